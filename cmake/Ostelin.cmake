@@ -1,0 +1,87 @@
+# Build helpers shared by every area.
+#
+# The engine's arithmetic is single precision, step by step: fused multiply-add
+# contraction and fast-math would change its results, so both are off
+# everywhere. The "Ci" build type is the checking build the tests run in.
+
+set(CMAKE_C_FLAGS_CI "-O1 -g" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_CI "-O1 -g" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
+
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
+
+if(OSTELIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ostelin_library(<name> DIRS <dirs>... [DEPS <targets>...])
+# A static library of every .c/.cpp file directly in each of <dirs> (paths
+# relative to the calling CMakeLists.txt); those folders are its public include
+# directories. DEPS are the libraries it may call.
+function(ostelin_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXTRA_SOURCES" ${ARGN})
+  set(srcs)
+  set(incs)
+  foreach(d ${ARG_DIRS})
+    get_filename_component(abs ${d} ABSOLUTE)
+    file(GLOB s CONFIGURE_DEPENDS ${abs}/*.c ${abs}/*.cpp)
+    list(APPEND srcs ${s})
+    list(APPEND incs ${abs})
+  endforeach()
+  add_library(${name} STATIC ${srcs} ${ARG_EXTRA_SOURCES})
+  target_include_directories(${name} PUBLIC ${incs})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# ostelin_test(<name> DIRS <dirs>... [LIBS <targets>...] [LABELS <labels>...] [ENV <k=v>...])
+# One GoogleTest program from every .cpp in <dirs>, its cases discovered by CTest.
+function(ostelin_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS;ENV" ${ARGN})
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  set(props LABELS "${ARG_LABELS}")
+  if(ARG_ENV)
+    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ${props})
+endfunction()
+
+# ostelin_fuzz_target(<name> SOURCE <file> [LIBS <targets>...])
+# A libFuzzer target. In the fuzz preset it is a real fuzzer; in the test build
+# it is linked with a small driver and run by CTest over its corpus folder
+# tests/fuzz/corpus/<name>/, so every finding kept there stays a regression test.
+function(ostelin_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(OSTELIN_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE ostelin_fuzz_driver)
+    set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    add_test(NAME fuzz.${name} COMMAND ${name} ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz")
+  endif()
+endfunction()
+
+# ostelin_bench(<name> SOURCES <files>... [LIBS <targets>...])
+function(ostelin_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

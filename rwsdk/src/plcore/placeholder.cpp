@@ -1,0 +1,2 @@
+// Placeholder until the engine spine lands.
+int _rwCorePlaceholder(void) { return 0; }
