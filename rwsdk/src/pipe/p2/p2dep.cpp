@@ -261,7 +261,7 @@ RwInt32 PropagateDependenciesAndKillDeadPaths(RxPipeline *pipeline, RwUInt32 num
         const RxIoSpec *io = &node->nodeDef->io;
         for (RwUInt32 k = 0; k < io->numClustersOfInterest; k++)
         {
-            const RwUInt32 requirement = io->clusterRequirements != nullptr ? io->clusterRequirements[k] : 0;
+            const RwUInt32 requirement = io->clusterRequirements != nullptr ? static_cast<RwUInt32>(io->clusterRequirements[k]) : 0u;
             if (requirement != rxCLREQ_DONTWANT &&
                 ReqAddEntry(NodeReq(node), io->clusterRefs[k].clusterDef, requirement,
                             static_cast<RwInt32>(NodeNumIns(node)), node) == nullptr)

@@ -5,6 +5,8 @@
 // shared index buffer, and destroying it closes the buffer first.
 #include "rwcore.h"
 
+#include <initializer_list>
+
 #include "im3dd3d8.h"
 
 namespace
