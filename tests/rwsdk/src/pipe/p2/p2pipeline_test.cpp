@@ -289,8 +289,11 @@ void CountNodeTerm(RxPipelineNode *node)
 {
     ++gCalls.nodeTerm;
     // The private data must still be what the initialisation wrote.
-    if (node->privateData != nullptr)
+    if (node->nodeDef->privateDataSize > 0)
+    {
+        ASSERT_NE(node->privateData, nullptr);
         EXPECT_EQ(std::memcmp(node->privateData, "live", 4), 0);
+    }
 }
 RwBool CountConfig(RxPipelineNode *, RxPipeline *) { return ++gCalls.config, gCalls.failConfig ? FALSE : TRUE; }
 
