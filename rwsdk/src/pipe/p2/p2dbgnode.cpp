@@ -71,6 +71,54 @@ RwInt32 AddDebugNode(RxPipeline *pipeline, RxNodeDefinition *debugNode, RxCluste
     return static_cast<RwInt32>(index);
 }
 
+// Checks where the debug node goes; the output of before that leads to after (-1 when before is null),
+// or -2 after reporting why the insertion is refused.
+RwInt32 DebugNodeOutput(RxPipeline *pipeline, RxPipelineNode *before, RxPipelineNode *after)
+{
+    const RwInt32 beforeIndex = NodeIndex(pipeline, before);
+    if (before != nullptr && beforeIndex < 0)
+    {
+        DebugNodeMessage("before node not a member of specified pipeline!");
+        return -2;
+    }
+    if (before == nullptr && (pipeline->numNodes == 0 || after != &pipeline->nodes[0]))
+    {
+        DebugNodeMessage("before node NULL, but after node not the start of the pipeline");
+        return -2;
+    }
+    const RwInt32 afterIndex = NodeIndex(pipeline, after);
+    if (after != nullptr && afterIndex < 0)
+    {
+        DebugNodeMessage("after node not a member of specified pipeline!");
+        return -2;
+    }
+    if (after == nullptr)
+    {
+        // A terminal node has no output that could lead to the debug node.
+        DebugNodeMessage(before->numOutputs > 0 ? "after node NULL, but before node not a terminal node"
+                                                : "before node is terminal: it has no output to lead to the debug node");
+        return -2;
+    }
+    RwInt32 outputIndex = -1;
+    if (before != nullptr)
+    {
+        for (RwUInt32 o = 0; o < before->numOutputs && outputIndex < 0; o++)
+        {
+            if (before->outputs[o] == static_cast<RwUInt32>(afterIndex))
+            {
+                outputIndex = static_cast<RwInt32>(o);
+            }
+        }
+        if (outputIndex < 0)
+        {
+            DebugNodeMessage("after node not an output of before node");
+            return -2;
+        }
+    }
+
+    return outputIndex;
+}
+
 } // namespace
 
 RxPipeline *RxPipelineInsertDebugNode(RxPipeline *pipeline, RxPipelineNode *before, RxPipelineNode *after,
@@ -93,46 +141,13 @@ RxPipeline *RxPipelineInsertDebugNode(RxPipeline *pipeline, RxPipelineNode *befo
         DebugNodeMessage("both before and after node pointers NULL");
         return nullptr;
     }
+    const RwInt32 outputIndex = DebugNodeOutput(pipeline, before, after);
+    if (outputIndex == -2)
+    {
+        return nullptr;
+    }
     const RwInt32 beforeIndex = NodeIndex(pipeline, before);
-    if (before != nullptr && beforeIndex < 0)
-    {
-        DebugNodeMessage("before node not a member of specified pipeline!");
-        return nullptr;
-    }
-    if (before == nullptr && (pipeline->numNodes == 0 || after != &pipeline->nodes[0]))
-    {
-        DebugNodeMessage("before node NULL, but after node not the start of the pipeline");
-        return nullptr;
-    }
     const RwInt32 afterIndex = NodeIndex(pipeline, after);
-    if (after != nullptr && afterIndex < 0)
-    {
-        DebugNodeMessage("after node not a member of specified pipeline!");
-        return nullptr;
-    }
-    if (after == nullptr)
-    {
-        // A terminal node has no output that could lead to the debug node.
-        DebugNodeMessage(before->numOutputs > 0 ? "after node NULL, but before node not a terminal node"
-                                                : "before node is terminal: it has no output to lead to the debug node");
-        return nullptr;
-    }
-    RwInt32 outputIndex = -1;
-    if (before != nullptr)
-    {
-        for (RwUInt32 o = 0; o < before->numOutputs && outputIndex < 0; o++)
-        {
-            if (before->outputs[o] == static_cast<RwUInt32>(afterIndex))
-            {
-                outputIndex = static_cast<RwInt32>(o);
-            }
-        }
-        if (outputIndex < 0)
-        {
-            DebugNodeMessage("after node not an output of before node");
-            return nullptr;
-        }
-    }
 
     const RwUInt32 capacity = 2 * pipeline->clusterSlotCount;
     RxClusterDefinition **clusters = nullptr;
