@@ -32,8 +32,10 @@ ULONG Object::ExternalRelease() {
     }
     ULONG count = --m_External;
     if (count == 0) {
+        // Held while the hook runs: what it lets go of may release this object's last other reference.
+        ++m_Internal;
         OnExternalZero();
-        MaybeFree();
+        InternalRelease();
     }
     return count;
 }
