@@ -32,3 +32,7 @@
 #include "rwplugin.h"
 #include "rwengine.h"
 // Modules of later areas add their headers below.
+#include "bavector.h"
+#include "bamatrix.h"
+#include "bacolor.h"
+#include "babbox.h"
