@@ -36,3 +36,4 @@
 #include "bamatrix.h"
 #include "bacolor.h"
 #include "babbox.h"
+#include "baframe.h"
