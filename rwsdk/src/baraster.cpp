@@ -11,9 +11,6 @@
 #include "rwcore.h"
 #include "rwmodules.h"
 
-/* Tells the resource arena that a frame has ended (its entries used this frame
- * become the candidates for reuse). */
-void _rwResourcesPurge(void);
 
 namespace
 {

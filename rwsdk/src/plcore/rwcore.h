@@ -39,3 +39,5 @@
 #include "bacolor.h"
 #include "babbox.h"
 #include "baframe.h"
+#include "baraster.h"
+#include "batextur.h"
