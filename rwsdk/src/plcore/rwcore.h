@@ -41,3 +41,4 @@
 #include "baframe.h"
 #include "baraster.h"
 #include "batextur.h"
+#include "bacamera.h"
