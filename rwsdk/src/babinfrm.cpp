@@ -72,6 +72,26 @@ static RwV3d GetV3d(const RwUInt8 *&p)
     return {c[0], c[1], c[2]};
 }
 
+/* ---- Plug-in stream callbacks of frames ---- */
+
+RwInt32 RwFrameRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
+                                    RwPluginDataChunkWriteCallBack writeCB,
+                                    RwPluginDataChunkGetSizeCallBack getSizeCB)
+{
+    RWAPIFUNCTION();
+    RWASSERT(readCB);
+    RWASSERT(writeCB);
+    RWASSERT(getSizeCB);
+    return _rwPluginRegistryAddPluginStream(&frameTKList, pluginID, readCB, writeCB, getSizeCB);
+}
+
+RwInt32 RwFrameSetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB)
+{
+    RWAPIFUNCTION();
+    RWASSERT(alwaysCB);
+    return _rwPluginRegistryAddPlgnStrmlwysCB(&frameTKList, pluginID, alwaysCB);
+}
+
 /* ---- Frame lists in memory ---- */
 
 /* Puts a sibling chain, then (last sibling first) each sibling's children:

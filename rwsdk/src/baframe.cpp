@@ -524,24 +524,6 @@ RwBool RwFrameSetStaticPluginsSize(RwInt32 size)
     return _rwPluginRegistrySetStaticPluginsSize(&frameTKList, (size + 3) & ~3);
 }
 
-RwInt32 RwFrameRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
-                                    RwPluginDataChunkWriteCallBack writeCB,
-                                    RwPluginDataChunkGetSizeCallBack getSizeCB)
-{
-    RWAPIFUNCTION();
-    RWASSERT(readCB);
-    RWASSERT(writeCB);
-    RWASSERT(getSizeCB);
-    return _rwPluginRegistryAddPluginStream(&frameTKList, pluginID, readCB, writeCB, getSizeCB);
-}
-
-RwInt32 RwFrameSetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB)
-{
-    RWAPIFUNCTION();
-    RWASSERT(alwaysCB);
-    return _rwPluginRegistryAddPlgnStrmlwysCB(&frameTKList, pluginID, alwaysCB);
-}
-
 /* ---- Objects on frames ---- */
 
 void _rwObjectHasFrameSetFrame(void *object, RwFrame *frame)
