@@ -20,10 +20,11 @@ static RwFreeList frameFreeListRecord;
 static RwInt32 frameFreeListBlockSize = 50;
 static RwInt32 frameFreeListPreallocBlocks = 1;
 
-/* Checks every public frame function makes of a frame argument. */
+/* Checks every public frame function makes of a frame argument. Without the
+ * module open there is no free list and no dirty list to touch. */
 #define RWFRAMECHECK(f, failure)                         \
     do {                                                 \
-        RWASSERT(frameModule.numInstances);              \
+        RWASSERTRET(frameModule.numInstances, failure);  \
         RWASSERTRET(f, failure);                         \
         RWASSERT(RWFRAMEALIGNMENT(f));                   \
         RWASSERT((((const RwObject *)(f))->type)==(0));  \
@@ -129,7 +130,7 @@ RwFrame *RwFrameCreate(void)
 RwBool RwFrameInit(RwFrame *frame)
 {
     RWAPIFUNCTION();
-    RWASSERT(frameModule.numInstances);
+    RWASSERTRET(frameModule.numInstances, FALSE);
     RWASSERTRET(frame, FALSE);
     RWASSERT(RWFRAMEALIGNMENT(frame));
     RWASSERT(frameTKList.staticAlloc);
@@ -522,24 +523,6 @@ RwBool RwFrameSetStaticPluginsSize(RwInt32 size)
     RWASSERT(!frameModule.numInstances);
     RWASSERT(size >= 0);
     return _rwPluginRegistrySetStaticPluginsSize(&frameTKList, (size + 3) & ~3);
-}
-
-RwInt32 RwFrameRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
-                                    RwPluginDataChunkWriteCallBack writeCB,
-                                    RwPluginDataChunkGetSizeCallBack getSizeCB)
-{
-    RWAPIFUNCTION();
-    RWASSERT(readCB);
-    RWASSERT(writeCB);
-    RWASSERT(getSizeCB);
-    return _rwPluginRegistryAddPluginStream(&frameTKList, pluginID, readCB, writeCB, getSizeCB);
-}
-
-RwInt32 RwFrameSetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB)
-{
-    RWAPIFUNCTION();
-    RWASSERT(alwaysCB);
-    return _rwPluginRegistryAddPlgnStrmlwysCB(&frameTKList, pluginID, alwaysCB);
 }
 
 /* ---- Objects on frames ---- */
