@@ -14,59 +14,51 @@
 #include "rwplugin.h"
 
 /* Raster types (the low three bits of the creation flags). */
-enum RwRasterType : RwInt32
-{
-    rwRASTERTYPENORMAL = 0x00,         /* off-screen surface */
-    rwRASTERTYPEZBUFFER = 0x01,        /* depth buffer */
-    rwRASTERTYPECAMERA = 0x02,         /* a camera's frame buffer; the only type that can be shown */
-    rwRASTERTYPETEXTURE = 0x04,        /* texture */
-    rwRASTERTYPECAMERATEXTURE = 0x05,  /* texture that can also be rendered into */
-    rwRASTERTYPEMASK = 0x07,
-    rwRASTERDONTALLOCATE = 0x80,       /* creation flag: no storage for this raster */
-};
+typedef RwInt32 RwRasterType;
+constexpr RwInt32 rwRASTERTYPENORMAL = 0x00;         /* off-screen surface */
+constexpr RwInt32 rwRASTERTYPEZBUFFER = 0x01;        /* depth buffer */
+constexpr RwInt32 rwRASTERTYPECAMERA = 0x02;         /* a camera's frame buffer; the only type that can be shown */
+constexpr RwInt32 rwRASTERTYPETEXTURE = 0x04;        /* texture */
+constexpr RwInt32 rwRASTERTYPECAMERATEXTURE = 0x05;  /* texture that can also be rendered into */
+constexpr RwInt32 rwRASTERTYPEMASK = 0x07;
+constexpr RwInt32 rwRASTERDONTALLOCATE = 0x80;       /* creation flag: no storage for this raster */
 
 /* The raster format word (bits 8-15 of the creation flags). */
-enum RwRasterFormat : RwInt32
-{
-    rwRASTERFORMATDEFAULT = 0x0000, /* the device chooses a pixel format for the type */
-    rwRASTERFORMAT1555 = 0x0100,
-    rwRASTERFORMAT565 = 0x0200,
-    rwRASTERFORMAT4444 = 0x0300,
-    rwRASTERFORMATLUM8 = 0x0400,
-    rwRASTERFORMAT8888 = 0x0500,
-    rwRASTERFORMAT888 = 0x0600,
-    rwRASTERFORMAT16 = 0x0700,      /* 16-bit depth */
-    rwRASTERFORMAT24 = 0x0800,      /* 24-bit depth */
-    rwRASTERFORMAT32 = 0x0900,      /* 32-bit depth */
-    rwRASTERFORMAT555 = 0x0A00,
-    rwRASTERFORMATAUTOMIPMAP = 0x1000, /* lower levels rebuilt from level 0 when it is unlocked after writing */
-    rwRASTERFORMATPAL8 = 0x2000,    /* 8-bit palette; the pixel format gives the entries' format */
-    rwRASTERFORMATPAL4 = 0x4000,    /* 4-bit palette */
-    rwRASTERFORMATMIPMAP = 0x8000,  /* the raster has mip levels */
-    rwRASTERFORMATPIXELFORMATMASK = 0x0F00,
-    rwRASTERFORMATMASK = 0xFF00,
-};
+typedef RwInt32 RwRasterFormat;
+constexpr RwInt32 rwRASTERFORMATDEFAULT = 0x0000; /* the device chooses a pixel format for the type */
+constexpr RwInt32 rwRASTERFORMAT1555 = 0x0100;
+constexpr RwInt32 rwRASTERFORMAT565 = 0x0200;
+constexpr RwInt32 rwRASTERFORMAT4444 = 0x0300;
+constexpr RwInt32 rwRASTERFORMATLUM8 = 0x0400;
+constexpr RwInt32 rwRASTERFORMAT8888 = 0x0500;
+constexpr RwInt32 rwRASTERFORMAT888 = 0x0600;
+constexpr RwInt32 rwRASTERFORMAT16 = 0x0700;      /* 16-bit depth */
+constexpr RwInt32 rwRASTERFORMAT24 = 0x0800;      /* 24-bit depth */
+constexpr RwInt32 rwRASTERFORMAT32 = 0x0900;      /* 32-bit depth */
+constexpr RwInt32 rwRASTERFORMAT555 = 0x0A00;
+constexpr RwInt32 rwRASTERFORMATAUTOMIPMAP = 0x1000; /* lower levels rebuilt when level 0 is unlocked after writing */
+constexpr RwInt32 rwRASTERFORMATPAL8 = 0x2000;    /* 8-bit palette; the pixel format gives the entries' format */
+constexpr RwInt32 rwRASTERFORMATPAL4 = 0x4000;    /* 4-bit palette */
+constexpr RwInt32 rwRASTERFORMATMIPMAP = 0x8000;  /* the raster has mip levels */
+constexpr RwInt32 rwRASTERFORMATPIXELFORMATMASK = 0x0F00;
+constexpr RwInt32 rwRASTERFORMATMASK = 0xFF00;
 
 /* Raster state bits (privateFlags). */
-enum RwRasterPrivateFlag : RwInt32
-{
-    rwRASTERGAMMACORRECTED = 0x01,     /* the pixels hold gamma-corrected colour */
-    rwRASTERPIXELLOCKEDREAD = 0x02,
-    rwRASTERPIXELLOCKEDWRITE = 0x04,
-    rwRASTERPIXELLOCKED = 0x06,
-    rwRASTERPALETTELOCKEDREAD = 0x08,  /* palette locked */
-    rwRASTERPALETTELOCKEDWRITE = 0x10, /* palette locked for writing */
-    rwRASTERPALETTELOCKED = 0x18,
-};
+typedef RwInt32 RwRasterPrivateFlag;
+constexpr RwInt32 rwRASTERGAMMACORRECTED = 0x01;     /* the pixels hold gamma-corrected colour */
+constexpr RwInt32 rwRASTERPIXELLOCKEDREAD = 0x02;
+constexpr RwInt32 rwRASTERPIXELLOCKEDWRITE = 0x04;
+constexpr RwInt32 rwRASTERPIXELLOCKED = 0x06;
+constexpr RwInt32 rwRASTERPALETTELOCKEDREAD = 0x08;  /* palette locked */
+constexpr RwInt32 rwRASTERPALETTELOCKEDWRITE = 0x10; /* palette locked for writing */
+constexpr RwInt32 rwRASTERPALETTELOCKED = 0x18;
 
 /* Lock modes; other bits are passed to the device, which ignores them. */
-enum RwRasterLockMode : RwInt32
-{
-    rwRASTERLOCKWRITE = 0x01,
-    rwRASTERLOCKREAD = 0x02,
-    rwRASTERLOCKNOFETCH = 0x04,
-    rwRASTERLOCKREADWRITE = 0x03,
-};
+typedef RwInt32 RwRasterLockMode;
+constexpr RwInt32 rwRASTERLOCKWRITE = 0x01;
+constexpr RwInt32 rwRASTERLOCKREAD = 0x02;
+constexpr RwInt32 rwRASTERLOCKNOFETCH = 0x04;
+constexpr RwInt32 rwRASTERLOCKREADWRITE = 0x03;
 
 /* Flag of RwRasterShowRaster: the device waits for the vertical blank. */
 #define rwRASTERFLIPWAITVSYNC 0x01
