@@ -79,14 +79,6 @@ class CountingProduct
         static std::map<const RwMatrix *, int> counts;
         return counts;
     }
-    int Total() const
-    {
-        int total = 0;
-        for (const auto &entry : Counts())
-            total += entry.second;
-        return total;
-    }
-    void Clear() { Counts().clear(); }
 
   private:
     static void Multiply(RwMatrix *dst, const RwMatrix *a, const RwMatrix *b)
