@@ -42,3 +42,5 @@
 #include "baraster.h"
 #include "batextur.h"
 #include "bacamera.h"
+#include "rxpipe.h"
+#include "rwim3d.h"
