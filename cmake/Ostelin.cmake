@@ -85,3 +85,9 @@ function(ostelin_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# In the fuzz preset every library is instrumented for coverage, so the fuzzers
+# can find their way into the readers they call.
+if(OSTELIN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
