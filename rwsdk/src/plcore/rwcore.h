@@ -39,3 +39,5 @@
 #include "bacolor.h"
 #include "babbox.h"
 #include "baframe.h"
+#include "rxpipe.h"
+#include "rwim3d.h"

@@ -12,6 +12,14 @@
 
 using namespace ostelin::test;
 
+// Codes are stored and compared by number.
+static_assert(E_RW_NOERROR == static_cast<RwInt32>(0x80000000u));
+static_assert(E_RW_NOMEM == static_cast<RwInt32>(0x80000013u));
+static_assert(E_RW_NULLP == static_cast<RwInt32>(0x80000016u));
+static_assert(E_RW_STRING_TRUNCATION == static_cast<RwInt32>(0x8000001Eu));
+static_assert(E_RW_SYSTEMREQUEST == 0x18);
+static_assert(E_RX_UNSATISFIED_REQUIREMENTS == 0x36);
+
 namespace
 {
 
