@@ -1,30 +1,15 @@
 // Costs every animated character pays each frame: synchronising a moved
 // hierarchy (10,000 frames, depth 8) and the 4x4 matrix product behind it.
-// The engine runs on a do-nothing device of this file's own.
+// The engine runs on the tests' fake device.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "fake_device.h"
 #include "rwcore.h"
 
 namespace
 {
-
-RwDeviceRecord *BenchDevice();
-
-RwBool BenchDeviceSystem(RwInt32 request, void *out, void *, RwInt32)
-{
-    if (request == rwDEVICESYSTEMREGISTER && out)
-        *static_cast<RwDeviceRecord *>(out) = *BenchDevice();
-    return TRUE;
-}
-
-RwDeviceRecord *BenchDevice()
-{
-    static RwDeviceRecord device{};
-    device.fpSystem = BenchDeviceSystem;
-    return &device;
-}
 
 void IgnoreMessages(RwDebugType, const RwChar *) {}
 
@@ -33,6 +18,7 @@ bool EngineStarted()
 {
     static const bool started = [] {
         static int openParams = 0;
+        ostelin::test::FakeDevice::Get().Reset();
         if (!RwEngineInit(nullptr, 0, 0))
             return false;
         RwDebugSetHandler(IgnoreMessages);
@@ -122,6 +108,3 @@ void BM_MatrixMultiply(benchmark::State &state)
 BENCHMARK(BM_MatrixMultiply);
 
 } // namespace
-
-RwDeviceRecord *_rwDeviceGetHandle(void) { return BenchDevice(); }
-RwBool _rwDeviceRegisterPlugin(void) { return TRUE; }

@@ -16,6 +16,11 @@ if(OSTELIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer needs coverage of the libraries under test, not only of the target.
+if(OSTELIN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # ostelin_library(<name> DIRS <dirs>... [DEPS <targets>...])
 # A static library of every .c/.cpp file directly in each of <dirs> (paths
 # relative to the calling CMakeLists.txt); those folders are its public include
@@ -87,9 +92,3 @@ function(ostelin_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
-
-# In the fuzz preset every library is instrumented for coverage, so the fuzzers
-# can find their way into the readers they call.
-if(OSTELIN_LIBFUZZER)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
