@@ -32,3 +32,13 @@
 #include "rwplugin.h"
 #include "rwengine.h"
 // Modules of later areas add their headers below.
+#include "rwstream.h"
+#include "rwresource.h"
+#include "bavector.h"
+#include "bamatrix.h"
+#include "bacolor.h"
+#include "babbox.h"
+#include "baframe.h"
+#include "baraster.h"
+#include "batextur.h"
+#include "bacamera.h"
