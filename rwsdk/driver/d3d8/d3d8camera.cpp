@@ -9,7 +9,10 @@
  * otherwise is drawn in the back buffer and copied in at end update. Several
  * cameras may draw into one scene; show raster ends it. Before a camera draws
  * into a window the window is checked: one that is minimised or has no area
- * skips the frame, and one whose size changed gets new buffers of its size. */
+ * skips the frame, and one whose size changed gets new buffers of its size.
+ * While a failed reset has left the default-pool objects released nothing is
+ * presented (the extra windows' swap chains are gone); the next scene start
+ * retries the reset. */
 #include "d3d8standards.h"
 
 #include "d3d8calls.h"
@@ -373,6 +376,10 @@ RwBool _rwD3D8RasterShowRaster(void *rasterIn, void *device, RwInt32 flags)
 
     if (D3D8SetVerticalSync((flags & rwRASTERFLIPWAITVSYNC) ? TRUE : FALSE))
         D3D8DeviceReset();
+    /* After a reset that failed, the extra windows' swap chains are released and the device is
+     * not usable: nothing is presented until a scene start has rebuilt them. */
+    if (D3D8DeviceVideoMemoryReleased())
+        return FALSE;
 
     IDirect3DSwapChain8 *swapChain = RASTEREXTFROMRASTER(raster)->swapChain;
     HRESULT hr;
