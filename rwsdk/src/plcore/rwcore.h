@@ -34,3 +34,8 @@
 // Modules of later areas add their headers below.
 #include "rwstream.h"
 #include "rwresource.h"
+#include "bavector.h"
+#include "bamatrix.h"
+#include "bacolor.h"
+#include "babbox.h"
+#include "baframe.h"
