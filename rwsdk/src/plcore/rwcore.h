@@ -39,3 +39,4 @@
 #include "bacolor.h"
 #include "babbox.h"
 #include "baframe.h"
+#include "baimage.h"
