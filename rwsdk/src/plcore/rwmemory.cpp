@@ -93,6 +93,7 @@ RwFreeList *RwFreeListCreateAndPreallocateSpace(RwInt32 entrySize, RwInt32 entri
                                                 RwFreeList *inPlaceSpaceForFreeListStruct)
 {
     RWAPIFUNCTION();
+    RWFREELISTMODULECHECK(nullptr);
     RWASSERTRETM(entrySize > 0, "entrySize", nullptr);
     RWASSERTRETM(entriesPerBlock > 0, "entriesPerBlock", nullptr);
     RWASSERTRETM(alignment >= 0 && !(alignment & (alignment - 1)), "!(alignment & (alignment - 1))", nullptr);
@@ -348,7 +349,11 @@ RwFreeList *RwFreeListForAllUsed(RwFreeList *freeList, RwFreeListCallBack fpCall
     while (link != terminator)
     {
         FreeListBlock *block = BlockFromLink(link);
-        auto *copy = static_cast<RwUInt8 *>(RwMalloc(freeList->heapSize));
+        // Small bitmaps are copied on the stack, so visiting (and the registry
+        // close that relies on it) cannot fail for lack of memory.
+        RwUInt8 local[64];
+        const bool onStack = freeList->heapSize <= sizeof(local);
+        auto *copy = onStack ? local : static_cast<RwUInt8 *>(RwMalloc(freeList->heapSize));
         if (!copy)
             return nullptr;
         std::memcpy(copy, BlockBitmap(block), freeList->heapSize);
@@ -359,7 +364,8 @@ RwFreeList *RwFreeListForAllUsed(RwFreeList *freeList, RwFreeListCallBack fpCall
             if (copy[n / 8] & (0x80 >> (n % 8)))
                 fpCallBack(entries + static_cast<size_t>(n) * freeList->entrySize, pData);
         }
-        RwFree(copy);
+        if (!onStack)
+            RwFree(copy);
         link = next;
     }
     return freeList;

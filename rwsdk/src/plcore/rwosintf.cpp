@@ -194,9 +194,10 @@ RwChar *StrLwr(RwChar *string)
     return string;
 }
 
-RwChar *StrChr(const RwChar *string, int findThis)
+RwChar *StrChr(const RwChar *s, int findThis)
 {
-    RWASSERTRET(NULL != string, nullptr);
+    RWASSERTRET(NULL != s, nullptr);
+    const RwChar *string = s;
     const RwChar want = static_cast<RwChar>(findThis);
     for (;; ++string)
     {
@@ -207,9 +208,10 @@ RwChar *StrChr(const RwChar *string, int findThis)
     }
 }
 
-RwChar *StrRChr(const RwChar *string, int findThis)
+RwChar *StrRChr(const RwChar *s, int findThis)
 {
-    RWASSERTRET(NULL != string, nullptr);
+    RWASSERTRET(NULL != s, nullptr);
+    const RwChar *string = s;
     const RwChar want = static_cast<RwChar>(findThis);
     const RwChar *found = nullptr;
     for (;; ++string)
