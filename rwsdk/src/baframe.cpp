@@ -20,10 +20,11 @@ static RwFreeList frameFreeListRecord;
 static RwInt32 frameFreeListBlockSize = 50;
 static RwInt32 frameFreeListPreallocBlocks = 1;
 
-/* Checks every public frame function makes of a frame argument. */
+/* Checks every public frame function makes of a frame argument. Without the
+ * module open there is no free list and no dirty list to touch. */
 #define RWFRAMECHECK(f, failure)                         \
     do {                                                 \
-        RWASSERT(frameModule.numInstances);              \
+        RWASSERTRET(frameModule.numInstances, failure);  \
         RWASSERTRET(f, failure);                         \
         RWASSERT(RWFRAMEALIGNMENT(f));                   \
         RWASSERT((((const RwObject *)(f))->type)==(0));  \
@@ -129,7 +130,7 @@ RwFrame *RwFrameCreate(void)
 RwBool RwFrameInit(RwFrame *frame)
 {
     RWAPIFUNCTION();
-    RWASSERT(frameModule.numInstances);
+    RWASSERTRET(frameModule.numInstances, FALSE);
     RWASSERTRET(frame, FALSE);
     RWASSERT(RWFRAMEALIGNMENT(frame));
     RWASSERT(frameTKList.staticAlloc);

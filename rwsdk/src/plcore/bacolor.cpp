@@ -6,6 +6,8 @@
  * image code calls them at any time. */
 #include "bacolor.h"
 
+#include <bit>
+
 #include "rwcore.h"
 #include "rwmodules.h"
 
@@ -14,7 +16,8 @@ static RwModuleInfo colorModule;
 extern const RwInt32 _rwColorModuleDataSize = 0;
 
 /* The single-precision constant nearest 1/255 (bits 0x3B808081). */
-static const RwReal rwRealFromByte = 1.0f / 255.0f;
+static constexpr RwReal rwRealFromByte = 1.0f / 255.0f;
+static_assert(std::bit_cast<RwUInt32>(rwRealFromByte) == 0x3B808081u);
 
 void RwRGBARealAdd(RwRGBAReal *result, const RwRGBAReal *source1, const RwRGBAReal *source2)
 {

@@ -9,6 +9,7 @@
  * result. */
 #include "bamatrix.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -46,8 +47,12 @@ static RwInt32 matrixFreeListPreallocBlocks = 1;
     ((!((m)->flags & rwMATRIXINTERNALIDENTITY)) || rwMatrixIsIdentity(m, tol))
 
 /* Degrees to radians, and back, as single-precision constants. */
-static const RwReal rwDegToRad = 0.017453292f;
-static const RwReal rwRadToDeg = 57.29578f;
+static constexpr RwReal rwDegToRad = 0.017453292f;
+static constexpr RwReal rwRadToDeg = 57.29578f;
+static constexpr RwReal rwDefaultTolerance = 0.01f;
+static_assert(std::bit_cast<RwUInt32>(rwDegToRad) == 0x3C8EFA35u);
+static_assert(std::bit_cast<RwUInt32>(rwRadToDeg) == 0x42652EE1u);
+static_assert(std::bit_cast<RwUInt32>(rwDefaultTolerance) == 0x3C23D70Au);
 
 static RwReal Dot(const RwV3d &a, const RwV3d &b)
 {
@@ -125,7 +130,7 @@ RwReal _rwMatrixIdentityError(const RwMatrix *matrix)
 RwMatrix *RwMatrixCreate(void)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, static_cast<RwMatrix *>(nullptr));
     auto *matrix = static_cast<RwMatrix *>(RwFreeListAlloc(RWMATRIXGLOBAL(matrixFreeList)));
     if (!matrix)
         return static_cast<RwMatrix *>(nullptr);
@@ -138,7 +143,7 @@ RwMatrix *RwMatrixCreate(void)
 RwBool RwMatrixDestroy(RwMatrix *matrix)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, FALSE);
     if (matrix) {
         RWASSERT(RWMATRIXALIGNMENT(matrix));
         RwFreeListFree(RWMATRIXGLOBAL(matrixFreeList), matrix);
@@ -211,7 +216,7 @@ RwMatrix *RwMatrixUpdate(RwMatrix *matrix)
 RwMatrix *RwMatrixOptimize(RwMatrix *matrix, const RwMatrixTolerance *tolerance)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, matrix);
     RWASSERTRET(matrix, matrix);
     RWASSERT(RWMATRIXALIGNMENT(matrix));
     const RwMatrixTolerance tol = tolerance ? *tolerance : RWMATRIXGLOBAL(tolerance);
@@ -258,7 +263,7 @@ static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMa
 RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, dstMatrix);
     RWASSERTRET(dstMatrix, dstMatrix);
     RWASSERTRET(matrixIn1, dstMatrix);
     RWASSERTRET(matrixIn2, dstMatrix);
@@ -328,7 +333,7 @@ static void MatrixInvertGeneric(RwMatrix *dst, const RwMatrix *src)
 RwMatrix *RwMatrixInvert(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, dstMatrix);
     RWASSERTRET(dstMatrix, dstMatrix);
     RWASSERTRET(srcMatrix, dstMatrix);
     RWASSERT(RWMATRIXALIGNMENT(dstMatrix));
@@ -654,7 +659,7 @@ const RwMatrix *RwMatrixQueryRotate(const RwMatrix *matrix, RwV3d *unitAxis, RwR
 RwBool RwEngineGetMatrixTolerances(RwMatrixTolerance *tolerance)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, FALSE);
     RWASSERTRET(tolerance, FALSE);
     *tolerance = RWMATRIXGLOBAL(tolerance);
     return TRUE;
@@ -663,7 +668,7 @@ RwBool RwEngineGetMatrixTolerances(RwMatrixTolerance *tolerance)
 RwBool RwEngineSetMatrixTolerances(const RwMatrixTolerance *tolerance)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
+    RWASSERTRET(matrixModule.numInstances, FALSE);
     RWASSERTRET(tolerance, FALSE);
     RWMATRIXGLOBAL(tolerance) = *tolerance;
     return TRUE;
@@ -702,7 +707,7 @@ void *_rwMatrixOpen(void *instance, RwInt32 offset, RwInt32 size)
         return static_cast<void *>(nullptr);
     _rwMatrixSetOptimizations(rwMATRIXOPTIMIZE_IDENTITY);
     _rwMatrixSetMultFn(nullptr);
-    RWMATRIXGLOBAL(tolerance) = {0.01f, 0.01f, 0.01f};
+    RWMATRIXGLOBAL(tolerance) = {rwDefaultTolerance, rwDefaultTolerance, rwDefaultTolerance};
     matrixModule.numInstances++;
     return instance;
 }

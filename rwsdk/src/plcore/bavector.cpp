@@ -94,7 +94,7 @@ static RwUInt32 *InvSqrtTableCreate(void)
 /* Table lookups: no tracing, they are the engine's innermost arithmetic. */
 RwReal _rwSqrt(RwReal num)
 {
-    RWASSERT(vectorModule.numInstances);
+    RWASSERTRET(vectorModule.numInstances, 0.0f);
     RWASSERT(num >= ((RwReal)0));
     const RwUInt32 bits = RealBits(num);
     if (bits == 0)
@@ -106,7 +106,7 @@ RwReal _rwSqrt(RwReal num)
 
 RwReal _rwInvSqrt(RwReal num)
 {
-    RWASSERT(vectorModule.numInstances);
+    RWASSERTRET(vectorModule.numInstances, 0.0f);
     RWASSERT(num >= ((RwReal)0));
     const RwUInt32 bits = RealBits(num);
     if (bits == 0)
@@ -160,7 +160,7 @@ RwV3d *RwV3dTransformPoints(RwV3d *pointsOut, const RwV3d *pointsIn, RwInt32 num
                             const RwMatrix *matrix)
 {
     RWAPIFUNCTION();
-    RWASSERT(vectorModule.numInstances);
+    RWASSERTRET(vectorModule.numInstances, pointsOut);
     RWASSERTRET(pointsOut, pointsOut);
     RWASSERTRET(pointsIn, pointsOut);
     RWASSERTRET(matrix, pointsOut);
@@ -171,7 +171,7 @@ RwV3d *RwV3dTransformVectors(RwV3d *vectorsOut, const RwV3d *vectorsIn, RwInt32 
                              const RwMatrix *matrix)
 {
     RWAPIFUNCTION();
-    RWASSERT(vectorModule.numInstances);
+    RWASSERTRET(vectorModule.numInstances, vectorsOut);
     RWASSERTRET(vectorsOut, vectorsOut);
     RWASSERTRET(vectorsIn, vectorsOut);
     RWASSERTRET(matrix, vectorsOut);
