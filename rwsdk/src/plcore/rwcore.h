@@ -40,3 +40,6 @@
 #include "babbox.h"
 #include "baframe.h"
 #include "baimage.h"
+#include "baraster.h"
+#include "batextur.h"
+#include "bacamera.h"
