@@ -67,7 +67,7 @@ RwBool ChunkIsComplex(RwUInt32 type)
     }
 }
 
-void SwapUnits32(void *mem, RwUInt32 size)
+[[maybe_unused]] void SwapUnits32(void *mem, RwUInt32 size)
 {
     RwUInt8 *bytes = static_cast<RwUInt8 *>(mem);
     for (RwUInt32 i = 0; i + 4 <= size; i += 4)
@@ -80,7 +80,7 @@ void SwapUnits32(void *mem, RwUInt32 size)
     }
 }
 
-void SwapUnits16(void *mem, RwUInt32 size)
+[[maybe_unused]] void SwapUnits16(void *mem, RwUInt32 size)
 {
     RwUInt8 *bytes = static_cast<RwUInt8 *>(mem);
     for (RwUInt32 i = 0; i + 2 <= size; i += 2)
