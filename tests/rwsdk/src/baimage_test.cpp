@@ -115,7 +115,9 @@ TEST_P(ImageTest, OutOfMemoryLeavesNoPixelsAndReportsTheByteCount)
     RwImage *made = RwImageCreate(2, 2, 32);
     TestMemory::Get().FailAllocation(0);
     if (GetParam() == kPlainMode)
+    {
         EXPECT_EQ(made, nullptr);
+    }
     RwImageDestroy(made);
 }
 
@@ -304,7 +306,9 @@ TEST(ImageModule, StartUnderMemoryFailureLeavesNothingBehind)
         const RwBool started = RwEngineStart();
         TestMemory::Get().FailAllocation(0);
         if (started)
+        {
             EXPECT_STREQ(RwImageGetPath(), "");
+        }
         EngineShutdownForTest();
         EXPECT_EQ(TestMemory::Get().live.size(), 0u) << "failing allocation " << n;
         if (started)
