@@ -9,8 +9,9 @@
  * Palette requests are held as 8-bit palettes: a 4-bit palette request
  * becomes an 8-bit one, whether or not it names a pixel format, so that the
  * answer is always a format that creation accepts. */
-#include "d3d8devglobals.h"
-#include "d3d8fmtcheck.h"
+#include "d3d8calls.h"
+#include "d3d8device.h"
+#include "d3d8devfuncs.h"
 #include "d3d8raster.h"
 
 namespace
@@ -113,12 +114,12 @@ RwInt32 CorrectCameraTextureFormat(RwInt32 format)
     const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
     if (!pixelFormat)
     {
-        if (_RwD3D8ZBufferDepth == 16)
+        if (ZBufferDepth == 16)
             return format | rwRASTERFORMAT565;
         return format | (ValidCameraTexture(D3DFMT_X8R8G8B8) ? rwRASTERFORMAT888 : rwRASTERFORMAT565);
     }
-    const RwInt32 bits = _rwD3D8FormatInfoOf(pixelFormat).depth;
-    if (_RwD3D8ZBufferDepth == 16)
+    const RwInt32 bits = _rwD3D8PixelFormatOf(pixelFormat).depth;
+    if (ZBufferDepth == 16)
     {
         if (bits == 32)
         {
@@ -166,9 +167,9 @@ RwInt32 _rwD3D8FindCorrectRasterFormat(RwRasterType type, RwInt32 flags)
             RWERROR(E_RW_INVRASTERFORMAT);
             return format;
         }
-        if (_RwD3D8ZBufferDepth == 16)
+        if (ZBufferDepth == 16)
             return rwRASTERFORMAT16;
-        if (_RwD3D8ZBufferDepth == 32)
+        if (ZBufferDepth == 32)
             return rwRASTERFORMAT32;
         return format;
     case rwRASTERTYPECAMERA:
