@@ -444,7 +444,10 @@ TEST_F(D3D8DeviceTest, FinalizeSetsSinglePrecisionAndStopRestoresIt)
 #endif
     ASSERT_TRUE(RwEngineStop());
     EXPECT_EQ(before, _rwD3D8FPUGetControlWord());
-    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO), _rwD3D8FPUGetMXCSR());
+    // The exception flags (bits 0-5) are sticky and any rounded sum raises one: only the
+    // control bits are the driver's.
+    const RwUInt32 control = ~static_cast<RwUInt32>(0x3F);
+    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO) & control, _rwD3D8FPUGetMXCSR() & control);
 }
 
 void *FailingOpen(void *instance, RwInt32 offset, RwInt32 size) { return nullptr; }
