@@ -198,6 +198,8 @@ RwBool D3D8DeviceSystemStart(void)
     _rwD3D8RenderStateOpen();
     D3D8DynamicVertexBufferListCreate();
     D3D8DynamicVertexBufferManagerCreate();
+    /* The engine's modules open after the device: Im3D finds the driver's table then. */
+    _rwD3D8Im3DDeviceInstall(TRUE);
 
     SystemStarted = TRUE;
     return SystemStarted;
@@ -352,7 +354,7 @@ RwBool D3D8System(RwInt32 request, void *pOut, void *pInOut, RwInt32 nIn)
 
 RwDeviceRecord *_rwDeviceGetHandle(void) { return &g_DeviceRecord; }
 
-RwBool _rwDeviceRegisterPlugin(void) { return _rwD3D8RasterPluginAttach(); }
+RwBool _rwDeviceRegisterPlugin(void) { return _rwD3D8RasterPluginAttach() && _rwD3D8CameraPluginAttach(); }
 
 RwBool _rwIntelMMXsupported(void) { return CpuFlags.MMX; }
 RwBool _rwIntelSSEsupported(void) { return CpuFlags.SSE; }

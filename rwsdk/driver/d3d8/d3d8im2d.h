@@ -4,13 +4,17 @@
 
 #include "rwcore.h"
 
+/* The device record's 2D draws; TRUE when drawn. Vertex numbers and indices outside the
+ * vertices, more than 9,362 vertices, and lines, triangles and indexed primitives with no
+ * camera being drawn are refused. */
 RwBool _rwD3D8Im2DRenderLine(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 vert1, RwInt32 vert2);
 RwBool _rwD3D8Im2DRenderTriangle(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 vert1, RwInt32 vert2,
                                  RwInt32 vert3);
 RwBool _rwD3D8Im2DRenderPrimitive(RwPrimitiveType primType, RwIm2DVertex *vertices, RwInt32 numVertices);
 RwBool _rwD3D8Im2DRenderIndexedPrimitive(RwPrimitiveType primType, RwIm2DVertex *vertices, RwInt32 numVertices,
                                          RwImVertexIndex *indices, RwInt32 numIndices);
-/* Device start and after a reset: the Im2D buffers; FALSE when they cannot be made. */
+/* Device start and after a reset: the Im2D buffers; FALSE when the index buffer cannot be
+ * made (nothing is kept then). */
 RwBool _rwD3D8Im2DRenderOpen(void);
-/* Device stop and before a reset. */
+/* Device stop and before a reset: the buffers are released. */
 void _rwD3D8Im2DRenderClose(void);

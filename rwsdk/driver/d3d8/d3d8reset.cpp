@@ -2,15 +2,16 @@
  *
  * Direct3D loses its default-pool objects at every reset, so a reset is
  * always the same three steps: release them (and forget the caches), Reset
- * with the present parameters, restore them. A restore that fails after a
- * successful Reset is followed by another release, and a Reset that fails is
- * not followed by a restore: the device then stays released and the next
- * scene start, which finds a device that can be reset or objects still
- * released, tries again and skips the frame until it succeeds.
- *
- * What is released here so far: the video-memory rasters (depth surfaces,
- * extra swap chains), the Im2D buffers and the vertex-buffer pools, through
- * their own entry points. */
+ * with the present parameters, restore them. What is released: the video-
+ * memory rasters (depth surfaces, camera textures, extra swap chains), the
+ * vertex and pixel shaders (their records stay, to re-create them), the
+ * dynamic vertex buffers when vertex processing is in hardware, the four
+ * streaming slots, and the Im2D and Im3D buffers. The light cache survives
+ * and is replayed after the reset. A restore that fails after a successful
+ * Reset is followed by another release, and a Reset that fails is not
+ * followed by a restore: the device then stays released and the next scene
+ * start, which finds a device that can be reset or objects still released,
+ * tries again and skips the frame until it succeeds. */
 #include "d3d8reset.h"
 
 #include "d3d8calls.h"
@@ -20,6 +21,7 @@
 #include "d3d8im2d.h"
 #include "d3d8raster.h"
 #include "d3d8renderstate.h"
+#include "im3dd3d8.h"
 
 void _rwD3D8FetchDeviceSurfaces(void)
 {
@@ -94,9 +96,14 @@ RwBool D3D8DeviceReleaseVideoMemory(void)
 {
     RWFUNCTION();
     Message(__func__, "Releasing video memory");
+    D3D8ClearCacheShaders();
     D3D8ClearCacheMatrix();
+    D3D8ClearCacheMaterial();
     D3D8UnbindAll();
     _rwD3D8Im2DRenderClose();
+    _rwD3D8Im3DRenderClose();
+    D3D8VertexShaderListRelease();
+    D3D8PixelShaderListRelease();
     D3D8DynamicVertexBufferManagerDestroy();
     if (_RwD3D8DeviceCaps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
         D3D8DynamicVertexBufferListRelease();
@@ -115,8 +122,16 @@ RwBool D3D8DeviceRestoreVideoMemory(void)
         return FALSE;
     if (!D3D8DynamicVertexBufferListRestore())
         return FALSE;
+    if (!D3D8VertexShaderListRestore())
+        return FALSE;
+    if (!D3D8PixelShaderListRestore())
+        return FALSE;
     _rwD3D8RenderStateReset();
+    if (!D3D8RestoreCacheLights())
+        return FALSE;
     if (!_rwD3D8Im2DRenderOpen())
+        return FALSE;
+    if (!_rwD3D8Im3DRenderOpen())
         return FALSE;
     if (!D3D8DynamicVertexBufferManagerCreate())
         return FALSE;
@@ -208,11 +223,18 @@ RwBool D3D8DeviceSystemStop(void *pOut, void *pInOut, RwInt32 nIn)
 
     RWASSERTRET(_RwD3DDevice, TRUE);
     D3D8DestroyCacheMatrix();
+    D3D8DestroyCacheLights();
     D3D8UnbindAll();
 
     _rwD3D8RasterClose();
     D3D8DynamicVertexBufferManagerDestroy();
     _rwD3D8Im2DRenderClose();
+    /* The Im3D module closed before the device stops; its buffer goes here in any case, so that
+     * nothing of the device outlives it. */
+    _rwD3D8Im3DRenderClose();
+    _rwD3D8Im3DDeviceInstall(FALSE);
+    D3D8VertexShaderListDestroy();
+    D3D8PixelShaderListDestroy();
     D3D8DynamicVertexBufferListDestroy();
 
     IDirect3DDevice8_Release(_RwD3DDevice);

@@ -44,5 +44,7 @@
 #include "batextur.h"
 #include "bacamera.h"
 #include "baimmedi.h"
+#include "baim2d.h"
+#include "basurfprops.h"
 #include "rxpipe.h"
 #include "rwim3d.h"
