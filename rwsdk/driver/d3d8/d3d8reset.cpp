@@ -14,6 +14,8 @@
  * tries again and skips the frame until it succeeds. */
 #include "d3d8reset.h"
 
+#include "d3d8standards.h"
+
 #include "d3d8calls.h"
 #include "d3d8device.h"
 #include "d3d8devfuncs.h"
@@ -215,6 +217,8 @@ RwBool D3D8DeviceSystemStop(void *pOut, void *pInOut, RwInt32 nIn)
     RWFUNCTION();
     SystemStarted = FALSE;
     VideoMemoryReleased = FALSE;
+    /* A scene left open dies with the device: the next device must begin its own. */
+    InsideScene = FALSE;
     D3D8DestroyDisplayModesList();
 
     _rwD3D8FPURestoreControlWord();

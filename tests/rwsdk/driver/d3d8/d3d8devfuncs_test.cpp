@@ -139,13 +139,13 @@ TEST_F(D3D8DevFuncsTest, StreamingLocksAppendRoundedToTheVertexSize)
     RwD3D8DynamicVertexBufferUnlock(big);
 }
 
-// Off until the stand-in's refusal of these draws is understood (see issue 10's closing note).
-TEST_F(D3D8DevFuncsTest, DISABLED_DrawsRefuseCountsTooSmallForTheirType)
+TEST_F(D3D8DevFuncsTest, DrawsRefuseCountsTooSmallForTheirType)
 {
     ASSERT_TRUE(Start());
     TestCamera scene(64, 64, false);
     ASSERT_NE(nullptr, RwCameraBeginUpdate(scene.camera));
     Record();
+    ASSERT_TRUE(RwD3D8SetVertexShader(D3DFVF_XYZ));
     const float vertices[12] = {};
     EXPECT_FALSE(RwD3D8DrawPrimitiveUP(D3DPT_POINTLIST, 3, vertices, 12));
     EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "FALSE"));
@@ -183,8 +183,7 @@ RwIm2DVertex Vertex(float x, float y)
 
 // The own Im2D buffer (no hardware transform and lighting): a 4-vertex strip wraps to 0 when
 // 9,360 vertices are in use and is appended when 9,358 are.
-// Off until the stand-in's refusal of these draws is understood (see issue 10's closing note).
-TEST_F(D3D8DevFuncsTest, DISABLED_Im2DOwnBufferWrapsWhenTheDrawDoesNotFit)
+TEST_F(D3D8DevFuncsTest, Im2DOwnBufferWrapsWhenTheDrawDoesNotFit)
 {
     D3D8TestUseProfile(D3D8TEST_PROFILE_MINIMAL);
     ASSERT_TRUE(Start());
@@ -211,8 +210,7 @@ TEST_F(D3D8DevFuncsTest, DISABLED_Im2DOwnBufferWrapsWhenTheDrawDoesNotFit)
     }
 }
 
-// Off until the stand-in's refusal of these draws is understood (see issue 10's closing note).
-TEST_F(D3D8DevFuncsTest, DISABLED_Im2DIndexesOnlyWhenThatSavesVerticesAndRefusesWhatWouldOverrun)
+TEST_F(D3D8DevFuncsTest, Im2DIndexesOnlyWhenThatSavesVerticesAndRefusesWhatWouldOverrun)
 {
     ASSERT_TRUE(Start());
     TestCamera scene(320, 240, true);
@@ -247,6 +245,24 @@ TEST_F(D3D8DevFuncsTest, DISABLED_Im2DIndexesOnlyWhenThatSavesVerticesAndRefuses
 
     EXPECT_FLOAT_EQ(0.0f, RwIm2DGetNearScreenZ());
     EXPECT_FLOAT_EQ(1.0f, RwIm2DGetFarScreenZ());
+}
+
+// A scene left open when the engine stops does not keep the next device from beginning one.
+TEST_F(D3D8DevFuncsTest, SceneLeftOpenAtStopDoesNotOutliveTheDevice)
+{
+    ASSERT_TRUE(Start());
+    {
+        TestCamera scene(64, 64, false);
+        ASSERT_NE(nullptr, RwCameraBeginUpdate(scene.camera));
+        RwCameraEndUpdate(scene.camera);
+    }
+    Shutdown();
+    ASSERT_TRUE(Start());
+    TestCamera scene(64, 64, false);
+    Record();
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(scene.camera));
+    EXPECT_EQ(1u, D3D8TestCountCalls(D3D8CALL_BEGINSCENE));
+    RwCameraEndUpdate(scene.camera);
 }
 
 TEST_F(D3D8DevFuncsTest, DestroyedCameraIsForgottenByTheDriver)
@@ -304,7 +320,8 @@ TEST_F(D3D8DevFuncsTest, LostDeviceIsRecoveredWithShadersAndBuffersRestored)
 
 // A restore that fails after a successful reset leaves nothing half made: the frame is
 // skipped and the next one resets again.
-// Off until the stand-in's refusal of these draws is understood (see issue 10's closing note).
+// Off: the begin update after D3D8TestLoseDevice is refused before the scene start here; to be
+// looked into with the stand-in's loss controls.
 TEST_F(D3D8DevFuncsTest, DISABLED_FailedRestoreAfterLostDeviceSkipsTheFrameAndRetries)
 {
     ASSERT_TRUE(Start());
