@@ -1,207 +1,163 @@
-/* Direct3D 8 rasters: the driver's record on every raster, creation and
- * destruction, sub-rasters, mip levels, and the list of rasters whose
- * Direct3D objects live in video memory.
+/* Direct3D 8 rasters: the raster extension, the format table and format
+ * choice, creation and destruction by raster type, palettes and palette
+ * numbers, cube rasters, format correction and mip-level counts.
  *
- * This file holds what the device and its cameras need: depth rasters (the
- * device's own depth surface is shared by a depth raster of the window's
- * size) and camera rasters (no object of their own, or the back buffer of an
- * extra window's swap chain), zero-size and storage-less rasters, the list
- * that releases and rebuilds default-pool objects around a reset, and
- * destruction of every type. Creation of normal, texture and camera-texture
- * rasters (format choice, palettes) is not built yet: it refuses them.
- *
- * A raster is counted and listed only once its Direct3D object exists, so a
- * failed creation (which the core frees without a destroy) leaves the
- * counters that the device stop checks balanced. A camera raster's depth is
- * taken from the back buffer's format by the same rule as the display
- * depth, so X1R5G5B5 back buffers give 16 like the other 16-bit formats.
- * Around a device reset the swap chains of extra windows are released and
- * re-made; a camera raster destroyed in between does not release its stale
- * pointer a second time. */
+ * Creation first settles the raster's format word and depth from the type
+ * and the requested format (the device decides what it accepts), then makes
+ * the Direct3D object: a managed texture for normal and texture rasters, a
+ * depth surface (or the device's own when the size matches the window), a
+ * render-target texture for camera textures; a camera raster owns nothing
+ * and stands for the device's back buffer. Default-pool objects are put on
+ * the video-memory list (d3d8rasvmem.cpp) so that a reset can rebuild them.
+ * A palettised texture holds one of the device's palettes; palette numbers
+ * are recycled through a stack of freed numbers. */
 #include "d3d8raster.h"
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
-#include "d3d8devfuncs.h"
-#include "d3d8renderstate.h"
+#include "d3d8devglobals.h"
+#include "d3d8fmtcheck.h"
+#include "d3d8rasterpriv.h"
+#include "d3d8rendst.h"
 
-RwInt32 _RwD3D8RasterExtOffset = -1;
+#include <initializer_list>
 
-const _rwD3D8PixelFormat _rwD3D8PixelFormatTable[rwD3D8PIXELFORMATCOUNT] = {
-    {D3DFMT_UNKNOWN, 0, 0},   /* none */
-    {D3DFMT_A1R5G5B5, 16, 1}, /* 0x0100 */
-    {D3DFMT_R5G6B5, 16, 0},   /* 0x0200 */
-    {D3DFMT_A4R4G4B4, 16, 1}, /* 0x0300 */
-    {D3DFMT_L8, 8, 0},        /* 0x0400 */
-    {D3DFMT_A8R8G8B8, 32, 1}, /* 0x0500 */
-    {D3DFMT_X8R8G8B8, 32, 0}, /* 0x0600 */
-    {D3DFMT_UNKNOWN, 0, 0},   /* 0x0700 16-bit depth */
-    {D3DFMT_UNKNOWN, 0, 0},   /* 0x0800 24-bit depth */
-    {D3DFMT_UNKNOWN, 0, 0},   /* 0x0900 32-bit depth */
-    {D3DFMT_X1R5G5B5, 16, 0}, /* 0x0A00 */
-};
+RwInt32 _RwD3D8RasterExtOffset = 0;
 
 namespace
 {
 
-/* A node of the video-memory list. */
-struct RxD3D8VideoMemoryRaster
-{
-    RwRaster *raster;
-    RxD3D8VideoMemoryRaster *next;
+/* Indexed by the pixel-format nibble. */
+constexpr _rwD3D8FormatInfo FormatInfo[rwD3D8FORMATTABLESIZE] = {
+    {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_A1R5G5B5, 16, 1}, {D3DFMT_R5G6B5, 16, 0},  {D3DFMT_A4R4G4B4, 16, 1},
+    {D3DFMT_L8, 8, 0},        {D3DFMT_A8R8G8B8, 32, 1}, {D3DFMT_X8R8G8B8, 32, 0}, {D3DFMT_UNKNOWN, 0, 0},
+    {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_X1R5G5B5, 16, 0},
 };
 
-RwFreeList *VideoMemoryRastersFreeList = nullptr;
-RxD3D8VideoMemoryRaster *VideoMemoryRasters = nullptr;
-RwInt32 NumVideoMemoryRasters = 0;
-
-RwInt32 NumNormalRasters = 0;
-RwInt32 NumTextureRasters = 0;
-RwInt32 NumCameraTextureRasters = 0;
-RwInt32 NumCameraRasters = 0;
-RwInt32 NumZBufferRasters = 0;
-
-/* TRUE from a release of the video-memory rasters to their restore: the swap-chain pointers
- * of camera rasters are then stale markers that must not be released again. */
-RwBool VideoMemoryReleased = FALSE;
-
-void *rwD3D8RasterCtor(void *object, RwInt32 offset, RwInt32 size)
+/* Palette numbers: how many were ever handed out, and a stack of freed ones. */
+struct PaletteNumbers
 {
-    RWASSERTRET(object, object);
-    RASTEREXTFROMRASTER(static_cast<RwRaster *>(object))->swapChain = nullptr;
-    return object;
+    RwInt32 maxPaletteIndex;
+    RwUInt16 *freeStack;
+    RwInt32 freeTop;      /* entries on the stack */
+    RwInt32 freeCapacity; /* entries the stack can hold */
+};
+
+PaletteNumbers Palettes = {};
+RwFreeList *PaletteFreeList = nullptr;
+
+/* Bit 0x80 of the flags byte: the raster owns no storage. */
+bool DontAllocate(const RwRaster *raster)
+{
+    return (raster->cFlags & rwRASTERDONTALLOCATE) != 0;
 }
 
-void *rwD3D8RasterDtor(void *object, RwInt32 offset, RwInt32 size)
+RwInt32 FindAvailablePaletteIndex()
 {
-    RWASSERTRET(object, object);
-    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(static_cast<RwRaster *>(object));
-    if (ext->swapChain)
+    RWASSERT(Palettes.freeStack != NULL || Palettes.freeTop == 0);
+    if (Palettes.freeTop > 0 && Palettes.freeStack)
+        return Palettes.freeStack[--Palettes.freeTop];
+    return Palettes.maxPaletteIndex++;
+}
+
+void AddAvailablePaletteIndex(RwInt32 index)
+{
+    RWASSERT(index < Palettes.maxPaletteIndex);
+    if (Palettes.freeTop >= Palettes.freeCapacity)
     {
-        if (!VideoMemoryReleased)
-            IDirect3DSwapChain8_Release(ext->swapChain);
-        ext->swapChain = nullptr;
-    }
-    return object;
-}
-
-RwBool rxD3D8VideoMemoryRasterListCreate(void)
-{
-    VideoMemoryRasters = nullptr;
-    NumVideoMemoryRasters = 0;
-    VideoMemoryRastersFreeList = RwFreeListCreate(sizeof(RxD3D8VideoMemoryRaster), 127, 4);
-    return VideoMemoryRastersFreeList != nullptr;
-}
-
-void rxD3D8VideoMemoryRasterListDestroy(void)
-{
-    RWASSERT(NumVideoMemoryRasters == 0);
-    while (VideoMemoryRasters)
-    {
-        RxD3D8VideoMemoryRaster *next = VideoMemoryRasters->next;
-        RwFreeListFree(VideoMemoryRastersFreeList, VideoMemoryRasters);
-        VideoMemoryRasters = next;
-    }
-    NumVideoMemoryRasters = 0;
-    if (VideoMemoryRastersFreeList)
-    {
-        RwFreeListDestroy(VideoMemoryRastersFreeList);
-        VideoMemoryRastersFreeList = nullptr;
-    }
-}
-
-/* FALSE when no node can be had (the raster then is not listed). */
-RwBool rxD3D8VideoMemoryRasterListAdd(RwRaster *raster)
-{
-    RWASSERTRET(VideoMemoryRastersFreeList, FALSE);
-    auto *node = static_cast<RxD3D8VideoMemoryRaster *>(RwFreeListAlloc(VideoMemoryRastersFreeList));
-    if (!node)
-        return FALSE;
-    node->raster = raster;
-    node->next = VideoMemoryRasters;
-    VideoMemoryRasters = node;
-    NumVideoMemoryRasters++;
-    return TRUE;
-}
-
-void rxD3D8VideoMemoryRasterListRemove(RwRaster *raster)
-{
-    RxD3D8VideoMemoryRaster **link = &VideoMemoryRasters;
-    while (*link)
-    {
-        RxD3D8VideoMemoryRaster *node = *link;
-        if (node->raster == raster)
+        const RwInt32 capacity = Palettes.freeCapacity + 512;
+        void *grown = Palettes.freeStack
+                          ? RwRealloc(Palettes.freeStack, sizeof(RwUInt16) * static_cast<size_t>(capacity))
+                          : RwMalloc(sizeof(RwUInt16) * static_cast<size_t>(capacity));
+        if (!grown)
         {
-            *link = node->next;
-            RwFreeListFree(VideoMemoryRastersFreeList, node);
-            NumVideoMemoryRasters--;
+            /* The number is lost for reuse; new ones are still handed out. */
+            RWERROR(E_RW_NOMEM, static_cast<RwInt32>(sizeof(RwUInt16) * static_cast<size_t>(capacity)));
             return;
         }
-        link = &node->next;
+        Palettes.freeStack = static_cast<RwUInt16 *>(grown);
+        Palettes.freeCapacity = capacity;
     }
+    RWASSERT(Palettes.freeStack != NULL);
+    Palettes.freeStack[Palettes.freeTop++] = static_cast<RwUInt16>(index);
 }
 
-/* The depth format for the device's depth-buffer depth, as at device start. */
-D3DFORMAT rwD3D8ZBufferFormat(void)
+/* Gives a palette record and its number back. */
+void ReleasePalette(_rwD3D8RasterExt *ext)
 {
-    if (ZBufferDepth == 16)
-        return _rwD3D8CheckValidZBufferFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
-    if (ZBufferDepth == 32)
-    {
-        const D3DFORMAT candidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
-        for (D3DFORMAT format : candidates)
-            if (_rwD3D8CheckValidZBufferFormat(format))
-                return format;
-        return D3DFMT_D24X8;
-    }
-    return D3DFMT_UNKNOWN;
+    if (!ext->palette)
+        return;
+    AddAvailablePaletteIndex(ext->palette->globalindex);
+    RwFreeListFree(PaletteFreeList, ext->palette);
+    ext->palette = nullptr;
 }
 
-/* Creates a default-pool object; when video memory runs out, the managed resources are
- * discarded once and the creation tried again. */
-template <typename Create>
-HRESULT CreateWithDiscard(Create create)
+bool ValidTexture(D3DFORMAT format)
 {
-    HRESULT hr = create();
-    if (hr == D3DERR_OUTOFVIDEOMEMORY)
-    {
-        DXCHECK(IDirect3DDevice8_ResourceManagerDiscardBytes(_RwD3DDevice, 0));
-        hr = create();
-    }
-    return hr;
+    return _rwD3D8CheckValidTextureFormat(format);
 }
 
-RwBool rwD3D8CreateZBufferRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
+bool DeviceHasPaletteAlpha()
 {
-    const D3DFORMAT format = rwD3D8ZBufferFormat();
-    ext->alpha = 0;
-    RECT client{};
-    GetClientRect(WindowHandle, &client);
-    if (raster->width == client.right && raster->height == client.bottom)
+    return (_RwD3D8DeviceCaps.TextureCaps & D3DPTEXTURECAPS_ALPHAPALETTE) != 0;
+}
+
+bool DeepDisplay()
+{
+    return _RwD3D8AdapterInformation.displayDepth > 16;
+}
+
+/* Format and depth of a normal or texture raster; FALSE when the device cannot hold it. */
+RwBool SetTextureFormat(RwRaster *raster, RwInt32 &format)
+{
+    const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+    if (format & rwRASTERFORMATPAL4)
     {
-        ext->texture = _RwD3D8DepthStencilSurface;
-        return TRUE;
-    }
-    IDirect3DSurface8 *surface = nullptr;
-    const HRESULT hr = CreateWithDiscard([&] {
-        return DXCHECK(IDirect3DDevice8_CreateDepthStencilSurface(_RwD3DDevice, raster->width, raster->height, format, D3DMULTISAMPLE_NONE, &surface));
-    });
-    if (FAILED(hr))
-    {
-        RWERROR(E_RW_DEVICEERROR, hr == D3DERR_OUTOFVIDEOMEMORY ? "Out of video memory. Failed to create raster."
-                                                                : "Failed to create raster.");
+        /* Held as 8-bit palettes; a 4-bit request (with or without a pixel format) would give
+         * a raster whose depth does not match its one-byte texels. */
+        RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
     }
-    ext->texture = surface;
+    if (!pixelFormat)
+    {
+        if (format & rwRASTERFORMATPAL8)
+        {
+            if (!ValidTexture(D3DFMT_P8))
+                return FALSE;
+            raster->depth = 8;
+            format |= DeviceHasPaletteAlpha() ? rwRASTERFORMAT8888 : rwRASTERFORMAT888;
+        }
+        else if (DeepDisplay() && ValidTexture(D3DFMT_A8R8G8B8))
+        {
+            format |= rwRASTERFORMAT8888;
+            raster->depth = 32;
+        }
+        else
+        {
+            format |= ValidTexture(D3DFMT_A4R4G4B4) ? rwRASTERFORMAT4444 : rwRASTERFORMAT1555;
+            raster->depth = 16;
+        }
+        return TRUE;
+    }
+    if (format & rwRASTERFORMATPAL8)
+    {
+        if (ValidTexture(D3DFMT_P8) && (pixelFormat == rwRASTERFORMAT888 ||
+                                        (pixelFormat == rwRASTERFORMAT8888 && DeviceHasPaletteAlpha())))
+        {
+            raster->depth = 8;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
+    if (info.format == D3DFMT_UNKNOWN || !ValidTexture(info.format))
+        return FALSE;
+    raster->depth = info.depth;
     return TRUE;
 }
 
-/* Format word and depth of a depth raster; FALSE for a pixel format the depth buffer cannot take. */
-RwBool rwD3D8SetZBufferRasterFormat(RwRaster *raster, RwInt32 flags)
+RwBool SetZBufferFormat(RwRaster *raster, RwInt32 &format)
 {
-    const RwInt32 pixelFormat = flags & rwRASTERFORMATPIXELFORMATMASK;
-    RwInt32 format = flags & rwRASTERFORMATMASK;
-    if (pixelFormat == 0)
+    const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+    if (!pixelFormat)
     {
         if (ZBufferDepth == 16)
         {
@@ -213,110 +169,366 @@ RwBool rwD3D8SetZBufferRasterFormat(RwRaster *raster, RwInt32 flags)
             format = rwRASTERFORMAT32;
             raster->depth = 32;
         }
+        return TRUE;
     }
-    else if (ZBufferDepth == 16 && pixelFormat == rwRASTERFORMAT16)
-        raster->depth = 16;
-    else if (ZBufferDepth == 32 && pixelFormat == rwRASTERFORMAT32)
-        raster->depth = 32;
-    else
+    if (pixelFormat == rwRASTERFORMAT16 && ZBufferDepth == 16)
     {
-        RWERROR(E_RW_INVRASTERFORMAT);
-        return FALSE;
+        raster->depth = 16;
+        return TRUE;
     }
-    raster->cFormat = static_cast<RwUInt8>(format >> 8);
-    return TRUE;
+    if (pixelFormat == rwRASTERFORMAT32 && ZBufferDepth == 32)
+    {
+        raster->depth = 32;
+        return TRUE;
+    }
+    RWERROR(E_RW_INVRASTERFORMAT);
+    return FALSE;
 }
 
-RwBool rwD3D8SetCameraRasterFormat(RwRaster *raster, RwInt32 flags)
+RwBool SetCameraFormat(RwRaster *raster, RwInt32 &format)
 {
     const RwInt32 displayFormat = rwD3D8FindRwFormat(_RwD3D8AdapterInformation.mode.Format);
-    RwInt32 format = flags & rwRASTERFORMATMASK;
-    if ((flags & rwRASTERFORMATPIXELFORMATMASK) == 0)
+    if (!(format & rwRASTERFORMATPIXELFORMATMASK))
         format = displayFormat;
     else if (format != displayFormat)
     {
         RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
     }
-    raster->cFormat = static_cast<RwUInt8>(format >> 8);
     raster->depth = static_cast<RwInt32>(_RwD3D8AdapterInformation.displayDepth);
     return TRUE;
 }
 
-RwBool rwD3D8CreateCameraRaster(RwRaster *raster)
+RwBool SetCameraTextureFormat(RwRaster *raster, RwInt32 &format)
 {
-    if (!(raster->cFlags & rwRASTERDONTALLOCATE))
+    const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+    if (!pixelFormat)
     {
-        RECT client{};
+        if (_RwD3D8AdapterInformation.displayDepth != 16 && _rwD3D8CheckValidCameraTextureFormat(D3DFMT_X8R8G8B8))
+        {
+            format |= rwRASTERFORMAT888;
+            raster->depth = 32;
+        }
+        else
+        {
+            format |= rwRASTERFORMAT565;
+            raster->depth = 16;
+        }
+        return TRUE;
+    }
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
+    if (info.format == D3DFMT_UNKNOWN || !_rwD3D8CheckValidCameraTextureFormat(info.format))
+    {
+        RWERROR(E_RW_INVRASTERFORMAT);
+        return FALSE;
+    }
+    raster->depth = info.depth;
+    return TRUE;
+}
+
+/* Settles the raster's format byte and depth for its type (rwD3D8SetRasterFormat). */
+RwBool SetRasterFormat(RwRaster *raster, RwInt32 flags)
+{
+    RwInt32 format = flags & rwRASTERFORMATMASK;
+    RwBool ok;
+    switch (raster->cType & rwRASTERTYPEMASK)
+    {
+    case rwRASTERTYPENORMAL:
+    case rwRASTERTYPETEXTURE:
+        ok = SetTextureFormat(raster, format);
+        break;
+    case rwRASTERTYPEZBUFFER:
+        ok = SetZBufferFormat(raster, format);
+        break;
+    case rwRASTERTYPECAMERA:
+        ok = SetCameraFormat(raster, format);
+        break;
+    case rwRASTERTYPECAMERATEXTURE:
+        ok = SetCameraTextureFormat(raster, format);
+        break;
+    default:
+        RWERROR(E_RW_INVRASTERFORMAT);
+        return FALSE;
+    }
+    if (ok)
+        raster->cFormat = static_cast<RwUInt8>(format >> 8);
+    return ok;
+}
+
+/* The managed texture of a normal or texture raster (rwD3D8CreateTextureRaster). */
+RwBool CreateTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
+{
+    const RwInt32 format = RwRasterGetFormat(raster);
+    const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+    D3DFORMAT d3dFormat;
+    if (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4))
+    {
+        if (pixelFormat != rwRASTERFORMAT888 && pixelFormat != rwRASTERFORMAT8888)
+        {
+            RWERROR(E_RW_DEVICEERROR, "Palletized texture can only be rwRASTERFORMAT888 or rwRASTERFORMAT8888.");
+            return FALSE;
+        }
+        if (!PaletteFreeList)
+            PaletteFreeList = RwFreeListCreate(sizeof(_rwD3D8Palette), 64, 4);
+        ext->palette =
+            PaletteFreeList ? static_cast<_rwD3D8Palette *>(RwFreeListAlloc(PaletteFreeList)) : nullptr;
+        if (ext->palette)
+            ext->palette->globalindex = FindAvailablePaletteIndex();
+        d3dFormat = D3DFMT_P8;
+    }
+    else
+    {
+        d3dFormat = _rwD3D8FormatInfoOf(pixelFormat).format;
+    }
+    ext->alpha = _rwD3D8FormatInfoOf(pixelFormat).alpha;
+
+    _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
+    const UINT levels = (format & rwRASTERFORMATMIPMAP) ? 0 : 1;
+    IDirect3DTexture8 *texture = nullptr;
+    if (FAILED(DXCHECK(_RwD3DDevice->CreateTexture(static_cast<UINT>(raster->width),
+                                                    static_cast<UINT>(raster->height), levels, 0, d3dFormat,
+                                                    D3DPOOL_MANAGED, &texture))))
+    {
+        ReleasePalette(ext);
+        RWERROR(E_RW_DEVICEERROR, "Failed to create texture.");
+        return FALSE;
+    }
+    ext->texture = texture;
+    return TRUE;
+}
+
+/* A default-pool object failed for lack of video memory: drop the managed resources and
+ * retry once. */
+HRESULT RetryAfterDiscard(HRESULT hr, const auto &create)
+{
+    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+    {
+        DXCHECK(_RwD3DDevice->ResourceManagerDiscardBytes(0));
+        hr = DXCHECK(create());
+    }
+    return hr;
+}
+
+/* The render-target texture of a camera texture (rwD3D8CreateCameraTextureRaster). */
+RwBool CreateCameraTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
+{
+    const RwInt32 format = RwRasterGetFormat(raster);
+    if (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4))
+    {
+        RWERROR(E_RW_DEVICEERROR, "rwRASTERTYPECAMERATEXTURE can not be palletized.");
+        return FALSE;
+    }
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(format);
+    ext->alpha = info.alpha;
+    _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
+    const UINT width = static_cast<UINT>(raster->width);
+    const UINT height = static_cast<UINT>(raster->height);
+    const UINT levels = (format & rwRASTERFORMATMIPMAP) ? 0 : 1;
+
+    IDirect3DTexture8 *texture = nullptr;
+    auto create = [&] {
+        return _RwD3DDevice->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, info.format,
+                                           D3DPOOL_DEFAULT, &texture);
+    };
+    HRESULT hr = RetryAfterDiscard(DXCHECK(create()), create);
+    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+    {
+        RWERROR(E_RW_DEVICEERROR, "Out of video memory. Failed to create raster.");
+        return FALSE;
+    }
+    if (FAILED(hr))
+    {
+        RWMESSAGE("Device doesn't support camera textures, using normal textures. Backbuffer will be used for "
+                  "rendering");
+        const D3DFORMAT display = _RwD3D8AdapterInformation.mode.Format;
+        if (FAILED(DXCHECK(_RwD3DDevice->CreateTexture(width, height, levels, 0, display, D3DPOOL_DEFAULT,
+                                                       &texture))))
+        {
+            RWERROR(E_RW_DEVICEERROR, "Failed to create raster.");
+            return FALSE;
+        }
+        raster->cFormat = static_cast<RwUInt8>(rwD3D8FindRwFormat(display) >> 8);
+        raster->depth = static_cast<RwInt32>(_RwD3D8AdapterInformation.displayDepth);
+    }
+    ext->texture = texture;
+    return TRUE;
+}
+
+/* The depth surface of a depth raster (rwD3D8CreateZBufferRaster). */
+RwBool CreateZBufferRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
+{
+    ext->alpha = 0;
+    RECT client = {};
+    GetClientRect(WindowHandle, &client);
+    if (raster->width == client.right - client.left && raster->height == client.bottom - client.top)
+    {
+        ext->texture = _RwD3D8DepthStencilSurface;
+        ext->deviceDepth = 1;
+        return TRUE;
+    }
+    const D3DFORMAT format = _rwD3D8ZBufferFormat();
+    IDirect3DSurface8 *surface = nullptr;
+    auto create = [&] {
+        return _RwD3DDevice->CreateDepthStencilSurface(static_cast<UINT>(raster->width),
+                                                       static_cast<UINT>(raster->height), format,
+                                                       D3DMULTISAMPLE_NONE, &surface);
+    };
+    HRESULT hr = RetryAfterDiscard(DXCHECK(create()), create);
+    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+    {
+        RWERROR(E_RW_DEVICEERROR, "Out of video memory. Failed to create raster.");
+        return FALSE;
+    }
+    if (FAILED(hr))
+    {
+        RWERROR(E_RW_DEVICEERROR, "Failed to create raster.");
+        return FALSE;
+    }
+    ext->texture = surface;
+    return TRUE;
+}
+
+/* A camera raster stands for the back buffer and owns nothing. */
+RwBool CreateCameraRaster(RwRaster *raster)
+{
+    if (!DontAllocate(raster))
+    {
+        RECT client = {};
         GetClientRect(WindowHandle, &client);
-        if (raster->width > client.right || raster->height > client.bottom)
+        if (raster->width > client.right - client.left || raster->height > client.bottom - client.top)
         {
             RWERROR(E_RW_DEVICEERROR, "Camera raster is too big.");
             return FALSE;
         }
     }
-    D3DSURFACE_DESC desc{};
-    if (_RwD3D8RenderSurface)
-        DXCHECK(IDirect3DSurface8_GetDesc(_RwD3D8RenderSurface, &desc));
-    raster->depth = static_cast<RwInt32>(D3D8FindDepth(desc.Format));
+    _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, 1);
+    D3DSURFACE_DESC desc = {};
+    if (_RwD3D8RenderSurface && SUCCEEDED(_RwD3D8RenderSurface->GetDesc(&desc)))
+        raster->depth = D3D8FindDepth(desc.Format);
+    else
+        raster->depth = 0;
     raster->stride = 0;
     raster->cpPixels = nullptr;
     raster->cFlags = rwRASTERDONTALLOCATE;
     raster->savedWidth = raster->width;
     raster->savedHeight = raster->height;
-    NumCameraRasters++;
-    rxD3D8VideoMemoryRasterListAdd(raster);
+    _rwD3D8VideoMemoryRasterListAdd(raster);
     return TRUE;
 }
 
-void ReleaseObject(_rwD3D8RasterExt *ext)
+RwBool AllocateStorage(RwRaster *raster, _rwD3D8RasterExt *ext)
 {
+    switch (raster->cType & rwRASTERTYPEMASK)
+    {
+    case rwRASTERTYPENORMAL:
+    case rwRASTERTYPETEXTURE:
+        if (!DontAllocate(raster))
+        {
+            if (!CreateTextureRaster(raster, ext))
+                return FALSE;
+            _rwD3D8RasterCountAdd(raster->cType & rwRASTERTYPEMASK, 1);
+            if (ext->palette)
+                _rwD3D8VideoMemoryRasterListAdd(raster);
+        }
+        return TRUE;
+    case rwRASTERTYPEZBUFFER:
+        if (!DontAllocate(raster))
+        {
+            if (!CreateZBufferRaster(raster, ext))
+                return FALSE;
+            _rwD3D8RasterCountAdd(rwRASTERTYPEZBUFFER, 1);
+            _rwD3D8VideoMemoryRasterListAdd(raster);
+        }
+        return TRUE;
+    case rwRASTERTYPECAMERA:
+        return CreateCameraRaster(raster);
+    case rwRASTERTYPECAMERATEXTURE:
+        if (!DontAllocate(raster))
+        {
+            if (!CreateCameraTextureRaster(raster, ext))
+                return FALSE;
+            _rwD3D8RasterCountAdd(rwRASTERTYPECAMERATEXTURE, 1);
+            _rwD3D8VideoMemoryRasterListAdd(raster);
+        }
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
+/* Releases a normal or texture raster's palette and texture. */
+void ReleaseTextureObjects(RwRaster *raster, _rwD3D8RasterExt *ext)
+{
+    if (ext->palette)
+    {
+        _rwD3D8VideoMemoryRasterListRemove(raster);
+        ReleasePalette(ext);
+    }
     if (ext->texture)
     {
-        IUnknown_Release(ext->texture);
+        ext->texture->Release();
         ext->texture = nullptr;
     }
 }
 
+void *RasterCtor(void *object, RwInt32 offset, RwInt32 size)
+{
+    RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
+    RASTEREXTFROMRASTER(object)->swapChain = nullptr;
+    return object;
+}
+
+void *RasterDtor(void *object, RwInt32 offset, RwInt32 size)
+{
+    RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
+    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(object);
+    if (ext->swapChain)
+    {
+        ext->swapChain->Release();
+        ext->swapChain = nullptr;
+    }
+    return object;
+}
+
 } // namespace
 
-/* ---- Plug-in and life cycle ---- */
-
-RwBool _rwD3D8RasterPluginAttach(void)
+const _rwD3D8FormatInfo &_rwD3D8FormatInfoOf(RwInt32 formatWord)
 {
-    _RwD3D8RasterExtOffset = RwRasterRegisterPlugin(sizeof(_rwD3D8RasterExt), rwID_DEVICEMODULE, rwD3D8RasterCtor,
-                                                    rwD3D8RasterDtor, nullptr);
-    return _RwD3D8RasterExtOffset < 0 ? FALSE : TRUE;
+    const RwInt32 index = (formatWord & rwRASTERFORMATPIXELFORMATMASK) >> 8;
+    return index < rwD3D8FORMATTABLESIZE ? FormatInfo[index] : FormatInfo[0];
 }
 
-void _rwD3D8RasterOpen(void)
+RwInt32 rwD3D8FindRwFormat(D3DFORMAT format)
 {
-    VideoMemoryReleased = FALSE;
-    rxD3D8VideoMemoryRasterListCreate();
-    NumNormalRasters = 0;
-    NumTextureRasters = 0;
-    NumCameraTextureRasters = 0;
-    NumCameraRasters = 0;
-    NumZBufferRasters = 0;
+    for (RwInt32 i = 0; i < rwD3D8FORMATTABLESIZE; i++)
+    {
+        if (FormatInfo[i].format == format)
+            return i << 8;
+    }
+    RWERROR(E_RW_INVRASTERFORMAT);
+    return 0;
 }
 
-void _rwD3D8RasterClose(void)
+D3DFORMAT _rwD3D8ZBufferFormat(void)
 {
-    rxD3D8VideoMemoryRasterListDestroy();
-    RWASSERT(NumNormalRasters == 0);
-    RWASSERT(NumTextureRasters == 0);
-    RWASSERT(NumCameraTextureRasters == 0);
-    RWASSERT(NumCameraRasters == 0);
-    RWASSERT(NumZBufferRasters == 0);
+    if (ZBufferDepth == 16)
+        return _rwD3D8CheckValidZBufferFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
+    if (ZBufferDepth == 32)
+    {
+        for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32})
+        {
+            if (_rwD3D8CheckValidZBufferFormat(format))
+                return format;
+        }
+        return D3DFMT_D24X8;
+    }
+    return D3DFMT_UNKNOWN;
 }
 
-RwInt32 _rwD3D8RasterNumVideoMemoryRasters(void) { return NumVideoMemoryRasters; }
-
-/* ---- Standard functions ---- */
+/* --- Standard functions --- */
 
 RwBool _rwD3D8RasterCreate(void *unused, void *rasterIn, RwInt32 flags)
 {
-    RWFUNCTION();
     RwRaster *raster = static_cast<RwRaster *>(rasterIn);
     RWASSERTRET(raster, FALSE);
     _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
@@ -330,25 +542,14 @@ RwBool _rwD3D8RasterCreate(void *unused, void *rasterIn, RwInt32 flags)
     ext->alpha = 0;
     ext->cube = 0;
     ext->face = 0;
+    ext->deviceDepth = 0;
     ext->lockedSurface = nullptr;
+    ext->lockedRect = D3DLOCKED_RECT{};
     ext->lockedMipLevel = 255;
     ext->dxtFormat = 0;
     ext->window = nullptr;
 
-    RwBool formatOk;
-    switch (raster->cType)
-    {
-    case rwRASTERTYPEZBUFFER:
-        formatOk = rwD3D8SetZBufferRasterFormat(raster, flags);
-        break;
-    case rwRASTERTYPECAMERA:
-        formatOk = rwD3D8SetCameraRasterFormat(raster, flags);
-        break;
-    default:
-        /* Normal, texture and camera-texture rasters are not built yet. */
-        return FALSE;
-    }
-    if (!formatOk)
+    if (!SetRasterFormat(raster, flags))
         return FALSE;
 
     if (raster->width == 0 || raster->height == 0)
@@ -357,96 +558,92 @@ RwBool _rwD3D8RasterCreate(void *unused, void *rasterIn, RwInt32 flags)
         raster->stride = 0;
         if (raster->depth == 0)
             raster->depth = 16;
-        if (raster->cType == rwRASTERTYPECAMERA)
+        if ((raster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
         {
-            NumCameraRasters++;
-            rxD3D8VideoMemoryRasterListAdd(raster);
+            _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, 1);
+            _rwD3D8VideoMemoryRasterListAdd(raster);
         }
         return TRUE;
     }
-
-    if (raster->cType == rwRASTERTYPECAMERA)
-        return rwD3D8CreateCameraRaster(raster);
-
-    if (!(raster->cFlags & rwRASTERDONTALLOCATE))
-    {
-        if (!rwD3D8CreateZBufferRaster(raster, ext))
-            return FALSE;
-        NumZBufferRasters++;
-        rxD3D8VideoMemoryRasterListAdd(raster);
-    }
-    return TRUE;
+    return AllocateStorage(raster, ext);
 }
 
-RwBool _rwD3D8RasterDestroy(void *unused, void *rasterIn, RwInt32 unusedNumber)
+RwBool _rwD3D8RasterDestroy(void *unused, void *rasterIn, RwInt32 unused2)
 {
-    RWFUNCTION();
     RwRaster *raster = static_cast<RwRaster *>(rasterIn);
     RWASSERTRET(raster, FALSE);
     _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
 
-    if (_rwD3D8RWGetRasterStage(0) == raster)
+    /* Raster records come from a free list: a stage still holding this one would take a new
+     * raster at the same address for one already bound and never bind it. */
+    for (RwUInt32 stage = 0; stage < MAX_TEXTURE_STAGES; stage++)
     {
-        _rwD3D8RWSetRasterStage(nullptr, 0);
-        if (ext->palette && _RwD3DDevice)
-            DXCHECK(IDirect3DDevice8_SetCurrentTexturePalette(_RwD3DDevice, 0));
+        if (_rwD3D8RWGetRasterStage(stage) == raster)
+        {
+            _rwD3D8RWSetRasterStage(nullptr, stage);
+            if (stage == 0 && ext->palette)
+                DXCHECK(_RwD3DDevice->SetCurrentTexturePalette(0));
+        }
     }
 
-    if (raster->parent != raster)
+    if (raster != raster->parent)
     {
-        if (raster->cType == rwRASTERTYPECAMERA)
+        if ((raster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
         {
-            NumCameraRasters--;
-            rxD3D8VideoMemoryRasterListRemove(raster);
+            _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, -1);
+            _rwD3D8VideoMemoryRasterListRemove(raster);
         }
         return TRUE;
     }
 
-    const bool allocated = !(raster->cFlags & rwRASTERDONTALLOCATE);
-    switch (raster->cType)
+    switch (raster->cType & rwRASTERTYPEMASK)
     {
     case rwRASTERTYPENORMAL:
-        if (allocated)
+        if (!DontAllocate(raster))
         {
-            NumNormalRasters--;
-            ReleaseObject(ext);
+            _rwD3D8RasterCountAdd(rwRASTERTYPENORMAL, -1);
+            ReleaseTextureObjects(raster, ext);
         }
-        break;
+        return TRUE;
     case rwRASTERTYPETEXTURE:
-        if (allocated)
+        if (!DontAllocate(raster))
         {
+            /* Compressed and cube textures are made without storage and never counted. */
             if (ext->dxtFormat == 0 && !ext->cube)
-                NumTextureRasters--;
-            ReleaseObject(ext);
+                _rwD3D8RasterCountAdd(rwRASTERTYPETEXTURE, -1);
+            ReleaseTextureObjects(raster, ext);
         }
-        break;
+        return TRUE;
     case rwRASTERTYPEZBUFFER:
-        if (allocated)
+        if (!DontAllocate(raster))
         {
-            NumZBufferRasters--;
-            rxD3D8VideoMemoryRasterListRemove(raster);
-            if (ext->texture && ext->texture != _RwD3D8DepthStencilSurface)
-                IUnknown_Release(ext->texture);
+            _rwD3D8RasterCountAdd(rwRASTERTYPEZBUFFER, -1);
+            _rwD3D8VideoMemoryRasterListRemove(raster);
+            if (ext->texture && !ext->deviceDepth)
+                ext->texture->Release();
             ext->texture = nullptr;
         }
-        break;
+        return TRUE;
     case rwRASTERTYPECAMERA:
-        NumCameraRasters--;
-        rxD3D8VideoMemoryRasterListRemove(raster);
-        break;
+        _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, -1);
+        _rwD3D8VideoMemoryRasterListRemove(raster);
+        return TRUE;
     case rwRASTERTYPECAMERATEXTURE:
-        if (allocated)
+        if (!DontAllocate(raster))
         {
-            NumCameraTextureRasters--;
-            rxD3D8VideoMemoryRasterListRemove(raster);
-            ReleaseObject(ext);
+            _rwD3D8RasterCountAdd(rwRASTERTYPECAMERATEXTURE, -1);
+            _rwD3D8VideoMemoryRasterListRemove(raster);
+            if (ext->texture)
+            {
+                ext->texture->Release();
+                ext->texture = nullptr;
+            }
         }
-        break;
+        return TRUE;
     default:
         RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
     }
-    return TRUE;
 }
 
 RwBool _rwD3D8TextureSetRaster(void *texture, void *raster, RwInt32 unused)
@@ -456,15 +653,16 @@ RwBool _rwD3D8TextureSetRaster(void *texture, void *raster, RwInt32 unused)
     return TRUE;
 }
 
-RwBool _rwD3D8RasterSubRaster(void *subRasterIn, void *rasterIn, RwInt32 unused)
+RwBool _rwD3D8RasterSubRaster(void *subRasterIn, void *parentIn, RwInt32 unused)
 {
     RwRaster *subRaster = static_cast<RwRaster *>(subRasterIn);
-    RwRaster *raster = static_cast<RwRaster *>(rasterIn);
-    RWASSERTRET(subRaster && raster, FALSE);
-    subRaster->stride = raster->stride;
-    subRaster->depth = raster->depth;
-    subRaster->cType = raster->cType;
-    subRaster->cFormat = raster->cFormat;
+    const RwRaster *parent = static_cast<const RwRaster *>(parentIn);
+    RWASSERTRET(subRaster, FALSE);
+    RWASSERTRET(parent, FALSE);
+    subRaster->stride = parent->stride;
+    subRaster->depth = parent->depth;
+    subRaster->cType = parent->cType;
+    subRaster->cFormat = parent->cFormat;
     subRaster->cpPixels = nullptr;
     return TRUE;
 }
@@ -473,176 +671,144 @@ RwBool _rwD3D8RasterGetMipLevels(void *numMipLevels, void *rasterIn, RwInt32 unu
 {
     RWASSERTRET(numMipLevels, FALSE);
     RWASSERTRET(rasterIn, FALSE);
-    RwRaster *raster = _rwD3D8RasterGetTopLevel(static_cast<RwRaster *>(rasterIn));
+    const RwRaster *top = static_cast<const RwRaster *>(rasterIn)->parent;
     RwInt32 *count = static_cast<RwInt32 *>(numMipLevels);
-    const _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
-    switch (raster->cType)
+    switch (top->cType & rwRASTERTYPEMASK)
     {
     case rwRASTERTYPENORMAL:
     case rwRASTERTYPETEXTURE:
-    case rwRASTERTYPECAMERATEXTURE:
+    case rwRASTERTYPECAMERATEXTURE: {
+        const _rwD3D8RasterExt *ext = RASTEREXTFROMCONSTRASTER(top);
         if (ext->texture)
         {
-            *count = static_cast<RwInt32>(static_cast<IDirect3DBaseTexture8 *>(ext->texture)->GetLevelCount());
+            *count = static_cast<RwInt32>(_rwD3D8RasterExtBaseTexture(ext)->GetLevelCount());
             return TRUE;
         }
-        else
+        RwInt32 size = top->width > top->height ? top->width : top->height;
+        RwInt32 levels = 0;
+        while (size > 0)
         {
-            RwInt32 size = raster->width > raster->height ? raster->width : raster->height;
-            RwInt32 levels = 0;
-            while (size > 0)
-            {
-                levels++;
-                size >>= 1;
-            }
-            *count = levels;
+            levels++;
+            size >>= 1;
         }
+        *count = levels;
         return TRUE;
+    }
     default:
         *count = 1;
         return TRUE;
     }
 }
 
-/* ---- Video-memory rasters ---- */
+/* --- Driver entry points --- */
 
-void _rxD3D8VideoMemoryRasterListRelease(void)
+RwBool _rwD3D8RasterPluginAttach(void)
 {
-    /* A second release before a restore (a reset that failed) must not release the stale
-     * swap-chain markers again. */
-    const RwBool alreadyReleased = VideoMemoryReleased;
-    VideoMemoryReleased = TRUE;
-    for (RxD3D8VideoMemoryRaster *node = VideoMemoryRasters; node; node = node->next)
-    {
-        RwRaster *raster = node->raster;
-        if (raster->parent != raster)
-            continue;
-        _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
-        switch (raster->cType)
-        {
-        case rwRASTERTYPEZBUFFER:
-            if (ext->texture && ext->texture != _RwD3D8DepthStencilSurface)
-            {
-                IUnknown_Release(ext->texture);
-                ext->texture = nullptr;
-            }
-            break;
-        case rwRASTERTYPECAMERA:
-            /* The pointer stays as a marker that the window had a swap chain. */
-            if (ext->swapChain && !alreadyReleased)
-                IDirect3DSwapChain8_Release(ext->swapChain);
-            break;
-        case rwRASTERTYPECAMERATEXTURE:
-            ReleaseObject(ext);
-            break;
-        default:
-            break;
-        }
-    }
+    _RwD3D8RasterExtOffset =
+        RwRasterRegisterPlugin(sizeof(_rwD3D8RasterExt), rwID_DEVICEMODULE, RasterCtor, RasterDtor, nullptr);
+    return _RwD3D8RasterExtOffset >= 0;
 }
 
-namespace
+void _rwD3D8RasterOpen(void)
 {
-
-RwBool RestoreZBufferRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
-{
-    if (ext->texture)
-    {
-        RECT client{};
-        GetClientRect(WindowHandle, &client);
-        ext->texture = _RwD3D8DepthStencilSurface;
-        raster->width = client.right;
-        raster->height = client.bottom;
-        return TRUE;
-    }
-    IDirect3DSurface8 *surface = nullptr;
-    const UINT width = raster->width > 1 ? static_cast<UINT>(raster->width) : 1;
-    const UINT height = raster->height > 1 ? static_cast<UINT>(raster->height) : 1;
-    const HRESULT hr = DXCHECK(IDirect3DDevice8_CreateDepthStencilSurface(_RwD3DDevice, width, height, rwD3D8ZBufferFormat(), D3DMULTISAMPLE_NONE, &surface));
-    if (FAILED(hr))
-        return FALSE;
-    ext->texture = surface;
-    return TRUE;
+    _rxD3D8VideoMemoryRasterListCreate();
+    _rwD3D8RasterCountersReset();
 }
 
-RwBool RestoreCameraRaster(_rwD3D8RasterExt *ext)
+void _rwD3D8RasterClose(void)
 {
-    if (!ext->swapChain)
-        return TRUE;
-    D3DPRESENT_PARAMETERS present = Present;
-    RECT client{};
-    GetClientRect(ext->window, &client);
-    present.hDeviceWindow = ext->window;
-    present.BackBufferWidth = client.right == 0 ? 1 : 0;
-    present.BackBufferHeight = client.bottom == 0 ? 1 : 0;
-    present.EnableAutoDepthStencil = FALSE;
-    ext->swapChain = nullptr;
-    ext->texture = nullptr;
-    if (FAILED(DXCHECK(IDirect3DDevice8_CreateAdditionalSwapChain(_RwD3DDevice, &present, &ext->swapChain))))
+    _rxD3D8VideoMemoryRasterListDestroy();
+    Palettes.maxPaletteIndex = 0;
+    Palettes.freeTop = 0;
+    Palettes.freeCapacity = 0;
+    if (Palettes.freeStack)
     {
-        ext->swapChain = nullptr;
-        return FALSE;
+        RwFree(Palettes.freeStack);
+        Palettes.freeStack = nullptr;
     }
-    IDirect3DSurface8 *backBuffer = nullptr;
-    if (FAILED(DXCHECK(IDirect3DSwapChain8_GetBackBuffer(ext->swapChain, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))))
-        return FALSE;
-    ext->texture = backBuffer;
-    IDirect3DSurface8_Release(backBuffer);
-    return TRUE;
-}
-
-} // namespace
-
-RwBool _rxD3D8VideoMemoryRasterListRestore(void)
-{
-    RwDebugReport(rwDEBUGMESSAGE, RWFILENAME, __LINE__, __func__,
-                  _rwDebugSprintf("NumVideoMemoryRasters: %d", NumVideoMemoryRasters));
-    RwBool result = TRUE;
-    for (RxD3D8VideoMemoryRaster *node = VideoMemoryRasters; node; node = node->next)
+    if (PaletteFreeList)
     {
-        RwRaster *raster = node->raster;
-        if (raster->parent != raster)
-            continue;
-        _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
-        switch (raster->cType)
-        {
-        case rwRASTERTYPEZBUFFER:
-            if (!RestoreZBufferRaster(raster, ext))
-                result = FALSE;
-            break;
-        case rwRASTERTYPECAMERA:
-            if (!RestoreCameraRaster(ext))
-                result = FALSE;
-            break;
-        default:
-            /* Palettes and camera textures come back with the rest of the raster types. */
-            break;
-        }
+        RwFreeListDestroy(PaletteFreeList);
+        PaletteFreeList = nullptr;
     }
-    VideoMemoryReleased = FALSE;
-    return result;
+    _rwD3D8RasterCountersCheck();
 }
-
-/* ---- Queries ---- */
 
 RwUInt8 _rwD3D8RasterHasAlpha(const RwRaster *raster)
 {
-    RWASSERTRET(raster, 0);
+    RWASSERTRET(raster, static_cast<RwUInt8>(0));
     return RASTEREXTFROMCONSTRASTER(raster)->alpha;
 }
 
-RwRaster *_rwD3D8RasterGetTopLevel(RwRaster *raster)
+RwUInt8 _rwD3D8TextureHasAlpha(const RwTexture *texture)
 {
-    while (raster && raster->parent != raster)
-        raster = raster->parent;
-    return raster;
+    RWASSERTRET(texture, static_cast<RwUInt8>(0));
+    const RwRaster *raster = RwTextureGetRaster(texture);
+    return raster ? RASTEREXTFROMCONSTRASTER(raster)->alpha : static_cast<RwUInt8>(FALSE);
 }
 
-RwInt32 rwD3D8FindRwFormat(D3DFORMAT format)
+void _rwD3D8RasterRemoveAlphaFlag(RwRaster *raster)
 {
-    for (RwInt32 i = 0; i < rwD3D8PIXELFORMATCOUNT; i++)
-        if (_rwD3D8PixelFormatTable[i].d3dFormat == format)
-            return i << 8;
-    RWERROR(E_RW_INVRASTERFORMAT);
-    return 0;
+    RWASSERTRET(raster);
+    RASTEREXTFROMRASTER(raster)->alpha = 0;
+}
+
+RwBool _rwD3D8CubeRasterCreate(RwRaster *raster, D3DFORMAT format, RwInt32 numMipLevels)
+{
+    RWASSERTRET(raster, FALSE);
+    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
+    ext->cube = 1;
+    if (numMipLevels > 1 &&
+        !(_RwD3D8DeviceCaps.CubeTextureFilterCaps & (D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR)))
+    {
+        RWMESSAGE("Cube texture mip-mapping not supported");
+        numMipLevels = 1;
+    }
+    IDirect3DCubeTexture8 *cube = nullptr;
+    if (FAILED(DXCHECK(_RwD3DDevice->CreateCubeTexture(static_cast<UINT>(raster->width),
+                                                        static_cast<UINT>(numMipLevels), 0, format,
+                                                        D3DPOOL_MANAGED, &cube))))
+        return FALSE;
+    ext->texture = cube;
+    raster->cFlags = static_cast<RwUInt8>(raster->cFlags & ~rwRASTERDONTALLOCATE);
+    return TRUE;
+}
+
+void _rwD3D8CubeRasterSelectFace(RwRaster *raster, RwInt32 face)
+{
+    RWASSERTRET(raster);
+    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
+    RWASSERTM(ext->cube, "rasExt->cube");
+    RWASSERTRET(face >= 0 && face < 6);
+    ext->face = static_cast<RwUInt8>(face);
+}
+
+RwUInt8 _rwD3D8RasterIsCubeRaster(const RwRaster *raster)
+{
+    RWASSERTRET(raster, static_cast<RwUInt8>(0));
+    return RASTEREXTFROMCONSTRASTER(raster)->cube;
+}
+
+RwBool _rwD3D8CheckRasterFormat(void *rasterIn, RwInt32 flags)
+{
+    RwRaster *raster = static_cast<RwRaster *>(rasterIn);
+    RWASSERTRET(raster, FALSE);
+    const RwInt32 format = _rwD3D8FindCorrectRasterFormat(static_cast<RwRasterType>(flags & rwRASTERTYPEMASK), flags);
+    raster->cType = static_cast<RwUInt8>(flags & rwRASTERTYPEMASK);
+    raster->cFlags = static_cast<RwUInt8>(flags & 0xF8);
+    raster->cFormat = static_cast<RwUInt8>(format >> 8);
+    if (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4))
+        raster->depth = 8;
+    else
+        raster->depth = _rwD3D8FormatInfoOf(format).depth;
+    if (raster->depth == 0)
+    {
+        /* Depth and camera formats are outside the texture table. */
+        const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
+        if (pixelFormat == rwRASTERFORMAT16)
+            raster->depth = 16;
+        else if (pixelFormat == rwRASTERFORMAT32)
+            raster->depth = 32;
+    }
+    return TRUE;
 }
