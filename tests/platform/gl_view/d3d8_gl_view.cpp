@@ -141,7 +141,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "d3d8_gl_view: SDL video: %s\n", SDL_GetError());
         return 1;
     }
-    int result = D3D8UseOpenGL(TRUE) ? Run(output) : 1;
-    SDL_Quit();
-    return result;
+    // A hidden OpenGL window open until exit keeps SDL from unloading the driver, whose globals
+    // would otherwise vanish and leave what they point to reported as leaks; hence no SDL_Quit.
+    SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return D3D8UseOpenGL(TRUE) ? Run(output) : 1;
 }
