@@ -690,6 +690,25 @@ TEST_F(D3D8CameraTest, RastersDestroyedWhileReleased)
     // The tear-down destroys the rasters and stops the device; the fixture counts what is left.
 }
 
+// On a 5-5-5 desktop, camera rasters and extra-window rasters are 16 bits deep like the other
+// 16-bit formats.
+TEST_F(D3D8CameraTest, CameraRasterDepthOnA555Desktop)
+{
+    D3D8TestAdapter &adapter = D3D8TestAdapter0();
+    adapter.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X1R5G5B5};
+    adapter.modes.push_back(D3DDISPLAYMODE{640, 480, 60, D3DFMT_X1R5G5B5});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(D3DFMT_X1R5G5B5, Present.BackBufferFormat);
+    TestCamera cam(640, 480, true);
+    RwRaster *raster = RwCameraGetRaster(cam.camera);
+    ASSERT_NE(nullptr, raster);
+    EXPECT_EQ(16, raster->depth);
+    EXPECT_EQ(rwRASTERFORMAT555, RwRasterGetFormat(raster));
+    HWND other = ExtraWindow(200, 100);
+    ASSERT_TRUE(RwD3D8CameraAttachWindow(cam.camera, other));
+    EXPECT_EQ(16, RwCameraGetRaster(cam.camera)->depth);
+}
+
 TEST_F(D3D8CameraTest, FailureTexts)
 {
     ASSERT_TRUE(Init());
