@@ -1,2 +1,0 @@
-// Placeholder until the engine spine lands.
-int _rwCorePlaceholder(void) { return 0; }
