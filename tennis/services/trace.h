@@ -112,15 +112,14 @@ void SetTraceEngineRunningQuery(TraceEngineRunningQuery query);
 typedef void (*TraceDebugOutputFunc)(const char *text);
 void SetTraceDebugOutput(TraceDebugOutputFunc output);
 
-// Engine debug handlers. TraceStartupDebugHandler (the platform's, used while
+// What the engine debug handlers do (traceengine.h installs them), taking
+// (message type, text). TraceStartupDebugHandler (the platform's, used while
 // the engine starts) writes every message at level -1 on the platform channel,
 // then a line holding "\n". TraceEngineDebugHandler (installed once the engine
 // has started) writes asserts (1) and errors (2) at level 0 on channel 0x200 and
-// drops messages (3) and traces (4). Both take (message type, text).
+// drops messages (3) and traces (4).
 void TraceStartupDebugHandler(int type, const char *text);
 void TraceEngineDebugHandler(int type, const char *text);
-// Installs TraceEngineDebugHandler as the engine's debug handler.
-void InstallRwDebugHandler();
 
 // Profiler: ProfileMark(name, 1) starts a measurement, ProfileMark(name, 0)
 // ends the innermost one. Returns 0, or -1 when refused (100 nested starts, or
