@@ -12,6 +12,8 @@
 
 #include "rwcore.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,7 +162,14 @@ float CScriptReader::ReadNumber()
         return 1.0f;
     if (strcmp(token, "NO") == 0)
         return 0.0f;
-    return (float)atof(token);
+    // A value beyond the float range becomes an infinity, as the hardware
+    // conversion gives, instead of an undefined conversion.
+    double value = atof(token);
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return (float)value;
 }
 
 int CScriptReader::ReadKeyword(const CScriptKeyword *table)

@@ -6,6 +6,8 @@
 #include "PakFixture.h"
 #include "TraceCapture.h"
 
+#include <cmath>
+
 namespace {
 
 class ScriptTest : public TraceCapture {
@@ -83,8 +85,8 @@ TEST_F(ScriptTest, TokenRules)
 TEST_F(ScriptTest, NumbersIncludingYesAndNo)
 {
     CScriptReader reader;
-    OpenText(reader, "YES no 3.5 7 12abc word \"yes\"");
-    const float expected[] = {1.0f, 0.0f, 3.5f, 7.0f, 12.0f, 0.0f, 0.0f};
+    OpenText(reader, "YES no 3.5 7 12abc word \"yes\" 1e999 -1e999");
+    const float expected[] = {1.0f, 0.0f, 3.5f, 7.0f, 12.0f, 0.0f, 0.0f, HUGE_VALF, -HUGE_VALF};
     for (float value : expected)
         EXPECT_EQ(reader.ReadNumber(), value);
 }
