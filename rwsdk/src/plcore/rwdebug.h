@@ -160,6 +160,17 @@ class _rwDebugTraceScope
         }                                                                                    \
     } while (0)
 
+// As RWASSERTRET with an explicit text.
+#define RWASSERTRETM(condition, text, ...)                                                   \
+    do                                                                                       \
+    {                                                                                        \
+        if (!(condition))                                                                    \
+        {                                                                                    \
+            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, text);              \
+            return __VA_ARGS__;                                                              \
+        }                                                                                    \
+    } while (0)
+
 // Records and reports a common or core error: RWERROR(E_RW_NOMEM, (RwInt32)size).
 #define RWERROR(...) \
     _rwErrorReport(RWFILENAME, __LINE__, __func__, rwID_COREPLUGIN, _rwCoreErrorStringV, __VA_ARGS__)
