@@ -10,15 +10,13 @@
 #include "PakFile.h"
 #include "trace.h"
 
-#include "rwcore.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 CScriptReader::CScriptReader()
-    : m_Path(), m_Handle(0), m_Text(nullptr), m_FreeText(nullptr), m_Position(0), m_Size(0)
+    : m_Path(), m_Handle(0), m_Text(nullptr), m_Position(0), m_Size(0)
 {
 }
 
@@ -45,12 +43,8 @@ bool CScriptReader::Open(const char *path)
         return false;
     }
     int length = gc_DataPak.GetFileLength(m_Handle);
-    // The engine's allocator when it has one; the game gives it the locked
-    // heap, which serves before the engine starts too.
-    const RwMemoryFunctions *memory = nullptr;  // ENGINE-SEAM: RwOsGetMemoryInterface()
-    m_FreeText = memory != nullptr ? memory->rwfree : LockedFree;
-    void *(*allocate)(size_t) = memory != nullptr ? memory->rwmalloc : LockedMalloc;
-    m_Text = static_cast<unsigned char *>(allocate(length > 0 ? (size_t)length : 1));
+    // The locked heap: the allocation function this program gives the engine.
+    m_Text = static_cast<unsigned char *>(LockedMalloc(length > 0 ? (size_t)length : 1));
     if (m_Text == nullptr) {
         Trace(0, TRACE_SCRIPT, "Failed to allocate file buffer %d bytes\n", length);
         gc_DataPak.CloseFile(m_Handle);
@@ -68,7 +62,7 @@ bool CScriptReader::Close()
 {
     if (m_Text == nullptr)
         return false;
-    m_FreeText(m_Text);
+    LockedFree(m_Text);
     m_Text = nullptr;
     m_Size = 0;
     return true;

@@ -60,7 +60,6 @@ private:
     char m_Path[SCRIPT_PATH_SIZE];
     int m_Handle;           // archive handle while loading, otherwise 0
     unsigned char *m_Text;  // the whole file, not zero-terminated; null when empty
-    void (*m_FreeText)(void *);  // releases m_Text with the allocator it came from
     int m_Position;         // next character to examine
     int m_Size;             // bytes of text
 };
