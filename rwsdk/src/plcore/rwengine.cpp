@@ -259,7 +259,7 @@ RwBool RwEngineClose(void)
 
 RwBool RwEngineTerminate(void)
 {
-    RWAPIFUNCTION();
+    // No trace scope: an "Exit" line after the debug module closed would reopen the log.
     if (!RwEngineInstance || g_EngineInstancesOpened != 0)
         return FALSE;
     _rwPluginRegistryClose();

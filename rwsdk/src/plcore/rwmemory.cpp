@@ -93,6 +93,7 @@ RwFreeList *RwFreeListCreateAndPreallocateSpace(RwInt32 entrySize, RwInt32 entri
                                                 RwFreeList *inPlaceSpaceForFreeListStruct)
 {
     RWAPIFUNCTION();
+    RWFREELISTMODULECHECK(nullptr);
     RWASSERTRETM(entrySize > 0, "entrySize", nullptr);
     RWASSERTRETM(entriesPerBlock > 0, "entriesPerBlock", nullptr);
     RWASSERTRETM(alignment >= 0 && !(alignment & (alignment - 1)), "!(alignment & (alignment - 1))", nullptr);

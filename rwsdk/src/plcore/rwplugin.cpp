@@ -181,7 +181,7 @@ RwInt32 _rwPluginRegistryAddPlugin(RwPluginRegistry *reg, RwInt32 size, RwUInt32
     auto *entry = static_cast<RwPluginRegEntry *>(RwFreeListAlloc(g_RegEntries));
     if (!entry)
         return -1;
-    RWASSERT(RWFREELISTALIGNED(entry, g_RegEntries));
+    RWASSERTM(RWFREELISTALIGNED(entry, g_RegEntries), "RWFREELISTALIGNED(entry, toolkitRegEntries)");
 
     entry->offset = static_cast<RwInt32>(offset);
     entry->size = size;

@@ -419,6 +419,19 @@ TEST_P(EngineLifeCycle, EveryOutOfMemoryPathUnwinds)
     EXPECT_GT(n, 4) << "init, open and start each allocate";
 }
 
+// CTest runs every case in its own process, where nothing has initialised the engine.
+TEST(EngineFreshProcess, OpenBeforeInitFailsSilently)
+{
+    if (RwEngineInstance)
+        GTEST_SKIP() << "needs a process in which the engine was never initialised";
+    int params = 0;
+    EXPECT_FALSE(RwEngineOpen(&params));
+    ASSERT_NE(RwEngineInstance, nullptr) << "the global designates the static block";
+    EXPECT_EQ(RWSRCGLOBAL(engineStatus), rwENGINESTATUSIDLE);
+    EXPECT_EQ(RWSRCGLOBAL(debugFunction), nullptr) << "no handler, so nothing was printed";
+    EXPECT_EQ(RwOsGetFileInterface()->rwfopen, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EngineLifeCycle, OSTELIN_ENGINE_MODES, EngineModeName);
 
 } // namespace
