@@ -32,3 +32,5 @@
 #include "rwplugin.h"
 #include "rwengine.h"
 // Modules of later areas add their headers below.
+#include "rxpipe.h"
+#include "rwim3d.h"
