@@ -16,6 +16,11 @@ if(OSTELIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer needs coverage of the libraries under test, not only of the target.
+if(OSTELIN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # ostelin_library(<name> DIRS <dirs>... [DEPS <targets>...])
 # A static library of every .c/.cpp file directly in each of <dirs> (paths
 # relative to the calling CMakeLists.txt); those folders are its public include

@@ -34,3 +34,5 @@
 // Modules of later areas add their headers below.
 #include "rxpipe.h"
 #include "rwim3d.h"
+#include "rwstream.h"
+#include "rwresource.h"

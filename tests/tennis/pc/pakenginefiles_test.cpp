@@ -76,9 +76,29 @@ TEST_F(PakEngineFilesTest, EngineReadsNamedFilesFromTheArchive)
     EXPECT_EQ(RwOsGetFileInterface()->rwftell, original.rwftell);
 }
 
+TEST_F(PakEngineFilesTest, EngineStreamsOpenedByNameReadTheArchive)
+{
+    ASSERT_TRUE(PakInstallEngineFileFunctions());
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "models\\ball.dff");
+    ASSERT_NE(stream, nullptr);
+    char buffer[16];
+    EXPECT_NE(RwStreamSkip(stream, 3), nullptr);
+    EXPECT_EQ(RwStreamRead(stream, buffer, sizeof(buffer)), 7u);
+    EXPECT_EQ(std::string(buffer, 7), "3456789");
+    EXPECT_TRUE(RwStreamClose(stream, nullptr));
+    EXPECT_EQ(gc_DataPak.GetFileLength(1), 0);
+
+    // A name the archive does not hold fails at once.
+    EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "models\\none.dff"), nullptr);
+    PakRestoreEngineFileFunctions();
+}
+
 TEST(PakEngineFilesNoEngine, InstallNeedsAnEngineTable)
 {
-    ASSERT_EQ(RwOsGetFileInterface(), nullptr);
+    // The tables outlive RwEngineTerminate: only a process that never started
+    // the engine can check this (CTest runs each test in its own process).
+    if (RwOsGetFileInterface() != nullptr)
+        GTEST_SKIP() << "an earlier test of this process started the engine";
     EXPECT_FALSE(PakInstallEngineFileFunctions());
     EXPECT_FALSE(PakRestoreEngineFileFunctions());
 }
