@@ -39,5 +39,8 @@
 #include "bacolor.h"
 #include "babbox.h"
 #include "baframe.h"
+#include "baraster.h"
+#include "batextur.h"
+#include "bacamera.h"
 #include "rxpipe.h"
 #include "rwim3d.h"
