@@ -13,24 +13,23 @@
  * are recycled through a stack of freed numbers. */
 #include "d3d8raster.h"
 
-#include "d3d8devglobals.h"
-#include "d3d8fmtcheck.h"
+#include "d3d8calls.h"
+#include "d3d8device.h"
+#include "d3d8devfuncs.h"
 #include "d3d8rasterpriv.h"
-#include "d3d8rendst.h"
+#include "d3d8renderstate.h"
 
-#include <initializer_list>
-
-RwInt32 _RwD3D8RasterExtOffset = 0;
-
-namespace
-{
+RwInt32 _RwD3D8RasterExtOffset = -1;
 
 /* Indexed by the pixel-format nibble. */
-constexpr _rwD3D8FormatInfo FormatInfo[rwD3D8FORMATTABLESIZE] = {
+const _rwD3D8PixelFormat _rwD3D8PixelFormatTable[rwD3D8PIXELFORMATCOUNT] = {
     {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_A1R5G5B5, 16, 1}, {D3DFMT_R5G6B5, 16, 0},  {D3DFMT_A4R4G4B4, 16, 1},
     {D3DFMT_L8, 8, 0},        {D3DFMT_A8R8G8B8, 32, 1}, {D3DFMT_X8R8G8B8, 32, 0}, {D3DFMT_UNKNOWN, 0, 0},
     {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_X1R5G5B5, 16, 0},
 };
+
+namespace
+{
 
 /* Palette numbers: how many were ever handed out, and a stack of freed ones. */
 struct PaletteNumbers
@@ -147,8 +146,8 @@ RwBool SetTextureFormat(RwRaster *raster, RwInt32 &format)
         }
         return FALSE;
     }
-    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
-    if (info.format == D3DFMT_UNKNOWN || !ValidTexture(info.format))
+    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(pixelFormat);
+    if (info.d3dFormat == D3DFMT_UNKNOWN || !ValidTexture(info.d3dFormat))
         return FALSE;
     raster->depth = info.depth;
     return TRUE;
@@ -216,8 +215,8 @@ RwBool SetCameraTextureFormat(RwRaster *raster, RwInt32 &format)
         }
         return TRUE;
     }
-    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
-    if (info.format == D3DFMT_UNKNOWN || !_rwD3D8CheckValidCameraTextureFormat(info.format))
+    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(pixelFormat);
+    if (info.d3dFormat == D3DFMT_UNKNOWN || !_rwD3D8CheckValidCameraTextureFormat(info.d3dFormat))
     {
         RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
@@ -278,9 +277,9 @@ RwBool CreateTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
     }
     else
     {
-        d3dFormat = _rwD3D8FormatInfoOf(pixelFormat).format;
+        d3dFormat = _rwD3D8PixelFormatOf(pixelFormat).d3dFormat;
     }
-    ext->alpha = _rwD3D8FormatInfoOf(pixelFormat).alpha;
+    ext->alpha = _rwD3D8PixelFormatOf(pixelFormat).alpha;
 
     _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
     const UINT levels = (format & rwRASTERFORMATMIPMAP) ? 0 : 1;
@@ -318,7 +317,7 @@ RwBool CreateCameraTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
         RWERROR(E_RW_DEVICEERROR, "rwRASTERTYPECAMERATEXTURE can not be palletized.");
         return FALSE;
     }
-    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(format);
+    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(format);
     ext->alpha = info.alpha;
     _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
     const UINT width = static_cast<UINT>(raster->width);
@@ -327,7 +326,7 @@ RwBool CreateCameraTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
 
     IDirect3DTexture8 *texture = nullptr;
     auto create = [&] {
-        return _RwD3DDevice->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, info.format,
+        return _RwD3DDevice->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, info.d3dFormat,
                                            D3DPOOL_DEFAULT, &texture);
     };
     HRESULT hr = RetryAfterDiscard(DXCHECK(create()), create);
@@ -404,7 +403,7 @@ RwBool CreateCameraRaster(RwRaster *raster)
     _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, 1);
     D3DSURFACE_DESC desc = {};
     if (_RwD3D8RenderSurface && SUCCEEDED(_RwD3D8RenderSurface->GetDesc(&desc)))
-        raster->depth = D3D8FindDepth(desc.Format);
+        raster->depth = static_cast<RwInt32>(D3D8FindDepth(desc.Format));
     else
         raster->depth = 0;
     raster->stride = 0;
@@ -474,14 +473,14 @@ void ReleaseTextureObjects(RwRaster *raster, _rwD3D8RasterExt *ext)
 void *RasterCtor(void *object, RwInt32 offset, RwInt32 size)
 {
     RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
-    RASTEREXTFROMRASTER(object)->swapChain = nullptr;
+    RASTEREXTFROMRASTER(static_cast<RwRaster *>(object))->swapChain = nullptr;
     return object;
 }
 
 void *RasterDtor(void *object, RwInt32 offset, RwInt32 size)
 {
     RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
-    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(object);
+    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(static_cast<RwRaster *>(object));
     if (ext->swapChain)
     {
         ext->swapChain->Release();
@@ -492,17 +491,17 @@ void *RasterDtor(void *object, RwInt32 offset, RwInt32 size)
 
 } // namespace
 
-const _rwD3D8FormatInfo &_rwD3D8FormatInfoOf(RwInt32 formatWord)
+const _rwD3D8PixelFormat &_rwD3D8PixelFormatOf(RwInt32 formatWord)
 {
     const RwInt32 index = (formatWord & rwRASTERFORMATPIXELFORMATMASK) >> 8;
-    return index < rwD3D8FORMATTABLESIZE ? FormatInfo[index] : FormatInfo[0];
+    return index < rwD3D8PIXELFORMATCOUNT ? _rwD3D8PixelFormatTable[index] : _rwD3D8PixelFormatTable[0];
 }
 
 RwInt32 rwD3D8FindRwFormat(D3DFORMAT format)
 {
-    for (RwInt32 i = 0; i < rwD3D8FORMATTABLESIZE; i++)
+    for (RwInt32 i = 0; i < rwD3D8PIXELFORMATCOUNT; i++)
     {
-        if (FormatInfo[i].format == format)
+        if (_rwD3D8PixelFormatTable[i].d3dFormat == format)
             return i << 8;
     }
     RWERROR(E_RW_INVRASTERFORMAT);
@@ -515,7 +514,8 @@ D3DFORMAT _rwD3D8ZBufferFormat(void)
         return _rwD3D8CheckValidZBufferFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
     if (ZBufferDepth == 32)
     {
-        for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32})
+        const D3DFORMAT candidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
+        for (D3DFORMAT format : candidates)
         {
             if (_rwD3D8CheckValidZBufferFormat(format))
                 return format;
@@ -671,7 +671,7 @@ RwBool _rwD3D8RasterGetMipLevels(void *numMipLevels, void *rasterIn, RwInt32 unu
 {
     RWASSERTRET(numMipLevels, FALSE);
     RWASSERTRET(rasterIn, FALSE);
-    const RwRaster *top = static_cast<const RwRaster *>(rasterIn)->parent;
+    const RwRaster *top = _rwD3D8RasterGetTopLevel(static_cast<RwRaster *>(rasterIn));
     RwInt32 *count = static_cast<RwInt32 *>(numMipLevels);
     switch (top->cType & rwRASTERTYPEMASK)
     {
@@ -704,6 +704,9 @@ RwBool _rwD3D8RasterGetMipLevels(void *numMipLevels, void *rasterIn, RwInt32 unu
 
 RwBool _rwD3D8RasterPluginAttach(void)
 {
+    /* The device registers first in a new engine: no texture plug-in has told where a texture
+     * keeps its anisotropy yet, and an offset of an earlier engine's registry means nothing. */
+    _rwD3D8ClearTextureAnisotropyOffset();
     _RwD3D8RasterExtOffset =
         RwRasterRegisterPlugin(sizeof(_rwD3D8RasterExt), rwID_DEVICEMODULE, RasterCtor, RasterDtor, nullptr);
     return _RwD3D8RasterExtOffset >= 0;
@@ -779,8 +782,15 @@ void _rwD3D8CubeRasterSelectFace(RwRaster *raster, RwInt32 face)
     RWASSERTRET(raster);
     _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
     RWASSERTM(ext->cube, "rasExt->cube");
-    RWASSERTRET(face >= 0 && face < 6);
+    RWASSERTRETM(face >= 0 && face < 6, "face < 6");
     ext->face = static_cast<RwUInt8>(face);
+}
+
+RwRaster *_rwD3D8RasterGetTopLevel(RwRaster *raster)
+{
+    while (raster && raster->parent && raster->parent != raster)
+        raster = raster->parent;
+    return raster;
 }
 
 RwUInt8 _rwD3D8RasterIsCubeRaster(const RwRaster *raster)
@@ -800,7 +810,7 @@ RwBool _rwD3D8CheckRasterFormat(void *rasterIn, RwInt32 flags)
     if (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4))
         raster->depth = 8;
     else
-        raster->depth = _rwD3D8FormatInfoOf(format).depth;
+        raster->depth = _rwD3D8PixelFormatOf(format).depth;
     if (raster->depth == 0)
     {
         /* Depth and camera formats are outside the texture table. */
