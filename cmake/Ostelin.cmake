@@ -58,7 +58,9 @@ function(ostelin_test name)
   endif()
   set(props LABELS "${ARG_LABELS}")
   if(ARG_ENV)
-    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+    # Run through env(1): a list of variables survives test discovery intact,
+    # where the ENVIRONMENT property would keep only the first.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -15,6 +15,7 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   pkg-config
+  libsdl2-dev
 )
 
 missing=()

@@ -32,6 +32,8 @@
 #include "rwplugin.h"
 #include "rwengine.h"
 // Modules of later areas add their headers below.
+#include "rxpipe.h"
+#include "rwim3d.h"
 #include "rwstream.h"
 #include "rwresource.h"
 #include "bavector.h"

@@ -1,0 +1,333 @@
+// Window calls over our own window records.
+//
+// A record is either backed by an SDL2 window or virtual (no display). The
+// frame around the client area is our own fixed set of metrics, used the same
+// way by AdjustWindowRectEx, GetWindowRect and SetWindowPos, so that sizing a
+// window to an adjusted rectangle always gives back the client size asked for
+// (the driver relies on that round trip when it sizes the window to a mode).
+#include "win32.h"
+
+#include <SDL.h>
+
+#include <stdio.h>
+#include <string.h>
+
+struct Win32Window {
+    SDL_Window *sdl = nullptr; // null for a virtual window
+    int x = 0, y = 0;          // screen position of the client area (virtual windows)
+    int width = 0, height = 0; // client size (virtual windows)
+    DWORD style = 0;           // style word without the state bits below
+    DWORD exStyle = 0;
+    bool iconic = false;    // virtual windows
+    bool maximised = false; // virtual windows
+    bool visible = true;    // virtual windows
+};
+
+namespace {
+
+// Frame metrics of our stand-in: a sizing border, a thin border and a caption bar.
+constexpr int kSizingBorder = 4;
+constexpr int kThinBorder = 1;
+constexpr int kCaption = 19;
+constexpr int kMenuBar = 19;
+
+struct Frame {
+    int left, top, right, bottom;
+};
+
+Frame FrameOf(DWORD style, bool hasMenu) {
+    int border = 0;
+    if (style & WS_THICKFRAME) {
+        border = kSizingBorder;
+    } else if (style & (WS_BORDER | WS_CAPTION)) {
+        border = kThinBorder;
+    }
+    int top = border;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        top += kCaption;
+    }
+    if (hasMenu) {
+        top += kMenuBar;
+    }
+    return Frame{border, top, border, border};
+}
+
+void ClientSize(const Win32Window *w, int *width, int *height) {
+    if (w->sdl) {
+        SDL_GetWindowSize(w->sdl, width, height);
+    } else {
+        *width = w->width;
+        *height = w->height;
+    }
+}
+
+bool IsMinimised(const Win32Window *w) {
+    return w->sdl ? (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MINIMIZED) != 0 : w->iconic;
+}
+
+bool IsMaximised(const Win32Window *w) {
+    return w->sdl ? (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) != 0 : w->maximised;
+}
+
+bool IsVisible(const Win32Window *w) {
+    return w->sdl ? (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0 : w->visible;
+}
+
+void SetMaximised(Win32Window *w, bool on) {
+    if (w->sdl) {
+        if (on) {
+            SDL_MaximizeWindow(w->sdl);
+        } else {
+            SDL_RestoreWindow(w->sdl);
+        }
+    } else {
+        w->maximised = on;
+        if (on) {
+            w->iconic = false;
+        }
+    }
+}
+
+void SetVisible(Win32Window *w, bool on) {
+    if (w->sdl) {
+        if (on) {
+            SDL_ShowWindow(w->sdl);
+        } else {
+            SDL_HideWindow(w->sdl);
+        }
+    } else {
+        w->visible = on;
+    }
+}
+
+constexpr DWORD kStateBits = WS_MAXIMIZE | WS_MINIMIZE | WS_VISIBLE;
+
+} // namespace
+
+HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if ((style & WS_CAPTION) != WS_CAPTION) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    if (!(style & WS_VISIBLE)) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    SDL_Window *sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                       clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1,
+                                       flags);
+    if (!sdl) {
+        fprintf(stderr, "Win32WindowCreate: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    Win32Window *w = new Win32Window;
+    w->sdl = sdl;
+    w->style = style & ~kStateBits;
+    w->exStyle = exStyle;
+    return w;
+}
+
+HWND Win32WindowCreateVirtual(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+    Win32Window *w = new Win32Window;
+    w->width = clientWidth > 0 ? clientWidth : 0;
+    w->height = clientHeight > 0 ? clientHeight : 0;
+    w->style = style & ~kStateBits;
+    w->exStyle = exStyle;
+    w->maximised = (style & WS_MAXIMIZE) != 0;
+    w->iconic = (style & WS_MINIMIZE) != 0;
+    w->visible = (style & WS_VISIBLE) != 0;
+    return w;
+}
+
+void Win32WindowDestroy(HWND window) {
+    if (!window) {
+        return;
+    }
+    if (window->sdl) {
+        SDL_DestroyWindow(window->sdl);
+    }
+    delete window;
+}
+
+void *Win32WindowGetSDLWindow(HWND window) { return window ? window->sdl : nullptr; }
+
+void Win32WindowSetClientSize(HWND window, int width, int height) {
+    if (!window) {
+        return;
+    }
+    if (window->sdl) {
+        SDL_SetWindowSize(window->sdl, width, height);
+    } else {
+        window->width = width > 0 ? width : 0;
+        window->height = height > 0 ? height : 0;
+    }
+}
+
+void Win32WindowSetIconic(HWND window, BOOL iconic) {
+    if (!window) {
+        return;
+    }
+    if (window->sdl) {
+        if (iconic) {
+            SDL_MinimizeWindow(window->sdl);
+        } else {
+            SDL_RestoreWindow(window->sdl);
+        }
+    } else {
+        window->iconic = iconic != FALSE;
+    }
+}
+
+void Win32WindowSetPosition(HWND window, int x, int y) {
+    if (!window) {
+        return;
+    }
+    if (window->sdl) {
+        SDL_SetWindowPosition(window->sdl, x, y);
+    } else {
+        window->x = x;
+        window->y = y;
+    }
+}
+
+BOOL GetClientRect(HWND window, RECT *rect) {
+    if (!window || !rect) {
+        return FALSE;
+    }
+    int width = 0, height = 0;
+    ClientSize(window, &width, &height);
+    rect->left = 0;
+    rect->top = 0;
+    rect->right = width;
+    rect->bottom = height;
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT *rect) {
+    if (!window || !rect) {
+        return FALSE;
+    }
+    int x = window->x, y = window->y;
+    if (window->sdl) {
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+    }
+    int width = 0, height = 0;
+    ClientSize(window, &width, &height);
+    Frame f = FrameOf(window->style, false);
+    rect->left = x - f.left;
+    rect->top = y - f.top;
+    rect->right = x + width + f.right;
+    rect->bottom = y + height + f.bottom;
+    return TRUE;
+}
+
+BOOL IsIconic(HWND window) { return window && IsMinimised(window) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND window, int command) {
+    if (!window) {
+        return FALSE;
+    }
+    BOOL wasVisible = IsVisible(window) ? TRUE : FALSE;
+    switch (command) {
+    case SW_HIDE:
+        SetVisible(window, false);
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        if (window->sdl) {
+            SDL_RestoreWindow(window->sdl);
+        } else {
+            window->iconic = false;
+            window->maximised = false;
+        }
+        SetVisible(window, true);
+        break;
+    default:
+        SetVisible(window, true);
+        break;
+    }
+    return wasVisible;
+}
+
+LONG GetWindowLongA(HWND window, int index) {
+    if (!window) {
+        return 0;
+    }
+    if (index == GWL_STYLE) {
+        DWORD style = window->style;
+        if (IsMaximised(window)) {
+            style |= WS_MAXIMIZE;
+        }
+        if (IsMinimised(window)) {
+            style |= WS_MINIMIZE;
+        }
+        if (IsVisible(window)) {
+            style |= WS_VISIBLE;
+        }
+        return (LONG)style;
+    }
+    if (index == GWL_EXSTYLE) {
+        return (LONG)window->exStyle;
+    }
+    return 0;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+    if (!window) {
+        return 0;
+    }
+    LONG previous = GetWindowLongA(window, index);
+    if (index == GWL_STYLE) {
+        DWORD style = (DWORD)value;
+        window->style = style & ~kStateBits;
+        if (window->sdl) {
+            SDL_SetWindowBordered(window->sdl, (style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+        }
+        bool wantMax = (style & WS_MAXIMIZE) != 0;
+        if (wantMax != IsMaximised(window)) {
+            SetMaximised(window, wantMax);
+        }
+        bool wantVisible = (style & WS_VISIBLE) != 0;
+        if (wantVisible != IsVisible(window)) {
+            SetVisible(window, wantVisible);
+        }
+    } else if (index == GWL_EXSTYLE) {
+        window->exStyle = (DWORD)value;
+    }
+    return previous;
+}
+
+BOOL AdjustWindowRectEx(RECT *rect, DWORD style, BOOL hasMenu, DWORD exStyle) {
+    if (!rect) {
+        return FALSE;
+    }
+    Frame f = FrameOf(style, hasMenu != FALSE);
+    rect->left -= f.left;
+    rect->top -= f.top;
+    rect->right += f.right;
+    rect->bottom += f.bottom;
+    return TRUE;
+}
+
+HMENU GetMenu(HWND window) { return nullptr; }
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (!window) {
+        return FALSE;
+    }
+    Frame f = FrameOf(window->style, false);
+    if (!(flags & SWP_NOSIZE)) {
+        int width = cx - f.left - f.right;
+        int height = cy - f.top - f.bottom;
+        if (width < 0) {
+            width = 0;
+        }
+        if (height < 0) {
+            height = 0;
+        }
+        Win32WindowSetClientSize(window, width, height);
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        Win32WindowSetPosition(window, x + f.left, y + f.top);
+    }
+    return TRUE;
+}
