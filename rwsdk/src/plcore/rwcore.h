@@ -39,6 +39,7 @@
 #include "bacolor.h"
 #include "babbox.h"
 #include "baframe.h"
+#include "baimage.h"
 #include "baraster.h"
 #include "batextur.h"
 #include "bacamera.h"
