@@ -32,8 +32,6 @@
 #include "rwplugin.h"
 #include "rwengine.h"
 // Modules of later areas add their headers below.
-#include "rxpipe.h"
-#include "rwim3d.h"
 #include "rwstream.h"
 #include "rwresource.h"
 #include "bavector.h"
@@ -45,3 +43,5 @@
 #include "baraster.h"
 #include "batextur.h"
 #include "bacamera.h"
+#include "rxpipe.h"
+#include "rwim3d.h"
