@@ -70,16 +70,12 @@ void PNGWrite(png_structp png_ptr, png_bytep data, size_t length)
 
 void PNGFlush(png_structp png_ptr) {}
 
-/* A table of one pointer per image row; null (E_RW_NOMEM) when it cannot be had. */
+/* A table of one pointer per image row; null when it cannot be had. */
 png_bytepp PNGRowTable(const RwImage *image)
 {
-    const size_t bytes = static_cast<size_t>(image->height) * sizeof(png_bytep);
-    auto *rows = static_cast<png_bytepp>(RwMalloc(bytes));
+    auto *rows = static_cast<png_bytepp>(RwMalloc(static_cast<size_t>(image->height) * sizeof(png_bytep)));
     if (!rows)
-    {
-        RTPNGERROR(E_RW_NOMEM, static_cast<RwInt32>(bytes));
         return nullptr;
-    }
     for (RwInt32 y = 0; y < image->height; y++)
         rows[y] = image->cpPixels + static_cast<size_t>(y) * static_cast<size_t>(image->stride);
     return rows;
@@ -203,18 +199,15 @@ struct PNGWriteState
     png_bytepp rows;
 };
 
-/* The palette and its alpha as transparency, for 4- and 8-bit images; FALSE (E_RW_NOMEM)
- * when the buffers cannot be had. */
+/* The palette and its alpha as transparency, for 4- and 8-bit images; FALSE when the buffers
+ * cannot be had. */
 RwBool PNGSetPalette(PNGWriteState *state, const RwImage *image)
 {
     const int entries = 1 << image->depth;
     state->colours = static_cast<png_colorp>(RwMalloc(sizeof(png_color) * entries));
     state->alpha = static_cast<png_bytep>(RwMalloc(static_cast<size_t>(entries)));
     if (!state->colours || !state->alpha)
-    {
-        RTPNGERROR(E_RW_NOMEM, static_cast<RwInt32>((sizeof(png_color) + 1) * entries));
         return FALSE;
-    }
     for (int i = 0; i < entries; i++)
     {
         state->colours[i].red = image->palette[i].red;

@@ -89,7 +89,7 @@ void TIFFFillPalette(TIFF *tif, RwImage *image, RwUInt32 photometric)
 }
 
 /* A cleared buffer of bytes for a strip or a tile; null when the size is out of range or the
- * memory cannot be had (E_RW_NOMEM). */
+ * memory cannot be had. */
 RwUInt8 *TIFFAllocateBuffer(TIFF *tif, RwUInt64 bytes, const char *noSpace)
 {
     if (bytes == 0 || bytes > rtTIFFMAXBUFFER)
@@ -98,7 +98,6 @@ RwUInt8 *TIFFAllocateBuffer(TIFF *tif, RwUInt64 bytes, const char *noSpace)
     if (!buffer)
     {
         TIFFErrorExtR(tif, kModule, "%s", noSpace);
-        RTTIFFERROR(E_RW_NOMEM, static_cast<RwInt32>(bytes > 0x7FFFFFFF ? 0x7FFFFFFF : bytes));
         return nullptr;
     }
     std::memset(buffer, 0, static_cast<size_t>(bytes));
