@@ -28,6 +28,10 @@ RwBool CopyBackRequired = FALSE;
 namespace
 {
 
+/* A camera raster of a window of its own (its swap chain may be released for a reset, its
+ * window stays). */
+bool HasOwnWindow(RwRaster *raster) { return RASTEREXTFROMRASTER(raster)->window != nullptr; }
+
 /* Camera clear flags to Direct3D clear flags: the same bits. */
 const DWORD clearFlagsConvTable[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
@@ -72,8 +76,8 @@ void RestoreMainTarget(void)
     DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _RwD3D8RenderSurface, _RwD3D8DepthStencilSurface));
 }
 
-/* A camera with its own window: FALSE when the window has no area (or the camera is left
- * without a frame buffer); keeps the depth raster and the swap chain at the client size. */
+/* A camera with its own window: FALSE when the window has no area or the camera has no back
+ * buffer to draw into; keeps the depth raster and the swap chain at the client size. */
 RwBool D3D8CheckCameraWindow(RwCamera *camera)
 {
     RwRaster *raster = RwCameraGetRaster(camera);
@@ -84,7 +88,8 @@ RwBool D3D8CheckCameraWindow(RwCamera *camera)
     if (client.right != raster->savedWidth || client.bottom != raster->savedHeight)
     {
         RwD3D8CameraAttachWindow(camera, window);
-        return RwCameraGetRaster(camera) != nullptr;
+        raster = RwCameraGetRaster(camera);
+        return raster && RASTEREXTFROMRASTER(raster)->texture;
     }
     RwRaster *zRaster = RwCameraGetZRaster(camera);
     if (zRaster && (zRaster->width != client.right || zRaster->height != client.bottom))
@@ -95,7 +100,8 @@ RwBool D3D8CheckCameraWindow(RwCamera *camera)
         if (zRaster)
             RwCameraSetZRaster(camera, zRaster);
     }
-    return TRUE;
+    /* No back buffer while a failed reset keeps the swap chain released: nothing to draw into. */
+    return RASTEREXTFROMRASTER(raster)->texture != nullptr;
 }
 
 /* The view transform: the inverse of the camera frame's world matrix, x mirrored for
@@ -285,7 +291,7 @@ RwBool _rwD3D8CameraBeginUpdate(void *unused, void *cameraIn, RwInt32 unused2)
 
     RwRaster *raster = RwCameraGetRaster(camera);
     RWASSERTRET(raster, FALSE);
-    if (RASTEREXTFROMRASTER(raster)->swapChain)
+    if (HasOwnWindow(raster))
     {
         if (!D3D8CheckCameraWindow(camera))
             return FALSE;
@@ -311,7 +317,7 @@ RwBool _rwD3D8CameraEndUpdate(void *unused, void *cameraIn, RwInt32 unused2)
     RwCamera *camera = static_cast<RwCamera *>(cameraIn);
     RwCamera *current = dgGGlobals.curCamera;
     RwRaster *currentRaster = current ? RwCameraGetRaster(current) : nullptr;
-    if (currentRaster && RASTEREXTFROMRASTER(currentRaster)->swapChain)
+    if (currentRaster && HasOwnWindow(currentRaster))
     {
         RestoreMainTarget();
     }
@@ -351,7 +357,7 @@ RwBool _rwD3D8CameraClear(void *cameraIn, void *colourIn, RwInt32 clearFlags)
         packedColor = D3DCOLOR_ARGB(color->alpha, color->red, color->green, color->blue);
     }
 
-    if (RASTEREXTFROMRASTER(raster)->swapChain)
+    if (HasOwnWindow(raster))
         return D3D8ClearCameraWindow(camera, clearFlags, packedColor);
     if (!D3D8DeviceCheckMainWindow("_rwD3D8CameraClear"))
         return FALSE;

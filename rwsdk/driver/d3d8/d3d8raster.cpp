@@ -704,6 +704,9 @@ RwBool _rwD3D8RasterGetMipLevels(void *numMipLevels, void *rasterIn, RwInt32 unu
 
 RwBool _rwD3D8RasterPluginAttach(void)
 {
+    /* The device registers first in a new engine: no texture plug-in has told where a texture
+     * keeps its anisotropy yet, and an offset of an earlier engine's registry means nothing. */
+    _rwD3D8ClearTextureAnisotropyOffset();
     _RwD3D8RasterExtOffset =
         RwRasterRegisterPlugin(sizeof(_rwD3D8RasterExt), rwID_DEVICEMODULE, RasterCtor, RasterDtor, nullptr);
     return _RwD3D8RasterExtOffset >= 0;
@@ -779,7 +782,7 @@ void _rwD3D8CubeRasterSelectFace(RwRaster *raster, RwInt32 face)
     RWASSERTRET(raster);
     _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
     RWASSERTM(ext->cube, "rasExt->cube");
-    RWASSERTRET(face >= 0 && face < 6);
+    RWASSERTRETM(face >= 0 && face < 6, "face < 6");
     ext->face = static_cast<RwUInt8>(face);
 }
 

@@ -751,6 +751,11 @@ void _rwD3D8SetTextureAnisotropyOffset(RwInt32 anisotTextureOffset)
     AnisotTextureOffset = anisotTextureOffset;
 }
 
+void _rwD3D8ClearTextureAnisotropyOffset(void)
+{
+    AnisotTextureOffset = 0;
+}
+
 /* --- Vertex alpha and blends --- */
 
 RwBool _rwD3D8RenderStateVertexAlphaEnable(RwBool enable)

@@ -47,6 +47,8 @@ RwBool _rwD3D8RenderStateSrcBlend(RwBlendFunction srcBlend);
 RwBool _rwD3D8RenderStateDestBlend(RwBlendFunction dstBlend);
 /* Where a texture plug-in keeps a per-texture maximum anisotropy (8 bits) in RwTexture. */
 void _rwD3D8SetTextureAnisotropyOffset(RwInt32 anisotTextureOffset);
+/* Forgets that offset: a new engine's texture registry holds no plug-in yet. */
+void _rwD3D8ClearTextureAnisotropyOffset(void);
 /* Device start: defaults sent and flushed. After a reset: every shadowed state sent again. */
 void _rwD3D8RenderStateOpen(void);
 void _rwD3D8RenderStateReset(void);

@@ -172,6 +172,17 @@ TEST_P(D3D8ProfileTest, ModeCountsOfTheProfiles)
     EXPECT_EQ(GetParam() == D3D8TEST_PROFILE_FULL ? 85 : 75, info.refRate);
 }
 
+// Without memory for the mode list the requests fail instead of writing through null.
+TEST_F(D3D8DeviceTest, ModeListWithoutMemory)
+{
+    ASSERT_TRUE(Open());
+    TestMemory::Get().FailAllocation(1);
+    EXPECT_EQ(-1, RwEngineGetNumVideoModes());
+    EXPECT_EQ(nullptr, DisplayModes);
+    EXPECT_TRUE(DebugRecorder::Get().Count(rwDEBUGERROR) > 0);
+    EXPECT_EQ(11, RwEngineGetNumVideoModes());
+}
+
 // Choosing a mode before start; a started device refuses and keeps its mode.
 TEST_F(D3D8DeviceTest, UseModeOnlyBeforeStart)
 {
@@ -444,10 +455,8 @@ TEST_F(D3D8DeviceTest, FinalizeSetsSinglePrecisionAndStopRestoresIt)
 #endif
     ASSERT_TRUE(RwEngineStop());
     EXPECT_EQ(before, _rwD3D8FPUGetControlWord());
-    // The exception flags (bits 0-5) are sticky and any rounded sum raises one: only the
-    // control bits are the driver's.
-    const RwUInt32 control = ~static_cast<RwUInt32>(0x3F);
-    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO) & control, _rwD3D8FPUGetMXCSR() & control);
+    // The control bits are back (the low six bits are sticky exception flags).
+    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO | 0x3F), _rwD3D8FPUGetMXCSR() & ~0x3Fu);
 }
 
 void *FailingOpen(void *instance, RwInt32 offset, RwInt32 size) { return nullptr; }
