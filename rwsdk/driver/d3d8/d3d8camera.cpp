@@ -25,8 +25,22 @@
 RwBool InsideScene = FALSE;
 RwBool CopyBackRequired = FALSE;
 
+RwCamera *_rwD3D8GetCurrentCamera(void) { return dgGGlobals.curCamera; }
+
 namespace
 {
+
+/* A camera raster of a window of its own (its swap chain may be released for a reset, its
+ * window stays). */
+bool HasOwnWindow(RwRaster *raster) { return RASTEREXTFROMRASTER(raster)->window != nullptr; }
+
+/* The top-level raster (its own parent) of a raster. */
+RwRaster *TopLevel(RwRaster *raster)
+{
+    while (raster->parent != raster)
+        raster = raster->parent;
+    return raster;
+}
 
 /* Camera clear flags to Direct3D clear flags: the same bits. */
 const DWORD clearFlagsConvTable[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -35,7 +49,7 @@ const DWORD clearFlagsConvTable[8] = {0, 1, 2, 3, 4, 5, 6, 7};
  * null when the raster has no texture. */
 IDirect3DSurface8 *TopLevelSurface(RwRaster *raster)
 {
-    const _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(raster));
+    const _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(TopLevel(raster));
     if (!ext->texture)
         return nullptr;
     IDirect3DSurface8 *surface = nullptr;
@@ -53,7 +67,7 @@ IDirect3DSurface8 *DepthSurface(RwCamera *camera)
     RwRaster *zRaster = RwCameraGetZRaster(camera);
     if (!zRaster)
         return nullptr;
-    return _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(zRaster)));
+    return _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(TopLevel(zRaster)));
 }
 
 RECT RasterRect(const RwRaster *raster)
@@ -285,7 +299,7 @@ RwBool _rwD3D8CameraBeginUpdate(void *unused, void *cameraIn, RwInt32 unused2)
 
     RwRaster *raster = RwCameraGetRaster(camera);
     RWASSERTRET(raster, FALSE);
-    if (RASTEREXTFROMRASTER(raster)->swapChain)
+    if (HasOwnWindow(raster))
     {
         if (!D3D8CheckCameraWindow(camera))
             return FALSE;
@@ -311,7 +325,7 @@ RwBool _rwD3D8CameraEndUpdate(void *unused, void *cameraIn, RwInt32 unused2)
     RwCamera *camera = static_cast<RwCamera *>(cameraIn);
     RwCamera *current = dgGGlobals.curCamera;
     RwRaster *currentRaster = current ? RwCameraGetRaster(current) : nullptr;
-    if (currentRaster && RASTEREXTFROMRASTER(currentRaster)->swapChain)
+    if (currentRaster && HasOwnWindow(currentRaster))
     {
         RestoreMainTarget();
     }
@@ -351,7 +365,7 @@ RwBool _rwD3D8CameraClear(void *cameraIn, void *colourIn, RwInt32 clearFlags)
         packedColor = D3DCOLOR_ARGB(color->alpha, color->red, color->green, color->blue);
     }
 
-    if (RASTEREXTFROMRASTER(raster)->swapChain)
+    if (HasOwnWindow(raster))
         return D3D8ClearCameraWindow(camera, clearFlags, packedColor);
     if (!D3D8DeviceCheckMainWindow("_rwD3D8CameraClear"))
         return FALSE;

@@ -444,7 +444,8 @@ TEST_F(D3D8DeviceTest, FinalizeSetsSinglePrecisionAndStopRestoresIt)
 #endif
     ASSERT_TRUE(RwEngineStop());
     EXPECT_EQ(before, _rwD3D8FPUGetControlWord());
-    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO), _rwD3D8FPUGetMXCSR());
+    // The control bits are back (the low six bits are sticky exception flags).
+    EXPECT_EQ(csrBefore & ~static_cast<RwUInt32>(rwD3D8MXCSRFLUSHTOZERO | 0x3F), _rwD3D8FPUGetMXCSR() & ~0x3Fu);
 }
 
 void *FailingOpen(void *instance, RwInt32 offset, RwInt32 size) { return nullptr; }

@@ -41,7 +41,6 @@ class ResourceArena : public ::testing::Test
     {
         s_Notified.clear();
         ASSERT_TRUE(EngineStartForTest(kFreeListMode, ArenaSize()));
-        DebugRecorder::Get().Clear();
     }
     void TearDown() override
     {
