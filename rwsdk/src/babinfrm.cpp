@@ -14,9 +14,9 @@
  * so a root whose matrix is not the identity still gives its hierarchy the
  * right world matrices. */
 #include <cstring>
-#include <initializer_list>
 
 #include "baframepriv.h"
+#include "rwbytes.h"
 
 /* Bytes of one frame record on the stream. */
 #define rwSTREAMFRAMESIZE 56
@@ -35,42 +35,6 @@ struct rwStreamFrame
 /* Tolerances a read matrix must meet to keep its orthonormal flags. */
 static const RwReal rwFrameListOrthoTol = 0.01f;
 static const RwReal rwFrameListDeterminantMin = 0.99f;
-
-static void PutUInt32(RwUInt8 *&p, RwUInt32 value)
-{
-    p[0] = static_cast<RwUInt8>(value);
-    p[1] = static_cast<RwUInt8>(value >> 8);
-    p[2] = static_cast<RwUInt8>(value >> 16);
-    p[3] = static_cast<RwUInt8>(value >> 24);
-    p += 4;
-}
-
-static void PutV3d(RwUInt8 *&p, const RwV3d &v)
-{
-    for (RwReal component : {v.x, v.y, v.z}) {
-        RwUInt32 bits;
-        std::memcpy(&bits, &component, sizeof(bits));
-        PutUInt32(p, bits);
-    }
-}
-
-static RwUInt32 GetUInt32(const RwUInt8 *&p)
-{
-    const RwUInt32 value = static_cast<RwUInt32>(p[0]) | (static_cast<RwUInt32>(p[1]) << 8) |
-                           (static_cast<RwUInt32>(p[2]) << 16) | (static_cast<RwUInt32>(p[3]) << 24);
-    p += 4;
-    return value;
-}
-
-static RwV3d GetV3d(const RwUInt8 *&p)
-{
-    RwReal c[3];
-    for (RwReal &component : c) {
-        const RwUInt32 bits = GetUInt32(p);
-        std::memcpy(&component, &bits, sizeof(component));
-    }
-    return {c[0], c[1], c[2]};
-}
 
 /* ---- Plug-in stream callbacks of frames ---- */
 
@@ -184,12 +148,12 @@ static RwBool FrameRecordWrite(const rwFrameList *frameList, RwFrame *frame, RwS
         parentIndex = -1;
     RwUInt8 record[rwSTREAMFRAMESIZE];
     RwUInt8 *p = record;
-    PutV3d(p, matrix->right);
-    PutV3d(p, matrix->up);
-    PutV3d(p, matrix->at);
-    PutV3d(p, matrix->pos);
-    PutUInt32(p, static_cast<RwUInt32>(parentIndex));
-    PutUInt32(p, matrix->flags);
+    _rwBytesPutV3d(p, matrix->right);
+    _rwBytesPutV3d(p, matrix->up);
+    _rwBytesPutV3d(p, matrix->at);
+    _rwBytesPutV3d(p, matrix->pos);
+    _rwBytesPutUInt32(p, static_cast<RwUInt32>(parentIndex));
+    _rwBytesPutUInt32(p, matrix->flags);
     return RwStreamWrite(stream, record, sizeof(record)) != nullptr;
 }
 
@@ -204,7 +168,7 @@ const rwFrameList *_rwFrameListStreamWrite(const rwFrameList *frameList, RwStrea
         return nullptr;
     RwUInt8 count[4];
     RwUInt8 *p = count;
-    PutUInt32(p, static_cast<RwUInt32>(frameList->numFrames));
+    _rwBytesPutUInt32(p, static_cast<RwUInt32>(frameList->numFrames));
     if (!RwStreamWrite(stream, count, sizeof(count)))
         return nullptr;
     for (RwInt32 i = 0; i < frameList->numFrames; i++)
@@ -219,12 +183,12 @@ const rwFrameList *_rwFrameListStreamWrite(const rwFrameList *frameList, RwStrea
 static void FrameRecordDecode(rwStreamFrame *record, const RwUInt8 *bytes)
 {
     const RwUInt8 *p = bytes;
-    record->right = GetV3d(p);
-    record->up = GetV3d(p);
-    record->at = GetV3d(p);
-    record->pos = GetV3d(p);
-    record->parentIndex = static_cast<RwInt32>(GetUInt32(p));
-    record->matrixFlags = GetUInt32(p);
+    record->right = _rwBytesGetV3d(p);
+    record->up = _rwBytesGetV3d(p);
+    record->at = _rwBytesGetV3d(p);
+    record->pos = _rwBytesGetV3d(p);
+    record->parentIndex = static_cast<RwInt32>(_rwBytesGetUInt32(p));
+    record->matrixFlags = _rwBytesGetUInt32(p);
 }
 
 /* Destroys every hierarchy built so far (each has its root among the first
@@ -311,7 +275,7 @@ rwFrameList *_rwFrameListStreamRead(RwStream *stream, rwFrameList *frameList)
     if (RwStreamRead(stream, countBytes, sizeof(countBytes)) != sizeof(countBytes))
         return nullptr;
     const RwUInt8 *p = countBytes;
-    const auto count = static_cast<RwInt32>(GetUInt32(p));
+    const auto count = static_cast<RwInt32>(_rwBytesGetUInt32(p));
     /* The size must hold exactly the count's records (checked in 64 bits, so a
      * huge count cannot wrap to a matching size), and a list has a root. */
     if (count < 1 || static_cast<RwUInt64>(size) != 4u + static_cast<RwUInt64>(rwSTREAMFRAMESIZE) * count) {

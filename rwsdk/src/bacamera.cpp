@@ -294,6 +294,7 @@ RwCamera *CameraBeginUpdate(RwCamera *camera)
     RWASSERTRET(NULL != CameraBeginUpdateFunc, nullptr);
     if (!CameraBeginUpdateFunc(nullptr, camera, 0))
         return nullptr;
+    _rwPipeInitForCamera(camera);
     return camera;
 }
 

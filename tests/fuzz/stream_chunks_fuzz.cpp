@@ -4,6 +4,9 @@
 // complex chunks, skipping the rest), as a run of extension chunks read into
 // an object whose plug-ins read exactly, too little and nothing, as the same
 // run skipped, and as a chunk found by type followed by typed array reads.
+// It is also given to the readers that build objects: the matrix chunk (into
+// a new matrix, and as chunk information) and the frame list chunk, whose
+// frames are synchronised, written back and destroyed, so a leak is a finding.
 // The engine is started once on the fake device with a handler that drops
 // every message. Any read outside the input, a wild write into the object or
 // a stream left beyond its end is a finding.
@@ -146,6 +149,45 @@ void FindAndReadArrays(const uint8_t *data, size_t size)
     }
 }
 
+void ReadMatrixChunk(const uint8_t *data, size_t size)
+{
+    {
+        Input input(data, size);
+        if (RwStreamFindChunk(input.stream, rwID_MATRIX, nullptr, nullptr))
+            RwMatrixDestroy(RwMatrixStreamRead(input.stream, nullptr));
+    }
+    Input input(data, size);
+    RwMatrixChunkInfo info;
+    RwInt32 bytesRead = 0;
+    RwMatrixChunkInfoRead(input.stream, &info, &bytesRead);
+}
+
+void ReadFrameListChunk(const uint8_t *data, size_t size)
+{
+    Input input(data, size);
+    if (!RwStreamFindChunk(input.stream, rwID_FRAMELIST, nullptr, nullptr))
+        return;
+    rwFrameList list;
+    if (!_rwFrameListStreamRead(input.stream, &list))
+    {
+        if (list.frames || list.numFrames)
+            std::abort();  // a failed read leaves the list empty
+        return;
+    }
+    _rwFrameSyncDirty();
+    RwMemory written{};
+    if (RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &written))
+    {
+        _rwFrameListStreamWrite(&list, out);
+        RwStreamClose(out, &written);
+        RwFree(written.start);
+    }
+    for (RwInt32 i = 0; i < list.numFrames; i++)
+        if (!RwFrameGetParent(list.frames[i]))
+            RwFrameDestroyHierarchy(list.frames[i]);
+    _rwFrameListDeinitialize(&list);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -157,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadExtensions(data, size, false);
     ReadExtensions(data, size, true);
     FindAndReadArrays(data, size);
+    ReadMatrixChunk(data, size);
+    ReadFrameListChunk(data, size);
     RwError error;
     RwErrorGet(&error);
     return 0;

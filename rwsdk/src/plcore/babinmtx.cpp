@@ -8,58 +8,22 @@
  * the flags out); a longer one is read for its first 52 bytes and the rest
  * skipped, never copied past the record. */
 #include <cstring>
-#include <initializer_list>
 
 #include "bamatrix.h"
 #include "rwcore.h"
+#include "rwbytes.h"
 
 #define _ORTHONORMAL_TOL (0.01f)
-
-static void PutUInt32(RwUInt8 *&p, RwUInt32 value)
-{
-    p[0] = static_cast<RwUInt8>(value);
-    p[1] = static_cast<RwUInt8>(value >> 8);
-    p[2] = static_cast<RwUInt8>(value >> 16);
-    p[3] = static_cast<RwUInt8>(value >> 24);
-    p += 4;
-}
-
-static void PutV3d(RwUInt8 *&p, const RwV3d &v)
-{
-    for (RwReal component : {v.x, v.y, v.z}) {
-        RwUInt32 bits;
-        std::memcpy(&bits, &component, sizeof(bits));
-        PutUInt32(p, bits);
-    }
-}
-
-static RwUInt32 GetUInt32(const RwUInt8 *&p)
-{
-    const RwUInt32 value = static_cast<RwUInt32>(p[0]) | (static_cast<RwUInt32>(p[1]) << 8) |
-                           (static_cast<RwUInt32>(p[2]) << 16) | (static_cast<RwUInt32>(p[3]) << 24);
-    p += 4;
-    return value;
-}
-
-static RwV3d GetV3d(const RwUInt8 *&p)
-{
-    RwReal c[3];
-    for (RwReal &component : c) {
-        const RwUInt32 bits = GetUInt32(p);
-        std::memcpy(&component, &bits, sizeof(component));
-    }
-    return {c[0], c[1], c[2]};
-}
 
 /* Decodes the 52 payload bytes (any missing tail already zero). */
 static void StreamMatrixDecode(RwMatrixChunkInfo *info, const RwUInt8 *payload)
 {
     const RwUInt8 *p = payload;
-    info->right = GetV3d(p);
-    info->up = GetV3d(p);
-    info->at = GetV3d(p);
-    info->pos = GetV3d(p);
-    info->type = static_cast<RwInt32>(GetUInt32(p));
+    info->right = _rwBytesGetV3d(p);
+    info->up = _rwBytesGetV3d(p);
+    info->at = _rwBytesGetV3d(p);
+    info->pos = _rwBytesGetV3d(p);
+    info->type = static_cast<RwInt32>(_rwBytesGetUInt32(p));
 }
 
 RwUInt32 RwMatrixStreamGetSize(const RwMatrix *matrix)
@@ -85,11 +49,11 @@ const RwMatrix *RwMatrixStreamWrite(const RwMatrix *matrix, RwStream *stream)
         return nullptr;
     RwUInt8 payload[rwMATRIXSTRUCTSIZE];
     RwUInt8 *p = payload;
-    PutV3d(p, scratch.right);
-    PutV3d(p, scratch.up);
-    PutV3d(p, scratch.at);
-    PutV3d(p, scratch.pos);
-    PutUInt32(p, scratch.flags & rwMATRIXTYPEMASK);
+    _rwBytesPutV3d(p, scratch.right);
+    _rwBytesPutV3d(p, scratch.up);
+    _rwBytesPutV3d(p, scratch.at);
+    _rwBytesPutV3d(p, scratch.pos);
+    _rwBytesPutUInt32(p, scratch.flags & rwMATRIXTYPEMASK);
     if (!RwStreamWrite(stream, payload, sizeof(payload)))
         return nullptr;
     return matrix;

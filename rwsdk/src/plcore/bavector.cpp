@@ -266,12 +266,13 @@ void RwV2dLineNormal(RwV2d *out, const RwV2d *ina, const RwV2d *inb)
     RWASSERTRET(out);
     RWASSERTRET(ina);
     RWASSERTRET(inb);
-    out->x = ina->y - inb->y;
-    out->y = inb->x - ina->x;
-    const RwReal sum = out->x * out->x + out->y * out->y;
+    /* Through locals, so an output that is an input still gives the normal. */
+    const RwReal x = ina->y - inb->y;
+    const RwReal y = inb->x - ina->x;
+    const RwReal sum = x * x + y * y;
     const RwReal factor = _rwInvSqrt(sum);
-    out->x *= factor;
-    out->y *= factor;
+    out->x = x * factor;
+    out->y = y * factor;
     return;
 }
 
@@ -281,8 +282,8 @@ void RwV2dPerp(RwV2d *out, const RwV2d *in)
     RWASSERT(vectorModule.numInstances);
     RWASSERTRET(out);
     RWASSERTRET(in);
-    out->x = -in->y;
-    out->y = in->x;
+    const RwV2d perp = {-in->y, in->x};
+    *out = perp;
     return;
 }
 

@@ -49,10 +49,9 @@ RwReal RwV2dDotProduct(const RwV2d *ina, const RwV2d *inb);
 RwReal RwV2dLength(const RwV2d *in);
 /* out = in scaled to unit length; returns the length, 0 with E_RW_ZEROLENGTH for a zero vector. */
 RwReal RwV2dNormalize(RwV2d *out, const RwV2d *in);
-/* Unit normal (ina.y - inb.y, inb.x - ina.x) of the line ina-inb; zero for equal points;
- * out must be neither input. */
+/* Unit normal (ina.y - inb.y, inb.x - ina.x) of the line ina-inb; zero for equal points. */
 void RwV2dLineNormal(RwV2d *out, const RwV2d *ina, const RwV2d *inb);
-/* out = (-in.y, in.x); out must not be in. */
+/* out = (-in.y, in.x). */
 void RwV2dPerp(RwV2d *out, const RwV2d *in);
 
 /* 3D arithmetic. Output may be an input except where noted. */
