@@ -43,5 +43,6 @@
 #include "baraster.h"
 #include "batextur.h"
 #include "bacamera.h"
+#include "baimmedi.h"
 #include "rxpipe.h"
 #include "rwim3d.h"

@@ -1,0 +1,23 @@
+// Drawing through OpenGL: the switch that makes the Direct3D 8 stand-in's
+// devices draw for real, in an SDL2 window and an OpenGL 3.3 context.
+//
+// Without it every device gets the null back end (it validates and records
+// but draws nothing). With it, CreateDevice opens a context on the device
+// window's SDL window, or on a hidden window of its own when the device window
+// is virtual; under SDL_VIDEODRIVER=offscreen that gives a real context with
+// no display at all (Mesa's llvmpipe renders in software). CreateDevice fails
+// with D3DERR_NOTAVAILABLE when no context can be had.
+#pragma once
+
+#include "d3d8.h"
+
+// Devices created from now on draw through OpenGL (TRUE) or through the null back end (FALSE).
+// Turning OpenGL on also makes adapter 0 report SDL's display modes and desktop mode when SDL
+// lists usable ones; FALSE when SDL's video cannot start (nothing changes then).
+BOOL D3D8UseOpenGL(BOOL enable);
+
+// OpenGL errors met by the back end since the process started (a correct back end meets none).
+int D3D8GLErrorCount(void);
+
+// Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.
+void D3D8GLForceSoftwareDXT(BOOL force);

@@ -1,0 +1,672 @@
+// The OpenGL back end: context, render targets, clears, surface copies,
+// locks of render targets, presentation, and the switch that installs it.
+//
+// A context is made on the device window's SDL window, or on a hidden 1 x 1
+// window when the device window is virtual (tests, tools); the back buffers
+// are textures of their own, so nothing is ever drawn into the window's
+// framebuffer except by Present, which blits the back buffer into it the
+// right way up. A core 3.3 context is asked for first, any context after.
+//
+// Render targets and depth surfaces are held by OpenGL alone: locking one
+// reads the locked rectangle back into the device's system memory first,
+// and unlocking it after a write sends the rectangle up again. Surface copies
+// choose by where each side's contents live: a blit between two render
+// targets, a read-back then a memory copy out of one, a memory copy then an
+// upload into one, and a plain memory copy (plus the texture's upload)
+// otherwise. Multisampled back buffers are drawn single-sampled.
+#include "d3d8_gl.h"
+#include "d3d8_gl_internal.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace d3d8 {
+namespace glb {
+
+int g_GLErrorCount = 0;
+
+void NoteGLErrors(const char *where) {
+    for (int i = 0; i < 16; ++i) {
+        GLenum e = gl.GetError();
+        if (e == GL_NO_ERROR) {
+            return;
+        }
+        if (g_GLErrorCount++ < 8) {
+            fprintf(stderr, "d3d8 OpenGL: error 0x%04X in %s\n", e, where);
+        }
+    }
+}
+
+namespace {
+
+bool IsGPUSurface(const Surface &s) { return (s.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0; }
+
+Resource *TextureOf(const Surface &s) {
+    Object *c = s.Container();
+    if (c && (c->Kind() == ObjectKind::Texture || c->Kind() == ObjectKind::CubeTexture)) {
+        return static_cast<Resource *>(c);
+    }
+    return nullptr;
+}
+
+void SetCap(GLenum cap, bool on) {
+    if (on) {
+        gl.Enable(cap);
+    } else {
+        gl.Disable(cap);
+    }
+}
+
+} // namespace
+
+GLBackend::GLBackend() {
+    memset(&m_Raster, 0, sizeof(m_Raster));
+    memset(&m_LastKey, 0, sizeof(m_LastKey));
+    memset(m_SamplerKey, 0, sizeof(m_SamplerKey));
+    memset(&m_Input, 0, sizeof(m_Input));
+    memset(m_TransformData, 0, sizeof(m_TransformData));
+    memset(m_TextureData, 0, sizeof(m_TextureData));
+    memset(m_LightingData, 0, sizeof(m_LightingData));
+    memset(m_MiscData, 0, sizeof(m_MiscData));
+    memset(&m_TransformInputs, 0, sizeof(m_TransformInputs));
+    memset(m_TextureInputs, 0, sizeof(m_TextureInputs));
+}
+
+GLBackend::~GLBackend() {
+    if (m_Context) {
+        SDL_GL_DeleteContext(m_Context);
+    }
+    if (m_OwnWindow && m_Window) {
+        SDL_DestroyWindow(m_Window);
+    }
+    if (m_VideoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool GLBackend::Open(HWND window) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "d3d8 OpenGL: SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    m_VideoInitialised = true;
+    SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(window));
+    if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) {
+        w = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!w) {
+            fprintf(stderr, "d3d8 OpenGL: no window for a context: %s\n", SDL_GetError());
+            return false;
+        }
+        m_OwnWindow = true;
+    }
+    m_Window = w;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    m_Context = SDL_GL_CreateContext(w);
+    SDL_GL_ResetAttributes();
+    if (!m_Context) {
+        m_Context = SDL_GL_CreateContext(w); // whatever the driver gives; checked below
+    }
+    if (!m_Context) {
+        fprintf(stderr, "d3d8 OpenGL: no context: %s\n", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(w, m_Context) != 0 || !LoadGLApi()) {
+        return false;
+    }
+    GLint major = 0, minor = 0, profile = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) {
+        fprintf(stderr, "d3d8 OpenGL: version %d.%d is below 3.3\n", major, minor);
+        return false;
+    }
+    gl.GetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    m_HaveS3TC = HasGLExtension("GL_EXT_texture_compression_s3tc");
+    m_HaveAnisotropy =
+        HasGLExtension("GL_EXT_texture_filter_anisotropic") || HasGLExtension("GL_ARB_texture_filter_anisotropic");
+    m_HaveMirrorOnce = major > 4 || (major == 4 && minor >= 4) || HasGLExtension("GL_ARB_texture_mirror_clamp_to_edge");
+
+    gl.GenVertexArrays(1, &m_VertexArray);
+    gl.BindVertexArray(m_VertexArray);
+    gl.GenBuffers(1, &m_StreamVertices);
+    gl.GenBuffers(1, &m_StreamIndices);
+    gl.FrontFace(GL_CCW);
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes the first vertex's colour
+    gl.Enable(GL_PROGRAM_POINT_SIZE);
+    // Drawn upside down: OpenGL's lower left is Direct3D's upper left, where sprites start.
+    gl.PointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    if (!(profile & GL_CONTEXT_CORE_PROFILE_BIT)) {
+        gl.Enable(0x8861); // point sprites are switchable only in a compatibility context
+    }
+    gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    NoteGLErrors("context set-up");
+    return true;
+}
+
+bool GLBackend::MakeCurrent() {
+    if (!m_Context) {
+        return false;
+    }
+    if (SDL_GL_GetCurrentContext() != m_Context || SDL_GL_GetCurrentWindow() != m_Window) {
+        if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GLBackend::ApplyPresentation(const D3DPRESENT_PARAMETERS &p) {
+    SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(p.hDeviceWindow));
+    if (w) {
+        if (!p.Windowed) {
+            SDL_DisplayMode want = {}, mode = {};
+            want.w = (int)p.BackBufferWidth;
+            want.h = (int)p.BackBufferHeight;
+            want.refresh_rate = (int)p.FullScreen_RefreshRateInHz;
+            int display = SDL_GetWindowDisplayIndex(w);
+            if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode)) {
+                SDL_SetWindowDisplayMode(w, &mode);
+            }
+            if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+                fprintf(stderr, "d3d8 OpenGL: full screen refused: %s\n", SDL_GetError());
+            }
+        } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
+            SDL_SetWindowFullscreen(w, 0);
+        }
+    }
+    // Windowed presents wait for the vertical blank only with the copy-and-wait swap effect.
+    int interval = 0;
+    if (p.Windowed) {
+        interval = p.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ? 1 : 0;
+    } else {
+        switch (p.FullScreen_PresentationInterval) {
+        case D3DPRESENT_INTERVAL_IMMEDIATE:
+            interval = 0;
+            break;
+        case D3DPRESENT_INTERVAL_TWO:
+            interval = 2;
+            break;
+        case D3DPRESENT_INTERVAL_THREE:
+            interval = 3;
+            break;
+        case D3DPRESENT_INTERVAL_FOUR:
+            interval = 4;
+            break;
+        default:
+            interval = 1;
+            break;
+        }
+    }
+    if (interval != m_SwapInterval && SDL_GL_SetSwapInterval(interval) == 0) {
+        m_SwapInterval = interval;
+    }
+}
+
+HRESULT GLBackend::DeviceOpened(Device &device) {
+    m_Device = &device;
+    if (!MakeCurrent()) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    ApplyPresentation(device.Parameters());
+    return D3D_OK;
+}
+
+HRESULT GLBackend::DeviceReset(Device &device) {
+    m_Device = &device;
+    if (!MakeCurrent()) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    ApplyPresentation(device.Parameters());
+    return D3D_OK;
+}
+
+void GLBackend::DeviceClosed(Device &) {
+    if (!MakeCurrent()) {
+        return;
+    }
+    for (auto &p : m_Programs) {
+        if (p.second.name) {
+            gl.DeleteProgram(p.second.name);
+        }
+    }
+    m_Programs.clear();
+    m_LastProgram = nullptr;
+    for (auto &s : m_Samplers) {
+        gl.DeleteSamplers(1, &s.second);
+    }
+    m_Samplers.clear();
+    for (auto &f : m_Framebuffers) {
+        gl.DeleteFramebuffers(1, &f.second);
+    }
+    m_Framebuffers.clear();
+    gl.DeleteBuffers(1, &m_StreamVertices);
+    gl.DeleteBuffers(1, &m_StreamIndices);
+    gl.DeleteVertexArrays(1, &m_VertexArray);
+    NoteGLErrors("device close");
+    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
+}
+
+void GLBackend::ObjectDestroyed(Object &object) {
+    if (!object.backendData && object.Kind() != ObjectKind::Surface) {
+        return;
+    }
+    bool current = MakeCurrent();
+    switch (object.Kind()) {
+    case ObjectKind::Texture:
+    case ObjectKind::CubeTexture: {
+        GLTextureRecord *r = static_cast<GLTextureRecord *>(object.backendData);
+        if (current) {
+            DeleteTexture(r->name);
+        }
+        delete r;
+        break;
+    }
+    case ObjectKind::Surface: {
+        Surface &s = static_cast<Surface &>(static_cast<Resource &>(object));
+        if (current) {
+            ForgetFramebuffers(&s);
+        }
+        GLSurfaceRecord *r = static_cast<GLSurfaceRecord *>(object.backendData);
+        if (r && current) {
+            if (r->texture) {
+                DeleteTexture(r->texture);
+            }
+            if (r->renderbuffer) {
+                gl.DeleteRenderbuffers(1, &r->renderbuffer);
+            }
+        }
+        delete r;
+        break;
+    }
+    case ObjectKind::VertexBuffer:
+    case ObjectKind::IndexBuffer: {
+        GLBufferRecord *r = static_cast<GLBufferRecord *>(object.backendData);
+        if (current) {
+            if (m_ArrayBuffer == r->name) {
+                m_ArrayBuffer = ~0u;
+            }
+            if (m_ElementBuffer == r->name) {
+                m_ElementBuffer = ~0u;
+            }
+            gl.DeleteBuffers(1, &r->name);
+        }
+        m_InputValid = false; // a new buffer may reuse the name
+        delete r;
+        break;
+    }
+    default:
+        break;
+    }
+    object.backendData = nullptr;
+}
+
+// ---- Targets ----
+
+void GLBackend::BindDrawFramebuffer(GLuint fbo) {
+    if (m_DrawFbo != fbo) {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        m_DrawFbo = fbo;
+    }
+}
+
+void GLBackend::BindReadFramebuffer(GLuint fbo) {
+    if (m_ReadFbo != fbo) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        m_ReadFbo = fbo;
+    }
+}
+
+void GLBackend::ForgetFramebuffers(const Surface *surface) {
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();) {
+        if (it->first.color == surface || it->first.depth == surface) {
+            if (m_DrawFbo == it->second) {
+                m_DrawFbo = ~0u;
+            }
+            if (m_ReadFbo == it->second) {
+                m_ReadFbo = ~0u;
+            }
+            gl.DeleteFramebuffers(1, &it->second);
+            it = m_Framebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool GLBackend::EnsureSurfaceStorage(Surface &surface) {
+    if (Resource *t = TextureOf(surface)) {
+        return EnsureTexture(*t) != nullptr;
+    }
+    if (surface.backendData) {
+        return true;
+    }
+    GLSurfaceRecord *record = new GLSurfaceRecord;
+    if (IsDepthFormat(surface.Format())) {
+        gl.GenRenderbuffers(1, &record->renderbuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, record->renderbuffer);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, DepthStorage(surface.Format()), (GLsizei)surface.Width(),
+                               (GLsizei)surface.Height());
+    } else {
+        const GLFormatInfo *f = FindGLFormat(surface.Format(), false);
+        if (!f || f->expand || f->compressed) {
+            delete record;
+            return false;
+        }
+        gl.GenTextures(1, &record->texture);
+        BindTexture(0, GL_TEXTURE_2D, record->texture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        // Starts as the system copy holds it (cleared memory), not as whatever OpenGL had.
+        gl.TexImage2D(GL_TEXTURE_2D, 0, (GLint)f->internalFormat, (GLsizei)surface.Width(),
+                      (GLsizei)surface.Height(), 0, f->format, f->type, surface.Bits());
+    }
+    surface.backendData = record;
+    return true;
+}
+
+GLuint GLBackend::Framebuffer(Surface *color, Surface *depth) {
+    FramebufferKey key{color, depth};
+    auto it = m_Framebuffers.find(key);
+    if (it != m_Framebuffers.end()) {
+        return it->second;
+    }
+    if ((color && !EnsureSurfaceStorage(*color)) || (depth && !EnsureSurfaceStorage(*depth))) {
+        return 0;
+    }
+    GLuint fbo = 0;
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    m_DrawFbo = m_ReadFbo = fbo;
+    if (color) {
+        if (Resource *t = TextureOf(*color)) {
+            GLTextureRecord *r = static_cast<GLTextureRecord *>(t->backendData);
+            GLenum target = r->target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)color->Face()
+                                                             : GL_TEXTURE_2D;
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, r->name, (GLint)color->Level());
+        } else {
+            GLuint name = static_cast<GLSurfaceRecord *>(color->backendData)->texture;
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        }
+        gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
+        gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else {
+        gl.DrawBuffer(GL_NONE);
+        gl.ReadBuffer(GL_NONE);
+    }
+    if (depth) {
+        const FormatInfo *f = FindFormat(depth->Format());
+        GLenum attachment = f->stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER,
+                                   static_cast<GLSurfaceRecord *>(depth->backendData)->renderbuffer);
+    }
+    GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        fprintf(stderr, "d3d8 OpenGL: framebuffer incomplete (0x%04X)\n", status);
+        gl.DeleteFramebuffers(1, &fbo);
+        m_DrawFbo = m_ReadFbo = ~0u;
+        return 0;
+    }
+    m_Framebuffers[key] = fbo;
+    return fbo;
+}
+
+void GLBackend::SetScissor(bool on, const RECT *rect) {
+    if (on != m_ScissorOn) {
+        SetCap(GL_SCISSOR_TEST, on);
+        m_ScissorOn = on;
+    }
+    if (on && rect) {
+        GLint box[4] = {rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+        if (memcmp(box, m_Scissor, sizeof(box)) != 0) {
+            gl.Scissor(box[0], box[1], box[2], box[3]);
+            memcpy(m_Scissor, box, sizeof(box));
+        }
+    }
+}
+
+void GLBackend::SetMasksForClear() {
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xFFFFFFFFu);
+    m_RasterValid = false; // the next draw sends its own masks again
+}
+
+void GLBackend::ReadBack(Surface &surface, const RECT &rect) {
+    if (!EnsureSurfaceStorage(surface)) {
+        return;
+    }
+    GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
+    BYTE *at = surface.Bits() + surface.Offset((UINT)rect.left, (UINT)rect.top);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, (GLint)surface.Width());
+    if (IsDepthFormat(surface.Format())) {
+        if (surface.Format() == D3DFMT_D16_LOCKABLE) {
+            BindReadFramebuffer(Framebuffer(nullptr, &surface));
+            gl.ReadPixels(rect.left, rect.top, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, at);
+        }
+    } else {
+        const GLFormatInfo *f = FindGLFormat(surface.Format(), false);
+        GLuint fbo = Framebuffer(&surface, nullptr);
+        if (f && fbo) {
+            BindReadFramebuffer(fbo);
+            gl.ReadPixels(rect.left, rect.top, w, h, f->format, f->type, at);
+        }
+    }
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    NoteGLErrors("read-back");
+}
+
+void GLBackend::Upload(Surface &surface, const RECT &rect) {
+    if (Resource *t = TextureOf(surface)) {
+        if (!t->backendData) {
+            EnsureTexture(*t); // uploads every level, this one included
+            return;
+        }
+        UploadLevel(*static_cast<GLTextureRecord *>(t->backendData), surface, &rect);
+        return;
+    }
+    if (IsDepthFormat(surface.Format()) || !EnsureSurfaceStorage(surface)) {
+        return; // depth written through a lock stays in system memory
+    }
+    const GLFormatInfo *f = FindGLFormat(surface.Format(), false);
+    BindTexture(0, GL_TEXTURE_2D, static_cast<GLSurfaceRecord *>(surface.backendData)->texture);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)surface.Width());
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, f->format,
+                     f->type, surface.Bits() + surface.Offset((UINT)rect.left, (UINT)rect.top));
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+// ---- Locks, palettes ----
+
+void GLBackend::SurfaceLocked(Surface &surface, const RECT &rect, DWORD) {
+    if (IsGPUSurface(surface) && MakeCurrent()) {
+        ReadBack(surface, rect);
+    }
+}
+
+void GLBackend::SurfaceUnlocked(Surface &surface, const RECT &rect, DWORD flags) {
+    if (flags & D3DLOCK_READONLY) {
+        return;
+    }
+    if (!MakeCurrent()) {
+        return;
+    }
+    if (TextureOf(surface) || IsGPUSurface(surface)) {
+        Upload(surface, rect);
+        NoteGLErrors("upload");
+    }
+}
+
+void GLBackend::PaletteChanged(Device &, UINT palette, const PALETTEENTRY *) {
+    m_PaletteVersions[palette] = m_NextPaletteVersion++;
+}
+
+// ---- Clear, copies, present ----
+
+HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<RECT> &rects, DWORD flags,
+                         D3DCOLOR color, float z, DWORD stencil) {
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    GLuint fbo = Framebuffer(state.renderTarget, state.depthStencil);
+    if (!fbo) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    BindDrawFramebuffer(fbo);
+    SetMasksForClear();
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                      ((color >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        gl.ClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        gl.ClearStencil((GLint)stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    for (const RECT &r : rects) {
+        SetScissor(true, &r);
+        gl.Clear(mask);
+    }
+    return D3D_OK;
+}
+
+HRESULT GLBackend::CopyRects(Device &, Surface &source, const RECT *rects, const POINT *points, UINT count,
+                             Surface &dest) {
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    bool fromGPU = IsGPUSurface(source), toGPU = IsGPUSurface(dest);
+    if (fromGPU && toGPU) {
+        GLuint read = Framebuffer(&source, nullptr);
+        GLuint draw = Framebuffer(&dest, nullptr);
+        if (!read || !draw) {
+            return D3DERR_DRIVERINTERNALERROR;
+        }
+        BindReadFramebuffer(read);
+        BindDrawFramebuffer(draw);
+        SetScissor(false, nullptr);
+        SetMasksForClear();
+        for (UINT i = 0; i < count; ++i) {
+            const RECT &r = rects[i];
+            GLint w = r.right - r.left, h = r.bottom - r.top;
+            gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, points[i].x, points[i].y, points[i].x + w,
+                               points[i].y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+    } else {
+        for (UINT i = 0; i < count; ++i) {
+            if (fromGPU) {
+                ReadBack(source, rects[i]);
+            }
+            CopyRect(source, rects[i], dest, points[i]);
+            RECT to{points[i].x, points[i].y, points[i].x + (rects[i].right - rects[i].left),
+                    points[i].y + (rects[i].bottom - rects[i].top)};
+            if (toGPU || (TextureOf(dest) && TextureOf(dest)->backendData)) {
+                Upload(dest, to);
+            }
+        }
+    }
+    NoteGLErrors("CopyRects");
+    return D3D_OK;
+}
+
+HRESULT GLBackend::Present(Device &, SwapChain &chain) {
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(chain.Window()));
+    Surface *back = chain.BackBuffer(0);
+    if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) || !back) {
+        gl.Flush(); // no display: the frame is complete once OpenGL has it
+        NoteGLErrors("Present");
+        return D3D_OK;
+    }
+    GLuint read = Framebuffer(back, nullptr);
+    if (!read) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    if (w != m_Window) {
+        SDL_GL_MakeCurrent(w, m_Context); // another swap chain's window, same context
+    }
+    BindReadFramebuffer(read);
+    BindDrawFramebuffer(0);
+    SetScissor(false, nullptr);
+    SetMasksForClear();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(w, &width, &height);
+    GLint bw = (GLint)back->Width(), bh = (GLint)back->Height();
+    gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                       bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(w);
+    if (w != m_Window) {
+        SDL_GL_MakeCurrent(m_Window, m_Context);
+    }
+    NoteGLErrors("Present");
+    return D3D_OK;
+}
+
+} // namespace glb
+
+namespace {
+
+std::unique_ptr<Backend> OpenGLFactory(HWND window, const D3DPRESENT_PARAMETERS &) {
+    std::unique_ptr<glb::GLBackend> backend(new glb::GLBackend);
+    if (!backend->Open(window)) {
+        return nullptr;
+    }
+    return backend;
+}
+
+D3DFORMAT FormatOfSDL(Uint32 format) {
+    return SDL_BITSPERPIXEL(format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+}
+
+// Adapter 0 reports the display's own modes and desktop when SDL lists usable ones.
+void AdoptDisplayModes() {
+    D3D8TestAdapter &adapter = D3D8TestAdapter0();
+    std::vector<D3DDISPLAYMODE> modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) {
+            modes.push_back(D3DDISPLAYMODE{(UINT)m.w, (UINT)m.h, (UINT)m.refresh_rate, FormatOfSDL(m.format)});
+        }
+    }
+    if (!modes.empty()) {
+        adapter.modes = modes;
+    }
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        adapter.desktop = D3DDISPLAYMODE{(UINT)desktop.w, (UINT)desktop.h, (UINT)desktop.refresh_rate,
+                                         FormatOfSDL(desktop.format)};
+    }
+}
+
+} // namespace
+} // namespace d3d8
+
+BOOL D3D8UseOpenGL(BOOL enable) {
+    if (!enable) {
+        d3d8::SetBackendFactory(nullptr);
+        return TRUE;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return FALSE;
+    }
+    d3d8::AdoptDisplayModes();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    d3d8::SetBackendFactory(d3d8::OpenGLFactory);
+    return TRUE;
+}
+
+int D3D8GLErrorCount(void) { return d3d8::glb::g_GLErrorCount; }

@@ -1,0 +1,337 @@
+// Inside the OpenGL back end of the Direct3D 8 stand-in.
+//
+// One GLBackend per device, with its own SDL window (the device's, or a hidden
+// one for a window without a display) and its own OpenGL 3.3 context. The
+// device keeps every resource in system memory; the back end mirrors what a
+// draw needs: textures and buffers are uploaded when the caller unlocks them,
+// render targets and depth surfaces live only in OpenGL and are read back
+// into system memory when they are locked or copied out.
+//
+// Everything is drawn upside down on purpose: clip-space y is negated, so
+// row 0 of every OpenGL image is row 0 of the Direct3D surface. Textures,
+// render targets, read-backs and copies then share one row order and only
+// Present flips the picture into the window. The flip also turns the winding
+// over, which the cull mapping takes into account.
+//
+// The fixed-function pipeline is rebuilt in GLSL: each draw's state is
+// condensed into a ProgramKey, and one program per key is generated, compiled
+// and kept. Uniforms are grouped by what changes them (transforms, texture
+// matrices, lighting, the rest); each group is rebuilt only when its inputs
+// changed and uploaded to a program only when that program has an older copy.
+#pragma once
+
+#include "d3d8_device.h"
+#include "d3d8_gl_api.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace d3d8 {
+namespace glb {
+
+// ---- Formats ----
+
+struct GLFormatInfo {
+    GLenum internalFormat; // storage
+    GLenum format, type;   // how system-memory texels are given to OpenGL (and read back)
+    GLint swizzle[4];      // what a sample returns (alpha 1 for X formats, luminance in red, green, blue)
+    bool expand;           // P8 and DXT without S3TC: converted to B8G8R8A8 on the CPU before upload
+    bool compressed;       // DXT uploaded as S3TC blocks
+};
+
+// The OpenGL form of a Direct3D format; null for one the back end cannot hold (depth formats too).
+const GLFormatInfo *FindGLFormat(D3DFORMAT format, bool haveS3TC);
+// Depth renderbuffer storage of a depth format.
+GLenum DepthStorage(D3DFORMAT format);
+
+// Decodes one DXT level (blocks of `format`) into B8G8R8A8 texels, width x height.
+void DecodeDXT(D3DFORMAT format, const BYTE *blocks, UINT width, UINT height, BYTE *out);
+// Expands a P8 level into B8G8R8A8 texels through a palette (alpha from peFlags).
+void ExpandP8(const BYTE *indices, size_t count, const PALETTEENTRY *palette, BYTE *out);
+
+// ---- Back-end records of the device's objects (Object::backendData) ----
+
+struct GLTextureRecord {
+    GLuint name = 0;
+    GLenum target = GL_TEXTURE_2D;  // or GL_TEXTURE_CUBE_MAP
+    const GLFormatInfo *format = nullptr;
+    UINT palette = 0;               // P8: the palette the texels were expanded with
+    uint64_t paletteVersion = 0;    // P8: its version then; 0 = not expanded yet
+};
+
+struct GLSurfaceRecord {
+    GLuint texture = 0;      // colour surfaces of their own (back buffers)
+    GLuint renderbuffer = 0; // depth surfaces
+};
+
+struct GLBufferRecord {
+    GLuint name = 0;
+};
+
+// ---- Vertex input ----
+
+enum AttributeLocation : GLuint {
+    kAttrPosition = 0,
+    kAttrNormal = 1,
+    kAttrPointSize = 2,
+    kAttrDiffuse = 3,
+    kAttrSpecular = 4,
+    kAttrTexCoord0 = 5, // sets 0-7 are 5-12
+    kAttrCount = 13
+};
+
+// Every field is 4 bytes wide: bindings are compared as bytes, so there must be no padding.
+struct AttributeSpec {
+    GLint size;        // components (GL_BGRA for colours)
+    GLenum type;
+    GLuint normalised;
+    UINT stream;
+    UINT offset;       // bytes from the start of the vertex
+};
+
+// Where each attribute comes from; size 0 for an absent attribute. Plain data, built zeroed.
+struct VertexInput {
+    AttributeSpec attr[kAttrCount];
+    UINT transformed;       // XYZRHW: already in screen space
+    UINT texSetSize[8];     // components of each set present (0 absent)
+    UINT streamStride[kMaxStreams];
+    UINT supported;         // 0 for programmable vertex shaders
+};
+
+// The input described by a vertex-format code / a vertex-shader declaration.
+VertexInput InputOfFvf(DWORD fvf);
+VertexInput InputOfDeclaration(const VertexShader &shader);
+
+// ---- Programs ----
+
+struct StageKey {
+    BYTE colorOp, colorArg[3];  // args 0 (ARG0), 1, 2
+    BYTE alphaOp, alphaArg[3];
+    BYTE resultTemp;            // result goes to the temporary register
+    BYTE texture;               // 0 none bound / not read, 1 2D, 2 cube
+    BYTE coordSet;              // texture-coordinate set
+    BYTE coordGen;              // 0 from the vertex, 1 camera-space normal, 2 position, 3 reflection
+    BYTE coordSize;             // components of that set in the vertex (0 absent)
+    BYTE transformCount;        // 0: no texture transform; 1-4 components kept
+    BYTE projected;
+    BYTE coords;                // the stage's coordinates are interpolated
+};
+
+// Everything a generated program depends on. Built zeroed, compared and hashed as bytes.
+struct ProgramKey {
+    BYTE transformed;
+    BYTE hasNormal, hasPointSize, hasDiffuse, hasSpecular;
+    BYTE lighting, normalise, localViewer, specular;
+    BYTE diffuseSource, ambientSource, specularSource, emissiveSource; // 0 material, 1 diffuse, 2 specular
+    BYTE lightCount, lightType[8];
+    BYTE fog;        // 0 none, 1 per vertex, 2 per pixel (table), 3 the vertex's specular alpha
+    BYTE fogMode;    // D3DFOG_* of the per-vertex or table computation
+    BYTE fogRange;   // per vertex: distance rather than depth
+    BYTE fogW;       // table: eye depth (w) rather than z
+    BYTE flat;
+    BYTE points, pointScale, pointSprite;
+    BYTE alphaFunc;  // 0 when alpha testing is off
+    BYTE stageCount;
+    StageKey stage[kMaxStages];
+    BYTE pad[4];
+    DWORD pixelShader; // handle; 0 for the fixed-function stages
+};
+
+struct ProgramKeyHash {
+    size_t operator()(const ProgramKey &k) const;
+};
+struct ProgramKeyEqual {
+    bool operator()(const ProgramKey &a, const ProgramKey &b) const;
+};
+
+// The GLSL of a key (ps is the decoded pixel shader when key.pixelShader is set).
+std::string VertexShaderSource(const ProgramKey &key);
+std::string FragmentShaderSource(const ProgramKey &key, const PixelShader *ps);
+
+enum UniformGroup { kGroupTransform, kGroupTexture, kGroupLighting, kGroupMisc, kGroupCount };
+
+// Uniform arrays of every program (sizes in vec4).
+constexpr int kLightingVectors = 6 + 7 * 8; // material (5), global ambient, then 7 per light
+constexpr int kMiscVectors = 6 + 8;         // fog, factor, alpha and point parameters, then c0-c7
+
+struct Program {
+    GLuint name = 0;
+    GLint transform = -1, screen = -1, texture = -1, lighting = -1, misc = -1;
+    uint64_t version[kGroupCount] = {};
+};
+
+// ---- Fixed OpenGL state ----
+
+struct RasterState {
+    bool depthTest;
+    GLboolean depthWrite;
+    GLenum depthFunc;
+    bool cull;
+    GLenum cullFace;
+    bool blend;
+    GLenum blendSource, blendDest, blendEquation;
+    bool stencil;
+    GLenum stencilFunc;
+    GLint stencilRef;
+    GLuint stencilMask, stencilWriteMask;
+    GLenum stencilFail, stencilDepthFail, stencilPass;
+    GLboolean colorMask[4];
+    GLenum polygonMode;
+};
+
+struct SamplerKey {
+    DWORD address[3], border, mag, min, mip, lodBias, maxLevel, anisotropy;
+};
+
+// ---- The back end ----
+
+class GLBackend final : public Backend {
+public:
+    GLBackend();
+    ~GLBackend() override;
+    // Creates the context (on the window's SDL window, or a hidden one); FALSE on failure.
+    bool Open(HWND window);
+
+    const char *Name() const override { return "opengl"; }
+    HRESULT DeviceOpened(Device &device) override;
+    HRESULT DeviceReset(Device &device) override;
+    void DeviceClosed(Device &device) override;
+    void ObjectDestroyed(Object &object) override;
+    void SurfaceLocked(Surface &surface, const RECT &rect, DWORD flags) override;
+    void SurfaceUnlocked(Surface &surface, const RECT &rect, DWORD flags) override;
+    void BufferUnlocked(Buffer &buffer, UINT offset, UINT size) override;
+    void PaletteChanged(Device &device, UINT palette, const PALETTEENTRY *entries) override;
+    HRESULT Clear(Device &device, const DeviceState &state, const std::vector<RECT> &rects, DWORD flags,
+                  D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT CopyRects(Device &device, Surface &source, const RECT *rects, const POINT *points, UINT count,
+                      Surface &dest) override;
+    HRESULT Draw(Device &device, const DeviceState &state, const DrawCall &call) override;
+    HRESULT Present(Device &device, SwapChain &chain) override;
+
+private:
+    // ---- Context and targets (d3d8_gl_backend.cpp) ----
+    bool MakeCurrent();
+    void ApplyPresentation(const D3DPRESENT_PARAMETERS &parameters);
+    void ResetStateShadow();
+    // The framebuffer of a colour target (or null) with a depth surface (or null); 0 on failure.
+    GLuint Framebuffer(Surface *color, Surface *depth);
+    void BindDrawFramebuffer(GLuint fbo);
+    void BindReadFramebuffer(GLuint fbo);
+    void ForgetFramebuffers(const Surface *surface);
+    // Makes sure a render target or depth surface has OpenGL storage; FALSE when it cannot.
+    bool EnsureSurfaceStorage(Surface &surface);
+    // Reads a rectangle of an OpenGL-held surface into its system memory.
+    void ReadBack(Surface &surface, const RECT &rect);
+    // Sends a rectangle of system memory to the surface's OpenGL copy.
+    void Upload(Surface &surface, const RECT &rect);
+    void SetScissor(bool on, const RECT *rect);
+    void SetMasksForClear();
+
+    // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
+    // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.
+    GLTextureRecord *EnsureTexture(Resource &texture);
+    void UploadLevel(GLTextureRecord &record, Surface &level, const RECT *rect);
+    // P8: re-expands every level when the current palette differs from the one used.
+    void RefreshPalette(Resource &texture, GLTextureRecord &record, UINT palette);
+    GLuint EnsureBuffer(Buffer &buffer);
+    GLuint Sampler(const SamplerKey &key);
+    void BindTexture(UINT unit, GLenum target, GLuint name);
+    void DeleteTexture(GLuint name);
+
+    // ---- Drawing (d3d8_gl_draw.cpp) ----
+    void BuildKey(const DeviceState &state, const DrawCall &call, const VertexInput &input, ProgramKey *key) const;
+    Program *FindProgram(const ProgramKey &key, const PixelShader *ps);
+    void ApplyRasterState(const DeviceState &state);
+    void ApplyViewport(const DeviceState &state, bool transformed);
+    void UpdateUniforms(const DeviceState &state, const ProgramKey &key, Program &program);
+    bool BindStageTextures(const DeviceState &state, const ProgramKey &key);
+    bool BindVertexInput(const DeviceState &state, const DrawCall &call, const VertexInput &input,
+                         GLint *firstVertex, GLint *baseVertex, const void **indexOffset);
+    size_t StreamAppend(GLuint buffer, size_t *cursor, size_t *size, const void *data, size_t bytes,
+                        size_t alignment);
+
+    Device *m_Device = nullptr;
+    SDL_Window *m_Window = nullptr; // the context's window
+    bool m_OwnWindow = false;
+    SDL_GLContext m_Context = nullptr;
+    bool m_VideoInitialised = false;
+    bool m_HaveS3TC = false;
+    bool m_HaveAnisotropy = false;
+    bool m_HaveMirrorOnce = false;
+    int m_SwapInterval = -1;
+
+    GLuint m_VertexArray = 0;
+    GLuint m_StreamVertices = 0, m_StreamIndices = 0; // rings for draws from the caller's memory
+    size_t m_StreamVertexCursor = 0, m_StreamVertexSize = 0;
+    size_t m_StreamIndexCursor = 0, m_StreamIndexSize = 0;
+
+    struct FramebufferKey {
+        const Surface *color, *depth;
+        bool operator<(const FramebufferKey &o) const {
+            return color != o.color ? color < o.color : depth < o.depth;
+        }
+    };
+    std::map<FramebufferKey, GLuint> m_Framebuffers;
+    std::unordered_map<ProgramKey, Program, ProgramKeyHash, ProgramKeyEqual> m_Programs;
+    std::vector<std::pair<SamplerKey, GLuint>> m_Samplers;
+    std::map<UINT, uint64_t> m_PaletteVersions;
+    uint64_t m_NextPaletteVersion = 1;
+
+    // What OpenGL holds now (so that unchanged state costs no call).
+    GLuint m_DrawFbo = ~0u, m_ReadFbo = ~0u;
+    GLint m_Viewport[4] = {-1, -1, -1, -1};
+    float m_DepthRange[2] = {-1.0f, -1.0f};
+    bool m_ScissorOn = false;
+    GLint m_Scissor[4] = {-1, -1, -1, -1};
+    RasterState m_Raster;
+    bool m_RasterValid = false;
+    GLuint m_Program = 0;
+    GLuint m_BoundTexture[kMaxStages] = {};
+    GLenum m_BoundTarget[kMaxStages] = {};
+    GLuint m_BoundSampler[kMaxStages] = {};
+    SamplerKey m_SamplerKey[kMaxStages];
+    bool m_SamplerKeyValid[kMaxStages] = {};
+    GLuint m_ArrayBuffer = ~0u, m_ElementBuffer = ~0u;
+    // The attribute pointers last set: buffers, strides and base offsets per stream.
+    struct InputBinding {
+        VertexInput input;
+        GLuint buffer[kMaxStreams];
+    };
+    InputBinding m_Input;
+    bool m_InputValid = false;
+
+    // The program of the last draw and the key it was found by.
+    ProgramKey m_LastKey;
+    Program *m_LastProgram = nullptr;
+
+    // Uniform groups: data, version and the inputs they were built from.
+    float m_TransformData[3 * 16 + 4];
+    float m_TextureData[8 * 16];
+    float m_LightingData[kLightingVectors * 4];
+    float m_MiscData[kMiscVectors * 4];
+    uint64_t m_GroupVersion[kGroupCount] = {};
+    uint64_t m_NextVersion = 1;
+    struct TransformInputs {
+        D3DMATRIX world, view, projection;
+        D3DVIEWPORT8 viewport;
+        UINT targetWidth, targetHeight;
+    } m_TransformInputs;
+    bool m_TransformValid = false;
+    D3DMATRIX m_TextureInputs[kMaxStages];
+    BYTE m_TextureInputCount[kMaxStages] = {};
+    bool m_TextureValid = false;
+    std::vector<BYTE> m_LightingInputs, m_LightingScratch;
+    bool m_LightingValid = false;
+    bool m_MiscValid = false;
+
+    int m_Warnings = 0; // unsupported things reported so far (one line each, a few at most)
+};
+
+// Counts of OpenGL errors met by every back end (tests expect none).
+void NoteGLErrors(const char *where);
+extern int g_GLErrorCount;
+
+} // namespace glb
+} // namespace d3d8
