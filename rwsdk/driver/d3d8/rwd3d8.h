@@ -1,0 +1,31 @@
+/* The Direct3D 8 driver's public calls: what the game and the engine's
+ * rendering plug-ins call beside the core API. The driver itself is linked
+ * as the engine's device (it defines _rwDeviceGetHandle). */
+#pragma once
+
+#include "rwcore.h"
+#include "d3d8.h"
+
+/* --- Extra windows --- */
+/* Gives a camera its own window through an additional swap chain (new frame and depth
+ * rasters of the window's client size); FALSE in full screen, for the main window, or when
+ * the swap chain cannot be made (the camera is then left without rasters). */
+RwBool RwD3D8CameraAttachWindow(RwCamera *camera, HWND window);
+
+/* --- Device functions for plug-ins --- */
+/* Sets a transform state (0-259) to a 4x4 matrix (null: the identity) unless the cache
+ * already holds it; FALSE when Direct3D refuses (or for a state outside the cache). */
+RwBool RwD3D8SetTransform(RwUInt32 state, const void *matrix);
+/* Copies the cached matrix of a state (the identity when none is cached). */
+void RwD3D8GetTransform(RwUInt32 state, void *matrix);
+/* The capabilities of the device in use. */
+const D3DCAPS8 *RwD3D8GetCaps(void);
+/* The stencil value that clears use. */
+void RwD3D8SetStencilClear(RwUInt32 stencilClear);
+RwUInt32 RwD3D8GetStencilClear(void);
+
+/* --- Processor extensions found when the device opened --- */
+RwBool _rwIntelMMXsupported(void);
+RwBool _rwIntelSSEsupported(void);
+RwBool _rwIntelSSE2supported(void);
+RwBool _rwAMD3DNowSupported(void);
