@@ -158,12 +158,47 @@ RwImage *RwImageSetPalette(RwImage *image, RwRGBA *palette)
     return image;
 }
 
-RwInt32 RwImageGetWidth(const RwImage *image) { return image ? image->width : 0; }
-RwInt32 RwImageGetHeight(const RwImage *image) { return image ? image->height : 0; }
-RwInt32 RwImageGetDepth(const RwImage *image) { return image ? image->depth : 0; }
-RwInt32 RwImageGetStride(const RwImage *image) { return image ? image->stride : 0; }
-RwUInt8 *RwImageGetPixels(const RwImage *image) { return image ? image->cpPixels : nullptr; }
-RwRGBA *RwImageGetPalette(const RwImage *image) { return image ? image->palette : nullptr; }
+RwInt32 RwImageGetWidth(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, 0);
+    return image->width;
+}
+
+RwInt32 RwImageGetHeight(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, 0);
+    return image->height;
+}
+
+RwInt32 RwImageGetDepth(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, 0);
+    return image->depth;
+}
+
+RwInt32 RwImageGetStride(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, 0);
+    return image->stride;
+}
+
+RwUInt8 *RwImageGetPixels(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, static_cast<RwUInt8 *>(nullptr));
+    return image->cpPixels;
+}
+
+RwRGBA *RwImageGetPalette(const RwImage *image)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(image, static_cast<RwRGBA *>(nullptr));
+    return image->palette;
+}
 
 RwImage *RwImageResize(RwImage *image, RwInt32 width, RwInt32 height)
 {
