@@ -29,3 +29,13 @@ RwBool _rwIntelMMXsupported(void);
 RwBool _rwIntelSSEsupported(void);
 RwBool _rwIntelSSE2supported(void);
 RwBool _rwAMD3DNowSupported(void);
+
+/* --- DXT and DDS textures --- */
+/* TRUE when the raster holds DXT blocks. */
+RwBool RwD3D8RasterIsCompressed(const RwRaster *raster);
+/* Reads a DDS stream standing at its magic into a new raster (2D or cube, every level, or the
+ * top level converted when the device cannot hold the stored form); null when refused. */
+RwRaster *RwD3D8RasterStreamReadDDS(RwStream *stream);
+/* A texture from name + ".dds" along the image search path (or the name itself when absolute or
+ * without a path); null when no file gives one. */
+RwTexture *RwD3D8DDSTextureRead(const RwChar *name);
