@@ -15,6 +15,7 @@
  * above rwSTRINGSTREAMMAXPAYLOAD is refused, a caller's buffer is never
  * written beyond rwSTRINGSTREAMBUFFERSIZE characters, and struct chunks of
  * any length are read for at most their 4-byte word, the rest skipped. */
+#include "baimage.h"
 #include "batextur.h"
 
 #include "rwcore.h"
@@ -343,7 +344,10 @@ RwTexture *RwTextureStreamRead(RwStream *stream)
         return nullptr;
     }
 
+    /* The names come from the file: keep them inside the image search path. */
+    const RwBool savedNamesFromData = _rwImageSetNamesFromData(TRUE);
     RwTexture *texture = RwTextureRead(name, mask);
+    _rwImageSetNamesFromData(savedNamesFromData);
     if (!texture)
     {
         _rwPluginRegistrySkipDataChunks(&textureTKList, stream);

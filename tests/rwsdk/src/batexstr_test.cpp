@@ -552,3 +552,31 @@ TEST_P(TextureStreamTest, BadDictionariesAreRefusedWithNothingLeftBehind)
 INSTANTIATE_TEST_SUITE_P(Modes, TextureStreamTest, OSTELIN_ENGINE_MODES, EngineModeName);
 
 } // namespace
+
+namespace
+{
+RwBool s_NamesFromDataDuringRead = FALSE;
+
+RwTexture *ReadNotingNameConfinement(const RwChar *, const RwChar *)
+{
+    s_NamesFromDataDuringRead = _rwImageSetNamesFromData(TRUE);
+    _rwImageSetNamesFromData(s_NamesFromDataDuringRead);
+    return nullptr;
+}
+}  // namespace
+
+// Names in a texture chunk come from the file, so the image reader must treat them as data
+// (kept inside the search path) while the texture is read, and the program's own setting is
+// back afterwards.
+TEST_P(TextureStreamTest, NamesFromTheChunkAreReadAsDataNames)
+{
+    ASSERT_TRUE(RwTextureSetReadCallBack(ReadNotingNameConfinement));
+    s_NamesFromDataDuringRead = FALSE;
+    ASSERT_FALSE(_rwImageSetNamesFromData(FALSE));
+    std::vector<RwUInt8> bytes = TextureContents(0x1104, "../escape").data;
+    MemoryReader reader(bytes);
+    EXPECT_EQ(RwTextureStreamRead(reader.stream), nullptr);
+    EXPECT_TRUE(s_NamesFromDataDuringRead);
+    EXPECT_FALSE(_rwImageSetNamesFromData(FALSE));
+    TakeError();
+}
