@@ -1,5 +1,5 @@
-/* Device functions for plug-ins: the transform cache, the format checks, the
- * stencil clear value, and the dynamic vertex-buffer pools.
+/* Device functions for plug-ins: the transform cache, the stencil clear
+ * value, and the dynamic vertex-buffer pools.
  *
  * The transform cache keeps one 64-byte copy per transform state (view,
  * projection, texture and world matrices) and sends a matrix only when its
@@ -41,19 +41,6 @@ void ReturnCachedMatrices(void)
             entry = nullptr;
         }
     }
-}
-
-/* A device format check with the adapter in use and the current display format. */
-RwBool FormatAccepted(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
-{
-    return SUCCEEDED(IDirect3D8_CheckDeviceFormat(_RwDirect3DObject, _RwD3DAdapterIndex, _RwD3DAdapterType,
-                                                  _RwD3D8AdapterInformation.mode.Format, usage, type, format));
-}
-
-RwBool DepthMatches(D3DFORMAT target, D3DFORMAT depth)
-{
-    return SUCCEEDED(IDirect3D8_CheckDepthStencilMatch(_RwDirect3DObject, _RwD3DAdapterIndex, _RwD3DAdapterType,
-                                                       _RwD3D8AdapterInformation.mode.Format, target, depth));
 }
 
 } // namespace
@@ -127,31 +114,6 @@ const D3DCAPS8 *RwD3D8GetCaps(void) { return &_RwD3D8DeviceCaps; }
 void RwD3D8SetStencilClear(RwUInt32 stencilClear) { StencilClearValue = stencilClear; }
 
 RwUInt32 RwD3D8GetStencilClear(void) { return StencilClearValue; }
-
-RwBool _rwD3D8CheckValidZBufferFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format) &&
-           DepthMatches(_RwD3D8AdapterInformation.mode.Format, format);
-}
-
-RwBool _rwD3D8CheckValidTextureFormat(D3DFORMAT format) { return FormatAccepted(0, D3DRTYPE_TEXTURE, format); }
-
-RwBool _rwD3D8CheckValidCameraTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format) &&
-           DepthMatches(format, Present.AutoDepthStencilFormat);
-}
-
-RwBool _rwD3D8CheckValidCubeTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(0, D3DRTYPE_CUBETEXTURE, format);
-}
-
-RwBool _rwD3D8CheckValidCameraCubeTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE, format) &&
-           DepthMatches(format, Present.AutoDepthStencilFormat);
-}
 
 RwBool D3D8DynamicVertexBufferListCreate(void) { return TRUE; }
 void D3D8DynamicVertexBufferListDestroy(void) {}

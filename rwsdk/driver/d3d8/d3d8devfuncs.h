@@ -1,6 +1,6 @@
 /* Device functions the driver and its plug-ins draw with (private part):
- * the state caches that call Direct3D only on a change, the format checks
- * against the adapter, and the pools of dynamic vertex buffers. The public
+ * the state caches that call Direct3D only on a change, and the pools of
+ * dynamic vertex buffers. The public
  * calls are declared in rwd3d8.h. */
 #pragma once
 
@@ -16,13 +16,6 @@ void D3D8ClearCache(void);
 void D3D8ClearCacheMatrix(void);
 /* Gives the transform cache's entries and free list back (device stop). */
 void D3D8DestroyCacheMatrix(void);
-
-/* TRUE when the adapter accepts the format for that use with the current display format. */
-RwBool _rwD3D8CheckValidZBufferFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCameraTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCubeTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCameraCubeTextureFormat(D3DFORMAT format);
 
 /* Dynamic vertex buffers: the record list (device start to stop) and the four streaming slots. */
 RwBool D3D8DynamicVertexBufferListCreate(void);

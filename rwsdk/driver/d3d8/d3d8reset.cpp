@@ -19,7 +19,7 @@
 #include "d3d8fpu.h"
 #include "d3d8im2d.h"
 #include "d3d8raster.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 
 void _rwD3D8FetchDeviceSurfaces(void)
 {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 
 namespace ostelin::test
 {

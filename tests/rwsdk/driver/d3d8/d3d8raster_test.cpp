@@ -6,7 +6,7 @@
 // unbinding every stage that holds the raster.
 #include "d3d8_raster_fixture.h"
 
-#include "d3d8devfuncs.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8reset.h"
 
 namespace ostelin::test
@@ -207,7 +207,7 @@ TEST_F(D3D8RasterTest, CountersAndTheVideoMemoryList)
         EXPECT_EQ(1, c.zBuffer);
         // Cameras, the depth raster, the camera texture and the palettised texture.
         EXPECT_EQ(5, c.videoMemory);
-        EXPECT_EQ(5, _rwD3D8RasterNumVideoMemoryRasters());
+        EXPECT_EQ(5, Counters().videoMemory);
 
         // A zero-size raster owns nothing: exactly the don't-allocate flag.
         EXPECT_EQ(rwRASTERDONTALLOCATE, zeroTexture->cFlags);

@@ -12,13 +12,12 @@
  * lock that fails, a quantised image that cannot be had) records its error
  * and returns FALSE, so that callers never go on with an unwritten image or
  * raster. Every copy is bounded by both sizes. */
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 
 #include <cstring>
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
-#include "d3d8devfuncs.h"
+#include "d3d8devglobals.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8raster.h"
 #include "palquant.h"
 
@@ -633,7 +632,7 @@ RwBool _rwD3D8RasterSetFromImage(void *rasterIn, void *imageIn, RwInt32 unused)
     /* The raster's texture was made in its own format: that is the one to write, whatever
      * format would suit the image best. */
     const RwInt32 format = RwRasterGetFormat(raster);
-    SetAlpha(raster, _rwD3D8PixelFormatOf(format).alpha);
+    SetAlpha(raster, _rwD3D8FormatInfoOf(format).alpha);
 
     RwImage *work = image;
     if (raster->width != image->width || raster->height != image->height)
