@@ -15,7 +15,8 @@
 #include "d3d8calls.h"
 #include "d3d8device.h"
 #include "d3d8devfuncs.h"
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8raster.h"
 #include "rwd3d8.h"
 

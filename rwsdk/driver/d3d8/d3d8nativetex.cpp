@@ -24,7 +24,8 @@
 #include "d3d8device.h"
 #include "d3d8devfuncs.h"
 #include "d3d8dxttex.h"
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8raster.h"
 
 namespace
@@ -239,7 +240,7 @@ RwRaster *CreateRaster(const RasterPart &stored, bool *converting)
                                               (stored.format & 0x9000) | type | rwRASTERDONTALLOCATE);
         if (!raster)
             return nullptr;
-        const D3DFORMAT d3dFormat = _rwD3D8PixelFormatOf(RwRasterGetFormat(raster)).d3dFormat;
+        const D3DFORMAT d3dFormat = _rwD3D8FormatInfoOf(RwRasterGetFormat(raster)).format;
         if (!_rwD3D8CheckValidCubeTextureFormat(d3dFormat) ||
             !_rwD3D8CubeRasterCreate(raster, d3dFormat,
                                      (stored.format & rwRASTERFORMATMIPMAP) ? stored.numLevels : 1))
@@ -332,7 +333,7 @@ bool DecodeLevel(const RasterPart &stored, const RwUInt8 *data, RwUInt32 bytes, 
         return true;
     }
     const bool palettised = PaletteBytes(stored.format) != 0;
-    const RwUInt32 texelBytes = palettised ? 1u : _rwD3D8PixelFormatOf(stored.format).depth / 8u;
+    const RwUInt32 texelBytes = palettised ? 1u : _rwD3D8FormatInfoOf(stored.format).depth / 8u;
     if (texelBytes == 0)
         return false;
     const RwUInt32 pitch = bytes / static_cast<RwUInt32>(height);
