@@ -3,14 +3,13 @@
 # Idempotent: only what is missing is installed, and the package lists are
 # refreshed once, only when something is missing. Works as root, uses sudo
 # otherwise. Each area adds its own packages to PACKAGES below.
+# With --fuzz it also installs clang and its sanitizer runtime for the fuzz preset.
 set -euo pipefail
 
 PACKAGES=(
   cmake
   ninja-build
   g++
-  clang
-  libclang-rt-14-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
@@ -20,6 +19,10 @@ PACKAGES=(
   zlib1g-dev
   libtiff-dev
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

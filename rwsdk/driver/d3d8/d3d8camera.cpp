@@ -86,8 +86,8 @@ void RestoreMainTarget(void)
     DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _RwD3D8RenderSurface, _RwD3D8DepthStencilSurface));
 }
 
-/* A camera with its own window: FALSE when the window has no area (or the camera is left
- * without a frame buffer); keeps the depth raster and the swap chain at the client size. */
+/* A camera with its own window: FALSE when the window has no area or the camera has no back
+ * buffer to draw into; keeps the depth raster and the swap chain at the client size. */
 RwBool D3D8CheckCameraWindow(RwCamera *camera)
 {
     RwRaster *raster = RwCameraGetRaster(camera);
@@ -98,7 +98,8 @@ RwBool D3D8CheckCameraWindow(RwCamera *camera)
     if (client.right != raster->savedWidth || client.bottom != raster->savedHeight)
     {
         RwD3D8CameraAttachWindow(camera, window);
-        return RwCameraGetRaster(camera) != nullptr;
+        raster = RwCameraGetRaster(camera);
+        return raster && RASTEREXTFROMRASTER(raster)->texture;
     }
     RwRaster *zRaster = RwCameraGetZRaster(camera);
     if (zRaster && (zRaster->width != client.right || zRaster->height != client.bottom))
@@ -109,7 +110,8 @@ RwBool D3D8CheckCameraWindow(RwCamera *camera)
         if (zRaster)
             RwCameraSetZRaster(camera, zRaster);
     }
-    return TRUE;
+    /* No back buffer while a failed reset keeps the swap chain released: nothing to draw into. */
+    return RASTEREXTFROMRASTER(raster)->texture != nullptr;
 }
 
 /* The view transform: the inverse of the camera frame's world matrix, x mirrored for

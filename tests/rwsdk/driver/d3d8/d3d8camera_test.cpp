@@ -685,9 +685,55 @@ TEST_F(D3D8CameraTest, RastersDestroyedWhileReleased)
     ASSERT_TRUE(RwD3D8CameraAttachWindow(cam.camera, other));
     D3D8TestFailNext(D3D8TEST_FAIL_RESET, D3DERR_OUTOFVIDEOMEMORY);
     RwRGBA colour{0, 0, 0, 255};
-    Frame(cam.camera, &colour, rwCAMERACLEARIMAGE, rwRASTERFLIPWAITVSYNC);
+    EXPECT_EQ(nullptr, Frame(cam.camera, &colour, rwCAMERACLEARIMAGE, rwRASTERFLIPWAITVSYNC));
     EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, D3D8TestCallsOf(D3D8CALL_RESET)[0].result);
     // The tear-down destroys the rasters and stops the device; the fixture counts what is left.
+}
+
+// While a failed reset keeps its swap chain released, a camera with its own window draws
+// nothing (not into the main back buffer either); a main-window camera's scene start rebuilds
+// everything and the window draws again.
+TEST_F(D3D8CameraTest, ExtraWindowWaitsForTheRetriedReset)
+{
+    StartRecording();
+    TestCamera cam(640, 480, false);
+    ASSERT_TRUE(RwD3D8CameraAttachWindow(cam.camera, ExtraWindow(320, 240)));
+    D3D8TestFailNext(D3D8TEST_FAIL_RESET, D3DERR_OUTOFVIDEOMEMORY);
+    RwRGBA colour{0, 0, 0, 255};
+    EXPECT_EQ(nullptr, Frame(cam.camera, &colour, rwCAMERACLEARIMAGE, rwRASTERFLIPWAITVSYNC));
+    D3D8TestClearCalls();
+    EXPECT_EQ(nullptr, RwCameraClear(cam.camera, &colour, rwCAMERACLEARIMAGE));
+    EXPECT_EQ(nullptr, RwCameraBeginUpdate(cam.camera));
+    RwCameraEndUpdate(cam.camera);
+    EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_CLEAR));
+    EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_BEGINSCENE));
+
+    {
+        TestCamera main(640, 480, true);
+        ASSERT_NE(nullptr, Frame(main.camera, &colour, rwCAMERACLEARIMAGE, rwRASTERFLIPWAITVSYNC));
+    }
+    ASSERT_NE(nullptr, Frame(cam.camera, &colour, rwCAMERACLEARIMAGE, rwRASTERFLIPWAITVSYNC));
+    EXPECT_EQ(D3D_OK, D3D8TestCallsOf(D3D8CALL_PRESENT).back().result);
+    EXPECT_NE(nullptr, D3D8TestCallsOf(D3D8CALL_PRESENT).back().object);
+}
+
+// On a 5-5-5 desktop, camera rasters and extra-window rasters are 16 bits deep like the other
+// 16-bit formats.
+TEST_F(D3D8CameraTest, CameraRasterDepthOnA555Desktop)
+{
+    D3D8TestAdapter &adapter = D3D8TestAdapter0();
+    adapter.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X1R5G5B5};
+    adapter.modes.push_back(D3DDISPLAYMODE{640, 480, 60, D3DFMT_X1R5G5B5});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(D3DFMT_X1R5G5B5, Present.BackBufferFormat);
+    TestCamera cam(640, 480, true);
+    RwRaster *raster = RwCameraGetRaster(cam.camera);
+    ASSERT_NE(nullptr, raster);
+    EXPECT_EQ(16, raster->depth);
+    EXPECT_EQ(rwRASTERFORMAT555, RwRasterGetFormat(raster));
+    HWND other = ExtraWindow(200, 100);
+    ASSERT_TRUE(RwD3D8CameraAttachWindow(cam.camera, other));
+    EXPECT_EQ(16, RwCameraGetRaster(cam.camera)->depth);
 }
 
 TEST_F(D3D8CameraTest, FailureTexts)

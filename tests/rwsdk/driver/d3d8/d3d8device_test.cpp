@@ -172,6 +172,17 @@ TEST_P(D3D8ProfileTest, ModeCountsOfTheProfiles)
     EXPECT_EQ(GetParam() == D3D8TEST_PROFILE_FULL ? 85 : 75, info.refRate);
 }
 
+// Without memory for the mode list the requests fail instead of writing through null.
+TEST_F(D3D8DeviceTest, ModeListWithoutMemory)
+{
+    ASSERT_TRUE(Open());
+    TestMemory::Get().FailAllocation(1);
+    EXPECT_EQ(-1, RwEngineGetNumVideoModes());
+    EXPECT_EQ(nullptr, DisplayModes);
+    EXPECT_TRUE(DebugRecorder::Get().Count(rwDEBUGERROR) > 0);
+    EXPECT_EQ(11, RwEngineGetNumVideoModes());
+}
+
 // Choosing a mode before start; a started device refuses and keeps its mode.
 TEST_F(D3D8DeviceTest, UseModeOnlyBeforeStart)
 {

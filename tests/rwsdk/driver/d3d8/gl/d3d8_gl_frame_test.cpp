@@ -1,5 +1,5 @@
 // The first frame on the OpenGL back end: the driver starts a device that
-// draws for real (offscreen), a camera clears, begins and ends its update and
+// draws for real (offscreen), a camera begins its update, clears, ends it and
 // shows, and the window's back buffer holds the clear colour in its pixels.
 #include "../d3d8_driver_fixture.h"
 
@@ -66,8 +66,8 @@ TEST_F(D3D8GLFrameTest, FirstFrameFillsTheBackBuffer)
     {
         TestCamera cam(640, 480, true);
         RwRGBA colour{0xFF, 0x80, 0x00, 0xFF};
-        ASSERT_NE(nullptr, RwCameraClear(cam.camera, &colour, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
         ASSERT_NE(nullptr, RwCameraBeginUpdate(cam.camera));
+        ASSERT_NE(nullptr, RwCameraClear(cam.camera, &colour, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
         ASSERT_NE(nullptr, RwCameraEndUpdate(cam.camera));
         for (const POINT &p : {POINT{0, 0}, POINT{320, 240}, POINT{639, 479}})
         {
