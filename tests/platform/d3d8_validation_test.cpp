@@ -415,7 +415,7 @@ TEST_F(D3D8Test, StateNumbersAreChecked) {
         EXPECT_EQ(D3DERR_INVALIDCALL, d->SetViewport(&v));
     }
     EXPECT_EQ(D3DERR_INVALIDCALL, d->SetStreamSource(16, nullptr, 0));
-    EXPECT_EQ(D3DERR_INVALIDCALL, d->SetVertexShader(0x143 & ~1u | 0x1000)) << "blend bit without blend weights";
+    EXPECT_EQ(D3DERR_INVALIDCALL, d->SetVertexShader(0x1142)) << "blend bit without blend weights";
     EXPECT_EQ(D3DERR_INVALIDCALL, d->SetVertexShader(0x3)) << "an odd value that is no handle";
     EXPECT_EQ(D3DERR_INVALIDCALL, d->SetVertexShader(0x114)) << "pre-transformed vertices with normals";
     EXPECT_EQ(D3DERR_INVALIDCALL, d->SetPixelShader(7));
