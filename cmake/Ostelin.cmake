@@ -16,6 +16,11 @@ if(OSTELIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer needs coverage of the libraries under test, not only of the target.
+if(OSTELIN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # ostelin_library(<name> DIRS <dirs>... [DEPS <targets>...])
 # A static library of every .c/.cpp file directly in each of <dirs> (paths
 # relative to the calling CMakeLists.txt); those folders are its public include
@@ -53,7 +58,9 @@ function(ostelin_test name)
   endif()
   set(props LABELS "${ARG_LABELS}")
   if(ARG_ENV)
-    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+    # Run through env(1): a list of variables survives test discovery intact,
+    # where the ENVIRONMENT property would keep only the first.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -16,6 +16,9 @@ PACKAGES=(
   libbenchmark-dev
   pkg-config
   libsdl2-dev
+  libpng-dev
+  zlib1g-dev
+  libtiff-dev
 )
 
 missing=()

@@ -22,7 +22,11 @@ bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize)
         return false;
     if (!RwEngineOpen(&openParams))
         return false;
-    return RwEngineStart() == TRUE;
+    if (!RwEngineStart())
+        return false;
+    // Tests look at what they cause, not at the modules' start-up reports (the arena's size).
+    DebugRecorder::Get().Clear();
+    return true;
 }
 
 void EngineShutdownForTest()

@@ -20,7 +20,8 @@ inline constexpr RwUInt32 kPlainMode = rwENGINEINITNOFREELISTS;
 // Resets fake device, memory and recorder; RwEngineInit with the counting table and the
 // recorder installed. False when the init fails.
 bool EngineInitForTest(RwUInt32 initFlags, RwUInt32 arenaSize = 0);
-// EngineInitForTest, then RwEngineOpen and RwEngineStart on the fake device.
+// EngineInitForTest, then RwEngineOpen and RwEngineStart on the fake device; the recorder
+// is cleared once started.
 bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize = 0);
 // Stops, closes and terminates from whatever state the engine is in.
 void EngineShutdownForTest();

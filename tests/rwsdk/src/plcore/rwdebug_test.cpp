@@ -200,6 +200,13 @@ TEST(ErrorTexts, FormattersMayTakeEachOthersResults)
 
 class DebugReports : public EngineTest
 {
+  protected:
+    // Modules may report while the engine starts (the resources module names its arena size).
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        DebugRecorder::Get().Clear();
+    }
 };
 
 TEST_F(DebugReports, FirstErrorWinsUntilRead)

@@ -1,0 +1,184 @@
+// Frame synchronisation: which world matrices are recomputed (each at most
+// once), that every object of a dirty hierarchy is told, the order of
+// hierarchies, the LTM-only pass, and marks made from inside callbacks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "frame_helpers.h"
+
+using namespace ostelin::test;
+
+namespace
+{
+
+class FrameSync : public EngineTest
+{
+  protected:
+    // root{mid{leaf}, side}: each moved and turned so every product matters.
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        root = RwFrameCreate();
+        mid = RwFrameCreate();
+        leaf = RwFrameCreate();
+        side = RwFrameCreate();
+        RwFrameAddChild(root, side);
+        RwFrameAddChild(root, mid);
+        RwFrameAddChild(mid, leaf);
+        const RwV3d axis = {0.0f, 0.0f, 1.0f};
+        const RwV3d moves[] = {{1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 3.0f}, {4.0f, 0.0f, 0.0f}};
+        RwFrame *frames[] = {root, mid, leaf, side};
+        for (int i = 0; i < 4; i++) {
+            RwFrameRotate(frames[i], &axis, 30.0f * (i + 1), rwCOMBINEREPLACE);
+            RwFrameTranslate(frames[i], &moves[i], rwCOMBINEPOSTCONCAT);
+            SyncObjectInit(&objects[i], i, &log);
+            _rwObjectHasFrameSetFrame(&objects[i], frames[i]);
+        }
+        _rwFrameSyncDirty();
+        log.clear();
+    }
+    void TearDown() override
+    {
+        for (SyncObject &o : objects)
+            _rwObjectHasFrameReleaseFrame(&o);
+        RwFrameDestroyHierarchy(root);
+        EngineTest::TearDown();
+    }
+
+    // The world matrix a frame must have: its modelling matrix times its parent's.
+    static void ExpectWorld(RwFrame *frame)
+    {
+        RwMatrix expected = *RwFrameGetMatrix(frame);
+        for (RwFrame *p = RwFrameGetParent(frame); p; p = RwFrameGetParent(p)) {
+            RwMatrix product;
+            RwMatrixMultiply(&product, &expected, RwFrameGetMatrix(p));
+            expected = product;
+        }
+        const RwMatrix &ltm = frame->ltm;
+        EXPECT_NEAR(ltm.pos.x, expected.pos.x, 1e-5f);
+        EXPECT_NEAR(ltm.pos.y, expected.pos.y, 1e-5f);
+        EXPECT_NEAR(ltm.pos.z, expected.pos.z, 1e-5f);
+        EXPECT_NEAR(ltm.right.x, expected.right.x, 1e-6f);
+        EXPECT_NEAR(ltm.up.x, expected.up.x, 1e-6f);
+    }
+
+    // World matrices computed through the product slot since the counter started.
+    int LtmProducts() const
+    {
+        int total = 0;
+        for (RwFrame *f : {root, mid, leaf, side})
+            total += CountingProduct::Counts()[&f->ltm];
+        return total;
+    }
+
+    RwFrame *root = nullptr, *mid = nullptr, *leaf = nullptr, *side = nullptr;
+    SyncObject objects[4];
+    std::vector<int> log;
+};
+
+TEST_F(FrameSync, AnEmptyListChangesNothing)
+{
+    const RwMatrix before = leaf->ltm;
+    EXPECT_TRUE(_rwFrameSyncDirty());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(std::memcmp(&before, &leaf->ltm, sizeof(RwMatrix)), 0);
+}
+
+TEST_F(FrameSync, AChangedRootRecomputesEveryWorldMatrixOnce)
+{
+    CountingProduct count;
+    const RwV3d move = {0.0f, 0.0f, 7.0f};
+    RwFrameTranslate(root, &move, rwCOMBINEPOSTCONCAT);
+    RwFrameTranslate(root, &move, rwCOMBINEPOSTCONCAT);
+    EXPECT_EQ(rwObjectGetPrivateFlags(root), 0x0F);
+    EXPECT_TRUE(_rwFrameSyncDirty());
+    for (RwFrame *f : {root, mid, leaf, side})
+        ExpectWorld(f);
+    EXPECT_EQ(count.Counts()[&mid->ltm], 1);
+    EXPECT_EQ(count.Counts()[&leaf->ltm], 1);
+    EXPECT_EQ(count.Counts()[&side->ltm], 1);
+    EXPECT_EQ(LtmProducts(), 3) << "the root's own is a copy";
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3})) << "depth first, a frame before its children";
+    EXPECT_EQ(RwFrameDirty(root), 0u);
+    for (RwFrame *f : {root, mid, leaf, side})
+        EXPECT_EQ(rwObjectGetPrivateFlags(f), 0);
+}
+
+TEST_F(FrameSync, AChangedLeafRecomputesOnlyItsWorldMatrixButTellsEveryObject)
+{
+    CountingProduct count;
+    const RwV3d move = {0.5f, 0.0f, 0.0f};
+    RwFrameTranslate(leaf, &move, rwCOMBINEPRECONCAT);
+    _rwFrameSyncDirty();
+    ExpectWorld(leaf);
+    EXPECT_EQ(LtmProducts(), 1);
+    EXPECT_EQ(count.Counts()[&leaf->ltm], 1);
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(FrameSync, EarlyWorldMatricesAreNotComputedAgain)
+{
+    CountingProduct count;
+    const RwV3d xAxis = {1.0f, 0.0f, 0.0f};
+    RwFrameRotate(mid, &xAxis, 15.0f, rwCOMBINEPOSTCONCAT);
+    const RwMatrix *ltm = RwFrameGetLTM(leaf);
+    EXPECT_EQ(ltm, &leaf->ltm);
+    ExpectWorld(leaf);
+    EXPECT_EQ(LtmProducts(), 2);  // mid and leaf
+    EXPECT_TRUE(log.empty()) << "objects are not told by the LTM pass";
+    EXPECT_EQ(rwObjectGetPrivateFlags(root), rwFRAMEPRIVATEROOTDIRTYOBJ);
+    EXPECT_EQ(DirtyRoots(), (std::vector<RwFrame *>{root}));
+
+    RwFrameGetLTM(side);  // nothing stale any more
+    _rwFrameSyncDirty();
+    EXPECT_EQ(LtmProducts(), 2);
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(RwFrameDirty(root), 0u);
+    EXPECT_EQ(rwObjectGetPrivateFlags(mid), 0);
+}
+
+TEST_F(FrameSync, HierarchiesAreSynchronisedNewestFirst)
+{
+    RwFrame *other = RwFrameCreate();
+    SyncObject otherObject;
+    SyncObjectInit(&otherObject, 9, &log);
+    _rwObjectHasFrameSetFrame(&otherObject, other);  // listed first
+    RwFrameUpdateObjects(side);                      // listed second: the head
+    _rwFrameSyncDirty();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3, 9}));
+    EXPECT_TRUE(DirtyRoots().empty());
+    _rwObjectHasFrameReleaseFrame(&otherObject);
+    RwFrameDestroy(other);
+}
+
+// A callback that marks a hierarchy already synchronised (its own, or one
+// done before it) must not lose the mark: it is honoured at the next sync.
+TEST_F(FrameSync, MarksMadeFromCallbacksReachTheNextSynchronisation)
+{
+    RwFrame *other = RwFrameCreate();
+    SyncObject otherObject;
+    SyncObjectInit(&otherObject, 9, &log);
+    _rwObjectHasFrameSetFrame(&otherObject, other);
+    RwFrameUpdateObjects(root);  // root's hierarchy first, then other's
+    const RwV3d move = {0.0f, 5.0f, 0.0f};
+    objects[2].onSync = [&] { RwFrameTranslate(leaf, &move, rwCOMBINEPOSTCONCAT); };  // its own
+    otherObject.onSync = [&] { RwFrameTranslate(mid, &move, rwCOMBINEPOSTCONCAT); };   // done before it
+    _rwFrameSyncDirty();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3, 9}));
+    EXPECT_EQ(DirtyRoots(), (std::vector<RwFrame *>{root}));
+    EXPECT_EQ(RwFrameDirty(leaf), 0x03u);
+
+    log.clear();
+    _rwFrameSyncDirty();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
+    ExpectWorld(mid);
+    ExpectWorld(leaf);
+    EXPECT_TRUE(DirtyRoots().empty());
+    _rwObjectHasFrameReleaseFrame(&otherObject);
+    RwFrameDestroy(other);
+}
+
+} // namespace
