@@ -209,8 +209,22 @@ void EmitTexCoord(std::string &s, const ProgramKey &k, int stage) {
 
 } // namespace
 
-std::string VertexShaderSource(const ProgramKey &k) {
-    std::string s = kHeader;
+namespace {
+
+// The fog factor of a distance held in fogDistance: linear, exp or exp2 (uMisc[1]: start, end,
+// density, 1 / (end - start)).
+const char *FogFormula(BYTE mode) {
+    switch (mode) {
+    case D3DFOG_EXP:
+        return "exp(-uMisc[1].z * fogDistance)";
+    case D3DFOG_EXP2:
+        return "exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance))";
+    default:
+        return "(uMisc[1].y - fogDistance) * uMisc[1].w";
+    }
+}
+
+void EmitVertexDeclarations(std::string &s, const ProgramKey &k, const Varyings &varyings) {
     s += "layout(location = 0) in vec4 aPosition;\n";
     if (k.hasNormal) {
         s += "layout(location = 1) in vec3 aNormal;\n";
@@ -237,7 +251,6 @@ std::string VertexShaderSource(const ProgramKey &k) {
     }
     s += kUniforms;
     const char *flat = k.flat ? "flat " : "";
-    Varyings varyings = VaryingsOf(k);
     Append(s, "%sout vec4 vDiffuse;\n", flat);
     if (varyings.specular) {
         Append(s, "%sout vec4 vSpecular;\n", flat);
@@ -250,73 +263,94 @@ std::string VertexShaderSource(const ProgramKey &k) {
             Append(s, "out %s vTex%d;\n", kVectorType[varyings.coord[i]], i);
         }
     }
-    s += "void main() {\n";
-    s += "    float outFog = 1.0;\n    vec4 outSpecular;\n";
-    if (k.transformed) {
-        s += "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
-             "    vec2 ndc = (aPosition.xy + 0.5) * uScreen.zw - 1.0;\n"
-             "    gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;\n"
-             "    vec4 eye = vec4(0.0, 0.0, w, 1.0);\n"
-             "    vec3 normal = vec3(0.0);\n";
-        Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
-               k.hasSpecular ? "aSpecular" : "vec4(0.0)");
-        if (k.fog == 2) {
-            s += k.fogW ? "    outFog = w;\n" : "    outFog = aPosition.z;\n";
+}
+
+// Pre-transformed vertices: screen position and reciprocal w, colours as given.
+void EmitScreenVertex(std::string &s, const ProgramKey &k) {
+    s += "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
+         "    vec2 ndc = (aPosition.xy + 0.5) * uScreen.zw - 1.0;\n"
+         "    gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;\n"
+         "    vec4 eye = vec4(0.0, 0.0, w, 1.0);\n"
+         "    vec3 normal = vec3(0.0);\n";
+    Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
+           k.hasSpecular ? "aSpecular" : "vec4(0.0)");
+    if (k.fog == 2) {
+        s += k.fogW ? "    outFog = w;\n" : "    outFog = aPosition.z;\n";
+    }
+}
+
+void EmitLighting(std::string &s, const ProgramKey &k) {
+    Append(s,
+           "    vec4 mDiffuse = %s;\n    vec4 mAmbient = %s;\n    vec4 mSpecular = %s;\n"
+           "    vec4 mEmissive = %s;\n",
+           ColorSourceExpr(k.diffuseSource, "uLighting[0]"), ColorSourceExpr(k.ambientSource, "uLighting[1]"),
+           ColorSourceExpr(k.specularSource, "uLighting[2]"), ColorSourceExpr(k.emissiveSource, "uLighting[3]"));
+    s += "    vec3 ambientSum = uLighting[5].rgb;\n"
+         "    vec3 diffuseSum = vec3(0.0);\n"
+         "    vec3 specularSum = vec3(0.0);\n";
+    if (k.specular) {
+        Append(s, "    vec3 toEye = %s;\n", k.localViewer ? "-normalize(eye.xyz)" : "vec3(0.0, 0.0, -1.0)");
+    }
+    for (int i = 0; i < k.lightCount; ++i) {
+        EmitLight(s, k, i);
+    }
+    s += "    vDiffuse = clamp(vec4(mEmissive.rgb + mAmbient.rgb * ambientSum + mDiffuse.rgb * diffuseSum, "
+         "mDiffuse.a), 0.0, 1.0);\n"
+         "    outSpecular = clamp(vec4(mSpecular.rgb * specularSum, mSpecular.a), 0.0, 1.0);\n";
+}
+
+// Vertices through the transforms: position, normal, colours (lit or given) and vertex fog.
+void EmitTransformedVertex(std::string &s, const ProgramKey &k) {
+    s += "    vec4 eye = uTransform[0] * vec4(aPosition.xyz, 1.0);\n"
+         "    vec4 clip = uTransform[2] * eye;\n"
+         "    gl_Position = vec4(clip.x + clip.w * uScreen.x, clip.w * uScreen.y - clip.y, 2.0 * clip.z - "
+         "clip.w, clip.w);\n";
+    if (k.hasNormal) {
+        s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n";
+        if (k.normalise) {
+            s += "    float normalLength = length(normal);\n"
+                 "    normal = normalLength > 0.0 ? normal / normalLength : normal;\n";
         }
     } else {
-        s += "    vec4 eye = uTransform[0] * vec4(aPosition.xyz, 1.0);\n"
-             "    vec4 clip = uTransform[2] * eye;\n"
-             "    gl_Position = vec4(clip.x + clip.w * uScreen.x, clip.w * uScreen.y - clip.y, 2.0 * clip.z - "
-             "clip.w, clip.w);\n";
-        if (k.hasNormal) {
-            s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n";
-            if (k.normalise) {
-                s += "    float normalLength = length(normal);\n"
-                     "    normal = normalLength > 0.0 ? normal / normalLength : normal;\n";
-            }
-        } else {
-            s += "    vec3 normal = vec3(0.0);\n";
-        }
-        if (k.lighting) {
-            Append(s,
-                   "    vec4 mDiffuse = %s;\n    vec4 mAmbient = %s;\n    vec4 mSpecular = %s;\n"
-                   "    vec4 mEmissive = %s;\n",
-                   ColorSourceExpr(k.diffuseSource, "uLighting[0]"), ColorSourceExpr(k.ambientSource, "uLighting[1]"),
-                   ColorSourceExpr(k.specularSource, "uLighting[2]"),
-                   ColorSourceExpr(k.emissiveSource, "uLighting[3]"));
-            s += "    vec3 ambientSum = uLighting[5].rgb;\n"
-                 "    vec3 diffuseSum = vec3(0.0);\n"
-                 "    vec3 specularSum = vec3(0.0);\n";
-            if (k.specular) {
-                Append(s, "    vec3 toEye = %s;\n",
-                       k.localViewer ? "-normalize(eye.xyz)" : "vec3(0.0, 0.0, -1.0)");
-            }
-            for (int i = 0; i < k.lightCount; ++i) {
-                EmitLight(s, k, i);
-            }
-            s += "    vDiffuse = clamp(vec4(mEmissive.rgb + mAmbient.rgb * ambientSum + mDiffuse.rgb * diffuseSum, "
-                 "mDiffuse.a), 0.0, 1.0);\n"
-                 "    outSpecular = clamp(vec4(mSpecular.rgb * specularSum, mSpecular.a), 0.0, 1.0);\n";
-        } else {
-            Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
-                   k.hasSpecular ? "aSpecular" : "vec4(0.0)");
-        }
-        if (k.fog == 1) {
-            Append(s, "    float fogDistance = %s;\n", k.fogRange ? "length(eye.xyz)" : "eye.z");
-            switch (k.fogMode) {
-            case D3DFOG_EXP:
-                s += "    outFog = exp(-uMisc[1].z * fogDistance);\n";
-                break;
-            case D3DFOG_EXP2:
-                s += "    outFog = exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance));\n";
-                break;
-            default:
-                s += "    outFog = (uMisc[1].y - fogDistance) * uMisc[1].w;\n";
-                break;
-            }
-        } else if (k.fog == 2) {
-            s += k.fogW ? "    outFog = clip.w;\n" : "";
-        }
+        s += "    vec3 normal = vec3(0.0);\n";
+    }
+    if (k.lighting) {
+        EmitLighting(s, k);
+    } else {
+        Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
+               k.hasSpecular ? "aSpecular" : "vec4(0.0)");
+    }
+    if (k.fog == 1) {
+        Append(s, "    float fogDistance = %s;\n    outFog = %s;\n", k.fogRange ? "length(eye.xyz)" : "eye.z",
+               FogFormula(k.fogMode));
+    } else if (k.fog == 2 && k.fogW) {
+        s += "    outFog = clip.w;\n";
+    }
+}
+
+void EmitPointSize(std::string &s, const ProgramKey &k) {
+    Append(s, "    float pointSize = %s;\n", k.hasPointSize ? "aPointSize" : "uMisc[3].y");
+    if (k.pointScale && !k.transformed) {
+        s += "    float de = length(eye.xyz);\n"
+             "    pointSize = uMisc[4].w * pointSize * inversesqrt(max(uMisc[4].x + uMisc[4].y * de + "
+             "uMisc[4].z * de * de, 1e-20));\n";
+    }
+    s += "    gl_PointSize = clamp(pointSize, uMisc[3].z, uMisc[3].w);\n";
+}
+
+} // namespace
+
+std::string VertexShaderSource(const ProgramKey &k) {
+    std::string s = kHeader;
+    Varyings varyings = VaryingsOf(k);
+    EmitVertexDeclarations(s, k, varyings);
+    s += "void main() {\n"
+         "    float outFog = 1.0;\n"
+         "    vec4 outSpecular;\n";
+    if (k.transformed) {
+        EmitScreenVertex(s, k);
+    } else {
+        EmitTransformedVertex(s, k);
     }
     if (k.fog == 3) {
         s += k.hasSpecular ? "    outFog = aSpecular.a;\n" : "    outFog = 1.0;\n";
@@ -333,13 +367,7 @@ std::string VertexShaderSource(const ProgramKey &k) {
         s += "    vFog = outFog;\n";
     }
     if (k.points) {
-        Append(s, "    float pointSize = %s;\n", k.hasPointSize ? "aPointSize" : "uMisc[3].y");
-        if (k.pointScale && !k.transformed) {
-            s += "    float de = length(eye.xyz);\n"
-                 "    pointSize = uMisc[4].w * pointSize * inversesqrt(max(uMisc[4].x + uMisc[4].y * de + "
-                 "uMisc[4].z * de * de, 1e-20));\n";
-        }
-        s += "    gl_PointSize = clamp(pointSize, uMisc[3].z, uMisc[3].w);\n";
+        EmitPointSize(s, k);
     }
     s += "}\n";
     return s;
@@ -737,18 +765,8 @@ std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
     }
     if (k.fog) {
         if (k.fog == 2) {
-            Append(s, "    float fogDistance = %s;\n", k.fogW ? "vFog" : "gl_FragCoord.z");
-            switch (k.fogMode) {
-            case D3DFOG_EXP:
-                s += "    float fog = exp(-uMisc[1].z * fogDistance);\n";
-                break;
-            case D3DFOG_EXP2:
-                s += "    float fog = exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance));\n";
-                break;
-            default:
-                s += "    float fog = (uMisc[1].y - fogDistance) * uMisc[1].w;\n";
-                break;
-            }
+            Append(s, "    float fogDistance = %s;\n    float fog = %s;\n", k.fogW ? "vFog" : "gl_FragCoord.z",
+                   FogFormula(k.fogMode));
         } else {
             s += "    float fog = vFog;\n";
         }
