@@ -79,20 +79,20 @@ VertexInput InputOfDeclaration(const VertexShader &shader) {
     memset(&in, 0, sizeof(in));
     in.supported = shader.function.empty() ? 1 : 0; // programmable vertex shaders are not translated
     for (const VertexElement &e : shader.elements) {
-        AttributeSpec spec;
+        AttributeSpec attribute;
         switch (e.type) {
         case 4:
-            spec = Color(e.offset, e.stream);
+            attribute = Color(e.offset, e.stream);
             break;
         case 5:
-            spec = AttributeSpec{4, GL_UNSIGNED_BYTE, GL_FALSE, e.stream, e.offset};
+            attribute = AttributeSpec{4, GL_UNSIGNED_BYTE, GL_FALSE, e.stream, e.offset};
             break;
         case 6:
         case 7:
-            spec = AttributeSpec{e.type == 6 ? 2 : 4, GL_SHORT, GL_FALSE, e.stream, e.offset};
+            attribute = AttributeSpec{e.type == 6 ? 2 : 4, GL_SHORT, GL_FALSE, e.stream, e.offset};
             break;
         default:
-            spec = Floats((GLint)e.type + 1, e.offset, e.stream);
+            attribute = Floats((GLint)e.type + 1, e.offset, e.stream);
             break;
         }
         // Fixed-function registers: 0 position, 3 normal, 4 point size, 5 diffuse, 6 specular, 7-14 sets.
@@ -103,10 +103,10 @@ VertexInput InputOfDeclaration(const VertexShader &shader) {
             location = (int)kAttrNormal + (int)(e.reg - 3);
         } else if (e.reg >= 7 && e.reg <= 14) {
             location = (int)kAttrTexCoord0 + (int)(e.reg - 7);
-            in.texSetSize[e.reg - 7] = spec.size == GL_BGRA ? 4 : (UINT)spec.size;
+            in.texSetSize[e.reg - 7] = attribute.size == GL_BGRA ? 4 : (UINT)attribute.size;
         }
         if (location >= 0) {
-            in.attr[location] = spec;
+            in.attr[location] = attribute;
         }
     }
     for (UINT s = 0; s < kMaxStreams; ++s) {
