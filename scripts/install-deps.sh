@@ -15,6 +15,10 @@ PACKAGES=(
   libbenchmark-dev
   pkg-config
   libsdl2-dev
+  libgl-dev
+  libegl1
+  libegl-mesa0
+  libgl1-mesa-dri
   libpng-dev
   zlib1g-dev
   libtiff-dev

@@ -79,20 +79,20 @@ VertexInput InputOfDeclaration(const VertexShader &shader) {
     memset(&in, 0, sizeof(in));
     in.supported = shader.function.empty() ? 1 : 0; // programmable vertex shaders are not translated
     for (const VertexElement &e : shader.elements) {
-        AttributeSpec spec;
+        AttributeSpec attribute;
         switch (e.type) {
         case 4:
-            spec = Color(e.offset, e.stream);
+            attribute = Color(e.offset, e.stream);
             break;
         case 5:
-            spec = AttributeSpec{4, GL_UNSIGNED_BYTE, GL_FALSE, e.stream, e.offset};
+            attribute = AttributeSpec{4, GL_UNSIGNED_BYTE, GL_FALSE, e.stream, e.offset};
             break;
         case 6:
         case 7:
-            spec = AttributeSpec{e.type == 6 ? 2 : 4, GL_SHORT, GL_FALSE, e.stream, e.offset};
+            attribute = AttributeSpec{e.type == 6 ? 2 : 4, GL_SHORT, GL_FALSE, e.stream, e.offset};
             break;
         default:
-            spec = Floats((GLint)e.type + 1, e.offset, e.stream);
+            attribute = Floats((GLint)e.type + 1, e.offset, e.stream);
             break;
         }
         // Fixed-function registers: 0 position, 3 normal, 4 point size, 5 diffuse, 6 specular, 7-14 sets.
@@ -103,10 +103,10 @@ VertexInput InputOfDeclaration(const VertexShader &shader) {
             location = (int)kAttrNormal + (int)(e.reg - 3);
         } else if (e.reg >= 7 && e.reg <= 14) {
             location = (int)kAttrTexCoord0 + (int)(e.reg - 7);
-            in.texSetSize[e.reg - 7] = spec.size == GL_BGRA ? 4 : (UINT)spec.size;
+            in.texSetSize[e.reg - 7] = attribute.size == GL_BGRA ? 4 : (UINT)attribute.size;
         }
         if (location >= 0) {
-            in.attr[location] = spec;
+            in.attr[location] = attribute;
         }
     }
     for (UINT s = 0; s < kMaxStreams; ++s) {
@@ -223,6 +223,12 @@ void GLBackend::BuildKey(const DeviceState &state, const DrawCall &call, const V
         DWORD f = rs[D3DRS_ALPHAFUNC];
         k.alphaFunc = (BYTE)(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS);
     }
+    BuildStageKeys(state, call, input, &k);
+}
+
+void GLBackend::BuildStageKeys(const DeviceState &state, const DrawCall &call, const VertexInput &input,
+                               ProgramKey *key) const {
+    ProgramKey &k = *key;
     if (call.pixelShader) {
         k.pixelShader = state.pixelShader;
         for (const PixelShaderInstruction &ins : call.pixelShader->instructions) {
@@ -402,7 +408,9 @@ void SetCap(GLenum cap, bool on) {
 
 } // namespace
 
-void GLBackend::ApplyRasterState(const DeviceState &state) {
+namespace {
+
+RasterState RasterStateOf(const DeviceState &state) {
     const DWORD *rs = state.renderState;
     RasterState r;
     memset(&r, 0, sizeof(r));
@@ -440,7 +448,13 @@ void GLBackend::ApplyRasterState(const DeviceState &state) {
     }
     DWORD fill = rs[D3DRS_FILLMODE];
     r.polygonMode = fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    return r;
+}
 
+} // namespace
+
+void GLBackend::ApplyRasterState(const DeviceState &state) {
+    RasterState r = RasterStateOf(state);
     RasterState &o = m_Raster;
     bool all = !m_RasterValid;
     if (all || r.depthTest != o.depthTest) {
@@ -597,7 +611,20 @@ void TransformDirection(const D3DVECTOR &p, const D3DMATRIX &m, float *out) {
 } // namespace
 
 void GLBackend::UpdateUniforms(const DeviceState &state, const ProgramKey &key, Program &program) {
-    // Transforms.
+    UpdateTransformUniforms(state, program);
+    if (program.texture >= 0) {
+        UpdateTextureUniforms(state, key, program);
+    }
+    if (program.lighting >= 0) {
+        UpdateLightingUniforms(state, program);
+    }
+    if (program.misc >= 0) {
+        UpdateMiscUniforms(state, program);
+    }
+}
+
+// World x view, the normal matrix, the projection and the screen scales.
+void GLBackend::UpdateTransformUniforms(const DeviceState &state, Program &program) {
     TransformInputs t;
     memset(&t, 0, sizeof(t));
     t.world = state.transform[TransformSlot(D3DTS_WORLD)];
@@ -629,119 +656,120 @@ void GLBackend::UpdateUniforms(const DeviceState &state, const ProgramKey &key, 
         }
         program.version[kGroupTransform] = m_GroupVersion[kGroupTransform];
     }
+}
 
-    // Texture matrices, only when a stage transforms its coordinates.
-    if (program.texture >= 0) {
-        bool changed = !m_TextureValid;
+// Texture matrices, compared only for the stages that transform their coordinates.
+void GLBackend::UpdateTextureUniforms(const DeviceState &state, const ProgramKey &key, Program &program) {
+    bool changed = !m_TextureValid;
+    for (UINT s = 0; s < kMaxStages; ++s) {
+        const D3DMATRIX &m = state.transform[2 + s];
+        if (key.stage[s].transformCount && memcmp(&m, &m_TextureInputs[s], sizeof(m)) != 0) {
+            changed = true;
+        }
+    }
+    if (changed) {
         for (UINT s = 0; s < kMaxStages; ++s) {
-            const D3DMATRIX &m = state.transform[2 + s];
-            if (key.stage[s].transformCount && memcmp(&m, &m_TextureInputs[s], sizeof(m)) != 0) {
-                changed = true;
-            }
+            m_TextureInputs[s] = state.transform[2 + s];
+            memcpy(m_TextureData + 16 * s, &m_TextureInputs[s], 64);
         }
-        if (changed) {
-            for (UINT s = 0; s < kMaxStages; ++s) {
-                m_TextureInputs[s] = state.transform[2 + s];
-                memcpy(m_TextureData + 16 * s, &m_TextureInputs[s], 64);
-            }
-            m_TextureValid = true;
-            m_GroupVersion[kGroupTexture] = m_NextVersion++;
-        }
-        if (program.version[kGroupTexture] != m_GroupVersion[kGroupTexture]) {
-            gl.UniformMatrix4fv(program.texture, 8, GL_FALSE, m_TextureData);
-            program.version[kGroupTexture] = m_GroupVersion[kGroupTexture];
+        m_TextureValid = true;
+        m_GroupVersion[kGroupTexture] = m_NextVersion++;
+    }
+    if (program.version[kGroupTexture] != m_GroupVersion[kGroupTexture]) {
+        gl.UniformMatrix4fv(program.texture, 8, GL_FALSE, m_TextureData);
+        program.version[kGroupTexture] = m_GroupVersion[kGroupTexture];
+    }
+}
+
+// Material, global ambient and the enabled lights, in camera space.
+void GLBackend::UpdateLightingUniforms(const DeviceState &state, Program &program) {
+    const D3DMATRIX &view = state.transform[TransformSlot(D3DTS_VIEW)];
+    std::vector<BYTE> &in = m_LightingScratch;
+    in.clear();
+    auto add = [&in](const void *p, size_t n) {
+        in.insert(in.end(), static_cast<const BYTE *>(p), static_cast<const BYTE *>(p) + n);
+    };
+    add(&state.material, sizeof(state.material));
+    add(&state.renderState[D3DRS_AMBIENT], 4);
+    add(&view, sizeof(view));
+    int count = 0;
+    for (const auto &l : state.lights) {
+        if (l.second.enabled && count < 8) {
+            add(&l.second.light, sizeof(D3DLIGHT8));
+            ++count;
         }
     }
-
-    // Material and lights, in camera space.
-    if (program.lighting >= 0) {
-        std::vector<BYTE> &in = m_LightingScratch;
-        in.clear();
-        auto add = [&in](const void *p, size_t n) {
-            in.insert(in.end(), static_cast<const BYTE *>(p), static_cast<const BYTE *>(p) + n);
-        };
-        add(&state.material, sizeof(state.material));
-        add(&state.renderState[D3DRS_AMBIENT], 4);
-        add(&t.view, sizeof(t.view));
-        int count = 0;
-        for (const auto &l : state.lights) {
-            if (l.second.enabled && count < 8) {
-                add(&l.second.light, sizeof(D3DLIGHT8));
-                ++count;
+    if (!m_LightingValid || in != m_LightingInputs) {
+        float *d = m_LightingData;
+        memset(d, 0, sizeof(m_LightingData));
+        ColorValue(state.material.Diffuse, d + 0);
+        ColorValue(state.material.Ambient, d + 4);
+        ColorValue(state.material.Specular, d + 8);
+        ColorValue(state.material.Emissive, d + 12);
+        d[16] = state.material.Power;
+        ColorOf(state.renderState[D3DRS_AMBIENT], d + 20);
+        int i = 0;
+        for (const auto &entry : state.lights) {
+            if (!entry.second.enabled || i >= 8) {
+                continue;
             }
+            const D3DLIGHT8 &l = entry.second.light;
+            float *b = d + 4 * (6 + 7 * i);
+            ColorValue(l.Diffuse, b + 0);
+            ColorValue(l.Specular, b + 4);
+            ColorValue(l.Ambient, b + 8);
+            TransformPoint(l.Position, view, b + 12);
+            b[15] = l.Range;
+            TransformDirection(l.Direction, view, b + 16);
+            b[20] = l.Attenuation0;
+            b[21] = l.Attenuation1;
+            b[22] = l.Attenuation2;
+            b[24] = cosf(l.Theta * 0.5f);
+            b[25] = cosf(l.Phi * 0.5f);
+            b[26] = l.Falloff;
+            ++i;
         }
-        if (!m_LightingValid || in != m_LightingInputs) {
-            float *d = m_LightingData;
-            memset(d, 0, sizeof(m_LightingData));
-            ColorValue(state.material.Diffuse, d + 0);
-            ColorValue(state.material.Ambient, d + 4);
-            ColorValue(state.material.Specular, d + 8);
-            ColorValue(state.material.Emissive, d + 12);
-            d[16] = state.material.Power;
-            ColorOf(state.renderState[D3DRS_AMBIENT], d + 20);
-            int i = 0;
-            for (const auto &entry : state.lights) {
-                if (!entry.second.enabled || i >= 8) {
-                    continue;
-                }
-                const D3DLIGHT8 &l = entry.second.light;
-                float *b = d + 4 * (6 + 7 * i);
-                ColorValue(l.Diffuse, b + 0);
-                ColorValue(l.Specular, b + 4);
-                ColorValue(l.Ambient, b + 8);
-                TransformPoint(l.Position, t.view, b + 12);
-                b[15] = l.Range;
-                TransformDirection(l.Direction, t.view, b + 16);
-                b[20] = l.Attenuation0;
-                b[21] = l.Attenuation1;
-                b[22] = l.Attenuation2;
-                b[24] = cosf(l.Theta * 0.5f);
-                b[25] = cosf(l.Phi * 0.5f);
-                b[26] = l.Falloff;
-                ++i;
-            }
-            m_LightingInputs = in;
-            m_LightingValid = true;
-            m_GroupVersion[kGroupLighting] = m_NextVersion++;
-        }
-        if (program.version[kGroupLighting] != m_GroupVersion[kGroupLighting]) {
-            gl.Uniform4fv(program.lighting, kLightingVectors, m_LightingData);
-            program.version[kGroupLighting] = m_GroupVersion[kGroupLighting];
-        }
+        m_LightingInputs = in;
+        m_LightingValid = true;
+        m_GroupVersion[kGroupLighting] = m_NextVersion++;
     }
+    if (program.version[kGroupLighting] != m_GroupVersion[kGroupLighting]) {
+        gl.Uniform4fv(program.lighting, kLightingVectors, m_LightingData);
+        program.version[kGroupLighting] = m_GroupVersion[kGroupLighting];
+    }
+}
 
-    // Fog, texture factor, alpha reference, points and pixel-shader constants.
-    if (program.misc >= 0) {
-        const DWORD *rs = state.renderState;
-        float m[kMiscVectors * 4];
-        memset(m, 0, sizeof(m));
-        ColorOf(rs[D3DRS_FOGCOLOR], m + 0);
-        float start = FloatOf(rs[D3DRS_FOGSTART]), end = FloatOf(rs[D3DRS_FOGEND]);
-        m[4] = start;
-        m[5] = end;
-        m[6] = FloatOf(rs[D3DRS_FOGDENSITY]);
-        m[7] = end != start ? 1.0f / (end - start) : 0.0f;
-        ColorOf(rs[D3DRS_TEXTUREFACTOR], m + 8);
-        m[12] = (float)(rs[D3DRS_ALPHAREF] & 0xFF);
-        m[13] = FloatOf(rs[D3DRS_POINTSIZE]);
-        m[14] = FloatOf(rs[D3DRS_POINTSIZE_MIN]);
-        float maxSize = FloatOf(rs[D3DRS_POINTSIZE_MAX]);
-        float deviceMax = m_Device->Caps().MaxPointSize;
-        m[15] = maxSize < deviceMax ? maxSize : deviceMax;
-        m[16] = FloatOf(rs[D3DRS_POINTSCALE_A]);
-        m[17] = FloatOf(rs[D3DRS_POINTSCALE_B]);
-        m[18] = FloatOf(rs[D3DRS_POINTSCALE_C]);
-        m[19] = (float)state.viewport.Height;
-        memcpy(m + 24, state.pixelConstant, sizeof(state.pixelConstant));
-        if (!m_MiscValid || memcmp(m, m_MiscData, sizeof(m)) != 0) {
-            memcpy(m_MiscData, m, sizeof(m));
-            m_MiscValid = true;
-            m_GroupVersion[kGroupMisc] = m_NextVersion++;
-        }
-        if (program.version[kGroupMisc] != m_GroupVersion[kGroupMisc]) {
-            gl.Uniform4fv(program.misc, kMiscVectors, m_MiscData);
-            program.version[kGroupMisc] = m_GroupVersion[kGroupMisc];
-        }
+// Fog, texture factor, alpha reference, points and pixel-shader constants.
+void GLBackend::UpdateMiscUniforms(const DeviceState &state, Program &program) {
+    const DWORD *rs = state.renderState;
+    float m[kMiscVectors * 4];
+    memset(m, 0, sizeof(m));
+    ColorOf(rs[D3DRS_FOGCOLOR], m + 0);
+    float start = FloatOf(rs[D3DRS_FOGSTART]), end = FloatOf(rs[D3DRS_FOGEND]);
+    m[4] = start;
+    m[5] = end;
+    m[6] = FloatOf(rs[D3DRS_FOGDENSITY]);
+    m[7] = end != start ? 1.0f / (end - start) : 0.0f;
+    ColorOf(rs[D3DRS_TEXTUREFACTOR], m + 8);
+    m[12] = (float)(rs[D3DRS_ALPHAREF] & 0xFF);
+    m[13] = FloatOf(rs[D3DRS_POINTSIZE]);
+    m[14] = FloatOf(rs[D3DRS_POINTSIZE_MIN]);
+    float maxSize = FloatOf(rs[D3DRS_POINTSIZE_MAX]);
+    float deviceMax = m_Device->Caps().MaxPointSize;
+    m[15] = maxSize < deviceMax ? maxSize : deviceMax;
+    m[16] = FloatOf(rs[D3DRS_POINTSCALE_A]);
+    m[17] = FloatOf(rs[D3DRS_POINTSCALE_B]);
+    m[18] = FloatOf(rs[D3DRS_POINTSCALE_C]);
+    m[19] = (float)state.viewport.Height;
+    memcpy(m + 24, state.pixelConstant, sizeof(state.pixelConstant));
+    if (!m_MiscValid || memcmp(m, m_MiscData, sizeof(m)) != 0) {
+        memcpy(m_MiscData, m, sizeof(m));
+        m_MiscValid = true;
+        m_GroupVersion[kGroupMisc] = m_NextVersion++;
+    }
+    if (program.version[kGroupMisc] != m_GroupVersion[kGroupMisc]) {
+        gl.Uniform4fv(program.misc, kMiscVectors, m_MiscData);
+        program.version[kGroupMisc] = m_GroupVersion[kGroupMisc];
     }
 }
 

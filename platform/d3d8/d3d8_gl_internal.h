@@ -245,7 +245,13 @@ private:
     Program *FindProgram(const ProgramKey &key, const PixelShader *ps);
     void ApplyRasterState(const DeviceState &state);
     void ApplyViewport(const DeviceState &state, bool transformed);
+    void BuildStageKeys(const DeviceState &state, const DrawCall &call, const VertexInput &input,
+                        ProgramKey *key) const;
     void UpdateUniforms(const DeviceState &state, const ProgramKey &key, Program &program);
+    void UpdateTransformUniforms(const DeviceState &state, Program &program);
+    void UpdateTextureUniforms(const DeviceState &state, const ProgramKey &key, Program &program);
+    void UpdateLightingUniforms(const DeviceState &state, Program &program);
+    void UpdateMiscUniforms(const DeviceState &state, Program &program);
     bool BindStageTextures(const DeviceState &state, const ProgramKey &key);
     bool BindVertexInput(const DeviceState &state, const DrawCall &call, const VertexInput &input,
                          GLint *firstVertex, GLint *baseVertex, const void **indexOffset);

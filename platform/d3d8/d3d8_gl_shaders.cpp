@@ -81,6 +81,43 @@ const char *ColorSourceExpr(BYTE source, const char *material) {
     }
 }
 
+// What the vertex shader hands the fragment shader: only what the fragment shader reads, since
+// every interpolated component costs the rasteriser per triangle.
+struct Varyings {
+    bool specular; // vSpecular
+    bool fog;      // vFog
+    int coord[kMaxStages]; // components of vTexN, 0 when the stage has no coordinates
+};
+
+bool StageReadsSpecular(const StageKey &st) {
+    for (int a = 0; a < 3; ++a) {
+        if ((st.colorArg[a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR || (st.alphaArg[a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Varyings VaryingsOf(const ProgramKey &k) {
+    Varyings v;
+    memset(&v, 0, sizeof(v));
+    v.specular = k.specular || k.pixelShader != 0;
+    for (int i = 0; i < k.stageCount && !v.specular; ++i) {
+        v.specular = StageReadsSpecular(k.stage[i]);
+    }
+    v.fog = k.fog == 1 || k.fog == 3 || (k.fog == 2 && k.fogW);
+    for (int i = 0; i < (int)kMaxStages; ++i) {
+        if (k.stage[i].coords) {
+            // Pixel shaders may read three components (texcoord, texkill); 2D stages two.
+            v.coord[i] = k.pixelShader || k.stage[i].texture == 2 ? 4 : 2;
+        }
+    }
+    return v;
+}
+
+const char *kVectorType[5] = {"", "float", "vec2", "vec3", "vec4"};
+const char *kVectorPart[5] = {"", ".x", ".xy", ".xyz", ""};
+
 void EmitLight(std::string &s, const ProgramKey &k, int i) {
     int b = 6 + 7 * i;
     s += "    {\n";
@@ -104,17 +141,19 @@ void EmitLight(std::string &s, const ProgramKey &k, int i) {
         }
     }
     Append(s, "        ambientSum += att * uLighting[%d].rgb;\n", b + 2);
-    s += "        float nl = dot(normal, L);\n"
-         "        if (nl > 0.0) {\n";
-    Append(s, "            diffuseSum += att * nl * uLighting[%d].rgb;\n", b);
+    // No branches: llvmpipe runs vertex shaders many vertices at a time, and control flow costs
+    // it far more than computing both sides and selecting.
+    s += "        float nl = dot(normal, L);\n";
+    Append(s, "        diffuseSum += att * max(nl, 0.0) * uLighting[%d].rgb;\n", b);
     if (k.specular) {
         Append(s,
-               "            vec3 H = normalize(L + toEye);\n"
-               "            float nh = dot(normal, H);\n"
-               "            if (nh > 0.0) specularSum += att * pow(nh, uLighting[4].x) * uLighting[%d].rgb;\n",
+               "        vec3 H = normalize(L + toEye);\n"
+               "        float nh = dot(normal, H);\n"
+               "        float lit = nl > 0.0 ? (nh > 0.0 ? att * pow(nh, uLighting[4].x) : 0.0) : 0.0;\n"
+               "        specularSum += lit * uLighting[%d].rgb;\n",
                b + 1);
     }
-    s += "        }\n    }\n";
+    s += "    }\n";
 }
 
 void EmitTexCoord(std::string &s, const ProgramKey &k, int stage) {
@@ -165,13 +204,27 @@ void EmitTexCoord(std::string &s, const ProgramKey &k, int stage) {
             Append(s, "        tc = vec4(tc.xyz / tc.%s, 1.0);\n", kLast[st.transformCount]);
         }
     }
-    Append(s, "        vTex%d = tc;\n    }\n", stage);
+    Append(s, "        vTex%d = tc%s;\n    }\n", stage, kVectorPart[VaryingsOf(k).coord[stage]]);
 }
 
 } // namespace
 
-std::string VertexShaderSource(const ProgramKey &k) {
-    std::string s = kHeader;
+namespace {
+
+// The fog factor of a distance held in fogDistance: linear, exp or exp2 (uMisc[1]: start, end,
+// density, 1 / (end - start)).
+const char *FogFormula(BYTE mode) {
+    switch (mode) {
+    case D3DFOG_EXP:
+        return "exp(-uMisc[1].z * fogDistance)";
+    case D3DFOG_EXP2:
+        return "exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance))";
+    default:
+        return "(uMisc[1].y - fogDistance) * uMisc[1].w";
+    }
+}
+
+void EmitVertexDeclarations(std::string &s, const ProgramKey &k, const Varyings &varyings) {
     s += "layout(location = 0) in vec4 aPosition;\n";
     if (k.hasNormal) {
         s += "layout(location = 1) in vec3 aNormal;\n";
@@ -198,96 +251,123 @@ std::string VertexShaderSource(const ProgramKey &k) {
     }
     s += kUniforms;
     const char *flat = k.flat ? "flat " : "";
-    Append(s, "%sout vec4 vDiffuse;\n%sout vec4 vSpecular;\nout float vFog;\n", flat, flat);
+    Append(s, "%sout vec4 vDiffuse;\n", flat);
+    if (varyings.specular) {
+        Append(s, "%sout vec4 vSpecular;\n", flat);
+    }
+    if (varyings.fog) {
+        s += "out float vFog;\n";
+    }
     for (int i = 0; i < (int)kMaxStages; ++i) {
-        if (k.stage[i].coords) {
-            Append(s, "out vec4 vTex%d;\n", i);
+        if (varyings.coord[i]) {
+            Append(s, "out %s vTex%d;\n", kVectorType[varyings.coord[i]], i);
         }
     }
-    s += "void main() {\n";
-    s += "    vFog = 1.0;\n";
-    if (k.transformed) {
-        s += "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
-             "    vec2 ndc = (aPosition.xy + 0.5) * uScreen.zw - 1.0;\n"
-             "    gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;\n"
-             "    vec4 eye = vec4(0.0, 0.0, w, 1.0);\n"
-             "    vec3 normal = vec3(0.0);\n";
-        Append(s, "    vDiffuse = %s;\n    vSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
-               k.hasSpecular ? "aSpecular" : "vec4(0.0)");
-        if (k.fog == 2) {
-            s += k.fogW ? "    vFog = w;\n" : "    vFog = aPosition.z;\n";
+}
+
+// Pre-transformed vertices: screen position and reciprocal w, colours as given.
+void EmitScreenVertex(std::string &s, const ProgramKey &k) {
+    s += "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
+         "    vec2 ndc = (aPosition.xy + 0.5) * uScreen.zw - 1.0;\n"
+         "    gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;\n"
+         "    vec4 eye = vec4(0.0, 0.0, w, 1.0);\n"
+         "    vec3 normal = vec3(0.0);\n";
+    Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
+           k.hasSpecular ? "aSpecular" : "vec4(0.0)");
+    if (k.fog == 2) {
+        s += k.fogW ? "    outFog = w;\n" : "    outFog = aPosition.z;\n";
+    }
+}
+
+void EmitLighting(std::string &s, const ProgramKey &k) {
+    Append(s,
+           "    vec4 mDiffuse = %s;\n    vec4 mAmbient = %s;\n    vec4 mSpecular = %s;\n"
+           "    vec4 mEmissive = %s;\n",
+           ColorSourceExpr(k.diffuseSource, "uLighting[0]"), ColorSourceExpr(k.ambientSource, "uLighting[1]"),
+           ColorSourceExpr(k.specularSource, "uLighting[2]"), ColorSourceExpr(k.emissiveSource, "uLighting[3]"));
+    s += "    vec3 ambientSum = uLighting[5].rgb;\n"
+         "    vec3 diffuseSum = vec3(0.0);\n"
+         "    vec3 specularSum = vec3(0.0);\n";
+    if (k.specular) {
+        Append(s, "    vec3 toEye = %s;\n", k.localViewer ? "-normalize(eye.xyz)" : "vec3(0.0, 0.0, -1.0)");
+    }
+    for (int i = 0; i < k.lightCount; ++i) {
+        EmitLight(s, k, i);
+    }
+    s += "    vDiffuse = clamp(vec4(mEmissive.rgb + mAmbient.rgb * ambientSum + mDiffuse.rgb * diffuseSum, "
+         "mDiffuse.a), 0.0, 1.0);\n"
+         "    outSpecular = clamp(vec4(mSpecular.rgb * specularSum, mSpecular.a), 0.0, 1.0);\n";
+}
+
+// Vertices through the transforms: position, normal, colours (lit or given) and vertex fog.
+void EmitTransformedVertex(std::string &s, const ProgramKey &k) {
+    s += "    vec4 eye = uTransform[0] * vec4(aPosition.xyz, 1.0);\n"
+         "    vec4 clip = uTransform[2] * eye;\n"
+         "    gl_Position = vec4(clip.x + clip.w * uScreen.x, clip.w * uScreen.y - clip.y, 2.0 * clip.z - "
+         "clip.w, clip.w);\n";
+    if (k.hasNormal) {
+        s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n";
+        if (k.normalise) {
+            s += "    float normalLength = length(normal);\n"
+                 "    normal = normalLength > 0.0 ? normal / normalLength : normal;\n";
         }
     } else {
-        s += "    vec4 eye = uTransform[0] * vec4(aPosition.xyz, 1.0);\n"
-             "    vec4 clip = uTransform[2] * eye;\n"
-             "    gl_Position = vec4(clip.x + clip.w * uScreen.x, clip.w * uScreen.y - clip.y, 2.0 * clip.z - "
-             "clip.w, clip.w);\n";
-        if (k.hasNormal) {
-            s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n";
-            if (k.normalise) {
-                s += "    float normalLength = length(normal);\n"
-                     "    if (normalLength > 0.0) normal /= normalLength;\n";
-            }
-        } else {
-            s += "    vec3 normal = vec3(0.0);\n";
-        }
-        if (k.lighting) {
-            Append(s,
-                   "    vec4 mDiffuse = %s;\n    vec4 mAmbient = %s;\n    vec4 mSpecular = %s;\n"
-                   "    vec4 mEmissive = %s;\n",
-                   ColorSourceExpr(k.diffuseSource, "uLighting[0]"), ColorSourceExpr(k.ambientSource, "uLighting[1]"),
-                   ColorSourceExpr(k.specularSource, "uLighting[2]"),
-                   ColorSourceExpr(k.emissiveSource, "uLighting[3]"));
-            s += "    vec3 ambientSum = uLighting[5].rgb;\n"
-                 "    vec3 diffuseSum = vec3(0.0);\n"
-                 "    vec3 specularSum = vec3(0.0);\n";
-            if (k.specular) {
-                Append(s, "    vec3 toEye = %s;\n",
-                       k.localViewer ? "-normalize(eye.xyz)" : "vec3(0.0, 0.0, -1.0)");
-            }
-            for (int i = 0; i < k.lightCount; ++i) {
-                EmitLight(s, k, i);
-            }
-            s += "    vDiffuse = clamp(vec4(mEmissive.rgb + mAmbient.rgb * ambientSum + mDiffuse.rgb * diffuseSum, "
-                 "mDiffuse.a), 0.0, 1.0);\n"
-                 "    vSpecular = clamp(vec4(mSpecular.rgb * specularSum, mSpecular.a), 0.0, 1.0);\n";
-        } else {
-            Append(s, "    vDiffuse = %s;\n    vSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
-                   k.hasSpecular ? "aSpecular" : "vec4(0.0)");
-        }
-        if (k.fog == 1) {
-            Append(s, "    float fogDistance = %s;\n", k.fogRange ? "length(eye.xyz)" : "eye.z");
-            switch (k.fogMode) {
-            case D3DFOG_EXP:
-                s += "    vFog = exp(-uMisc[1].z * fogDistance);\n";
-                break;
-            case D3DFOG_EXP2:
-                s += "    vFog = exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance));\n";
-                break;
-            default:
-                s += "    vFog = (uMisc[1].y - fogDistance) * uMisc[1].w;\n";
-                break;
-            }
-        } else if (k.fog == 2) {
-            s += k.fogW ? "    vFog = clip.w;\n" : "";
-        }
+        s += "    vec3 normal = vec3(0.0);\n";
+    }
+    if (k.lighting) {
+        EmitLighting(s, k);
+    } else {
+        Append(s, "    vDiffuse = %s;\n    outSpecular = %s;\n", k.hasDiffuse ? "aDiffuse" : "vec4(1.0)",
+               k.hasSpecular ? "aSpecular" : "vec4(0.0)");
+    }
+    if (k.fog == 1) {
+        Append(s, "    float fogDistance = %s;\n    outFog = %s;\n", k.fogRange ? "length(eye.xyz)" : "eye.z",
+               FogFormula(k.fogMode));
+    } else if (k.fog == 2 && k.fogW) {
+        s += "    outFog = clip.w;\n";
+    }
+}
+
+void EmitPointSize(std::string &s, const ProgramKey &k) {
+    Append(s, "    float pointSize = %s;\n", k.hasPointSize ? "aPointSize" : "uMisc[3].y");
+    if (k.pointScale && !k.transformed) {
+        s += "    float de = length(eye.xyz);\n"
+             "    pointSize = uMisc[4].w * pointSize * inversesqrt(max(uMisc[4].x + uMisc[4].y * de + "
+             "uMisc[4].z * de * de, 1e-20));\n";
+    }
+    s += "    gl_PointSize = clamp(pointSize, uMisc[3].z, uMisc[3].w);\n";
+}
+
+} // namespace
+
+std::string VertexShaderSource(const ProgramKey &k) {
+    std::string s = kHeader;
+    Varyings varyings = VaryingsOf(k);
+    EmitVertexDeclarations(s, k, varyings);
+    s += "void main() {\n"
+         "    float outFog = 1.0;\n"
+         "    vec4 outSpecular;\n";
+    if (k.transformed) {
+        EmitScreenVertex(s, k);
+    } else {
+        EmitTransformedVertex(s, k);
     }
     if (k.fog == 3) {
-        s += k.hasSpecular ? "    vFog = aSpecular.a;\n" : "    vFog = 1.0;\n";
+        s += k.hasSpecular ? "    outFog = aSpecular.a;\n" : "    outFog = 1.0;\n";
     }
     for (int i = 0; i < (int)kMaxStages; ++i) {
         if (k.stage[i].coords) {
             EmitTexCoord(s, k, i);
         }
     }
+    if (varyings.specular) {
+        s += "    vSpecular = outSpecular;\n";
+    }
+    if (varyings.fog) {
+        s += "    vFog = outFog;\n";
+    }
     if (k.points) {
-        Append(s, "    float pointSize = %s;\n", k.hasPointSize ? "aPointSize" : "uMisc[3].y");
-        if (k.pointScale && !k.transformed) {
-            s += "    float de = length(eye.xyz);\n"
-                 "    pointSize = uMisc[4].w * pointSize * inversesqrt(max(uMisc[4].x + uMisc[4].y * de + "
-                 "uMisc[4].z * de * de, 1e-20));\n";
-        }
-        s += "    gl_PointSize = clamp(pointSize, uMisc[3].z, uMisc[3].w);\n";
+        EmitPointSize(s, k);
     }
     s += "}\n";
     return s;
@@ -610,7 +690,10 @@ void EmitPixelShader(std::string &s, const ProgramKey &k, const PixelShader &ps)
         int first = temp;
         for (size_t j = i; j <= last; ++j) {
             const PixelShaderInstruction &p = ps.instructions[j];
-            std::string value = "(" + InstructionValue(p) + ")" + ShiftScale(p.dest.shift);
+            std::string value = "(";
+            value += InstructionValue(p);
+            value += ")";
+            value += ShiftScale(p.dest.shift);
             const char *range = (p.dest.modifier & 1) ? "0.0, 1.0" : "-1.0, 1.0";
             Append(s, "    vec4 q%d = clamp(%s, %s);\n", temp++, value.c_str(), range);
         }
@@ -633,10 +716,17 @@ const char *kCompare[9] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"
 std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
     std::string s = kHeader;
     const char *flat = k.flat ? "flat " : "";
-    Append(s, "%sin vec4 vDiffuse;\n%sin vec4 vSpecular;\nin float vFog;\n", flat, flat);
+    Varyings varyings = VaryingsOf(k);
+    Append(s, "%sin vec4 vDiffuse;\n", flat);
+    if (varyings.specular) {
+        Append(s, "%sin vec4 vSpecular;\n", flat);
+    }
+    if (varyings.fog) {
+        s += "in float vFog;\n";
+    }
     for (int i = 0; i < (int)kMaxStages; ++i) {
-        if (k.stage[i].coords) {
-            Append(s, "in vec4 vTex%d;\n", i);
+        if (varyings.coord[i]) {
+            Append(s, "in %s vTex%d;\n", kVectorType[varyings.coord[i]], i);
         }
         if (k.stage[i].texture) {
             Append(s, "uniform %s uSampler%d;\n", k.stage[i].texture == 2 ? "samplerCube" : "sampler2D", i);
@@ -646,9 +736,11 @@ std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
          "layout(location = 0) out vec4 oColor;\n"
          "void main() {\n"
          "    vec4 diffuse = vDiffuse;\n"
-         "    vec4 specular = vSpecular;\n"
+         "    vec4 specular = SPECULAR;\n"
          "    vec4 current = diffuse;\n"
          "    vec4 temp = vec4(0.0);\n";
+    size_t at = s.find("SPECULAR;");
+    s.replace(at, 8, varyings.specular ? "vSpecular" : "vec4(0.0)");
     if (ps) {
         EmitPixelShader(s, k, *ps);
     } else {
@@ -673,18 +765,8 @@ std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
     }
     if (k.fog) {
         if (k.fog == 2) {
-            Append(s, "    float fogDistance = %s;\n", k.fogW ? "vFog" : "gl_FragCoord.z");
-            switch (k.fogMode) {
-            case D3DFOG_EXP:
-                s += "    float fog = exp(-uMisc[1].z * fogDistance);\n";
-                break;
-            case D3DFOG_EXP2:
-                s += "    float fog = exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance));\n";
-                break;
-            default:
-                s += "    float fog = (uMisc[1].y - fogDistance) * uMisc[1].w;\n";
-                break;
-            }
+            Append(s, "    float fogDistance = %s;\n    float fog = %s;\n", k.fogW ? "vFog" : "gl_FragCoord.z",
+                   FogFormula(k.fogMode));
         } else {
             s += "    float fog = vFog;\n";
         }

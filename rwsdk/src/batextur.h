@@ -157,6 +157,62 @@ RwInt32 RwTexDictionaryRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginO
 RwInt32 RwTexDictionaryGetPluginOffset(RwUInt32 pluginID);
 RwBool RwTexDictionaryValidatePlugins(const RwTexDictionary *dict);
 
+/* --- String chunks (0x02 written; 0x02 and 16-bit 0x13 read) --- */
+/* Longest string payload a reader accepts; longer ones are taken as corrupt data. */
+#define rwSTRINGSTREAMMAXPAYLOAD 0x10000
+/* Characters, terminator included, that a caller's buffer holds for _rwStringStreamFindAndRead. */
+#define rwSTRINGSTREAMBUFFERSIZE 128
+/* Payload bytes of the string's chunk: (length + 4) rounded down to 4; null counts as empty. */
+RwUInt32 _rwStringStreamGetSize(const RwChar *string);
+/* Writes the whole chunk (null as the empty string); the string, or null on a failed write. */
+const RwChar *_rwStringStreamWrite(const RwChar *string, RwStream *stream);
+/* Skips other chunks up to the next string chunk and reads it, always NUL-terminated. Into the
+ * caller's buffer of rwSTRINGSTREAMBUFFERSIZE characters (longer strings cut), or, with a null
+ * buffer, into a new one to free with _rwStringDestroy. Null on a stream failure, a refused
+ * version (E_RW_BADVERSION), a payload beyond rwSTRINGSTREAMMAXPAYLOAD (E_RW_READ) or no
+ * memory (E_RW_NOMEM). */
+RwChar *_rwStringStreamFindAndRead(RwChar *buffer, RwStream *stream);
+/* Frees a string that _rwStringStreamFindAndRead allocated; TRUE. */
+RwBool _rwStringDestroy(RwChar *string);
+
+/* --- Texture chunk (0x06) and texture dictionary chunk (0x16) --- */
+/* The modes a texture chunk records, read without reading the texture. */
+struct RwTextureChunkInfo
+{
+    RwInt32 filtering;   /* bits 0-7 of the stored word */
+    RwInt32 addressingU; /* bits 8-11 */
+    RwInt32 addressingV; /* bits 12-15, as stored */
+};
+/* Payload bytes of the texture's chunk (its own header excluded). */
+RwUInt32 RwTextureStreamGetSize(const RwTexture *texture);
+/* Writes the whole chunk, header included; the texture, or null on a failed write. */
+const RwTexture *RwTextureStreamWrite(const RwTexture *texture, RwStream *stream);
+/* Reads a chunk whose header the caller found, finding or reading the named texture (the
+ * caller owns the reference returned); null when it cannot be had (its extension data then
+ * skipped) or the data are bad. The mipmapping settings are the same afterwards. */
+RwTexture *RwTextureStreamRead(RwStream *stream);
+/* The stored modes, and the bytes of the struct chunk read (header included); null when the
+ * struct is missing or short. */
+RwTextureChunkInfo *_rwTextureChunkInfoRead(RwStream *stream, RwTextureChunkInfo *textureChunkInfo,
+                                            RwInt32 *bytesRead);
+/* Payload bytes of the dictionary's chunk; 0 when the device cannot size one of its textures. */
+RwUInt32 RwTexDictionaryStreamGetSize(const RwTexDictionary *texDict);
+/* Writes the whole chunk, textures in list order; the dictionary, or null (nothing written when
+ * it cannot be sized). */
+const RwTexDictionary *RwTexDictionaryStreamWrite(const RwTexDictionary *texDict, RwStream *stream);
+/* Reads a chunk whose header the caller found into a new dictionary (not made current), its
+ * textures listed in the reverse of the file's order; null with nothing left behind on failure. */
+RwTexDictionary *RwTexDictionaryStreamRead(RwStream *stream);
+/* Stream callbacks of a registered plug-in's data; the registry's result. */
+RwInt32 RwTextureRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
+                                      RwPluginDataChunkWriteCallBack writeCB,
+                                      RwPluginDataChunkGetSizeCallBack getSizeCB);
+RwInt32 RwTextureSetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB);
+RwInt32 RwTexDictionaryRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
+                                            RwPluginDataChunkWriteCallBack writeCB,
+                                            RwPluginDataChunkGetSizeCallBack getSizeCB);
+RwInt32 RwTexDictionarySetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB);
+
 /* The two registries, for the texture and dictionary streams. */
 extern RwPluginRegistry textureTKList;
 extern RwPluginRegistry texDictTKList;

@@ -25,12 +25,22 @@
 RwBool InsideScene = FALSE;
 RwBool CopyBackRequired = FALSE;
 
+RwCamera *_rwD3D8GetCurrentCamera(void) { return dgGGlobals.curCamera; }
+
 namespace
 {
 
 /* A camera raster of a window of its own (its swap chain may be released for a reset, its
  * window stays). */
 bool HasOwnWindow(RwRaster *raster) { return RASTEREXTFROMRASTER(raster)->window != nullptr; }
+
+/* The top-level raster (its own parent) of a raster. */
+RwRaster *TopLevel(RwRaster *raster)
+{
+    while (raster->parent != raster)
+        raster = raster->parent;
+    return raster;
+}
 
 /* Camera clear flags to Direct3D clear flags: the same bits. */
 const DWORD clearFlagsConvTable[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -39,7 +49,7 @@ const DWORD clearFlagsConvTable[8] = {0, 1, 2, 3, 4, 5, 6, 7};
  * null when the raster has no texture. */
 IDirect3DSurface8 *TopLevelSurface(RwRaster *raster)
 {
-    const _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(raster));
+    const _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(TopLevel(raster));
     if (!ext->texture)
         return nullptr;
     IDirect3DSurface8 *surface = nullptr;
@@ -57,7 +67,7 @@ IDirect3DSurface8 *DepthSurface(RwCamera *camera)
     RwRaster *zRaster = RwCameraGetZRaster(camera);
     if (!zRaster)
         return nullptr;
-    return _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(zRaster)));
+    return _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(TopLevel(zRaster)));
 }
 
 RECT RasterRect(const RwRaster *raster)

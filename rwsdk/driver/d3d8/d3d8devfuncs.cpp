@@ -19,7 +19,7 @@
 
 #include "d3d8devcalls.h"
 #include "d3d8device.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "d3d8worldlights.h"
 #include "rwd3d8.h"
 
@@ -79,19 +79,6 @@ void ReturnCachedMatrices(void)
             entry = nullptr;
         }
     }
-}
-
-/* A device format check with the adapter in use and the current display format. */
-RwBool FormatAccepted(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
-{
-    return SUCCEEDED(IDirect3D8_CheckDeviceFormat(_RwDirect3DObject, _RwD3DAdapterIndex, _RwD3DAdapterType,
-                                                  _RwD3D8AdapterInformation.mode.Format, usage, type, format));
-}
-
-RwBool DepthMatches(D3DFORMAT target, D3DFORMAT depth)
-{
-    return SUCCEEDED(IDirect3D8_CheckDepthStencilMatch(_RwDirect3DObject, _RwD3DAdapterIndex, _RwD3DAdapterType,
-                                                       _RwD3D8AdapterInformation.mode.Format, target, depth));
 }
 
 void ReportAssert(const RwChar *function, const RwChar *text)
@@ -602,42 +589,6 @@ IDirect3DSurface8 *RwD3D8GetCurrentD3DRenderTarget(void)
 void RwD3D8SetStencilClear(RwUInt32 stencilClear) { StencilClearValue = stencilClear; }
 
 RwUInt32 RwD3D8GetStencilClear(void) { return StencilClearValue; }
-
-RwBool RwD3D8DeviceSupportsDXTTexture(void)
-{
-    const D3DFORMAT formats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
-    for (D3DFORMAT format : formats)
-    {
-        if (FormatAccepted(0, D3DRTYPE_TEXTURE, format))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-RwBool _rwD3D8CheckValidZBufferFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format) &&
-           DepthMatches(_RwD3D8AdapterInformation.mode.Format, format);
-}
-
-RwBool _rwD3D8CheckValidTextureFormat(D3DFORMAT format) { return FormatAccepted(0, D3DRTYPE_TEXTURE, format); }
-
-RwBool _rwD3D8CheckValidCameraTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format) &&
-           DepthMatches(format, Present.AutoDepthStencilFormat);
-}
-
-RwBool _rwD3D8CheckValidCubeTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(0, D3DRTYPE_CUBETEXTURE, format);
-}
-
-RwBool _rwD3D8CheckValidCameraCubeTextureFormat(D3DFORMAT format)
-{
-    return FormatAccepted(D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE, format) &&
-           DepthMatches(format, Present.AutoDepthStencilFormat);
-}
 
 /* ---- Frustum tests ---- */
 

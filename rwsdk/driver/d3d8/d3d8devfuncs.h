@@ -36,13 +36,6 @@ RwBool D3D8RestoreCacheLights(void);
 /* Entries of the light cache (lights set or skipped over). */
 RwInt32 D3D8LightCacheSize(void);
 
-/* ---- Format checks (TRUE when the adapter accepts the format with the display format) ---- */
-RwBool _rwD3D8CheckValidZBufferFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCameraTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCubeTextureFormat(D3DFORMAT format);
-RwBool _rwD3D8CheckValidCameraCubeTextureFormat(D3DFORMAT format);
-
 /* ---- Lights ---- */
 /* RwD3D8SetLight without the equality test. */
 RwBool _rwD3D8ForceLight(RwInt32 index, const D3DLIGHT8 *light);

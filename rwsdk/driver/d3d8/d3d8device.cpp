@@ -20,7 +20,7 @@
 #include "d3d8fpu.h"
 #include "d3d8im2d.h"
 #include "d3d8raster.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "d3d8reset.h"
 #include "d3d8standards.h"
 

@@ -84,6 +84,9 @@ void D3D8ReportDevice(void);
 /* Hands the debug handler the system and processor texts of an open. */
 void D3D8ReportSystem(void);
 
+/* The camera between the driver's camera begin update and end update, else null. */
+RwCamera *_rwD3D8GetCurrentCamera(void);
+
 /* ---- Failed calls ---- */
 /* Reports a negative result with the call's text (an ERROR whose function field is the
  * text); gives the result unchanged. */

@@ -19,7 +19,7 @@
 
 #include "d3d8devcalls.h"
 #include "d3d8device.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "rwd3d8.h"
 
 namespace

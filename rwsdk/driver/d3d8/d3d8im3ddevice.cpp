@@ -8,7 +8,7 @@
 
 #include "d3d8devcalls.h"
 #include "d3d8device.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "im3dd3d8.h"
 #include "rwd3d8.h"
 

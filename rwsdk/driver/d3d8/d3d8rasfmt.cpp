@@ -9,9 +9,8 @@
  * Palette requests are held as 8-bit palettes: a 4-bit palette request
  * becomes an 8-bit one, whether or not it names a pixel format, so that the
  * answer is always a format that creation accepts. */
-#include "d3d8calls.h"
-#include "d3d8device.h"
-#include "d3d8devfuncs.h"
+#include "d3d8devglobals.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8raster.h"
 
 namespace
@@ -118,7 +117,7 @@ RwInt32 CorrectCameraTextureFormat(RwInt32 format)
             return format | rwRASTERFORMAT565;
         return format | (ValidCameraTexture(D3DFMT_X8R8G8B8) ? rwRASTERFORMAT888 : rwRASTERFORMAT565);
     }
-    const RwInt32 bits = _rwD3D8PixelFormatOf(pixelFormat).depth;
+    const RwInt32 bits = _rwD3D8FormatInfoOf(pixelFormat).depth;
     if (ZBufferDepth == 16)
     {
         if (bits == 32)

@@ -13,23 +13,24 @@
  * are recycled through a stack of freed numbers. */
 #include "d3d8raster.h"
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
-#include "d3d8devfuncs.h"
+#include "d3d8devglobals.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8rasterpriv.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 
-RwInt32 _RwD3D8RasterExtOffset = -1;
+#include <initializer_list>
+
+RwInt32 _RwD3D8RasterExtOffset = 0;
+
+namespace
+{
 
 /* Indexed by the pixel-format nibble. */
-const _rwD3D8PixelFormat _rwD3D8PixelFormatTable[rwD3D8PIXELFORMATCOUNT] = {
+constexpr _rwD3D8FormatInfo FormatInfo[rwD3D8FORMATTABLESIZE] = {
     {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_A1R5G5B5, 16, 1}, {D3DFMT_R5G6B5, 16, 0},  {D3DFMT_A4R4G4B4, 16, 1},
     {D3DFMT_L8, 8, 0},        {D3DFMT_A8R8G8B8, 32, 1}, {D3DFMT_X8R8G8B8, 32, 0}, {D3DFMT_UNKNOWN, 0, 0},
     {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_X1R5G5B5, 16, 0},
 };
-
-namespace
-{
 
 /* Palette numbers: how many were ever handed out, and a stack of freed ones. */
 struct PaletteNumbers
@@ -146,8 +147,8 @@ RwBool SetTextureFormat(RwRaster *raster, RwInt32 &format)
         }
         return FALSE;
     }
-    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(pixelFormat);
-    if (info.d3dFormat == D3DFMT_UNKNOWN || !ValidTexture(info.d3dFormat))
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
+    if (info.format == D3DFMT_UNKNOWN || !ValidTexture(info.format))
         return FALSE;
     raster->depth = info.depth;
     return TRUE;
@@ -215,8 +216,8 @@ RwBool SetCameraTextureFormat(RwRaster *raster, RwInt32 &format)
         }
         return TRUE;
     }
-    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(pixelFormat);
-    if (info.d3dFormat == D3DFMT_UNKNOWN || !_rwD3D8CheckValidCameraTextureFormat(info.d3dFormat))
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(pixelFormat);
+    if (info.format == D3DFMT_UNKNOWN || !_rwD3D8CheckValidCameraTextureFormat(info.format))
     {
         RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
@@ -277,9 +278,9 @@ RwBool CreateTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
     }
     else
     {
-        d3dFormat = _rwD3D8PixelFormatOf(pixelFormat).d3dFormat;
+        d3dFormat = _rwD3D8FormatInfoOf(pixelFormat).format;
     }
-    ext->alpha = _rwD3D8PixelFormatOf(pixelFormat).alpha;
+    ext->alpha = _rwD3D8FormatInfoOf(pixelFormat).alpha;
 
     _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
     const UINT levels = (format & rwRASTERFORMATMIPMAP) ? 0 : 1;
@@ -317,7 +318,7 @@ RwBool CreateCameraTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
         RWERROR(E_RW_DEVICEERROR, "rwRASTERTYPECAMERATEXTURE can not be palletized.");
         return FALSE;
     }
-    const _rwD3D8PixelFormat &info = _rwD3D8PixelFormatOf(format);
+    const _rwD3D8FormatInfo &info = _rwD3D8FormatInfoOf(format);
     ext->alpha = info.alpha;
     _rwD3D8CheckRasterSize(&raster->width, &raster->height, format | raster->cType);
     const UINT width = static_cast<UINT>(raster->width);
@@ -326,7 +327,7 @@ RwBool CreateCameraTextureRaster(RwRaster *raster, _rwD3D8RasterExt *ext)
 
     IDirect3DTexture8 *texture = nullptr;
     auto create = [&] {
-        return _RwD3DDevice->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, info.d3dFormat,
+        return _RwD3DDevice->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, info.format,
                                            D3DPOOL_DEFAULT, &texture);
     };
     HRESULT hr = RetryAfterDiscard(DXCHECK(create()), create);
@@ -403,7 +404,7 @@ RwBool CreateCameraRaster(RwRaster *raster)
     _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, 1);
     D3DSURFACE_DESC desc = {};
     if (_RwD3D8RenderSurface && SUCCEEDED(_RwD3D8RenderSurface->GetDesc(&desc)))
-        raster->depth = static_cast<RwInt32>(D3D8FindDepth(desc.Format));
+        raster->depth = D3D8FindDepth(desc.Format);
     else
         raster->depth = 0;
     raster->stride = 0;
@@ -473,14 +474,14 @@ void ReleaseTextureObjects(RwRaster *raster, _rwD3D8RasterExt *ext)
 void *RasterCtor(void *object, RwInt32 offset, RwInt32 size)
 {
     RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
-    RASTEREXTFROMRASTER(static_cast<RwRaster *>(object))->swapChain = nullptr;
+    RASTEREXTFROMRASTER(object)->swapChain = nullptr;
     return object;
 }
 
 void *RasterDtor(void *object, RwInt32 offset, RwInt32 size)
 {
     RWASSERTRETM(object, "object", static_cast<void *>(nullptr));
-    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(static_cast<RwRaster *>(object));
+    _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(object);
     if (ext->swapChain)
     {
         ext->swapChain->Release();
@@ -491,17 +492,17 @@ void *RasterDtor(void *object, RwInt32 offset, RwInt32 size)
 
 } // namespace
 
-const _rwD3D8PixelFormat &_rwD3D8PixelFormatOf(RwInt32 formatWord)
+const _rwD3D8FormatInfo &_rwD3D8FormatInfoOf(RwInt32 formatWord)
 {
     const RwInt32 index = (formatWord & rwRASTERFORMATPIXELFORMATMASK) >> 8;
-    return index < rwD3D8PIXELFORMATCOUNT ? _rwD3D8PixelFormatTable[index] : _rwD3D8PixelFormatTable[0];
+    return index < rwD3D8FORMATTABLESIZE ? FormatInfo[index] : FormatInfo[0];
 }
 
 RwInt32 rwD3D8FindRwFormat(D3DFORMAT format)
 {
-    for (RwInt32 i = 0; i < rwD3D8PIXELFORMATCOUNT; i++)
+    for (RwInt32 i = 0; i < rwD3D8FORMATTABLESIZE; i++)
     {
-        if (_rwD3D8PixelFormatTable[i].d3dFormat == format)
+        if (FormatInfo[i].format == format)
             return i << 8;
     }
     RWERROR(E_RW_INVRASTERFORMAT);
@@ -514,8 +515,7 @@ D3DFORMAT _rwD3D8ZBufferFormat(void)
         return _rwD3D8CheckValidZBufferFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
     if (ZBufferDepth == 32)
     {
-        const D3DFORMAT candidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
-        for (D3DFORMAT format : candidates)
+        for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32})
         {
             if (_rwD3D8CheckValidZBufferFormat(format))
                 return format;
@@ -671,7 +671,7 @@ RwBool _rwD3D8RasterGetMipLevels(void *numMipLevels, void *rasterIn, RwInt32 unu
 {
     RWASSERTRET(numMipLevels, FALSE);
     RWASSERTRET(rasterIn, FALSE);
-    const RwRaster *top = _rwD3D8RasterGetTopLevel(static_cast<RwRaster *>(rasterIn));
+    const RwRaster *top = static_cast<const RwRaster *>(rasterIn)->parent;
     RwInt32 *count = static_cast<RwInt32 *>(numMipLevels);
     switch (top->cType & rwRASTERTYPEMASK)
     {
@@ -786,13 +786,6 @@ void _rwD3D8CubeRasterSelectFace(RwRaster *raster, RwInt32 face)
     ext->face = static_cast<RwUInt8>(face);
 }
 
-RwRaster *_rwD3D8RasterGetTopLevel(RwRaster *raster)
-{
-    while (raster && raster->parent && raster->parent != raster)
-        raster = raster->parent;
-    return raster;
-}
-
 RwUInt8 _rwD3D8RasterIsCubeRaster(const RwRaster *raster)
 {
     RWASSERTRET(raster, static_cast<RwUInt8>(0));
@@ -810,7 +803,7 @@ RwBool _rwD3D8CheckRasterFormat(void *rasterIn, RwInt32 flags)
     if (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4))
         raster->depth = 8;
     else
-        raster->depth = _rwD3D8PixelFormatOf(format).depth;
+        raster->depth = _rwD3D8FormatInfoOf(format).depth;
     if (raster->depth == 0)
     {
         /* Depth and camera formats are outside the texture table. */

@@ -2,7 +2,7 @@
  * counters, the video-memory list and the depth format of depth rasters. */
 #pragma once
 
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 #include "d3d8raster.h"
 
 /* Adds delta to the counter of a raster type (normal, texture, camera texture, camera, depth). */

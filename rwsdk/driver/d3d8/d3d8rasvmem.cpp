@@ -12,8 +12,7 @@
  * by its flag rather than by comparing with a pointer the reset replaces, so
  * a raster destroyed between the walks, or a release walk run twice, never
  * releases an object twice. */
-#include "d3d8calls.h"
-#include "d3d8device.h"
+#include "d3d8devglobals.h"
 #include "d3d8rasterpriv.h"
 
 namespace
@@ -168,7 +167,7 @@ bool RestoreCameraTexture(RwRaster *raster, _rwD3D8RasterExt *ext)
             ext->texture = nullptr;
         return hr;
     };
-    HRESULT hr = create(D3DUSAGE_RENDERTARGET, _rwD3D8PixelFormatOf(format).d3dFormat);
+    HRESULT hr = create(D3DUSAGE_RENDERTARGET, _rwD3D8FormatInfoOf(format).format);
     if (hr == D3DERR_OUTOFVIDEOMEMORY)
         return false;
     if (FAILED(hr))
@@ -226,11 +225,6 @@ void _rwD3D8RasterCountersCheck(void)
     RWASSERTM(Counters.cameraTexture == 0, "NumCameraTextureRasters == 0");
     RWASSERTM(Counters.camera == 0, "NumCameraRasters == 0");
     RWASSERTM(Counters.zBuffer == 0, "NumZBufferRasters == 0");
-}
-
-RwInt32 _rwD3D8RasterNumVideoMemoryRasters(void)
-{
-    return NumVideoMemoryRasters;
 }
 
 _rwD3D8RasterCounters _rwD3D8RasterGetCounters(void)

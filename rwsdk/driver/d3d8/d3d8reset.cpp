@@ -22,7 +22,7 @@
 #include "d3d8fpu.h"
 #include "d3d8im2d.h"
 #include "d3d8raster.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "im3dd3d8.h"
 
 void _rwD3D8FetchDeviceSurfaces(void)

@@ -4,7 +4,7 @@
 #include "d3d8standards.h"
 
 #include "d3d8nativetex.h"
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 #include "d3d8raster.h"
 
 RwBool D3D8NullStandard(void *first, void *second, RwInt32 value) { return FALSE; }

@@ -109,3 +109,25 @@ RwBool _rwIntelMMXsupported(void);
 RwBool _rwIntelSSEsupported(void);
 RwBool _rwIntelSSE2supported(void);
 RwBool _rwAMD3DNowSupported(void);
+
+/* --- DXT and DDS textures --- */
+/* TRUE when the raster holds DXT blocks. */
+RwBool RwD3D8RasterIsCompressed(const RwRaster *raster);
+/* Reads a DDS stream standing at its magic into a new raster (2D or cube, every level, or the
+ * top level converted when the device cannot hold the stored form); null when refused. */
+RwRaster *RwD3D8RasterStreamReadDDS(RwStream *stream);
+/* A texture from name + ".dds" along the image search path (or the name itself when absolute or
+ * without a path); null when no file gives one. */
+RwTexture *RwD3D8DDSTextureRead(const RwChar *name);
+/* --- Cached render states and texture binding (plug-ins and pipelines) --- */
+/* Requests a Direct3D render state (below 180), sent at the next flush when it differs from what
+ * the device holds; TRUE, or FALSE (after the report) for a state beyond the cache. */
+RwBool RwD3D8SetRenderState(RwUInt32 state, RwUInt32 value);
+/* The value last requested (not necessarily sent yet); nothing is written beyond the cache. */
+void RwD3D8GetRenderState(RwUInt32 state, void *value);
+/* Requests a texture-stage state (stages 0-7, types below 32); FALSE (after the report) beyond. */
+RwBool RwD3D8SetTextureStageState(RwUInt32 stage, RwUInt32 type, RwUInt32 value);
+void RwD3D8GetTextureStageState(RwUInt32 stage, RwUInt32 type, void *value);
+/* Binds a texture (its raster, addressing, filtering and anisotropy), or nothing, to a stage;
+ * FALSE (after the report) beyond 8 stages or the stages the device has. */
+RwBool RwD3D8SetTexture(RwTexture *texture, RwUInt32 stage);

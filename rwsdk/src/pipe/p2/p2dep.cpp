@@ -52,13 +52,13 @@ RwInt32 IoSpecSearch4Cluster(const RxIoSpec *io, const RxClusterDefinition *clus
 RwUInt32 OutputValidity(const RxPipelineNode *node, RwUInt32 output, const RxClusterDefinition *clusterDef)
 {
     const RxIoSpec *io = &node->nodeDef->io;
-    const RxOutputSpec *spec = &io->outputSpecs[output];
+    const RxOutputSpec *outputSpec = &io->outputSpecs[output];
     const RwInt32 index = IoSpecSearch4Cluster(io, clusterDef);
-    if (index >= 0 && spec->clusterValidity != nullptr)
+    if (index >= 0 && outputSpec->clusterValidity != nullptr)
     {
-        return spec->clusterValidity[index];
+        return outputSpec->clusterValidity[index];
     }
-    return spec->otherClusterValidity;
+    return outputSpec->otherClusterValidity;
 }
 
 // The destination of a connected output, or null.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "d3d8raster.h"
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 #include "d3d8standards.h"
 
 namespace ostelin::test

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 
 namespace ostelin::test
 {
@@ -380,10 +380,17 @@ TEST_F(D3D8PixelTest, RastersKeepTheirOwnFormat)
             const RwInt32 format = RwRasterGetFormat(normal);
             ASSERT_NE(nullptr, RwRasterSetFromImage(normal, image));
             EXPECT_EQ(format, RwRasterGetFormat(normal));
+            EXPECT_EQ(0, normal.ext()->alpha); // the format holds alpha, the opaque image needs none
             RwImage *back = ReadBack(normal);
             for (RwInt32 y = 0; y < 8; y++)
                 for (RwInt32 x = 0; x < 8; x++)
                     EXPECT_TRUE(Same(kExact[(x + 2 * y) % 7], At(back, x, y))) << x << "," << y;
+            At(image, 5, 5).alpha = 0x80;
+            ASSERT_NE(nullptr, RwRasterSetFromImage(normal, image));
+            EXPECT_EQ(1, normal.ext()->alpha);
+            ScopedRaster texture(8, 8, rwRASTERTYPETEXTURE | (profile == D3D8TEST_PROFILE_FULL ? 0x0500 : 0x0300));
+            ASSERT_NE(nullptr, RwRasterSetFromImage(texture, image));
+            EXPECT_EQ(1, texture.ext()->alpha); // other types: the format's own alpha
         }
         for (RwImage *i : m_Images)
             RwImageDestroy(i);

@@ -6,7 +6,7 @@
 // unbinding every stage that holds the raster.
 #include "d3d8_raster_fixture.h"
 
-#include "d3d8devfuncs.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8reset.h"
 
 namespace ostelin::test
@@ -207,7 +207,7 @@ TEST_F(D3D8RasterTest, CountersAndTheVideoMemoryList)
         EXPECT_EQ(1, c.zBuffer);
         // Cameras, the depth raster, the camera texture and the palettised texture.
         EXPECT_EQ(5, c.videoMemory);
-        EXPECT_EQ(5, _rwD3D8RasterNumVideoMemoryRasters());
+        EXPECT_EQ(5, Counters().videoMemory);
 
         // A zero-size raster owns nothing: exactly the don't-allocate flag.
         EXPECT_EQ(rwRASTERDONTALLOCATE, zeroTexture->cFlags);
@@ -386,6 +386,37 @@ TEST_F(D3D8RasterTest, CubeRasters)
     EXPECT_TRUE(_rwD3D8RasterIsCubeRaster(none));
     EXPECT_EQ(nullptr, none.ext()->texture);
     EXPECT_FALSE(_rwD3D8CheckValidTextureFormat(D3DFMT_DXT1));
+}
+
+// Compressed textures are made without storage and given their texture by their reader: the
+// full adapter holds DXT textures and cube maps, the minimal one refuses both; neither kind is
+// counted, and both are released with their raster.
+TEST_F(D3D8RasterTest, CompressedTexturesOnBothAdapters)
+{
+    for (D3D8TestProfile profile : {D3D8TEST_PROFILE_FULL, D3D8TEST_PROFILE_MINIMAL})
+    {
+        const bool full = profile == D3D8TEST_PROFILE_FULL;
+        StartOn(profile);
+        {
+            EXPECT_EQ(full, _rwD3D8CheckValidTextureFormat(D3DFMT_DXT1) == TRUE);
+            ScopedRaster compressed(64, 64, T | rwRASTERDONTALLOCATE | rwRASTERFORMAT565);
+            ASSERT_NE(nullptr, compressed.raster);
+            IDirect3DTexture8 *texture = nullptr;
+            const HRESULT hr = _RwD3DDevice->CreateTexture(64, 64, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture);
+            EXPECT_EQ(full, SUCCEEDED(hr));
+            if (texture)
+            {
+                compressed.ext()->texture = texture;
+                compressed.ext()->dxtFormat = D3DFMT_DXT1;
+                compressed->cFlags = static_cast<RwUInt8>(compressed->cFlags & ~rwRASTERDONTALLOCATE);
+            }
+            ScopedRaster cube(32, 32, T | rwRASTERDONTALLOCATE | rwRASTERFORMAT565);
+            EXPECT_EQ(full, _rwD3D8CubeRasterCreate(cube, D3DFMT_DXT5, 1) == TRUE);
+            EXPECT_EQ(0, Counters().texture);
+        }
+        Shutdown();
+        EXPECT_EQ(0, D3D8TestLiveObjects()) << "released with their rasters";
+    }
 }
 
 TEST_F(D3D8RasterTest, MipLevelCounts)

@@ -13,23 +13,13 @@
 #include "rwcore.h"
 
 #include "d3d8.h"
+#include "rwd3d8.h"
 
 #define MAX_RENDERSTATE_CACHE 180
 #define MAX_TEXTURE_STAGES 8
 #define MAX_TEXTURESTAGESTATE_CACHE 32
 
-/* --- Cached Direct3D states (plug-ins and pipelines) --- */
-/* Requests a render state; TRUE, or FALSE (after the report) for a state beyond the cache. */
-RwBool RwD3D8SetRenderState(RwUInt32 state, RwUInt32 value);
-/* The value last requested (not necessarily sent yet); nothing is written for a state beyond
- * the cache. */
-void RwD3D8GetRenderState(RwUInt32 state, void *value);
-/* Requests a texture-stage state; TRUE, or FALSE (after the report) beyond 8 stages or 32 types. */
-RwBool RwD3D8SetTextureStageState(RwUInt32 stage, RwUInt32 type, RwUInt32 value);
-void RwD3D8GetTextureStageState(RwUInt32 stage, RwUInt32 type, void *value);
-/* Binds a texture (its raster, addressing, filtering and anisotropy) or nothing to a stage;
- * TRUE, or FALSE (after the report) beyond 8 stages or when the device has fewer stages. */
-RwBool RwD3D8SetTexture(RwTexture *texture, RwUInt32 stage);
+/* The public cached setters (RwD3D8SetRenderState and the rest) are declared in rwd3d8.h. */
 
 /* --- Driver internals --- */
 /* The device record's render-state functions. */

@@ -16,11 +16,9 @@
  * texture, no palette) instead of following a null object. */
 #include <cstring>
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
+#include "d3d8devglobals.h"
 #include "d3d8rasterpriv.h"
-#include "d3d8renderstate.h"
-#include "d3d8standards.h"
+#include "d3d8rendst.h"
 
 namespace
 {
@@ -29,6 +27,13 @@ RwRaster *RasterContext = nullptr;
 
 /* The quad of the textured render; rewritten by every quad render. */
 RwIm2DVertex QuadVertices[4];
+
+RwRaster *TopRaster(RwRaster *raster)
+{
+    while (raster->parent && raster->parent != raster)
+        raster = raster->parent;
+    return raster;
+}
 
 /* A level of a top raster's texture (its selected face for a cube raster), with a reference. */
 HRESULT LevelSurface(const _rwD3D8RasterExt *topExt, UINT level, IDirect3DSurface8 **surface)
@@ -192,7 +197,7 @@ RwBool ClearTexture(RwRaster *context, const RwRect &rect, RwInt32 pixelValue)
         break;
     case 8: {
         /* A luminance raster has depth 8 and no palette: its value is the low byte. */
-        const _rwD3D8RasterExt *topExt = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(context));
+        const _rwD3D8RasterExt *topExt = RASTEREXTFROMRASTER(TopRaster(context));
         if (topExt->palette)
             index = NearestPaletteIndex(topExt->palette, value);
         bytes = 1;
@@ -226,7 +231,7 @@ RwBool ClearTexture(RwRaster *context, const RwRect &rect, RwInt32 pixelValue)
 
 RwBool ClearZBuffer(RwRaster *context, const RwRect &rect)
 {
-    const _rwD3D8RasterExt *topExt = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(context));
+    const _rwD3D8RasterExt *topExt = RASTEREXTFROMRASTER(TopRaster(context));
     IDirect3DSurface8 *depth = _rwD3D8RasterExtSurface(topExt);
     if (!depth)
     {
@@ -302,7 +307,7 @@ RwBool ClearCamera(RwRaster *context, const RwRect &rect, RwInt32 pixelValue, bo
     const RwUInt32 colour = DeviceColour(context, pixelValue);
     TargetRedirect redirect;
     if (cameraTexture)
-        redirect.Begin(_rwD3D8RasterGetTopLevel(context));
+        redirect.Begin(TopRaster(context));
     const D3DRECT clearRect = {rect.x + context->xOffset, rect.y + context->yOffset,
                                rect.x + context->xOffset + rect.w, rect.y + context->yOffset + rect.h};
     DXCHECK(_RwD3DDevice->Clear(1, &clearRect, D3DCLEAR_TARGET, colour, 1.0f, 0));
@@ -360,8 +365,8 @@ IDirect3DSurface8 *CopySurface(RwRaster *top, bool &referenced)
 
 bool RasterCopy(RwRaster *source, RwRaster *dest, const RwRect *rect, bool scaled)
 {
-    RwRaster *sourceTop = _rwD3D8RasterGetTopLevel(source);
-    RwRaster *destTop = _rwD3D8RasterGetTopLevel(dest);
+    RwRaster *sourceTop = TopRaster(source);
+    RwRaster *destTop = TopRaster(dest);
     bool sourceReferenced = false;
     bool destReferenced = false;
     IDirect3DSurface8 *sourceSurface = CopySurface(sourceTop, sourceReferenced);
@@ -430,7 +435,7 @@ struct SavedQuadStates
 void DrawQuad(RwRaster *source, RwInt32 left, RwInt32 top, RwInt32 right, RwInt32 bottom, bool scaled,
               bool honourAlpha)
 {
-    RwRaster *sourceTop = _rwD3D8RasterGetTopLevel(source);
+    RwRaster *sourceTop = TopRaster(source);
     const RwReal width = static_cast<RwReal>(sourceTop->width);
     const RwReal height = static_cast<RwReal>(sourceTop->height);
     const RwReal u0 = static_cast<RwReal>(source->xOffset) / width;
@@ -481,7 +486,7 @@ bool RasterQuad(RwRaster *source, RwRaster *dest, const RwRect *rect, bool scale
     const bool cameraTexture = dest->cType == rwRASTERTYPECAMERATEXTURE;
     TargetRedirect redirect;
     if (cameraTexture)
-        redirect.Begin(_rwD3D8RasterGetTopLevel(dest));
+        redirect.Begin(TopRaster(dest));
 
     const D3DVIEWPORT8 viewport = {static_cast<DWORD>(dest->xOffset), static_cast<DWORD>(dest->yOffset),
                                    static_cast<DWORD>(dest->width), static_cast<DWORD>(dest->height), 0.0f, 1.0f};
@@ -599,7 +604,7 @@ RwBool _rwD3D8RasterLock(void *pixelsOut, void *rasterIn, RwInt32 flags)
     const bool write = (flags & rwRASTERLOCKWRITE) != 0;
     const bool read = (flags & rwRASTERLOCKREAD) != 0;
     const DWORD d3dFlags = write ? D3DLOCK_NOSYSLOCK : (D3DLOCK_NOSYSLOCK | D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE);
-    RwRaster *top = _rwD3D8RasterGetTopLevel(raster);
+    RwRaster *top = TopRaster(raster);
 
     bool ok;
     switch (raster->cType & rwRASTERTYPEMASK)
@@ -651,7 +656,7 @@ RwBool _rwD3D8RasterUnlock(void *unused, void *rasterIn, RwInt32 unused2)
         return FALSE;
     }
     _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);
-    RwRaster *top = _rwD3D8RasterGetTopLevel(raster);
+    RwRaster *top = TopRaster(raster);
     const bool wrote = (raster->privateFlags & rwRASTERPIXELLOCKEDWRITE) != 0;
 
     switch (raster->cType & rwRASTERTYPEMASK)
@@ -710,7 +715,7 @@ RwBool _rwD3D8RasterLockPalette(void *paletteOut, void *rasterIn, RwInt32 flags)
     RWASSERTRET(paletteOut, FALSE);
     RWASSERTRET(raster, FALSE);
     const RwInt32 type = raster->cType & rwRASTERTYPEMASK;
-    _rwD3D8Palette *palette = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(raster))->palette;
+    _rwD3D8Palette *palette = RASTEREXTFROMRASTER(TopRaster(raster))->palette;
     /* Only palettised textures have a palette; others have nothing to lock. */
     if ((type != rwRASTERTYPENORMAL && type != rwRASTERTYPETEXTURE && type != rwRASTERTYPECAMERATEXTURE) ||
         !palette)
@@ -729,7 +734,7 @@ RwBool _rwD3D8RasterUnlockPalette(void *unused, void *rasterIn, RwInt32 unused2)
     RwRaster *raster = static_cast<RwRaster *>(rasterIn);
     RWASSERTRET(raster, FALSE);
     const RwInt32 type = raster->cType & rwRASTERTYPEMASK;
-    const _rwD3D8Palette *palette = RASTEREXTFROMRASTER(_rwD3D8RasterGetTopLevel(raster))->palette;
+    const _rwD3D8Palette *palette = RASTEREXTFROMRASTER(TopRaster(raster))->palette;
     if ((type != rwRASTERTYPENORMAL && type != rwRASTERTYPETEXTURE && type != rwRASTERTYPECAMERATEXTURE) ||
         !palette)
     {

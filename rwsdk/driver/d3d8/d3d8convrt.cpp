@@ -12,13 +12,12 @@
  * lock that fails, a quantised image that cannot be had) records its error
  * and returns FALSE, so that callers never go on with an unwritten image or
  * raster. Every copy is bounded by both sizes. */
-#include "d3d8pixel.h"
+#include "d3d8convrt.h"
 
 #include <cstring>
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
-#include "d3d8devfuncs.h"
+#include "d3d8devglobals.h"
+#include "d3d8fmtcheck.h"
 #include "d3d8raster.h"
 #include "palquant.h"
 
@@ -276,7 +275,6 @@ RwBool Raster24_32SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 f
         BuildLookup(lookup, image, convert);
         FillRaster(raster, image, lookup, nullptr, 4);
     }
-    SetAlpha(raster, pixelFormat == rwRASTERFORMAT888 ? 0 : 1);
     return TRUE;
 }
 
@@ -631,9 +629,13 @@ RwBool _rwD3D8RasterSetFromImage(void *rasterIn, void *imageIn, RwInt32 unused)
     RWASSERTRET(image, FALSE);
 
     /* The raster's texture was made in its own format: that is the one to write, whatever
-     * format would suit the image best. */
+     * format would suit the image best. A normal true-colour raster has alpha only where the
+     * image needs it (and its format can hold it); palettes settle theirs when quantised. */
     const RwInt32 format = RwRasterGetFormat(raster);
-    SetAlpha(raster, _rwD3D8PixelFormatOf(format).alpha);
+    const bool palettised = (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4)) != 0;
+    const RwInt32 suited =
+        (raster->cType == rwRASTERTYPENORMAL && !palettised) ? rwD3D8ImageFindFormat(image) : format;
+    SetAlpha(raster, _rwD3D8FormatInfoOf(suited).alpha & _rwD3D8FormatInfoOf(format).alpha);
 
     RwImage *work = image;
     if (raster->width != image->width || raster->height != image->height)
@@ -645,7 +647,6 @@ RwBool _rwD3D8RasterSetFromImage(void *rasterIn, void *imageIn, RwInt32 unused)
     RWASSERT(format != rwRASTERFORMAT16 && format != rwRASTERFORMAT24 && format != rwRASTERFORMAT32);
 
     const bool lockPixels = !(raster->privateFlags & rwRASTERPIXELLOCKEDWRITE);
-    const bool palettised = (format & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4)) != 0;
     const bool lockPalette = palettised && !(raster->privateFlags & rwRASTERPALETTELOCKEDWRITE);
     RwBool result = TRUE;
     if (lockPixels && !RwRasterLock(raster, 0, rwRASTERLOCKWRITE | rwRASTERLOCKNOFETCH))

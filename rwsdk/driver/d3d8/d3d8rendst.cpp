@@ -11,12 +11,11 @@
  * shadow keeps engine values; each engine setter compares with it first.
  * Stage and state numbers index fixed arrays: out of range they are refused
  * after the report, and mode values that pick a table entry likewise. */
-#include "d3d8renderstate.h"
+#include "d3d8rendst.h"
 
 #include <cstring>
 
-#include "d3d8calls.h"
-#include "d3d8device.h"
+#include "d3d8devglobals.h"
 #include "d3d8raster.h"
 
 namespace
@@ -410,7 +409,7 @@ RwBool FogType(RwInt32 fogType)
      * outside an update there is no camera to take them from and they stay as they are. */
     if (fogType == rwFOGTYPELINEAR)
     {
-        const RwCamera *camera = dgGGlobals.curCamera;
+        const RwCamera *camera = _rwD3D8GetCurrentCamera();
         if (camera)
         {
             SetRS(D3DRS_FOGSTART, FloatBits(camera->fogPlane));
