@@ -204,7 +204,8 @@ private:
 class Buffer : public Resource {
 public:
     Buffer(ObjectKind kind, Device *device, UINT length, DWORD usage, D3DPOOL pool);
-    HRESULT LockImpl(UINT offset, UINT size, BYTE **data, DWORD flags);
+    // self: the interface the caller locked through (recorded with the call).
+    HRESULT LockImpl(const void *self, UINT offset, UINT size, BYTE **data, DWORD flags);
     HRESULT UnlockImpl();
     UINT Length() const { return (UINT)m_Memory.size(); }
     BYTE *Bits() { return m_Memory.data(); }
@@ -212,6 +213,7 @@ public:
     int LockCount() const { return m_LockCount; }
 
 private:
+    HRESULT LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags);
     std::vector<BYTE> m_Memory;
     int m_LockCount = 0;
     UINT m_DirtyBegin = 0, m_DirtyEnd = 0; // bytes written under the current locks
@@ -225,7 +227,9 @@ public:
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override { return LockImpl(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override {
+        return LockImpl(static_cast<IDirect3DVertexBuffer8 *>(this), offset, size, data, flags);
+    }
     HRESULT Unlock() override { return UnlockImpl(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC *desc) override;
     DWORD Fvf() const { return m_Fvf; }
@@ -241,7 +245,9 @@ public:
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override { return LockImpl(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override {
+        return LockImpl(static_cast<IDirect3DIndexBuffer8 *>(this), offset, size, data, flags);
+    }
     HRESULT Unlock() override { return UnlockImpl(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC *desc) override;
     D3DFORMAT Format() const { return m_Format; }

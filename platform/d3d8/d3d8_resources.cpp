@@ -214,7 +214,23 @@ HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
 Buffer::Buffer(ObjectKind kind, Device *device, UINT length, DWORD usage, D3DPOOL pool)
     : Resource(kind, device, pool, usage, true), m_Memory(length) {}
 
-HRESULT Buffer::LockImpl(UINT offset, UINT size, BYTE **data, DWORD flags) {
+namespace {
+
+HRESULT RecordedLock(const void *self, UINT offset, UINT size, DWORD flags, HRESULT hr) {
+    D3D8TestCall call = MakeCall(D3D8CALL_LOCKBUFFER, hr, offset, size, flags);
+    call.object = self;
+    RecordCall(call);
+    return hr;
+}
+
+} // namespace
+
+HRESULT Buffer::LockImpl(const void *self, UINT offset, UINT size, BYTE **data, DWORD flags) {
+    HRESULT hr = LockChecked(offset, size, data, flags);
+    return RecordedLock(self, offset, size, flags, hr);
+}
+
+HRESULT Buffer::LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags) {
     if (!data) {
         return D3DERR_INVALIDCALL;
     }

@@ -388,7 +388,7 @@ const char *D3D8TestCallName(D3D8TestCallKind kind) {
         "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP",
         "Clear",           "CopyRects",            "BeginScene",
         "EndScene",        "Present",              "Reset",
-        "ValidateDevice"};
+        "ValidateDevice",  "Lock"};
     return kind < D3D8CALL_KIND_COUNT ? kNames[kind] : "?";
 }
 

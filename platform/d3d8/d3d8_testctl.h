@@ -131,6 +131,7 @@ enum D3D8TestCallKind : WORD {
     D3D8CALL_PRESENT,                 // object the swap chain (null: the device's own)
     D3D8CALL_RESET,                   // a0 width, a1 height, a2 format, a3 windowed
     D3D8CALL_VALIDATEDEVICE,          // a0 passes
+    D3D8CALL_LOCKBUFFER,              // a0 offset, a1 size, a2 flags; object the vertex or index buffer
     D3D8CALL_KIND_COUNT
 };
 

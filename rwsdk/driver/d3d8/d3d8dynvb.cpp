@@ -6,8 +6,9 @@
  * the largest free one. With hardware vertex processing they live in the
  * default pool, so a reset releases them and rebuilds them, storing the new
  * buffer through the variable of whoever holds it. A record whose buffer
- * cannot be made is dropped at once, so no caller is ever handed a record
- * without a buffer.
+ * cannot be made stays in the list as free storage of no size: it is never
+ * handed out without a buffer, a reset leaves it alone (making a buffer of
+ * no size would fail every restore), and a later request may fill it.
  *
  * Streaming vertices go through four 256 KB slots: each lock appends behind
  * what earlier locks wrote (no-overwrite), moving to another slot when the
@@ -52,15 +53,6 @@ StreamingSlot DynamicVertexBuffers[rwD3D8DYNAMICVERTEXBUFFERSLOTS] = {};
 RwBool HardwareVertexProcessing(void)
 {
     return (_RwD3D8DeviceCaps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) ? TRUE : FALSE;
-}
-
-void Unlink(DynamicVertexBufferRecord *record)
-{
-    DynamicVertexBufferRecord **link = &DynamicVertexBufferList;
-    while (*link && *link != record)
-        link = &(*link)->next;
-    if (*link)
-        *link = record->next;
 }
 
 void ReleaseRecordBuffer(DynamicVertexBufferRecord *record)
@@ -136,12 +128,13 @@ RwBool RwD3D8DynamicVertexBufferCreate(RwUInt32 fvf, RwUInt32 size, void **verte
     DynamicVertexBufferRecord *record = largest;
     if (record)
     {
+        /* A record left empty by a failed creation holds no buffer and is not counted. */
         if (record->vertexBuffer)
         {
             IDirect3DVertexBuffer8_Release(record->vertexBuffer);
             record->vertexBuffer = nullptr;
+            NumDynamicVertexBuffer--;
         }
-        NumDynamicVertexBuffer--;
     }
     else
     {
@@ -157,9 +150,11 @@ RwBool RwD3D8DynamicVertexBufferCreate(RwUInt32 fvf, RwUInt32 size, void **verte
     IDirect3DVertexBuffer8 *created = nullptr;
     if (DXCHECK(IDirect3DDevice8_CreateVertexBuffer(_RwD3DDevice, size, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, fvf, pool, &created)) != D3D_OK)
     {
-        /* A record without a buffer would be handed out again: drop it. */
-        Unlink(record);
-        RwFreeListFree(DynamicVertexBufferFreeList, record);
+        /* The record stays as free storage of no size: no request matches it and a reset does
+         * not try to make its buffer again. */
+        if (created)
+            IDirect3DVertexBuffer8_Release(created);
+        *record = DynamicVertexBufferRecord{0, 0, FALSE, nullptr, nullptr, record->next};
         *vertexBuffer = nullptr;
         return FALSE;
     }
@@ -231,7 +226,8 @@ RwBool D3D8DynamicVertexBufferListRestore(void)
         return TRUE;
     for (DynamicVertexBufferRecord *record = DynamicVertexBufferList; record; record = record->next)
     {
-        if (record->vertexBuffer)
+        /* Records of no size are left over from failed creations: nothing to make. */
+        if (record->vertexBuffer || record->size == 0)
             continue;
         if (FAILED(DXCHECK(IDirect3DDevice8_CreateVertexBuffer(_RwD3DDevice, record->size, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, record->fvf, D3DPOOL_DEFAULT, &record->vertexBuffer))))
         {
