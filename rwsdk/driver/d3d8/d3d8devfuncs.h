@@ -57,7 +57,7 @@ void D3D8DynamicVertexBufferListDestroy(void);
 void D3D8DynamicVertexBufferListRelease(void);
 /* Re-creates them (hardware vertex processing only); FALSE at the first refusal. */
 RwBool D3D8DynamicVertexBufferListRestore(void);
-/* Records in the list. */
+/* Records holding a buffer (records left empty by a failed creation are not counted). */
 RwInt32 D3D8DynamicVertexBufferCount(void);
 RwBool D3D8DynamicVertexBufferManagerCreate(void);
 void D3D8DynamicVertexBufferManagerDestroy(void);
