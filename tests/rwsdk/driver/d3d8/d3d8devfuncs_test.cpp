@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "d3d8devfuncs.h"
 #include "d3d8fmtcheck.h"
@@ -529,6 +530,66 @@ TEST_F(D3D8DevFuncsTest, StreamingLocksSearchTheSlotsInOrderAndWrap)
         EXPECT_EQ(step.position, locks[0].a[0]) << step.what;
         EXPECT_EQ(step.bytes, locks[0].a[1]) << step.what;
         EXPECT_EQ(step.flags, locks[0].a[2]) << step.what;
+    }
+}
+
+// Random locks against a plain model of the four slots: the same slot, position, flags and base.
+TEST_F(D3D8DevFuncsTest, StreamingLocksMatchASlotModel)
+{
+    ASSERT_TRUE(Start());
+    FreshSlots();
+    Record();
+    struct ModelSlot
+    {
+        RwUInt32 offset = 0;
+        void *buffer = nullptr; // learnt at its first use
+    } model[4];
+    RwUInt32 current = 0;
+    std::mt19937 random(1234);
+    for (int step = 0; step < 400; step++)
+    {
+        const RwUInt32 vertexSize = 4 + random() % 61;
+        const RwUInt32 count = 1 + random() % (random() % 8 == 0 ? 0x40000 / vertexSize : 600);
+        const RwUInt32 bytes = vertexSize * count;
+        const auto rounded = [&](RwUInt32 n) { return (model[n].offset + vertexSize - 1) / vertexSize * vertexSize; };
+        RwUInt32 slot = current;
+        RwUInt32 position = rounded(current);
+        if (position + bytes > 0x40000)
+        {
+            slot = 4;
+            for (RwUInt32 n = 0; n < 4 && slot == 4; n++)
+                if (n != current && rounded(n) + bytes <= 0x40000)
+                    slot = n;
+            if (slot == 4)
+            {
+                slot = (current + 1) % 4;
+                position = 0;
+            }
+            else
+            {
+                position = rounded(slot);
+            }
+            current = slot;
+        }
+        model[slot].offset = position + bytes;
+
+        D3D8TestClearCalls();
+        void *buffer = nullptr;
+        void *data = nullptr;
+        RwUInt32 base = 0;
+        ASSERT_TRUE(RwD3D8DynamicVertexBufferLock(vertexSize, count, &buffer, &data, &base)) << step;
+        RwD3D8DynamicVertexBufferUnlock(buffer);
+        if (!model[slot].buffer)
+            model[slot].buffer = buffer;
+        ASSERT_EQ(model[slot].buffer, buffer) << step;
+        ASSERT_EQ(position / vertexSize, base) << step;
+        const auto locks = D3D8TestCallsOf(D3D8CALL_LOCKBUFFER);
+        ASSERT_EQ(1u, locks.size()) << step;
+        ASSERT_EQ(position, locks[0].a[0]) << step;
+        ASSERT_EQ(position == 0 ? static_cast<DWORD>(D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
+                                : static_cast<DWORD>(D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK),
+                  locks[0].a[2])
+            << step;
     }
 }
 
