@@ -447,7 +447,7 @@ TEST_F(D3D8DevFuncsTest, LightCacheNeverHandsOutOrReplaysUnsetEntries)
 
 // ---- Streaming vertex buffers ----
 
-// The text's example: 100 vertices of 36 bytes from the start of a slot (discarded), then 10 of
+// 100 vertices of 36 bytes from the start of a slot (discarded), then 10 of
 // 28 bytes appended at 3,612 (3,600 rounded up to whole vertices), base vertex 129.
 TEST_F(D3D8DevFuncsTest, StreamingLocksAppendRoundedToTheVertexSize)
 {
