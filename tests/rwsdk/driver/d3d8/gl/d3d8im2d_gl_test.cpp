@@ -1,0 +1,488 @@
+// Im2D drawn for real on the OpenGL back end: lines, triangle lists, strips
+// and fans, indexed and not, drawn into a 64 x 64 camera raster (a rectangle
+// of the back buffer, or a camera texture), read back and compared pixel by
+// pixel with what the vertices cover; a textured quad with its states set
+// through the render-state API; a camera on a sub-raster, whose vertices land
+// moved by the sub-raster's position; and whole frames around a lost device.
+//
+// Vertices sit on pixel centres, so a shape's edges fall between pixels; only
+// pixels at least three pixels inside or outside an edge are checked, which
+// keeps the checks free of the rasteriser's rounding. Every colour used is
+// exact in 5-6-5 as well, in case the back buffer has that format.
+#include "../d3d8_driver_fixture.h"
+
+#include <functional>
+#include <vector>
+
+#include "d3d8_gl.h"
+#include "d3d8raster.h"
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr RwInt32 kSize = 64;
+constexpr DWORD kClear = 0x0000FF; // blue
+constexpr DWORD kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
+
+RwIm2DVertex Vertex(RwReal x, RwReal y, DWORD rgb, RwReal u = 0.0f, RwReal v = 0.0f)
+{
+    return RwIm2DVertex{x, y, RwIm2DGetNearScreenZ(), 1.0f, 0xFF000000u | rgb, u, v};
+}
+
+// The square (8, 8)-(56, 56) as a strip, in one colour.
+std::vector<RwIm2DVertex> Square(DWORD rgb)
+{
+    return {Vertex(8, 8, rgb), Vertex(56, 8, rgb), Vertex(8, 56, rgb), Vertex(56, 56, rgb)};
+}
+
+// Points well inside and well outside that square.
+const std::vector<POINT> kInSquare = {{12, 12}, {51, 12}, {12, 51}, {51, 51}, {32, 32}, {20, 44}};
+const std::vector<POINT> kOutSquare = {{3, 3}, {60, 60}, {32, 3}, {3, 32}, {60, 32}, {32, 60}};
+
+// A read-back picture as 0xRRGGBB.
+struct Picture
+{
+    std::vector<DWORD> pixels;
+    UINT width = 0;
+    DWORD At(LONG x, LONG y) const { return pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; }
+};
+
+// Level 0 of a camera texture raster's texture, with a reference.
+IDirect3DSurface8 *TextureSurface(RwRaster *raster)
+{
+    IDirect3DTexture8 *texture = _rwD3D8RasterExtTexture(RASTEREXTFROMRASTER(raster));
+    IDirect3DSurface8 *surface = nullptr;
+    if (texture)
+    {
+        EXPECT_EQ(D3D_OK, texture->GetSurfaceLevel(0, &surface));
+    }
+    return surface;
+}
+
+Picture Read(IDirect3DSurface8 *surface)
+{
+    Picture picture;
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    picture.width = desc.Width;
+    picture.pixels.assign(static_cast<size_t>(desc.Width) * desc.Height, 0xDEADu);
+    IDirect3DSurface8 *copy = nullptr;
+    EXPECT_EQ(D3D_OK, _RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy));
+    if (!copy)
+        return picture;
+    EXPECT_EQ(D3D_OK, _RwD3DDevice->CopyRects(surface, nullptr, 0, copy, nullptr));
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        for (UINT y = 0; y < desc.Height; y++)
+        {
+            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * static_cast<UINT>(locked.Pitch);
+            for (UINT x = 0; x < desc.Width; x++)
+            {
+                DWORD value;
+                if (desc.Format == D3DFMT_R5G6B5)
+                {
+                    const WORD p = reinterpret_cast<const WORD *>(row)[x];
+                    value = ((p >> 11) * 255 / 31) << 16 | (((p >> 5) & 63) * 255 / 63) << 8 | (p & 31) * 255 / 31;
+                }
+                else
+                {
+                    value = reinterpret_cast<const DWORD *>(row)[x] & 0x00FFFFFFu;
+                }
+                picture.pixels[y * desc.Width + x] = value;
+            }
+        }
+        copy->UnlockRect();
+    }
+    copy->Release();
+    return picture;
+}
+
+// Where a camera draws: its top-level raster's pixels.
+Picture ReadTarget(RwRaster *raster)
+{
+    while (raster->parent != raster)
+        raster = raster->parent;
+    if (RwRasterGetType(raster) != rwRASTERTYPECAMERATEXTURE)
+        return Read(_RwD3D8RenderSurface);
+    IDirect3DSurface8 *surface = TextureSurface(raster);
+    if (!surface)
+        return Picture{};
+    Picture picture = Read(surface);
+    surface->Release();
+    return picture;
+}
+
+void ExpectPixels(const Picture &picture, const std::vector<POINT> &points, DWORD rgb, LONG dx = 0, LONG dy = 0)
+{
+    ASSERT_FALSE(picture.pixels.empty());
+    for (const POINT &p : points)
+        EXPECT_EQ(rgb, picture.At(p.x + dx, p.y + dy)) << std::hex << "at " << std::dec << p.x + dx << "," << p.y + dy;
+}
+
+// The states of a plain 2D draw: no texture, no depth test, no blending, no culling, Gouraud.
+void PlainStates()
+{
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void *>(FALSE)));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void *>(FALSE)));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void *>(FALSE)));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void *>(rwCULLMODECULLNONE)));
+    EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void *>(rwSHADEMODEGOURAUD)));
+}
+
+// No error or assertion was reported; the lines of those that were are shown.
+void ExpectNoReports()
+{
+    for (const DebugMessage &m : DebugRecorder::Get().messages)
+        EXPECT_TRUE(m.type != rwDEBUGERROR && m.type != rwDEBUGASSERT) << m.line;
+}
+
+RwRGBA Rgba(DWORD rgb)
+{
+    return RwRGBA{static_cast<RwUInt8>(rgb >> 16), static_cast<RwUInt8>(rgb >> 8), static_cast<RwUInt8>(rgb), 255};
+}
+
+// One draw of the shape table: what it covers in which colour, and what it must leave alone.
+struct Shape
+{
+    const char *name;
+    std::function<RwBool()> draw;
+    DWORD colour;
+    std::vector<POINT> inside;
+    std::vector<POINT> outside;
+};
+
+std::vector<Shape> Shapes()
+{
+    std::vector<Shape> shapes;
+    shapes.push_back({"line list", [] {
+                          RwIm2DVertex v[4] = {Vertex(4, 8, kRed), Vertex(60, 8, kRed), Vertex(20, 16, kRed),
+                                               Vertex(20, 60, kRed)};
+                          return RwIm2DRenderPrimitive(rwPRIMTYPELINELIST, v, 4);
+                      },
+                      kRed, {{8, 8}, {32, 8}, {55, 8}, {20, 20}, {20, 40}, {20, 55}},
+                      {{32, 5}, {32, 11}, {17, 40}, {23, 40}, {40, 40}}});
+    shapes.push_back({"polyline", [] {
+                          RwIm2DVertex v[3] = {Vertex(4, 40, kGreen), Vertex(60, 40, kGreen), Vertex(60, 4, kGreen)};
+                          return RwIm2DRenderPrimitive(rwPRIMTYPEPOLYLINE, v, 3);
+                      },
+                      kGreen, {{8, 40}, {50, 40}, {60, 10}, {60, 30}}, {{32, 37}, {32, 43}, {57, 20}, {32, 20}}});
+    shapes.push_back({"single line", [] {
+                          RwIm2DVertex v[3] = {Vertex(0, 0, kRed), Vertex(10, 30, kYellow), Vertex(54, 30, kYellow)};
+                          return RwIm2DRenderLine(v, 3, 1, 2);
+                      },
+                      kYellow, {{14, 30}, {32, 30}, {50, 30}}, {{32, 27}, {32, 33}, {5, 15}}});
+    shapes.push_back({"indexed line list", [] {
+                          RwIm2DVertex v[3] = {Vertex(8, 8, kWhite), Vertex(56, 8, kWhite), Vertex(8, 56, kWhite)};
+                          RwImVertexIndex i[4] = {0, 1, 0, 2};
+                          return RwIm2DRenderIndexedPrimitive(rwPRIMTYPELINELIST, v, 3, i, 4);
+                      },
+                      kWhite, {{12, 8}, {50, 8}, {8, 12}, {8, 50}}, {{12, 12}, {32, 32}, {50, 50}}});
+    shapes.push_back({"single triangle", [] {
+                          RwIm2DVertex v[4] = {Vertex(0, 0, kRed), Vertex(8, 8, kGreen), Vertex(56, 8, kGreen),
+                                               Vertex(8, 56, kGreen)};
+                          return RwIm2DRenderTriangle(v, 4, 1, 2, 3);
+                      },
+                      kGreen, {{12, 12}, {40, 12}, {12, 40}, {24, 24}}, {{40, 40}, {52, 52}, {3, 3}}});
+    shapes.push_back({"triangle list", [] {
+                          const std::vector<RwIm2DVertex> q = Square(kRed);
+                          RwIm2DVertex v[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
+                          return RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, v, 6);
+                      },
+                      kRed, kInSquare, kOutSquare});
+    shapes.push_back({"triangle strip", [] {
+                          std::vector<RwIm2DVertex> q = Square(kGreen);
+                          return RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, q.data(), 4);
+                      },
+                      kGreen, kInSquare, kOutSquare});
+    shapes.push_back({"triangle fan", [] {
+                          RwIm2DVertex v[6] = {Vertex(32, 32, kWhite), Vertex(8, 8, kWhite), Vertex(56, 8, kWhite),
+                                               Vertex(56, 56, kWhite), Vertex(8, 56, kWhite), Vertex(8, 8, kWhite)};
+                          return RwIm2DRenderPrimitive(rwPRIMTYPETRIFAN, v, 6);
+                      },
+                      kWhite, kInSquare, kOutSquare});
+    // Fewer vertices than indices: drawn through the index buffer.
+    shapes.push_back({"indexed triangle list", [] {
+                          std::vector<RwIm2DVertex> q = Square(kYellow);
+                          RwImVertexIndex i[6] = {0, 1, 2, 2, 1, 3};
+                          return RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, q.data(), 4, i, 6);
+                      },
+                      kYellow, kInSquare, kOutSquare});
+    shapes.push_back({"indexed triangle fan", [] {
+                          RwIm2DVertex v[5] = {Vertex(32, 32, kRed), Vertex(8, 8, kRed), Vertex(56, 8, kRed),
+                                               Vertex(56, 56, kRed), Vertex(8, 56, kRed)};
+                          RwImVertexIndex i[6] = {0, 1, 2, 3, 4, 1};
+                          return RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRIFAN, v, 5, i, 6);
+                      },
+                      kRed, kInSquare, kOutSquare});
+    // As many vertices as indices: expanded into a plain strip.
+    shapes.push_back({"indexed triangle strip", [] {
+                          std::vector<RwIm2DVertex> q = Square(kWhite);
+                          RwImVertexIndex i[4] = {3, 2, 1, 0};
+                          return RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRISTRIP, q.data(), 4, i, 4);
+                      },
+                      kWhite, kInSquare, kOutSquare});
+    return shapes;
+}
+
+class D3D8GLIm2DTest : public D3D8DriverTest
+{
+  protected:
+    void SetUp() override
+    {
+        D3D8DriverTest::SetUp();
+        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
+        m_Errors = D3D8GLErrorCount();
+        ASSERT_TRUE(Start());
+    }
+
+    void TearDown() override
+    {
+        D3D8DriverTest::TearDown();
+        D3D8UseOpenGL(FALSE);
+        EXPECT_EQ(m_Errors, D3D8GLErrorCount()) << "OpenGL errors met";
+    }
+
+    // Whether a camera draws into the back buffer or into a camera texture.
+    enum Target
+    {
+        BACK_BUFFER,
+        CAMERA_TEXTURE
+    };
+
+    static const char *TargetName(Target target) { return target == BACK_BUFFER ? "back buffer" : "camera texture"; }
+
+    // A camera on a 64 x 64 raster of the target's kind, without a depth raster.
+    struct Camera
+    {
+        TestCamera test{kSize, kSize, false};
+
+        explicit Camera(Target target)
+        {
+            if (target == CAMERA_TEXTURE)
+            {
+                RwRasterDestroy(RwCameraGetRaster(test.camera));
+                RwCameraSetRaster(test.camera, RwRasterCreate(kSize, kSize, 0, rwRASTERTYPECAMERATEXTURE));
+            }
+        }
+        RwCamera *operator*() const { return test.camera; }
+    };
+
+    // Begin update, clear, the draw with plain states, end update: FALSE when the frame was
+    // skipped. A camera texture is cleared before its update: its clear leaves the back buffer as
+    // the device's target, as a clear outside an update must.
+    static bool DrawFrame(RwCamera *camera, DWORD clear, const std::function<void()> &draw)
+    {
+        RwRGBA colour = Rgba(clear);
+        const bool texture = RwRasterGetType(RwCameraGetRaster(camera)) == rwRASTERTYPECAMERATEXTURE;
+        if (texture && !RwCameraClear(camera, &colour, rwCAMERACLEARIMAGE))
+            return false;
+        if (!RwCameraBeginUpdate(camera))
+            return false;
+        if (!texture)
+        {
+            EXPECT_NE(nullptr, RwCameraClear(camera, &colour, rwCAMERACLEARIMAGE));
+        }
+        PlainStates();
+        draw();
+        EXPECT_NE(nullptr, RwCameraEndUpdate(camera));
+        return true;
+    }
+
+    // Ends the frame: a camera texture cannot be shown, so a camera of the back buffer shows it.
+    static void ShowFrame()
+    {
+        Camera screen(BACK_BUFFER);
+        EXPECT_NE(nullptr, RwCameraShowRaster(*screen, nullptr, 0));
+    }
+
+    int m_Errors = 0;
+};
+
+TEST_F(D3D8GLIm2DTest, ShapesCoverTheirPixelsInBothKindsOfCameraRaster)
+{
+    for (Target target : {BACK_BUFFER, CAMERA_TEXTURE})
+    {
+        Camera cam(target);
+        for (const Shape &shape : Shapes())
+        {
+            SCOPED_TRACE(std::string(TargetName(target)) + ", " + shape.name);
+            RwBool drawn = FALSE;
+            ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { drawn = shape.draw(); }));
+            EXPECT_TRUE(drawn);
+            const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+            ExpectPixels(picture, shape.inside, shape.colour);
+            ExpectPixels(picture, shape.outside, kClear);
+        }
+        ShowFrame();
+    }
+    ExpectNoReports();
+}
+
+// Red on the left, green on the right: halfway across, both are halfway.
+TEST_F(D3D8GLIm2DTest, GouraudShadingBlendsTheVertexColours)
+{
+    Camera cam(BACK_BUFFER);
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [] {
+        RwIm2DVertex v[4] = {Vertex(8, 8, kRed), Vertex(56, 8, kGreen), Vertex(8, 56, kRed), Vertex(56, 56, kGreen)};
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+    }));
+    const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+    const DWORD middle = picture.At(32, 32);
+    EXPECT_NEAR(0x80, static_cast<int>((middle >> 16) & 0xFF), 8) << std::hex << middle;
+    EXPECT_NEAR(0x80, static_cast<int>((middle >> 8) & 0xFF), 8) << std::hex << middle;
+    EXPECT_EQ(0u, middle & 0xFF);
+    EXPECT_GT((picture.At(12, 32) >> 16) & 0xFF, 0xE0u);
+    EXPECT_GT((picture.At(51, 32) >> 8) & 0xFF, 0xE0u);
+    EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
+}
+
+// A 4 x 4 texture of four 2 x 2 quadrants stretched over the square with nearest filtering,
+// then the same square untextured once the texture state is cleared again.
+TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
+{
+    const DWORD quadrant[4] = {kRed, kGreen, kYellow, kWhite}; // top left, top right, bottom left, bottom right
+    RwImage *image = RwImageCreate(4, 4, 32);
+    ASSERT_NE(nullptr, RwImageAllocatePixels(image));
+    for (RwInt32 y = 0; y < 4; y++)
+        for (RwInt32 x = 0; x < 4; x++)
+            reinterpret_cast<RwRGBA *>(image->cpPixels + y * image->stride)[x] = Rgba(quadrant[(y / 2) * 2 + x / 2]);
+    RwInt32 width, height, depth, format;
+    ASSERT_NE(nullptr, RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format));
+    RwRaster *texture = RwRasterCreate(width, height, depth, format);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_NE(nullptr, RwRasterSetFromImage(texture, image));
+    RwImageDestroy(image);
+
+    Camera cam(BACK_BUFFER);
+    std::vector<RwIm2DVertex> quad = {Vertex(8, 8, kWhite, 0, 0), Vertex(56, 8, kWhite, 1, 0),
+                                      Vertex(8, 56, kWhite, 0, 1), Vertex(56, 56, kWhite, 1, 1)};
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void *>(rwFILTERNEAREST)));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, reinterpret_cast<void *>(rwTEXTUREADDRESSCLAMP)));
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, quad.data(), 4));
+    }));
+    const Picture textured = ReadTarget(RwCameraGetRaster(*cam));
+    ExpectPixels(textured, {{12, 12}, {28, 12}, {12, 28}, {28, 28}}, quadrant[0]);
+    ExpectPixels(textured, {{36, 12}, {51, 12}, {36, 28}, {51, 28}}, quadrant[1]);
+    ExpectPixels(textured, {{12, 36}, {28, 36}, {12, 51}, {28, 51}}, quadrant[2]);
+    ExpectPixels(textured, {{36, 36}, {51, 36}, {36, 51}, {51, 51}}, quadrant[3]);
+    ExpectPixels(textured, kOutSquare, kClear);
+
+    for (RwIm2DVertex &v : quad)
+        v.emissiveColor = 0xFF000000u | kGreen;
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, quad.data(), 4)); }));
+    ExpectPixels(ReadTarget(RwCameraGetRaster(*cam)), kInSquare, kGreen);
+
+    EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
+    RwRasterDestroy(texture);
+    ExpectNoReports();
+}
+
+// A camera on the 32 x 32 sub-raster at (32, 16) of its raster: every kind of draw lands moved by
+// (32, 16), and the parent's pixels outside the sub-raster keep the parent's clear.
+TEST_F(D3D8GLIm2DTest, SubRasterCameraMovesTheVerticesByItsPosition)
+{
+    const POINT at{32, 16};
+    const std::vector<POINT> inside = {{8, 8}, {23, 8}, {8, 23}, {23, 23}, {16, 16}};
+    const std::vector<POINT> outsideInSub = {{2, 2}, {29, 29}, {16, 2}, {2, 16}};
+    struct Draw
+    {
+        const char *name;
+        std::function<RwBool(RwIm2DVertex *)> draw; // over the square (4, 4)-(28, 28) as a strip
+    };
+    const Draw draws[] = {
+        {"primitive", [](RwIm2DVertex *v) { return RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4); }},
+        {"triangles",
+         [](RwIm2DVertex *v) { return RwIm2DRenderTriangle(v, 4, 0, 1, 2) && RwIm2DRenderTriangle(v, 4, 2, 1, 3); }},
+        {"indexed, through the index buffer",
+         [](RwIm2DVertex *v) {
+             RwImVertexIndex i[6] = {0, 1, 2, 2, 1, 3};
+             return RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, v, 4, i, 6);
+         }},
+        {"indexed, expanded",
+         [](RwIm2DVertex *v) {
+             RwImVertexIndex i[4] = {0, 1, 2, 3};
+             return RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRISTRIP, v, 4, i, 4);
+         }},
+    };
+    for (Target target : {BACK_BUFFER, CAMERA_TEXTURE})
+    {
+        Camera cam(target);
+        RwRaster *whole = RwCameraGetRaster(*cam);
+        RwRaster *part = RwRasterCreate(0, 0, 0, RwRasterGetType(whole) | rwRASTERDONTALLOCATE);
+        ASSERT_NE(nullptr, part);
+        RwRect rect{at.x, at.y, 32, 32};
+        ASSERT_NE(nullptr, RwRasterSubRaster(part, whole, &rect));
+        for (const Draw &d : draws)
+        {
+            SCOPED_TRACE(std::string(TargetName(target)) + ", " + d.name);
+            RwCameraSetRaster(*cam, whole);
+            ASSERT_TRUE(DrawFrame(*cam, kClear, [] {}));
+            RwCameraSetRaster(*cam, part);
+            RwIm2DVertex v[4] = {Vertex(4, 4, kRed), Vertex(28, 4, kRed), Vertex(4, 28, kRed), Vertex(28, 28, kRed)};
+            RwBool drawn = FALSE;
+            ASSERT_TRUE(DrawFrame(*cam, kWhite, [&] { drawn = d.draw(v); }));
+            EXPECT_TRUE(drawn);
+            const Picture picture = ReadTarget(whole);
+            ExpectPixels(picture, inside, kRed, at.x, at.y);
+            ExpectPixels(picture, outsideInSub, kWhite, at.x, at.y);
+            ExpectPixels(picture, {{8, 8}, {23, 23}, {16, 40}, {48, 52}, {20, 20}}, kClear);
+        }
+        RwCameraSetRaster(*cam, whole);
+        ShowFrame();
+        RwRasterDestroy(part);
+    }
+    ExpectNoReports();
+}
+
+// Whole frames (a camera texture, then the back buffer; begin update, clear, Im2D, end update,
+// show) while the device is lost: the frame whose present finds the device lost fails, frames are
+// skipped while it cannot be reset, and the first frame after the reset draws again with the
+// buffers and camera texture rebuilt.
+TEST_F(D3D8GLIm2DTest, FramesSurviveALostDevice)
+{
+    Camera screen(BACK_BUFFER);
+    Camera offscreen(CAMERA_TEXTURE);
+    auto frame = [&](DWORD colour) -> RwCamera * {
+        auto draw = [colour] {
+            std::vector<RwIm2DVertex> q = Square(colour);
+            RwImVertexIndex i[6] = {0, 1, 2, 2, 1, 3};
+            EXPECT_TRUE(RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, q.data(), 4, i, 6));
+        };
+        if (!DrawFrame(*offscreen, kClear, draw) || !DrawFrame(*screen, kClear, draw))
+            return nullptr;
+        return RwCameraShowRaster(*screen, nullptr, 0);
+    };
+    auto expectSquares = [&](DWORD colour) {
+        for (Camera *cam : {&offscreen, &screen})
+        {
+            const Picture picture = ReadTarget(RwCameraGetRaster(**cam));
+            ExpectPixels(picture, kInSquare, colour);
+            ExpectPixels(picture, kOutSquare, kClear);
+        }
+    };
+
+    ASSERT_NE(nullptr, frame(kRed));
+    expectSquares(kRed);
+
+    D3D8TestLoseDeviceOnNextPresent(3);
+    EXPECT_EQ(nullptr, frame(kGreen)); // drawn, but its present finds the device lost
+    EXPECT_EQ(nullptr, frame(kGreen)); // still lost: skipped at scene start
+    EXPECT_EQ(nullptr, frame(kGreen));
+    EXPECT_EQ(0u, MessagesFrom("_rwD3D8BeginScene").size());
+
+    ASSERT_NE(nullptr, frame(kYellow)); // can be reset now: reset, then drawn
+    expectSquares(kYellow);
+    EXPECT_EQ(std::vector<std::string>{"DEVICE LOST"}, MessagesFrom("_rwD3D8BeginScene"));
+    ASSERT_NE(nullptr, frame(kWhite));
+    expectSquares(kWhite);
+    ExpectNoReports();
+}
+
+} // namespace
+} // namespace ostelin::test
