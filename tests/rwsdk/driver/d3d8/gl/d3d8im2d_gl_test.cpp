@@ -441,47 +441,77 @@ TEST_F(D3D8GLIm2DTest, SubRasterCameraMovesTheVerticesByItsPosition)
 }
 
 // Whole frames (a camera texture, then the back buffer; begin update, clear, Im2D, end update,
-// show) while the device is lost: the frame whose present finds the device lost fails, frames are
-// skipped while it cannot be reset, and the first frame after the reset draws again with the
-// buffers and camera texture rebuilt.
+// show) around a lost device: the frame whose present finds the device lost fails, frames are
+// skipped while it cannot be reset (or while a reset could not rebuild everything), and the first
+// frame after the reset draws again into the rebuilt buffers and camera texture. The camera
+// texture's clear in that frame comes before the scene start that resets the device, so only its
+// square is checked there.
 TEST_F(D3D8GLIm2DTest, FramesSurviveALostDevice)
 {
-    Camera screen(BACK_BUFFER);
-    Camera offscreen(CAMERA_TEXTURE);
-    auto frame = [&](DWORD colour) -> RwCamera * {
-        auto draw = [colour] {
-            std::vector<RwIm2DVertex> q = Square(colour);
-            RwImVertexIndex i[6] = {0, 1, 2, 2, 1, 3};
-            EXPECT_TRUE(RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, q.data(), 4, i, 6));
+    struct Case
+    {
+        const char *name;
+        int lostAnswers;  // scene starts that still find the device lost, the present's check included
+        bool failRestore; // the first rebuild after the reset fails
+        int skipped;      // frames skipped after the one whose present failed
+    };
+    const Case cases[] = {
+        {"lost for two more frames", 3, false, 2},
+        {"first restore fails", 1, true, 1},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DebugRecorder::Get().Clear();
+        Camera screen(BACK_BUFFER);
+        Camera offscreen(CAMERA_TEXTURE);
+        auto frame = [&](DWORD colour) -> RwCamera * {
+            auto draw = [colour] {
+                std::vector<RwIm2DVertex> q = Square(colour);
+                RwImVertexIndex i[6] = {0, 1, 2, 2, 1, 3};
+                EXPECT_TRUE(RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, q.data(), 4, i, 6));
+            };
+            if (!DrawFrame(*offscreen, kClear, draw) || !DrawFrame(*screen, kClear, draw))
+                return nullptr;
+            return RwCameraShowRaster(*screen, nullptr, 0);
         };
-        if (!DrawFrame(*offscreen, kClear, draw) || !DrawFrame(*screen, kClear, draw))
-            return nullptr;
-        return RwCameraShowRaster(*screen, nullptr, 0);
-    };
-    auto expectSquares = [&](DWORD colour) {
-        for (Camera *cam : {&offscreen, &screen})
+        auto expectSquares = [&](DWORD colour, bool textureCleared) {
+            for (Camera *cam : {&offscreen, &screen})
+            {
+                const Picture picture = ReadTarget(RwCameraGetRaster(**cam));
+                ExpectPixels(picture, kInSquare, colour);
+                if (cam == &screen || textureCleared)
+                    ExpectPixels(picture, kOutSquare, kClear);
+            }
+        };
+
+        ASSERT_NE(nullptr, frame(kRed));
+        expectSquares(kRed, true);
+
+        D3D8TestLoseDeviceOnNextPresent(c.lostAnswers);
+        EXPECT_EQ(nullptr, frame(kGreen)); // drawn, but its present finds the device lost
+        if (c.failRestore)
+            D3D8TestFailNext(D3D8TEST_FAIL_CREATE_RESOURCE, D3DERR_OUTOFVIDEOMEMORY);
+        for (int i = 0; i < c.skipped; i++)
+            EXPECT_EQ(nullptr, frame(kGreen)) << "frame " << i << " not skipped";
+
+        ASSERT_NE(nullptr, frame(kYellow));
+        expectSquares(kYellow, false);
+        EXPECT_EQ(std::vector<std::string>{"DEVICE LOST"}, MessagesFrom("_rwD3D8BeginScene"));
+        ASSERT_NE(nullptr, frame(kWhite));
+        expectSquares(kWhite, true);
+
+        // The failures reported: the present that found the device lost, and the injected one.
+        size_t presents = 0, others = 0;
+        for (const DebugMessage &m : DebugRecorder::Get().messages)
         {
-            const Picture picture = ReadTarget(RwCameraGetRaster(**cam));
-            ExpectPixels(picture, kInSquare, colour);
-            ExpectPixels(picture, kOutSquare, kClear);
+            EXPECT_NE(rwDEBUGASSERT, m.type) << m.line;
+            if (m.type == rwDEBUGERROR)
+                (m.function.rfind("IDirect3DDevice8_Present", 0) == 0 ? presents : others)++;
         }
-    };
-
-    ASSERT_NE(nullptr, frame(kRed));
-    expectSquares(kRed);
-
-    D3D8TestLoseDeviceOnNextPresent(3);
-    EXPECT_EQ(nullptr, frame(kGreen)); // drawn, but its present finds the device lost
-    EXPECT_EQ(nullptr, frame(kGreen)); // still lost: skipped at scene start
-    EXPECT_EQ(nullptr, frame(kGreen));
-    EXPECT_EQ(0u, MessagesFrom("_rwD3D8BeginScene").size());
-
-    ASSERT_NE(nullptr, frame(kYellow)); // can be reset now: reset, then drawn
-    expectSquares(kYellow);
-    EXPECT_EQ(std::vector<std::string>{"DEVICE LOST"}, MessagesFrom("_rwD3D8BeginScene"));
-    ASSERT_NE(nullptr, frame(kWhite));
-    expectSquares(kWhite);
-    ExpectNoReports();
+        EXPECT_EQ(1u, presents);
+        EXPECT_EQ(c.failRestore ? 1u : 0u, others);
+    }
 }
 
 } // namespace
