@@ -11,6 +11,7 @@
 // exact in 5-6-5 as well, in case the back buffer has that format.
 #include "../d3d8_driver_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -236,7 +237,7 @@ class D3D8GLIm2DTest : public D3D8DriverTest
         D3D8DriverTest::SetUp();
         ASSERT_TRUE(D3D8UseOpenGL(TRUE));
         m_Errors = D3D8GLErrorCount();
-        ASSERT_TRUE(Start());
+        ASSERT_TRUE(StartDrawing(SHARED_BUFFERS));
     }
 
     void TearDown() override
@@ -244,6 +245,26 @@ class D3D8GLIm2DTest : public D3D8DriverTest
         D3D8DriverTest::TearDown();
         D3D8UseOpenGL(FALSE);
         EXPECT_EQ(m_Errors, D3D8GLErrorCount()) << "OpenGL errors met";
+    }
+
+    // Where Im2D's vertices go: the shared dynamic vertex buffers (hardware vertex processing) or
+    // the driver's own 2D buffer (software vertex processing, with texture memory to spare).
+    enum Buffers
+    {
+        SHARED_BUFFERS,
+        OWN_BUFFER
+    };
+
+    static const char *BuffersName(Buffers buffers) { return buffers == SHARED_BUFFERS ? "shared" : "own"; }
+
+    // Starts the engine afresh on a device whose Im2D uses those buffers.
+    bool StartDrawing(Buffers buffers)
+    {
+        Shutdown();
+        DWORD &caps = D3D8TestAdapter0().caps.DevCaps;
+        const DWORD hardware = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
+        caps = buffers == OWN_BUFFER ? caps & ~hardware : caps | hardware;
+        return Start();
     }
 
     // Whether a camera draws into the back buffer or into a camera texture.
@@ -304,22 +325,27 @@ class D3D8GLIm2DTest : public D3D8DriverTest
 
 TEST_F(D3D8GLIm2DTest, ShapesCoverTheirPixelsInBothKindsOfCameraRaster)
 {
-    for (Target target : {BACK_BUFFER, CAMERA_TEXTURE})
+    for (Buffers buffers : {SHARED_BUFFERS, OWN_BUFFER})
     {
-        Camera cam(target);
-        for (const Shape &shape : Shapes())
+        ASSERT_TRUE(StartDrawing(buffers));
+        for (Target target : {BACK_BUFFER, CAMERA_TEXTURE})
         {
-            SCOPED_TRACE(std::string(TargetName(target)) + ", " + shape.name);
-            RwBool drawn = FALSE;
-            ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { drawn = shape.draw(); }));
-            EXPECT_TRUE(drawn);
-            const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
-            ExpectPixels(picture, shape.inside, shape.colour);
-            ExpectPixels(picture, shape.outside, kClear);
+            Camera cam(target);
+            for (const Shape &shape : Shapes())
+            {
+                SCOPED_TRACE(std::string(BuffersName(buffers)) + " buffer, " + TargetName(target) + ", " +
+                             shape.name);
+                RwBool drawn = FALSE;
+                ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { drawn = shape.draw(); }));
+                EXPECT_TRUE(drawn);
+                const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+                ExpectPixels(picture, shape.inside, shape.colour);
+                ExpectPixels(picture, shape.outside, kClear);
+            }
+            ShowFrame();
         }
-        ShowFrame();
+        ExpectNoReports();
     }
-    ExpectNoReports();
 }
 
 // Red on the left, green on the right: halfway across, both are halfway.
@@ -375,7 +401,9 @@ TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
 
     for (RwIm2DVertex &v : quad)
         v.emissiveColor = 0xFF000000u | kGreen;
-    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, quad.data(), 4)); }));
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, quad.data(), 4)); // texture unset by the frame
+    }));
     ExpectPixels(ReadTarget(RwCameraGetRaster(*cam)), kInSquare, kGreen);
 
     EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
@@ -436,6 +464,78 @@ TEST_F(D3D8GLIm2DTest, SubRasterCameraMovesTheVerticesByItsPosition)
         RwCameraSetRaster(*cam, whole);
         ShowFrame();
         RwRasterDestroy(part);
+    }
+    ExpectNoReports();
+}
+
+// 64 squares, one per 8 x 8 cell, each padded with empty triangles to 1,200 vertices or indices so
+// that one frame wraps the own 2D buffer (9,362 vertices), the shared ring (1 MB) and the index
+// buffer (10,000 indices) several times: squares drawn before a wrap keep their pixels, those
+// after it land where they belong.
+TEST_F(D3D8GLIm2DTest, BuffersWrapWithoutDisturbingEarlierDraws)
+{
+    constexpr int kPadded = 1200;
+    const DWORD palette[6] = {kRed, kGreen, kYellow, kWhite, 0xFF00FF, 0x00FFFF};
+    auto cellColour = [&](int k) { return palette[k % 6]; };
+    for (Buffers buffers : {SHARED_BUFFERS, OWN_BUFFER})
+    {
+        SCOPED_TRACE(std::string(BuffersName(buffers)) + " buffer");
+        ASSERT_TRUE(StartDrawing(buffers));
+        Camera cam(BACK_BUFFER);
+        D3D8TestClearCalls();
+        D3D8TestRecord(true);
+        ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+            for (int k = 0; k < 64; k++)
+            {
+                const RwReal x = static_cast<RwReal>(8 * (k % 8)), y = static_cast<RwReal>(8 * (k / 8));
+                const DWORD c = cellColour(k);
+                const RwIm2DVertex corners[4] = {Vertex(x + 1, y + 1, c), Vertex(x + 7, y + 1, c),
+                                                 Vertex(x + 1, y + 7, c), Vertex(x + 7, y + 7, c)};
+                const RwImVertexIndex square[6] = {0, 1, 2, 2, 1, 3};
+                if (k % 2 == 0)
+                {
+                    std::vector<RwIm2DVertex> v(kPadded, corners[0]);
+                    for (int i = 0; i < 6; i++)
+                        v[static_cast<size_t>(i)] = corners[square[i]];
+                    EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, v.data(), kPadded)) << k;
+                }
+                else
+                {
+                    RwIm2DVertex v[4] = {corners[0], corners[1], corners[2], corners[3]};
+                    std::vector<RwImVertexIndex> i(kPadded, 0);
+                    std::copy(square, square + 6, i.begin());
+                    EXPECT_TRUE(RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, v, 4, i.data(), kPadded)) << k;
+                }
+            }
+        }));
+        D3D8TestRecord(false);
+        const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+        for (int k = 0; k < 64; k++)
+            ExpectPixels(picture, {{8 * (k % 8) + 4, 8 * (k / 8) + 4}}, cellColour(k));
+
+        // The draws did go round: some start back at the beginning of their buffer.
+        auto restarts = [](D3D8TestCallKind kind, int field) {
+            int count = 0;
+            DWORD last = 0;
+            for (const D3D8TestCall &call : D3D8TestCallsOf(kind))
+            {
+                count += call.a[field] < last;
+                last = call.a[field];
+            }
+            return count;
+        };
+        EXPECT_GE(restarts(D3D8CALL_DRAWPRIMITIVE, 1), 3);
+        EXPECT_GE(restarts(D3D8CALL_DRAWINDEXEDPRIMITIVE, 3), 3);
+        // One buffer of its own, or the shared ring's several.
+        std::vector<const void *> streams;
+        for (const D3D8TestCall &call : D3D8TestCallsOf(D3D8CALL_SETSTREAMSOURCE))
+            if (call.object && std::find(streams.begin(), streams.end(), call.object) == streams.end())
+                streams.push_back(call.object);
+        if (buffers == OWN_BUFFER)
+            EXPECT_EQ(1u, streams.size());
+        else
+            EXPECT_GT(streams.size(), 1u);
+        ShowFrame();
     }
     ExpectNoReports();
 }
