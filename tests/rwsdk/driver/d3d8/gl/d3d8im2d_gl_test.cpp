@@ -12,6 +12,7 @@
 #include "../d3d8_driver_fixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -299,13 +300,14 @@ class D3D8GLIm2DTest : public D3D8DriverTest
     {
         RwRGBA colour = Rgba(clear);
         const bool texture = RwRasterGetType(RwCameraGetRaster(camera)) == rwRASTERTYPECAMERATEXTURE;
-        if (texture && !RwCameraClear(camera, &colour, rwCAMERACLEARIMAGE))
+        const RwInt32 flags = rwCAMERACLEARIMAGE | rwCAMERACLEARZ;
+        if (texture && !RwCameraClear(camera, &colour, flags))
             return false;
         if (!RwCameraBeginUpdate(camera))
             return false;
         if (!texture)
         {
-            EXPECT_NE(nullptr, RwCameraClear(camera, &colour, rwCAMERACLEARIMAGE));
+            EXPECT_NE(nullptr, RwCameraClear(camera, &colour, flags));
         }
         PlainStates();
         draw();
@@ -364,6 +366,113 @@ TEST_F(D3D8GLIm2DTest, GouraudShadingBlendsTheVertexColours)
     EXPECT_GT((picture.At(12, 32) >> 16) & 0xFF, 0xE0u);
     EXPECT_GT((picture.At(51, 32) >> 8) & 0xFF, 0xE0u);
     EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
+}
+
+// Render states set through the API change what a draw leaves: culling by winding on the screen
+// (the square's two triangles clockwise, or counter-clockwise, as seen with y downwards),
+// blending, and the depth test. The depth case needs the back buffer's depth surface.
+TEST_F(D3D8GLIm2DTest, RenderStatesShapeTheDraw)
+{
+    auto square = [](DWORD argb, RwReal z, bool clockwise) {
+        std::vector<RwIm2DVertex> q = Square(argb & 0xFFFFFF);
+        for (RwIm2DVertex &v : q)
+        {
+            v.z = z;
+            v.emissiveColor = argb;
+        }
+        // Strip order (8,8), (56,8), (8,56), (56,56): top-left, top-right, bottom-left is clockwise.
+        return clockwise ? std::vector<RwIm2DVertex>{q[0], q[1], q[2], q[2], q[1], q[3]}
+                         : std::vector<RwIm2DVertex>{q[0], q[2], q[1], q[1], q[2], q[3]};
+    };
+    auto draw = [](std::vector<RwIm2DVertex> v) {
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, v.data(), static_cast<RwInt32>(v.size())));
+    };
+    auto set = [](RwRenderState state, RwInt32 value) {
+        EXPECT_TRUE(RwRenderStateSet(state, reinterpret_cast<void *>(static_cast<intptr_t>(value))));
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+        DWORD expected; // at the square's inside points, each channel within 8
+        bool backBufferOnly;
+    };
+    const Case cases[] = {
+        {"cull back drops clockwise",
+         [&] {
+             set(rwRENDERSTATECULLMODE, rwCULLMODECULLBACK);
+             draw(square(0xFFFF0000u, 0.5f, true));
+         },
+         kClear, false},
+        {"cull back keeps counter-clockwise",
+         [&] {
+             set(rwRENDERSTATECULLMODE, rwCULLMODECULLBACK);
+             draw(square(0xFFFF0000u, 0.5f, false));
+         },
+         kRed, false},
+        {"cull front drops counter-clockwise",
+         [&] {
+             set(rwRENDERSTATECULLMODE, rwCULLMODECULLFRONT);
+             draw(square(0xFFFF0000u, 0.5f, false));
+             draw(square(0xFF00FF00u, 0.5f, true));
+         },
+         kGreen, false},
+        {"vertex alpha blends over the clear",
+         [&] {
+             set(rwRENDERSTATEVERTEXALPHAENABLE, TRUE);
+             set(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
+             set(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
+             draw(square(0x80FFFFFFu, 0.5f, true));
+         },
+         0x8080FF, false},
+        {"additive blending",
+         [&] {
+             set(rwRENDERSTATEVERTEXALPHAENABLE, TRUE);
+             set(rwRENDERSTATESRCBLEND, rwBLENDONE);
+             set(rwRENDERSTATEDESTBLEND, rwBLENDONE);
+             draw(square(0xFFFF0000u, 0.5f, true));
+         },
+         0xFF00FF, false},
+        {"depth test keeps the nearer",
+         [&] {
+             set(rwRENDERSTATEZTESTENABLE, TRUE);
+             set(rwRENDERSTATEZWRITEENABLE, TRUE);
+             draw(square(0xFFFF0000u, 0.25f, true));
+             draw(square(0xFF00FF00u, 0.75f, true));
+         },
+         kRed, true},
+        {"depth writes off leave the far one drawn over",
+         [&] {
+             set(rwRENDERSTATEZTESTENABLE, TRUE);
+             set(rwRENDERSTATEZWRITEENABLE, FALSE);
+             draw(square(0xFFFF0000u, 0.25f, true));
+             draw(square(0xFF00FF00u, 0.75f, true));
+         },
+         kGreen, true},
+    };
+    for (Target target : {BACK_BUFFER, CAMERA_TEXTURE})
+    {
+        Camera cam(target);
+        for (const Case &c : cases)
+        {
+            if (c.backBufferOnly && target != BACK_BUFFER)
+                continue;
+            SCOPED_TRACE(std::string(TargetName(target)) + ", " + c.name);
+            ASSERT_TRUE(DrawFrame(*cam, kClear, c.run));
+            const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+            for (const POINT &p : kInSquare)
+            {
+                const DWORD got = picture.At(p.x, p.y);
+                for (int shift : {16, 8, 0})
+                    EXPECT_NEAR(static_cast<int>((c.expected >> shift) & 0xFF), static_cast<int>((got >> shift) & 0xFF),
+                                8)
+                        << std::hex << got << " at " << std::dec << p.x << "," << p.y;
+            }
+            ExpectPixels(picture, kOutSquare, kClear);
+        }
+        ShowFrame();
+    }
+    ExpectNoReports();
 }
 
 // A 4 x 4 texture of four 2 x 2 quadrants stretched over the square with nearest filtering,
