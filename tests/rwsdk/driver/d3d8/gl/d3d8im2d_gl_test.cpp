@@ -520,6 +520,42 @@ TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
     ExpectNoReports();
 }
 
+// A picture drawn into a camera texture (red top left, green top right, yellow bottom left, white
+// bottom right) and then used as the texture of a quad on the back buffer keeps its way up.
+TEST_F(D3D8GLIm2DTest, CameraTextureDrawnThenSampledKeepsItsOrientation)
+{
+    Camera offscreen(CAMERA_TEXTURE);
+    const DWORD quadrant[4] = {kRed, kGreen, kYellow, kWhite};
+    ASSERT_TRUE(DrawFrame(*offscreen, kClear, [&] {
+        for (int q = 0; q < 4; q++)
+        {
+            const RwReal x = static_cast<RwReal>(32 * (q % 2)), y = static_cast<RwReal>(32 * (q / 2));
+            RwIm2DVertex v[4] = {Vertex(x, y, quadrant[q]), Vertex(x + 32, y, quadrant[q]),
+                                 Vertex(x, y + 32, quadrant[q]), Vertex(x + 32, y + 32, quadrant[q])};
+            EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+        }
+    }));
+    RwRaster *texture = RwCameraGetRaster(*offscreen);
+    ExpectPixels(ReadTarget(texture), {{16, 16}}, quadrant[0]);
+
+    Camera screen(BACK_BUFFER);
+    ASSERT_TRUE(DrawFrame(*screen, kClear, [&] {
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void *>(rwFILTERNEAREST)));
+        RwIm2DVertex v[4] = {Vertex(8, 8, kWhite, 0, 0), Vertex(56, 8, kWhite, 1, 0), Vertex(8, 56, kWhite, 0, 1),
+                             Vertex(56, 56, kWhite, 1, 1)};
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr));
+    }));
+    const Picture picture = ReadTarget(RwCameraGetRaster(*screen));
+    ExpectPixels(picture, {{14, 14}, {28, 28}}, quadrant[0]);
+    ExpectPixels(picture, {{36, 14}, {51, 28}}, quadrant[1]);
+    ExpectPixels(picture, {{14, 36}, {28, 51}}, quadrant[2]);
+    ExpectPixels(picture, {{36, 36}, {51, 51}}, quadrant[3]);
+    ShowFrame();
+    ExpectNoReports();
+}
+
 // A camera on the 32 x 32 sub-raster at (32, 16) of its raster: every kind of draw lands moved by
 // (32, 16), and the parent's pixels outside the sub-raster keep the parent's clear.
 TEST_F(D3D8GLIm2DTest, SubRasterCameraMovesTheVerticesByItsPosition)
