@@ -476,7 +476,8 @@ TEST_F(D3D8GLIm2DTest, RenderStatesShapeTheDraw)
 }
 
 // A 4 x 4 texture of four 2 x 2 quadrants stretched over the square with nearest filtering,
-// then the same square untextured once the texture state is cleared again.
+// drawn again twice over in each addressing mode, then the same square untextured once the
+// texture state is cleared again.
 TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
 {
     const DWORD quadrant[4] = {kRed, kGreen, kYellow, kWhite}; // top left, top right, bottom left, bottom right
@@ -507,6 +508,45 @@ TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
     ExpectPixels(textured, {{12, 36}, {28, 36}, {12, 51}, {28, 51}}, quadrant[2]);
     ExpectPixels(textured, {{36, 36}, {51, 36}, {36, 51}, {51, 51}}, quadrant[3]);
     ExpectPixels(textured, kOutSquare, kClear);
+
+    // Texture coordinates 0 to 2: each half of the texture spans a 12-pixel block, and the
+    // addressing mode decides which half (or the border colour) the blocks beyond 1 show.
+    constexpr int B = 2; // the border
+    const DWORD border = 0x00FFFF;
+    struct AddressCase
+    {
+        RwTextureAddressMode mode;
+        int half[4]; // texture half shown by each block along u (and v)
+    };
+    const AddressCase modes[] = {{rwTEXTUREADDRESSWRAP, {0, 1, 0, 1}},
+                                 {rwTEXTUREADDRESSMIRROR, {0, 1, 1, 0}},
+                                 {rwTEXTUREADDRESSCLAMP, {0, 1, 1, 1}},
+                                 {rwTEXTUREADDRESSBORDER, {0, 1, B, B}}};
+    for (const AddressCase &c : modes)
+    {
+        SCOPED_TRACE(c.mode);
+        std::vector<RwIm2DVertex> twice = quad;
+        for (RwIm2DVertex &v : twice)
+        {
+            v.u *= 2.0f;
+            v.v *= 2.0f;
+        }
+        ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+            EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture));
+            EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void *>(rwFILTERNEAREST)));
+            EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, reinterpret_cast<void *>(c.mode)));
+            EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEBORDERCOLOR, reinterpret_cast<void *>(0xFF000000u | border)));
+            EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, twice.data(), 4));
+        }));
+        const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+        for (int by = 0; by < 4; by++)
+            for (int bx = 0; bx < 4; bx++)
+            {
+                const int col = c.half[bx], row = c.half[by];
+                const DWORD expected = col == B || row == B ? border : quadrant[row * 2 + col];
+                ExpectPixels(picture, {{8 + 12 * bx + 6, 8 + 12 * by + 6}}, expected);
+            }
+    }
 
     for (RwIm2DVertex &v : quad)
         v.emissiveColor = 0xFF000000u | kGreen;
