@@ -350,22 +350,30 @@ TEST_F(D3D8GLIm2DTest, ShapesCoverTheirPixelsInBothKindsOfCameraRaster)
     }
 }
 
-// Red on the left, green on the right: halfway across, both are halfway.
-TEST_F(D3D8GLIm2DTest, GouraudShadingBlendsTheVertexColours)
+// Red on the left, green on the right: halfway across, Gouraud shading is halfway between them;
+// flat shading gives each triangle of the strip the colour of its first vertex.
+TEST_F(D3D8GLIm2DTest, ShadeModesColourTheSquare)
 {
     Camera cam(BACK_BUFFER);
-    ASSERT_TRUE(DrawFrame(*cam, kClear, [] {
-        RwIm2DVertex v[4] = {Vertex(8, 8, kRed), Vertex(56, 8, kGreen), Vertex(8, 56, kRed), Vertex(56, 56, kGreen)};
-        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
-    }));
-    const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+    RwIm2DVertex v[4] = {Vertex(8, 8, kRed), Vertex(56, 8, kGreen), Vertex(8, 56, kRed), Vertex(56, 56, kGreen)};
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] { EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4)); }));
+    Picture picture = ReadTarget(RwCameraGetRaster(*cam));
     const DWORD middle = picture.At(32, 32);
     EXPECT_NEAR(0x80, static_cast<int>((middle >> 16) & 0xFF), 8) << std::hex << middle;
     EXPECT_NEAR(0x80, static_cast<int>((middle >> 8) & 0xFF), 8) << std::hex << middle;
     EXPECT_EQ(0u, middle & 0xFF);
     EXPECT_GT((picture.At(12, 32) >> 16) & 0xFF, 0xE0u);
     EXPECT_GT((picture.At(51, 32) >> 8) & 0xFF, 0xE0u);
+
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void *>(rwSHADEMODEFLAT)));
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+    }));
+    picture = ReadTarget(RwCameraGetRaster(*cam));
+    ExpectPixels(picture, {{12, 12}, {40, 12}, {12, 40}, {24, 24}}, kRed);   // first triangle: vertex 0
+    ExpectPixels(picture, {{51, 51}, {51, 24}, {24, 51}, {40, 40}}, kGreen); // second triangle: vertex 1
     EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
+    ExpectNoReports();
 }
 
 // Render states set through the API change what a draw leaves: culling by winding on the screen
