@@ -1,14 +1,18 @@
 // Im2D drawn for real on the OpenGL back end: lines, triangle lists, strips
 // and fans, indexed and not, drawn into a 64 x 64 camera raster (a rectangle
-// of the back buffer, or a camera texture), read back and compared pixel by
-// pixel with what the vertices cover; a textured quad with its states set
-// through the render-state API; a camera on a sub-raster, whose vertices land
-// moved by the sub-raster's position; and whole frames around a lost device.
+// of the back buffer, or a camera texture) through the shared dynamic vertex
+// buffers and through the driver's own 2D buffer, read back and compared
+// pixel by pixel with what the vertices cover; shading, culling, blending,
+// depth and texture states set through the render-state API; a camera
+// texture drawn and then sampled; a camera on a sub-raster, whose vertices
+// land moved by the sub-raster's position; buffers that wrap within a frame;
+// and whole frames around a lost device.
 //
 // Vertices sit on pixel centres, so a shape's edges fall between pixels; only
-// pixels at least three pixels inside or outside an edge are checked, which
-// keeps the checks free of the rasteriser's rounding. Every colour used is
-// exact in 5-6-5 as well, in case the back buffer has that format.
+// pixels on a line or at least two pixels inside or outside an edge are
+// checked, which keeps the checks free of the rasteriser's rounding. Every
+// colour used is exact in 5-6-5 as well, in case the back buffer has that
+// format.
 #include "../d3d8_driver_fixture.h"
 
 #include <algorithm>
