@@ -437,6 +437,14 @@ TEST_F(D3D8GLIm2DTest, RenderStatesShapeTheDraw)
              draw(square(0x80FFFFFFu, 0.5f, true));
          },
          0x8080FF, false},
+        {"vertex alpha off draws opaque",
+         [&] {
+             set(rwRENDERSTATEVERTEXALPHAENABLE, FALSE);
+             set(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
+             set(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
+             draw(square(0x80FFFFFFu, 0.5f, true));
+         },
+         kWhite, false},
         {"additive blending",
          [&] {
              set(rwRENDERSTATEVERTEXALPHAENABLE, TRUE);
@@ -567,6 +575,48 @@ TEST_F(D3D8GLIm2DTest, TexturedQuadShowsItsTexelsWithStatesSetThroughTheApi)
     }));
     ExpectPixels(ReadTarget(RwCameraGetRaster(*cam)), kInSquare, kGreen);
 
+    EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
+    RwRasterDestroy(texture);
+    ExpectNoReports();
+}
+
+// A texture with alpha blends by itself: its left half white at half alpha over the clear, its
+// right half red at alpha 0, which leaves the clear untouched.
+TEST_F(D3D8GLIm2DTest, TextureAlphaBlendsWithoutVertexAlpha)
+{
+    RwImage *image = RwImageCreate(4, 4, 32);
+    ASSERT_NE(nullptr, RwImageAllocatePixels(image));
+    for (RwInt32 y = 0; y < 4; y++)
+        for (RwInt32 x = 0; x < 4; x++)
+            reinterpret_cast<RwRGBA *>(image->cpPixels + y * image->stride)[x] =
+                x < 2 ? RwRGBA{255, 255, 255, 128} : RwRGBA{255, 0, 0, 0};
+    RwInt32 width, height, depth, format;
+    ASSERT_NE(nullptr, RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format));
+    RwRaster *texture = RwRasterCreate(width, height, depth, format);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_NE(nullptr, RwRasterSetFromImage(texture, image));
+    RwImageDestroy(image);
+
+    Camera cam(BACK_BUFFER);
+    ASSERT_TRUE(DrawFrame(*cam, kClear, [&] {
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void *>(rwBLENDSRCALPHA)));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void *>(rwBLENDINVSRCALPHA)));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void *>(rwFILTERNEAREST)));
+        RwIm2DVertex v[4] = {Vertex(8, 8, kWhite, 0, 0), Vertex(56, 8, kWhite, 1, 0), Vertex(8, 56, kWhite, 0, 1),
+                             Vertex(56, 56, kWhite, 1, 1)};
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+        EXPECT_TRUE(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr));
+    }));
+    const Picture picture = ReadTarget(RwCameraGetRaster(*cam));
+    for (const POINT &p : std::vector<POINT>{{12, 12}, {28, 32}, {20, 51}})
+    {
+        const DWORD got = picture.At(p.x, p.y);
+        EXPECT_NEAR(0x80, static_cast<int>((got >> 16) & 0xFF), 8) << std::hex << got;
+        EXPECT_NEAR(0x80, static_cast<int>((got >> 8) & 0xFF), 8) << std::hex << got;
+        EXPECT_EQ(0xFFu, got & 0xFF) << std::hex << got;
+    }
+    ExpectPixels(picture, {{36, 12}, {51, 32}, {44, 51}}, kClear);
     EXPECT_NE(nullptr, RwCameraShowRaster(*cam, nullptr, 0));
     RwRasterDestroy(texture);
     ExpectNoReports();
