@@ -798,18 +798,20 @@ TEST_F(D3D8GLIm2DTest, FramesSurviveALostDevice)
     struct Case
     {
         const char *name;
+        Buffers buffers;
         int lostAnswers;  // scene starts that still find the device lost, the present's check included
         bool failRestore; // the first rebuild after the reset fails
         int skipped;      // frames skipped after the one whose present failed
     };
     const Case cases[] = {
-        {"lost for two more frames", 3, false, 2},
-        {"first restore fails", 1, true, 1},
+        {"lost for two more frames", SHARED_BUFFERS, 3, false, 2},
+        {"first restore fails", SHARED_BUFFERS, 1, true, 1},
+        {"own 2D buffer, lost for one more frame", OWN_BUFFER, 2, false, 1},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        DebugRecorder::Get().Clear();
+        ASSERT_TRUE(StartDrawing(c.buffers));
         Camera screen(BACK_BUFFER);
         Camera offscreen(CAMERA_TEXTURE);
         auto frame = [&](DWORD colour) -> RwCamera * {
