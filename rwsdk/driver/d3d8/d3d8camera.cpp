@@ -161,6 +161,8 @@ void D3D8SetProjectionTransform(const RwCamera *camera)
 /* A camera texture as render target; when it cannot be one the picture is copied in later. */
 void D3D8SetCameraTextureTarget(RwCamera *camera, RwRaster *raster)
 {
+    /* Set afresh: a begin update skipped by a lost device never reached its end update. */
+    CopyBackRequired = FALSE;
     IDirect3DSurface8 *surface = TopLevelSurface(raster);
     if (!surface)
     {
@@ -179,6 +181,18 @@ void D3D8SetCameraTextureTarget(RwCamera *camera, RwRaster *raster)
         CopyBackRequired = TRUE;
     }
     IDirect3DSurface8_Release(surface);
+}
+
+/* The device draws into the camera's raster: its window's back buffer, its camera texture or
+ * (any other camera raster) the back buffer, with the viewport on the raster's rectangle. */
+void D3D8SetCameraTarget(RwCamera *camera, RwRaster *raster)
+{
+    if (HasOwnWindow(raster))
+        DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(raster)), DepthSurface(camera)));
+    else if (raster->cType == rwRASTERTYPECAMERATEXTURE)
+        D3D8SetCameraTextureTarget(camera, raster);
+    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
+                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
 }
 
 /* The whole-surface clear of a Direct3D clear call; nothing when no flag is left. */
@@ -306,19 +320,20 @@ RwBool _rwD3D8CameraBeginUpdate(void *unused, void *cameraIn, RwInt32 unused2)
         if (!D3D8CheckCameraWindow(camera))
             return FALSE;
         raster = RwCameraGetRaster(camera);
-        DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(raster)), DepthSurface(camera)));
     }
-    else
+    else if (!D3D8DeviceCheckMainWindow("_rwD3D8CameraBeginUpdate"))
     {
-        if (!D3D8DeviceCheckMainWindow("_rwD3D8CameraBeginUpdate"))
-            return FALSE;
-        if (raster->cType == rwRASTERTYPECAMERATEXTURE)
-            D3D8SetCameraTextureTarget(camera, raster);
+        return FALSE;
     }
+    D3D8SetCameraTarget(camera, raster);
 
-    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
-                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
-    return _rwD3D8BeginScene();
+    const RwUInt32 restores = D3D8DeviceRestoreCount();
+    if (!_rwD3D8BeginScene())
+        return FALSE;
+    /* A reset at scene start put the device back on its own back buffer: aim it again. */
+    if (D3D8DeviceRestoreCount() != restores)
+        D3D8SetCameraTarget(camera, RwCameraGetRaster(camera));
+    return TRUE;
 }
 
 RwBool _rwD3D8CameraEndUpdate(void *unused, void *cameraIn, RwInt32 unused2)

@@ -44,6 +44,8 @@ namespace
 
 /* TRUE from a release to the next successful restore: the device must not draw meanwhile. */
 RwBool VideoMemoryReleased = FALSE;
+/* Successful restores so far: each one left the device drawing into its own back buffer. */
+RwUInt32 RestoreCount = 0;
 
 /* Unbinds what the device holds of ours: textures, the vertex stream and the indices. */
 void D3D8UnbindAll(void)
@@ -98,6 +100,11 @@ RwBool D3D8DeviceReleaseVideoMemory(void)
 {
     RWFUNCTION();
     Message(__func__, "Releasing video memory");
+    /* The device holds its render target and depth surface: a camera texture, a window's back
+     * buffer or a depth raster left there would outlive its release and Reset would be refused.
+     * Once released nothing of ours can be bound, and the device's surfaces may be stale. */
+    if (!VideoMemoryReleased && _RwD3D8RenderSurface)
+        DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _RwD3D8RenderSurface, _RwD3D8DepthStencilSurface));
     D3D8ClearCacheShaders();
     D3D8ClearCacheMatrix();
     D3D8ClearCacheMaterial();
@@ -138,10 +145,13 @@ RwBool D3D8DeviceRestoreVideoMemory(void)
     if (!D3D8DynamicVertexBufferManagerCreate())
         return FALSE;
     VideoMemoryReleased = FALSE;
+    RestoreCount++;
     return TRUE;
 }
 
 RwBool D3D8DeviceVideoMemoryReleased(void) { return VideoMemoryReleased; }
+
+RwUInt32 D3D8DeviceRestoreCount(void) { return RestoreCount; }
 
 RwBool D3D8DeviceReset(void)
 {

@@ -15,6 +15,9 @@ RwBool D3D8DeviceReleaseVideoMemory(void);
 RwBool D3D8DeviceRestoreVideoMemory(void);
 /* TRUE while default-pool objects are released and not yet restored. */
 RwBool D3D8DeviceVideoMemoryReleased(void);
+/* Successful restores since the process started: a change means the device was reset and
+ * draws into its own back buffer with a whole-buffer viewport again. */
+RwUInt32 D3D8DeviceRestoreCount(void);
 /* Release, Reset(Present), restore. A failed restore is followed by another release, so a
  * half-restored device never stays. TRUE when the device is usable again. */
 RwBool D3D8DeviceReset(void);
