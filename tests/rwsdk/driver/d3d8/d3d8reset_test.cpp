@@ -15,6 +15,7 @@
 #include "d3d8raster.h"
 #include "d3d8reset.h"
 #include "d3d8standards.h"
+#include "im3dd3d8.h"
 
 namespace ostelin::test
 {
@@ -181,6 +182,13 @@ TEST_F(D3D8ResetTest, LostDeviceSkipsFramesThenReleasesResetsAndRestoresEverythi
             const int defaultPool = D3D8TestLiveResources(_RwD3DDevice, D3DPOOL_DEFAULT);
             const int systemPool = D3D8TestLiveResources(_RwD3DDevice, D3DPOOL_SYSTEMMEM);
             ASSERT_GT(defaultPool, 3);
+            ASSERT_NE(nullptr, _rwD3D8Im3DGetState()->indexBuffer);
+            D3DLIGHT8 light{};
+            light.Type = D3DLIGHT_DIRECTIONAL;
+            light.Direction = {0.0f, -1.0f, 0.0f};
+            ASSERT_TRUE(RwD3D8SetLight(1, &light));
+            ASSERT_TRUE(RwD3D8EnableLight(1, TRUE));
+            ASSERT_TRUE(RwD3D8SetVertexShader(scene.vertexShader));
             const RwUInt32 oldVertexShader = scene.vertexShader;
             const RwUInt32 oldPixelShader = scene.pixelShader;
             void *const oldVertexBuffer = scene.vertexBuffer;
@@ -225,7 +233,22 @@ TEST_F(D3D8ResetTest, LostDeviceSkipsFramesThenReleasesResetsAndRestoresEverythi
             {
                 EXPECT_EQ(oldVertexBuffer, scene.vertexBuffer);
             }
+            EXPECT_NE(nullptr, _rwD3D8Im3DGetState()->indexBuffer);
+
+            // The light cache was replayed; the other caches were forgotten, so a shader set
+            // before the loss is sent again.
+            const std::vector<D3D8TestCall> lights = D3D8TestCallsOf(D3D8CALL_SETLIGHT);
+            ASSERT_EQ(1u, lights.size());
+            EXPECT_EQ(1u, lights[0].a[0]);
+            EXPECT_EQ(D3D_OK, lights[0].result);
+            const std::vector<D3D8TestCall> enables = D3D8TestCallsOf(D3D8CALL_LIGHTENABLE);
+            ASSERT_EQ(1u, enables.size());
+            EXPECT_EQ(1u, enables[0].a[0]);
+            EXPECT_EQ(1u, enables[0].a[1]);
+            D3D8TestClearCalls();
             EXPECT_TRUE(RwD3D8SetVertexShader(scene.vertexShader));
+            ASSERT_EQ(1u, D3D8TestCountCalls(D3D8CALL_SETVERTEXSHADER));
+            EXPECT_EQ(D3D_OK, D3D8TestCallsOf(D3D8CALL_SETVERTEXSHADER)[0].result);
 
             // The other cameras draw too.
             EXPECT_TRUE(BeginEnd(scene.texture.camera));
@@ -257,6 +280,7 @@ TEST_F(D3D8ResetTest, FailedRestoreAfterLostDeviceSkipsTheFrameAndRetries)
     EXPECT_TRUE(D3D8DeviceVideoMemoryReleased());
     EXPECT_TRUE(scene.Released());
     EXPECT_EQ(nullptr, scene.vertexBuffer); // hardware vertex processing: in the default pool
+    EXPECT_EQ(nullptr, _rwD3D8Im3DGetState()->indexBuffer);
     EXPECT_EQ(0, D3D8TestLiveResources(_RwD3DDevice, D3DPOOL_DEFAULT));
     EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_BEGINSCENE));
     EXPECT_EQ(2, Count("Releasing video memory"));
