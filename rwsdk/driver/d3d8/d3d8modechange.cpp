@@ -70,7 +70,11 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
 
     D3DDISPLAYMODE desktop{};
     DXCHECK(IDirect3D8_GetAdapterDisplayMode(_RwDirect3DObject, _RwD3DAdapterIndex, &desktop));
+    /* The new mode's parameters choose a depth format of their own: all of it goes back on a
+     * fallback, or the old mode would run with the refused mode's depth and stencil facts. */
     const D3DPRESENT_PARAMETERS kept = Present;
+    const RwUInt32 keptZBufferDepth = ZBufferDepth;
+    const RwBool keptStencil = HasStencilBuffer;
 
     D3D8DeviceReleaseVideoMemory();
     IDirect3DDevice8_TestCooperativeLevel(_RwD3DDevice);
@@ -95,6 +99,8 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
                                       static_cast<RwInt32>(_RwD3D8AdapterInformation.mode.Width),
                                       static_cast<RwInt32>(_RwD3D8AdapterInformation.mode.Height)));
     Present = kept;
+    ZBufferDepth = keptZBufferDepth;
+    HasStencilBuffer = keptStencil;
     if (FAILED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
         return FALSE;
     if (!D3D8DeviceRestoreVideoMemory())

@@ -547,18 +547,21 @@ TEST_F(D3D8ResetTest, ChangeVideoModeTakesTheNewMode)
     }
 }
 
-// A mode the card refuses: the message with both sizes, the old present parameters reset, the
-// old mode kept and TRUE; a mode whose restore fails goes the same way. FALSE only when the old
-// mode cannot be reset either; the next scene start then recovers the old mode.
+// A mode the card refuses: the message with both sizes, the old present parameters reset (with
+// the old depth facts: 32 bits with stencil, not the 16-bit mode's), the old mode kept and TRUE;
+// a mode whose restore fails goes the same way. FALSE only when the old mode cannot be reset
+// either; the next scene start then recovers the old mode.
 TEST_F(D3D8ResetTest, ChangeVideoModeFallsBackToTheOldMode)
 {
     ASSERT_TRUE(Open());
     ASSERT_GT(RwEngineGetNumVideoModes(), 3);
     ASSERT_TRUE(RwEngineStart());
     ResetScene scene(ExtraWindow(200, 150));
-    const RwInt32 target = FindMode(800, 600, D3DFMT_X8R8G8B8, rwVIDEOMODEEXCLUSIVE);
+    const RwInt32 target = FindMode(800, 600, D3DFMT_R5G6B5, rwVIDEOMODEEXCLUSIVE);
     ASSERT_GE(target, 0);
     const D3DPRESENT_PARAMETERS kept = Present;
+    ASSERT_EQ(D3DFMT_D24S8, kept.AutoDepthStencilFormat);
+    ASSERT_EQ(32u, ZBufferDepth);
 
     struct Case
     {
@@ -592,9 +595,20 @@ TEST_F(D3D8ResetTest, ChangeVideoModeFallsBackToTheOldMode)
         EXPECT_TRUE(Present.Windowed);
         EXPECT_EQ(kept.BackBufferFormat, Present.BackBufferFormat);
         EXPECT_EQ(kept.SwapEffect, Present.SwapEffect);
+        EXPECT_EQ(kept.AutoDepthStencilFormat, Present.AutoDepthStencilFormat);
+        EXPECT_EQ(32u, ZBufferDepth);
+        EXPECT_TRUE(HasStencilBuffer);
         EXPECT_EQ(c.result == FALSE, D3D8DeviceVideoMemoryReleased() != FALSE);
         ASSERT_NE(nullptr, Frame(scene.main.camera));
         EXPECT_TRUE(scene.Complete());
+        // The own depth raster was made again in the old mode's depth format.
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(D3D_OK, _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(RwCameraGetZRaster(scene.texture.camera)))
+                              ->GetDesc(&desc));
+        EXPECT_EQ(D3DFMT_D24S8, desc.Format);
+        const std::vector<D3D8TestCall> clears = D3D8TestCallsOf(D3D8CALL_CLEAR);
+        ASSERT_FALSE(clears.empty());
+        EXPECT_EQ(static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL), clears.back().a[1]);
     }
 }
 
