@@ -362,10 +362,9 @@ TEST_F(D3D8ResetTest, ResizedWindowResetsOrFallsBackToTheOldSize)
     {
         const char *what;
         D3D8TestFailPoint fail;
-        size_t resets;
     } cases[] = {
-        {"the reset fails", D3D8TEST_FAIL_RESET, 2},
-        {"the restore fails", D3D8TEST_FAIL_CREATE_RESOURCE, 2},
+        {"the reset fails", D3D8TEST_FAIL_RESET},
+        {"the restore fails", D3D8TEST_FAIL_CREATE_RESOURCE},
     };
     for (const Case &c : cases)
     {
@@ -387,7 +386,7 @@ TEST_F(D3D8ResetTest, ResizedWindowResetsOrFallsBackToTheOldSize)
                                                "800x600.Switching back to 640x480"},
                       MessagesFrom("_rwD3D8CameraClear"));
             const std::vector<D3D8TestCall> resets = D3D8TestCallsOf(D3D8CALL_RESET);
-            ASSERT_EQ(c.resets, resets.size());
+            ASSERT_EQ(2u, resets.size());
             EXPECT_EQ(800u, resets[0].a[0]);
             EXPECT_EQ(600u, resets[0].a[1]);
             EXPECT_EQ(D3D_OK, resets.back().result);
@@ -549,14 +548,14 @@ TEST_F(D3D8ResetTest, ChangeVideoModeTakesTheNewMode)
 
 // A mode the card refuses: the message with both sizes, the old present parameters reset (with
 // the old depth facts: 32 bits with stencil, not the 16-bit mode's), the old mode kept and TRUE;
-// a mode whose restore fails goes the same way. FALSE only when the old mode cannot be reset
+// a mode whose restore fails goes the same way, as does full screen for a game with an extra
+// window (its swap chain cannot be made there). FALSE only when the old mode cannot be reset
 // either; the next scene start then recovers the old mode.
 TEST_F(D3D8ResetTest, ChangeVideoModeFallsBackToTheOldMode)
 {
     ASSERT_TRUE(Open());
     ASSERT_GT(RwEngineGetNumVideoModes(), 3);
     ASSERT_TRUE(RwEngineStart());
-    ResetScene scene(ExtraWindow(200, 150));
     const RwInt32 target = FindMode(800, 600, D3DFMT_R5G6B5, rwVIDEOMODEEXCLUSIVE);
     ASSERT_GE(target, 0);
     const D3DPRESENT_PARAMETERS kept = Present;
@@ -566,26 +565,32 @@ TEST_F(D3D8ResetTest, ChangeVideoModeFallsBackToTheOldMode)
     struct Case
     {
         const char *what;
+        bool extraWindow;
         D3D8TestFailPoint fail;
-        int times;
+        int times; // injected failures; 0: none
         RwBool result;
-        size_t resets;
     } cases[] = {
-        {"refused", D3D8TEST_FAIL_RESET, 1, TRUE, 2},
-        {"restore fails", D3D8TEST_FAIL_CREATE_RESOURCE, 1, TRUE, 2},
-        {"old mode refused too", D3D8TEST_FAIL_RESET, 2, FALSE, 2},
+        {"refused", false, D3D8TEST_FAIL_RESET, 1, TRUE},
+        {"restore fails", false, D3D8TEST_FAIL_CREATE_RESOURCE, 1, TRUE},
+        {"extra window", true, D3D8TEST_FAIL_RESET, 0, TRUE},
+        {"old mode refused too", false, D3D8TEST_FAIL_RESET, 2, FALSE},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        D3D8TestFailNext(c.fail, D3DERR_OUTOFVIDEOMEMORY, 0, c.times);
+        ResetScene scene(c.extraWindow ? ExtraWindow(200, 150) : nullptr);
+        ASSERT_TRUE(scene.Complete());
+        if (c.times)
+        {
+            D3D8TestFailNext(c.fail, D3DERR_OUTOFVIDEOMEMORY, 0, c.times);
+        }
         Record();
         EXPECT_EQ(c.result, RwD3D8ChangeVideoMode(target));
         EXPECT_EQ(std::vector<std::string>{"Not enough memory to resize video mode to 800x600.Switching back "
                                            "to 640x480"},
                   MessagesFrom("RwD3D8ChangeVideoMode"));
         const std::vector<D3D8TestCall> resets = D3D8TestCallsOf(D3D8CALL_RESET);
-        ASSERT_EQ(c.resets, resets.size());
+        ASSERT_EQ(2u, resets.size());
         EXPECT_EQ(800u, resets[0].a[0]);
         EXPECT_EQ(0u, resets[0].a[3]);
         EXPECT_EQ(1u, resets[1].a[3]);
