@@ -426,6 +426,44 @@ TEST_F(D3D8ResetTest, ResizedWindowResetsOrFallsBackToTheOldSize)
     EXPECT_EQ(1u, D3D8TestCountCalls(D3D8CALL_RESET));
 }
 
+// A minimised main window, or one without width or height, is not resized to: the frame is
+// skipped before anything is released, and the next usable frame draws at the old size.
+TEST_F(D3D8ResetTest, UnusableWindowIsNotResizedTo)
+{
+    struct Case
+    {
+        const char *what;
+        int width, height;
+        BOOL iconic;
+    } cases[] = {
+        {"minimised", 800, 600, TRUE},
+        {"no width", 0, 600, FALSE},
+        {"no height", 800, 0, FALSE},
+    };
+    ASSERT_TRUE(Start());
+    TestCamera cam(640, 480, true);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Win32WindowSetClientSize(m_Window, c.width, c.height);
+        Win32WindowSetIconic(m_Window, c.iconic);
+        Record();
+        RwRGBA black{0, 0, 0, 255};
+        EXPECT_EQ(nullptr, RwCameraClear(cam.camera, &black, rwCAMERACLEARIMAGE));
+        EXPECT_FALSE(BeginEnd(cam.camera));
+        EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_RESET));
+        EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_BEGINSCENE));
+        EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_CLEAR));
+        EXPECT_EQ(0, Count("Releasing video memory"));
+        EXPECT_FALSE(D3D8DeviceVideoMemoryReleased());
+        Win32WindowSetIconic(m_Window, FALSE);
+        Win32WindowSetClientSize(m_Window, 640, 480);
+        EXPECT_NE(nullptr, Frame(cam.camera));
+        EXPECT_EQ(1u, D3D8TestCountCalls(D3D8CALL_BEGINSCENE));
+        EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_RESET));
+    }
+}
+
 // Neither size can be had: the frame is skipped and the device stays released; the next frame
 // tries again. A full-screen device has no smaller size to go back to.
 TEST_F(D3D8ResetTest, ResizeFailsWhenNoSizeCanBeReset)
