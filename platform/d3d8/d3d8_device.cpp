@@ -316,7 +316,7 @@ HRESULT Device::ResetImpl(D3DPRESENT_PARAMETERS *parameters) {
 HRESULT Device::PresentChain(SwapChain *chain) {
     HRESULT hr;
     int loss = TakePendingLoss();
-    if (loss > 0) {
+    if (loss >= 0) {
         Lose(loss);
     }
     if (IsLost()) {

@@ -49,7 +49,7 @@ bool Recording();
 void RecordCall(const D3D8TestCall &call);
 D3D8TestCall MakeCall(D3D8TestCallKind kind, HRESULT result, DWORD a0 = 0, DWORD a1 = 0, DWORD a2 = 0, DWORD a3 = 0,
                       DWORD a4 = 0);
-// Pending loss at the next Present of any device: the TestCooperativeLevel count, or 0.
+// Pending loss at the next Present of any device: how many DEVICELOST answers it gives, or -1 for none.
 int TakePendingLoss();
 // Count of live objects of the stand-in (every Object).
 void CountObject(int delta);

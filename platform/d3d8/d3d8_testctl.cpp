@@ -22,7 +22,7 @@ struct Injection {
 struct Controls {
     D3D8TestConfig config;
     Injection injections[D3D8TEST_FAIL_POINT_COUNT];
-    int pendingLoss = 0;
+    int pendingLoss = -1; // DEVICELOST answers of the loss at the next Present; -1 none
     bool recording = false;
     std::vector<D3D8TestCall> calls;
 };
@@ -228,7 +228,7 @@ D3D8TestCall MakeCall(D3D8TestCallKind kind, HRESULT result, DWORD a0, DWORD a1,
 
 int TakePendingLoss() {
     int loss = TheControls().pendingLoss;
-    TheControls().pendingLoss = 0;
+    TheControls().pendingLoss = -1;
     return loss;
 }
 
@@ -345,11 +345,11 @@ int D3D8TestPendingFailures(D3D8TestFailPoint point) {
     return TheControls().injections[point].times;
 }
 
-void D3D8TestLoseDeviceOnNextPresent(int lostAnswers) { TheControls().pendingLoss = lostAnswers > 0 ? lostAnswers : 1; }
+void D3D8TestLoseDeviceOnNextPresent(int lostAnswers) { TheControls().pendingLoss = lostAnswers > 0 ? lostAnswers : 0; }
 
 void D3D8TestLoseDevice(IDirect3DDevice8 *device, int lostAnswers) {
     if (device) {
-        static_cast<Device *>(device)->Lose(lostAnswers > 0 ? lostAnswers : 1);
+        static_cast<Device *>(device)->Lose(lostAnswers > 0 ? lostAnswers : 0);
     }
 }
 
@@ -408,7 +408,7 @@ void D3D8TestReset() {
     for (Injection &i : c.injections) {
         i = Injection();
     }
-    c.pendingLoss = 0;
+    c.pendingLoss = -1;
     c.recording = false;
     c.calls.clear();
 }

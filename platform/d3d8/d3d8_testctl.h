@@ -94,7 +94,8 @@ int D3D8TestPendingFailures(D3D8TestFailPoint point);
 // Device loss, as when the user switches away from a full-screen game. The next Present of any device
 // returns D3DERR_DEVICELOST; TestCooperativeLevel then answers D3DERR_DEVICELOST `lostAnswers` times,
 // then D3DERR_DEVICENOTRESET until a Reset succeeds. Reset fails with D3DERR_DEVICELOST while the
-// device still answers D3DERR_DEVICELOST.
+// device still answers D3DERR_DEVICELOST. With lostAnswers 0 the user is back already: the first
+// answer is D3DERR_DEVICENOTRESET.
 void D3D8TestLoseDeviceOnNextPresent(int lostAnswers = 1);
 // The same at once, for one device.
 void D3D8TestLoseDevice(IDirect3DDevice8 *device, int lostAnswers = 1);

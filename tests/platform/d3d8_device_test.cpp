@@ -364,6 +364,24 @@ TEST_F(D3D8Test, ResetFailsWhileTheDeviceStillAnswersLost) {
     EXPECT_EQ(D3D_OK, d->Reset(&p));
 }
 
+// A loss with no DEVICELOST answers: the user is back before the game looks, so the device can be
+// reset at once (and until then presents nothing).
+TEST_F(D3D8Test, LossWithoutLostAnswersCanBeResetAtOnce) {
+    IDirect3DDevice8 *d = Device();
+    D3D8TestLoseDevice(d, 0);
+    EXPECT_EQ(D3DERR_DEVICENOTRESET, d->TestCooperativeLevel());
+    EXPECT_EQ(D3DERR_DEVICELOST, d->Present(nullptr, nullptr, nullptr, nullptr));
+    D3DPRESENT_PARAMETERS p = m_Parameters;
+    EXPECT_EQ(D3D_OK, d->Reset(&p));
+    EXPECT_EQ(D3D_OK, d->TestCooperativeLevel());
+
+    D3D8TestLoseDeviceOnNextPresent(0);
+    EXPECT_EQ(D3DERR_DEVICELOST, d->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(D3DERR_DEVICENOTRESET, d->TestCooperativeLevel());
+    EXPECT_EQ(D3D_OK, d->Reset(&p));
+    EXPECT_EQ(D3D_OK, d->Present(nullptr, nullptr, nullptr, nullptr));
+}
+
 TEST_F(D3D8Test, InjectedFailuresFireInTurn) {
     D3D8TestFailNext(D3D8TEST_FAIL_CREATE_OBJECT, E_FAIL);
     EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION));

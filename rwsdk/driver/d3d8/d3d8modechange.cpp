@@ -2,11 +2,12 @@
  * multisampling choice.
  *
  * A running device changes mode through a reset with the new mode's present
- * parameters; when the card refuses (not enough video memory, or a swap
- * effect that does not go with the multisampling already chosen) the old
- * parameters are put back and the old mode stays. The refresh rate and the
- * multisample count only record a choice that the next start or mode change
- * uses. */
+ * parameters; when the card refuses (not enough video memory, or a mode
+ * without the multisampling already chosen) the old parameters are put back
+ * and the old mode stays. Multisampling chosen at start is kept across a
+ * mode change, with the discard swap effect it needs. The refresh rate only
+ * records a ceiling for the next start or mode change, the multisample count
+ * a choice for the next start. */
 #include "d3d8device.h"
 #include "d3d8reset.h"
 #include "d3d8standards.h"
@@ -69,12 +70,19 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
 
     D3DDISPLAYMODE desktop{};
     DXCHECK(IDirect3D8_GetAdapterDisplayMode(_RwDirect3DObject, _RwD3DAdapterIndex, &desktop));
+    /* The new mode's parameters choose a depth format of their own: all of it goes back on a
+     * fallback, or the old mode would run with the refused mode's depth and stencil facts. */
     const D3DPRESENT_PARAMETERS kept = Present;
+    const RwUInt32 keptZBufferDepth = ZBufferDepth;
+    const RwBool keptStencil = HasStencilBuffer;
 
     D3D8DeviceReleaseVideoMemory();
     IDirect3DDevice8_TestCooperativeLevel(_RwD3DDevice);
     const _rwD3D8DisplayMode &entry = DisplayModes[modeIndex];
     D3D8SetPresentParameters(&entry.mode, entry.flags, &desktop);
+    /* Multisampling chosen at start stays, and Direct3D takes it only with the discard effect. */
+    if (Present.MultiSampleType != D3DMULTISAMPLE_NONE)
+        Present.SwapEffect = D3DSWAPEFFECT_DISCARD;
 
     if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
     {
@@ -91,6 +99,8 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
                                       static_cast<RwInt32>(_RwD3D8AdapterInformation.mode.Width),
                                       static_cast<RwInt32>(_RwD3D8AdapterInformation.mode.Height)));
     Present = kept;
+    ZBufferDepth = keptZBufferDepth;
+    HasStencilBuffer = keptStencil;
     if (FAILED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
         return FALSE;
     if (!D3D8DeviceRestoreVideoMemory())

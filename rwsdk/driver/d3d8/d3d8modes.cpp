@@ -130,6 +130,10 @@ void D3D8SetPresentParameters(const D3DDISPLAYMODE *mode, RwUInt32 flags, const 
         Present.BackBufferCount = 1;
         Present.BackBufferFormat = desktop->Format;
         Present.SwapEffect = D3DSWAPEFFECT_COPY;
+        /* A windowed device takes neither; left over from a full-screen mode they make the
+         * change back to the window fail. */
+        Present.FullScreen_RefreshRateInHz = 0;
+        Present.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
         /* 0 lets Direct3D take the client size; a window with no width gets a 1-pixel buffer. */
         RECT rect{};
         GetWindowRect(WindowHandle, &rect);

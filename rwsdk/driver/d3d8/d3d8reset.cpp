@@ -202,17 +202,24 @@ RwBool D3D8DeviceCheckMainWindow(const RwChar *caller)
         return TRUE;
 
     D3D8DeviceReleaseVideoMemory();
+    /* A lost device keeps its old back-buffer size: the new one is asked for only when the
+     * device is in order, and only then is the window's size taken as the mode's. */
+    RwBool resized = !Present.Windowed;
     if (SUCCEEDED(IDirect3DDevice8_TestCooperativeLevel(_RwD3DDevice)) && Present.Windowed)
     {
         Present.BackBufferWidth = static_cast<UINT>(client.right);
         Present.BackBufferHeight = static_cast<UINT>(client.bottom);
+        resized = TRUE;
     }
     if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
     {
         if (D3D8DeviceRestoreVideoMemory())
         {
-            _RwD3D8AdapterInformation.mode.Width = static_cast<UINT>(client.right);
-            _RwD3D8AdapterInformation.mode.Height = static_cast<UINT>(client.bottom);
+            if (resized)
+            {
+                _RwD3D8AdapterInformation.mode.Width = static_cast<UINT>(client.right);
+                _RwD3D8AdapterInformation.mode.Height = static_cast<UINT>(client.bottom);
+            }
             return TRUE;
         }
         D3D8DeviceReleaseVideoMemory();
