@@ -345,6 +345,9 @@ RwBool RwD3D8IndexBufferCreate(RwUInt32 numIndices, void **indexBuffer)
 {
     RWAPIFUNCTION();
     RWASSERTRETM(indexBuffer, "indexBuffer", FALSE);
+    /* Counts come from model files: a byte size that wraps would give a small buffer that the
+     * caller then fills with every index. */
+    RWASSERTRETM(numIndices <= 0x7FFFFFFF, "numIndices <= 0x7FFFFFFF", FALSE);
     IDirect3DIndexBuffer8 *created = nullptr;
     const HRESULT hr = DXCHECK(IDirect3DDevice8_CreateIndexBuffer(_RwD3DDevice, numIndices * sizeof(RwUInt16), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &created));
     *indexBuffer = SUCCEEDED(hr) ? created : nullptr;
@@ -355,6 +358,9 @@ RwBool _rwD3D8IndexBuffer32bitsCreate(RwUInt32 numIndices, void **indexBuffer)
 {
     RWFUNCTION();
     RWASSERTRETM(indexBuffer, "indexBuffer", FALSE);
+    /* Counts come from model files: a byte size that wraps would give a small buffer that the
+     * caller then fills with every index. */
+    RWASSERTRETM(numIndices <= 0x3FFFFFFF, "numIndices <= 0x3FFFFFFF", FALSE);
     IDirect3DIndexBuffer8 *created = nullptr;
     const HRESULT hr = DXCHECK(IDirect3DDevice8_CreateIndexBuffer(_RwD3DDevice, numIndices * sizeof(RwUInt32), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, &created));
     *indexBuffer = SUCCEEDED(hr) ? created : nullptr;

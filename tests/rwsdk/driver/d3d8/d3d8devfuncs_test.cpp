@@ -743,6 +743,40 @@ TEST_F(D3D8DevFuncsTest, FailedDynamicVertexBufferIsNeverHandedOut)
     }
 }
 
+// ---- Index buffers ----
+
+// A count whose byte size wraps 32 bits would make a small buffer the caller then fills whole.
+TEST_F(D3D8DevFuncsTest, IndexBuffersRefuseCountsWhoseSizeWraps)
+{
+    ASSERT_TRUE(Start());
+    const struct
+    {
+        bool wide;
+        RwUInt32 count;
+        bool made;
+    } cases[] = {
+        {false, 60, true},
+        {false, 0x80000000u, false},
+        {true, 60, true},
+        {true, 0x40000000u, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.wide ? "32-bit " : "16-bit ") << c.count);
+        DebugRecorder::Get().Clear();
+        Record();
+        void *ib = reinterpret_cast<void *>(1);
+        const RwBool made = c.wide ? _rwD3D8IndexBuffer32bitsCreate(c.count, &ib)
+                                   : RwD3D8IndexBufferCreate(c.count, &ib);
+        EXPECT_EQ(c.made, made != FALSE);
+        EXPECT_EQ(c.made ? 0u : 1u, DebugRecorder::Get().Count(rwDEBUGASSERT));
+        if (made)
+            static_cast<IDirect3DIndexBuffer8 *>(ib)->Release();
+        else
+            EXPECT_EQ(reinterpret_cast<void *>(1), ib);
+    }
+}
+
 // ---- Draws ----
 
 // Primitive counts of every type through the four draws: n vertices (or indices) of a type give
