@@ -6,12 +6,9 @@
 // The engine is started once on the fake device with a handler that drops
 // every message. A read outside the input, a damaged plug-in block, a stream
 // left beyond its end or a camera left alive is a finding.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "chunk_fuzz.h"
 
-#include "fake_device.h"
-#include "rwcore.h"
+using namespace ostelin::fuzz;
 
 namespace
 {
@@ -44,53 +41,16 @@ void *PluginDestruct(void *object, RwInt32 offset, RwInt32 size)
     return object;
 }
 
-void DropMessage(RwDebugType type, const RwChar *text) {}
-
-bool StartEngine()
+bool RegisterPlugin()
 {
-    static int openParams = 0;
-    ostelin::test::FakeDevice::Get().Reset();
-    if (!RwEngineInit(nullptr, 0, 0))
-        return false;
-    RwDebugSetHandler(DropMessage);
     s_PluginOffset = RwCameraRegisterPlugin(sizeof(RwInt32), kPluginID, PluginConstruct, PluginDestruct, nullptr);
     RwCameraRegisterPluginStream(kPluginID, PluginRead, PluginWrite, PluginSize);
-    return s_PluginOffset >= 0 && RwEngineOpen(&openParams) && RwEngineStart();
+    return s_PluginOffset >= 0;
 }
-
-// A read stream over a copy of the input, so reads past it are caught.
-struct Input
-{
-    Input(const uint8_t *data, size_t size)
-    {
-        m_Memory.length = static_cast<RwUInt32>(size);
-        m_Memory.start = static_cast<RwUInt8 *>(std::malloc(size ? size : 1));
-        if (size)
-            std::memcpy(m_Memory.start, data, size);
-        stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &m_Memory);
-    }
-    ~Input()
-    {
-        if (stream)
-        {
-            if (stream->Type.memory.position > stream->Type.memory.nSize)
-                std::abort();
-            RwStreamClose(stream, nullptr);
-        }
-        std::free(m_Memory.start);
-    }
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
-
-    RwStream *stream;
-
-  private:
-    RwMemory m_Memory{};
-};
 
 void ReadCamera(const uint8_t *data, size_t size)
 {
-    Input input(data, size);
+    InputStream input(data, size);
     RwCamera *camera = RwCameraStreamRead(input.stream);
     if (camera)
     {
@@ -102,7 +62,7 @@ void ReadCamera(const uint8_t *data, size_t size)
 
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
-    Input input(data, size);
+    InputStream input(data, size);
     RwCameraChunkInfo info;
     RwInt32 bytesRead = 0;
     RwCameraChunkInfoRead(input.stream, &info, &bytesRead);
@@ -112,14 +72,13 @@ void ReadChunkInfo(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = StartEngine();
-    if (!started || size > 0xFFFFFFu)
+    static const bool started = StartQuietEngine(RegisterPlugin);
+    if (!started || size > kMaxChunkInput)
         return 0;
     ReadCamera(data, size);
     ReadChunkInfo(data, size);
     if (s_LiveCameras != 0)
         std::abort();
-    RwError error;
-    RwErrorGet(&error);
+    ClearEngineError();
     return 0;
 }

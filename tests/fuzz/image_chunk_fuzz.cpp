@@ -6,44 +6,18 @@
 // same. The engine is started once on the fake device with a handler that
 // drops every message. A read outside the input or the image, a stream left
 // beyond its end, or a round trip that changes the image is a finding.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "chunk_fuzz.h"
 
-#include "fake_device.h"
-#include "rwcore.h"
+using namespace ostelin::fuzz;
 
 namespace
 {
 
-void DropMessage(RwDebugType type, const RwChar *text) {}
-
-bool StartEngine()
-{
-    static int openParams = 0;
-    ostelin::test::FakeDevice::Get().Reset();
-    if (!RwEngineInit(nullptr, 0, 0))
-        return false;
-    RwDebugSetHandler(DropMessage);
-    return RwEngineOpen(&openParams) && RwEngineStart();
-}
-
 // Reads an image from bytes (copied, so reads past them are caught).
 RwImage *ReadImage(const uint8_t *data, size_t size)
 {
-    RwMemory memory{static_cast<RwUInt8 *>(std::malloc(size ? size : 1)), static_cast<RwUInt32>(size)};
-    if (size)
-        std::memcpy(memory.start, data, size);
-    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-    RwImage *image = stream ? RwImageStreamRead(stream) : nullptr;
-    if (stream)
-    {
-        if (stream->Type.memory.position > stream->Type.memory.nSize)
-            std::abort();
-        RwStreamClose(stream, nullptr);
-    }
-    std::free(memory.start);
-    return image;
+    InputStream input(data, size);
+    return input.stream ? RwImageStreamRead(input.stream) : nullptr;
 }
 
 bool SameImage(const RwImage *a, const RwImage *b)
@@ -78,15 +52,14 @@ void RoundTrip(const RwImage *image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = StartEngine();
-    if (!started || size > 0xFFFFFFu)
+    static const bool started = StartQuietEngine();
+    if (!started || size > kMaxChunkInput)
         return 0;
     if (RwImage *image = ReadImage(data, size))
     {
         RoundTrip(image);
         RwImageDestroy(image);
     }
-    RwError error;
-    RwErrorGet(&error);
+    ClearEngineError();
     return 0;
 }

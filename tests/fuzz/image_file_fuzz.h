@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fake_device.h"
 #include "memory_files.h"
+#include "quiet_engine.h"
 #include "rwcore.h"
 
 namespace ostelin::fuzz
@@ -19,16 +19,11 @@ inline constexpr size_t kMaxInput = 1u << 20;
 // Images up to this many pixels are written back and read again.
 inline constexpr RwInt64 kMaxRoundTripPixels = 1 << 20;
 
-inline void DropMessage(RwDebugType type, const RwChar *text) {}
+using ostelin::test::ClearEngineError;
 
 inline bool StartEngine()
 {
-    static int openParams = 0;
-    ostelin::test::FakeDevice::Get().Reset();
-    if (!RwEngineInit(nullptr, 0, 0))
-        return false;
-    RwDebugSetHandler(DropMessage);
-    if (!RwEngineOpen(&openParams) || !RwEngineStart())
+    if (!ostelin::test::StartQuietEngine())
         return false;
     ostelin::test::MemoryFiles::Get().Install();
     return true;
@@ -73,10 +68,23 @@ inline RwRGBA Colour(const RwImage *image, RwInt32 x, RwInt32 y)
     return image->depth == 32 ? reinterpret_cast<const RwRGBA *>(row)[x] : image->palette[row[x]];
 }
 
-inline void ClearError()
+// One fuzz input: the engine started on the first, the bytes read as the file "name", the image
+// checked and, when small enough and roundTrip is given, written and read back by it.
+inline int FuzzImageFile(RwImage *(*read)(const RwChar *), const char *name, const uint8_t *data, size_t size,
+                         void (*roundTrip)(RwImage *) = nullptr)
 {
-    RwError error;
-    RwErrorGet(&error);
+    static const bool started = StartEngine();
+    if (!started || size > kMaxInput)
+        return 0;
+    if (RwImage *image = ReadInput(read, name, data, size))
+    {
+        CheckImage(image);
+        if (roundTrip && SmallEnoughToRoundTrip(image))
+            roundTrip(image);
+        RwImageDestroy(image);
+    }
+    ClearEngineError();
+    return 0;
 }
 
 } // namespace ostelin::fuzz

@@ -29,16 +29,5 @@ void RoundTrip(RwImage *image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = StartEngine();
-    if (!started || size > kMaxInput)
-        return 0;
-    if (RwImage *image = ReadInput(RtPNGImageRead, "in.png", data, size))
-    {
-        CheckImage(image);
-        if (SmallEnoughToRoundTrip(image))
-            RoundTrip(image);
-        RwImageDestroy(image);
-    }
-    ClearError();
-    return 0;
+    return FuzzImageFile(RtPNGImageRead, "in.png", data, size, RoundTrip);
 }

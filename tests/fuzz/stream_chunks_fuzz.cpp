@@ -10,12 +10,9 @@
 // The engine is started once on the fake device with a handler that drops
 // every message. Any read outside the input, a wild write into the object or
 // a stream left beyond its end is a finding.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "chunk_fuzz.h"
 
-#include "fake_device.h"
-#include "rwcore.h"
+using namespace ostelin::fuzz;
 
 namespace
 {
@@ -52,15 +49,8 @@ RwStream *IgnoreRead(RwStream *stream, RwInt32 length, void *object, RwInt32 off
 
 RwBool Always(void *object, RwInt32 offset, RwInt32 size) { return TRUE; }
 
-void DropMessage(RwDebugType type, const RwChar *text) {}
-
-bool StartEngine()
+bool RegisterPlugins()
 {
-    static int openParams = 0;
-    ostelin::test::FakeDevice::Get().Reset();
-    if (!RwEngineInit(nullptr, 0, 0))
-        return false;
-    RwDebugSetHandler(DropMessage);
     s_ExactOffset = _rwPluginRegistryAddPlugin(&s_Registry, sizeof(RwInt32), kExactID, nullptr, nullptr, nullptr);
     s_PartialOffset = _rwPluginRegistryAddPlugin(&s_Registry, kPartialSize, kPartialID, nullptr, nullptr, nullptr);
     _rwPluginRegistryAddPlugin(&s_Registry, 0, kIgnoreID, nullptr, nullptr, nullptr);
@@ -68,42 +58,12 @@ bool StartEngine()
     _rwPluginRegistryAddPluginStream(&s_Registry, kPartialID, PartialRead, nullptr, nullptr);
     _rwPluginRegistryAddPluginStream(&s_Registry, kIgnoreID, IgnoreRead, nullptr, nullptr);
     _rwPluginRegistryAddPlgnStrmlwysCB(&s_Registry, kExactID, Always);
-    return RwEngineOpen(&openParams) && RwEngineStart();
+    return true;
 }
-
-// A read stream over the input (copied, so reads past it are caught).
-struct Input
-{
-    Input(const uint8_t *data, size_t size)
-    {
-        m_Memory.length = static_cast<RwUInt32>(size);
-        m_Memory.start = static_cast<RwUInt8 *>(std::malloc(size ? size : 1));
-        if (size)
-            std::memcpy(m_Memory.start, data, size);
-        stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &m_Memory);
-    }
-    ~Input()
-    {
-        if (stream)
-        {
-            if (stream->Type.memory.position > stream->Type.memory.nSize)
-                std::abort();
-            RwStreamClose(stream, nullptr);
-        }
-        std::free(m_Memory.start);
-    }
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
-
-    RwStream *stream;
-
-  private:
-    RwMemory m_Memory{};
-};
 
 void WalkChunkTree(const uint8_t *data, size_t size)
 {
-    Input input(data, size);
+    InputStream input(data, size);
     RwChunkHeaderInfo info;
     while (RwStreamReadChunkHeaderInfo(input.stream, &info))
     {
@@ -114,7 +74,7 @@ void WalkChunkTree(const uint8_t *data, size_t size)
 
 void ReadExtensions(const uint8_t *data, size_t size, bool skip)
 {
-    Input input(data, size);
+    InputStream input(data, size);
     void *object = RwMalloc(static_cast<size_t>(s_Registry.sizeOfStruct));
     std::memset(object, 0, static_cast<size_t>(s_Registry.sizeOfStruct));
     _rwPluginRegistryInitObject(&s_Registry, object);
@@ -135,7 +95,7 @@ void FindAndReadArrays(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return;
-    Input input(data + 2, size - 2);
+    InputStream input(data + 2, size - 2);
     RwUInt32 length = 0;
     if (!RwStreamFindChunk(input.stream, data[0], &length, nullptr))
         return;
@@ -152,11 +112,11 @@ void FindAndReadArrays(const uint8_t *data, size_t size)
 void ReadMatrixChunk(const uint8_t *data, size_t size)
 {
     {
-        Input input(data, size);
+        InputStream input(data, size);
         if (RwStreamFindChunk(input.stream, rwID_MATRIX, nullptr, nullptr))
             RwMatrixDestroy(RwMatrixStreamRead(input.stream, nullptr));
     }
-    Input input(data, size);
+    InputStream input(data, size);
     RwMatrixChunkInfo info;
     RwInt32 bytesRead = 0;
     RwMatrixChunkInfoRead(input.stream, &info, &bytesRead);
@@ -164,7 +124,7 @@ void ReadMatrixChunk(const uint8_t *data, size_t size)
 
 void ReadFrameListChunk(const uint8_t *data, size_t size)
 {
-    Input input(data, size);
+    InputStream input(data, size);
     if (!RwStreamFindChunk(input.stream, rwID_FRAMELIST, nullptr, nullptr))
         return;
     rwFrameList list;
@@ -192,8 +152,8 @@ void ReadFrameListChunk(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = StartEngine();
-    if (!started || size > 0xFFFFFFu)
+    static const bool started = StartQuietEngine(RegisterPlugins);
+    if (!started || size > kMaxChunkInput)
         return 0;
     WalkChunkTree(data, size);
     ReadExtensions(data, size, false);
@@ -201,7 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FindAndReadArrays(data, size);
     ReadMatrixChunk(data, size);
     ReadFrameListChunk(data, size);
-    RwError error;
-    RwErrorGet(&error);
+    ClearEngineError();
     return 0;
 }

@@ -8,12 +8,9 @@
 // exercised; texture chunks resolve their names through a read callback
 // that makes a texture of any name. A read outside the input, a stream left
 // beyond its end, or a texture or dictionary left alive is a finding.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "chunk_fuzz.h"
 
-#include "fake_device.h"
-#include "rwcore.h"
+using namespace ostelin::fuzz;
 
 namespace
 {
@@ -60,18 +57,14 @@ RwTexture *AnyName(const RwChar *name, const RwChar *mask)
     return texture;
 }
 
-void DropMessage(RwDebugType, const RwChar *) {}
+bool RegisterPlugin()
+{
+    return RwTextureRegisterPlugin(0, 0xFF41, TextureConstruct, TextureDestruct, nullptr) >= 0;
+}
 
 bool StartEngine()
 {
-    static int openParams = 0;
-    ostelin::test::FakeDevice::Get().Reset();
-    if (!RwEngineInit(nullptr, 0, 0))
-        return false;
-    RwDebugSetHandler(DropMessage);
-    if (RwTextureRegisterPlugin(0, 0xFF41, TextureConstruct, TextureDestruct, nullptr) < 0)
-        return false;
-    if (!RwEngineOpen(&openParams) || !RwEngineStart())
+    if (!StartQuietEngine(RegisterPlugin))
         return false;
     RWSRCGLOBAL(stdFunc)[rwSTANDARDNATIVETEXTUREREAD] = BodyRead;
     RwTextureSetReadCallBack(AnyName);
@@ -79,62 +72,31 @@ bool StartEngine()
     return true;
 }
 
-// A read stream over a copy of the input, so reads past it are caught.
-struct Input
-{
-    Input(const uint8_t *data, size_t size)
-    {
-        m_Memory.length = static_cast<RwUInt32>(size);
-        m_Memory.start = static_cast<RwUInt8 *>(std::malloc(size ? size : 1));
-        if (size)
-            std::memcpy(m_Memory.start, data, size);
-        stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &m_Memory);
-    }
-    ~Input()
-    {
-        if (stream)
-        {
-            if (stream->Type.memory.position > stream->Type.memory.nSize)
-                std::abort();
-            RwStreamClose(stream, nullptr);
-        }
-        std::free(m_Memory.start);
-    }
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
-
-    RwStream *stream;
-
-  private:
-    RwMemory m_Memory{};
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool started = StartEngine();
-    if (!started || size > 0xFFFFFFu)
+    if (!started || size > kMaxChunkInput)
         return 0;
     {
-        Input input(data, size);
+        InputStream input(data, size);
         if (RwTexDictionary *dict = RwTexDictionaryStreamRead(input.stream))
             RwTexDictionaryDestroy(dict);
     }
     {
-        Input input(data, size);
+        InputStream input(data, size);
         if (RwTexture *texture = RwTextureStreamRead(input.stream))
             RwTextureDestroy(texture);
     }
     {
-        Input input(data, size);
+        InputStream input(data, size);
         RwTextureChunkInfo info;
         RwInt32 bytesRead = 0;
         _rwTextureChunkInfoRead(input.stream, &info, &bytesRead);
     }
     if (s_LiveTextures != 0)
         std::abort();
-    RwError error;
-    RwErrorGet(&error);
+    ClearEngineError();
     return 0;
 }

@@ -8,14 +8,5 @@ using namespace ostelin::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = StartEngine();
-    if (!started || size > kMaxInput)
-        return 0;
-    if (RwImage *image = ReadInput(RtTIFFImageRead, "in.tif", data, size))
-    {
-        CheckImage(image);
-        RwImageDestroy(image);
-    }
-    ClearError();
-    return 0;
+    return FuzzImageFile(RtTIFFImageRead, "in.tif", data, size);
 }
