@@ -8,25 +8,16 @@
 // a court load: a 256-colour quantisation under 50 ms, a resampling under 5 ms.
 #include <benchmark/benchmark.h>
 
-#include "fake_device.h"
 #include "palquant.h"
+#include "quiet_engine.h"
 #include "rwcore.h"
 
 namespace
 {
 
-void DropMessage(RwDebugType type, const RwChar *text) {}
-
 bool EngineStarted()
 {
-    static const bool started = [] {
-        static int openParams = 0;
-        ostelin::test::FakeDevice::Get().Reset();
-        if (!RwEngineInit(nullptr, 0, 0))
-            return false;
-        RwDebugSetHandler(DropMessage);
-        return RwEngineOpen(&openParams) && RwEngineStart();
-    }();
+    static const bool started = ostelin::test::StartQuietEngine();
     return started;
 }
 

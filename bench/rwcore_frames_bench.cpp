@@ -5,25 +5,16 @@
 
 #include <vector>
 
-#include "fake_device.h"
+#include "quiet_engine.h"
 #include "rwcore.h"
 
 namespace
 {
 
-void IgnoreMessages(RwDebugType, const RwChar *) {}
-
 // Starts the engine once for the whole program.
 bool EngineStarted()
 {
-    static const bool started = [] {
-        static int openParams = 0;
-        ostelin::test::FakeDevice::Get().Reset();
-        if (!RwEngineInit(nullptr, 0, 0))
-            return false;
-        RwDebugSetHandler(IgnoreMessages);
-        return RwEngineOpen(&openParams) && RwEngineStart();
-    }();
+    static const bool started = ostelin::test::StartQuietEngine();
     return started;
 }
 

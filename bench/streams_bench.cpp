@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fake_device.h"
+#include "quiet_engine.h"
 #include "rwcore.h"
 
 namespace
@@ -18,18 +18,9 @@ constexpr RwUInt32 kPayload = 64 * 1024;
 constexpr RwUInt32 kChunks = 256;  // 16 MB of payload
 constexpr RwUInt32 kHalf = kPayload / 2;
 
-void DropMessage(RwDebugType type, const RwChar *text) {}
-
 bool EngineStarted()
 {
-    static const bool started = [] {
-        static int openParams = 0;
-        ostelin::test::FakeDevice::Get().Reset();
-        if (!RwEngineInit(nullptr, 0, 0))
-            return false;
-        RwDebugSetHandler(DropMessage);
-        return RwEngineOpen(&openParams) && RwEngineStart();
-    }();
+    static const bool started = ostelin::test::StartQuietEngine();
     return started;
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fake_device.h"
+#include "quiet_engine.h"
 #include "rwcore.h"
 
 namespace
@@ -17,8 +17,6 @@ namespace
 constexpr RwUInt32 kTextures = 64;
 constexpr RwUInt32 kBody = 64 * 1024;
 std::vector<RwUInt8> s_Sink(kBody);
-
-void DropMessage(RwDebugType, const RwChar *) {}
 
 RwBool BodyRead(void *stream, void *textureOut, RwInt32)
 {
@@ -33,12 +31,7 @@ RwBool BodyRead(void *stream, void *textureOut, RwInt32)
 bool EngineStarted()
 {
     static const bool started = [] {
-        static int openParams = 0;
-        ostelin::test::FakeDevice::Get().Reset();
-        if (!RwEngineInit(nullptr, 0, 0))
-            return false;
-        RwDebugSetHandler(DropMessage);
-        if (!RwEngineOpen(&openParams) || !RwEngineStart())
+        if (!ostelin::test::StartQuietEngine())
             return false;
         RWSRCGLOBAL(stdFunc)[rwSTANDARDNATIVETEXTUREREAD] = BodyRead;
         return true;
