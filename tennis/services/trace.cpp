@@ -123,6 +123,17 @@ int Trace(int level, unsigned int channels, const char *format, ...)
     return length;
 }
 
+// Formats into buffer (TRACE_LINE_SIZE bytes) and writes it to the debugger output; an
+// over-long text is first reported as the assert of overflowLine (not at all when 0).
+static void PrintBounded(char *buffer, int overflowLine, const char *format, va_list args)
+{
+    bool overflow;
+    FormatBounded(buffer, format, args, &overflow);
+    if (overflow && overflowLine != 0)
+        TraceOwnAssert(overflowLine, "strlen(string) < sizeof(string)");
+    DebuggerOutput(buffer);
+}
+
 void TraceStream(int stream, const char *format, ...)
 {
     static char s_Buffer[TRACE_LINE_SIZE];
@@ -130,10 +141,8 @@ void TraceStream(int stream, const char *format, ...)
         TraceOwnAssert(35, "stream >= 0 && stream < 10");
     va_list args;
     va_start(args, format);
-    bool overflow;
-    FormatBounded(s_Buffer, format, args, &overflow);
+    PrintBounded(s_Buffer, 0, format, args);
     va_end(args);
-    DebuggerOutput(s_Buffer);
 }
 
 void DebugPrint(const char *format, ...)
@@ -141,12 +150,8 @@ void DebugPrint(const char *format, ...)
     static char s_Buffer[TRACE_LINE_SIZE];
     va_list args;
     va_start(args, format);
-    bool overflow;
-    FormatBounded(s_Buffer, format, args, &overflow);
+    PrintBounded(s_Buffer, 77, format, args);
     va_end(args);
-    if (overflow)
-        TraceOwnAssert(77, "strlen(string) < sizeof(string)");
-    DebuggerOutput(s_Buffer);
 }
 
 void DebugPrintf(const char *format, ...)
@@ -154,12 +159,8 @@ void DebugPrintf(const char *format, ...)
     static char s_Buffer[TRACE_LINE_SIZE];
     va_list args;
     va_start(args, format);
-    bool overflow;
-    FormatBounded(s_Buffer, format, args, &overflow);
+    PrintBounded(s_Buffer, 112, format, args);
     va_end(args);
-    if (overflow)
-        TraceOwnAssert(112, "strlen(string) < sizeof(string)");
-    DebuggerOutput(s_Buffer);
 }
 
 void SetTraceVerbosity(int level)
