@@ -20,17 +20,6 @@ constexpr RwRGBA kGreen{30, 220, 40, 255};
 constexpr RwRGBA kBlue{50, 60, 230, 255};
 constexpr RwRGBA kGrey{128, 128, 128, 255};
 
-bool Same(const RwRGBA &a, const RwRGBA &b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-std::string Text(const RwRGBA &c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
-           std::to_string(c.alpha) + ")";
-}
-
 // One readable file and what it must read as: rows of colours, top row first.
 struct ReadCase
 {
@@ -95,19 +84,6 @@ std::vector<ReadCase> ReadCases()
 
 class BmpTest : public ToolTest
 {
-  protected:
-    static void ExpectImage(const RwImage *image, RwInt32 depth, const std::vector<std::vector<RwRGBA>> &rows)
-    {
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->depth, depth);
-        ASSERT_EQ(image->height, static_cast<RwInt32>(rows.size()));
-        ASSERT_EQ(image->width, static_cast<RwInt32>(rows[0].size()));
-        for (int y = 0; y < image->height; y++)
-            for (int x = 0; x < image->width; x++)
-                EXPECT_TRUE(Same(PixelColour(image, x, y), rows[y][x]))
-                    << "pixel " << x << ", " << y << " is " << Text(PixelColour(image, x, y)) << ", expected "
-                    << Text(rows[y][x]);
-    }
 };
 
 TEST_F(BmpTest, EveryDepthAndHeaderFormReadsToItsPixels)
@@ -203,10 +179,6 @@ TEST_F(BmpTest, BadFilesAreRefusedWithNothingLeft)
 {
     const Bytes row24 = BmpRows({{1, 2, 3}});
     const std::vector<RwRGBA> palette = {kRed, kGreen};  // with colours-used 2 where it is read
-    auto cut = [](Bytes bytes, size_t size) {
-        bytes.resize(size);
-        return bytes;
-    };
     struct Case
     {
         const char *name;
@@ -214,7 +186,7 @@ TEST_F(BmpTest, BadFilesAreRefusedWithNothingLeft)
         std::optional<RwInt32> error;  // the error recorded; none: whatever the stream records
     } cases[] = {
         {"not_bm", Bytes{'M', 'B', 0, 0, 0, 0, 0, 0}, std::nullopt},
-        {"truncated_header", cut(BmpFile{40, 1, 1, 24, 0, 0, {}, row24}.Build(), 10), std::nullopt},
+        {"truncated_header", Cut(BmpFile{40, 1, 1, 24, 0, 0, {}, row24}.Build(), 10), std::nullopt},
         {"info_size_11", BmpFile{11, 1, 1, 24, 0, 0, {}, row24}.Build(), E_RW_INVIMAGEFORMAT},
         {"info_size_2000", BmpFile{2000, 1, 1, 24, 0, 0, {}, row24}.Build(), E_RW_INVIMAGEFORMAT},
         {"bit_count_2", BmpFile{40, 1, 1, 2, 0, 0, palette, row24}.Build(), E_RW_INVIMAGEDEPTH},
@@ -235,8 +207,8 @@ TEST_F(BmpTest, BadFilesAreRefusedWithNothingLeft)
              return file.Build();
          }(), std::nullopt},
         {"palette_with_v4_header", BmpFile{108, 1, 1, 8, 0, 0, palette, {0, 0, 0, 0}}.Build(), E_RW_INVIMAGEFORMAT},
-        {"truncated_palette", cut(BmpFile{40, 1, 1, 8, 0, 0, std::vector<RwRGBA>(256, kRed), {0}}.Build(), 300), std::nullopt},
-        {"truncated_rows", cut(BmpFile{40, 4, 4, 24, 0, 0, {}, BmpRows({Bytes(12), Bytes(12), Bytes(12)})}.Build(), 70),
+        {"truncated_palette", Cut(BmpFile{40, 1, 1, 8, 0, 0, std::vector<RwRGBA>(256, kRed), {0}}.Build(), 300), std::nullopt},
+        {"truncated_rows", Cut(BmpFile{40, 4, 4, 24, 0, 0, {}, BmpRows({Bytes(12), Bytes(12), Bytes(12)})}.Build(), 70),
          std::nullopt},
         {"rle_run_past_row", BmpFile{40, 4, 1, 8, 1, 2, palette, {0xC8, 0x01, 0x00, 0x01}}.Build(), E_RW_INVIMAGEFORMAT},
         {"rle_absolute_past_row", BmpFile{40, 2, 1, 8, 1, 2, palette, {0x00, 0x04, 1, 1, 1, 1, 0x00, 0x01}}.Build(),

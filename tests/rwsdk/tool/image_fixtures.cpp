@@ -346,6 +346,23 @@ std::uint8_t PixelIndex(const RwImage *image, int x, int y)
     return image->cpPixels[static_cast<size_t>(y) * static_cast<size_t>(image->stride) + static_cast<size_t>(x)];
 }
 
+bool Same(const RwRGBA &a, const RwRGBA &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+std::string Text(const RwRGBA &c)
+{
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
+           std::to_string(c.alpha) + ")";
+}
+
+Bytes Cut(Bytes bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
 // --- Fuzz seeds ---
 
 namespace

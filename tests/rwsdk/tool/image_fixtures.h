@@ -88,6 +88,12 @@ struct TiffImage
 RwRGBA PixelColour(const RwImage *image, int x, int y);
 // The index byte of pixel (x, y) of a 4- or 8-bit image.
 std::uint8_t PixelIndex(const RwImage *image, int x, int y);
+// True when all four channels are equal.
+bool Same(const RwRGBA &a, const RwRGBA &b);
+// "(red, green, blue, alpha)", for failure messages.
+std::string Text(const RwRGBA &c);
+// The first size bytes of a file, for files cut short.
+Bytes Cut(Bytes bytes, size_t size);
 
 // Named fixture files for the fuzz corpora, by reader ("bmp", "png", "tif").
 std::vector<std::pair<std::string, Bytes>> FixtureSeeds(const std::string &format);

@@ -17,17 +17,6 @@ constexpr RwRGBA kGreen{30, 220, 40, 255};
 constexpr RwRGBA kBlue{50, 60, 230, 255};
 constexpr RwRGBA kGrey{128, 128, 128, 255};
 
-bool Same(const RwRGBA &a, const RwRGBA &b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-std::string Text(const RwRGBA &c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
-           std::to_string(c.alpha) + ")";
-}
-
 RwRGBA Grey(int level, int alpha = 255)
 {
     return RwRGBA{static_cast<RwUInt8>(level), static_cast<RwUInt8>(level), static_cast<RwUInt8>(level),
@@ -91,19 +80,6 @@ std::vector<ReadCase> ReadCases()
 
 class PngTest : public ToolTest
 {
-  protected:
-    static void ExpectImage(const RwImage *image, RwInt32 depth, const std::vector<std::vector<RwRGBA>> &rows)
-    {
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->depth, depth);
-        ASSERT_EQ(image->height, static_cast<RwInt32>(rows.size()));
-        ASSERT_EQ(image->width, static_cast<RwInt32>(rows[0].size()));
-        for (int y = 0; y < image->height; y++)
-            for (int x = 0; x < image->width; x++)
-                EXPECT_TRUE(Same(PixelColour(image, x, y), rows[y][x]))
-                    << "pixel " << x << ", " << y << " is " << Text(PixelColour(image, x, y)) << ", expected "
-                    << Text(rows[y][x]);
-    }
 };
 
 TEST_F(PngTest, EveryColourTypeReadsToItsPixels)
@@ -238,10 +214,6 @@ TEST_F(PngTest, PalettedImagesWriteEveryEntryWithItsAlpha)
 TEST_F(PngTest, BadFilesGiveNullWithNothingLeft)
 {
     const Bytes good = PngFile{4, 4, 8, 2, 0, {}, {}, std::vector<Bytes>(4, Bytes(12, 9))}.Build();
-    auto cut = [](Bytes bytes, size_t size) {
-        bytes.resize(size);
-        return bytes;
-    };
     auto flip = [](Bytes bytes, size_t at) {
         bytes[at] ^= 0x55;
         return bytes;
@@ -261,7 +233,7 @@ TEST_F(PngTest, BadFilesGiveNullWithNothingLeft)
     } cases[] = {
         {"not_png", Bytes{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"empty", Bytes{}},
-        {"truncated", cut(good, good.size() / 2)},
+        {"truncated", Cut(good, good.size() / 2)},
         {"bad_header_crc", flip(good, 29)},
         {"bad_data_crc", flip(good, 45)},
         {"huge", PngFile{20000, 20000, 8, 0, 0, {}, {}, {Bytes(1, 0)}}.Build()},

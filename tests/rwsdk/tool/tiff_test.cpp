@@ -14,17 +14,6 @@ using namespace ostelin::test;
 namespace
 {
 
-bool Same(const RwRGBA &a, const RwRGBA &b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-std::string Text(const RwRGBA &c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
-           std::to_string(c.alpha) + ")";
-}
-
 // Pixel bytes that differ from pixel to pixel and sample to sample.
 Bytes Pattern(std::uint32_t width, std::uint32_t height, std::uint16_t samples)
 {
@@ -189,10 +178,6 @@ TEST_F(TiffTest, FilesOutsideTheAcceptedFormsAndDamagedFilesGiveNull)
     sixteen.pixels = Pattern(4, 2, 1);
     TiffImage planar = Image(2, 2, 3, 2);
     planar.planar = 2;
-    auto cut = [](Bytes bytes, size_t size) {
-        bytes.resize(size);
-        return bytes;
-    };
     struct Case
     {
         const char *name;
@@ -200,7 +185,7 @@ TEST_F(TiffTest, FilesOutsideTheAcceptedFormsAndDamagedFilesGiveNull)
     } cases[] = {
         {"not_tiff", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}},
         {"empty", Bytes{}},
-        {"directory_cut_off", cut(Image(4, 4, 1, 1).Build(), 30)},
+        {"directory_cut_off", Cut(Image(4, 4, 1, 1).Build(), 30)},
         {"sixteen_bits", sixteen.Build()},
         {"planar", planar.Build()},
         {"two_samples", Image(2, 2, 2, 1).Build()},

@@ -36,6 +36,20 @@ class ToolTest : public EngineTest
         return error.errorCode == E_RW_NOERROR ? 0 : error.errorCode;
     }
 
+    // Expects the image to have this depth and these rows of colours (top row first).
+    static void ExpectImage(const RwImage *image, RwInt32 depth, const std::vector<std::vector<RwRGBA>> &rows)
+    {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->depth, depth);
+        ASSERT_EQ(image->height, static_cast<RwInt32>(rows.size()));
+        ASSERT_EQ(image->width, static_cast<RwInt32>(rows[0].size()));
+        for (int y = 0; y < image->height; y++)
+            for (int x = 0; x < image->width; x++)
+                EXPECT_TRUE(Same(PixelColour(image, x, y), rows[y][x]))
+                    << "pixel " << x << ", " << y << " is " << Text(PixelColour(image, x, y)) << ", expected "
+                    << Text(rows[y][x]);
+    }
+
     static void Put(const std::string &name, const Bytes &bytes) { MemoryFiles::Get().Put(name, bytes); }
     static const Bytes &File(const std::string &name) { return MemoryFiles::Get().files[name]; }
 
