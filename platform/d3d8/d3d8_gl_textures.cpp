@@ -435,8 +435,8 @@ GLuint GLBackend::Sampler(const SamplerKey &key) {
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, AddressMode(key.address[0], m_HaveMirrorOnce));
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, AddressMode(key.address[1], m_HaveMirrorOnce));
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, AddressMode(key.address[2], m_HaveMirrorOnce));
-    float border[4] = {((key.border >> 16) & 0xFF) / 255.0f, ((key.border >> 8) & 0xFF) / 255.0f,
-                       (key.border & 0xFF) / 255.0f, ((key.border >> 24) & 0xFF) / 255.0f};
+    float border[4];
+    ColorOf(key.border, border);
     gl.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, border);
     bool magLinear = key.mag == D3DTEXF_LINEAR || key.mag == D3DTEXF_ANISOTROPIC;
     gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
