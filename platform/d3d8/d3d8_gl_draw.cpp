@@ -766,10 +766,7 @@ bool GLBackend::BindStageTextures(const DeviceState &state, const ProgramKey &ke
         if (!record) {
             return false;
         }
-        bool p8 = (texture->Kind() == ObjectKind::Texture ? static_cast<Texture *>(texture)->Format()
-                                                          : static_cast<CubeTexture *>(texture)->Format()) ==
-                  D3DFMT_P8;
-        if (p8) {
+        if (TextureFormat(*texture) == D3DFMT_P8) {
             RefreshPalette(*texture, *record, state.currentPalette);
         }
         if (m_BoundTexture[s] != record->name || m_BoundTarget[s] != record->target) {
