@@ -590,22 +590,30 @@ HRESULT Device::CheckResourceCreate(D3DRESOURCETYPE type, DWORD usage, DWORD all
     return D3D_OK;
 }
 
+HRESULT Device::CheckTextureCreate(D3DRESOURCETYPE type, UINT width, UINT height, UINT *levels, DWORD usage,
+                                   D3DFORMAT format, D3DPOOL pool) const {
+    bool cube = type == D3DRTYPE_CUBETEXTURE;
+    HRESULT hr = CheckResourceCreate(type, usage, D3DUSAGE_RENDERTARGET, pool, format);
+    if (SUCCEEDED(hr)) {
+        hr = CheckTextureSize(width, height, levels, cube);
+    }
+    // A whole chain takes less than twice its first level, on each face.
+    if (SUCCEEDED(hr) && (uint64_t)LevelSize(format, width, height) * (cube ? 12 : 2) > kMaxResourceBytes) {
+        hr = D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (SUCCEEDED(hr)) {
+        hr = TakeInjectedFailure(D3D8TEST_FAIL_CREATE_RESOURCE);
+    }
+    return hr;
+}
+
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture8 **texture) {
     if (!texture) {
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
-    HRESULT hr = CheckResourceCreate(D3DRTYPE_TEXTURE, usage, D3DUSAGE_RENDERTARGET, pool, format);
-    if (SUCCEEDED(hr)) {
-        hr = CheckTextureSize(width, height, &levels, false);
-    }
-    if (SUCCEEDED(hr) && (uint64_t)LevelSize(format, width, height) * 2 > kMaxResourceBytes) {
-        hr = D3DERR_OUTOFVIDEOMEMORY;
-    }
-    if (SUCCEEDED(hr)) {
-        hr = TakeInjectedFailure(D3D8TEST_FAIL_CREATE_RESOURCE);
-    }
+    HRESULT hr = CheckTextureCreate(D3DRTYPE_TEXTURE, width, height, &levels, usage, format, pool);
     if (FAILED(hr)) {
         return hr;
     }
@@ -619,16 +627,7 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
-    HRESULT hr = CheckResourceCreate(D3DRTYPE_CUBETEXTURE, usage, D3DUSAGE_RENDERTARGET, pool, format);
-    if (SUCCEEDED(hr)) {
-        hr = CheckTextureSize(edge, edge, &levels, true);
-    }
-    if (SUCCEEDED(hr) && (uint64_t)LevelSize(format, edge, edge) * 12 > kMaxResourceBytes) {
-        hr = D3DERR_OUTOFVIDEOMEMORY;
-    }
-    if (SUCCEEDED(hr)) {
-        hr = TakeInjectedFailure(D3D8TEST_FAIL_CREATE_RESOURCE);
-    }
+    HRESULT hr = CheckTextureCreate(D3DRTYPE_CUBETEXTURE, edge, edge, &levels, usage, format, pool);
     if (FAILED(hr)) {
         return hr;
     }

@@ -193,6 +193,9 @@ private:
     HRESULT CheckTextureSize(UINT width, UINT height, UINT *levels, bool cube) const;
     HRESULT CheckResourceCreate(D3DRESOURCETYPE type, DWORD usage, DWORD allowedUsage, D3DPOOL pool,
                                 D3DFORMAT format) const;
+    // Every check of CreateTexture / CreateCubeTexture (levels 0 becomes the full count); D3D_OK or the failure.
+    HRESULT CheckTextureCreate(D3DRESOURCETYPE type, UINT width, UINT height, UINT *levels, DWORD usage,
+                               D3DFORMAT format, D3DPOOL pool) const;
     // Checks a draw against the state and the bound buffers, then hands it to the back end.
     HRESULT Draw(DrawCall &call);
     HRESULT CheckStreams(const DrawCall &call, UINT firstVertex, UINT vertexCount) const;

@@ -49,14 +49,6 @@ Resource *TextureOf(const Surface &s) {
     return nullptr;
 }
 
-void SetCap(GLenum cap, bool on) {
-    if (on) {
-        gl.Enable(cap);
-    } else {
-        gl.Disable(cap);
-    }
-}
-
 } // namespace
 
 GLBackend::GLBackend() {
@@ -522,8 +514,9 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     SetMasksForClear();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
-        gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                      ((color >> 24) & 0xFF) / 255.0f);
+        float c[4];
+        ColorOf(color, c);
+        gl.ClearColor(c[0], c[1], c[2], c[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {

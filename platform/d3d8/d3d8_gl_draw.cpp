@@ -398,18 +398,6 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
     }
 }
 
-void SetCap(GLenum cap, bool on) {
-    if (on) {
-        gl.Enable(cap);
-    } else {
-        gl.Disable(cap);
-    }
-}
-
-} // namespace
-
-namespace {
-
 RasterState RasterStateOf(const DeviceState &state) {
     const DWORD *rs = state.renderState;
     RasterState r;
@@ -569,13 +557,6 @@ void NormalMatrix(const D3DMATRIX &m, float out[16]) {
         }
     }
     out[15] = 1.0f;
-}
-
-void ColorOf(D3DCOLOR c, float *out) {
-    out[0] = ((c >> 16) & 0xFF) / 255.0f;
-    out[1] = ((c >> 8) & 0xFF) / 255.0f;
-    out[2] = (c & 0xFF) / 255.0f;
-    out[3] = ((c >> 24) & 0xFF) / 255.0f;
 }
 
 void ColorValue(const D3DCOLORVALUE &c, float *out) {
@@ -785,10 +766,7 @@ bool GLBackend::BindStageTextures(const DeviceState &state, const ProgramKey &ke
         if (!record) {
             return false;
         }
-        bool p8 = (texture->Kind() == ObjectKind::Texture ? static_cast<Texture *>(texture)->Format()
-                                                          : static_cast<CubeTexture *>(texture)->Format()) ==
-                  D3DFMT_P8;
-        if (p8) {
+        if (TextureFormat(*texture) == D3DFMT_P8) {
             RefreshPalette(*texture, *record, state.currentPalette);
         }
         if (m_BoundTexture[s] != record->name || m_BoundTarget[s] != record->target) {

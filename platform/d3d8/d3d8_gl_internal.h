@@ -46,6 +46,23 @@ const GLFormatInfo *FindGLFormat(D3DFORMAT format, bool haveS3TC);
 // Depth renderbuffer storage of a depth format.
 GLenum DepthStorage(D3DFORMAT format);
 
+// Turns a capability on or off.
+inline void SetCap(GLenum cap, bool on) {
+    if (on) {
+        gl.Enable(cap);
+    } else {
+        gl.Disable(cap);
+    }
+}
+
+// A D3DCOLOR as OpenGL's red, green, blue, alpha in 0..1.
+inline void ColorOf(D3DCOLOR c, float out[4]) {
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
 // Decodes one DXT level (blocks of `format`) into B8G8R8A8 texels, width x height.
 void DecodeDXT(D3DFORMAT format, const BYTE *blocks, UINT width, UINT height, BYTE *out);
 // Expands a P8 level into B8G8R8A8 texels through a palette (alpha from peFlags).

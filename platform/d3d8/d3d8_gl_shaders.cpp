@@ -207,10 +207,6 @@ void EmitTexCoord(std::string &s, const ProgramKey &k, int stage) {
     Append(s, "        vTex%d = tc%s;\n    }\n", stage, kVectorPart[VaryingsOf(k).coord[stage]]);
 }
 
-} // namespace
-
-namespace {
-
 // The fog factor of a distance held in fogDistance: linear, exp or exp2 (uMisc[1]: start, end,
 // density, 1 / (end - start)).
 const char *FogFormula(BYTE mode) {
@@ -221,6 +217,23 @@ const char *FogFormula(BYTE mode) {
         return "exp(-(uMisc[1].z * fogDistance) * (uMisc[1].z * fogDistance))";
     default:
         return "(uMisc[1].y - fogDistance) * uMisc[1].w";
+    }
+}
+
+// What the vertex program hands the fragment program: `out` there, `in` here.
+void DeclareVaryings(std::string &s, const ProgramKey &k, const Varyings &varyings, const char *direction) {
+    const char *flat = k.flat ? "flat " : "";
+    Append(s, "%s%s vec4 vDiffuse;\n", flat, direction);
+    if (varyings.specular) {
+        Append(s, "%s%s vec4 vSpecular;\n", flat, direction);
+    }
+    if (varyings.fog) {
+        Append(s, "%s float vFog;\n", direction);
+    }
+    for (int i = 0; i < (int)kMaxStages; ++i) {
+        if (varyings.coord[i]) {
+            Append(s, "%s %s vTex%d;\n", direction, kVectorType[varyings.coord[i]], i);
+        }
     }
 }
 
@@ -250,19 +263,7 @@ void EmitVertexDeclarations(std::string &s, const ProgramKey &k, const Varyings 
         }
     }
     s += kUniforms;
-    const char *flat = k.flat ? "flat " : "";
-    Append(s, "%sout vec4 vDiffuse;\n", flat);
-    if (varyings.specular) {
-        Append(s, "%sout vec4 vSpecular;\n", flat);
-    }
-    if (varyings.fog) {
-        s += "out float vFog;\n";
-    }
-    for (int i = 0; i < (int)kMaxStages; ++i) {
-        if (varyings.coord[i]) {
-            Append(s, "out %s vTex%d;\n", kVectorType[varyings.coord[i]], i);
-        }
-    }
+    DeclareVaryings(s, k, varyings, "out");
 }
 
 // Pre-transformed vertices: screen position and reciprocal w, colours as given.
@@ -715,19 +716,9 @@ const char *kCompare[9] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"
 
 std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
     std::string s = kHeader;
-    const char *flat = k.flat ? "flat " : "";
     Varyings varyings = VaryingsOf(k);
-    Append(s, "%sin vec4 vDiffuse;\n", flat);
-    if (varyings.specular) {
-        Append(s, "%sin vec4 vSpecular;\n", flat);
-    }
-    if (varyings.fog) {
-        s += "in float vFog;\n";
-    }
+    DeclareVaryings(s, k, varyings, "in");
     for (int i = 0; i < (int)kMaxStages; ++i) {
-        if (varyings.coord[i]) {
-            Append(s, "in %s vTex%d;\n", kVectorType[varyings.coord[i]], i);
-        }
         if (k.stage[i].texture) {
             Append(s, "uniform %s uSampler%d;\n", k.stage[i].texture == 2 ? "samplerCube" : "sampler2D", i);
         }
@@ -735,12 +726,10 @@ std::string FragmentShaderSource(const ProgramKey &k, const PixelShader *ps) {
     s += "uniform vec4 uMisc[14];\n"
          "layout(location = 0) out vec4 oColor;\n"
          "void main() {\n"
-         "    vec4 diffuse = vDiffuse;\n"
-         "    vec4 specular = SPECULAR;\n"
-         "    vec4 current = diffuse;\n"
+         "    vec4 diffuse = vDiffuse;\n";
+    Append(s, "    vec4 specular = %s;\n", varyings.specular ? "vSpecular" : "vec4(0.0)");
+    s += "    vec4 current = diffuse;\n"
          "    vec4 temp = vec4(0.0);\n";
-    size_t at = s.find("SPECULAR;");
-    s.replace(at, 8, varyings.specular ? "vSpecular" : "vec4(0.0)");
     if (ps) {
         EmitPixelShader(s, k, *ps);
     } else {

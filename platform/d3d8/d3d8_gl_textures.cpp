@@ -207,27 +207,6 @@ void ExpandP8(const BYTE *indices, size_t count, const PALETTEENTRY *palette, BY
 
 namespace {
 
-Surface *LevelOf(Resource &texture, UINT face, UINT level) {
-    if (texture.Kind() == ObjectKind::Texture) {
-        return static_cast<Texture &>(texture).LevelSurface(level);
-    }
-    return static_cast<CubeTexture &>(texture).FaceSurface(face, level);
-}
-
-UINT LevelCountOf(Resource &texture) {
-    if (texture.Kind() == ObjectKind::Texture) {
-        return static_cast<Texture &>(texture).GetLevelCount();
-    }
-    return static_cast<CubeTexture &>(texture).GetLevelCount();
-}
-
-D3DFORMAT FormatOf(Resource &texture) {
-    if (texture.Kind() == ObjectKind::Texture) {
-        return static_cast<Texture &>(texture).Format();
-    }
-    return static_cast<CubeTexture &>(texture).Format();
-}
-
 GLenum ImageTarget(const GLTextureRecord &record, const Surface &level) {
     return record.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)level.Face()
                                                 : GL_TEXTURE_2D;
@@ -256,7 +235,7 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     if (texture.backendData) {
         return static_cast<GLTextureRecord *>(texture.backendData);
     }
-    const GLFormatInfo *format = FindGLFormat(FormatOf(texture), m_HaveS3TC);
+    const GLFormatInfo *format = FindGLFormat(TextureFormat(texture), m_HaveS3TC);
     if (!format) {
         return nullptr;
     }
@@ -265,7 +244,7 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     record->target = texture.Kind() == ObjectKind::CubeTexture ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     gl.GenTextures(1, &record->name);
     BindTexture(0, record->target, record->name);
-    UINT levels = LevelCountOf(texture);
+    UINT levels = TextureLevelCount(texture);
     gl.TexParameteri(record->target, GL_TEXTURE_BASE_LEVEL, 0);
     gl.TexParameteri(record->target, GL_TEXTURE_MAX_LEVEL, (GLint)levels - 1);
     gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_R, format->swizzle[0]);
@@ -273,10 +252,10 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_B, format->swizzle[2]);
     gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_A, format->swizzle[3]);
     texture.backendData = record;
-    UINT faces = record->target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    UINT faces = TextureFaceCount(texture);
     for (UINT face = 0; face < faces; ++face) {
         for (UINT level = 0; level < levels; ++level) {
-            UploadLevel(*record, *LevelOf(texture, face, level), nullptr);
+            UploadLevel(*record, *TextureSurface(texture, face, level), nullptr);
         }
     }
     return record;
@@ -344,11 +323,10 @@ void GLBackend::RefreshPalette(Resource &texture, GLTextureRecord &record, UINT 
     }
     record.palette = palette;
     record.paletteVersion = it->second;
-    UINT faces = record.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-    UINT levels = LevelCountOf(texture);
+    UINT faces = TextureFaceCount(texture), levels = TextureLevelCount(texture);
     for (UINT face = 0; face < faces; ++face) {
         for (UINT level = 0; level < levels; ++level) {
-            Surface *s = LevelOf(texture, face, level);
+            Surface *s = TextureSurface(texture, face, level);
             RECT whole{0, 0, (LONG)s->Width(), (LONG)s->Height()};
             UploadLevel(record, *s, &whole);
         }
@@ -435,8 +413,8 @@ GLuint GLBackend::Sampler(const SamplerKey &key) {
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, AddressMode(key.address[0], m_HaveMirrorOnce));
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, AddressMode(key.address[1], m_HaveMirrorOnce));
     gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, AddressMode(key.address[2], m_HaveMirrorOnce));
-    float border[4] = {((key.border >> 16) & 0xFF) / 255.0f, ((key.border >> 8) & 0xFF) / 255.0f,
-                       (key.border & 0xFF) / 255.0f, ((key.border >> 24) & 0xFF) / 255.0f};
+    float border[4];
+    ColorOf(key.border, border);
     gl.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, border);
     bool magLinear = key.mag == D3DTEXF_LINEAR || key.mag == D3DTEXF_ANISOTROPIC;
     gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);

@@ -162,13 +162,14 @@ public:
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD GetLevelCount() override { return (DWORD)m_Levels.size(); }
+    DWORD GetLevelCount() override { return LevelCount(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8 **surface) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
     D3DFORMAT Format() const { return m_Format; }
+    UINT LevelCount() const { return (UINT)m_Levels.size(); }
     Surface *LevelSurface(UINT level) const { return level < m_Levels.size() ? m_Levels[level] : nullptr; }
 
 private:
@@ -184,7 +185,7 @@ public:
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD GetLevelCount() override { return m_LevelCount; }
+    DWORD GetLevelCount() override { return LevelCount(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8 **surface) override;
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect,
@@ -192,6 +193,7 @@ public:
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
 
     D3DFORMAT Format() const { return m_Format; }
+    UINT LevelCount() const { return m_LevelCount; }
     Surface *FaceSurface(DWORD face, UINT level) const;
 
 private:
@@ -199,6 +201,12 @@ private:
     UINT m_LevelCount;
     std::vector<Surface *> m_Surfaces; // face-major: face * levels + level
 };
+
+// Either kind of texture (a Texture has one face): its format, faces, levels and the surface of a level.
+D3DFORMAT TextureFormat(const Resource &texture);
+UINT TextureFaceCount(const Resource &texture);
+UINT TextureLevelCount(const Resource &texture);
+Surface *TextureSurface(const Resource &texture, UINT face, UINT level);
 
 // Vertex and index buffers share their storage and lock rules.
 class Buffer : public Resource {

@@ -209,6 +209,31 @@ HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
     return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
+// ---- Either kind of texture ----
+
+D3DFORMAT TextureFormat(const Resource &texture) {
+    if (texture.Kind() == ObjectKind::Texture) {
+        return static_cast<const Texture &>(texture).Format();
+    }
+    return static_cast<const CubeTexture &>(texture).Format();
+}
+
+UINT TextureFaceCount(const Resource &texture) { return texture.Kind() == ObjectKind::CubeTexture ? 6 : 1; }
+
+UINT TextureLevelCount(const Resource &texture) {
+    if (texture.Kind() == ObjectKind::Texture) {
+        return static_cast<const Texture &>(texture).LevelCount();
+    }
+    return static_cast<const CubeTexture &>(texture).LevelCount();
+}
+
+Surface *TextureSurface(const Resource &texture, UINT face, UINT level) {
+    if (texture.Kind() == ObjectKind::Texture) {
+        return static_cast<const Texture &>(texture).LevelSurface(level);
+    }
+    return static_cast<const CubeTexture &>(texture).FaceSurface(face, level);
+}
+
 // ---- Buffers ----
 
 Buffer::Buffer(ObjectKind kind, Device *device, UINT length, DWORD usage, D3DPOOL pool)

@@ -694,27 +694,15 @@ HRESULT Device::Draw(DrawCall &call) {
         if (!r) {
             continue;
         }
-        D3DFORMAT format;
-        if (r->Kind() == ObjectKind::Texture) {
-            Texture *t = static_cast<Texture *>(r);
-            format = t->Format();
-            for (UINT i = 0; i < t->GetLevelCount(); ++i) {
-                if (t->LevelSurface(i)->IsLocked()) {
+        UINT faces = TextureFaceCount(*r), levels = TextureLevelCount(*r);
+        for (UINT face = 0; face < faces; ++face) {
+            for (UINT i = 0; i < levels; ++i) {
+                if (TextureSurface(*r, face, i)->IsLocked()) {
                     return D3DERR_INVALIDCALL;
                 }
             }
-        } else {
-            CubeTexture *c = static_cast<CubeTexture *>(r);
-            format = c->Format();
-            for (UINT f = 0; f < 6; ++f) {
-                for (UINT i = 0; i < c->GetLevelCount(); ++i) {
-                    if (c->FaceSurface(f, i)->IsLocked()) {
-                        return D3DERR_INVALIDCALL;
-                    }
-                }
-            }
         }
-        if (format == D3DFMT_P8 && !Palette(m_State.currentPalette)) {
+        if (TextureFormat(*r) == D3DFMT_P8 && !Palette(m_State.currentPalette)) {
             return D3DERR_INVALIDCALL;
         }
     }

@@ -4,18 +4,6 @@
 // pixel (x, y) sampled at its centre, Direct3D's pixel centres on integers).
 #include "d3d8_gl_fixture.h"
 
-#include <string.h>
-
-namespace {
-
-DWORD FloatBits(float f) {
-    DWORD d;
-    memcpy(&d, &f, 4);
-    return d;
-}
-
-} // namespace
-
 TEST_F(D3D8GLTest, ClearFillsTheTargetAndClippedRectangles) {
     SceneClear(m_Device);
     const Rgb background = {32, 64, 96}, middle = {192, 128, 32}, green = {0, 255, 0};

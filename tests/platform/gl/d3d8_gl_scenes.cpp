@@ -4,13 +4,13 @@
 #include <math.h>
 #include <string.h>
 
-namespace {
-
 DWORD FloatBits(float f) {
     DWORD d;
     memcpy(&d, &f, 4);
     return d;
 }
+
+namespace {
 
 const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 

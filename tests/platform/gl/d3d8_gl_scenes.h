@@ -47,6 +47,8 @@ IDirect3DTexture8 *MakeTexture(IDirect3DDevice8 *device, UINT width, UINT height
                                const void *texels, UINT bytesPerTexel);
 // The perspective projection of the lit scenes: 90 degrees, near 0.5, far 10.
 D3DMATRIX PerspectiveProjection();
+// The bits of a float, as render states and constants that hold floats take them.
+DWORD FloatBits(float f);
 
 // ---- Scenes ----
 void SceneClear(IDirect3DDevice8 *device);

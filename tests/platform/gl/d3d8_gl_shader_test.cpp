@@ -4,7 +4,6 @@
 #include "d3d8_gl_fixture.h"
 
 #include <algorithm>
-#include <string.h>
 
 namespace {
 
@@ -77,12 +76,6 @@ Vec Expected(int shader) {
 
 int Byte(float v) { return (int)(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f); }
 
-DWORD Bits(float f) {
-    DWORD d;
-    memcpy(&d, &f, 4);
-    return d;
-}
-
 } // namespace
 
 TEST_F(D3D8GLTest, EachMaterialEffectsPixelShaderOnKnownInputs) {
@@ -118,7 +111,7 @@ TEST_F(D3D8GLTest, PixelShaderInstructionsModifiersAndDefinedConstants) {
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         std::vector<DWORD> tokens = {D3DPS_VERSION(1, 0), D3DSIO_DEF, D3D8PsDst(D3DSPR_CONST, 1),
-                                     Bits(0.25f), Bits(0.5f), Bits(0.75f), Bits(1.0f)};
+                                     FloatBits(0.25f), FloatBits(0.5f), FloatBits(0.75f), FloatBits(1.0f)};
         tokens.insert(tokens.end(), c.body.begin(), c.body.end());
         tokens.push_back(D3DPS_END());
         BeginFrame();
