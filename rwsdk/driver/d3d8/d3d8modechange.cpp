@@ -38,10 +38,7 @@ void D3D8TakeMode(RwInt32 index)
 {
     const _rwD3D8DisplayMode &entry = DisplayModes[index];
     CurrentDisplayMode = index;
-    _RwD3D8AdapterInformation.mode.Width = entry.mode.Width;
-    _RwD3D8AdapterInformation.mode.Height = entry.mode.Height;
-    _RwD3D8AdapterInformation.mode.RefreshRate = entry.mode.RefreshRate;
-    _RwD3D8AdapterInformation.mode.Format = entry.mode.Format;
+    _RwD3D8AdapterInformation.mode = entry.mode;
     _RwD3D8AdapterInformation.flags = entry.flags;
     _RwD3D8AdapterInformation.displayDepth = D3D8FindDepth(entry.mode.Format);
     if (!(entry.flags & rwVIDEOMODEEXCLUSIVE))
