@@ -70,15 +70,37 @@ IDirect3DSurface8 *DepthSurface(RwCamera *camera)
     return _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(TopLevel(zRaster)));
 }
 
-RECT RasterRect(const RwRaster *raster)
+/* Copies the back buffer's area under a camera texture into the texture's surface, for
+ * pictures that could not be drawn into the texture directly. */
+void CopyBackBufferInto(const RwRaster *raster, IDirect3DSurface8 *surface)
 {
-    return RECT{raster->xOffset, raster->yOffset, raster->xOffset + raster->width, raster->yOffset + raster->height};
+    const RECT rect{raster->xOffset, raster->yOffset, raster->xOffset + raster->width,
+                    raster->yOffset + raster->height};
+    DXCHECK(IDirect3DDevice8_CopyRects(_RwD3DDevice, _RwD3D8RenderSurface, &rect, 1, surface, NULL));
 }
 
 void SetViewport(DWORD x, DWORD y, DWORD width, DWORD height)
 {
     D3DVIEWPORT8 viewport{x, y, width, height, 0.0f, 1.0f};
     DXCHECK(IDirect3DDevice8_SetViewport(_RwD3DDevice, &viewport));
+}
+
+/* The viewport on a raster's rectangle in its parent. */
+void SetRasterViewport(const RwRaster *raster)
+{
+    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
+                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
+}
+
+/* Aims the device at a camera texture's surface; a failure when the surface cannot be a
+ * render target, so the picture must go to the back buffer and be copied in. */
+HRESULT TargetTextureSurface(RwCamera *camera, IDirect3DSurface8 *surface)
+{
+    D3DSURFACE_DESC desc{};
+    DXCHECK(IDirect3DSurface8_GetDesc(surface, &desc));
+    if (!(desc.Usage & D3DUSAGE_RENDERTARGET))
+        return E_FAIL;
+    return DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, surface, DepthSurface(camera)));
 }
 
 void RestoreMainTarget(void)
@@ -162,25 +184,10 @@ void D3D8SetProjectionTransform(const RwCamera *camera)
 void D3D8SetCameraTextureTarget(RwCamera *camera, RwRaster *raster)
 {
     /* Set afresh: a begin update skipped by a lost device never reached its end update. */
-    CopyBackRequired = FALSE;
     IDirect3DSurface8 *surface = TopLevelSurface(raster);
-    if (!surface)
-    {
-        CopyBackRequired = TRUE;
-        return;
-    }
-    D3DSURFACE_DESC desc{};
-    DXCHECK(IDirect3DSurface8_GetDesc(surface, &desc));
-    if (desc.Usage & D3DUSAGE_RENDERTARGET)
-    {
-        if (FAILED(DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, surface, DepthSurface(camera)))))
-            CopyBackRequired = TRUE;
-    }
-    else
-    {
-        CopyBackRequired = TRUE;
-    }
-    IDirect3DSurface8_Release(surface);
+    CopyBackRequired = !surface || FAILED(TargetTextureSurface(camera, surface));
+    if (surface)
+        IDirect3DSurface8_Release(surface);
 }
 
 /* The device draws into the camera's raster: its window's back buffer, its camera texture or
@@ -191,8 +198,7 @@ void D3D8SetCameraTarget(RwCamera *camera, RwRaster *raster)
         DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, _rwD3D8RasterExtSurface(RASTEREXTFROMRASTER(raster)), DepthSurface(camera)));
     else if (raster->cType == rwRASTERTYPECAMERATEXTURE)
         D3D8SetCameraTextureTarget(camera, raster);
-    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
-                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
+    SetRasterViewport(raster);
 }
 
 /* The whole-surface clear of a Direct3D clear call; nothing when no flag is left. */
@@ -217,26 +223,15 @@ RwBool D3D8ClearCameraWindow(RwCamera *camera, RwInt32 flags, D3DCOLOR colour)
 void D3D8ClearCameraTexture(RwCamera *camera, RwRaster *raster, RwInt32 flags, D3DCOLOR colour)
 {
     IDirect3DSurface8 *surface = TopLevelSurface(raster);
-    HRESULT targetResult = E_FAIL;
-    if (surface)
-    {
-        D3DSURFACE_DESC desc{};
-        DXCHECK(IDirect3DSurface8_GetDesc(surface, &desc));
-        if (desc.Usage & D3DUSAGE_RENDERTARGET)
-            targetResult = DXCHECK(IDirect3DDevice8_SetRenderTarget(_RwD3DDevice, surface, DepthSurface(camera)));
-    }
-    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
-                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
+    const HRESULT targetResult = surface ? TargetTextureSurface(camera, surface) : E_FAIL;
+    SetRasterViewport(raster);
     DWORD d3dFlags = clearFlagsConvTable[flags & 7];
     if (!RwCameraGetZRaster(camera))
         d3dFlags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     D3D8Clear(d3dFlags, colour);
+    /* A clear that went to the back buffer's matching area is copied into the texture. */
     if (FAILED(targetResult) && surface)
-    {
-        /* The clear went to the back buffer's matching area: copy it into the texture. */
-        const RECT rect = RasterRect(raster);
-        DXCHECK(IDirect3DDevice8_CopyRects(_RwD3DDevice, _RwD3D8RenderSurface, &rect, 1, surface, NULL));
-    }
+        CopyBackBufferInto(raster, surface);
     RestoreMainTarget();
     if (surface)
         IDirect3DSurface8_Release(surface);
@@ -244,8 +239,7 @@ void D3D8ClearCameraTexture(RwCamera *camera, RwRaster *raster, RwInt32 flags, D
 
 void D3D8ClearBackBuffer(RwRaster *raster, RwInt32 flags, D3DCOLOR colour)
 {
-    SetViewport(static_cast<DWORD>(raster->xOffset), static_cast<DWORD>(raster->yOffset),
-                static_cast<DWORD>(raster->width), static_cast<DWORD>(raster->height));
+    SetRasterViewport(raster);
     DWORD d3dFlags = 0;
     if (flags & rwCAMERACLEARIMAGE)
         d3dFlags |= D3DCLEAR_TARGET;
@@ -353,8 +347,7 @@ RwBool _rwD3D8CameraEndUpdate(void *unused, void *cameraIn, RwInt32 unused2)
         {
             if (IDirect3DSurface8 *surface = TopLevelSurface(raster))
             {
-                const RECT rect = RasterRect(raster);
-                DXCHECK(IDirect3DDevice8_CopyRects(_RwD3DDevice, _RwD3D8RenderSurface, &rect, 1, surface, NULL));
+                CopyBackBufferInto(raster, surface);
                 IDirect3DSurface8_Release(surface);
             }
             CopyBackRequired = FALSE;

@@ -487,7 +487,7 @@ RwBool RwD3D8SetSurfaceProperties(const RwRGBA *color, const RwSurfaceProperties
 
 RwBool _rwD3D8LightsEqual(const D3DLIGHT8 *light, const D3DLIGHT8 *cached)
 {
-    const auto same = [](const void *a, const void *b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; };
+    const auto same = D3D8MemEqual;
     if (!same(&light->Type, &cached->Type, sizeof(light->Type)) ||
         !same(&light->Diffuse, &cached->Diffuse, 3 * sizeof(float)))
         return FALSE;

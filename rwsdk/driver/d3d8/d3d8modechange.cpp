@@ -38,10 +38,7 @@ void D3D8TakeMode(RwInt32 index)
 {
     const _rwD3D8DisplayMode &entry = DisplayModes[index];
     CurrentDisplayMode = index;
-    _RwD3D8AdapterInformation.mode.Width = entry.mode.Width;
-    _RwD3D8AdapterInformation.mode.Height = entry.mode.Height;
-    _RwD3D8AdapterInformation.mode.RefreshRate = entry.mode.RefreshRate;
-    _RwD3D8AdapterInformation.mode.Format = entry.mode.Format;
+    _RwD3D8AdapterInformation.mode = entry.mode;
     _RwD3D8AdapterInformation.flags = entry.flags;
     _RwD3D8AdapterInformation.displayDepth = D3D8FindDepth(entry.mode.Format);
     if (!(entry.flags & rwVIDEOMODEEXCLUSIVE))
@@ -84,14 +81,10 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
     if (Present.MultiSampleType != D3DMULTISAMPLE_NONE)
         Present.SwapEffect = D3DSWAPEFFECT_DISCARD;
 
-    if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
+    if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))) && D3D8DeviceRestoreOrRelease())
     {
-        if (D3D8DeviceRestoreVideoMemory())
-        {
-            D3D8TakeMode(modeIndex);
-            return TRUE;
-        }
-        D3D8DeviceReleaseVideoMemory();
+        D3D8TakeMode(modeIndex);
+        return TRUE;
     }
 
     Message(__func__, _rwDebugSprintf("Not enough memory to resize video mode to %dx%d.Switching back to %dx%d",
@@ -103,11 +96,8 @@ RwBool RwD3D8ChangeVideoMode(RwInt32 modeIndex)
     HasStencilBuffer = keptStencil;
     if (FAILED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
         return FALSE;
-    if (!D3D8DeviceRestoreVideoMemory())
-    {
-        /* Half-restored is never left: the next scene start retries the whole reset. */
-        D3D8DeviceReleaseVideoMemory();
-    }
+    /* A failed restore leaves the device released: the next scene start retries the whole reset. */
+    D3D8DeviceRestoreOrRelease();
     return TRUE;
 }
 

@@ -652,17 +652,10 @@ RwBool _rwD3D8RWSetRasterStage(RwRaster *raster, RwUInt32 stage)
         DXCHECK(_RwD3DDevice->SetTexture(stage, nullptr));
         if (stage == 0)
         {
+            /* Texture alpha is off here (set above), so the alpha operation follows vertex alpha. */
             SetTSS(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
             SetTSS(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-            if (Shadow.vertexAlphaBlendEnable)
-            {
-                SetTSS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-                SetTSS(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-            }
-            else
-            {
-                SetTSS(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            }
+            SetStage0AlphaOp();
         }
         else
         {

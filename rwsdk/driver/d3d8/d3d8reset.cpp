@@ -86,12 +86,7 @@ RwBool D3D8RevertWindowSize(const RwChar *caller, const RECT &client)
                        static_cast<DWORD>(GetWindowLongA(WindowHandle, GWL_EXSTYLE)));
     SetWindowPos(WindowHandle, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOMOVE | SWP_NOZORDER);
-    if (!D3D8DeviceRestoreVideoMemory())
-    {
-        D3D8DeviceReleaseVideoMemory();
-        return FALSE;
-    }
-    return TRUE;
+    return D3D8DeviceRestoreOrRelease();
 }
 
 } // namespace
@@ -149,6 +144,14 @@ RwBool D3D8DeviceRestoreVideoMemory(void)
     return TRUE;
 }
 
+RwBool D3D8DeviceRestoreOrRelease(void)
+{
+    if (D3D8DeviceRestoreVideoMemory())
+        return TRUE;
+    D3D8DeviceReleaseVideoMemory();
+    return FALSE;
+}
+
 RwBool D3D8DeviceVideoMemoryReleased(void) { return VideoMemoryReleased; }
 
 RwUInt32 D3D8DeviceRestoreCount(void) { return RestoreCount; }
@@ -159,12 +162,7 @@ RwBool D3D8DeviceReset(void)
     D3D8DeviceReleaseVideoMemory();
     if (FAILED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
         return FALSE;
-    if (!D3D8DeviceRestoreVideoMemory())
-    {
-        D3D8DeviceReleaseVideoMemory();
-        return FALSE;
-    }
-    return TRUE;
+    return D3D8DeviceRestoreOrRelease();
 }
 
 HRESULT D3D8DeviceRecoverLost(void)
@@ -183,11 +181,8 @@ HRESULT D3D8DeviceRecoverLost(void)
         _RwD3D8AdapterInformation.displayDepth = D3D8FindDepth(desktop.Format);
         hr = DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present));
     }
-    if (SUCCEEDED(hr) && !D3D8DeviceRestoreVideoMemory())
-    {
-        D3D8DeviceReleaseVideoMemory();
+    if (SUCCEEDED(hr) && !D3D8DeviceRestoreOrRelease())
         hr = E_FAIL;
-    }
     return hr;
 }
 
@@ -211,18 +206,14 @@ RwBool D3D8DeviceCheckMainWindow(const RwChar *caller)
         Present.BackBufferHeight = static_cast<UINT>(client.bottom);
         resized = TRUE;
     }
-    if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))))
+    if (SUCCEEDED(DXCHECK(IDirect3DDevice8_Reset(_RwD3DDevice, &Present))) && D3D8DeviceRestoreOrRelease())
     {
-        if (D3D8DeviceRestoreVideoMemory())
+        if (resized)
         {
-            if (resized)
-            {
-                _RwD3D8AdapterInformation.mode.Width = static_cast<UINT>(client.right);
-                _RwD3D8AdapterInformation.mode.Height = static_cast<UINT>(client.bottom);
-            }
-            return TRUE;
+            _RwD3D8AdapterInformation.mode.Width = static_cast<UINT>(client.right);
+            _RwD3D8AdapterInformation.mode.Height = static_cast<UINT>(client.bottom);
         }
-        D3D8DeviceReleaseVideoMemory();
+        return TRUE;
     }
     if (!Present.Windowed)
         return FALSE;

@@ -13,6 +13,9 @@ RwBool D3D8DeviceSystemStop(void *pOut, void *pInOut, RwInt32 nIn);
 RwBool D3D8DeviceReleaseVideoMemory(void);
 /* Rebuilds them after a reset; FALSE at the first step that fails. */
 RwBool D3D8DeviceRestoreVideoMemory(void);
+/* Rebuilds them after a successful Reset; a failed restore releases them again, so that a
+ * half-restored device never stays. TRUE when the device is usable. */
+RwBool D3D8DeviceRestoreOrRelease(void);
 /* TRUE while default-pool objects are released and not yet restored. */
 RwBool D3D8DeviceVideoMemoryReleased(void);
 /* Successful restores since the process started: a change means the device was reset and

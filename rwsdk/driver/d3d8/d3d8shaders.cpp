@@ -71,6 +71,19 @@ void DestroyRecords(Record *&list, RwFreeList *&freeList)
     }
 }
 
+/* Deletes every recorded vertex shader the device holds, storing 0 in its handle. */
+void DeleteVertexShaders(void)
+{
+    for (VertexShaderRecord *record = VertexShaderList; record; record = record->next)
+    {
+        if (record->handle && *record->handle)
+        {
+            DXCHECK(IDirect3DDevice8_DeleteVertexShader(_RwD3DDevice, *record->handle));
+            *record->handle = 0;
+        }
+    }
+}
+
 } // namespace
 
 /* ---- Vertex shaders ---- */
@@ -116,14 +129,7 @@ RwBool RwD3D8SetVertexShaderConstant(RwUInt32 registerAddress, const void *const
 void D3D8VertexShaderListRelease(void)
 {
     D3D8ClearCacheVertexShader();
-    for (VertexShaderRecord *record = VertexShaderList; record; record = record->next)
-    {
-        if (record->handle && *record->handle)
-        {
-            DXCHECK(IDirect3DDevice8_DeleteVertexShader(_RwD3DDevice, *record->handle));
-            *record->handle = 0;
-        }
-    }
+    DeleteVertexShaders();
 }
 
 RwBool D3D8VertexShaderListRestore(void)
@@ -141,14 +147,7 @@ RwBool D3D8VertexShaderListRestore(void)
 
 void D3D8VertexShaderListDestroy(void)
 {
-    for (VertexShaderRecord *record = VertexShaderList; record; record = record->next)
-    {
-        if (record->handle && *record->handle)
-        {
-            DXCHECK(IDirect3DDevice8_DeleteVertexShader(_RwD3DDevice, *record->handle));
-            *record->handle = 0;
-        }
-    }
+    DeleteVertexShaders();
     DestroyRecords(VertexShaderList, VertexShaderFreeList);
 }
 

@@ -13,11 +13,10 @@
 // that is a small submission of the test's own (flush the state caches, draw
 // the four pre-transformed vertices as a strip), so that the raster render
 // and the states it sets are what is being checked.
-#include "../d3d8_driver_fixture.h"
+#include "d3d8_gl_driver_fixture.h"
 
 #include <vector>
 
-#include "d3d8_gl.h"
 #include "d3d8rendst.h"
 
 namespace ostelin::test
@@ -35,52 +34,8 @@ RwBool SubmitQuad(RwPrimitiveType type, RwIm2DVertex *vertices, RwInt32 count)
                                                    sizeof(RwIm2DVertex)));
 }
 
-class D3D8GLRasterTest : public D3D8DriverTest
+class D3D8GLRasterTest : public D3D8GLDriverTest
 {
-  protected:
-    void SetUp() override
-    {
-        D3D8DriverTest::SetUp();
-        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
-        m_Errors = D3D8GLErrorCount();
-    }
-
-    void TearDown() override
-    {
-        D3D8DriverTest::TearDown();
-        D3D8UseOpenGL(FALSE);
-        EXPECT_EQ(m_Errors, D3D8GLErrorCount()) << "OpenGL errors met";
-    }
-
-    // The back buffer's pixels as 0xRRGGBB, row by row.
-    static std::vector<DWORD> BackBuffer(UINT &width)
-    {
-        D3DSURFACE_DESC desc{};
-        _RwD3D8RenderSurface->GetDesc(&desc);
-        width = desc.Width;
-        std::vector<DWORD> pixels(static_cast<size_t>(desc.Width) * desc.Height);
-        IDirect3DSurface8 *copy = nullptr;
-        EXPECT_EQ(D3D_OK, _RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy));
-        if (!copy)
-            return pixels;
-        EXPECT_EQ(D3D_OK, _RwD3DDevice->CopyRects(_RwD3D8RenderSurface, nullptr, 0, copy, nullptr));
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        {
-            for (UINT y = 0; y < desc.Height; y++)
-            {
-                const DWORD *row = reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(locked.pBits) +
-                                                                   y * static_cast<UINT>(locked.Pitch));
-                for (UINT x = 0; x < desc.Width; x++)
-                    pixels[y * desc.Width + x] = row[x] & 0x00FFFFFFu;
-            }
-            copy->UnlockRect();
-        }
-        copy->Release();
-        return pixels;
-    }
-
-    int m_Errors = 0;
 };
 
 TEST_F(D3D8GLRasterTest, ImageDrawnWithTheTexturedQuadKeepsItsPixels)
@@ -121,8 +76,9 @@ TEST_F(D3D8GLRasterTest, ImageDrawnWithTheTexturedQuadKeepsItsPixels)
         ASSERT_TRUE(RwRasterClearRect(&rect, red));
         RwRasterPopContext();
 
-        UINT stride = 0;
-        const std::vector<DWORD> pixels = BackBuffer(stride);
+        const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+        const std::vector<DWORD> &pixels = picture.pixels;
+        const UINT stride = picture.width;
         for (RwInt32 y = 0; y < kSize; y++)
             for (RwInt32 x = 0; x < kSize; x++)
             {

@@ -13,14 +13,13 @@
 // checked, which keeps the checks free of the rasteriser's rounding. Every
 // colour used is exact in 5-6-5 as well, in case the back buffer has that
 // format.
-#include "../d3d8_driver_fixture.h"
+#include "d3d8_gl_driver_fixture.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "d3d8_gl.h"
 #include "d3d8raster.h"
 
 namespace ostelin::test
@@ -47,14 +46,6 @@ std::vector<RwIm2DVertex> Square(DWORD rgb)
 const std::vector<POINT> kInSquare = {{12, 12}, {51, 12}, {12, 51}, {51, 51}, {32, 32}, {20, 44}};
 const std::vector<POINT> kOutSquare = {{3, 3}, {60, 60}, {32, 3}, {3, 32}, {60, 32}, {32, 60}};
 
-// A read-back picture as 0xRRGGBB.
-struct Picture
-{
-    std::vector<DWORD> pixels;
-    UINT width = 0;
-    DWORD At(LONG x, LONG y) const { return pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; }
-};
-
 // Level 0 of a camera texture raster's texture, with a reference.
 IDirect3DSurface8 *TextureSurface(RwRaster *raster)
 {
@@ -67,56 +58,17 @@ IDirect3DSurface8 *TextureSurface(RwRaster *raster)
     return surface;
 }
 
-Picture Read(IDirect3DSurface8 *surface)
-{
-    Picture picture;
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    picture.width = desc.Width;
-    picture.pixels.assign(static_cast<size_t>(desc.Width) * desc.Height, 0xDEADu);
-    IDirect3DSurface8 *copy = nullptr;
-    EXPECT_EQ(D3D_OK, _RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy));
-    if (!copy)
-        return picture;
-    EXPECT_EQ(D3D_OK, _RwD3DDevice->CopyRects(surface, nullptr, 0, copy, nullptr));
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        for (UINT y = 0; y < desc.Height; y++)
-        {
-            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * static_cast<UINT>(locked.Pitch);
-            for (UINT x = 0; x < desc.Width; x++)
-            {
-                DWORD value;
-                if (desc.Format == D3DFMT_R5G6B5)
-                {
-                    const WORD p = reinterpret_cast<const WORD *>(row)[x];
-                    value = ((p >> 11) * 255 / 31) << 16 | (((p >> 5) & 63) * 255 / 63) << 8 | (p & 31) * 255 / 31;
-                }
-                else
-                {
-                    value = reinterpret_cast<const DWORD *>(row)[x] & 0x00FFFFFFu;
-                }
-                picture.pixels[y * desc.Width + x] = value;
-            }
-        }
-        copy->UnlockRect();
-    }
-    copy->Release();
-    return picture;
-}
-
 // Where a camera draws: its top-level raster's pixels.
 Picture ReadTarget(RwRaster *raster)
 {
     while (raster->parent != raster)
         raster = raster->parent;
     if (RwRasterGetType(raster) != rwRASTERTYPECAMERATEXTURE)
-        return Read(_RwD3D8RenderSurface);
+        return ReadSurface(_RwD3D8RenderSurface);
     IDirect3DSurface8 *surface = TextureSurface(raster);
     if (!surface)
         return Picture{};
-    Picture picture = Read(surface);
+    Picture picture = ReadSurface(surface);
     surface->Release();
     return picture;
 }
@@ -234,22 +186,15 @@ std::vector<Shape> Shapes()
     return shapes;
 }
 
-class D3D8GLIm2DTest : public D3D8DriverTest
+class D3D8GLIm2DTest : public D3D8GLDriverTest
 {
   protected:
     void SetUp() override
     {
-        D3D8DriverTest::SetUp();
-        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
-        m_Errors = D3D8GLErrorCount();
+        D3D8GLDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(StartDrawing(SHARED_BUFFERS));
-    }
-
-    void TearDown() override
-    {
-        D3D8DriverTest::TearDown();
-        D3D8UseOpenGL(FALSE);
-        EXPECT_EQ(m_Errors, D3D8GLErrorCount()) << "OpenGL errors met";
     }
 
     // Where Im2D's vertices go: the shared dynamic vertex buffers (hardware vertex processing) or
@@ -325,8 +270,6 @@ class D3D8GLIm2DTest : public D3D8DriverTest
         Camera screen(BACK_BUFFER);
         EXPECT_NE(nullptr, RwCameraShowRaster(*screen, nullptr, 0));
     }
-
-    int m_Errors = 0;
 };
 
 TEST_F(D3D8GLIm2DTest, ShapesCoverTheirPixelsInBothKindsOfCameraRaster)
