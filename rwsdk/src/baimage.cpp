@@ -278,6 +278,18 @@ RwImage *RwImageCopy(RwImage *destImage, const RwImage *sourceImage)
     return destImage;
 }
 
+RwImage *_rwImageCreate32BitCopy(const RwImage *image)
+{
+    RWFUNCTION();
+    RWASSERTRET(image, static_cast<RwImage *>(nullptr));
+    RwImage *copy = RwImageCreate(image->width, image->height, 32);
+    if (!copy || !RwImageAllocatePixels(copy) || !RwImageCopy(copy, image)) {
+        RwImageDestroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 /* ---- Masks ---- */
 
 static void RGBAMakeMask(RwRGBA *colour)
@@ -314,13 +326,9 @@ RwImage *RwImageMakeMask(RwImage *image)
  * before the old ones are let go, so a failure leaves the image as it was. */
 static RwImage *ImageMake32Bit(RwImage *image)
 {
-    RwImage *expanded = RwImageCreate(image->width, image->height, 32);
+    RwImage *expanded = _rwImageCreate32BitCopy(image);
     if (!expanded)
         return nullptr;
-    if (!RwImageAllocatePixels(expanded) || !RwImageCopy(expanded, image)) {
-        RwImageDestroy(expanded);
-        return nullptr;
-    }
     if (image->flags & rwIMAGEALLOCATED)
         RwImageFreePixels(image);
     image->depth = 32;
