@@ -9,8 +9,7 @@
  * the record nor leave the stream inside the struct. */
 #include "bacamera.h"
 
-#include <bit>
-
+#include "rwbytes.h"
 #include "rwcore.h"
 
 namespace
@@ -19,27 +18,17 @@ namespace
 /* Bytes of the struct chunk's payload that RwCameraStreamWrite writes. */
 constexpr RwUInt32 cameraStructSize = rwCAMERACHUNKINFOSIZE;
 
-RwUInt32 ReadLE32(const RwUInt8 *bytes)
-{
-    return static_cast<RwUInt32>(bytes[0]) | (static_cast<RwUInt32>(bytes[1]) << 8) |
-           (static_cast<RwUInt32>(bytes[2]) << 16) | (static_cast<RwUInt32>(bytes[3]) << 24);
-}
-
-RwReal ReadLEReal(const RwUInt8 *bytes)
-{
-    return std::bit_cast<RwReal>(ReadLE32(bytes));
-}
-
 void DecodeChunkInfo(RwCameraChunkInfo *info, const RwUInt8 *bytes)
 {
-    info->viewWindow.x = ReadLEReal(bytes + 0);
-    info->viewWindow.y = ReadLEReal(bytes + 4);
-    info->viewOffset.x = ReadLEReal(bytes + 8);
-    info->viewOffset.y = ReadLEReal(bytes + 12);
-    info->nearPlane = ReadLEReal(bytes + 16);
-    info->farPlane = ReadLEReal(bytes + 20);
-    info->fogPlane = ReadLEReal(bytes + 24);
-    info->projection = static_cast<RwInt32>(ReadLE32(bytes + 28));
+    const RwUInt8 *p = bytes;
+    info->viewWindow.x = _rwBytesGetReal(p);
+    info->viewWindow.y = _rwBytesGetReal(p);
+    info->viewOffset.x = _rwBytesGetReal(p);
+    info->viewOffset.y = _rwBytesGetReal(p);
+    info->nearPlane = _rwBytesGetReal(p);
+    info->farPlane = _rwBytesGetReal(p);
+    info->fogPlane = _rwBytesGetReal(p);
+    info->projection = static_cast<RwInt32>(_rwBytesGetUInt32(p));
 }
 
 /* Reads a struct payload of size bytes: the first 32 at most (the rest of the record 0),

@@ -278,6 +278,18 @@ RwImage *RwImageCopy(RwImage *destImage, const RwImage *sourceImage)
     return destImage;
 }
 
+RwImage *_rwImageCreate32BitCopy(const RwImage *image)
+{
+    RWFUNCTION();
+    RWASSERTRET(image, static_cast<RwImage *>(nullptr));
+    RwImage *copy = RwImageCreate(image->width, image->height, 32);
+    if (!copy || !RwImageAllocatePixels(copy) || !RwImageCopy(copy, image)) {
+        RwImageDestroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 /* ---- Masks ---- */
 
 static void RGBAMakeMask(RwRGBA *colour)
@@ -314,13 +326,9 @@ RwImage *RwImageMakeMask(RwImage *image)
  * before the old ones are let go, so a failure leaves the image as it was. */
 static RwImage *ImageMake32Bit(RwImage *image)
 {
-    RwImage *expanded = RwImageCreate(image->width, image->height, 32);
+    RwImage *expanded = _rwImageCreate32BitCopy(image);
     if (!expanded)
         return nullptr;
-    if (!RwImageAllocatePixels(expanded) || !RwImageCopy(expanded, image)) {
-        RwImageDestroy(expanded);
-        return nullptr;
-    }
     if (image->flags & rwIMAGEALLOCATED)
         RwImageFreePixels(image);
     image->depth = 32;
@@ -527,62 +535,16 @@ void ImageFormatFreeListParamsSet(RwInt32 blockSize, RwInt32 numBlocksToPrealloc
     formatFreeListPreallocBlocks = numBlocksToPrealloc;
 }
 
-void *_rwImageOpen(void *instance, RwInt32 offset, RwInt32 size)
+/* Gives back everything the module's globals hold (any of it may be missing after a
+ * failed open) and leaves them empty. */
+static void ImageReleaseGlobals(rwImageGlobals *globals)
 {
-    RWFUNCTION();
-    imageModule.globalsOffset = offset;
-    rwImageGlobals *globals = RWMODULEGLOBAL(rwImageGlobals, imageModule);
-    std::memset(globals, 0, sizeof(*globals));
-    globals->imageFreeList =
-        RwFreeListCreateAndPreallocateSpace(imageTKList.sizeOfStruct, imageFreeListBlockSize, alignof(RwImage),
-                                            imageFreeListPreallocBlocks, &imageFreeListRecord);
-    if (!globals->imageFreeList)
-        return nullptr;
-    globals->formatEntryFreeList = RwFreeListCreateAndPreallocateSpace(
-        sizeof(rwImageFormatEntry), formatFreeListBlockSize, alignof(rwImageFormatEntry),
-        formatFreeListPreallocBlocks, &formatFreeListRecord);
-    if (!globals->formatEntryFreeList) {
-        RwFreeListDestroy(globals->imageFreeList);
-        globals->imageFreeList = nullptr;
-        return nullptr;
-    }
-    globals->searchPath = static_cast<RwChar *>(RwMalloc(rwIMAGEINITIALBUFFERSIZE));
-    if (!globals->searchPath) {
-        RwFreeListDestroy(globals->formatEntryFreeList);
-        RwFreeListDestroy(globals->imageFreeList);
-        globals->formatEntryFreeList = nullptr;
-        globals->imageFreeList = nullptr;
-        return nullptr;
-    }
-    globals->searchPathCapacity = rwIMAGEINITIALBUFFERSIZE;
-    globals->searchPath[0] = '\0';
-    imageModule.numInstances++;
-    RwImageSetGamma(1.0f);
-    globals->formatList = nullptr;
-    globals->scratchBuffer = static_cast<RwChar *>(RwMalloc(rwIMAGEINITIALBUFFERSIZE));
-    if (!globals->scratchBuffer) {
-        imageModule.numInstances--;
-        RwFree(globals->searchPath);
-        globals->searchPath = nullptr;
-        globals->searchPathCapacity = 0;
-        RwFreeListDestroy(globals->formatEntryFreeList);
-        RwFreeListDestroy(globals->imageFreeList);
-        globals->formatEntryFreeList = nullptr;
-        globals->imageFreeList = nullptr;
-        return nullptr;
-    }
-    globals->scratchSize = rwIMAGEINITIALBUFFERSIZE;
-    return instance;
-}
-
-void *_rwImageClose(void *instance, RwInt32 offset, RwInt32 size)
-{
-    RWFUNCTION();
-    rwImageGlobals *globals = RWMODULEGLOBAL(rwImageGlobals, imageModule);
-    RwFree(globals->scratchBuffer);
+    if (globals->scratchBuffer)
+        RwFree(globals->scratchBuffer);
     globals->scratchBuffer = nullptr;
     globals->scratchSize = 0;
-    RwFree(globals->searchPath);
+    if (globals->searchPath)
+        RwFree(globals->searchPath);
     globals->searchPath = nullptr;
     globals->searchPathCapacity = 0;
     while (globals->formatList) {
@@ -594,6 +556,41 @@ void *_rwImageClose(void *instance, RwInt32 offset, RwInt32 size)
     globals->formatEntryFreeList = nullptr;
     RwFreeListDestroy(globals->imageFreeList);
     globals->imageFreeList = nullptr;
+}
+
+void *_rwImageOpen(void *instance, RwInt32 offset, RwInt32 size)
+{
+    RWFUNCTION();
+    imageModule.globalsOffset = offset;
+    rwImageGlobals *globals = RWMODULEGLOBAL(rwImageGlobals, imageModule);
+    std::memset(globals, 0, sizeof(*globals));
+    globals->imageFreeList =
+        RwFreeListCreateAndPreallocateSpace(imageTKList.sizeOfStruct, imageFreeListBlockSize, alignof(RwImage),
+                                            imageFreeListPreallocBlocks, &imageFreeListRecord);
+    if (globals->imageFreeList)
+        globals->formatEntryFreeList = RwFreeListCreateAndPreallocateSpace(
+            sizeof(rwImageFormatEntry), formatFreeListBlockSize, alignof(rwImageFormatEntry),
+            formatFreeListPreallocBlocks, &formatFreeListRecord);
+    if (globals->formatEntryFreeList)
+        globals->searchPath = static_cast<RwChar *>(RwMalloc(rwIMAGEINITIALBUFFERSIZE));
+    if (globals->searchPath)
+        globals->scratchBuffer = static_cast<RwChar *>(RwMalloc(rwIMAGEINITIALBUFFERSIZE));
+    if (!globals->scratchBuffer) {
+        ImageReleaseGlobals(globals);
+        return nullptr;
+    }
+    globals->searchPathCapacity = rwIMAGEINITIALBUFFERSIZE;
+    globals->searchPath[0] = '\0';
+    globals->scratchSize = rwIMAGEINITIALBUFFERSIZE;
+    imageModule.numInstances++;
+    RwImageSetGamma(1.0f);
+    return instance;
+}
+
+void *_rwImageClose(void *instance, RwInt32 offset, RwInt32 size)
+{
+    RWFUNCTION();
+    ImageReleaseGlobals(RWMODULEGLOBAL(rwImageGlobals, imageModule));
     imageModule.numInstances--;
     return instance;
 }

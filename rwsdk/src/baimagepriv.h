@@ -54,3 +54,7 @@ inline const RwRGBA *_rwImagePaletteLookup(const RwImage *image, RwUInt8 index)
 
 /* A buffer of at least size bytes for building names; null (E_RW_NOMEM) on failure. */
 RwChar *_rwImageGetScratchMem(size_t size);
+
+/* A new 32-bit image with pixels of its own holding image's pixels (expanded through the
+ * palette when it has one); null, with nothing left allocated, on failure. */
+RwImage *_rwImageCreate32BitCopy(const RwImage *image);

@@ -15,25 +15,32 @@
 
 /* ---- Search path and scratch buffer ---- */
 
+/* Grows *buffer (capacity bytes) to hold at least bytes; FALSE (E_RW_NOMEM reported for
+ * funcName, buffer kept) when it cannot. Buffers only grow, and never past 0x7FFFFFFF bytes. */
+static RwBool ImageBufferReserve(RwChar **buffer, RwInt32 *capacity, size_t bytes, const RwChar *funcName)
+{
+    if (bytes <= static_cast<size_t>(*capacity))
+        return TRUE;
+    const size_t limit = 0x7FFFFFFF;
+    auto *grown = bytes <= limit ? static_cast<RwChar *>(RwRealloc(*buffer, bytes)) : nullptr;
+    if (!grown) {
+        _rwErrorReport(RWFILENAME, __LINE__, funcName, rwID_COREPLUGIN, _rwCoreErrorStringV, E_RW_NOMEM,
+                       static_cast<RwInt32>(bytes <= limit ? bytes : limit));
+        return FALSE;
+    }
+    *buffer = grown;
+    *capacity = static_cast<RwInt32>(bytes);
+    return TRUE;
+}
+
 const RwChar *RwImageSetPath(const RwChar *path)
 {
     RWAPIFUNCTION();
     RWASSERTRET(imageModule.numInstances, static_cast<const RwChar *>(nullptr));
     RWASSERTRET(path, static_cast<const RwChar *>(nullptr));
     const size_t bytes = rwstrlen(path) + 1;
-    if (bytes > static_cast<size_t>(RWIMAGEGLOBAL(searchPathCapacity))) {
-        if (bytes > 0x7FFFFFFF) {
-            RWERROR(E_RW_NOMEM, static_cast<RwInt32>(0x7FFFFFFF));
-            return nullptr;
-        }
-        auto *grown = static_cast<RwChar *>(RwRealloc(RWIMAGEGLOBAL(searchPath), bytes));
-        if (!grown) {
-            RWERROR(E_RW_NOMEM, static_cast<RwInt32>(bytes));
-            return nullptr;
-        }
-        RWIMAGEGLOBAL(searchPath) = grown;
-        RWIMAGEGLOBAL(searchPathCapacity) = static_cast<RwInt32>(bytes);
-    }
+    if (!ImageBufferReserve(&RWIMAGEGLOBAL(searchPath), &RWIMAGEGLOBAL(searchPathCapacity), bytes, __func__))
+        return nullptr;
     std::memmove(RWIMAGEGLOBAL(searchPath), path, bytes);
     return path;
 }
@@ -59,19 +66,8 @@ RwChar *_rwImageGetScratchMem(size_t size)
 {
     RWFUNCTION();
     RWASSERT(size > 0);
-    if (size > static_cast<size_t>(RWIMAGEGLOBAL(scratchSize))) {
-        if (size > 0x7FFFFFFF) {
-            RWERROR(E_RW_NOMEM, static_cast<RwInt32>(0x7FFFFFFF));
-            return nullptr;
-        }
-        auto *grown = static_cast<RwChar *>(RwRealloc(RWIMAGEGLOBAL(scratchBuffer), size));
-        if (!grown) {
-            RWERROR(E_RW_NOMEM, static_cast<RwInt32>(size));
-            return nullptr;
-        }
-        RWIMAGEGLOBAL(scratchBuffer) = grown;
-        RWIMAGEGLOBAL(scratchSize) = static_cast<RwInt32>(size);
-    }
+    if (!ImageBufferReserve(&RWIMAGEGLOBAL(scratchBuffer), &RWIMAGEGLOBAL(scratchSize), size, __func__))
+        return nullptr;
     return RWIMAGEGLOBAL(scratchBuffer);
 }
 

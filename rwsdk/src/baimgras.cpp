@@ -135,6 +135,24 @@ RwRGBA *RwRGBAGetRasterPixel(RwRGBA *rgbOut, RwRaster *raster, RwInt32 x, RwInt3
     return filled ? rgbOut : nullptr;
 }
 
+/* A new raster filled from the image, which is destroyed either way; null (no raster left)
+ * when the raster cannot be made or filled. */
+static RwRaster *RasterFromImage(RwImage *image, RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 flags)
+{
+    RwRaster *raster = RwRasterCreate(width, height, depth, flags);
+    if (!raster) {
+        RwImageDestroy(image);
+        return nullptr;
+    }
+    RwRaster *filled = RwRasterSetFromImage(raster, image);
+    RwImageDestroy(image);
+    if (!filled) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    return raster;
+}
+
 RwRaster *RwRasterRead(const RwChar *filename)
 {
     RWAPIFUNCTION();
@@ -154,18 +172,7 @@ RwRaster *RwRasterRead(const RwChar *filename)
             return nullptr;
         image = resampled;
     }
-    RwRaster *raster = RwRasterCreate(width, height, depth, format);
-    if (!raster) {
-        RwImageDestroy(image);
-        return nullptr;
-    }
-    RwRaster *filled = RwRasterSetFromImage(raster, image);
-    RwImageDestroy(image);
-    if (!filled) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    return raster;
+    return RasterFromImage(image, width, height, depth, format);
 }
 
 RwRaster *RwRasterReadMaskedRaster(const RwChar *filename, const RwChar *maskname)
@@ -175,16 +182,5 @@ RwRaster *RwRasterReadMaskedRaster(const RwChar *filename, const RwChar *masknam
     RwImage *image = RwImageReadMaskedImage(filename, maskname);
     if (!image)
         return nullptr;
-    RwRaster *raster = RwRasterCreate(image->width, image->height, 0, rwRASTERTYPENORMAL);
-    if (!raster) {
-        RwImageDestroy(image);
-        return nullptr;
-    }
-    RwRaster *filled = RwRasterSetFromImage(raster, image);
-    RwImageDestroy(image);
-    if (!filled) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    return raster;
+    return RasterFromImage(image, image->width, image->height, 0, rwRASTERTYPENORMAL);
 }

@@ -41,6 +41,29 @@ RwStandardFunc RasterSlot(RwInt32 slot)
     return RWSRCGLOBAL(stdFunc)[slot];
 }
 
+/* One bounds condition of a rectangle and the text reported when it fails. */
+struct RasterRectCheck
+{
+    bool ok;
+    const RwChar *text;
+};
+
+/* Reports every failed check, in order, for funcName; true when all passed. */
+template <size_t N>
+bool RasterRectChecksPass(const RasterRectCheck (&checks)[N], const RwChar *funcName)
+{
+    bool inside = true;
+    for (const RasterRectCheck &check : checks)
+    {
+        if (!check.ok)
+        {
+            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, funcName, check.text);
+            inside = false;
+        }
+    }
+    return inside;
+}
+
 } // namespace
 
 extern const RwInt32 _rwRasterModuleDataSize = sizeof(rwRasterGlobals);
@@ -168,35 +191,14 @@ RwRaster *RwRasterSubRaster(RwRaster *subRaster, RwRaster *raster, RwRect *rect)
     /* A rectangle outside the raster would let the device address pixels
      * beyond its storage: report and refuse. The sums are taken in 64 bits so
      * that a huge width cannot wrap back inside. */
-    bool inside = true;
-    if (!((rect->x >= 0) && (rect->x < raster->width)))
-    {
-        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__,
-                      "(rect->x >= 0) && (rect->x < raster->width)");
-        inside = false;
-    }
-    if (!((rect->y >= 0) && (rect->y < raster->height)))
-    {
-        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__,
-                      "(rect->y >= 0) && (rect->y < raster->height)");
-        inside = false;
-    }
-    if (!(static_cast<RwInt64>(rect->x) + rect->w <= raster->width))
-    {
-        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, "(rect->x + rect->w) <= raster->width");
-        inside = false;
-    }
-    if (!(static_cast<RwInt64>(rect->y) + rect->h <= raster->height))
-    {
-        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, "(rect->y + rect->h) <= raster->height");
-        inside = false;
-    }
-    if (rect->w < 0 || rect->h < 0)
-    {
-        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, "(rect->w >= 0) && (rect->h >= 0)");
-        inside = false;
-    }
-    if (!inside)
+    const RasterRectCheck checks[] = {
+        {(rect->x >= 0) && (rect->x < raster->width), "(rect->x >= 0) && (rect->x < raster->width)"},
+        {(rect->y >= 0) && (rect->y < raster->height), "(rect->y >= 0) && (rect->y < raster->height)"},
+        {static_cast<RwInt64>(rect->x) + rect->w <= raster->width, "(rect->x + rect->w) <= raster->width"},
+        {static_cast<RwInt64>(rect->y) + rect->h <= raster->height, "(rect->y + rect->h) <= raster->height"},
+        {(rect->w >= 0) && (rect->h >= 0), "(rect->w >= 0) && (rect->h >= 0)"},
+    };
+    if (!RasterRectChecksPass(checks, __func__))
         return nullptr;
 
     /* Only a raster without storage of its own can become a window on another. */
@@ -395,12 +397,7 @@ RwBool RwRasterClearRect(RwRect *rect, RwInt32 pixelValue)
 
     /* The device clears exactly the rectangle it is given: one that leaves the
      * context would write outside its pixels. */
-    bool inside = true;
-    const struct
-    {
-        bool ok;
-        const RwChar *text;
-    } checks[] = {
+    const RasterRectCheck checks[] = {
         {rect->x >= 0, "rect->x >= 0"},
         {rect->y >= 0, "rect->y >= 0"},
         {rect->w >= 0, "rect->w >= 0"},
@@ -410,15 +407,7 @@ RwBool RwRasterClearRect(RwRect *rect, RwInt32 pixelValue)
         {static_cast<RwInt64>(rect->y) + rect->h <= RwRasterGetHeight(curRaster),
          "(rect->y + rect->h) <= RwRasterGetHeight(curRaster)"},
     };
-    for (const auto &check : checks)
-    {
-        if (!check.ok)
-        {
-            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, check.text);
-            inside = false;
-        }
-    }
-    if (!inside)
+    if (!RasterRectChecksPass(checks, __func__))
         return FALSE;
 
     RwStandardFunc RasterClearRectFunc = RasterSlot(rwSTANDARDRASTERCLEARRECT);

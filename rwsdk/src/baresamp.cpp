@@ -145,9 +145,8 @@ RwImage *RwImageCreateResample(const RwImage *srcImage, RwInt32 width, RwInt32 h
     const RwImage *source = srcImage;
     RwImage *expanded = nullptr;
     if (srcImage->depth != 32) {
-        expanded = RwImageCreate(srcImage->width, srcImage->height, 32);
-        if (!expanded || !RwImageAllocatePixels(expanded) || !RwImageCopy(expanded, srcImage)) {
-            RwImageDestroy(expanded);
+        expanded = _rwImageCreate32BitCopy(srcImage);
+        if (!expanded) {
             RwImageDestroy(image);
             return nullptr;
         }

@@ -159,9 +159,8 @@ static RwImage *TextureImageFit(RwImage *image, RwInt32 width, RwInt32 height)
     const RwInt32 readDepth = image->depth;
     RwImage *source = image;
     if (readDepth != 32) {
-        source = RwImageCreate(image->width, image->height, 32);
-        if (!source || !RwImageAllocatePixels(source) || !RwImageCopy(source, image)) {
-            RwImageDestroy(source);
+        source = _rwImageCreate32BitCopy(image);
+        if (!source) {
             RwImageDestroy(image);
             return nullptr;
         }

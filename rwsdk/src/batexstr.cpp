@@ -18,6 +18,7 @@
 #include "baimage.h"
 #include "batextur.h"
 
+#include "rwbytes.h"
 #include "rwcore.h"
 
 namespace
@@ -105,15 +106,16 @@ bool ReadStructWord(RwStream *stream, RwUInt32 size, RwUInt32 *word)
         return false;
     if (size > wordStructSize && !RwStreamSkip(stream, size - wordStructSize))
         return false;
-    *word = static_cast<RwUInt32>(bytes[0]) | (static_cast<RwUInt32>(bytes[1]) << 8) |
-            (static_cast<RwUInt32>(bytes[2]) << 16) | (static_cast<RwUInt32>(bytes[3]) << 24);
+    const RwUInt8 *p = bytes;
+    *word = _rwBytesGetUInt32(p);
     return true;
 }
 
 bool WriteWord(RwStream *stream, RwUInt32 word)
 {
-    const RwUInt8 bytes[4] = {static_cast<RwUInt8>(word), static_cast<RwUInt8>(word >> 8),
-                              static_cast<RwUInt8>(word >> 16), static_cast<RwUInt8>(word >> 24)};
+    RwUInt8 bytes[wordStructSize];
+    RwUInt8 *p = bytes;
+    _rwBytesPutUInt32(p, word);
     return RwStreamWrite(stream, bytes, sizeof(bytes)) != nullptr;
 }
 
