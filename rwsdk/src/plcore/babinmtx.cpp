@@ -62,7 +62,7 @@ const RwMatrix *RwMatrixStreamWrite(const RwMatrix *matrix, RwStream *stream)
 /* Finds the struct chunk and reads its first 52 bytes (a shorter struct leaves
  * the tail zero), skipping any further bytes. FALSE with an error recorded
  * when the chunk is missing, of a refused version or cut short. */
-static RwBool MatrixStructRead(RwStream *stream, RwUInt8 (&payload)[rwMATRIXSTRUCTSIZE], RwUInt32 *sizeOut)
+static RwBool MatrixStructRead(RwStream *stream, RwUInt8 (&payload)[rwMATRIXSTRUCTSIZE])
 {
     RwUInt32 size = 0;
     RwUInt32 version = 0;
@@ -82,7 +82,6 @@ static RwBool MatrixStructRead(RwStream *stream, RwUInt8 (&payload)[rwMATRIXSTRU
     }
     if (size > rwMATRIXSTRUCTSIZE && !RwStreamSkip(stream, size - rwMATRIXSTRUCTSIZE))
         return FALSE;
-    *sizeOut = size;
     return TRUE;
 }
 
@@ -91,8 +90,7 @@ RwMatrix *RwMatrixStreamRead(RwStream *stream, RwMatrix *matrix)
     RWAPIFUNCTION();
     RWASSERTRET(stream, static_cast<RwMatrix *>(nullptr));
     RwUInt8 payload[rwMATRIXSTRUCTSIZE];
-    RwUInt32 size = 0;
-    if (!MatrixStructRead(stream, payload, &size))
+    if (!MatrixStructRead(stream, payload))
         return nullptr;
     RwMatrixChunkInfo info;
     StreamMatrixDecode(&info, payload);
@@ -100,7 +98,6 @@ RwMatrix *RwMatrixStreamRead(RwStream *stream, RwMatrix *matrix)
     RwMatrix *result = matrix ? matrix : RwMatrixCreate();
     if (!result)
         return nullptr;
-    result->flags = 0;
     result->right = info.right;
     result->up = info.up;
     result->at = info.at;

@@ -352,15 +352,18 @@ RwBool _rwDeviceSystemRequest(RwDeviceRecord *device, RwInt32 requestID, void *p
 
 // --- Sub-systems and video modes ---
 
-#define RWSTATUSOPENEDORSTARTED \
-    ((RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED))
+// Queries that work once the engine is opened, started or not.
+#define RWASSERTOPENEDORSTARTED()                                                                         \
+    RWASSERTM((RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) ||                                     \
+                  (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED),                                  \
+              "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "                                  \
+              "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)")
 
 RwInt32 RwEngineGetNumSubSystems(void)
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, -1);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RwInt32 count = 0;
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETNUMSUBSYSTEMS, &count, nullptr, 0))
         return 1;
@@ -371,8 +374,7 @@ RwSubSystemInfo *RwEngineGetSubSystemInfo(RwSubSystemInfo *subSystemInfo, RwInt3
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, nullptr);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RWASSERTRET(subSystemInfo, nullptr);
     RWASSERT(subSystemIndex >= 0);
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETSUBSYSTEMINFO, subSystemInfo, nullptr,
@@ -385,8 +387,7 @@ RwInt32 RwEngineGetCurrentSubSystem(void)
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, -1);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RwInt32 index = 0;
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETCURRENTSUBSYSTEM, &index, nullptr, 0))
         return -1;
@@ -406,8 +407,7 @@ RwInt32 RwEngineGetNumVideoModes(void)
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, -1);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RwInt32 count = 0;
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETNUMMODES, &count, nullptr, 0))
         return -1;
@@ -418,8 +418,7 @@ RwVideoModeRecord *RwEngineGetVideoModeInfo(RwVideoModeRecord *modeinfo, RwInt32
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, nullptr);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RWASSERTRET(modeinfo, nullptr);
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETMODEINFO, modeinfo, nullptr, modeIndex))
         return nullptr;
@@ -430,8 +429,7 @@ RwInt32 RwEngineGetCurrentVideoMode(void)
 {
     RWAPIFUNCTION();
     RWASSERTRET(RwEngineInstance, -1);
-    RWASSERTM(RWSTATUSOPENEDORSTARTED, "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED) || "
-                                       "(RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)");
+    RWASSERTOPENEDORSTARTED();
     RwInt32 index = 0;
     if (!_rwDeviceSystemRequest(OpenDevice(), rwDEVICESYSTEMGETMODE, &index, nullptr, 0))
         return -1;

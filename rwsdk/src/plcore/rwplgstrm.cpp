@@ -14,16 +14,6 @@
 namespace
 {
 
-RwPluginRegEntry *FindEntry(const RwPluginRegistry *reg, RwUInt32 pluginID)
-{
-    for (RwPluginRegEntry *entry = reg->firstRegEntry; entry; entry = entry->nextRegEntry)
-    {
-        if (entry->pluginID == pluginID)
-            return entry;
-    }
-    return nullptr;
-}
-
 // The sub-chunk header that follows, read only when it and its data fit in *remaining;
 // on success *remaining has been reduced by both. False (with a message) otherwise.
 bool ReadSubChunkHeader(RwStream *stream, RwUInt32 *remaining, RwUInt32 *pluginID, RwUInt32 *length)
@@ -75,7 +65,7 @@ RwInt32 _rwPluginRegistryAddPluginStream(RwPluginRegistry *reg, RwUInt32 pluginI
 {
     RWFUNCTION();
     RWASSERTRET(reg, -1);
-    RwPluginRegEntry *entry = FindEntry(reg, pluginID);
+    RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, pluginID);
     if (!entry)
         return -1;
     entry->readCB = readCB;
@@ -89,7 +79,7 @@ RwInt32 _rwPluginRegistryAddPlgnStrmlwysCB(RwPluginRegistry *reg, RwUInt32 plugi
 {
     RWFUNCTION();
     RWASSERTRET(reg, -1);
-    RwPluginRegEntry *entry = FindEntry(reg, pluginID);
+    RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, pluginID);
     if (!entry)
         return -1;
     entry->alwaysCB = alwaysCB;
@@ -101,7 +91,7 @@ RwInt32 _rwPluginRegistryAddPlgnStrmRightsCB(RwPluginRegistry *reg, RwUInt32 plu
 {
     RWFUNCTION();
     RWASSERTRET(reg, -1);
-    RwPluginRegEntry *entry = FindEntry(reg, pluginID);
+    RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, pluginID);
     if (!entry)
         return -1;
     entry->rightsCB = rightsCB;
@@ -196,7 +186,7 @@ const RwPluginRegistry *_rwPluginRegistryReadDataChunks(const RwPluginRegistry *
         RwUInt32 pluginID, length;
         if (!ReadSubChunkHeader(stream, &remaining, &pluginID, &length))
             return nullptr;
-        const RwPluginRegEntry *entry = FindEntry(reg, pluginID);
+        const RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, pluginID);
         if (entry && entry->readCB)
         {
             if (!ReadPluginSubChunk(entry, stream, length, object))
@@ -240,7 +230,7 @@ const RwPluginRegistry *_rwPluginRegistryInvokeRights(const RwPluginRegistry *re
 {
     RWFUNCTION();
     RWASSERTRET(reg, nullptr);
-    const RwPluginRegEntry *entry = FindEntry(reg, id);
+    const RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, id);
     if (!entry || !entry->rightsCB)
         return nullptr;
     return entry->rightsCB(obj, entry->offset, entry->size, extraData) ? reg : nullptr;

@@ -76,16 +76,6 @@ bool RememberRegistry(RwPluginRegistry *reg)
     return true;
 }
 
-RwPluginRegEntry *FindEntry(const RwPluginRegistry *reg, RwUInt32 pluginID)
-{
-    for (RwPluginRegEntry *entry = reg->firstRegEntry; entry; entry = entry->nextRegEntry)
-    {
-        if (entry->pluginID == pluginID)
-            return entry;
-    }
-    return nullptr;
-}
-
 void ReleaseEntryCallBack(void *pMem, void *)
 {
     auto *entry = static_cast<RwPluginRegEntry *>(pMem);
@@ -96,6 +86,16 @@ void ReleaseEntryCallBack(void *pMem, void *)
 }
 
 } // namespace
+
+RwPluginRegEntry *_rwPluginRegistryFindEntry(const RwPluginRegistry *reg, RwUInt32 pluginID)
+{
+    for (RwPluginRegEntry *entry = reg->firstRegEntry; entry; entry = entry->nextRegEntry)
+    {
+        if (entry->pluginID == pluginID)
+            return entry;
+    }
+    return nullptr;
+}
 
 void PluginRegistryFreeListParamsSet(RwInt32 entriesPerBlock, RwInt32 blocksToPreallocate)
 {
@@ -163,7 +163,7 @@ RwInt32 _rwPluginRegistryAddPlugin(RwPluginRegistry *reg, RwInt32 size, RwUInt32
     if (PlainAllocation() && !RememberRegistry(reg))
         return -1;
 
-    if (RwPluginRegEntry *existing = FindEntry(reg, pluginID))
+    if (RwPluginRegEntry *existing = _rwPluginRegistryFindEntry(reg, pluginID))
     {
         RWMESSAGE("Plugin ,Vendor ID = 0x%02x, Object ID = 0x%02x, already registered.\n", pluginID >> 8,
                   pluginID & 0xFF);
@@ -211,7 +211,7 @@ RwInt32 _rwPluginRegistryGetPluginOffset(const RwPluginRegistry *reg, RwUInt32 p
 {
     RWFUNCTION();
     RWASSERTRET(reg, -1);
-    const RwPluginRegEntry *entry = FindEntry(reg, pluginID);
+    const RwPluginRegEntry *entry = _rwPluginRegistryFindEntry(reg, pluginID);
     return entry ? entry->offset : -1;
 }
 

@@ -84,6 +84,8 @@ void PluginRegistryFreeListParamsSet(RwInt32 entriesPerBlock, RwInt32 blocksToPr
 RwInt32 _rwPluginRegistryAddPlugin(RwPluginRegistry *reg, RwInt32 size, RwUInt32 pluginID,
                                    RwPluginObjectConstructor constructCB,
                                    RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
+// The entry of a registered id, or null.
+RwPluginRegEntry *_rwPluginRegistryFindEntry(const RwPluginRegistry *reg, RwUInt32 pluginID);
 // The offset of a registered id, or -1.
 RwInt32 _rwPluginRegistryGetPluginOffset(const RwPluginRegistry *reg, RwUInt32 pluginID);
 // Reserves size bytes of plug-in room for objects built in caller memory; false after any registration.

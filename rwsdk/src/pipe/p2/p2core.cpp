@@ -48,6 +48,25 @@ bool ClusterByteSize(RwUInt32 numElements, RwUInt32 stride, RwUInt32 *bytes)
     return true;
 }
 
+// Makes data (numElements filled elements of stride bytes) the cluster's, freeing what the
+// pipeline owned before; externalFlag says whether the data stays the caller's.
+RxCluster *ClusterAdoptData(RxCluster *cluster, void *data, RwUInt32 stride, RwUInt32 numElements,
+                            RwUInt16 externalFlag)
+{
+    if (ClusterOwnsData(cluster) && cluster->data != data)
+    {
+        RxHeapFree(_rxHeapGlobal, cluster->data);
+    }
+    cluster->flags = static_cast<RwUInt16>(
+        (cluster->flags & ~(rxCLFLAGS_EXTERNAL | rxCLFLAGS_WRITABLEEXTERNAL)) | rxCLFLAGS_HASDATA | externalFlag);
+    cluster->data = data;
+    cluster->current = data;
+    cluster->stride = static_cast<RwUInt16>(stride);
+    cluster->allocatedCount = numElements;
+    cluster->usedCount = numElements;
+    return cluster;
+}
+
 // The cluster of interest's cluster in the packet, or null when it has no slot.
 RxCluster *ClusterLock(RxPacket *packet, RwUInt32 clusterIndex)
 {
@@ -204,18 +223,7 @@ RxCluster *RxClusterSetExternalData(RxCluster *cluster, void *data, RwUInt32 str
     RWASSERTRET(stride > 0 && stride <= 65535, nullptr);
     RWASSERT(numElements > 0);
 
-    if (ClusterOwnsData(cluster) && cluster->data != data)
-    {
-        RxHeapFree(_rxHeapGlobal, cluster->data);
-    }
-    cluster->flags = static_cast<RwUInt16>((cluster->flags & ~rxCLFLAGS_WRITABLEEXTERNAL) | rxCLFLAGS_HASDATA |
-                                           rxCLFLAGS_EXTERNAL);
-    cluster->data = data;
-    cluster->current = data;
-    cluster->stride = static_cast<RwUInt16>(stride);
-    cluster->allocatedCount = numElements;
-    cluster->usedCount = numElements;
-    return cluster;
+    return ClusterAdoptData(cluster, data, stride, numElements, rxCLFLAGS_EXTERNAL);
 }
 
 RxCluster *RxClusterSetData(RxCluster *cluster, void *data, RwUInt32 stride, RwUInt32 numElements)
@@ -226,18 +234,7 @@ RxCluster *RxClusterSetData(RxCluster *cluster, void *data, RwUInt32 stride, RwU
     RWASSERTRET(stride > 0 && stride <= 65535, nullptr);
     RWASSERT(numElements > 0);
 
-    if (ClusterOwnsData(cluster) && cluster->data != data)
-    {
-        RxHeapFree(_rxHeapGlobal, cluster->data);
-    }
-    cluster->flags = static_cast<RwUInt16>(
-        (cluster->flags & ~(rxCLFLAGS_EXTERNAL | rxCLFLAGS_WRITABLEEXTERNAL)) | rxCLFLAGS_HASDATA);
-    cluster->data = data;
-    cluster->current = data;
-    cluster->stride = static_cast<RwUInt16>(stride);
-    cluster->allocatedCount = numElements;
-    cluster->usedCount = numElements;
-    return cluster;
+    return ClusterAdoptData(cluster, data, stride, numElements, 0);
 }
 
 RxCluster *RxClusterInitializeData(RxCluster *cluster, RwUInt32 numElements, RwUInt16 stride)

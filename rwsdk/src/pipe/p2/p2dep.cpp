@@ -114,8 +114,6 @@ void ReqDeleteEntry(rxReq *req, rxReqEntry *entry)
     req->numused--;
 }
 
-RwInt32 DepFail(RwInt32 code) { return code; }
-
 RwInt32 ReqCreate(RxPipelineNode *node, RwUInt32 numClusters)
 {
     auto *req = static_cast<rxReq *>(StalacTiteAlloc(sizeof(rxReq)));
@@ -127,7 +125,7 @@ RwInt32 ReqCreate(RxPipelineNode *node, RwUInt32 numClusters)
     if (req == nullptr || (numClusters > 0 && entries == nullptr))
     {
         RWERROR(E_RX_DEP_OUTOFMEMORY);
-        return DepFail(E_RX_DEP_OUTOFMEMORY);
+        return E_RX_DEP_OUTOFMEMORY;
     }
     *req = {0, numClusters, 0, entries, node};
     node->topSortData->req = req;
@@ -170,14 +168,14 @@ RwInt32 CheckClustersOfInterest(RxPipelineNode *node)
         if (def == nullptr)
         {
             RWERROR(E_RX_DEP_NULLCLUSTERDEF, NodeName(node), static_cast<RwInt32>(k));
-            return DepFail(E_RX_DEP_NULLCLUSTERDEF);
+            return E_RX_DEP_NULLCLUSTERDEF;
         }
         for (RwUInt32 j = k + 1; j < io->numClustersOfInterest; j++)
         {
             if (io->clusterRefs[j].clusterDef == def)
             {
                 RWERROR(E_RX_DEP_DUPLICATECLUSTERDEFS, NodeName(node), ClusterName(def));
-                return DepFail(E_RX_DEP_DUPLICATECLUSTERDEFS);
+                return E_RX_DEP_DUPLICATECLUSTERDEFS;
             }
         }
     }
@@ -194,7 +192,7 @@ RwInt32 PropagateFromOutput(RxPipeline *pipeline, RxPipelineNode *node, RwUInt32
         RWMESSAGE("Topological sorting produced incorrect results - the pipeline probably contains a cycle, "
                   "but that should have been detected (RW bug!)");
         RWERROR(E_RX_CYCLICPIPELINE);
-        return DepFail(E_RX_CYCLICPIPELINE);
+        return E_RX_CYCLICPIPELINE;
     }
     rxReq *req = NodeReq(node);
     RwUInt32 j = 0;
@@ -208,7 +206,7 @@ RwInt32 PropagateFromOutput(RxPipeline *pipeline, RxPipelineNode *node, RwUInt32
                             entry->originNode) == nullptr)
             {
                 RWERROR(E_RX_DEP_OUTOFMEMORY);
-                return DepFail(E_RX_DEP_OUTOFMEMORY);
+                return E_RX_DEP_OUTOFMEMORY;
             }
         }
         else if (entry->requirement == rxCLREQ_REQUIRED)
@@ -219,7 +217,7 @@ RwInt32 PropagateFromOutput(RxPipeline *pipeline, RxPipelineNode *node, RwUInt32
                         NodeName(node), static_cast<long>(output), node->nodeDef->io.outputSpecs[output].name != nullptr
                                                                       ? node->nodeDef->io.outputSpecs[output].name
                                                                       : "");
-                return DepFail(E_RX_DEP_DEPENDENCIESMISMATCH);
+                return E_RX_DEP_DEPENDENCIESMISMATCH;
             }
         }
         else if (validity == rxCLVALID_INVALID)
@@ -267,7 +265,7 @@ RwInt32 PropagateDependenciesAndKillDeadPaths(RxPipeline *pipeline, RwUInt32 num
                             static_cast<RwInt32>(NodeNumIns(node)), node) == nullptr)
             {
                 RWERROR(E_RX_DEP_OUTOFMEMORY);
-                return DepFail(E_RX_DEP_OUTOFMEMORY);
+                return E_RX_DEP_OUTOFMEMORY;
             }
         }
     }
@@ -288,7 +286,7 @@ RwInt32 AddOutputClustersAndBuildContinuity(RxPipeline *pipeline)
                 ReqAddEntry(req, io->clusterRefs[k].clusterDef, rxCLREQ_DONTWANT, 1, node) == nullptr)
             {
                 RWERROR(E_RX_DEP_OUTOFMEMORY);
-                return DepFail(E_RX_DEP_OUTOFMEMORY);
+                return E_RX_DEP_OUTOFMEMORY;
             }
         }
         for (RwUInt32 o = 0; o < node->numOutputs; o++)
@@ -309,7 +307,7 @@ RwInt32 AddOutputClustersAndBuildContinuity(RxPipeline *pipeline)
                     if (entry == nullptr)
                     {
                         RWERROR(E_RX_DEP_OUTOFMEMORY);
-                        return DepFail(E_RX_DEP_OUTOFMEMORY);
+                        return E_RX_DEP_OUTOFMEMORY;
                     }
                     entry->continuity |= 1u << o;
                 }
@@ -388,7 +386,7 @@ RwInt32 TraceClusterScopes(RxPipeline *pipeline, rxScopeTrace **scopes)
             if (scope == nullptr)
             {
                 RWERROR(E_RX_DEP_OUTOFMEMORY);
-                return DepFail(E_RX_DEP_OUTOFMEMORY);
+                return E_RX_DEP_OUTOFMEMORY;
             }
             *scope = {nullptr, nullptr, *scopes, nullptr};
             *scopes = scope;
@@ -446,7 +444,7 @@ RwInt32 AssignClusterSlots(RxPipeline *pipeline, rxScopeTrace *scopes)
         {
             // A 33rd slot does not fit the 32-bit slot sets.
             RWERROR(E_RW_RANGE);
-            return DepFail(E_RW_RANGE);
+            return E_RW_RANGE;
         }
         RwUInt32 slot = 0;
         while ((mask & (1u << slot)) != 0)
@@ -566,7 +564,7 @@ RwInt32 WriteNodeAllocations(RxPipeline *pipeline, RxPipelineNode *node, const r
     if ((slots > 0 && node->slotClusterRefs == nullptr) || node->slotContinueMasks == nullptr ||
         (coi > 0 && node->inputToClusterSlot == nullptr) || (def->privateDataSize > 0 && node->privateData == nullptr))
     {
-        return DepFail(E_RX_DEP_OUTOFMEMORY);
+        return E_RX_DEP_OUTOFMEMORY;
     }
 
     rxReq *req = NodeReq(node);
@@ -577,7 +575,7 @@ RwInt32 WriteNodeAllocations(RxPipeline *pipeline, RxPipelineNode *node, const r
         RxPipelineCluster *cluster = FindPipelineCluster(table, entry->clusterDef);
         RWASSERTM(cluster != nullptr, "pipelineCluster != NULL");
         RWASSERTRET(entry->slotIndex >= 0 && static_cast<RwUInt32>(entry->slotIndex) < slots,
-                    DepFail(E_RX_DEP_OUTOFMEMORY));
+                    E_RX_DEP_OUTOFMEMORY);
         node->slotClusterRefs[entry->slotIndex] = cluster;
         node->slotContinueMasks[entry->slotIndex + 1] = entry->continuity;
         all &= entry->continuity;
@@ -619,7 +617,7 @@ RwInt32 WriteClusterAllocations(RxPipeline *pipeline, rxScopeTrace *scopes)
     RWASSERTM(titeBase >= miteBase, "(RwInt32)i >= 0");
     if (miteBase == nullptr || titeBase < miteBase)
     {
-        return DepFail(E_RX_DEP_OUTOFMEMORY);
+        return E_RX_DEP_OUTOFMEMORY;
     }
     std::memset(miteBase, 0, static_cast<size_t>(titeBase - miteBase));
 
@@ -627,7 +625,7 @@ RwInt32 WriteClusterAllocations(RxPipeline *pipeline, rxScopeTrace *scopes)
     auto *packet = static_cast<RxPacket *>(StalacMiteAlloc(offsetof(RxPacket, clusters) + sizeof(RxCluster) * slots));
     if (packet == nullptr)
     {
-        return DepFail(E_RX_DEP_OUTOFMEMORY);
+        return E_RX_DEP_OUTOFMEMORY;
     }
     packet->clusterCount = static_cast<RwUInt16>(slots);
     packet->pipeline = pipeline;
@@ -638,7 +636,7 @@ RwInt32 WriteClusterAllocations(RxPipeline *pipeline, rxScopeTrace *scopes)
     EnumPipelineClusters(scopes, MyEnumPipelineClustersCallBack, &table);
     if (table.failed)
     {
-        return DepFail(E_RX_DEP_OUTOFMEMORY);
+        return E_RX_DEP_OUTOFMEMORY;
     }
 
     for (RwUInt32 i = 0; i < pipeline->numNodes; i++)
@@ -659,7 +657,7 @@ RwInt32 WriteClusterAllocations(RxPipeline *pipeline, rxScopeTrace *scopes)
         RWASSERTM(records != nullptr, "NULL != pipeline->inputRequirements");
         if (records == nullptr)
         {
-            return DepFail(E_RX_DEP_OUTOFMEMORY);
+            return E_RX_DEP_OUTOFMEMORY;
         }
         RwUInt32 n = 0;
         for (RwUInt32 j = 0; j < headReq->numused; j++)
@@ -703,7 +701,7 @@ size_t _rxDepReqSize(RwUInt32 numClusters)
 RwInt32 _rxChaseDependencies(RxPipeline *pipeline)
 {
     RWFUNCTION();
-    RWASSERTRET(pipeline != nullptr && pipeline->numNodes > 0, DepFail(E_RX_DEP_OUTOFMEMORY));
+    RWASSERTRET(pipeline != nullptr && pipeline->numNodes > 0, E_RX_DEP_OUTOFMEMORY);
 
     const RwUInt32 numClusters = PipelineCalcNumUniqueClusters(pipeline);
     for (RwUInt32 i = 0; i < pipeline->numNodes; i++)

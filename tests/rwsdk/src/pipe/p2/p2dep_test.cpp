@@ -25,19 +25,6 @@ class DependencyChase : public PipelineTest
         for (int i = 0; i < 40; ++i)
             defs[i] = {m_Names[i].c_str(), 4, static_cast<RwUInt32>(i), nullptr};
     }
-    // A chain of the definitions, through output 0, locked.
-    static RxPipeline *LockedChain(std::vector<TestNodeDef *> nodes)
-    {
-        RxPipeline *p = NewLocked();
-        for (size_t i = 0; i < nodes.size(); ++i)
-        {
-            RwUInt32 index;
-            RxLockedPipeAddFragment(p, &index, &nodes[i]->def, nullptr);
-            if (i > 0)
-                RxLockedPipeAddPath(p, RxPipelineNodeFindOutputByIndex(&p->nodes[index - 1], 0), &p->nodes[index]);
-        }
-        return p;
-    }
     // The slot a node gives its cluster of interest k, or -1.
     static RwInt32 Slot(const RxPipelineNode *node, RwUInt32 k)
     {

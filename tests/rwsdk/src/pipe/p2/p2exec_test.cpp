@@ -36,14 +36,7 @@ class Execution : public PipelineTest
     // A chain of nodes, unlocked.
     static RxPipeline *Chain(std::vector<TestNodeDef *> defs)
     {
-        RxPipeline *p = NewLocked();
-        for (size_t i = 0; i < defs.size(); ++i)
-        {
-            RwUInt32 index;
-            RxLockedPipeAddFragment(p, &index, &defs[i]->def, nullptr);
-            if (i > 0)
-                RxLockedPipeAddPath(p, RxPipelineNodeFindOutputByIndex(&p->nodes[index - 1], 0), &p->nodes[index]);
-        }
+        RxPipeline *p = LockedChain(defs);
         EXPECT_EQ(RxLockedPipeUnlock(p), p);
         return p;
     }

@@ -410,7 +410,9 @@ TEST_F(PipelineHeap, RandomSequenceMatchesAModel)
         else
         {
             if (heap->dirty)
+            {
                 ASSERT_TRUE(_rxHeapReset(heap));
+            }
             model.clear();
         }
         ASSERT_EQ(Inconsistency(heap), "") << "step " << step;

@@ -119,6 +119,19 @@ class PipelineTest : public EngineTest
         EXPECT_EQ(RxPipelineLock(p), p);
         return p;
     }
+    // A chain of the definitions, through output 0, locked.
+    static RxPipeline *LockedChain(std::vector<TestNodeDef *> nodes)
+    {
+        RxPipeline *p = NewLocked();
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            RwUInt32 index;
+            RxLockedPipeAddFragment(p, &index, &nodes[i]->def, nullptr);
+            if (i > 0)
+                RxLockedPipeAddPath(p, RxPipelineNodeFindOutputByIndex(&p->nodes[index - 1], 0), &p->nodes[index]);
+        }
+        return p;
+    }
     // The recorded error (and clears it).
     static RwInt32 LastError()
     {
