@@ -1,0 +1,302 @@
+// Quaternions: conversions both ways, rotations and their queries, and the
+// algebra, checked against hand-worked values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_fixture.h"
+#include "rtquat.h"
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr float kSqrtHalf = 0.70710678f;
+// The engine's table root is good to about 12 bits.
+constexpr float kTableTol = 5e-4f;
+
+RtQuat Quat(float x, float y, float z, float w)
+{
+    RtQuat q;
+    RtQuatInit(&q, x, y, z, w);
+    return q;
+}
+
+void ExpectQuatNear(const RtQuat &actual, const RtQuat &expected, float tol)
+{
+    EXPECT_NEAR(actual.imag.x, expected.imag.x, tol);
+    EXPECT_NEAR(actual.imag.y, expected.imag.y, tol);
+    EXPECT_NEAR(actual.imag.z, expected.imag.z, tol);
+    EXPECT_NEAR(actual.real, expected.real, tol);
+}
+
+RwMatrix Rows(RwV3d right, RwV3d up, RwV3d at)
+{
+    RwMatrix m{};
+    m.right = right;
+    m.up = up;
+    m.at = at;
+    m.flags = rwMATRIXTYPEORTHONORMAL;
+    return m;
+}
+
+class QuatTest : public EngineTest
+{
+  protected:
+    static RwInt32 TakeError()
+    {
+        RwError error{};
+        RwErrorGet(&error);
+        return error.errorCode == E_RW_NOERROR ? 0 : error.errorCode;
+    }
+};
+
+struct FromMatrixCase
+{
+    const char *name;
+    RwMatrix matrix;
+    RtQuat expected;
+};
+
+// Each diagonal case of the conversion, including the tie r.x = u.y that goes to the Y/Z test.
+TEST_F(QuatTest, ConvertFromMatrixTakesEachDiagonalCase)
+{
+    const FromMatrixCase cases[] = {
+        {"identity", Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), Quat(0, 0, 0, 1)},
+        {"180 about x", Rows({1, 0, 0}, {0, -1, 0}, {0, 0, -1}), Quat(1, 0, 0, 0)},
+        {"180 about y", Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), Quat(0, 1, 0, 0)},
+        {"180 about z", Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), Quat(0, 0, 1, 0)},
+        {"180 about (1,1,0)", Rows({0, 1, 0}, {1, 0, 0}, {0, 0, -1}), Quat(kSqrtHalf, kSqrtHalf, 0, 0)},
+    };
+    for (const FromMatrixCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RtQuat q = Quat(9, 9, 9, 9);
+        EXPECT_TRUE(RtQuatConvertFromMatrix(&q, &c.matrix));
+        ExpectQuatNear(q, c.expected, kTableTol);
+    }
+    EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+}
+
+TEST_F(QuatTest, ConvertFromMatrixRefusesNullWithoutError)
+{
+    RtQuat q = Quat(0, 0, 0, 1);
+    RwMatrix m = Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    EXPECT_FALSE(RtQuatConvertFromMatrix(nullptr, &m));
+    EXPECT_FALSE(RtQuatConvertFromMatrix(&q, nullptr));
+    EXPECT_EQ(TakeError(), 0);
+}
+
+TEST_F(QuatTest, MatrixRoundTripAndSpecialInputs)
+{
+    // A general rotation survives the trip through a matrix.
+    RtQuat q = Quat(0, 0, 0, 1);
+    const RwV3d axis{1, 2, 3};
+    RtQuatRotate(&q, &axis, 70.0f, rwCOMBINEREPLACE);
+    RwMatrix m;
+    RtQuatUnitConvertToMatrix(&q, &m);
+    EXPECT_EQ(m.flags, static_cast<RwUInt32>(rwMATRIXTYPEORTHONORMAL));
+    RtQuat back;
+    RtQuatConvertFromMatrix(&back, &m);
+    ExpectQuatNear(back, q, kTableTol);
+
+    // The general conversion divides out the modulus; the zero quaternion gives the identity.
+    for (const RtQuat &in : {Quat(0, 0, 0, 2), Quat(0, 0, 0, 0)})
+    {
+        RwMatrix general{};
+        RtQuatConvertToMatrix(&in, &general);
+        EXPECT_EQ(general.right.x, 1.0f);
+        EXPECT_EQ(general.up.y, 1.0f);
+        EXPECT_EQ(general.at.z, 1.0f);
+        EXPECT_EQ(general.right.y, 0.0f);
+        EXPECT_EQ(general.pos.x, 0.0f);
+    }
+    EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+
+    // A quaternion that is not unit makes a matrix outside the tolerances: reported.
+    const RtQuat notUnit = Quat(1, 0, 0, 1);
+    RtQuatUnitConvertToMatrix(&notUnit, &m);
+    EXPECT_TRUE(DebugRecorder::Get().Has(
+        rwDEBUGASSERT, "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))"));
+}
+
+TEST_F(QuatTest, RotateIgnoresAxisLengthAndCombines)
+{
+    RtQuat q = Quat(5, 5, 5, 5);
+    const RwV3d z2{0, 0, 2};
+    ASSERT_EQ(RtQuatRotate(&q, &z2, 90.0f, rwCOMBINEREPLACE), &q);
+    ExpectQuatNear(q, Quat(0, 0, 0.7071068f, 0.7071068f), 1e-6f);
+
+    // Pre- and post-concatenation: old · R and R · old (they differ for these axes).
+    const RwV3d x{1, 0, 0};
+    RtQuat r = Quat(0, 0, 0, 1);
+    RtQuatRotate(&r, &x, 60.0f, rwCOMBINEREPLACE);
+    const RtQuat old = q;
+    RtQuat pre = old, post = old, expectPre, expectPost;
+    RtQuatRotate(&pre, &x, 60.0f, rwCOMBINEPRECONCAT);
+    RtQuatRotate(&post, &x, 60.0f, rwCOMBINEPOSTCONCAT);
+    RtQuatMultiply(&expectPre, &old, &r);
+    RtQuatMultiply(&expectPost, &r, &old);
+    ExpectQuatNear(pre, expectPre, 1e-6f);
+    ExpectQuatNear(post, expectPost, 1e-6f);
+    EXPECT_GT(std::fabs(expectPre.imag.y - expectPost.imag.y), 0.1f);
+}
+
+TEST_F(QuatTest, RotateRefusesBadCombineAndNulls)
+{
+    RtQuat q = Quat(1, 2, 3, 4);
+    const RwV3d x{1, 0, 0};
+    EXPECT_EQ(RtQuatRotate(&q, &x, 30.0f, static_cast<RwOpCombineType>(3)), nullptr);
+    EXPECT_EQ(TakeError(), E_RW_BADPARAM);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGERROR, "E_RW_BADPARAM : Invalid Parameter passed. Invalid combination type"));
+    ExpectQuatNear(q, Quat(1, 2, 3, 4), 0.0f);
+
+    EXPECT_EQ(RtQuatRotate(nullptr, &x, 30.0f, rwCOMBINEREPLACE), nullptr);
+    EXPECT_EQ(TakeError(), E_RW_NULLP);
+    EXPECT_EQ(RtQuatRotate(&q, nullptr, 30.0f, rwCOMBINEREPLACE), nullptr);
+    EXPECT_EQ(TakeError(), E_RW_NULLP);
+}
+
+struct QueryCase
+{
+    const char *name;
+    RtQuat q;
+    RwV3d axis;
+    float angle;
+};
+
+TEST_F(QuatTest, QueryRotateReportsAnglesUpToHalfATurn)
+{
+    const float s135 = std::sin(135.0f * 3.14159265f / 180.0f);
+    const QueryCase cases[] = {
+        {"identity", Quat(0, 0, 0, 1), {0, 0, 0}, 0.0f},
+        {"negated identity", Quat(0, 0, 0, -1), {0, 0, 0}, 0.0f},
+        {"90 about z", Quat(0, 0, kSqrtHalf, kSqrtHalf), {0, 0, 1}, 90.0f},
+        {"270 about z is 90 about -z", Quat(0, 0, s135, -s135), {0, 0, -1}, 90.0f},
+        {"180 about y", Quat(0, 1, 0, 0), {0, 1, 0}, 180.0f},
+    };
+    for (const QueryCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RwV3d axis{9, 9, 9};
+        RwReal angle = -1.0f;
+        EXPECT_EQ(RtQuatQueryRotate(&c.q, &axis, &angle), &c.q);
+        EXPECT_NEAR(axis.x, c.axis.x, kTableTol);
+        EXPECT_NEAR(axis.y, c.axis.y, kTableTol);
+        EXPECT_NEAR(axis.z, c.axis.z, kTableTol);
+        EXPECT_NEAR(angle, c.angle, 1e-3f);
+    }
+    RwReal angle;
+    const RtQuat q = Quat(0, 0, 0, 1);
+    EXPECT_EQ(RtQuatQueryRotate(&q, nullptr, &angle), nullptr);
+    EXPECT_EQ(TakeError(), E_RW_NULLP);
+}
+
+TEST_F(QuatTest, AlgebraCases)
+{
+    RtQuat r = Quat(7, 7, 7, 7);
+    const RtQuat zero = Quat(0, 0, 0, 0);
+    RtQuatReciprocal(&r, &zero);
+    ExpectQuatNear(r, Quat(7, 7, 7, 7), 0.0f);  // left as it was
+
+    const RtQuat q = Quat(1, 2, 3, 4);
+    RtQuat inverse, product;
+    RtQuatReciprocal(&inverse, &q);
+    RtQuatMultiply(&product, &q, &inverse);
+    ExpectQuatNear(product, Quat(0, 0, 0, 1), 1e-6f);
+
+    RtQuat root;
+    const RtQuat minus4 = Quat(0, 0, 0, -4), plus4 = Quat(0, 0, 0, 4);
+    RtQuatSquareRoot(&root, &minus4);
+    ExpectQuatNear(root, Quat(2, 0, 0, 0), kTableTol);
+    RtQuatSquareRoot(&root, &plus4);
+    ExpectQuatNear(root, Quat(0, 0, 0, 2), kTableTol);
+
+    // The square root of a square returns the original (w > 0).
+    const RtQuat u = Quat(0.1f, 0.2f, 0.3f, 0.9f);
+    RtQuat square;
+    RtQuatSquare(&square, &u);
+    RtQuatSquareRoot(&root, &square);
+    ExpectQuatNear(root, u, 2e-3f);
+
+    // exp(log q) = q, also for a quaternion that is not unit; pow(q, 2) = q².
+    RtQuat log, back, pow;
+    RtQuatLog(&log, &q);
+    RtQuatExp(&back, &log);
+    ExpectQuatNear(back, q, 1e-2f);
+    RtQuatPow(&pow, &u, 2.0f);
+    ExpectQuatNear(pow, square, 2e-3f);
+}
+
+TEST_F(QuatTest, UnitLogExpRoundTripAndNullsRefused)
+{
+    RtQuat unit = Quat(0, 0, 0, 1);
+    const RwV3d axis{-2, 1, 0.5f};
+    RtQuatRotate(&unit, &axis, 123.0f, rwCOMBINEREPLACE);
+    RtQuat log, back;
+    RtQuatUnitLog(&log, &unit);
+    EXPECT_EQ(log.real, 0.0f);
+    log.real = 5.0f;  // the unit exponential reads only the vector part
+    RtQuatUnitExp(&back, &log);
+    ExpectQuatNear(back, unit, 1e-3f);
+
+    // Unit power: half the angle.
+    RtQuat half, expected = Quat(0, 0, 0, 1);
+    RtQuatUnitPow(&half, &unit, 0.5f);
+    RtQuatRotate(&expected, &axis, 61.5f, rwCOMBINEREPLACE);
+    ExpectQuatNear(half, expected, 1e-3f);
+
+    using Fn = void (*)(RtQuat *, const RtQuat *);
+    for (Fn fn : {Fn(RtQuatLog), Fn(RtQuatExp), Fn(RtQuatUnitLog), Fn(RtQuatUnitExp)})
+    {
+        RtQuat out = Quat(3, 3, 3, 3);
+        fn(&out, nullptr);
+        ExpectQuatNear(out, Quat(3, 3, 3, 3), 0.0f);
+        EXPECT_EQ(TakeError(), E_RW_NULLP);
+        fn(nullptr, &unit);
+        EXPECT_EQ(TakeError(), E_RW_NULLP);
+    }
+    RtQuatPow(nullptr, &unit, 2.0f);
+    EXPECT_EQ(TakeError(), E_RW_NULLP);
+    RtQuatUnitPow(&half, nullptr, 2.0f);
+    EXPECT_EQ(TakeError(), E_RW_NULLP);
+}
+
+// An output that is also an input is reported but still gets the right answer.
+TEST_F(QuatTest, AliasedOutputsGetTheRightResult)
+{
+    const RtQuat a = Quat(0.1f, 0.7f, -0.2f, 0.6f), b = Quat(-0.5f, 0.3f, 0.4f, 0.7f);
+    RtQuat expected;
+    RtQuatMultiply(&expected, &a, &b);
+    RtQuat inPlace = a;
+    RtQuatMultiply(&inPlace, &inPlace, &b);
+    ExpectQuatNear(inPlace, expected, 0.0f);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "result != q1"));
+    inPlace = b;
+    RtQuatMultiply(&inPlace, &a, &inPlace);
+    ExpectQuatNear(inPlace, expected, 0.0f);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "result != q2"));
+
+    RtQuat turn = Quat(0, 0, 0, 1);
+    const RwV3d z{0, 0, 1};
+    RtQuatRotate(&turn, &z, 90.0f, rwCOMBINEREPLACE);
+    const RwV3d in[2] = {{1, 0, 0}, {0, 2, 3}};
+    RwV3d out[2], same[2] = {in[0], in[1]};
+    RtQuatTransformVectors(out, in, 2, &turn);
+    RtQuatTransformVectors(same, same, 2, &turn);
+    const RwV3d expectedOut[2] = {{0, 1, 0}, {-2, 0, 3}};
+    for (int i = 0; i < 2; i++)
+    {
+        EXPECT_NEAR(out[i].x, expectedOut[i].x, 1e-6f);
+        EXPECT_NEAR(out[i].y, expectedOut[i].y, 1e-6f);
+        EXPECT_NEAR(out[i].z, expectedOut[i].z, 1e-6f);
+        EXPECT_EQ(same[i].x, out[i].x);
+        EXPECT_EQ(same[i].y, out[i].y);
+        EXPECT_EQ(same[i].z, out[i].z);
+    }
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "vectorsOut != vectorsIn"));
+}
+
+} // namespace
+} // namespace ostelin::test
