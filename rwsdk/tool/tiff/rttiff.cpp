@@ -5,9 +5,12 @@
  * are computed in 64 bits and capped at a whole image of the largest size,
  * tile sizes must be positive and within the image limits, a strip or tile
  * must hold the rows that are copied out of it, and rows per strip of zero
- * are refused (they would never advance). The image is cleared first, so
- * rows that a file's strips or tiles do not cover are black, not whatever
- * memory held. A palette file without a colour map gets a grey ramp.
+ * are refused (they would never advance). The installed libtiff already
+ * refuses files with zero-sized tiles or zero rows per strip when it opens
+ * them, so those two checks cannot be reached through it; they stay as
+ * defence against a libtiff that lets such files through. The image is
+ * cleared first, so rows that a file's strips or tiles do not cover are
+ * black, not whatever memory held. A palette file without a colour map gets a grey ramp.
  *
  * Tiles of every kind are decoded with TIFFReadEncodedTile and their samples
  * copied as strips are. libtiff's RGBA tile interface is not used: the

@@ -160,15 +160,60 @@ TEST_P(ImageChunkTest, MalformedChunksLeaveNothingBehind)
     EXPECT_EQ(ReadChunk(shortStruct.data), nullptr);
 }
 
+// A file whose writes fail from the n-th on (counting from 0; -1 never), through the engine's
+// file functions, so a failed write is reported as a file stream reports it.
+struct FailingFile
+{
+    static inline int failFrom = -1;
+    static inline int writes = 0;
+    static inline RwFileFunctions saved;
+
+    static void *Open(const RwChar *, const RwChar *) { return &writes; }
+    static int Close(void *) { return 0; }
+    static size_t Write(const void *, size_t size, size_t count, void *)
+    {
+        const bool fails = failFrom >= 0 && writes >= failFrom;
+        writes++;
+        return fails ? 0 : count;
+    }
+    static void Install(int from)
+    {
+        failFrom = from;
+        writes = 0;
+        RwFileFunctions *table = RwOsGetFileInterface();
+        saved = *table;
+        table->rwfopen = Open;
+        table->rwfclose = Close;
+        table->rwfwrite = Write;
+    }
+    static void Restore() { *RwOsGetFileInterface() = saved; }
+};
+
 TEST_P(ImageChunkTest, FailedWritesAreReported)
 {
     RwImage *image = PatternImage(2, 2, 8);
-    CustomLog log;
-    log.failWrites = true;
-    RwStreamCustom callbacks = log.Callbacks();
-    RwStream *stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMWRITE, &callbacks);
-    EXPECT_EQ(RwImageStreamWrite(image, stream), nullptr);
-    RwStreamClose(stream, nullptr);
+    auto writeWithFailureFrom = [image](int from) {
+        FailingFile::Install(from);
+        RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, "image.rwi");
+        EXPECT_NE(stream, nullptr);
+        const RwImage *result = stream ? RwImageStreamWrite(image, stream) : nullptr;
+        if (stream)
+            RwStreamClose(stream, nullptr);
+        FailingFile::Restore();
+        return result;
+    };
+    ASSERT_EQ(writeWithFailureFrom(-1), image);
+    const int writes = FailingFile::writes;
+    ASSERT_GE(writes, 3) << "headers, pixels and palette";
+
+    // Each write in turn fails: the writer stops there, gives null and the error is reported.
+    for (int from = 0; from < writes; from++)
+    {
+        TakeError();
+        EXPECT_EQ(writeWithFailureFrom(from), nullptr) << from;
+        EXPECT_EQ(TakeError().errorCode, E_RW_WRITE) << from;
+        EXPECT_EQ(FailingFile::writes, from + 1) << "nothing is written after the failure";
+    }
     RwImageDestroy(image);
 }
 

@@ -247,9 +247,19 @@ TEST_F(TextureReadTest, LongNamesAreTruncatedNotOverrun)
     EXPECT_EQ(RwTextureRead(longName.c_str(), longName.c_str()), nullptr);
     EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGERROR, "E_RW_STRING_TRUNCATION : strlen(" + longName +
                                                            ") >= 256; truncating at character #255  == x"));
-    // The 255 kept characters plus the extension found would not fit: the name is cut.
-    for (const std::string &read : TestImageReads())
-        EXPECT_LE(read.size(), 255u);
+    EXPECT_TRUE(TestImageReads().empty()) << "no room is left for an extension";
+
+    // 253 characters leave room for two of the extension's four: the file of the cut name is
+    // the one read.
+    RwImageRegisterImageFormat("b", TestImageRead, nullptr);
+    const std::string nearFull(253, 'y');
+    TestImageFiles()[nearFull + ".bmp"] = {1, 1, 32, {1, 1, 1, 1}};
+    TestImageFiles()[nearFull + ".b"] = {1, 1, 32, {2, 2, 2, 2}};
+    RwTexture *texture = RwTextureRead(nearFull.c_str(), nullptr);
+    EXPECT_NE(texture, nullptr);
+    RwTextureDestroy(texture);
+    ASSERT_FALSE(TestImageReads().empty());
+    EXPECT_EQ(TestImageReads().front(), nearFull + ".b");
 }
 
 } // namespace

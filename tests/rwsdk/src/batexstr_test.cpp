@@ -215,12 +215,9 @@ TEST_P(TextureStreamTest, StringReaderNeverOverrunsAndRefusesBadChunks)
         Bytes bytes;
         RwInt32 error;
     };
-    Bytes huge;
-    huge.Header(rwID_STRING, rwSTRINGSTREAMMAXPAYLOAD + 1).Fill(64, 'a');
     Bytes truncated;
     truncated.Header(rwID_STRING, 200).Fill(150, 'a');
     const Case cases[] = {
-        {"beyond the longest payload", huge, E_RW_READ},
         {"payload ends early", truncated, E_RW_READ},
         {"refused version", StringChunk("abc", rwID_STRING, 0x0), E_RW_BADVERSION},
         {"no string chunk at all", Bytes{}.Header(rwID_MATRIX, 0), E_RW_READ},
@@ -242,6 +239,34 @@ TEST_P(TextureStreamTest, StringReaderNeverOverrunsAndRefusesBadChunks)
     MemoryReader reader(old);
     EXPECT_EQ(_rwStringStreamFindAndRead(nullptr, reader.stream), nullptr);
     EXPECT_EQ(TakeError().errorCode, E_RW_BADVERSION);
+}
+
+TEST_P(TextureStreamTest, StringPayloadsUpToTheLongestAreReadLongerOnesRefused)
+{
+    // Whole payloads in the stream, so only the length limit can refuse them.
+    for (RwUInt32 payload : {static_cast<RwUInt32>(rwSTRINGSTREAMMAXPAYLOAD), rwSTRINGSTREAMMAXPAYLOAD + 4u})
+    {
+        SCOPED_TRACE(payload);
+        const bool accepted = payload <= rwSTRINGSTREAMMAXPAYLOAD;
+        std::vector<RwUInt8> bytes = StringChunk(std::string(payload - 1, 's') + '\0').data;
+        TakeError();
+        DebugRecorder::Get().Clear();
+        MemoryReader reader(bytes);
+        RwChar *read = _rwStringStreamFindAndRead(nullptr, reader.stream);
+        EXPECT_EQ(read != nullptr, accepted);
+        if (read)
+            EXPECT_EQ(std::strlen(read), payload - 1);
+        _rwStringDestroy(read);
+        MemoryReader again(bytes);
+        RwChar buffer[rwSTRINGSTREAMBUFFERSIZE];
+        EXPECT_EQ(_rwStringStreamFindAndRead(buffer, again.stream) != nullptr, accepted);
+        if (!accepted)
+        {
+            EXPECT_EQ(TakeError().errorCode, E_RW_READ);
+            EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGMESSAGE, "String chunk of " + std::to_string(payload) +
+                                                                     " bytes is longer than 65536"));
+        }
+    }
 }
 
 TEST_P(TextureStreamTest, StringBufferThatCannotBeAllocatedIsReported)

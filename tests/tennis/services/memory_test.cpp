@@ -68,16 +68,24 @@ TEST(GlobalNew, ZeroSizedRequestsGiveDistinctBlocks)
 
 TEST(GlobalNew, ArraysAndSizedDeletesUseTheSameHeap)
 {
+    // Blocks cross between the operators and the locked C-heap functions. The sanitizer's
+    // allocator stops the program at any pair that does not match, so an operator left to the
+    // C++ library fails here.
     int *numbers = new int[1000];
     numbers[999] = 7;
-    delete[] numbers;
+    LockedFree(numbers);
 
     Wide *wides = new Wide[3];
     EXPECT_EQ(reinterpret_cast<uintptr_t>(wides) % 64, 0u);
-    delete[] wides;
+    LockedFree(wides);
+    LockedFree(new Wide);
 
-    Plain *sized = new Plain;
-    ::operator delete(sized, sizeof(Plain));
+    ::operator delete[](LockedMalloc(4000));
+    ::operator delete(LockedCalloc(1, sizeof(Plain)), sizeof(Plain));
+    ::operator delete[](LockedMalloc(3 * sizeof(Plain)), 3 * sizeof(Plain));
+    ::operator delete(LockedMalloc(sizeof(Wide)), std::align_val_t(64));
+    ::operator delete[](LockedMalloc(sizeof(Wide)), sizeof(Wide), std::align_val_t(64));
+    ::operator delete(LockedMalloc(8), std::nothrow);
 }
 
 TEST(LockedHeap, FunctionsKeepTheCLibraryContract)

@@ -121,13 +121,24 @@ TEST_F(FreeLists, PurgeKeepsOneBlock)
     EXPECT_EQ(Blocks(list), 1);
     EXPECT_EQ(RwFreeListPurge(list), 0);
 
+    // Purging every list reaches each one and adds up what they freed.
+    RwFreeListPurgeAllFreeLists();  // the engine's own lists give up their empty blocks first
+    RwFreeList *wide = RwFreeListCreateAndPreallocateSpace(16, 4, 8, 3, nullptr);
+    RwFreeList *narrow = RwFreeListCreateAndPreallocateSpace(8, 4, 8, 2, nullptr);
+    ASSERT_TRUE(wide && narrow);
+    EXPECT_EQ(RwFreeListPurgeAllFreeLists(), 2 * 16 + 1 * 8);
+    EXPECT_EQ(Blocks(wide), 1);
+    EXPECT_EQ(Blocks(narrow), 1);
+    RwFreeListDestroy(wide);
+    RwFreeListDestroy(narrow);
+
     // A used block is kept; the empty ones go.
     void *used = RwFreeListAlloc(list);
     RwFreeListSetFlags(list, 0);  // adds nothing
     for (int i = 0; i < 8; ++i)
         RwFreeListAlloc(list);
     EXPECT_EQ(Blocks(list), 3);
-    EXPECT_GE(RwFreeListPurgeAllFreeLists(), 0);
+    EXPECT_EQ(RwFreeListPurgeAllFreeLists(), 0) << "every block of the list holds an entry";
     EXPECT_EQ(Blocks(list), 3);
     EXPECT_NE(used, nullptr);
     RwFreeListDestroy(list);

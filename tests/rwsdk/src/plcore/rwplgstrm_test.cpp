@@ -310,6 +310,20 @@ TEST_F(PluginData, CorruptLengthsAreRefusedWithoutReadingPastTheChunk)
         EXPECT_EQ(length, 4u);
 }
 
+TEST_F(PluginData, ASubChunkTooLongForAReaderIsRefusedBeforeTheReaderRuns)
+{
+    // The chunk's declared length leaves room for a sub-chunk of 2 GB, which a reader's signed
+    // length cannot carry; only the headers are needed, as nothing after them may be read.
+    Bytes bytes;
+    bytes.Header(rwID_EXTENSION, 0xFFFFFFF0u).Header(kCounterID, 0x80000000u).U32(7);
+    MemoryReader reader(bytes.data);
+    EXPECT_EQ(_rwPluginRegistryReadDataChunks(&s_Registry, reader.stream, NewObject()), nullptr);
+    EXPECT_EQ(s_State.counterReads, 0);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGMESSAGE,
+                                         "Extension sub-chunk 0xff01 of 2147483648 bytes is too long for its reader"));
+    EXPECT_EQ(reader.Offset(), 24u);
+}
+
 TEST_F(PluginData, ExtensionChunksOfOtherVersionsAreRefused)
 {
     for (RwUInt32 stamp : {0x0200FFFFu, 0x1800FFFFu})  // 0x30800 and 0x36000

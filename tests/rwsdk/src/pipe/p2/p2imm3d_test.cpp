@@ -397,6 +397,24 @@ TEST_F(Im3D, BadIndicesAndCountsAreRefused)
     EXPECT_EQ(Calls(), SubmitPrologue(0));
 }
 
+TEST_F(Im3D, AnIndexEqualToTheVertexCountIsRefusedOneLessIsDrawn)
+{
+    const struct
+    {
+        RwImVertexIndex last;
+        bool drawn;
+    } cases[] = {{5, true}, {6, false}};
+    for (const auto &c : cases)
+    {
+        RwImVertexIndex indices[6] = {0, 1, 2, 3, 4, c.last};
+        Transform(6);
+        DebugRecorder::Get().Clear();
+        EXPECT_EQ(RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, indices, 6), c.drawn ? TRUE : FALSE) << c.last;
+        EXPECT_EQ(DebugRecorder::Get().Has(rwDEBUGASSERT, "validIndex"), !c.drawn) << c.last;
+        EXPECT_EQ(Calls().empty(), !c.drawn) << c.last;
+    }
+}
+
 TEST_F(Im3D, TrianglesAndLinesOfSingleIndices)
 {
     Transform(6);
