@@ -1,7 +1,8 @@
 // Engine file functions on gc_DataPak. Handles 1 to 8 (and the patch's 129 to
 // 136) become the engine's file pointers as they are, so a null pointer still
 // means failure. Reads give whole items read, as the C library does, so an
-// engine read of size x count sees a partial item as not read.
+// engine read of size x count sees a partial item as not read; line reads
+// come from the archive as fgets gives them.
 #include "PakEngineFiles.h"
 
 #include "PakFile.h"
@@ -10,6 +11,8 @@
 #include "rwcore.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 static RwFileFunctions s_SavedFileFunctions;
 static bool s_Saved = false;
@@ -55,9 +58,29 @@ static size_t PakWrite(const void *addr, size_t size, size_t count, void *fptr)
     return 0;
 }
 
+// A line as fgets gives it: up to maxLen - 1 characters, ending after the first newline. The
+// read takes the most a line may hold; the file is then put back just after the line.
 static RwChar *PakGets(RwChar *buffer, int maxLen, void *fptr)
 {
-    return nullptr;
+    int handle = HandleOf(fptr);
+    if (buffer == nullptr || maxLen <= 0)
+        return nullptr;
+    if (maxLen == 1) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    int start = gc_DataPak.TellFile(handle);
+    if (start < 0)
+        return nullptr;
+    int got = gc_DataPak.ReadFile(buffer, (size_t)(maxLen - 1), handle);
+    if (got <= 0)
+        return nullptr;
+    const void *newline = memchr(buffer, '\n', (size_t)got);
+    int kept = newline != nullptr ? (int)(static_cast<const RwChar *>(newline) - buffer) + 1 : got;
+    if (kept < got)
+        gc_DataPak.SeekFile(handle, (long)start + kept, SEEK_SET);
+    buffer[kept] = '\0';
+    return buffer;
 }
 
 static int PakPuts(const RwChar *buffer, void *fptr)

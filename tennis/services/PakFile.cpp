@@ -1,8 +1,10 @@
 // The PAK archive reader; see PakFile.h for the format.
 //
-// One C file serves all eight handles, so every operation that moves the file
-// records which handle it positioned it for; a read of another handle seeks
-// first. Tables are parsed field by field. Everything read from the archive is
+// One archive serves all eight handles. Each read asks for its bytes at their
+// place in the archive (pread), so reads of different handles need no seek and
+// the C library's buffer copies nothing; an archive with no descriptor (a
+// file in memory) is read through stdio, seeking only when the last read did
+// not end where the next begins. Tables are parsed field by field. Everything read from the archive is
 // checked before use: a corrupt or hostile archive is refused with a trace
 // line, and a handle can never read bytes outside its own file.
 #include "PakFile.h"
@@ -10,9 +12,12 @@
 #include "HostPath.h"
 #include "trace.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 CPakFile gc_PatchPak(PAK_PATCH);
 CPakFile gc_DataPak(PAK_MAIN, &gc_PatchPak);
@@ -46,7 +51,7 @@ static void CopyName(char *to, const unsigned char *from)
 
 CPakFile::CPakFile(PakKind kind, CPakFile *patch)
     : m_Kind(kind), m_Patch(patch), m_Archive(nullptr), m_DirectoryCount(0), m_FileCount(0),
-      m_CurrentDirectory(-1), m_DataOffset(0), m_Slots(), m_LastHandle(-1)
+      m_CurrentDirectory(-1), m_DataOffset(0), m_Slots(), m_ArchiveDescriptor(-1), m_FilePosition(-1)
 {
 }
 
@@ -65,7 +70,6 @@ void CPakFile::Reset()
     m_CurrentDirectory = -1;
     m_DataOffset = 0;
     memset(m_Slots, 0, sizeof(m_Slots));
-    m_LastHandle = -1;
 }
 
 bool CPakFile::OpenArchive(const char *fileName)
@@ -102,6 +106,8 @@ bool CPakFile::OpenArchiveFile(FILE *file, const char *name)
         return false;
     }
     m_Archive = file;
+    m_ArchiveDescriptor = fileno(file);
+    m_FilePosition = -1;
     m_DirectoryCount = ReadLE32(header + 4);
     m_FileCount = ReadLE32(header + 12);
     m_DataOffset = ReadLE32(header + 24);
@@ -225,7 +231,8 @@ void CPakFile::CloseArchive()
         fclose(m_Archive);
         m_Archive = nullptr;
     }
-    m_LastHandle = -1;
+    m_ArchiveDescriptor = -1;
+    m_FilePosition = -1;
 }
 
 const CPakDirectoryEntry *CPakFile::GetDirectory(int index) const
@@ -344,7 +351,6 @@ int CPakFile::OpenFile(const char *path, const char *mode)
     slot.m_Length = entry->m_Length;
     slot.m_Extra = entry->m_Extra;
     TraceStream(7, "   Size = %d\n", slot.m_Length);
-    Position(handle);
     return handle;
 }
 
@@ -355,15 +361,31 @@ CPakFile::CSlot *CPakFile::GetSlot(int handle)
     return &m_Slots[handle];
 }
 
-// Puts the archive file at the handle's position and records the handle.
-bool CPakFile::Position(int handle)
+// Reads up to count bytes at offset in the archive; the bytes read.
+size_t CPakFile::ReadAt(void *buffer, size_t count, int64_t offset)
 {
-    const CSlot &slot = m_Slots[handle];
-    m_LastHandle = -1;
-    if (m_Archive == nullptr || fseeko(m_Archive, m_DataOffset + slot.m_Offset + slot.m_Position, SEEK_SET) != 0)
-        return false;
-    m_LastHandle = handle;
-    return true;
+    if (m_Archive == nullptr)
+        return 0;
+    if (m_ArchiveDescriptor >= 0) {
+        size_t done = 0;
+        while (done < count) {
+            off_t at = (off_t)(offset + (int64_t)done);
+            ssize_t got = pread(m_ArchiveDescriptor, (char *)buffer + done, count - done, at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += (size_t)got;
+        }
+        return done;
+    }
+    if (offset != m_FilePosition && fseeko(m_Archive, offset, SEEK_SET) != 0) {
+        m_FilePosition = -1;
+        return 0;
+    }
+    size_t got = fread(buffer, 1, count, m_Archive);
+    m_FilePosition = got == count ? offset + (int64_t)got : -1;  // after a short read, seek again
+    return got;
 }
 
 bool CPakFile::CloseFile(int handle)
@@ -396,17 +418,13 @@ int CPakFile::ReadFile(void *buffer, size_t count, int handle)
     CSlot *slot = GetSlot(handle);
     if (slot == nullptr || buffer == nullptr)
         return 0;
-    if (handle != m_LastHandle && !Position(handle))
-        return 0;
     if (slot->m_Position >= slot->m_Length)
         return 0;
     size_t left = (size_t)(slot->m_Length - slot->m_Position);
     size_t wanted = count < left ? count : left;
-    size_t got = fread(buffer, 1, wanted, m_Archive);
-    if (got == 0) {
-        m_LastHandle = -1;  // the file position is no longer known
+    size_t got = ReadAt(buffer, wanted, m_DataOffset + slot->m_Offset + slot->m_Position);
+    if (got == 0)
         return 0;
-    }
     slot->m_Position += (int32_t)got;
     ReportProgress((int)got);
     return (int)got;
@@ -433,7 +451,6 @@ int CPakFile::SeekFile(int handle, long offset, int origin)
         return -1;
     }
     slot->m_Position = (int32_t)position;
-    Position(handle);
     return 0;
 }
 
@@ -469,6 +486,5 @@ int CPakFile::GetFileSize(const char *path)
             return size;
     }
     const CPakFileEntry *entry = LookUp(path);
-    m_LastHandle = -1;
     return entry != nullptr ? entry->m_Length : 0;
 }

@@ -102,7 +102,7 @@ private:
 
     const CPakFileEntry *LookUp(const char *path);
     CSlot *GetSlot(int handle);
-    bool Position(int handle);
+    size_t ReadAt(void *buffer, size_t count, int64_t offset);
     bool ReadTables(const char *name, int64_t archiveSize);
     bool CheckTables(const char *name, int64_t archiveSize);
     void ReportProgress(int bytes);
@@ -118,7 +118,8 @@ private:
     std::unique_ptr<CPakFileEntry[]> m_Files;
     int64_t m_DataOffset;
     CSlot m_Slots[PAK_HANDLE_COUNT + 1];  // slot 0 is never used
-    int m_LastHandle;                     // handle the archive file is positioned for, -1 for none
+    int m_ArchiveDescriptor;              // the archive's descriptor for positioned reads, -1 for none
+    int64_t m_FilePosition;               // where stdio reads of a descriptor-less archive stand, -1 unknown
 };
 
 // True for handles 1 to 8.

@@ -16,7 +16,9 @@ protected:
         TraceCapture::SetUp();
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode));
         ASSERT_TRUE(gc_DataPak.OpenArchive(
-            BuildPak(m_Folder, "DATAPC.PAK", {{"MODELS\\BALL.DFF", "0123456789"}, {"WORLD.BSP", "world"}}).c_str()));
+            BuildPak(m_Folder, "DATAPC.PAK",
+                     {{"MODELS\\BALL.DFF", "0123456789"}, {"WORLD.BSP", "world"}, {"LINES.TXT", "first\nsecond\nend"}})
+                .c_str()));
         ASSERT_TRUE(gc_PatchPak.OpenArchive(BuildPak(m_Folder, "PATCH.PAK", {{"WORLD.BSP", "patched"}}).c_str()));
     }
     void TearDown() override
@@ -57,7 +59,6 @@ TEST_F(PakEngineFilesTest, EngineReadsNamedFilesFromTheArchive)
     // Writes are refused and logged; the other entries do nothing.
     EXPECT_EQ(files.rwfwrite("x", 1, 1, ball), 0u);
     EXPECT_TRUE(Contains("Error!! Something tried to write to a pak file! addr="));
-    EXPECT_EQ(files.rwfgets(buffer, 16, ball), nullptr);
     EXPECT_EQ(files.rwfputs("x", ball), 0);
     EXPECT_EQ(files.rwfflush(ball), 0);
     EXPECT_EQ(files.rwfclose(ball), 0);
@@ -90,6 +91,44 @@ TEST_F(PakEngineFilesTest, EngineStreamsOpenedByNameReadTheArchive)
 
     // A name the archive does not hold fails at once.
     EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "models\\none.dff"), nullptr);
+    PakRestoreEngineFileFunctions();
+}
+
+TEST_F(PakEngineFilesTest, LinesAreReadAsFgetsGivesThem)
+{
+    ASSERT_TRUE(PakInstallEngineFileFunctions());
+    const RwFileFunctions &files = *RwOsGetFileInterface();
+    void *lines = files.rwfopen("lines.txt", "rb");
+    ASSERT_NE(lines, nullptr);
+    const struct {
+        int maxLen;
+        const char *line;  // null: no line
+        long after;        // the position after the read
+    } reads[] = {
+        {64, "first\n", 6}, {4, "sec", 9}, {64, "ond\n", 13}, {1, "", 13}, {64, "end", 16}, {64, nullptr, 16},
+    };
+    for (const auto &r : reads) {
+        char buffer[64];
+        memset(buffer, 'X', sizeof(buffer));
+        RwChar *got = files.rwfgets(buffer, r.maxLen, lines);
+        if (r.line == nullptr) {
+            EXPECT_EQ(got, nullptr);
+        } else {
+            ASSERT_EQ(got, buffer) << r.line;
+            EXPECT_STREQ(buffer, r.line);
+        }
+        EXPECT_EQ(files.rwftell(lines), r.after) << r.maxLen;
+    }
+    EXPECT_EQ(files.rwfeof(lines), 1);
+    files.rwfclose(lines);
+    char buffer[8];
+    EXPECT_EQ(files.rwfgets(buffer, 8, lines), nullptr) << "a closed handle";
+
+    // RwFgets itself reaches the archive.
+    lines = RwFopen("LINES.TXT", "rb");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_STREQ(RwFgets(buffer, 8, lines), "first\n");
+    RwFclose(lines);
     PakRestoreEngineFileFunctions();
 }
 
