@@ -30,6 +30,17 @@ protected:
                          {"SCRIPTS\\MENU.SCR", "menu script"}});
     }
 
+    // Opens the standard archive from its file (positioned reads) or, inMemory, as a C file
+    // over its bytes, which has no descriptor and is read through stdio.
+    bool OpenStandard(CPakFile &pak, bool inMemory)
+    {
+        std::string path = Standard();
+        if (!inMemory)
+            return pak.OpenArchive(path.c_str());
+        m_Bytes = ReadBytes(path);
+        return pak.OpenArchiveFile(fmemopen(m_Bytes.data(), m_Bytes.size(), "rb"), "memory");
+    }
+
     std::string ReadWhole(CPakFile &pak, int handle)
     {
         std::string bytes;
@@ -41,6 +52,7 @@ protected:
     }
 
     TempFolder m_Folder;
+    std::vector<unsigned char> m_Bytes;
 };
 
 TEST_F(PakTest, OneNameSpelledManyWaysOpensTheSameEntry)
@@ -153,57 +165,63 @@ TEST_F(PakTest, ReadsStopAtTheEndOfTheFile)
 
 TEST_F(PakTest, InterleavedReadsKeepEachFileInOrder)
 {
-    CPakFile pak;
-    ASSERT_TRUE(pak.OpenArchive(Standard().c_str()));
-    int a = pak.OpenFile("sixty.bin");
-    int b = pak.OpenFile("scripts\\menu.scr");
-    std::string fromA, fromB;
-    char buffer[4];
-    for (int i = 0; i < 3; i++) {
-        fromA.append(buffer, (size_t)pak.ReadFile(buffer, 4, a));
-        fromB.append(buffer, (size_t)pak.ReadFile(buffer, 4, b));
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "stdio" : "positioned reads");
+        CPakFile pak;
+        ASSERT_TRUE(OpenStandard(pak, inMemory));
+        int a = pak.OpenFile("sixty.bin");
+        int b = pak.OpenFile("scripts\\menu.scr");
+        std::string fromA, fromB;
+        char buffer[4];
+        for (int i = 0; i < 3; i++) {
+            fromA.append(buffer, (size_t)pak.ReadFile(buffer, 4, a));
+            fromB.append(buffer, (size_t)pak.ReadFile(buffer, 4, b));
+        }
+        EXPECT_EQ(fromA, Sixty().substr(0, 12));
+        EXPECT_EQ(fromB, "menu script");
+        // GetFileSize moves nothing a later read depends on.
+        EXPECT_EQ(pak.GetFileSize("models\\ball.dff"), 10);
+        EXPECT_EQ(pak.ReadFile(buffer, 4, a), 4);
+        EXPECT_EQ(std::string(buffer, 4), "CDEF");
     }
-    EXPECT_EQ(fromA, Sixty().substr(0, 12));
-    EXPECT_EQ(fromB, "menu script");
-    // GetFileSize moves nothing a later read depends on.
-    EXPECT_EQ(pak.GetFileSize("models\\ball.dff"), 10);
-    EXPECT_EQ(pak.ReadFile(buffer, 4, a), 4);
-    EXPECT_EQ(std::string(buffer, 4), "CDEF");
 }
 
 TEST_F(PakTest, SeeksMoveWithinTheFileAndNeverBeforeIt)
 {
-    CPakFile pak;
-    ASSERT_TRUE(pak.OpenArchive(Standard().c_str()));
-    // Another file in front of this one in the data area would be read by a
-    // seek before the start.
-    int ball = pak.OpenFile("models\\ball.dff");
-    int net = pak.OpenFile("models\\court\\net.dff");
-    char buffer[16];
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "stdio" : "positioned reads");
+        CPakFile pak;
+        ASSERT_TRUE(OpenStandard(pak, inMemory));
+        // Another file in front of this one in the data area would be read by a
+        // seek before the start.
+        int ball = pak.OpenFile("models\\ball.dff");
+        int net = pak.OpenFile("models\\court\\net.dff");
+        char buffer[16];
 
-    EXPECT_EQ(pak.SeekFile(ball, 5, 0), 0);
-    EXPECT_EQ(pak.TellFile(ball), 5);
-    EXPECT_EQ(pak.SeekFile(ball, -2, 1), 0);
-    EXPECT_EQ(pak.ReadFile(buffer, 3, ball), 3);
-    EXPECT_EQ(std::string(buffer, 3), "l b");
-    EXPECT_EQ(pak.SeekFile(ball, -3, 2), 0);
-    EXPECT_EQ(pak.ReadFile(buffer, 16, ball), 3);
-    EXPECT_EQ(std::string(buffer, 3), "tes");
+        EXPECT_EQ(pak.SeekFile(ball, 5, 0), 0);
+        EXPECT_EQ(pak.TellFile(ball), 5);
+        EXPECT_EQ(pak.SeekFile(ball, -2, 1), 0);
+        EXPECT_EQ(pak.ReadFile(buffer, 3, ball), 3);
+        EXPECT_EQ(std::string(buffer, 3), "l b");
+        EXPECT_EQ(pak.SeekFile(ball, -3, 2), 0);
+        EXPECT_EQ(pak.ReadFile(buffer, 16, ball), 3);
+        EXPECT_EQ(std::string(buffer, 3), "tes");
 
-    // Past the end: allowed, and reads give nothing.
-    EXPECT_EQ(pak.SeekFile(net, 100, 0), 0);
-    EXPECT_EQ(pak.ReadFile(buffer, 16, net), 0);
-    EXPECT_TRUE(pak.IsEndOfFile(net));
+        // Past the end: allowed, and reads give nothing.
+        EXPECT_EQ(pak.SeekFile(net, 100, 0), 0);
+        EXPECT_EQ(pak.ReadFile(buffer, 16, net), 0);
+        EXPECT_TRUE(pak.IsEndOfFile(net));
 
-    // Before the start: refused, the position stays.
-    EXPECT_EQ(pak.SeekFile(net, 1, 0), 0);
-    for (auto [offset, origin] : {std::pair{-1L, 0}, std::pair{-2L, 1}, std::pair{-4L, 2}, std::pair{0L, 3},
-                                  std::pair{0x80000000L, 0}}) {
-        EXPECT_EQ(pak.SeekFile(net, offset, origin), -1) << offset << " from " << origin;
-        EXPECT_EQ(pak.TellFile(net), 1);
+        // Before the start: refused, the position stays.
+        EXPECT_EQ(pak.SeekFile(net, 1, 0), 0);
+        for (auto [offset, origin] : {std::pair{-1L, 0}, std::pair{-2L, 1}, std::pair{-4L, 2}, std::pair{0L, 3},
+                                      std::pair{0x80000000L, 0}}) {
+            EXPECT_EQ(pak.SeekFile(net, offset, origin), -1) << offset << " from " << origin;
+            EXPECT_EQ(pak.TellFile(net), 1);
+        }
+        EXPECT_EQ(pak.ReadFile(buffer, 16, net), 2);
+        EXPECT_EQ(std::string(buffer, 2), "et");
     }
-    EXPECT_EQ(pak.ReadFile(buffer, 16, net), 2);
-    EXPECT_EQ(std::string(buffer, 2), "et");
 }
 
 TEST_F(PakTest, PatchArchiveTakesPrecedenceWithHandlesAbove128)
