@@ -255,7 +255,9 @@ TEST_P(TextureStreamTest, StringPayloadsUpToTheLongestAreReadLongerOnesRefused)
         RwChar *read = _rwStringStreamFindAndRead(nullptr, reader.stream);
         EXPECT_EQ(read != nullptr, accepted);
         if (read)
+        {
             EXPECT_EQ(std::strlen(read), payload - 1);
+        }
         _rwStringDestroy(read);
         MemoryReader again(bytes);
         RwChar buffer[rwSTRINGSTREAMBUFFERSIZE];
