@@ -82,6 +82,13 @@ struct RwSphere
     RwReal radius;
 };
 
+/* A line segment: parameter 0 at start, 1 at end. */
+struct RwLine
+{
+    RwV3d start;
+    RwV3d end;
+};
+
 struct RwCamera;
 typedef RwCamera *(*RwCameraBeginUpdateFunc)(RwCamera *camera);
 typedef RwCamera *(*RwCameraEndUpdateFunc)(RwCamera *camera);
