@@ -1,0 +1,370 @@
+// Script loading, the statement reader and the top-level statements, pages
+// and dialogs as blocks, and the variable API.
+#include "MenuScriptHandler.h"
+
+#include "MenuArgs.h"
+#include "MenuContainer.h"
+#include "MenuDefine.h"
+#include "MenuKeywords.h"
+#include "MenuMemory.h"
+#include "MenuScriptSource.h"
+#include "MenuVariable.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+CMenuScriptHandler::CMenuScriptHandler()
+    : CMenuComponent(MENU_KIND_HANDLER), m_Context(-1), m_StartParameter(0), m_TextBuffer(nullptr), m_TextLength(0),
+      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Source(nullptr), m_LoadDepth(0)
+{
+    SetScriptsDirectory("SCRIPTS");
+}
+
+CMenuScriptHandler::~CMenuScriptHandler()
+{
+    Trace(0, TRACE_MENUS, "CMenuScriptHandler destructor!\n");
+    Shutdown();
+}
+
+void CMenuScriptHandler::SetScriptsDirectory(const char *directory)
+{
+    snprintf(m_ScriptsDirectory, sizeof m_ScriptsDirectory, "%s", directory != nullptr ? directory : "");
+}
+
+void CMenuScriptHandler::Shutdown()
+{
+    m_Block = nullptr;
+    delete m_Pages;
+    m_Pages = nullptr;
+    delete m_Dialogs;
+    m_Dialogs = nullptr;
+    DestroyDefineList();
+}
+
+bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char **buffer, int *length)
+{
+    if (m_LoadDepth >= MENU_MAX_LOAD_DEPTH) {
+        Trace(0, TRACE_MENUS, "Script %s refused: scripts nested more than %d deep\n", name, MENU_MAX_LOAD_DEPTH);
+        return false;
+    }
+    char path[MENU_PATH_SIZE];
+    snprintf(path, sizeof path, "%s%s%s.scr", m_ScriptsDirectory, "\\", name);
+    int handle = m_Source != nullptr ? m_Source->OpenFile(path) : -1;
+    if (handle < 0) {
+        Trace(0, TRACE_MENUS, failure, name, handle);
+        return false;
+    }
+    int size = m_Source->GetFileLength(handle);
+    if (size < 0)
+        size = 0;
+    // One zero past the text bounds every reader.
+    *buffer = (char *)MenuAlloc((size_t)size + 1);
+    if (*buffer == nullptr) {
+        m_Source->CloseFile(handle);
+        return false;
+    }
+    int read = m_Source->ReadFile(*buffer, (size_t)size, handle);
+    m_Source->CloseFile(handle);
+    *length = read < 0 ? 0 : (read > size ? size : read);
+    (*buffer)[*length] = '\0';
+    return true;
+}
+
+void CMenuScriptHandler::ParseAll(const char *name)
+{
+    char sourceName[MENU_PATH_SIZE / 2];
+    snprintf(sourceName, sizeof sourceName, "%s", name);
+    const char *outerName = GetMenuSourceName();
+    SetMenuSourceName(sourceName);
+    ++m_LoadDepth;
+    while (m_TextBuffer != nullptr && m_Position < m_TextLength && ParseLine()) {
+    }
+    --m_LoadDepth;
+    CloseOpenRecording(sourceName);
+    if (m_Block != nullptr)
+        m_Block->CloseOpenRecording(sourceName);
+    SetMenuSourceName(outerName);
+}
+
+bool CMenuScriptHandler::LoadNested(const char *name, const char *failure)
+{
+    char *buffer = nullptr;
+    int length = 0;
+    if (!ReadScript(name, failure, &buffer, &length))
+        return false;
+    char *savedBuffer = m_TextBuffer;
+    int savedLength = m_TextLength;
+    int savedPosition = m_Position;
+    m_TextBuffer = buffer;
+    m_TextLength = length;
+    m_Position = 0;
+    ParseAll(name);
+    m_TextBuffer = savedBuffer;
+    m_TextLength = savedLength;
+    m_Position = savedPosition;
+    MenuFree(buffer);
+    return true;
+}
+
+bool CMenuScriptHandler::LoadDefinesFile(const char *name)
+{
+    return LoadNested(name, "Failed to open string define file %s. Error = %d\n");
+}
+
+bool CMenuScriptHandler::LoadComponentFile(const char *name)
+{
+    return LoadNested(name, "Failed to open component file %s. Error = %d\n");
+}
+
+bool CMenuScriptHandler::LoadTextScript(const char *name)
+{
+    char *buffer = nullptr;
+    int length = 0;
+    if (!ReadScript(name, "Failed to open text script %s. Error = %d\n", &buffer, &length))
+        return false;
+    m_Block = nullptr;
+    m_TextBuffer = buffer;
+    m_TextLength = length;
+    m_Position = 0;
+    ParseAll(name);
+    // Nothing is restored: a text script loaded from another ends that one.
+    MenuFree(buffer);
+    m_TextBuffer = nullptr;
+    m_TextLength = 0;
+    m_Position = 0;
+    m_Block = nullptr;
+    return true;
+}
+
+bool CMenuScriptHandler::ParseLine()
+{
+    const char *text = m_TextBuffer;
+    if (text == nullptr)
+        return false;
+    int length = m_TextLength;
+    int position = m_Position;
+    // Up to the next letter, passing over comments and anything else.
+    bool slash = false;
+    while (position < length && !MenuIsLetter(text[position])) {
+        char c = text[position];
+        if (c == '/' && slash) {
+            while (position < length && text[position] != '\n')
+                ++position;
+            slash = false;
+            continue;
+        }
+        if (c == '*' && slash) {
+            const char *close = nullptr;
+            for (int at = position + 1; at + 1 < length; ++at)
+                if (text[at] == '*' && text[at + 1] == '/') {
+                    close = text + at;
+                    break;
+                }
+            position = close != nullptr ? (int)(close - text) + 2 : position + 1;
+            slash = false;
+            continue;
+        }
+        slash = c == '/';
+        ++position;
+    }
+    char keyword[MENU_KEYWORD_SIZE];
+    int count = 0;
+    bool cut = false;
+    while (position < length && (MenuIsLetter(text[position]) || MenuIsDigit(text[position]))) {
+        if (count < MENU_KEYWORD_SIZE - 1)
+            keyword[count++] = MenuUpper(text[position]);
+        else
+            cut = true;
+        ++position;
+    }
+    keyword[count] = '\0';
+    m_Position = position;
+    if (count == 0)
+        return false;
+    if (cut)
+        Trace(0, TRACE_MENUS, "Keyword cut to %d characters in %s: %s\n", count,
+              GetMenuSourceName() != nullptr ? GetMenuSourceName() : "", keyword);
+    int token = LookupKeyword(keyword);
+    if (token == TOKEN_STOP)
+        return false;
+    if (token < 0) {
+        Trace(0, TRACE_MENUS, "*** COMMAND %s UNKNOWN ***\n", keyword);
+        while (m_Position < length && text[m_Position] != '\n')
+            ++m_Position;
+        return true;
+    }
+    ExecuteCommand(token, text, m_Position);
+    return true;
+}
+
+// The body of a COMPONENT recipe, passed over up to its ENDCOMPONENT until
+// the recipes are read.
+void CMenuScriptHandler::SkipComponentBody(const char *text, int &position)
+{
+    char word[MENU_LINE_SIZE];
+    for (;;) {
+        int before = position;
+        ReadArgWord(text, position, word, sizeof word);
+        if (position == before && word[0] == '\0')
+            return;
+        if (strcmp(word, "ENDCOMPONENT") == 0)
+            return;
+    }
+}
+
+void CMenuScriptHandler::Declare(int token, const char *text, int &position)
+{
+    char name[MENU_NAME_SIZE];
+    ReadArgWord(text, position, name, sizeof name);
+    if (token == TOKEN_SDEFINE || token == TOKEN_SDEFINEFL) {
+        int capacity = token == TOKEN_SDEFINEFL ? MenuTruncate(ReadArgNumber(text, position)) : -1;
+        char value[MENU_TEXT_SIZE];
+        ReadArgWord(text, position, value, sizeof value);
+        CMenuDefine *define = CreateDefine(name, capacity);
+        if (define != nullptr)
+            define->SetText(value);
+        return;
+    }
+    CMenuContainer *block = new CMenuContainer(token == TOKEN_MENU ? MENU_KIND_PAGE : MENU_KIND_DIALOG);
+    if (block == nullptr)
+        return;
+    if (!block->SetName(name)) {
+        delete block;
+        return;
+    }
+    block->SetOwner(this);
+    CMenuNode *head = token == TOKEN_MENU ? m_Pages : m_Dialogs;
+    CMenuNode::Link(&head, block);
+    if (token == TOKEN_MENU)
+        m_Pages = static_cast<CMenuContainer *>(head);
+    else
+        m_Dialogs = static_cast<CMenuContainer *>(head);
+    m_Block = block;
+}
+
+int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &position)
+{
+    if (m_Block != nullptr) {
+        int result = m_Block->ExecuteCommand(token, text, position);
+        if (result == -1) {
+            m_Block = nullptr;
+            return 1;
+        }
+        if (result != 0)
+            return 1;
+    }
+    char name[MENU_FILE_NAME_SIZE];
+    switch (token) {
+    case TOKEN_SDEFINE:
+    case TOKEN_SDEFINEFL:
+    case TOKEN_MENU:
+    case TOKEN_DIALOG:
+        Declare(token, text, position);
+        return 1;
+    case TOKEN_END:
+        return -1;
+    case TOKEN_COMPONENT: {
+        char recipe[MENU_NAME_SIZE];
+        ReadArgWord(text, position, recipe, sizeof recipe);
+        SkipComponentBody(text, position);
+        return 1;
+    }
+    case TOKEN_LOADDEFINES:
+        ReadArgWord(text, position, name, sizeof name);
+        LoadDefinesFile(name);
+        return 1;
+    case TOKEN_LOADOBJECTS:
+        ReadArgWord(text, position, name, sizeof name);
+        LoadComponentFile(name);
+        return 1;
+    case TOKEN_LOADSCRIPT:
+        ReadArgWord(text, position, name, sizeof name);
+        LoadTextScript(name);
+        return 1;
+    default:
+        return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
+    }
+}
+
+static CMenuContainer *FindBlock(CMenuContainer *list, const char *name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    size_t length = strlen(name);
+    for (CMenuContainer *block = list; block != nullptr; block = MenuNext(block)) {
+        const char *blockName = block->GetName();
+        if (blockName != nullptr && strlen(blockName) == length && strcasecmp(blockName, name) == 0)
+            return block;
+    }
+    return nullptr;
+}
+
+CMenuContainer *CMenuScriptHandler::FindPage(const char *name) const
+{
+    return FindBlock(m_Pages, name);
+}
+
+CMenuContainer *CMenuScriptHandler::FindDialog(const char *name) const
+{
+    return FindBlock(m_Dialogs, name);
+}
+
+void CMenuScriptHandler::SetVariableInt(const char *name, int value)
+{
+    CMenuVariable *variable = FindVariable(name);
+    if (variable == nullptr) {
+        DebugPrint("VARIABLE %s NOT FOUND\n", name != nullptr ? name : "(null)");
+        return;
+    }
+    if (variable->GetType() == MENU_VAR_INT)
+        variable->SetInt(value);
+    else if (variable->GetType() == MENU_VAR_REAL)
+        variable->SetReal((float)value);
+}
+
+void CMenuScriptHandler::SetVariable(const char *name, int value)
+{
+    SetVariableInt(name, value);
+}
+
+void CMenuScriptHandler::SetVariableString(const char *name, const char *text)
+{
+    CMenuVariable *variable = FindVariable(name);
+    if (variable == nullptr) {
+        DebugPrint("VARIABLE %s NOT FOUND\n", name != nullptr ? name : "(null)");
+        return;
+    }
+    if (variable->GetType() == MENU_VAR_STRING)
+        variable->SetString(text);
+}
+
+void CMenuScriptHandler::GetVariableInt(const char *name, int *out)
+{
+    *out = 0;
+    CMenuVariable *variable = FindVariable(name);
+    if (variable != nullptr && (variable->GetType() == MENU_VAR_INT || variable->GetType() == MENU_VAR_REAL))
+        variable->GetInt(out);
+}
+
+int CMenuScriptHandler::GetVariableIntValue(const char *name)
+{
+    int value = 0;
+    GetVariableInt(name, &value);
+    return value;
+}
+
+void CMenuScriptHandler::GetVariableString(const char *name, char *out, int size)
+{
+    CMenuVariable *variable = FindVariable(name);
+    if (variable != nullptr && variable->GetType() == MENU_VAR_STRING)
+        variable->GetText(out, size);
+}
+
+const char *CMenuScriptHandler::GetVariableStringBuffer(const char *name)
+{
+    static char buffer[MENU_CELL_TEXT_SIZE];
+    GetVariableString(name, buffer, sizeof buffer);
+    return buffer;
+}
