@@ -76,6 +76,12 @@ void Restart(RtAnimInterpolator *interp)
     interp->pNextFrame = _rtAnimKeyFrame(anim, 2 * n);
 }
 
+void ReportBrokenOrder()
+{
+    RWMESSAGE("Infinite loop. Either an RtAnimInterpFrameHeader or RtAnimAnimation previous frame pointer is "
+              "probably invalid.");
+}
+
 /* The node whose second key frame is prevFrame, searching from *searchNode on and leaving it
  * after the node checked last; -1 when no node holds it. */
 RwInt32 FindNodeEndingAt(RtAnimInterpolator *interp, const void *prevFrame, RwInt32 *searchNode)
@@ -94,8 +100,7 @@ RwInt32 FindNodeEndingAt(RtAnimInterpolator *interp, const void *prevFrame, RwIn
             return node;
     }
     RWASSERT(count < numNodes);
-    RWMESSAGE("Infinite loop. Either an RtAnimInterpFrameHeader or RtAnimAnimation previous frame pointer is "
-              "probably invalid.");
+    ReportBrokenOrder();
     return -1;
 }
 
@@ -115,6 +120,8 @@ void BringKeyFramesIn(RtAnimInterpolator *interp)
         if (linked && prevFrame->time > interp->currentTime)
             return;
         const RwInt32 node = linked ? FindNodeEndingAt(interp, prevFrame, &searchNode) : -1;
+        if (!linked)
+            ReportBrokenOrder();
         if (node < 0)
         {
             /* The order is broken: bring nothing more in until the animation restarts. */
