@@ -33,14 +33,22 @@ constexpr auto MakeStandardTable(std::integer_sequence<int, Slots...>)
 
 const auto g_StandardTable = MakeStandardTable(std::make_integer_sequence<int, rwSTANDARDNUMOFSTANDARD>{});
 
-RwBool RecordRenderStateSet(RwRenderState, void *)
+RwBool RecordRenderStateSet(RwRenderState state, void *value)
 {
-    FakeDevice::Get().recordCalls.push_back("RenderStateSet");
+    FakeDevice &device = FakeDevice::Get();
+    device.recordCalls.push_back("RenderStateSet");
+    device.renderStateSets.emplace_back(state, value);
+    device.renderStates[state] = value;
     return TRUE;
 }
-RwBool RecordRenderStateGet(RwRenderState, void *)
+RwBool RecordRenderStateGet(RwRenderState state, void *value)
 {
-    FakeDevice::Get().recordCalls.push_back("RenderStateGet");
+    FakeDevice &device = FakeDevice::Get();
+    device.recordCalls.push_back("RenderStateGet");
+    // Only states set before are answered (as a pointer-sized value, the way the raster state is read).
+    auto found = device.renderStates.find(state);
+    if (found != device.renderStates.end() && value)
+        std::memcpy(value, &found->second, sizeof(void *));
     return TRUE;
 }
 RwBool RecordIm2DLine(RwIm2DVertex *, RwInt32, RwInt32, RwInt32)
@@ -53,14 +61,20 @@ RwBool RecordIm2DTriangle(RwIm2DVertex *, RwInt32, RwInt32, RwInt32, RwInt32)
     FakeDevice::Get().recordCalls.push_back("Im2DRenderTriangle");
     return TRUE;
 }
-RwBool RecordIm2DPrimitive(RwPrimitiveType, RwIm2DVertex *, RwInt32)
+RwBool RecordIm2DPrimitive(RwPrimitiveType primType, RwIm2DVertex *vertices, RwInt32 numVertices)
 {
-    FakeDevice::Get().recordCalls.push_back("Im2DRenderPrimitive");
+    FakeDevice &device = FakeDevice::Get();
+    device.recordCalls.push_back("Im2DRenderPrimitive");
+    device.im2DDraws.push_back({primType, std::vector<RwIm2DVertex>(vertices, vertices + numVertices), {}});
     return TRUE;
 }
-RwBool RecordIm2DIndexed(RwPrimitiveType, RwIm2DVertex *, RwInt32, RwImVertexIndex *, RwInt32)
+RwBool RecordIm2DIndexed(RwPrimitiveType primType, RwIm2DVertex *vertices, RwInt32 numVertices,
+                         RwImVertexIndex *indices, RwInt32 numIndices)
 {
-    FakeDevice::Get().recordCalls.push_back("Im2DRenderIndexedPrimitive");
+    FakeDevice &device = FakeDevice::Get();
+    device.recordCalls.push_back("Im2DRenderIndexedPrimitive");
+    device.im2DDraws.push_back({primType, std::vector<RwIm2DVertex>(vertices, vertices + numVertices),
+                                std::vector<RwImVertexIndex>(indices, indices + numIndices)});
     return TRUE;
 }
 
@@ -92,6 +106,9 @@ void FakeDevice::Reset()
     requests.clear();
     standardCalls.clear();
     recordCalls.clear();
+    im2DDraws.clear();
+    renderStateSets.clear();
+    renderStates.clear();
     present = true;
     registerPluginResult = TRUE;
     registerPluginCalls = 0;

@@ -2,11 +2,15 @@
 // place of the Direct3D 8 driver: it defines _rwDeviceGetHandle and
 // _rwDeviceRegisterPlugin. Requests 0-19 answer as the test scripts them
 // (by default TRUE with small plausible outputs); the 29 standard-function
-// slots and the record's render-state and Im2D functions are recording no-ops.
+// slots and the record's render-state and Im2D functions record what they
+// are given (Im2D draws with copies of their vertices and indices, render
+// states with their values) and draw nothing.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rwcore.h"
@@ -21,6 +25,14 @@ struct DeviceRequest
     void *out;
     void *inOut;
     RwInt32 in;
+};
+
+// One indexed or plain Im2D draw, with copies of what it was given.
+struct Im2DDraw
+{
+    RwPrimitiveType primType;
+    std::vector<RwIm2DVertex> vertices;
+    std::vector<RwImVertexIndex> indices;  // empty for a plain draw
 };
 
 // One call of a standard-function slot.
@@ -57,6 +69,9 @@ class FakeDevice
     std::vector<DeviceRequest> requests;       // every request received
     std::vector<StandardCall> standardCalls;   // every standard-slot call
     std::vector<std::string> recordCalls;      // render-state and Im2D calls by name
+    std::vector<Im2DDraw> im2DDraws;           // every Im2D primitive draw, indexed or not
+    std::vector<std::pair<RwRenderState, void *>> renderStateSets;  // every set, in order
+    std::map<RwRenderState, void *> renderStates;  // last value set per state; a get of a set state answers it
     RwDeviceRecord record{};                   // what the register request copies
     bool present = true;                       // false: _rwDeviceGetHandle gives null
     RwBool registerPluginResult = TRUE;        // result of _rwDeviceRegisterPlugin
