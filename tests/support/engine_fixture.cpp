@@ -15,10 +15,12 @@ bool EngineInitForTest(RwUInt32 initFlags, RwUInt32 arenaSize)
     return true;
 }
 
-bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize)
+bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize, EnginePluginHook beforeOpen)
 {
     static int openParams = 0;  // the fake device reads nothing from them
     if (!EngineInitForTest(initFlags, arenaSize))
+        return false;
+    if (beforeOpen && !beforeOpen())
         return false;
     if (!RwEngineOpen(&openParams))
         return false;
@@ -43,7 +45,7 @@ void EngineShutdownForTest()
         RwEngineTerminate();
 }
 
-void EngineTest::SetUp() { ASSERT_TRUE(EngineStartForTest(InitFlags())); }
+void EngineTest::SetUp() { ASSERT_TRUE(EngineStartForTest(InitFlags(), 0, BeforeOpen())); }
 
 void EngineTest::TearDown()
 {

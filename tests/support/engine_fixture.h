@@ -20,9 +20,12 @@ inline constexpr RwUInt32 kPlainMode = rwENGINEINITNOFREELISTS;
 // Resets fake device, memory and recorder; RwEngineInit with the counting table and the
 // recorder installed. False when the init fails.
 bool EngineInitForTest(RwUInt32 initFlags, RwUInt32 arenaSize = 0);
-// EngineInitForTest, then RwEngineOpen and RwEngineStart on the fake device; the recorder
-// is cleared once started.
-bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize = 0);
+// Plug-in registration run between RwEngineInit and RwEngineOpen; false stops the start-up.
+typedef bool (*EnginePluginHook)();
+
+// EngineInitForTest, beforeOpen (when given), then RwEngineOpen and RwEngineStart on the fake
+// device; the recorder is cleared once started.
+bool EngineStartForTest(RwUInt32 initFlags, RwUInt32 arenaSize = 0, EnginePluginHook beforeOpen = nullptr);
 // Stops, closes and terminates from whatever state the engine is in.
 void EngineShutdownForTest();
 
@@ -35,6 +38,8 @@ class EngineTest : public ::testing::Test
     void TearDown() override;
     // Override to choose the mode.
     virtual RwUInt32 InitFlags() const { return kFreeListMode; }
+    // Override to attach plug-ins before the engine opens.
+    virtual EnginePluginHook BeforeOpen() const { return nullptr; }
 };
 
 // As EngineTest, run once per allocation mode:

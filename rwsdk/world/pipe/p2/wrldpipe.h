@@ -1,0 +1,24 @@
+// The platform's half of the world pipelines. rpworld calls these but never
+// defines them: the program links the half for its device (rpworld_d3d8 with
+// the Direct3D 8 driver; the tests link do-nothing versions), as the core
+// links its device.
+//
+// The creators build a platform default pipeline, put it in its platform slot
+// and make it the current default; the destroyers take it down and clear the
+// slots. This platform builds no material pipeline.
+#pragma once
+
+#include "rwcore.h"
+
+// Attach hooks: the pipeline attach registers nothing; the device plug-in attach registers
+// the device's light extension. FALSE on failure.
+RwBool _rpWorldPipeAttach(void);
+RwBool _rxWorldDevicePluginAttach(void);
+
+// TRUE when built (the material creator builds nothing and gives TRUE).
+RwBool _rpCreatePlatformMaterialPipelines(void);
+RwBool _rpCreatePlatformAtomicPipelines(void);
+RwBool _rpCreatePlatformWorldSectorPipelines(void);
+void _rpDestroyPlatformMaterialPipelines(void);
+void _rpDestroyPlatformAtomicPipelines(void);
+void _rpDestroyPlatformWorldSectorPipelines(void);

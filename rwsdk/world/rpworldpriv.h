@@ -1,0 +1,80 @@
+// Inside the world plug-in only: its engine modules, their bookkeeping and
+// the world's error report.
+//
+// Each module defines its open, close and data size in its own sources;
+// while a module is not built yet, modstub_<module>.cpp in this folder
+// defines do-nothing versions (data size 0), and building the module means
+// deleting that one file. Module data is sized with sizeof its record.
+#pragma once
+
+#include "rpworld.h"
+
+// Open counts and instance-block offsets of the modules this folder owns.
+extern RwModuleInfo _rpMaterialModule;
+extern RwModuleInfo _rpWorldModule;
+extern RwModuleInfo _rpSectorModule;
+extern RwModuleInfo _rpBinWorldModule;
+
+// The engine modules RpWorldPluginAttach registers, in registration order.
+void *_rpMaterialOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpMaterialClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpMeshOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpMeshClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpGeometryOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpGeometryClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpClumpOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpClumpClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpLightOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpLightClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpSectorOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpSectorClose(void *instance, RwInt32 offset, RwInt32 size);
+void *WorldOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *WorldClose(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpBinaryWorldOpen(void *instance, RwInt32 offset, RwInt32 size);
+void *_rpBinaryWorldClose(void *instance, RwInt32 offset, RwInt32 size);
+
+// Bytes of each module's data in the instance block (0 for none).
+extern const RwInt32 _rpMaterialModuleDataSize;
+extern const RwInt32 _rpMeshModuleDataSize;
+extern const RwInt32 _rpGeometryModuleDataSize;
+extern const RwInt32 _rpClumpModuleDataSize;
+extern const RwInt32 _rpLightModuleDataSize;
+extern const RwInt32 _rpSectorModuleDataSize;
+extern const RwInt32 _rpWorldModuleDataSize;
+extern const RwInt32 _rpBinaryWorldModuleDataSize;
+
+// Formats a world error code (the formatter RWWORLDERROR hands the report).
+const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
+
+// Records and reports an error of a world operation with plug-in id 2: a world code with
+// the world's text, a common code (stored with id 0) with the common text.
+#define RWWORLDERROR(...) RWPLUGINERROR(rwID_WORLDPLUGIN, _rpWorldErrorStringV, __VA_ARGS__)
+
+// The checks every material operation makes: the module is open, the material is given
+// (refused otherwise with the failure value) and holds a reference.
+#define RPMATERIALCHECK(material, ...)                                                       \
+    do                                                                                       \
+    {                                                                                        \
+        RWASSERTM(_rpMaterialModule.numInstances, "materialModule.numInstances");           \
+        RWASSERTRET(material, __VA_ARGS__);                                                  \
+        RWASSERTM(0 < (material)->refCount, "0 < material->refCount");                      \
+    } while (0)
+
+struct RpWorld;
+
+// A registered world: every world has one, so a sector's world can be found by address.
+struct WorldRegEntry
+{
+    RpWorld *world;
+    RwUInt32 size;   // bytes of the world's memory (whole block, or the registry's object size)
+    RwLLLink link;   // in worldRegList
+};
+
+// The world module's data in the instance block.
+struct rpWorldGlobals
+{
+    RwFreeList *worldRegFreeList;   // WorldRegEntry records; its header is static in the module
+    RwLinkList worldRegList;        // registered worlds, the newest first
+};
+
+#define RPWORLDGLOBAL(var) (RWMODULEGLOBAL(rpWorldGlobals, _rpWorldModule)->var)

@@ -1,0 +1,136 @@
+// Fuzz target: arbitrary bytes read as the world's chunks.
+//
+// Each input is read through a memory stream as the contents of a material
+// chunk, as the contents of a material-list chunk and by the material
+// chunk-info reader. Textures named "tex" are made by a read callback that
+// gives a small texture, so textured materials are exercised; every other name
+// finds nothing. What was read is written back and read again: the size the
+// writer claims must be what it wrote, and the second read must succeed. The
+// engine is started once on the fake device with the world attached and a
+// handler that drops every message. A read outside the input, a stream left
+// beyond its end, a damaged plug-in block or a material left alive is a finding.
+#include <vector>
+
+#include "chunk_fuzz.h"
+#include "rpworld.h"
+
+using namespace ostelin::fuzz;
+
+namespace
+{
+
+int s_LiveMaterials = 0;
+
+void *CountConstruct(void *object, RwInt32, RwInt32)
+{
+    s_LiveMaterials++;
+    return object;
+}
+
+void *CountDestruct(void *object, RwInt32, RwInt32)
+{
+    s_LiveMaterials--;
+    return object;
+}
+
+RwTexture *ReadTexture(const RwChar *name, const RwChar *)
+{
+    if (rwstrcmp(name, "tex") != 0)
+        return nullptr;
+    RwTexture *texture = RwTextureCreate(nullptr);
+    if (texture)
+        RwTextureSetName(texture, name);
+    return texture;
+}
+
+bool Attach()
+{
+    if (!RpWorldPluginAttach())
+        return false;
+    return RpMaterialRegisterPlugin(sizeof(RwInt32), 0xFF50, CountConstruct, CountDestruct, nullptr) >= 0;
+}
+
+// Writes the list to memory; false when the written length is not the size the writer
+// claims or the bytes do not read back.
+bool RoundTrip(const RpMaterialList *list)
+{
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return true;
+    const bool written = _rpMaterialListStreamWrite(list, out) != nullptr;
+    RwStreamClose(out, &memory);
+    bool ok = true;
+    if (written)
+    {
+        ok = memory.length == rwCHUNKHEADERSIZE + _rpMaterialListStreamGetSize(list);
+        InputStream again(memory.start + rwCHUNKHEADERSIZE, memory.length - rwCHUNKHEADERSIZE);
+        RpMaterialList copy;
+        if (ok && again.stream && !_rpMaterialListStreamRead(again.stream, &copy))
+            ok = false;
+        else if (ok && again.stream)
+        {
+            ok = copy.numMaterials == list->numMaterials;
+            _rpMaterialListDeinitialize(&copy);
+        }
+    }
+    if (memory.start)
+        RwFree(memory.start);
+    return ok;
+}
+
+void ReadMaterial(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpMaterial *material = RpMaterialStreamRead(input.stream);
+    if (!material)
+        return;
+    if (!RpMaterialValidatePlugins(material))
+        std::abort();
+    RpMaterialList list;
+    _rpMaterialListInitialize(&list);
+    _rpMaterialListAppendMaterial(&list, material);
+    RpMaterialDestroy(material);
+    if (!RoundTrip(&list))
+        std::abort();
+    _rpMaterialListDeinitialize(&list);
+}
+
+void ReadList(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpMaterialList list;
+    if (!_rpMaterialListStreamRead(input.stream, &list))
+    {
+        if (list.materials || list.numMaterials || list.space)
+            std::abort();
+        return;
+    }
+    if (!RoundTrip(&list))
+        std::abort();
+    _rpMaterialListDeinitialize(&list);
+}
+
+void ReadChunkInfo(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpMaterialChunkInfo info;
+    RwInt32 bytesRead = 0;
+    _rpMaterialChunkInfoRead(input.stream, &info, &bytesRead);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = StartQuietEngine(Attach) && RwTextureSetReadCallBack(ReadTexture);
+    if (!started || size > kMaxChunkInput)
+        return 0;
+    ReadMaterial(data, size);
+    ReadList(data, size);
+    ReadChunkInfo(data, size);
+    if (s_LiveMaterials != 0)
+        std::abort();
+    ClearEngineError();
+    return 0;
+}
