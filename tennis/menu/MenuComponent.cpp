@@ -150,15 +150,19 @@ bool CMenuComponent::Update(float seconds)
     if (m_WobbleDirection == MENU_WOBBLE_NONE)
         return running;
     // The bounce: a falling body with per-update velocity, rebounding at
-    // three quarters of its speed until a rebound is slower than 0.1.
+    // three quarters of its speed until a rebound is slower than 0.1. A
+    // rebound that the next update's loss of speed cancels cannot lift the
+    // object any more and ends the bounce too: at 60 updates a second the
+    // rebounds settle at 0.14 units per update and would never fall below 0.1.
     float velocity = (float)m_WobbleVelocity / 1000.0f;
     float displacement = (float)m_WobbleDisplacement / 1000.0f;
-    velocity = velocity + 2.0f * seconds * -9.8f;
+    float loss = 2.0f * seconds * -9.8f;
+    velocity = velocity + loss;
     displacement = displacement + velocity;
     if (displacement <= 0.0f) {
         displacement = 0.0f;
         velocity = velocity * -0.75f;
-        if (velocity < 0.1f)
+        if (velocity < 0.1f || velocity + loss <= 0.0f)
             m_WobbleDirection = MENU_WOBBLE_NONE;
     }
     switch (m_WobbleDirection) {
