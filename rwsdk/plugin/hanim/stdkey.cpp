@@ -1,0 +1,306 @@
+/* Scheme 1's callbacks: slerp with the in-place negation, blend, add,
+ * multiply-reciprocal, apply, and the 36-byte stream form.
+ *
+ * The arc cosine follows fdlibm's single-precision algorithm (its rational
+ * approximation and split of π/2) with the engine's table root in place of
+ * the exact one, which limits it to about 3e-4; the sine is an odd polynomial
+ * without range reduction, for the arguments up to π/2 slerp gives it.
+ * Outputs are built in locals, so a pose blended or added into one of its
+ * inputs still comes out right. */
+#include "stdkey.h"
+
+#include <cstring>
+
+namespace
+{
+
+/* ---- Arc cosine and sine ---- */
+
+constexpr RwReal kPi = 3.1415925026e+00f;
+constexpr RwReal kHalfPiHi = 1.5707962513e+00f;
+constexpr RwReal kHalfPiLo = 7.5497894159e-08f;
+constexpr RwReal kPS0 = 1.6666667163e-01f, kPS1 = -3.2556581497e-01f, kPS2 = 2.0121252537e-01f,
+                 kPS3 = -4.0055535734e-02f, kPS4 = 7.9153501429e-04f, kPS5 = 3.4793309169e-05f;
+constexpr RwReal kQS1 = -2.4033949375e+00f, kQS2 = 2.0209457874e+00f, kQS3 = -6.8828397989e-01f,
+                 kQS4 = 7.7038154006e-02f;
+
+RwUInt32 Bits(RwReal x)
+{
+    RwUInt32 b;
+    std::memcpy(&b, &x, sizeof(b));
+    return b;
+}
+
+RwReal Real(RwUInt32 b)
+{
+    RwReal x;
+    std::memcpy(&x, &b, sizeof(x));
+    return x;
+}
+
+/* The rational approximation's p(z) / q(z). */
+RwReal ACosRatio(RwReal z)
+{
+    const RwReal p = z * (kPS0 + z * (kPS1 + z * (kPS2 + z * (kPS3 + z * (kPS4 + z * kPS5)))));
+    const RwReal q = 1.0f + z * (kQS1 + z * (kQS2 + z * (kQS3 + z * kQS4)));
+    return p / q;
+}
+
+constexpr RwReal kS1 = -0.16666667f, kS2 = 0.008333334f, kS3 = -0.0001984127f, kS4 = 2.7557314e-6f,
+                 kS5 = -2.505076e-8f, kS6 = 1.589691e-10f;
+
+RwReal Sine(RwReal x)
+{
+    const RwReal x2 = x * x;
+    return x + x * x2 * (kS1 + x2 * (kS2 + x2 * (kS3 + x2 * (kS4 + x2 * (kS5 + x2 * kS6)))));
+}
+
+/* ---- Interpolation ---- */
+
+RwReal Dot4(const RtQuat *a, const RtQuat *b)
+{
+    return a->imag.x * b->imag.x + a->imag.y * b->imag.y + a->imag.z * b->imag.z + a->real * b->real;
+}
+
+/* Rotation from q1 towards q2 by f along the shorter arc; q2 is negated in place when the arc
+ * through it is the longer one. */
+void Slerp(RtQuat *out, const RtQuat *q1, RtQuat *q2, RwReal f)
+{
+    RwReal c = Dot4(q1, q2);
+    if (c < 0.0f)
+    {
+        RtQuatNegate(q2, q2);
+        c = -c;
+    }
+    RwReal w1, w2;
+    if (c >= 0.999f)
+    {
+        w1 = 1.0f - f;
+        w2 = f;
+    }
+    else
+    {
+        const RwReal theta = _rpHAnimStdKeyFrameACos(c);
+        const RwReal s = 1.0f / Sine(theta);
+        w1 = Sine((1.0f - f) * theta) * s;
+        w2 = Sine(f * theta) * s;
+    }
+    out->imag.x = w1 * q1->imag.x + w2 * q2->imag.x;
+    out->imag.y = w1 * q1->imag.y + w2 * q2->imag.y;
+    out->imag.z = w1 * q1->imag.z + w2 * q2->imag.z;
+    out->real = w1 * q1->real + w2 * q2->real;
+}
+
+void Lerp(RwV3d *out, const RwV3d *a, const RwV3d *b, RwReal f)
+{
+    out->x = a->x + (b->x - a->x) * f;
+    out->y = a->y + (b->y - a->y) * f;
+    out->z = a->z + (b->z - a->z) * f;
+}
+
+/* ---- Stream ---- */
+
+constexpr RwUInt32 kNoPrevFrame = 0xFFFFFFFF;
+
+bool KeyFramesAreStandard(const RtAnimAnimation *animation)
+{
+    return animation->interpInfo->animKeyFrameSize == static_cast<RwInt32>(sizeof(RpHAnimStdKeyFrame));
+}
+
+} // namespace
+
+RwReal _rpHAnimStdKeyFrameACos(RwReal x)
+{
+    const RwUInt32 hx = Bits(x);
+    const RwUInt32 ix = hx & 0x7FFFFFFF;
+    if (ix == 0x3F800000)
+        return (hx >> 31) ? kPi + 2.0f * kHalfPiLo : 0.0f;
+    if (ix > 0x3F800000)
+        return (x - x) / (x - x); /* outside [-1, 1]: NaN */
+    if (ix < 0x3F000000)
+    {
+        /* |x| < 0.5 */
+        if (ix <= 0x23000000)
+            return kHalfPiHi + kHalfPiLo;
+        const RwReal r = ACosRatio(x * x);
+        return kHalfPiHi - (x - (kHalfPiLo - x * r));
+    }
+    if (hx >> 31)
+    {
+        /* x ≤ -0.5 */
+        const RwReal z = (1.0f + x) * 0.5f;
+        const RwReal s = _rwSqrt(z);
+        const RwReal w = ACosRatio(z) * s - kHalfPiLo;
+        return kPi - 2.0f * (s + w);
+    }
+    /* x ≥ 0.5: the root split into a short head and a correction */
+    const RwReal z = (1.0f - x) * 0.5f;
+    const RwReal s = _rwSqrt(z);
+    const RwReal df = Real(Bits(s) & 0xFFFFF000);
+    const RwReal c = (z - df * df) / (s + df);
+    const RwReal w = ACosRatio(z) * s + c;
+    return 2.0f * (df + w);
+}
+
+/* ---- Callbacks ---- */
+
+void RpHAnimKeyFrameApply(void *pMatrix, void *pVoidIFrame)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pMatrix);
+    RWASSERTRET(pVoidIFrame);
+    RwMatrix *matrix = static_cast<RwMatrix *>(pMatrix);
+    const RpHAnimStdInterpFrame *frame = static_cast<const RpHAnimStdInterpFrame *>(pVoidIFrame);
+    RtQuatUnitConvertToMatrix(&frame->q, matrix);
+    matrix->pos = frame->t;
+}
+
+void RpHAnimKeyFrameInterpolate(void *pVoidOut, void *pVoidIn1, void *pVoidIn2, RwReal time, void *customData)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pVoidOut);
+    RWASSERTRET(pVoidIn1);
+    RWASSERTRET(pVoidIn2);
+    RpHAnimStdInterpFrame *pOut = static_cast<RpHAnimStdInterpFrame *>(pVoidOut);
+    const RpHAnimStdKeyFrame *pIn1 = static_cast<const RpHAnimStdKeyFrame *>(pVoidIn1);
+    RpHAnimStdKeyFrame *pIn2 = static_cast<RpHAnimStdKeyFrame *>(pVoidIn2);
+    RWASSERT(pIn1->time <= time);
+    RWASSERT(pIn2->time >= time);
+    /* Two key frames at one time: the later one holds from that moment. */
+    const RwReal span = pIn2->time - pIn1->time;
+    const RwReal f = span != 0.0f ? (time - pIn1->time) / span : 1.0f;
+    RtQuat q;
+    RwV3d t;
+    Lerp(&t, &pIn1->t, &pIn2->t, f);
+    Slerp(&q, &pIn1->q, &pIn2->q, f);
+    pOut->q = q;
+    pOut->t = t;
+}
+
+void RpHAnimKeyFrameBlend(void *pVoidOut, void *pVoidIn1, void *pVoidIn2, RwReal alpha)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pVoidOut);
+    RWASSERTRET(pVoidIn1);
+    RWASSERTRET(pVoidIn2);
+    RpHAnimStdInterpFrame *pOut = static_cast<RpHAnimStdInterpFrame *>(pVoidOut);
+    const RpHAnimStdInterpFrame *pIn1 = static_cast<const RpHAnimStdInterpFrame *>(pVoidIn1);
+    RpHAnimStdInterpFrame *pIn2 = static_cast<RpHAnimStdInterpFrame *>(pVoidIn2);
+    RtQuat q;
+    RwV3d t;
+    Lerp(&t, &pIn1->t, &pIn2->t, alpha);
+    Slerp(&q, &pIn1->q, &pIn2->q, alpha);
+    pOut->q = q;
+    pOut->t = t;
+}
+
+void RpHAnimKeyFrameAdd(void *pVoidOut, void *pVoidIn1, void *pVoidIn2)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pVoidOut);
+    RWASSERTRET(pVoidIn1);
+    RWASSERTRET(pVoidIn2);
+    RWASSERT(pVoidOut != pVoidIn1);
+    RWASSERT(pVoidOut != pVoidIn2);
+    RpHAnimStdInterpFrame *pOut = static_cast<RpHAnimStdInterpFrame *>(pVoidOut);
+    const RpHAnimStdInterpFrame *pIn1 = static_cast<const RpHAnimStdInterpFrame *>(pVoidIn1);
+    const RpHAnimStdInterpFrame *pIn2 = static_cast<const RpHAnimStdInterpFrame *>(pVoidIn2);
+    /* Built in locals: an output that is also an input still gets the sum. */
+    RtQuat q;
+    RtQuatMultiply(&q, &pIn1->q, &pIn2->q);
+    RwV3d t;
+    RwV3dAdd(&t, &pIn1->t, &pIn2->t);
+    pOut->q = q;
+    pOut->t = t;
+}
+
+void RpHAnimKeyFrameMulRecip(void *pVoidFrame, void *pVoidStart)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pVoidFrame);
+    RWASSERTRET(pVoidStart);
+    RpHAnimStdKeyFrame *frame = static_cast<RpHAnimStdKeyFrame *>(pVoidFrame);
+    const RpHAnimStdInterpFrame *start = static_cast<const RpHAnimStdInterpFrame *>(pVoidStart);
+    RtQuat inverse = start->q;
+    RtQuatReciprocal(&inverse, &start->q);
+    RtQuat q;
+    RtQuatMultiply(&q, &inverse, &frame->q);
+    frame->q = q;
+    RwV3dSub(&frame->t, &frame->t, &start->t);
+}
+
+RtAnimAnimation *RpHAnimKeyFrameStreamRead(RwStream *stream, RtAnimAnimation *pAnimation)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(stream, nullptr);
+    RWASSERTRET(pAnimation, nullptr);
+    RWASSERTRET(pAnimation->pFrames, nullptr);
+    RWASSERTRET(KeyFramesAreStandard(pAnimation), nullptr);
+    RpHAnimStdKeyFrame *frames = static_cast<RpHAnimStdKeyFrame *>(pAnimation->pFrames);
+    for (RwInt32 i = 0; i < pAnimation->numFrames; i++)
+    {
+        RwReal reals[8];
+        RwInt32 prev;
+        if (!RwStreamReadReal(stream, reals, sizeof(reals)) || !RwStreamReadInt32(stream, &prev, sizeof(prev)))
+            return nullptr;
+        RpHAnimStdKeyFrame &frame = frames[i];
+        frame.time = reals[0];
+        frame.q.imag = {reals[1], reals[2], reals[3]};
+        frame.q.real = reals[4];
+        frame.t = {reals[5], reals[6], reals[7]};
+        /* Only a link back to an earlier frame is one: the first frames of the nodes carry
+         * whatever their writer left there. */
+        const RwUInt32 index = static_cast<RwUInt32>(prev) / rpHANIMSTDKEYFRAMESTREAMSIZE;
+        frame.prevFrame = index < static_cast<RwUInt32>(i) ? &frames[index] : nullptr;
+    }
+    return pAnimation;
+}
+
+RwBool RpHAnimKeyFrameStreamWrite(const RtAnimAnimation *pAnimation, RwStream *stream)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pAnimation, FALSE);
+    RWASSERTRET(stream, FALSE);
+    RWASSERTRET(pAnimation->pFrames, FALSE);
+    RWASSERTRET(KeyFramesAreStandard(pAnimation), FALSE);
+    const RpHAnimStdKeyFrame *frames = static_cast<const RpHAnimStdKeyFrame *>(pAnimation->pFrames);
+    for (RwInt32 i = 0; i < pAnimation->numFrames; i++)
+    {
+        const RpHAnimStdKeyFrame &frame = frames[i];
+        const RwReal reals[8] = {frame.time,      frame.q.imag.x, frame.q.imag.y, frame.q.imag.z,
+                                 frame.q.real,    frame.t.x,      frame.t.y,      frame.t.z};
+        const RwUInt32 offset = frame.prevFrame ? static_cast<RwUInt32>(frame.prevFrame - frames) *
+                                                      rpHANIMSTDKEYFRAMESTREAMSIZE
+                                                : kNoPrevFrame;
+        const RwInt32 prev = static_cast<RwInt32>(offset);
+        if (!RwStreamWriteReal(stream, reals, sizeof(reals)) || !RwStreamWriteInt32(stream, &prev, sizeof(prev)))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+RwInt32 RpHAnimKeyFrameStreamGetSize(const RtAnimAnimation *pAnimation)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(pAnimation, 0);
+    return pAnimation->numFrames * rpHANIMSTDKEYFRAMESTREAMSIZE;
+}
+
+RwBool _rpHAnimStdKeyFrameRegister(void)
+{
+    RWFUNCTION();
+    RtAnimInterpolatorInfo info{};
+    info.typeID = rpHANIMSTDKEYFRAMETYPEID;
+    info.interpKeyFrameSize = sizeof(RpHAnimStdInterpFrame);
+    info.animKeyFrameSize = sizeof(RpHAnimStdKeyFrame);
+    info.keyFrameApplyCB = RpHAnimKeyFrameApply;
+    info.keyFrameBlendCB = RpHAnimKeyFrameBlend;
+    info.keyFrameInterpolateCB = RpHAnimKeyFrameInterpolate;
+    info.keyFrameAddCB = RpHAnimKeyFrameAdd;
+    info.keyFrameMulRecipCB = RpHAnimKeyFrameMulRecip;
+    info.keyFrameStreamReadCB = RpHAnimKeyFrameStreamRead;
+    info.keyFrameStreamWriteCB = RpHAnimKeyFrameStreamWrite;
+    info.keyFrameStreamGetSizeCB = RpHAnimKeyFrameStreamGetSize;
+    info.customDataSize = 0;
+    return RtAnimRegisterInterpolationScheme(&info);
+}
