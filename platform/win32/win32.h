@@ -112,6 +112,7 @@ typedef struct Win32Menu *HMENU; // the game's windows never have a menu: always
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020 // the style changed: the size limits are asked for again
 
 // The client rectangle: left and top 0, right and bottom the client size. FALSE for a null window.
 BOOL GetClientRect(HWND window, RECT *rect);
@@ -149,6 +150,12 @@ void Win32WindowSetClientSize(HWND window, int width, int height);
 void Win32WindowSetIconic(HWND window, BOOL iconic);
 // Screen position of the client area's top-left corner (window rectangles are built from it).
 void Win32WindowSetPosition(HWND window, int x, int y);
+// The record behind an SDL window (an SDL_Window *), or null when it has none or was destroyed.
+HWND Win32WindowFromSDL(void *sdlWindow);
+// TRUE while the handle names a window that was not destroyed.
+BOOL IsWindow(HWND window);
+
+#include "win32_message.h"
 
 // ---- Memory status (start-up report: physical memory) ----
 typedef struct _MEMORYSTATUS {

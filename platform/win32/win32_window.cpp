@@ -6,22 +6,15 @@
 // window to an adjusted rectangle always gives back the client size asked for
 // (the driver relies on that round trip when it sizes the window to a mode).
 #include "win32.h"
+#include "win32_internal.h"
 
 #include <SDL.h>
 
 #include <stdio.h>
 #include <string.h>
 
-struct Win32Window {
-    SDL_Window *sdl = nullptr; // null for a virtual window
-    int x = 0, y = 0;          // screen position of the client area (virtual windows)
-    int width = 0, height = 0; // client size (virtual windows)
-    DWORD style = 0;           // style word without the state bits below
-    DWORD exStyle = 0;
-    bool iconic = false;    // virtual windows
-    bool maximised = false; // virtual windows
-    bool visible = true;    // virtual windows
-};
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -31,11 +24,9 @@ constexpr int kThinBorder = 1;
 constexpr int kCaption = 19;
 constexpr int kMenuBar = 19;
 
-struct Frame {
-    int left, top, right, bottom;
-};
+} // namespace
 
-Frame FrameOf(DWORD style, bool hasMenu) {
+Win32Frame Win32FrameOf(DWORD style, bool hasMenu) {
     int border = 0;
     if (style & WS_THICKFRAME) {
         border = kSizingBorder;
@@ -49,8 +40,10 @@ Frame FrameOf(DWORD style, bool hasMenu) {
     if (hasMenu) {
         top += kMenuBar;
     }
-    return Frame{border, top, border, border};
+    return Win32Frame{border, top, border, border};
 }
+
+namespace {
 
 void ClientSize(const Win32Window *w, int *width, int *height) {
     if (w->sdl) {
@@ -102,6 +95,19 @@ void SetVisible(Win32Window *w, bool on) {
 
 constexpr DWORD kStateBits = WS_MAXIMIZE | WS_MINIMIZE | WS_VISIBLE;
 
+// The key under which an SDL window keeps its record.
+constexpr const char *kRecordKey = "ostelin.hwnd";
+
+std::mutex &RegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_set<Win32Window *> &Registry() {
+    static std::unordered_set<Win32Window *> live;
+    return live;
+}
+
 } // namespace
 
 HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
@@ -123,6 +129,9 @@ HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWO
     w->sdl = sdl;
     w->style = style & ~kStateBits;
     w->exStyle = exStyle;
+    SDL_SetWindowData(sdl, kRecordKey, w);
+    Win32NoteSdlThread();
+    Win32RegisterWindow(w);
     return w;
 }
 
@@ -135,23 +144,58 @@ HWND Win32WindowCreateVirtual(int clientWidth, int clientHeight, DWORD style, DW
     w->maximised = (style & WS_MAXIMIZE) != 0;
     w->iconic = (style & WS_MINIMIZE) != 0;
     w->visible = (style & WS_VISIBLE) != 0;
+    Win32RegisterWindow(w);
     return w;
 }
 
 void Win32WindowDestroy(HWND window) {
-    if (!window) {
+    if (!Win32UnregisterWindow(window)) {
         return;
     }
+    Win32PurgeWindowMessages(window);
+    Win32FreeWindow(window);
+}
+
+void Win32FreeWindow(Win32Window *window) {
     if (window->sdl) {
+        SDL_SetWindowData(window->sdl, kRecordKey, nullptr);
         SDL_DestroyWindow(window->sdl);
     }
     delete window;
 }
 
-void *Win32WindowGetSDLWindow(HWND window) { return window ? window->sdl : nullptr; }
+HWND Win32WindowFromSDL(void *sdlWindow) {
+    if (!sdlWindow) {
+        return nullptr;
+    }
+    auto *w = static_cast<Win32Window *>(SDL_GetWindowData(static_cast<SDL_Window *>(sdlWindow), kRecordKey));
+    return Win32IsLive(w) ? w : nullptr;
+}
+
+void Win32RegisterWindow(Win32Window *window) {
+    std::lock_guard<std::mutex> lock(RegistryLock());
+    Registry().insert(window);
+}
+
+bool Win32UnregisterWindow(Win32Window *window) {
+    std::lock_guard<std::mutex> lock(RegistryLock());
+    return window && Registry().erase(window) == 1;
+}
+
+bool Win32IsLive(const Win32Window *window) {
+    if (!window) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(RegistryLock());
+    return Registry().count(const_cast<Win32Window *>(window)) != 0;
+}
+
+BOOL IsWindow(HWND window) { return Win32IsLive(window) ? TRUE : FALSE; }
+
+void *Win32WindowGetSDLWindow(HWND window) { return Win32IsLive(window) ? window->sdl : nullptr; }
 
 void Win32WindowSetClientSize(HWND window, int width, int height) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return;
     }
     if (window->sdl) {
@@ -163,7 +207,7 @@ void Win32WindowSetClientSize(HWND window, int width, int height) {
 }
 
 void Win32WindowSetIconic(HWND window, BOOL iconic) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return;
     }
     if (window->sdl) {
@@ -178,7 +222,7 @@ void Win32WindowSetIconic(HWND window, BOOL iconic) {
 }
 
 void Win32WindowSetPosition(HWND window, int x, int y) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return;
     }
     if (window->sdl) {
@@ -190,7 +234,7 @@ void Win32WindowSetPosition(HWND window, int x, int y) {
 }
 
 BOOL GetClientRect(HWND window, RECT *rect) {
-    if (!window || !rect) {
+    if (!Win32IsLive(window) || !rect) {
         return FALSE;
     }
     int width = 0, height = 0;
@@ -203,7 +247,7 @@ BOOL GetClientRect(HWND window, RECT *rect) {
 }
 
 BOOL GetWindowRect(HWND window, RECT *rect) {
-    if (!window || !rect) {
+    if (!Win32IsLive(window) || !rect) {
         return FALSE;
     }
     int x = window->x, y = window->y;
@@ -212,7 +256,7 @@ BOOL GetWindowRect(HWND window, RECT *rect) {
     }
     int width = 0, height = 0;
     ClientSize(window, &width, &height);
-    Frame f = FrameOf(window->style, false);
+    Win32Frame f = Win32FrameOf(window->style, false);
     rect->left = x - f.left;
     rect->top = y - f.top;
     rect->right = x + width + f.right;
@@ -220,12 +264,13 @@ BOOL GetWindowRect(HWND window, RECT *rect) {
     return TRUE;
 }
 
-BOOL IsIconic(HWND window) { return window && IsMinimised(window) ? TRUE : FALSE; }
+BOOL IsIconic(HWND window) { return Win32IsLive(window) && IsMinimised(window) ? TRUE : FALSE; }
 
 BOOL ShowWindow(HWND window, int command) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return FALSE;
     }
+    Win32RecordCall("ShowWindow", window, command);
     BOOL wasVisible = IsVisible(window) ? TRUE : FALSE;
     switch (command) {
     case SW_HIDE:
@@ -249,7 +294,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 LONG GetWindowLongA(HWND window, int index) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return 0;
     }
     if (index == GWL_STYLE) {
@@ -272,9 +317,10 @@ LONG GetWindowLongA(HWND window, int index) {
 }
 
 LONG SetWindowLongA(HWND window, int index, LONG value) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return 0;
     }
+    Win32RecordCall("SetWindowLong", window, index, (DWORD)value);
     LONG previous = GetWindowLongA(window, index);
     if (index == GWL_STYLE) {
         DWORD style = (DWORD)value;
@@ -290,6 +336,9 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
         if (wantVisible != IsVisible(window)) {
             SetVisible(window, wantVisible);
         }
+        if ((DWORD)previous != style) {
+            Win32ApplySizeLimits(window);
+        }
     } else if (index == GWL_EXSTYLE) {
         window->exStyle = (DWORD)value;
     }
@@ -300,7 +349,7 @@ BOOL AdjustWindowRectEx(RECT *rect, DWORD style, BOOL hasMenu, DWORD exStyle) {
     if (!rect) {
         return FALSE;
     }
-    Frame f = FrameOf(style, hasMenu != FALSE);
+    Win32Frame f = Win32FrameOf(style, hasMenu != FALSE);
     rect->left -= f.left;
     rect->top -= f.top;
     rect->right += f.right;
@@ -311,10 +360,11 @@ BOOL AdjustWindowRectEx(RECT *rect, DWORD style, BOOL hasMenu, DWORD exStyle) {
 HMENU GetMenu(HWND window) { return nullptr; }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    if (!window) {
+    if (!Win32IsLive(window)) {
         return FALSE;
     }
-    Frame f = FrameOf(window->style, false);
+    Win32RecordCall("SetWindowPos", window, x, y, cx, cy, flags);
+    Win32Frame f = Win32FrameOf(window->style, false);
     if (!(flags & SWP_NOSIZE)) {
         int width = cx - f.left - f.right;
         int height = cy - f.top - f.bottom;
@@ -328,6 +378,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOMOVE)) {
         Win32WindowSetPosition(window, x + f.left, y + f.top);
+    }
+    if (flags & SWP_FRAMECHANGED) {
+        Win32ApplySizeLimits(window);
     }
     return TRUE;
 }

@@ -1,0 +1,76 @@
+// Time: the high-resolution counter, the millisecond clocks and Sleep, all on
+// the monotonic clock so that a change of the wall clock never makes the
+// game's frame time jump. Tests may put a fake clock behind them, which only
+// moves when a test advances it or the program sleeps.
+#include "win32.h"
+#include "win32_internal.h"
+#include "win32_testctl.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_FakeOn{false};
+std::atomic<uint64_t> g_FakeMicroseconds{0};
+
+uint64_t MonotonicNanoseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
+}
+
+uint64_t Milliseconds() {
+    return g_FakeOn ? g_FakeMicroseconds.load() / 1000u : MonotonicNanoseconds() / 1000000u;
+}
+
+} // namespace
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+    if (!frequency) {
+        return FALSE;
+    }
+    frequency->QuadPart = g_FakeOn ? 1000000 : 1000000000;
+    return TRUE;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER *counter) {
+    if (!counter) {
+        return FALSE;
+    }
+    counter->QuadPart = (int64_t)(g_FakeOn ? g_FakeMicroseconds.load() : MonotonicNanoseconds());
+    return TRUE;
+}
+
+DWORD timeGetTime(void) { return (DWORD)Milliseconds(); }
+
+DWORD GetTickCount(void) { return (DWORD)Milliseconds(); }
+
+void Sleep(DWORD milliseconds) {
+    Win32RecordCall("Sleep", nullptr, milliseconds);
+    if (g_FakeOn) {
+        g_FakeMicroseconds += (uint64_t)milliseconds * 1000u;
+        return;
+    }
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    struct timespec wait = {(time_t)(milliseconds / 1000), (long)(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+void Win32TestUseFakeClock(BOOL on, uint64_t startMicroseconds) {
+    g_FakeMicroseconds = startMicroseconds;
+    g_FakeOn = on != FALSE;
+}
+
+void Win32TestAdvanceClock(uint64_t microseconds) { g_FakeMicroseconds += microseconds; }
+
+void Win32ResetTime() {
+    g_FakeOn = false;
+    g_FakeMicroseconds = 0;
+}
