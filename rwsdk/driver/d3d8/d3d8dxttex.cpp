@@ -469,6 +469,13 @@ RwRaster *RwD3D8RasterStreamReadDDS(RwStream *stream)
     const RwInt32 mipFlag = mipmapped ? rwRASTERFORMATMIPMAP : 0;
     const RwInt32 levels = mipmapped && d.mipMapCount > 0 ? static_cast<RwInt32>(d.mipMapCount > 32 ? 32 : d.mipMapCount) : 1;
     const bool cube = (d.caps1 & DDSCAPS_COMPLEX) && (d.caps2 & DDSCAPS2_FACES);
+    /* A cube's faces are square and made from the width: a taller file would be scanned
+     * beyond them. */
+    if (cube && d.width != d.height)
+    {
+        RWMESSAGE("Cube texture of %u x %u refused: its faces must be square", d.width, d.height);
+        return nullptr;
+    }
 
     bool convert = false;
     RwRaster *raster = CreateDirectRaster(d, mipFlag, levels, cube, &convert);

@@ -536,6 +536,16 @@ RwBool _rwD3D8NativeTextureRead(void *streamIn, void *textureOut, RwInt32 unused
     const RasterPart &part = stored.raster;
     if (part.compression > 5 || part.width == 0 || part.height == 0)
         return FALSE;
+    /* Only a texture raster can take the Direct3D texture made here; a camera texture (a
+     * render target) can be neither compressed nor a cube. Any other type would leave that
+     * texture to a raster that never releases it. */
+    const RwInt32 type = part.type & rwRASTERTYPEMASK;
+    const bool cube = (part.alpha & storedCubeFlag) != 0;
+    if (type != rwRASTERTYPETEXTURE && (type != rwRASTERTYPECAMERATEXTURE || part.compression || cube))
+    {
+        RWMESSAGE("Raster type %d cannot hold this texture", static_cast<int>(type));
+        return FALSE;
+    }
 
     bool converting = false;
     RwRaster *raster = CreateRaster(part, &converting);

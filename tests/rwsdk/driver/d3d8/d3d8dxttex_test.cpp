@@ -227,6 +227,18 @@ TEST_F(DDSTest, BadFilesAreRefusedWithNothingLeftAlive)
     truncated.width = truncated.height = 8;
     truncated.data.assign(20, 0);
     EXPECT_EQ(ReadDDS(truncated), nullptr);
+
+    // A cube is made from the width; its faces would be scanned to the height.
+    DDSFile tallCube;
+    tallCube.height = 8;
+    tallCube.caps1 = 0x8;
+    tallCube.caps2 = 0x200 | 0xFC00;
+    for (int face = 0; face < 6; face++)
+        tallCube.data.insert(tallCube.data.end(), kOpaqueBlock.begin(), kOpaqueBlock.end());
+    DebugRecorder::Get().Clear();
+    EXPECT_EQ(ReadDDS(tallCube), nullptr);
+    EXPECT_EQ(MessagesFrom("RwD3D8RasterStreamReadDDS"),
+              (std::vector<std::string>{"Cube texture of 4 x 8 refused: its faces must be square"}));
 }
 
 } // namespace

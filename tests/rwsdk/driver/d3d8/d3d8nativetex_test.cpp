@@ -263,9 +263,13 @@ TEST_F(NativeTextureTest, BodiesOfOtherPlatformsVersionsAndCompressionsAreRefuse
         size_t count;
     };
     const size_t body = 12 + 16 + 12 + 12;  // first byte of the body's payload
+    const int liveAtStart = D3D8TestLiveObjects();
     const Case cases[] = {
         {"platform 9", body, 9, 1},
         {"compression 6", body + 87, 6, 1},
+        {"a camera raster", body + 86, rwRASTERTYPECAMERA, 1},
+        {"a z-buffer raster", body + 86, rwRASTERTYPEZBUFFER, 1},
+        {"a compressed camera texture", body + 86, rwRASTERTYPECAMERATEXTURE, 1},
         {"body of version 0", body - 4, 0x00, 4},
     };
     for (const Case &c : cases)
@@ -275,6 +279,7 @@ TEST_F(NativeTextureTest, BodiesOfOtherPlatformsVersionsAndCompressionsAreRefuse
         for (size_t i = 0; i < c.count; i++)
             bytes[c.at + i] = c.value;
         EXPECT_EQ(Read(bytes), nullptr);
+        EXPECT_EQ(D3D8TestLiveObjects(), liveAtStart) << "nothing made is left alive";
     }
     // An intact body reads.
     std::vector<RwUInt8> bytes = DXT1Body(8, 1);
