@@ -1,8 +1,10 @@
 // Reading the game's data out of a PAK archive against reading the same bytes
 // from one flat file: 2,000 files of 10 to 40 KB, 50 MB in all, in 20 folders.
 // Both runs read from the page cache after the first pass, so the figures
-// compare the reader's own costs (lookups, seeks, the shared file) with plain
-// sequential reads.
+// compare the reader's own costs (lookups, positioned reads of the shared
+// file) with plain sequential reads. The goal is at most 1.2 times the flat
+// file's time; run with --benchmark_enable_random_interleaving=true and
+// repetitions so machine load falls on both alike.
 #include "PakFile.h"
 #include "PakWriter.h"
 #include "trace.h"

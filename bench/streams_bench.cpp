@@ -2,7 +2,8 @@
 // memcpy of the same 16 MB. Each chunk is a header and a 64 KB payload: an
 // array of 32-bit integers then an array of reals, read whole into a 16 MB
 // destination, so both benchmarks move the same bytes between the same sizes
-// of memory. The goal is a third of memcpy's rate or better.
+// of memory. Every chunk must be read, so a read that stops early cannot
+// inflate the figure. The goal is a third of memcpy's rate or better.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -72,7 +73,8 @@ void BM_StreamTypedReads(benchmark::State &state)
         RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
         RwUInt8 *out = destination.data();
         RwUInt32 length = 0;
-        while (RwStreamFindChunk(stream, rwID_STRUCT, &length, nullptr))
+        RwUInt32 chunks = 0;
+        while (chunks < kChunks && RwStreamFindChunk(stream, rwID_STRUCT, &length, nullptr))
         {
             if (!RwStreamReadInt32(stream, reinterpret_cast<RwInt32 *>(out), kHalf) ||
                 !RwStreamReadReal(stream, reinterpret_cast<RwReal *>(out + kHalf), kHalf))
@@ -81,13 +83,14 @@ void BM_StreamTypedReads(benchmark::State &state)
                 break;
             }
             out += kPayload;
+            chunks++;
         }
         RwStreamClose(stream, nullptr);
+        if (chunks != kChunks)
+            state.SkipWithError("the stream ended before its last chunk");
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    RwError error;
-    RwErrorGet(&error);  // the last search ends at the end of the stream
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kChunks * kPayload);
 }
 BENCHMARK(BM_StreamTypedReads)->Unit(benchmark::kMillisecond);

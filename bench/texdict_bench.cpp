@@ -1,100 +1,207 @@
-// Reading a 4 MB texture dictionary (64 textures of 64 KB each) from a
-// memory stream, against memcpy of the same bytes. The engine runs on the
-// fake device whose native texture slot reads each body's struct chunk
-// straight into a buffer, so what is measured is the dictionary reader:
-// chunk search, counts, textures and dictionary made and destroyed.
+// Loading a texture dictionary: 64 mip-mapped 256 x 256 32-bit textures
+// (about 22 MB) read from a memory stream by the Direct3D 8 driver's native
+// texture reader, which builds real rasters on the stand-in's null device and
+// copies every level into its texture. Beside it, the same bytes copied with
+// memcpy into destinations of the same sizes (one per level, as the rasters
+// hold them), and the dictionary file's bytes read from disk (from the page
+// cache after the first pass). The goal is a load at no less than a third of
+// memcpy's rate. Run with --benchmark_enable_random_interleaving=true and
+// repetitions so machine load falls on all three alike.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "quiet_engine.h"
+#include "d3d8_testctl.h"
 #include "rwcore.h"
+#include "win32.h"
 
 namespace
 {
 
-constexpr RwUInt32 kTextures = 64;
-constexpr RwUInt32 kBody = 64 * 1024;
-std::vector<RwUInt8> s_Sink(kBody);
+constexpr RwInt32 kTextures = 64;
+constexpr RwInt32 kSide = 256;
 
-RwBool BodyRead(void *stream, void *textureOut, RwInt32)
+void DropMessage(RwDebugType, const RwChar *) {}
+
+struct Dictionary
 {
-    RwUInt32 size = 0;
-    if (!RwStreamFindChunk(static_cast<RwStream *>(stream), rwID_STRUCT, &size, nullptr) || size != kBody ||
-        RwStreamRead(static_cast<RwStream *>(stream), s_Sink.data(), size) != size)
-        return FALSE;
-    *static_cast<RwTexture **>(textureOut) = RwTextureCreate(nullptr);
-    return *static_cast<RwTexture **>(textureOut) != nullptr;
+    std::vector<RwUInt8> bytes;       // the dictionary chunk as written
+    std::vector<size_t> levelBytes;   // every level of every texture, in file order
+    std::string file;                 // the same bytes on disk
+};
+
+bool StartEngine()
+{
+    static HWND window = nullptr;
+    D3D8TestUseProfile(D3D8TEST_PROFILE_FULL);
+    window = Win32WindowCreateVirtual(640, 480, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+    if (!RwEngineInit(nullptr, 0, 0))
+        return false;
+    RwDebugSetHandler(DropMessage);
+    return RwEngineOpen(&window) && RwEngineStart();
 }
 
-bool EngineStarted()
+RwTexture *PatternTexture(RwInt32 index, std::vector<size_t> *levelBytes)
 {
-    static const bool started = [] {
-        if (!ostelin::test::StartQuietEngine())
-            return false;
-        RWSRCGLOBAL(stdFunc)[rwSTANDARDNATIVETEXTUREREAD] = BodyRead;
-        return true;
-    }();
-    return started;
-}
-
-void Put(std::vector<RwUInt8> &bytes, std::initializer_list<RwUInt32> words)
-{
-    for (RwUInt32 w : words)
-        for (int i = 0; i < 4; i++)
-            bytes.push_back(static_cast<RwUInt8>(w >> (8 * i)));
-}
-
-std::vector<RwUInt8> Dictionary()
-{
-    const RwUInt32 stamp = 0x1400FFFF;
-    std::vector<RwUInt8> bytes;
-    Put(bytes, {rwID_STRUCT, 4, stamp, kTextures});
-    for (RwUInt32 t = 0; t < kTextures; t++)
+    RwRaster *raster =
+        RwRasterCreate(kSide, kSide, 0, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP);
+    if (!raster)
+        return nullptr;
+    for (RwInt32 level = 0; level < RwRasterGetNumLevels(raster); level++)
     {
-        Put(bytes, {rwID_TEXTURENATIVE, 12 + kBody + 12, stamp, rwID_STRUCT, kBody, stamp});
-        bytes.insert(bytes.end(), kBody, static_cast<RwUInt8>(t));
-        Put(bytes, {rwID_EXTENSION, 0, stamp});
+        RwUInt8 *pixels = RwRasterLock(raster, static_cast<RwUInt8>(level), rwRASTERLOCKWRITE);
+        if (!pixels)
+            return nullptr;
+        const size_t bytes = static_cast<size_t>(RwRasterGetStride(raster)) * RwRasterGetHeight(raster);
+        for (size_t i = 0; i < bytes; i++)
+            pixels[i] = static_cast<RwUInt8>(index * 31 + level * 7 + i);
+        levelBytes->push_back(bytes);
+        RwRasterUnlock(raster);
     }
-    Put(bytes, {rwID_EXTENSION, 0, stamp});
-    return bytes;
+    RwTexture *texture = RwTextureCreate(raster);
+    char name[32];
+    std::snprintf(name, sizeof(name), "texture%02d", static_cast<int>(index));
+    RwTextureSetName(texture, name);
+    RwTextureSetFilterMode(texture, rwFILTERLINEARMIPLINEAR);
+    return texture;
 }
 
-void BM_TexDictionaryRead(benchmark::State &state)
+// Made once: the engine started, the dictionary built, written to memory and to a file.
+const Dictionary *GetDictionary()
 {
-    if (!EngineStarted())
+    static Dictionary *made = []() -> Dictionary * {
+        if (!StartEngine())
+            return nullptr;
+        auto *d = new Dictionary;
+        RwTexDictionary *dict = RwTexDictionaryCreate();
+        for (RwInt32 i = 0; i < kTextures; i++)
+        {
+            RwTexture *texture = PatternTexture(i, &d->levelBytes);
+            if (!texture)
+                return nullptr;
+            RwTexDictionaryAddTexture(dict, texture);
+        }
+        RwMemory memory{};
+        RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+        if (!out || !RwTexDictionaryStreamWrite(dict, out))
+            return nullptr;
+        RwStreamClose(out, &memory);
+        d->bytes.assign(memory.start, memory.start + memory.length);
+        RwFree(memory.start);
+        RwTexDictionaryDestroy(dict);
+        d->file = (std::filesystem::temp_directory_path() / "ostelin-bench-texdict.txd").string();
+        FILE *file = std::fopen(d->file.c_str(), "wb");
+        if (!file || std::fwrite(d->bytes.data(), 1, d->bytes.size(), file) != d->bytes.size())
+            return nullptr;
+        std::fclose(file);
+        return d;
+    }();
+    return made;
+}
+
+// Textures in a dictionary, so a read that stops early cannot pass as a load.
+RwTexture *CountTexture(RwTexture *texture, void *count)
+{
+    ++*static_cast<RwInt32 *>(count);
+    return texture;
+}
+
+void BM_TexDictionaryLoad(benchmark::State &state)
+{
+    const Dictionary *d = GetDictionary();
+    if (!d)
     {
-        state.SkipWithError("engine did not start");
+        state.SkipWithError("the dictionary could not be made");
         return;
     }
-    std::vector<RwUInt8> bytes = Dictionary();
     for (auto _ : state)
     {
-        RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+        RwMemory memory{const_cast<RwUInt8 *>(d->bytes.data()), static_cast<RwUInt32>(d->bytes.size())};
         RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        RwTexDictionary *dict = RwTexDictionaryStreamRead(stream);
-        if (!dict)
-            state.SkipWithError("read failed");
-        else
-            RwTexDictionaryDestroy(dict);
+        RwTexDictionary *dict = nullptr;
+        if (stream && RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr))
+            dict = RwTexDictionaryStreamRead(stream);
         RwStreamClose(stream, nullptr);
+        state.PauseTiming();
+        RwInt32 count = 0;
+        if (dict)
+            RwTexDictionaryForAllTextures(dict, CountTexture, &count);
+        if (count != kTextures)
+            state.SkipWithError("the dictionary did not load whole");
+        RwTexDictionaryDestroy(dict);
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d->bytes.size()));
 }
-BENCHMARK(BM_TexDictionaryRead);
+BENCHMARK(BM_TexDictionaryLoad)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpySameBytes(benchmark::State &state)
+void BM_MemcpyIntoLevelSizedDestinations(benchmark::State &state)
 {
-    std::vector<RwUInt8> bytes = Dictionary();
-    std::vector<RwUInt8> destination(bytes.size());
+    const Dictionary *d = GetDictionary();
+    if (!d)
+    {
+        state.SkipWithError("the dictionary could not be made");
+        return;
+    }
+    std::vector<std::vector<RwUInt8>> destinations;
+    size_t total = 0;
+    for (size_t bytes : d->levelBytes)
+    {
+        destinations.emplace_back(bytes);
+        total += bytes;
+    }
+    // The level bytes sit behind the headers; copying them from the dictionary's end keeps the
+    // sources inside it and the amount equal to the levels' total.
+    const RwUInt8 *source = d->bytes.data() + (d->bytes.size() - total);
     for (auto _ : state)
     {
-        std::memcpy(destination.data(), bytes.data(), bytes.size());
+        const RwUInt8 *from = source;
+        for (std::vector<RwUInt8> &destination : destinations)
+        {
+            std::memcpy(destination.data(), from, destination.size());
+            from += destination.size();
+        }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d->bytes.size()));
 }
-BENCHMARK(BM_MemcpySameBytes);
+BENCHMARK(BM_MemcpyIntoLevelSizedDestinations)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDictionaryFileBytes(benchmark::State &state)
+{
+    const Dictionary *d = GetDictionary();
+    if (!d)
+    {
+        state.SkipWithError("the dictionary could not be made");
+        return;
+    }
+    std::vector<RwUInt8> buffer(d->bytes.size());
+    for (auto _ : state)
+    {
+        FILE *file = std::fopen(d->file.c_str(), "rb");
+        if (!file || std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size())
+            state.SkipWithError("the file could not be read");
+        if (file)
+            std::fclose(file);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d->bytes.size()));
+}
+BENCHMARK(BM_ReadDictionaryFileBytes)->Unit(benchmark::kMillisecond);
+
+// Removes the dictionary file when the program ends.
+struct Cleanup
+{
+    ~Cleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::temp_directory_path() / "ostelin-bench-texdict.txd", ec);
+    }
+} g_Cleanup;
 
 } // namespace
