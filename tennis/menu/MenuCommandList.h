@@ -55,8 +55,11 @@ int ExecuteCommandNode(CMenuCommand *command, CMenuComponent *owner);
 // The value of the last SWITCH run, shared by every list.
 float GetMenuSwitchValue();
 
-// Step budget: when not negative, every command visited spends one step and
-// runs stop once none is left (the fuzz target's guard against endless
-// loops). -1, the default, is no limit.
+// Step budget: when not negative, every command visited and every statement
+// read spends one step, and runs and reads stop once none is left (the fuzz
+// target's guard against endless loops, also through scripts loaded from a
+// loop). -1, the default, is no limit.
 void SetMenuStepBudget(long steps);
 long GetMenuStepBudget();
+// Spends one step; false when the budget is spent.
+bool SpendMenuStep();

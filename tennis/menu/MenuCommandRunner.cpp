@@ -38,6 +38,16 @@ long GetMenuStepBudget()
     return s_StepBudget;
 }
 
+bool SpendMenuStep()
+{
+    if (s_StepBudget < 0)
+        return true;
+    if (s_StepBudget == 0)
+        return false;
+    --s_StepBudget;
+    return true;
+}
+
 namespace {
 
 CMenuCommand *Next(CMenuCommand *command)
@@ -50,13 +60,10 @@ bool Step()
 {
     if (s_Abort)
         return false;
-    if (s_StepBudget < 0)
-        return true;
-    if (s_StepBudget == 0) {
+    if (!SpendMenuStep()) {
         s_Abort = true;
         return false;
     }
-    --s_StepBudget;
     return true;
 }
 

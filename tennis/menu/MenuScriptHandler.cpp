@@ -3,6 +3,7 @@
 #include "MenuScriptHandler.h"
 
 #include "MenuArgs.h"
+#include "MenuCommandList.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
 #include "MenuKeywords.h"
@@ -16,8 +17,9 @@
 #include <strings.h>
 
 CMenuScriptHandler::CMenuScriptHandler()
-    : CMenuComponent(MENU_KIND_HANDLER), m_Context(-1), m_StartParameter(0), m_TextBuffer(nullptr), m_TextLength(0),
-      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Source(nullptr), m_LoadDepth(0)
+    : CMenuComponent(MENU_KIND_HANDLER), m_StartParameter(0), m_TextBuffer(nullptr), m_TextLength(0),
+      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Source(nullptr), m_LoadDepth(0),
+      m_LoadCount(0)
 {
     SetScriptsDirectory("SCRIPTS");
 }
@@ -49,6 +51,13 @@ bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char 
         Trace(0, TRACE_MENUS, "Script %s refused: scripts nested more than %d deep\n", name, MENU_MAX_LOAD_DEPTH);
         return false;
     }
+    if (m_LoadDepth == 0)
+        m_LoadCount = 0;
+    if (m_LoadCount >= MENU_MAX_LOADS) {
+        Trace(0, TRACE_MENUS, "Script %s refused: more than %d scripts read in one load\n", name, MENU_MAX_LOADS);
+        return false;
+    }
+    ++m_LoadCount;
     char path[MENU_PATH_SIZE];
     snprintf(path, sizeof path, "%s%s%s.scr", m_ScriptsDirectory, "\\", name);
     int handle = m_Source != nullptr ? m_Source->OpenFile(path) : -1;
@@ -141,7 +150,7 @@ bool CMenuScriptHandler::LoadTextScript(const char *name)
 bool CMenuScriptHandler::ParseLine()
 {
     const char *text = m_TextBuffer;
-    if (text == nullptr)
+    if (text == nullptr || !SpendMenuStep())
         return false;
     int length = m_TextLength;
     int position = m_Position;
@@ -255,6 +264,10 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
         if (result != 0)
             return 1;
     }
+    // A handler block of the handler itself records every line, its own
+    // statements included.
+    if (GetOpenHandler() != nullptr || GetOpenLocalEffect() != nullptr)
+        return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
     char name[MENU_FILE_NAME_SIZE];
     switch (token) {
     case TOKEN_SDEFINE:

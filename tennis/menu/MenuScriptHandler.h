@@ -6,7 +6,8 @@
 //
 // Loads nest (LOADDEFINES, LOADOBJECTS and LOADSCRIPT inside a script) at most
 // MENU_MAX_LOAD_DEPTH deep, so a script that loads itself is refused instead
-// of recursing without end. At the end of every script, a handler block or
+// of recursing without end, and one outermost load reads at most
+// MENU_MAX_LOADS scripts in all. At the end of every script, a handler block or
 // local effect left open is closed with a trace line.
 #pragma once
 
@@ -16,6 +17,9 @@ class CMenuContainer;
 class IMenuScriptSource;
 
 constexpr int MENU_MAX_LOAD_DEPTH = 8;
+// Scripts read, nested ones included, from one outermost load: a script that
+// loads itself twice would otherwise be read 2^8 times.
+constexpr int MENU_MAX_LOADS = 256;
 constexpr int MENU_PATH_SIZE = 512;
 constexpr int MENU_KIND_HANDLER = 1;
 constexpr int MENU_KIND_PAGE = 5;
@@ -76,7 +80,6 @@ private:
     void SkipComponentBody(const char *text, int &position);
     void Declare(int token, const char *text, int &position);
 
-    int m_Context;            // the last page switch's context, -1 at first
     int m_StartParameter;     // the last page switch's parameter
     char *m_TextBuffer;       // script being read (owned by its loader), null between loads
     int m_TextLength;
@@ -87,4 +90,5 @@ private:
     IMenuScriptSource *m_Source;  // not owned
     char m_ScriptsDirectory[MENU_PATH_SIZE / 2];
     int m_LoadDepth;          // loads in progress
+    int m_LoadCount;          // scripts read since the outermost load began
 };

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         CMenuScriptHandler handler;
         handler.SetScriptSource(&source);
+        SetMenuStepBudget(50000);  // statements read, loads included
         handler.LoadTextScript("T");
         SetMenuStepBudget(20000);
         RunHandlers(&handler);

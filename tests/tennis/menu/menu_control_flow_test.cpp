@@ -100,7 +100,8 @@ TEST_F(MenuControlFlowTest, ComparisonOperators)
 
 TEST_F(MenuControlFlowTest, RecordedLinesAreStoredNotRun)
 {
-    ASSERT_TRUE(Load("ONSELECT\nGOTOMENU Main\nPRINTF later\nEND\n"));
+    ASSERT_TRUE(Load("ONSELECT\nGOTOMENU Main\nPRINTF later\nSDEFINE NOT now\nEND\n"));
+    EXPECT_EQ(FindDefine("NOT"), nullptr);
     EXPECT_EQ(Prints(), "");
     CMenuCommandList *list = m_Handler.PeekEventList(MENU_EVENT_SELECT);
     ASSERT_NE(list, nullptr);
@@ -111,11 +112,15 @@ TEST_F(MenuControlFlowTest, RecordedLinesAreStoredNotRun)
     command = MenuNext(command);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->GetToken(), TOKEN_PRINTF);
+    command = MenuNext(command);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetToken(), TOKEN_SDEFINE);
     EXPECT_EQ(command->GetNext(), nullptr);  // END stored nothing
     // A second block for the same event appends to the same list.
     ASSERT_TRUE(Load("ONSELECT\nPRINTF third\nEND\n"));
     m_Handler.OnSelect();
     EXPECT_EQ(Prints(), "LATER THIRD");
+    EXPECT_STREQ(GetDefineTextOrBlank("NOT"), "NOW");
 }
 
 TEST_F(MenuControlFlowTest, RandomNumbers)
@@ -221,6 +226,16 @@ TEST_F(MenuControlFlowTest, StepBudgetStopsEndlessBodies)
     m_Handler.OnSelect();
     EXPECT_GT(Int("PASSES"), 10);
     EXPECT_EQ(GetMenuStepBudget(), 0);
+}
+
+TEST_F(MenuControlFlowTest, StepBudgetCoversScriptsLoadedFromALoop)
+{
+    m_Source.AddScript("D", "INT N\nLOADDEFINES D\nLOADDEFINES D\n");
+    ASSERT_TRUE(Load("INT I\nONSELECT\nFOR I 1 1000000 1\nLOADDEFINES D\nNEXT\nEND\n"));
+    SetMenuStepBudget(5000);
+    m_Handler.OnSelect();
+    EXPECT_EQ(GetMenuStepBudget(), 0);
+    EXPECT_LT(Int("I"), 100);
 }
 
 TEST_F(MenuControlFlowTest, ListNeverRecordsIntoItselfWhileRunning)

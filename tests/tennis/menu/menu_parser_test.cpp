@@ -120,6 +120,22 @@ TEST_F(MenuParserTest, ScriptsThatLoadThemselvesStopAtTheNestingCap)
     }
 }
 
+TEST_F(MenuParserTest, ScriptsLoadingThemselvesSeveralTimesStopAtTheLoadCount)
+{
+    // Three self-loads per file would read it 3^8 times within the depth cap.
+    ASSERT_TRUE(Load("INT N\nLOADDEFINES T\nLOADOBJECTS T\nLOADDEFINES T\n"));
+    EXPECT_TRUE(Contains("Script T refused: more than 256 scripts read in one load\n"));
+    int declared = 0;
+    for (CMenuVariable *v = m_Handler.GetVariables(); v != nullptr; v = MenuNext(v))
+        ++declared;
+    EXPECT_EQ(declared, 256);
+    // The count starts again with the next outermost load.
+    Lines().clear();
+    m_Source.AddScript("ONE", "INT ONE\n");
+    ASSERT_TRUE(m_Handler.LoadTextScript("ONE"));
+    EXPECT_FALSE(Contains("refused"));
+}
+
 TEST_F(MenuParserTest, PagesAndDialogsAreBlocks)
 {
     ASSERT_TRUE(Load("/* title */ MENU Title\n INT LOCAL 1\nEND\nDIALOG Ask\nEND\nINT GLOBAL\n"));
