@@ -4,7 +4,9 @@
  *
  * A material's texture reference is taken on the new texture before the old
  * one is released, so handing a material the texture it already has never
- * frees it in between. */
+ * frees it in between. The reference count is 16 bits and a list read from a
+ * file can repeat one material as often as it likes, so a reference beyond
+ * the count's range is refused rather than wrapping it. */
 #include "bamateri.h"
 
 #include "rpworldpriv.h"
@@ -121,6 +123,8 @@ RpMaterial *RpMaterialAddRef(RpMaterial *material)
 {
     RWAPIFUNCTION();
     RPMATERIALCHECK(material, nullptr);
+    /* The count is 16 bits: a reference more would wrap it and free the material early. */
+    RWASSERTRETM(material->refCount < rpMATERIALMAXREFS, "material->refCount < rpMATERIALMAXREFS", nullptr);
     material->refCount++;
     return material;
 }

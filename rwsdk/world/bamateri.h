@@ -31,6 +31,9 @@ struct RpMaterialChunkInfo
 };
 static_assert(sizeof(RpMaterialChunkInfo) == 28, "the material struct chunk is 28 bytes");
 
+// References a material can hold (its count is 16 bits); RpMaterialAddRef refuses more.
+#define rpMATERIALMAXREFS 0x7FFF
+
 // Bytes of the material struct chunk's payload.
 #define rpMATERIALSTRUCTSIZE 28
 
@@ -41,7 +44,7 @@ typedef RpMaterial *(*RpMaterialCallBack)(RpMaterial *material, void *data);
 RpMaterial *RpMaterialCreate(void);
 // Drops one reference, freeing the material (and its texture reference) with the last; TRUE.
 RwBool RpMaterialDestroy(RpMaterial *material);
-// One more reference; the material.
+// One more reference; the material, or null when it holds rpMATERIALMAXREFS already.
 RpMaterial *RpMaterialAddRef(RpMaterial *material);
 // A new material sharing texture and pipeline, with copied colour, coefficients and plug-in data; or null.
 RpMaterial *RpMaterialClone(RpMaterial *material);

@@ -7,7 +7,8 @@
  * does not name an entry already read, and it reads the indices in pieces,
  * growing its array only as far as the stream actually holds them: a count
  * that claims more than the file holds costs no more memory than the file.
- * Any failure empties the caller's list, releasing every reference taken. */
+ * A material repeated more often than its reference count can hold fails the
+ * read. Any failure empties the caller's list, releasing every reference taken. */
 #include "bamatlst.h"
 
 #include "bamateri.h"
@@ -105,6 +106,8 @@ bool ReadEntries(RwStream *stream, RpMaterialList *matList, const RwInt32 *indic
         else
         {
             material = RpMaterialAddRef(_rpMaterialListGetMaterial(matList, indices[i]));
+            if (!material)
+                return false;
         }
         const RwInt32 added = _rpMaterialListAppendMaterial(matList, material);
         RpMaterialDestroy(material);
@@ -187,8 +190,9 @@ RwInt32 _rpMaterialListAppendMaterial(RpMaterialList *matList, RpMaterial *mater
         matList->materials = materials;
         matList->space += rpMATERIALLISTGROWTH;
     }
+    if (!RpMaterialAddRef(material))
+        return -1;
     matList->materials[matList->numMaterials] = material;
-    RpMaterialAddRef(material);
     return matList->numMaterials++;
 }
 

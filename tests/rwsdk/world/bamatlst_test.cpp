@@ -354,6 +354,25 @@ TEST_P(MaterialListTest, CorruptChunksAreRefusedWithNothingHeld)
     }
 }
 
+// Repeats of one material beyond what its 16-bit count holds fail the read instead of
+// wrapping the count (which would free the material while the list still held it).
+TEST_P(MaterialListTest, RepeatsBeyondTheReferenceCountAreRefused)
+{
+    const Bytes a = MaterialChunk({1, 0, 0, 255});
+    for (RwInt32 n : {rpMATERIALMAXREFS - 1, rpMATERIALMAXREFS + 1})
+    {
+        std::vector<RwInt32> indices(static_cast<size_t>(n), 0);
+        indices[0] = -1;
+        RpMaterialList *read = Read(ListContents(n, indices, {a}).data);
+        EXPECT_EQ(read != nullptr, n < rpMATERIALMAXREFS) << n;
+        if (read)
+        {
+            EXPECT_EQ(list.materials[0]->refCount, n);
+        }
+        _rpMaterialListDeinitialize(&list);
+    }
+}
+
 // A count that claims far more entries than the stream holds fails at the end of the data
 // without asking for memory in proportion to the claim.
 TEST_P(MaterialListTest, AHugeCountCostsNoMoreMemoryThanTheData)
