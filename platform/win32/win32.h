@@ -84,6 +84,7 @@ typedef struct Win32Menu *HMENU; // the game's windows never have a menu: always
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
+#define WS_CLIPSIBLINGS 0x04000000L
 #define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_MAXIMIZE 0x01000000L

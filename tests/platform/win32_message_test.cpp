@@ -72,6 +72,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             taken.push_back(msg.message);
             if (msg.message == WM_QUIT) {
+                s_QuitCode = (int)msg.wParam;
                 break;
             }
             TranslateMessage(&msg);
@@ -89,6 +90,7 @@ protected:
     }
 
     HWND m_Window = nullptr;
+    static inline int s_QuitCode = -1;
 };
 
 } // namespace
@@ -171,6 +173,7 @@ TEST_F(Win32MessageTest, InjectedMessagesReachTheProcedureInOrderAndQuitEndsTheL
     std::vector<UINT> taken = Drain();
     ASSERT_EQ(std::size(cases) + 1, taken.size());
     EXPECT_EQ((UINT)WM_QUIT, taken.back()) << "the quit comes after everything posted before it";
+    EXPECT_EQ(3, s_QuitCode);
     ASSERT_EQ(std::size(cases) + 1, g_Seen.size()) << "WM_CLOSE destroys the window: WM_DESTROY follows";
     for (size_t i = 0; i < std::size(cases); i++) {
         EXPECT_EQ(cases[i].message, g_Seen[i].message) << i;

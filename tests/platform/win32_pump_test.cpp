@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -175,4 +176,26 @@ TEST(Win32Keys, PcCodesOfSdlScancodes) {
         EXPECT_EQ(c.code.extended, code.extended) << c.sdl;
     }
     EXPECT_FALSE(Win32KeyFromSDLScancode(SDL_SCANCODE_AC_BACK, nullptr));
+}
+
+TEST(Win32PumpVideo, NoVideoGivesNoWindow) {
+    ASSERT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
+    Win32TestResetMessages();
+    static std::vector<std::string> lines;
+    lines.clear();
+    Win32SetDiagnosticOutput([](const char *line) { lines.push_back(line); });
+    WNDCLASSEXA k{};
+    k.cbSize = sizeof(k);
+    k.lpfnWndProc = KeepingProc;
+    k.lpszClassName = "RwAppClass";
+    ASSERT_NE(0, RegisterClassExA(&k));
+    const char *before = getenv("SDL_VIDEODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(nullptr, CreateWindowExA(0, "RwAppClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                       nullptr, nullptr));
+    setenv("SDL_VIDEODRIVER", saved.empty() ? "offscreen" : saved.c_str(), 1);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("CreateWindowExA: no video: ")) << lines[0];
+    Win32TestResetMessages();
 }
