@@ -105,6 +105,28 @@ const RwRGBA &ImageColour(const RwImage *image, RwInt32 x, RwInt32 y)
     return image->palette[row[x] & ((1 << image->depth) - 1)];
 }
 
+// A palettised raster's index at (x, y): one per byte, or two per byte at
+// 4 bits (the left pixel in the high half). Images hold one index per byte.
+RwUInt8 RasterIndex(const RwRaster *raster, RwInt32 x, RwInt32 y)
+{
+    const RwUInt8 *row = raster->cpPixels + y * raster->stride;
+    if (raster->depth == 4)
+        return static_cast<RwUInt8>((row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F);
+    return row[x];
+}
+
+void SetRasterIndex(RwRaster *raster, RwInt32 x, RwInt32 y, RwUInt8 index)
+{
+    RwUInt8 *row = raster->cpPixels + y * raster->stride;
+    if (raster->depth != 4)
+    {
+        row[x] = index;
+        return;
+    }
+    const int shift = (x & 1) ? 0 : 4;
+    row[x / 2] = static_cast<RwUInt8>((row[x / 2] & ~(0x0F << shift)) | ((index & 0x0F) << shift));
+}
+
 RwBool SetIndicesFromImage(RwRaster *raster, const RwImage *image)
 {
     auto *palette = reinterpret_cast<RwRGBA *>(raster->palette);
@@ -114,8 +136,8 @@ RwBool SetIndicesFromImage(RwRaster *raster, const RwImage *image)
         std::memset(palette, 0, sizeof(RwRGBA) * static_cast<size_t>(entries));
         std::memcpy(palette, image->palette, sizeof(RwRGBA) << image->depth);
         for (RwInt32 y = 0; y < image->height; y++)
-            std::memcpy(raster->cpPixels + y * raster->stride, image->cpPixels + y * image->stride,
-                        static_cast<size_t>(image->width));
+            for (RwInt32 x = 0; x < image->width; x++)
+                SetRasterIndex(raster, x, y, image->cpPixels[y * image->stride + x]);
         return TRUE;
     }
     rwPalQuantState pq;
@@ -166,16 +188,17 @@ RwBool ImageGetFromRaster(void *first, void *second, RwInt32 value)
             {
                 const RwUInt8 *row = raster->cpPixels + y * raster->stride;
                 reinterpret_cast<RwRGBA *>(image->cpPixels + y * image->stride)[x] =
-                    raster->depth == 32 ? reinterpret_cast<const RwRGBA *>(row)[x] : palette[row[x]];
+                    raster->depth == 32 ? reinterpret_cast<const RwRGBA *>(row)[x] : palette[RasterIndex(raster, x, y)];
             }
         return TRUE;
     }
-    if (image->depth != 8 || raster->depth != 8)
+    // Palettised images take a raster of their own depth, one index per byte.
+    if ((image->depth != 8 && image->depth != 4) || raster->depth != image->depth)
         return FALSE;
-    std::memcpy(image->palette, palette, 256 * sizeof(RwRGBA));
+    std::memcpy(image->palette, palette, sizeof(RwRGBA) << image->depth);
     for (RwInt32 y = 0; y < image->height; y++)
-        std::memcpy(image->cpPixels + y * image->stride, raster->cpPixels + y * raster->stride,
-                    static_cast<size_t>(image->width));
+        for (RwInt32 x = 0; x < image->width; x++)
+            image->cpPixels[y * image->stride + x] = RasterIndex(raster, x, y);
     return TRUE;
 }
 

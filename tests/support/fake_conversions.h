@@ -10,7 +10,8 @@
 // rwRASTERFORMAT8888 for 32-bit images and a palette of the image's depth
 // for 4- and 8-bit ones (unless a format is forced), fits the size to
 // maxSize and, when asked, to powers of two, and keeps the mip-level bits of
-// texture types. Slot 7 quantises a 32-bit image into a palettised raster
+// texture types. Slot 6 fills 32-bit images from any raster and 4- and 8-bit
+// images from a raster of their own depth. Slot 7 quantises a 32-bit image into a palettised raster
 // with the engine's palette quantiser; both copies lock and unlock the
 // raster themselves unless it is locked already.
 #pragma once
