@@ -6,10 +6,14 @@
  * the exact one, which limits it to about 3e-4; the sine is an odd polynomial
  * without range reduction, for the arguments up to π/2 slerp gives it.
  * Outputs are built in locals, so a pose blended or added into one of its
- * inputs still comes out right. */
+ * inputs still comes out right. Key frames cross the stream 64 at a time,
+ * packed and unpacked field by field. */
 #include "stdkey.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "rwbytes.h"
 
 namespace
 {
@@ -101,6 +105,8 @@ void Lerp(RwV3d *out, const RwV3d *a, const RwV3d *b, RwReal f)
 /* ---- Stream ---- */
 
 constexpr RwUInt32 kNoPrevFrame = 0xFFFFFFFF;
+/* Key frames moved through the stream at once. */
+constexpr RwInt32 kBatchFrames = 64;
 
 bool KeyFramesAreStandard(const RtAnimAnimation *animation)
 {
@@ -237,21 +243,26 @@ RtAnimAnimation *RpHAnimKeyFrameStreamRead(RwStream *stream, RtAnimAnimation *pA
     RWASSERTRET(pAnimation->pFrames, nullptr);
     RWASSERTRET(KeyFramesAreStandard(pAnimation), nullptr);
     RpHAnimStdKeyFrame *frames = static_cast<RpHAnimStdKeyFrame *>(pAnimation->pFrames);
-    for (RwInt32 i = 0; i < pAnimation->numFrames; i++)
+    RwUInt8 buffer[kBatchFrames * rpHANIMSTDKEYFRAMESTREAMSIZE];
+    for (RwInt32 first = 0; first < pAnimation->numFrames; first += kBatchFrames)
     {
-        RwReal reals[8];
-        RwInt32 prev;
-        if (!RwStreamReadReal(stream, reals, sizeof(reals)) || !RwStreamReadInt32(stream, &prev, sizeof(prev)))
+        const RwInt32 count = std::min(kBatchFrames, pAnimation->numFrames - first);
+        const RwUInt32 bytes = static_cast<RwUInt32>(count) * rpHANIMSTDKEYFRAMESTREAMSIZE;
+        if (RwStreamRead(stream, buffer, bytes) != bytes)
             return nullptr;
-        RpHAnimStdKeyFrame &frame = frames[i];
-        frame.time = reals[0];
-        frame.q.imag = {reals[1], reals[2], reals[3]};
-        frame.q.real = reals[4];
-        frame.t = {reals[5], reals[6], reals[7]};
-        /* Only a link back to an earlier frame is one: the first frames of the nodes carry
-         * whatever their writer left there. */
-        const RwUInt32 index = static_cast<RwUInt32>(prev) / rpHANIMSTDKEYFRAMESTREAMSIZE;
-        frame.prevFrame = index < static_cast<RwUInt32>(i) ? &frames[index] : nullptr;
+        const RwUInt8 *p = buffer;
+        for (RwInt32 i = first; i < first + count; i++)
+        {
+            RpHAnimStdKeyFrame &frame = frames[i];
+            frame.time = _rwBytesGetReal(p);
+            frame.q.imag = _rwBytesGetV3d(p);
+            frame.q.real = _rwBytesGetReal(p);
+            frame.t = _rwBytesGetV3d(p);
+            /* Only a link back to an earlier frame is one: the first frames of the bones carry
+             * whatever their writer left there. */
+            const RwUInt32 index = _rwBytesGetUInt32(p) / rpHANIMSTDKEYFRAMESTREAMSIZE;
+            frame.prevFrame = index < static_cast<RwUInt32>(i) ? &frames[index] : nullptr;
+        }
     }
     return pAnimation;
 }
@@ -264,16 +275,23 @@ RwBool RpHAnimKeyFrameStreamWrite(const RtAnimAnimation *pAnimation, RwStream *s
     RWASSERTRET(pAnimation->pFrames, FALSE);
     RWASSERTRET(KeyFramesAreStandard(pAnimation), FALSE);
     const RpHAnimStdKeyFrame *frames = static_cast<const RpHAnimStdKeyFrame *>(pAnimation->pFrames);
-    for (RwInt32 i = 0; i < pAnimation->numFrames; i++)
+    RwUInt8 buffer[kBatchFrames * rpHANIMSTDKEYFRAMESTREAMSIZE];
+    for (RwInt32 first = 0; first < pAnimation->numFrames; first += kBatchFrames)
     {
-        const RpHAnimStdKeyFrame &frame = frames[i];
-        const RwReal reals[8] = {frame.time,      frame.q.imag.x, frame.q.imag.y, frame.q.imag.z,
-                                 frame.q.real,    frame.t.x,      frame.t.y,      frame.t.z};
-        const RwUInt32 offset = frame.prevFrame ? static_cast<RwUInt32>(frame.prevFrame - frames) *
-                                                      rpHANIMSTDKEYFRAMESTREAMSIZE
-                                                : kNoPrevFrame;
-        const RwInt32 prev = static_cast<RwInt32>(offset);
-        if (!RwStreamWriteReal(stream, reals, sizeof(reals)) || !RwStreamWriteInt32(stream, &prev, sizeof(prev)))
+        const RwInt32 count = std::min(kBatchFrames, pAnimation->numFrames - first);
+        RwUInt8 *p = buffer;
+        for (RwInt32 i = first; i < first + count; i++)
+        {
+            const RpHAnimStdKeyFrame &frame = frames[i];
+            _rwBytesPutReal(p, frame.time);
+            _rwBytesPutV3d(p, frame.q.imag);
+            _rwBytesPutReal(p, frame.q.real);
+            _rwBytesPutV3d(p, frame.t);
+            _rwBytesPutUInt32(p, frame.prevFrame ? static_cast<RwUInt32>(frame.prevFrame - frames) *
+                                                       rpHANIMSTDKEYFRAMESTREAMSIZE
+                                                 : kNoPrevFrame);
+        }
+        if (!RwStreamWrite(stream, buffer, static_cast<RwUInt32>(p - buffer)))
             return FALSE;
     }
     return TRUE;
