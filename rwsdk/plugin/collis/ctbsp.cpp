@@ -232,6 +232,41 @@ RpCollBSPTree *_rpCollBSPTreeStreamRead(RpCollBSPTree *tree, RwStream *stream)
     return tree;
 }
 
+/* Every leaf's run lies inside the map and the runs together cover it exactly once. Runs
+ * that follow each other in leaf order (as built trees have them) need no bit set. */
+static RwBool LeafRunsCoverTheMap(const RpCollBSPTree *tree, RwInt32 numTriangles)
+{
+    RwInt32 next = 0;
+    bool inOrder = true;
+    for (RwInt32 i = 0; i < tree->numLeafNodes; i++)
+    {
+        const RpCollBSPLeafNode &leaf = tree->leafNodes[i];
+        if (leaf.firstPolygon + leaf.numPolygons > numTriangles)
+        {
+            RWMESSAGE("Collision tree refused: leaf %d runs past the map", i);
+            return FALSE;
+        }
+        inOrder = inOrder && leaf.firstPolygon == next;
+        next += leaf.numPolygons;
+    }
+    if (next != numTriangles)
+    {
+        RWMESSAGE("Collision tree refused: leaves cover %d entries of %d", next, numTriangles);
+        return FALSE;
+    }
+    if (inOrder)
+        return TRUE;
+    BitSet covered;
+    for (RwInt32 i = 0; i < tree->numLeafNodes; i++)
+        for (RwInt32 k = 0; k < tree->leafNodes[i].numPolygons; k++)
+            if (!covered.Claim(static_cast<RwUInt32>(tree->leafNodes[i].firstPolygon + k)))
+            {
+                RWMESSAGE("Collision tree refused: map entry %d in two leaves", tree->leafNodes[i].firstPolygon + k);
+                return FALSE;
+            }
+    return TRUE;
+}
+
 RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles)
 {
     RWFUNCTION();
@@ -245,10 +280,8 @@ RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles)
     }
     BitSet leavesSeen;
     BitSet branchesSeen;
-    BitSet covered;
     RwInt32 leafCount = 0;
     RwInt32 branchCount = 0;
-    RwInt32 coveredCount = 0;
 
     /* Depth first from the root with the walks' own stack bound. */
     struct Pending
@@ -264,20 +297,12 @@ RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles)
         const Pending node = stack[--top];
         if (node.type == rpCOLLBSP_LEAF_NODE)
         {
-            const RpCollBSPLeafNode &leaf = tree->leafNodes[node.index];
-            if (!leavesSeen.Claim(node.index) || leaf.firstPolygon + leaf.numPolygons > numTriangles)
+            if (!leavesSeen.Claim(node.index))
             {
-                RWMESSAGE("Collision tree refused: leaf %d shared or outside the map", (RwInt32)node.index);
+                RWMESSAGE("Collision tree refused: leaf %d reached twice", (RwInt32)node.index);
                 return FALSE;
             }
-            for (RwInt32 i = 0; i < leaf.numPolygons; i++)
-                if (!covered.Claim(static_cast<RwUInt32>(leaf.firstPolygon + i)))
-                {
-                    RWMESSAGE("Collision tree refused: map entry %d in two leaves", leaf.firstPolygon + i);
-                    return FALSE;
-                }
             leafCount++;
-            coveredCount += leaf.numPolygons;
             continue;
         }
         const RpCollBSPBranchNode &branch = tree->branchNodes[node.index];
@@ -308,13 +333,13 @@ RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles)
             stack[top++] = Pending{type, child, node.depth + 1};
         }
     }
-    if (leafCount != numLeaves || branchCount != numBranches || coveredCount != numTriangles)
+    if (leafCount != numLeaves || branchCount != numBranches)
     {
-        RWMESSAGE("Collision tree refused: %d of %d leaves and %d of %d branches reached, %d of %d entries covered",
-                  leafCount, numLeaves, branchCount, numBranches, coveredCount, numTriangles);
+        RWMESSAGE("Collision tree refused: %d of %d leaves and %d of %d branches reached", leafCount, numLeaves,
+                  branchCount, numBranches);
         return FALSE;
     }
-    return TRUE;
+    return LeafRunsCoverTheMap(tree, numTriangles);
 }
 
 /* ---- Walks ---- */
