@@ -22,6 +22,8 @@ PACKAGES=(
   libpng-dev
   zlib1g-dev
   libtiff-dev
+  libfreetype-dev
+  fonts-dejavu-core
 )
 
 if [ "${1:-}" = "--fuzz" ]; then
