@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -93,6 +94,30 @@ void FillRect(CFontAtlasPicture *picture, int x, int y, int w, int h)
             picture->coverage[(size_t)row * (size_t)picture->info->width + (size_t)col] = 255;
 }
 
+// The overlay samples a glyph's h rows of screen from h + extraRows + 1 rows of
+// texture, nearest texel at each pixel's centre. Spreading the rectangle's
+// art over those rows the same way makes every screen row pick the art row
+// drawn for it, so no row of a glyph is skipped.
+void SpreadOverSampledRows(CFontAtlasPicture *picture, const SFontGlyphRect &glyph)
+{
+    const int width = picture->info->width;
+    const int rows = glyph.h + glyph.extraRows + 1;
+    if (glyph.h <= 0 || rows <= glyph.h || glyph.y + rows > picture->info->height)
+        return;
+    std::vector<unsigned char> art((size_t)glyph.w * (size_t)glyph.h);
+    for (int r = 0; r < glyph.h; r++)
+        for (int c = 0; c < glyph.w; c++)
+            art[(size_t)r * (size_t)glyph.w + (size_t)c] =
+                picture->coverage[(size_t)(glyph.y + r) * (size_t)width + (size_t)(glyph.x + c)];
+    for (int r = 0; r < rows; r++) {
+        const double centre = (r + 0.5) * glyph.h / rows - 0.5;
+        const int source = std::clamp((int)std::lround(centre), 0, glyph.h - 1);
+        for (int c = 0; c < glyph.w; c++)
+            picture->coverage[(size_t)(glyph.y + r) * (size_t)width + (size_t)(glyph.x + c)] =
+                art[(size_t)source * (size_t)glyph.w + (size_t)c];
+    }
+}
+
 // An arrow along a row, pointing left or right, with its shaft from x1 to x2.
 void DrawArrow(CFontAtlasPicture *picture, int x1, int x2, int y, bool right)
 {
@@ -128,8 +153,12 @@ bool DrawChangeEnds(const std::string &fontDir, const SFontGlyphRect &rect, CFon
 bool DrawLayout(const std::string &fontDir, const SFontGlyphLayout &layout, CFontAtlasPicture *picture,
                 std::string *error)
 {
-    if (layout.faceFile == nullptr)
-        return DrawChangeEnds(fontDir, layout.glyphs.at(0), picture, error);
+    if (layout.faceFile == nullptr) {
+        if (!DrawChangeEnds(fontDir, layout.glyphs.at(0), picture, error))
+            return false;
+        SpreadOverSampledRows(picture, layout.glyphs.at(0));
+        return true;
+    }
     CFace face;
     const std::string path = fontDir + "/" + layout.faceFile;
     if (!face.Open(path, layout.pixelSize)) {
@@ -149,6 +178,7 @@ bool DrawLayout(const std::string &fontDir, const SFontGlyphLayout &layout, CFon
             *error = std::string(layout.name) + ": cannot draw code " + std::to_string(glyph.drawnAs);
             return false;
         }
+        SpreadOverSampledRows(picture, glyph);
     }
     return true;
 }

@@ -2,7 +2,9 @@
 // with FreeType from the DejaVu faces, white on black, into the table's
 // rectangles, and writes each atlas as a palettised PNG (4 or 8 bits, a grey
 // ramp; an atlas that carries its own alpha gets it from the grey). The
-// change-ends picture is drawn from lines and text.
+// change-ends picture is drawn from lines and text. Each rectangle's art is
+// spread over the rows its texture coordinates take in (its height, its
+// extra rows and one more), as the overlay samples them.
 #pragma once
 
 #include <string>

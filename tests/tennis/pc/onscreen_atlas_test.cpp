@@ -1,7 +1,7 @@
 // The generated font atlases as the game reads them: packed into an archive,
 // read through the engine's PNG reader by LoadFonts, each atlas must carry ink
-// inside every glyph rectangle of its table and none outside them, and a
-// missing atlas frees its font's slot.
+// inside every glyph rectangle of its table and none outside the rows their
+// texture coordinates take in, and a missing atlas frees its font's slot.
 #include "OnscreenFontFixture.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
@@ -76,12 +76,12 @@ TEST_F(OnscreenAtlases, GeneratedAtlasesHoldEveryGlyphInsideItsRectangle)
         for (const SFontGlyphLayout &other : FontGlyphLayouts())
             if (std::strcmp(other.atlasName, layout.atlasName) == 0)
                 for (const SFontGlyphRect &g : other.glyphs)
-                    for (int y = g.y; y < g.y + g.h; y++)
+                    for (int y = g.y; y < g.y + g.h + g.extraRows + 1; y++)
                         for (int x = g.x; x < g.x + g.w; x++)
                             covered[(size_t)y * (size_t)atlas.width + (size_t)x] = true;
         for (const SFontGlyphRect &g : layout.glyphs) {
             int ink = 0;  // clearly covered pixels
-            for (int y = g.y; y < g.y + g.h; y++)
+            for (int y = g.y; y < g.y + g.h + g.extraRows + 1; y++)
                 for (int x = g.x; x < g.x + g.w; x++)
                     ink += AlphaAt(raster, x, y) > 128;
             if (g.code != 160) {  // the no-break space is blank by nature

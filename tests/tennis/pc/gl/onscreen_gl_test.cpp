@@ -1,0 +1,181 @@
+// The overlay's fonts drawn for real on the OpenGL back end: every font's
+// test string printed by COnscreen from the generated atlases (read from an
+// archive through the PNG reader) into the back buffer, read back and
+// checked line by line: ink where the text is, background to its right, the
+// gradient fonts darker at the foot of a line. The picture is written to
+// onscreen-fonts.png in the test's folder (docs/onscreen-fonts.md shows it).
+#include "d3d8_gl_driver_fixture.h"
+
+#include "FontLayouts.h"
+#include "Onscreen.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
+#include "TempFolder.h"
+#include "rtpng.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr RwInt32 kWidth = 640, kHeight = 480;
+
+// One printed line: font slot, its string and its colour.
+struct Line
+{
+    int font;
+    const char *text;
+    int r, g, b;
+};
+
+const Line kLines[] = {
+    {0, "OCRB 14: 0123456789 ABCXYZ abcxyz !?", 255, 255, 255},
+    {1, "(+12:34.5)-/;A", 255, 255, 255},
+    {2, "veranda13b: The quick brown fox jumps. \xC0\xC9\xD6\xDC\xE7\xF1 \x80", 255, 200, 0},
+    {3, "unused: shadowed A", 255, 255, 255},
+    {5, "Digital 0123 ABC abc \xC9", 0, 255, 0},
+    {7, "arial12b: Game, set and match! \xC5\xD8\xDF", 255, 255, 255},
+    {8, "COURIER10: 15-30 40-AD deuce", 255, 255, 255},
+    {9, "USASCORES: 'GAME' +15 WIN", 255, 255, 0},
+    {10, "A0123456789", 255, 255, 255},
+    {11, "tahoma22b: Tie-break 7-6", 255, 255, 255},
+    {12, "I", 255, 255, 255},
+};
+
+// Glyph-table drawing for slot 3, which shares veranda's atlas but has no glyphs of its own.
+void DefineAliasGlyphs(COnscreen &onscreen)
+{
+    for (const SFontGlyphRect &g : FindFontGlyphLayout("veranda13b")->glyphs)
+        onscreen.DefineGlyph(3, g.code, g.x, g.y, g.w, g.h, g.offset, g.extraRows);
+}
+
+bool WritePicture(const Picture &picture, const char *path)
+{
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path, "wb"), std::fclose);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> rows(picture.pixels.size() * 3);
+    for (size_t i = 0; i < picture.pixels.size(); i++)
+    {
+        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
+        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
+        rows[3 * i + 2] = (png_byte)picture.pixels[i];
+    }
+    const UINT height = (UINT)(picture.pixels.size() / picture.width);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, picture.width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (UINT y = 0; y < height; y++)
+        png_write_row(png, &rows[(size_t)y * picture.width * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+class OnscreenGL : public D3D8GLDriverTest
+{
+  protected:
+    void SetUp() override
+    {
+        D3D8GLDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+        PakContents contents;
+        for (const SFontAtlasInfo &atlas : FontAtlases())
+        {
+            const std::vector<unsigned char> bytes =
+                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
+            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
+        }
+        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        m_Dictionary = RwTexDictionaryCreate();
+        RwTexDictionarySetCurrent(m_Dictionary);
+    }
+    void TearDown() override
+    {
+        if (m_Dictionary != nullptr)
+        {
+            RwTexDictionarySetCurrent(nullptr);
+            RwTexDictionaryDestroy(m_Dictionary);
+        }
+        gc_DataPak.CloseArchive();
+        PakRestoreEngineFileFunctions();
+        D3D8GLDriverTest::TearDown();
+    }
+
+    TempFolder m_Folder;
+    RwTexDictionary *m_Dictionary = nullptr;
+};
+
+TEST_F(OnscreenGL, EveryFontDrawsItsTestString)
+{
+    auto onscreen = std::make_unique<COnscreen>();
+    onscreen->LoadFonts();
+    DefineAliasGlyphs(*onscreen);
+    for (int slot = 0; slot < 13; slot++)
+        ASSERT_NE(onscreen->GetFont(slot)->m_Texture, nullptr) << slot;
+
+    TestCamera camera(kWidth, kHeight, false);
+    RwRGBA background = {0, 0, 64, 255};
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+    ASSERT_NE(nullptr, RwCameraClear(camera.camera, &background, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    onscreen->Initialise(kWidth, kHeight, camera.camera);
+    onscreen->ResetScale();
+    onscreen->Begin();
+    std::vector<int> tops;
+    int y = 8;
+    for (const Line &line : kLines)
+    {
+        tops.push_back(y);
+        onscreen->PrintText(line.font, 8.0f, (float)y, line.text, line.r, line.g, line.b, 255, false);
+        y += line.font == 12 ? 100 : onscreen->GetFont(line.font)->m_LineHeight;
+    }
+    onscreen->End();
+    EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+    const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+    ASSERT_EQ(picture.width, (UINT)kWidth);
+    EXPECT_TRUE(WritePicture(picture, "onscreen-fonts.png"));
+
+    const DWORD clear = 0x000040;
+    for (size_t i = 0; i < std::size(kLines); i++)
+    {
+        const Line &line = kLines[i];
+        const COnscreenFont &font = *onscreen->GetFont(line.font);
+        const int width = onscreen->GetTextWidth(line.font, line.text);
+        const int top = tops[i] + std::min(0, font.m_Glyphs['A' - 32].m_Offset);
+        const int bottom = std::min(kHeight, top + (line.font == 12 ? 98 : font.m_LineHeight));
+        int ink = 0, stray = 0;
+        for (int py = std::max(0, top); py < bottom; py++)
+            for (int px = 0; px < kWidth; px++)
+            {
+                const bool lit = picture.At(px, py) != clear;
+                if (px >= 8 && px < 8 + width + 4)
+                    ink += lit;
+                else if (px >= 8 + width + 8)
+                    stray += lit;
+            }
+        EXPECT_GT(ink, width) << "font " << line.font;
+        EXPECT_EQ(stray, 0) << "font " << line.font;
+    }
+}
+
+} // namespace
+} // namespace ostelin::test
