@@ -87,6 +87,21 @@ TEST_F(OnscreenQuads, ClippingCarriesTextureCoordinatesToTheEdge)
     }
 }
 
+// A skewed quad whose top corners share an x left of the clip edge: corner 0
+// moves onto the edge with nothing to interpolate along, and stays a number.
+TEST_F(OnscreenQuads, CornersInLineAcrossAnEdgeKeepTheirCoordinates)
+{
+    m_Onscreen->SetTexture(MakeTexture(64, 64));
+    m_Onscreen->SetClipRect(100.0f, 0.0f, 300.0f, 200.0f);
+    m_Onscreen->SetQuadCorners(50.0f, 10.0f, 50.0f, 10.0f, 150.0f, 50.0f, 120.0f, 50.0f);
+    m_Onscreen->SetQuadCornerUVs(0.25f, 0.0f, 0.25f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+    m_Onscreen->DrawTexturedQuad();
+    m_Onscreen->Flush();
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].vertices[0].x, 100.0f);
+    EXPECT_EQ(Draws()[0].vertices[0].u, 0.25f);
+}
+
 TEST_F(OnscreenQuads, WithClippingOffTexturedQuadsAreNotMoved)
 {
     m_Onscreen->SetTexture(MakeTexture(64, 64));
