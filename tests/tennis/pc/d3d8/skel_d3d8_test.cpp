@@ -86,6 +86,23 @@ TEST_F(SkelOnDriverTest, DisplayChoiceReachesTheDevice)
         }
         EXPECT_EQ(c.without640x480,
                   Contains("Display: no full-screen 640x480 mode to preselect - taking the windowed mode (RW mode 0).\n"));
+
+        // A frame shown through the skeleton reaches the device (a virtual window keeps its
+        // client size in full screen: the raster takes that).
+        RECT client;
+        GetClientRect(m_Window, &client);
+        RwCamera *camera = RwCameraCreate();
+        RwRaster *raster = RwRasterCreate(client.right, client.bottom, 0, rwRASTERTYPECAMERA);
+        ASSERT_NE(nullptr, raster) << Output();
+        RwCameraSetRaster(camera, raster);
+        D3D8TestRecord(true);
+        EXPECT_EQ(1, m_App.ShowRaster(camera));
+        EXPECT_EQ(1u, D3D8TestCountCalls(D3D8CALL_PRESENT));
+        D3D8TestRecord(false);
+        RwCameraSetRaster(camera, nullptr);
+        RwRasterDestroy(raster);
+        RwCameraDestroy(camera);
+
         ASSERT_EQ(1, m_App.RwTerminate());
         EXPECT_EQ(0, D3D8TestLiveObjects());
     }
