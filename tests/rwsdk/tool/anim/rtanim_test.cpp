@@ -157,6 +157,30 @@ TEST_F(AnimationTest, ReadFindsTheChunkAmongOthersAndClosesTheFile)
     EXPECT_EQ(MemoryFiles::Get().openHandles, 0);
 }
 
+TEST_F(AnimationTest, ReadUnderFailingMemoryLeavesNothingBehind)
+{
+    RtAnimAnimation *animation = SampleAnimation();
+    ASSERT_TRUE(RtAnimAnimationWrite(animation, "a.anm"));
+    RtAnimAnimationDestroy(animation);
+    TestMemory &memory = TestMemory::Get();
+    for (int n = 1;; n++)
+    {
+        ASSERT_LT(n, 50) << "the read never succeeded";
+        const size_t live = memory.live.size();
+        memory.FailFrom(n);
+        RtAnimAnimation *read = RtAnimAnimationRead("a.anm");
+        memory.FailFrom(0);
+        EXPECT_EQ(MemoryFiles::Get().openHandles, 0);
+        if (read)
+        {
+            RtAnimAnimationDestroy(read);
+            break;
+        }
+        EXPECT_EQ(memory.live.size(), live) << "allocation " << n;
+    }
+    TakeError();
+}
+
 TEST_F(AnimationTest, AnotherVersionReadsAsNullWithoutError)
 {
     Bytes payload = AnimHeader(0x101, kValueScheme, 4, 0, 1.0f);

@@ -74,42 +74,61 @@ struct TimeCase
 {
     const char *name;
     float start, callBackTime;
+    float backFirst;  // a backward move made before the measured moves (0: none)
     Move move;
     float step;
+    int moves;     // times the measured move is made
+    bool oneShot;  // the callbacks return null
     float time;
     int interpolations, animFires, loopFires;
     bool nextNull;
 };
 
+RtAnimInterpolator *CountAnimOnce(RtAnimInterpolator *interp, void *data)
+{
+    CountAnim(interp, data);
+    return nullptr;
+}
+
 TEST_F(InterpolatorTest, TimeMovesWrapAndFireCallbacks)
 {
     const TimeCase cases[] = {
-        {"adding 0 does nothing", 0.3f, 0.3f, Move::Add, 0.0f, 0.3f, 0, 0, 0, false},
-        {"subtracting 0 interpolates again", 0.3f, 0.3f, Move::Sub, 0.0f, 0.3f, 2, 0, 0, true},
-        {"setting the time held does nothing", 0.3f, 0.3f, Move::Set, 0.3f, 0.3f, 0, 0, 0, false},
-        {"0.75 + 0.5 loops to 0.25", 0.75f, 5.0f, Move::Add, 0.5f, 0.25f, 4, 0, 1, false},
-        {"the loop passes the callback time", 0.75f, 0.1f, Move::Add, 0.5f, 0.25f, 4, 1, 1, false},
-        {"2.5 from 0 wraps twice, one loop call", 0.0f, 5.0f, Move::Add, 2.5f, 0.5f, 4, 0, 1, false},
-        {"0.4 + 0.1 reaches 0.5", 0.4f, 0.5f, Move::Add, 0.1f, 0.5f, 2, 1, 0, false},
-        {"0.5 + 0.1 has passed 0.5", 0.5f, 0.5f, Move::Add, 0.1f, 0.6f, 2, 0, 0, false},
-        {"0.2 - 0.3 loops back to 0.9", 0.2f, -1.0f, Move::Sub, 0.3f, 0.9f, 4, 0, 1, false},
-        {"0.2 - 0.3 passes 0.95 on the way", 0.2f, 0.95f, Move::Sub, 0.3f, 0.9f, 4, 1, 1, false},
-        {"setting an earlier time moves back", 0.8f, 0.6f, Move::Set, 0.3f, 0.3f, 2, 1, 0, true},
-        {"setting past the duration wraps", 0.2f, 5.0f, Move::Set, 1.7f, 0.7f, 4, 0, 1, false},
+        {"adding 0 does nothing", 0.3f, 0.3f, 0, Move::Add, 0.0f, 1, false, 0.3f, 0, 0, 0, false},
+        {"subtracting 0 interpolates again", 0.3f, 0.3f, 0, Move::Sub, 0.0f, 1, false, 0.3f, 2, 0, 0, true},
+        {"setting the time held does nothing", 0.3f, 0.3f, 0, Move::Set, 0.3f, 1, false, 0.3f, 0, 0, 0, false},
+        {"0.75 + 0.5 loops to 0.25", 0.75f, 5.0f, 0, Move::Add, 0.5f, 1, false, 0.25f, 4, 0, 1, false},
+        {"the loop passes the callback time", 0.75f, 0.1f, 0, Move::Add, 0.5f, 1, false, 0.25f, 4, 1, 1, false},
+        {"2.5 from 0 wraps twice, one loop call", 0.0f, 5.0f, 0, Move::Add, 2.5f, 1, false, 0.5f, 4, 0, 1, false},
+        {"0.4 + 0.1 reaches 0.5", 0.4f, 0.5f, 0, Move::Add, 0.1f, 1, false, 0.5f, 2, 1, 0, false},
+        {"0.5 + 0.1 has passed 0.5", 0.5f, 0.5f, 0, Move::Add, 0.1f, 1, false, 0.6f, 2, 0, 0, false},
+        {"0.2 - 0.3 loops back to 0.9", 0.2f, -1.0f, 0, Move::Sub, 0.3f, 1, false, 0.9f, 4, 0, 1, false},
+        {"0.2 - 0.3 passes 0.95 on the way", 0.2f, 0.95f, 0, Move::Sub, 0.3f, 1, false, 0.9f, 4, 1, 1, false},
+        {"after a backward move a forward one rebuilds", 0.8f, -1.0f, 0.5f, Move::Add, 0.1f, 1, false, 0.4f, 4, 0, 0, false},
+        {"callbacks returning null fire once", 0.0f, 0.5f, 0, Move::Add, 1.25f, 2, true, 0.5f, 8, 1, 1, false},
+        {"callbacks returning themselves fire every time", 0.0f, 0.5f, 0, Move::Add, 1.25f, 2, false, 0.5f, 8, 2, 2, false},
+        {"setting an earlier time moves back", 0.8f, 0.6f, 0, Move::Set, 0.3f, 1, false, 0.3f, 2, 1, 0, true},
+        {"setting past the duration wraps", 0.2f, 5.0f, 0, Move::Set, 1.7f, 1, false, 0.7f, 4, 0, 1, false},
     };
     for (const TimeCase &c : cases)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RtAnimInterpolatorSetCurrentAnim(m_Interp, m_Anim));
         ASSERT_TRUE(RtAnimInterpolatorAddAnimTime(m_Interp, c.start));
+        if (c.backFirst > 0.0f)
+        {
+            ASSERT_TRUE(RtAnimInterpolatorSubAnimTime(m_Interp, c.backFirst));
+        }
         Counts counts;
-        RtAnimInterpolatorSetAnimCallBack(m_Interp, CountAnim, c.callBackTime, &counts);
-        RtAnimInterpolatorSetAnimLoopCallBack(m_Interp, CountLoop, &counts);
+        RtAnimInterpolatorSetAnimCallBack(m_Interp, c.oneShot ? CountAnimOnce : CountAnim, c.callBackTime, &counts);
+        RtAnimInterpolatorSetAnimLoopCallBack(m_Interp, c.oneShot ? CountLoopOnce : CountLoop, &counts);
         g_ValueInterpolations = 0;
-        const RwBool moved = c.move == Move::Add   ? RtAnimInterpolatorAddAnimTime(m_Interp, c.step)
-                             : c.move == Move::Sub ? RtAnimInterpolatorSubAnimTime(m_Interp, c.step)
-                                                   : RtAnimInterpolatorSetCurrentTime(m_Interp, c.step);
-        EXPECT_TRUE(moved);
+        for (int i = 0; i < c.moves; i++)
+        {
+            const RwBool moved = c.move == Move::Add   ? RtAnimInterpolatorAddAnimTime(m_Interp, c.step)
+                                 : c.move == Move::Sub ? RtAnimInterpolatorSubAnimTime(m_Interp, c.step)
+                                                       : RtAnimInterpolatorSetCurrentTime(m_Interp, c.step);
+            EXPECT_TRUE(moved);
+        }
         EXPECT_NEAR(m_Interp->currentTime, c.time, 1e-6f);
         EXPECT_EQ(g_ValueInterpolations, c.interpolations);
         EXPECT_EQ(counts.anim, c.animFires);
@@ -137,21 +156,6 @@ TEST_F(InterpolatorTest, ForwardAfterBackwardRebuildsFromTheStart)
     EXPECT_EQ(Node(m_Interp, 0)->keyFrame1, m_Keys[0][1]);
     EXPECT_EQ(Node(m_Interp, 0)->keyFrame2, m_Keys[0][2]);
     EXPECT_NEAR(Node(m_Interp, 0)->value, Node0At(0.7f), 1e-4f);
-}
-
-TEST_F(InterpolatorTest, CallbacksReturningNullFireOnce)
-{
-    Counts once, always;
-    RtAnimInterpolatorSetAnimLoopCallBack(m_Interp, CountLoopOnce, &once);
-    RtAnimInterpolatorAddAnimTime(m_Interp, 1.5f);
-    RtAnimInterpolatorAddAnimTime(m_Interp, 1.0f);
-    EXPECT_EQ(once.loop, 1);
-    EXPECT_EQ(m_Interp->pAnimLoopCallBack, nullptr);
-
-    RtAnimInterpolatorSetAnimLoopCallBack(m_Interp, CountLoop, &always);
-    RtAnimInterpolatorAddAnimTime(m_Interp, 1.0f);
-    RtAnimInterpolatorAddAnimTime(m_Interp, 1.0f);
-    EXPECT_EQ(always.loop, 2);
 }
 
 TEST_F(InterpolatorTest, StepsThatCannotFinishAreRefused)
@@ -195,6 +199,16 @@ TEST_F(InterpolatorTest, AnimationsAndSchemesThatDoNotFitAreRefused)
     EXPECT_FALSE(RtAnimInterpolatorSetKeyFrameCallBacks(small, 99));
     EXPECT_EQ(TakeError(), E_RT_ANIM_INTERP_IDUNKNOWN);
     RtAnimInterpolatorDestroy(small);
+
+    // Key frames too small for the header the interpolator reads.
+    RtAnimInterpolatorInfo tiny = ValueSchemeInfo();
+    tiny.typeID = 9;
+    tiny.animKeyFrameSize = 8;
+    ASSERT_TRUE(RtAnimRegisterInterpolationScheme(&tiny));
+    RtAnimAnimation *tinyAnim = RtAnimAnimationCreate(9, 4, 0, 1.0f);
+    EXPECT_FALSE(RtAnimInterpolatorSetCurrentAnim(m_Interp, tinyAnim));
+    EXPECT_EQ(m_Interp->pCurrentAnim, m_Anim);
+    RtAnimAnimationDestroy(tinyAnim);
 }
 
 TEST_F(InterpolatorTest, CreateRoundsSizesAndRefusesBadArguments)
@@ -245,6 +259,12 @@ TEST_F(InterpolatorTest, BackwardMoveStopsAtAFrameWithoutPrevious)
     EXPECT_EQ(Node(m_Interp, 1)->keyFrame1, m_Keys[1][0]);
     EXPECT_EQ(Node(m_Interp, 1)->keyFrame2, m_Keys[1][1]);
     EXPECT_EQ(Node(m_Interp, 0)->keyFrame1, m_Keys[0][0]);
+
+    // A key frame linking to itself ends the walk instead of looping for ever.
+    ASSERT_TRUE(RtAnimInterpolatorSetCurrentTime(m_Interp, 0.8f));
+    m_Keys[0][1]->prevFrame = m_Keys[0][1];
+    ASSERT_TRUE(RtAnimInterpolatorSubAnimTime(m_Interp, 0.6f));
+    EXPECT_EQ(Node(m_Interp, 0)->keyFrame1, m_Keys[0][1]);
 }
 
 class PoseTest : public AnimTest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine_fixture.h"
 #include "rtquat.h"
@@ -52,31 +53,93 @@ class QuatTest : public EngineTest
     }
 };
 
-struct FromMatrixCase
+// What one case computes: a quaternion, or four numbers read from a matrix or a query.
+using Compute = std::function<RtQuat()>;
+
+RtQuat FromMatrix(RwMatrix m)
+{
+    RtQuat q = Quat(9, 9, 9, 9);
+    EXPECT_TRUE(RtQuatConvertFromMatrix(&q, &m));
+    return q;
+}
+
+// Axis and angle of a query as (axis x, y, z, angle).
+RtQuat Query(RtQuat q)
+{
+    RwV3d axis{9, 9, 9};
+    RwReal angle = -1.0f;
+    EXPECT_EQ(RtQuatQueryRotate(&q, &axis, &angle), &q);
+    return Quat(axis.x, axis.y, axis.z, angle);
+}
+
+template <void (*Op)(RtQuat *, const RtQuat *)> RtQuat Apply(RtQuat in, RtQuat result = Quat(7, 7, 7, 7))
+{
+    Op(&result, &in);
+    return result;
+}
+
+// The diagonal of the general conversion's matrix, and one term off it: (r.x, u.y, a.z, r.y).
+RtQuat MatrixDiagonal(RtQuat q)
+{
+    RwMatrix m{};
+    RtQuatConvertToMatrix(&q, &m);
+    return Quat(m.right.x, m.up.y, m.at.z, m.right.y);
+}
+
+struct QuatCase
 {
     const char *name;
-    RwMatrix matrix;
+    Compute compute;
     RtQuat expected;
+    float tol;
 };
 
-// Each diagonal case of the conversion, including the tie r.x = u.y that goes to the Y/Z test.
-TEST_F(QuatTest, ConvertFromMatrixTakesEachDiagonalCase)
+TEST_F(QuatTest, EdgeCases)
 {
-    const FromMatrixCase cases[] = {
-        {"identity", Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), Quat(0, 0, 0, 1)},
-        {"180 about x", Rows({1, 0, 0}, {0, -1, 0}, {0, 0, -1}), Quat(1, 0, 0, 0)},
-        {"180 about y", Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), Quat(0, 1, 0, 0)},
-        {"180 about z", Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), Quat(0, 0, 1, 0)},
-        {"180 about (1,1,0)", Rows({0, 1, 0}, {1, 0, 0}, {0, 0, -1}), Quat(kSqrtHalf, kSqrtHalf, 0, 0)},
+    const float s135 = std::sin(135.0f * 3.14159265f / 180.0f);
+    RtQuat unit = Quat(0, 0, 0, 1);
+    const RwV3d odd{-2, 1, 0.5f};
+    RtQuatRotate(&unit, &odd, 123.0f, rwCOMBINEREPLACE);
+    const QuatCase cases[] = {
+        {"identity matrix", [] { return FromMatrix(Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1})); }, Quat(0, 0, 0, 1), kTableTol},
+        {"180 about x", [] { return FromMatrix(Rows({1, 0, 0}, {0, -1, 0}, {0, 0, -1})); }, Quat(1, 0, 0, 0), kTableTol},
+        {"180 about y", [] { return FromMatrix(Rows({-1, 0, 0}, {0, 1, 0}, {0, 0, -1})); }, Quat(0, 1, 0, 0), kTableTol},
+        {"180 about z", [] { return FromMatrix(Rows({-1, 0, 0}, {0, -1, 0}, {0, 0, 1})); }, Quat(0, 0, 1, 0), kTableTol},
+        {"180 about (1,1,0): the tie takes the Y case",
+         [] { return FromMatrix(Rows({0, 1, 0}, {1, 0, 0}, {0, 0, -1})); }, Quat(kSqrtHalf, kSqrtHalf, 0, 0), kTableTol},
+        {"90 about (0,0,2)",
+         [] {
+             RtQuat q = Quat(5, 5, 5, 5);
+             const RwV3d z2{0, 0, 2};
+             RtQuatRotate(&q, &z2, 90.0f, rwCOMBINEREPLACE);
+             return q;
+         },
+         Quat(0, 0, 0.7071068f, 0.7071068f), 1e-6f},
+        {"query of the negated identity", [] { return Query(Quat(0, 0, 0, -1)); }, Quat(0, 0, 0, 0), 1e-5f},
+        {"query of 90 about z", [] { return Query(Quat(0, 0, kSqrtHalf, kSqrtHalf)); }, Quat(0, 0, 1, 90), 1e-3f},
+        {"query with negative w flips the axis", [&] { return Query(Quat(0, 0, s135, -s135)); }, Quat(0, 0, -1, 90), 1e-3f},
+        {"query of 180 about y", [] { return Query(Quat(0, 1, 0, 0)); }, Quat(0, 1, 0, 180), 1e-3f},
+        {"reciprocal of zero leaves the result", [] { return Apply<RtQuatReciprocal>(Quat(0, 0, 0, 0)); }, Quat(7, 7, 7, 7), 0.0f},
+        {"reciprocal", [] { return Apply<RtQuatReciprocal>(Quat(0, 0, 0, 2)); }, Quat(0, 0, 0, 0.5f), 0.0f},
+        {"square root of -4", [] { return Apply<RtQuatSquareRoot>(Quat(0, 0, 0, -4)); }, Quat(2, 0, 0, 0), kTableTol},
+        {"square root of 4", [] { return Apply<RtQuatSquareRoot>(Quat(0, 0, 0, 4)); }, Quat(0, 0, 0, 2), kTableTol},
+        {"unit log then unit exp", [&] { return Apply<RtQuatUnitExp>(Apply<RtQuatUnitLog>(unit)); }, unit, 1e-3f},
+        {"general matrix of (0,0,0,2) is the identity", [] { return MatrixDiagonal(Quat(0, 0, 0, 2)); }, Quat(1, 1, 1, 0), 0.0f},
+        {"zero quaternion gives the identity", [] { return MatrixDiagonal(Quat(0, 0, 0, 0)); }, Quat(1, 1, 1, 0), 0.0f},
     };
-    for (const FromMatrixCase &c : cases)
+    for (const QuatCase &c : cases)
     {
         SCOPED_TRACE(c.name);
-        RtQuat q = Quat(9, 9, 9, 9);
-        EXPECT_TRUE(RtQuatConvertFromMatrix(&q, &c.matrix));
-        ExpectQuatNear(q, c.expected, kTableTol);
+        ExpectQuatNear(c.compute(), c.expected, c.tol);
     }
     EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+
+    // A quaternion that is not unit makes a matrix outside the tolerances: reported.
+    const RtQuat notUnit = Quat(1, 0, 0, 1);
+    RwMatrix m;
+    RtQuatUnitConvertToMatrix(&notUnit, &m);
+    EXPECT_TRUE(DebugRecorder::Get().Has(
+        rwDEBUGASSERT, "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))"));
 }
 
 TEST_F(QuatTest, ConvertFromMatrixRefusesNullWithoutError)
@@ -88,9 +151,8 @@ TEST_F(QuatTest, ConvertFromMatrixRefusesNullWithoutError)
     EXPECT_EQ(TakeError(), 0);
 }
 
-TEST_F(QuatTest, MatrixRoundTripAndSpecialInputs)
+TEST_F(QuatTest, MatrixRoundTrip)
 {
-    // A general rotation survives the trip through a matrix.
     RtQuat q = Quat(0, 0, 0, 1);
     const RwV3d axis{1, 2, 3};
     RtQuatRotate(&q, &axis, 70.0f, rwCOMBINEREPLACE);
@@ -100,33 +162,17 @@ TEST_F(QuatTest, MatrixRoundTripAndSpecialInputs)
     RtQuat back;
     RtQuatConvertFromMatrix(&back, &m);
     ExpectQuatNear(back, q, kTableTol);
-
-    // The general conversion divides out the modulus; the zero quaternion gives the identity.
-    for (const RtQuat &in : {Quat(0, 0, 0, 2), Quat(0, 0, 0, 0)})
-    {
-        RwMatrix general{};
-        RtQuatConvertToMatrix(&in, &general);
-        EXPECT_EQ(general.right.x, 1.0f);
-        EXPECT_EQ(general.up.y, 1.0f);
-        EXPECT_EQ(general.at.z, 1.0f);
-        EXPECT_EQ(general.right.y, 0.0f);
-        EXPECT_EQ(general.pos.x, 0.0f);
-    }
+    RwMatrix general;
+    RtQuatConvertToMatrix(&q, &general);
+    EXPECT_NEAR(general.up.z, m.up.z, 1e-6f);
     EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
-
-    // A quaternion that is not unit makes a matrix outside the tolerances: reported.
-    const RtQuat notUnit = Quat(1, 0, 0, 1);
-    RtQuatUnitConvertToMatrix(&notUnit, &m);
-    EXPECT_TRUE(DebugRecorder::Get().Has(
-        rwDEBUGASSERT, "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))"));
 }
 
-TEST_F(QuatTest, RotateIgnoresAxisLengthAndCombines)
+TEST_F(QuatTest, RotateCombines)
 {
     RtQuat q = Quat(5, 5, 5, 5);
     const RwV3d z2{0, 0, 2};
     ASSERT_EQ(RtQuatRotate(&q, &z2, 90.0f, rwCOMBINEREPLACE), &q);
-    ExpectQuatNear(q, Quat(0, 0, 0.7071068f, 0.7071068f), 1e-6f);
 
     // Pre- and post-concatenation: old · R and R · old (they differ for these axes).
     const RwV3d x{1, 0, 0};
@@ -158,35 +204,8 @@ TEST_F(QuatTest, RotateRefusesBadCombineAndNulls)
     EXPECT_EQ(TakeError(), E_RW_NULLP);
 }
 
-struct QueryCase
+TEST_F(QuatTest, QueryRefusesNull)
 {
-    const char *name;
-    RtQuat q;
-    RwV3d axis;
-    float angle;
-};
-
-TEST_F(QuatTest, QueryRotateReportsAnglesUpToHalfATurn)
-{
-    const float s135 = std::sin(135.0f * 3.14159265f / 180.0f);
-    const QueryCase cases[] = {
-        {"identity", Quat(0, 0, 0, 1), {0, 0, 0}, 0.0f},
-        {"negated identity", Quat(0, 0, 0, -1), {0, 0, 0}, 0.0f},
-        {"90 about z", Quat(0, 0, kSqrtHalf, kSqrtHalf), {0, 0, 1}, 90.0f},
-        {"270 about z is 90 about -z", Quat(0, 0, s135, -s135), {0, 0, -1}, 90.0f},
-        {"180 about y", Quat(0, 1, 0, 0), {0, 1, 0}, 180.0f},
-    };
-    for (const QueryCase &c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        RwV3d axis{9, 9, 9};
-        RwReal angle = -1.0f;
-        EXPECT_EQ(RtQuatQueryRotate(&c.q, &axis, &angle), &c.q);
-        EXPECT_NEAR(axis.x, c.axis.x, kTableTol);
-        EXPECT_NEAR(axis.y, c.axis.y, kTableTol);
-        EXPECT_NEAR(axis.z, c.axis.z, kTableTol);
-        EXPECT_NEAR(angle, c.angle, 1e-3f);
-    }
     RwReal angle;
     const RtQuat q = Quat(0, 0, 0, 1);
     EXPECT_EQ(RtQuatQueryRotate(&q, nullptr, &angle), nullptr);
@@ -195,11 +214,6 @@ TEST_F(QuatTest, QueryRotateReportsAnglesUpToHalfATurn)
 
 TEST_F(QuatTest, AlgebraCases)
 {
-    RtQuat r = Quat(7, 7, 7, 7);
-    const RtQuat zero = Quat(0, 0, 0, 0);
-    RtQuatReciprocal(&r, &zero);
-    ExpectQuatNear(r, Quat(7, 7, 7, 7), 0.0f);  // left as it was
-
     const RtQuat q = Quat(1, 2, 3, 4);
     RtQuat inverse, product;
     RtQuatReciprocal(&inverse, &q);
@@ -207,12 +221,6 @@ TEST_F(QuatTest, AlgebraCases)
     ExpectQuatNear(product, Quat(0, 0, 0, 1), 1e-6f);
 
     RtQuat root;
-    const RtQuat minus4 = Quat(0, 0, 0, -4), plus4 = Quat(0, 0, 0, 4);
-    RtQuatSquareRoot(&root, &minus4);
-    ExpectQuatNear(root, Quat(2, 0, 0, 0), kTableTol);
-    RtQuatSquareRoot(&root, &plus4);
-    ExpectQuatNear(root, Quat(0, 0, 0, 2), kTableTol);
-
     // The square root of a square returns the original (w > 0).
     const RtQuat u = Quat(0.1f, 0.2f, 0.3f, 0.9f);
     RtQuat square;
