@@ -392,6 +392,7 @@ RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator *anim, RwReal time)
     RWAPIFUNCTION();
     RWASSERTRET(anim, FALSE);
     RWASSERTRET(anim->pCurrentAnim, FALSE);
+    RWASSERTRET(anim->keyFrameInterpolateCB, FALSE);
     RWASSERT(time >= 0.0f);
     RWASSERTRET(std::isfinite(time), FALSE);
     return MoveForward(anim, time);
@@ -402,6 +403,7 @@ RwBool RtAnimInterpolatorSubAnimTime(RtAnimInterpolator *anim, RwReal time)
     RWAPIFUNCTION();
     RWASSERTRET(anim, FALSE);
     RWASSERTRET(anim->pCurrentAnim, FALSE);
+    RWASSERTRET(anim->keyFrameInterpolateCB, FALSE);
     RWASSERT(time >= 0.0f);
     RWASSERTRET(std::isfinite(time), FALSE);
     return MoveBack(anim, time);
@@ -412,6 +414,7 @@ RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator *animI, RwReal time)
     RWAPIFUNCTION();
     RWASSERTRET(animI, FALSE);
     RWASSERTRET(animI->pCurrentAnim, FALSE);
+    RWASSERTRET(animI->keyFrameInterpolateCB, FALSE);
     RWASSERTRET(std::isfinite(time), FALSE);
     const RwReal step = time - animI->currentTime;
     return step < 0.0f ? MoveBack(animI, -step) : MoveForward(animI, step);
