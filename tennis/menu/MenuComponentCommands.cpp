@@ -39,8 +39,8 @@ CMenuVariable *CMenuComponent::FindVariableAt(const char *name, int depth)
     for (int level = 0; scope != nullptr && level < 64; ++level) {
         for (CMenuVariable *variable = scope->m_Variables; variable != nullptr; variable = MenuNext(variable)) {
             const char *variableName = variable->GetName();
-            if (variableName == nullptr || strlen(variableName) != baseLength ||
-                strncmp(variableName, name, baseLength) != 0)
+            if (variableName == nullptr || variableName[0] != name[0] ||
+                strncmp(variableName, name, baseLength) != 0 || variableName[baseLength] != '\0')
                 continue;
             int index = 0;
             if (open != nullptr) {
