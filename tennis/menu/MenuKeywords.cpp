@@ -1,10 +1,10 @@
 // The three name tables of the menu scripts: keywords, OBJECT types and
-// effect names, searched front to back as the scripts are read (a statement
-// costs one pass over at most 265 short names).
+// effect names. Keywords are looked up for every statement a script holds.
 #include "MenuKeywords.h"
 
 #include "trace.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -316,13 +316,33 @@ const CEffectName s_Effects[] = {
 
 }  // namespace
 
+// Keywords are unique, so a search of the table sorted by text finds what a
+// front-to-back search would, in nine comparisons instead of a hundred.
+namespace {
+
+struct CKeywordIndex {
+    const CKeyword *m_Rows[MENU_KEYWORD_COUNT];
+    CKeywordIndex()
+    {
+        for (int i = 0; i < MENU_KEYWORD_COUNT; ++i)
+            m_Rows[i] = &s_Keywords[i];
+        std::sort(m_Rows, m_Rows + MENU_KEYWORD_COUNT,
+                  [](const CKeyword *a, const CKeyword *b) { return strcmp(a->m_Text, b->m_Text) < 0; });
+    }
+};
+
+}  // namespace
+
 int LookupKeyword(const char *keyword)
 {
     if (keyword == nullptr)
         return -1;
-    for (const CKeyword *row = s_Keywords; row->m_Token != -1; ++row)
-        if (strcmp(row->m_Text, keyword) == 0)
-            return row->m_Token;
+    static const CKeywordIndex index;
+    const CKeyword *const *end = index.m_Rows + MENU_KEYWORD_COUNT;
+    const CKeyword *const *found = std::lower_bound(
+        index.m_Rows, end, keyword, [](const CKeyword *row, const char *text) { return strcmp(row->m_Text, text) < 0; });
+    if (found != end && strcmp((*found)->m_Text, keyword) == 0)
+        return (*found)->m_Token;
     return -1;
 }
 

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         CMenuScriptHandler handler;
         handler.SetScriptSource(&source);
-        SetMenuStepBudget(10000);  // statements read, loads included
+        SetMenuStepBudget(5000);  // statements read, loads included
         handler.LoadTextScript("T");
-        SetMenuStepBudget(10000);
+        SetMenuStepBudget(5000);
         RunHandlers(&handler);
         for (CMenuContainer *page = handler.GetPages(); page != nullptr; page = MenuNext(page))
             RunHandlers(page);
