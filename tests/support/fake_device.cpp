@@ -3,6 +3,7 @@
 #include "fake_device.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -45,10 +46,15 @@ RwBool RecordRenderStateGet(RwRenderState state, void *value)
 {
     FakeDevice &device = FakeDevice::Get();
     device.recordCalls.push_back("RenderStateGet");
-    // Only states set before are answered (as a pointer-sized value, the way the raster state is read).
+    // Only states set before are answered, as the driver answers them: the
+    // raster as a pointer, every other state as a 32-bit value.
     auto found = device.renderStates.find(state);
-    if (found != device.renderStates.end() && value)
-        std::memcpy(value, &found->second, sizeof(void *));
+    if (found == device.renderStates.end() || !value)
+        return TRUE;
+    if (state == rwRENDERSTATETEXTURERASTER)
+        *static_cast<void **>(value) = found->second;
+    else
+        *static_cast<RwUInt32 *>(value) = static_cast<RwUInt32>(reinterpret_cast<std::uintptr_t>(found->second));
     return TRUE;
 }
 RwBool RecordIm2DLine(RwIm2DVertex *, RwInt32, RwInt32, RwInt32)
