@@ -1,0 +1,226 @@
+/* Building bone matrices from a hierarchy's pose, in one depth-first pass.
+ *
+ * Each node's local matrix L comes from its interpolated frame (inline for
+ * the standard key frames) and its matrix is L followed by its parent's. The
+ * parents of branches still open wait on a 32-entry stack: the top starts at
+ * the second entry and the first holds the hierarchy's own parent, which only
+ * the last node's pop reads. The flags are checked as the walk goes (a
+ * caller may have changed them), so the stack is never left: the walk stops
+ * with "Invalid hierarchy node flags." instead. Flags that merely end
+ * unbalanced are reported and the matrices kept.
+ *
+ * The world matrix W of parentFrame's parent is the synchronised one when its
+ * tree is not queued; otherwise it is the product of the modelling matrices
+ * up to the root, so building never forces a synchronisation. With world
+ * matrices written directly, the root is queued for its objects only. */
+#include "hanimpriv.h"
+
+namespace
+{
+
+/* The world matrix of frame's parent (identity without frame or parent). */
+void ParentWorld(RwFrame *frame, RwMatrix *world)
+{
+    RWFUNCTION();
+    RwFrame *parent = frame ? RwFrameGetParent(frame) : nullptr;
+    if (!parent)
+    {
+        RwMatrixSetIdentity(world);
+        return;
+    }
+    if (!RwFrameDirty(parent))
+    {
+        RwMatrixCopy(world, RwFrameGetLTM(parent));
+        return;
+    }
+    RwMatrixCopy(world, RwFrameGetMatrix(parent));
+    for (RwFrame *ancestor = RwFrameGetParent(parent); ancestor; ancestor = RwFrameGetParent(ancestor))
+    {
+        RwMatrix product;
+        RwMatrixMultiply(&product, world, RwFrameGetMatrix(ancestor));
+        RwMatrixCopy(world, &product);
+    }
+}
+
+/* Queues parentFrame's root for its objects' synchronisation, once. */
+void QueueRootObjects(RwFrame *frame)
+{
+    if (!frame)
+        return;
+    RwFrame *root = frame->root;
+    const RwUInt8 flags = rwObjectGetPrivateFlags(root);
+    if (!(flags & rwFRAMEPRIVATEROOTDIRTY))
+        rwLinkListAddLLLink(&RWSRCGLOBAL(dirtyFrameList), &root->dirtyLink);
+    rwObjectSetPrivateFlags(root, rwObjectGetPrivateFlags(root) | rwFRAMEPRIVATEROOTDIRTYOBJ);
+}
+
+/* Node i's local matrix from the pose. */
+void LocalMatrix(RtAnimInterpolator *anim, RwInt32 i, RwMatrix *local)
+{
+    void *frame = rtANIMGETINTERPFRAME(anim, i);
+    if (anim->keyFrameApplyCB == RpHAnimKeyFrameApply)
+    {
+        const RpHAnimStdInterpFrame *std = static_cast<const RpHAnimStdInterpFrame *>(frame);
+        RtQuatUnitConvertToMatrix(&std->q, local);
+        local->pos = std->t;
+    }
+    else
+        anim->keyFrameApplyCB(local, frame);
+}
+
+/* Writes node frame: L as its modelling matrix, its world matrix, and its flags. */
+void WriteFrame(RwFrame *frame, RwInt32 hierarchyFlags, const RwMatrix &local, const RwMatrix &global,
+                const RwMatrix *parentWorld)
+{
+    if (hierarchyFlags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES)
+        RwMatrixCopy(&frame->matrix, &local);
+    if (hierarchyFlags & rpHANIMHIERARCHYUPDATELTMS)
+    {
+        if (parentWorld)
+            RwMatrixMultiply(&frame->ltm, &global, parentWorld);
+        else
+            RwMatrixCopy(&frame->ltm, &global);
+        const RwUInt8 flags = rwObjectGetPrivateFlags(frame);
+        rwObjectSetPrivateFlags(frame, (flags & ~rwFRAMEPRIVATESUBTREESYNCLTM) | rwFRAMEPRIVATESUBTREEDIRTYOBJ);
+    }
+    else if (hierarchyFlags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES)
+        RwFrameUpdateObjects(frame);
+}
+
+RwBool RootPushes(const RpHAnimHierarchy *hierarchy)
+{
+    return (hierarchy->pNodeInfo[0].flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX)) ==
+           rpHANIMPUSHPARENTMATRIX;
+}
+
+/* Reports flags that end the walk with branches open; the matrices stand. */
+void CheckBalanced(const RpHAnimHierarchy *hierarchy, RwInt32 top, const RwChar *funcName)
+{
+    if (!(top == 0 || (top == 1 && RootPushes(hierarchy))))
+    {
+        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, funcName,
+                      "stackTop == &parentStack[0] || (stackTop == &parentStack[1] && "
+                      "HierarchyRootNodePushes(hierarchy))");
+        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, funcName, rpHANIMINVALIDFLAGSTEXT);
+    }
+}
+
+/* The frames-only form: global matrices by value on the stack, written only into frames. */
+RwBool UpdateFramesOnly(RpHAnimHierarchy *hierarchy)
+{
+    RWFUNCTION();
+    const RwInt32 flags = hierarchy->flags;
+    RWASSERTRETM(!(flags & rpHANIMHIERARCHYLOCALSPACEMATRICES),
+                 "!(flags & rpHANIMHIERARCHYLOCALSPACEMATRICES)", FALSE);
+    RWASSERTRET(hierarchy->parentFrame, FALSE);
+    RtAnimInterpolator *anim = hierarchy->currentAnim;
+
+    RwMatrix stack[rpHANIMMATRIXSTACKHEIGHT];
+    RwMatrix parent;
+    ParentWorld(hierarchy->parentFrame, &parent);
+    if (flags & rpHANIMHIERARCHYUPDATELTMS)
+        QueueRootObjects(hierarchy->parentFrame);
+    RwMatrixCopy(&stack[0], &parent);
+    RwInt32 top = 1;
+    for (RwInt32 i = 0; i < hierarchy->numNodes; i++)
+    {
+        RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
+        RwMatrix local, global;
+        LocalMatrix(anim, i, &local);
+        RwMatrixMultiply(&global, &local, &parent);
+        const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
+        if (node.pFrame)
+            WriteFrame(node.pFrame, flags, local, global, nullptr);
+        switch (node.flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX))
+        {
+        case 0:
+            RwMatrixCopy(&parent, &global);
+            break;
+        case rpHANIMPOPPARENTMATRIX:
+            RwMatrixCopy(&parent, &stack[--top]);
+            break;
+        case rpHANIMPUSHPARENTMATRIX:
+            RWASSERTRETM(top < rpHANIMMATRIXSTACKHEIGHT, rpHANIMINVALIDFLAGSTEXT, FALSE);
+            RwMatrixCopy(&stack[top++], &parent);
+            RwMatrixCopy(&parent, &global);
+            break;
+        default:
+            break;
+        }
+    }
+    CheckBalanced(hierarchy, top, __func__);
+    return TRUE;
+}
+
+} // namespace
+
+RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(hierarchy, FALSE);
+    RWASSERTRET(hierarchy->currentAnim, FALSE);
+    RWASSERTRET(hierarchy->currentAnim->keyFrameApplyCB, FALSE);
+    RWASSERTRET(hierarchy->numNodes <= hierarchy->currentAnim->numNodes, FALSE);
+    if (hierarchy->flags & rpHANIMHIERARCHYNOMATRICES)
+        return UpdateFramesOnly(hierarchy);
+    RWASSERTRET(hierarchy->pMatrixArray, FALSE);
+
+    const RwInt32 flags = hierarchy->flags;
+    const RwBool local = (flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) != 0;
+    const RpHAnimHierarchy *parentHierarchy = hierarchy->parentHierarchy;
+    const RwInt32 rootParent =
+        _rpHAnimIsSubHierarchy(hierarchy) && parentHierarchy->pMatrixArray ? hierarchy->rootParentOffset : -1;
+
+    /* W: needed as the parent matrix, or to carry local-space matrices into frames' world matrices. */
+    RwMatrix world;
+    const RwBool worldForFrames = local && (flags & rpHANIMHIERARCHYUPDATELTMS);
+    if ((rootParent == -1 && !local) || worldForFrames)
+        ParentWorld(rootParent == -1 ? hierarchy->parentFrame : parentHierarchy->parentFrame, &world);
+    RwMatrix identity;
+    const RwMatrix *parent;
+    if (rootParent != -1)
+        parent = &parentHierarchy->pMatrixArray[rootParent];
+    else if (local)
+    {
+        RwMatrixSetIdentity(&identity);
+        parent = &identity;
+    }
+    else
+        parent = &world;
+    if (flags & rpHANIMHIERARCHYUPDATELTMS)
+        QueueRootObjects(hierarchy->parentFrame);
+
+    const RwMatrix *stack[rpHANIMMATRIXSTACKHEIGHT];
+    stack[0] = parent;
+    RwInt32 top = 1;
+    RtAnimInterpolator *anim = hierarchy->currentAnim;
+    RwMatrix *matrices = hierarchy->pMatrixArray;
+    for (RwInt32 i = 0; i < hierarchy->numNodes; i++)
+    {
+        RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
+        RwMatrix localMatrix;
+        LocalMatrix(anim, i, &localMatrix);
+        RwMatrixMultiply(&matrices[i], &localMatrix, parent);
+        const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
+        if (node.pFrame)
+            WriteFrame(node.pFrame, flags, localMatrix, matrices[i], worldForFrames ? &world : nullptr);
+        switch (node.flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX))
+        {
+        case 0:
+            parent = &matrices[i];
+            break;
+        case rpHANIMPOPPARENTMATRIX:
+            parent = stack[--top];
+            break;
+        case rpHANIMPUSHPARENTMATRIX:
+            RWASSERTRETM(top < rpHANIMMATRIXSTACKHEIGHT, rpHANIMINVALIDFLAGSTEXT, FALSE);
+            stack[top++] = parent;
+            parent = &matrices[i];
+            break;
+        default:
+            break;
+        }
+    }
+    CheckBalanced(hierarchy, top, __func__);
+    return TRUE;
+}
