@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -16,13 +17,18 @@
 namespace ostelin::test
 {
 
+using Bytes = std::vector<std::uint8_t>;
+
 class HAnimTest : public ::testing::Test
 {
   protected:
+    // Override to run without free lists (every hierarchy record its own allocation).
+    virtual RwUInt32 InitFlags() const { return kFreeListMode; }
+
     void SetUp() override
     {
         static int openParams = 0;
-        ASSERT_TRUE(EngineInitForTest(kFreeListMode));
+        ASSERT_TRUE(EngineInitForTest(InitFlags()));
         ASSERT_TRUE(RtAnimInitialize());
         ASSERT_TRUE(RpHAnimPluginAttach());
         ASSERT_TRUE(RwEngineOpen(&openParams));
@@ -109,5 +115,22 @@ inline RwMatrix Placement(RwV3d pos, float yawDegrees = 0)
     m.pos = pos;
     return m;
 }
+
+// The four-bone tree: root (id 100); A (101), a child of the root with a later sibling;
+// C (102), A's child; B (103), the root's last child. Node flags 0, push, pop, pop.
+struct FourBones
+{
+    RwFrame *root, *a, *c, *b;
+    RpHAnimHierarchy *hierarchy;
+};
+
+// Builds the frames and a hierarchy with these flags, hung on the root and attached.
+FourBones MakeFourBones(RwInt32 hierarchyFlags);
+
+// The frame list of the root's tree as a chunk; empty when the write fails.
+Bytes WriteFrameList(RwFrame *root);
+// The frames of a frame-list chunk (the list's array is freed; its roots are returned), or an
+// empty list when the read fails.
+std::vector<RwFrame *> ReadFrameList(const Bytes &chunk);
 
 } // namespace ostelin::test
