@@ -5,7 +5,8 @@
  *
  * The count and the stored size come from the file, so before anything is
  * allocated the sub-chunk must hold 20 + 12n bytes and the size must lie in
- * 8 .. 4096; the node flags must keep the parent stack in bounds. A read that
+ * 8 .. 4096 (or be the 4100 that writing back makes of 4089 .. 4096, so that
+ * every list this writes reads again); the node flags must keep the parent stack in bounds. A read that
  * fails part way frees the hierarchy it was building, so the frame is left
  * without one rather than with half of one. */
 #include "hanimpriv.h"
@@ -16,10 +17,11 @@ namespace
 constexpr RwInt32 kHeaderBytes = 12;      /* version, id, count */
 constexpr RwInt32 kHierarchyBytes = 8;    /* flags, maximum key-frame size */
 constexpr RwInt32 kNodeBytes = 12;        /* id, index, flags */
-constexpr RwInt32 kMinStoredFrameSize = 8;
-constexpr RwInt32 kMaxStoredFrameSize = 4096;
 /* Bytes a 64-bit interpolated frame has beyond its 32-bit figure (two pointers, 4 bytes each). */
 constexpr RwInt32 kFrameSizeGrowth = 12;
+constexpr RwInt32 kMinStoredFrameSize = 8;
+/* 4096 and what writing back gives for it: 4096 + 12 rounds up to 4112, written as 4100. */
+constexpr RwInt32 kMaxStoredFrameSize = ((4096 + kFrameSizeGrowth + 7) & ~7) - kFrameSizeGrowth;
 
 RwInt32 InMemoryFrameSize(RwInt32 stored) { return (stored + kFrameSizeGrowth + 7) & ~7; }
 

@@ -156,6 +156,33 @@ TEST_F(HAnimStreamTest, MalformedSubChunksAreRefused)
     RwFrameDestroyHierarchy(roots[0]);
 }
 
+TEST_F(HAnimStreamTest, StoredFrameSizesBecomeInMemorySizesAndReadAgain)
+{
+    const struct
+    {
+        std::int32_t stored, inMemory, written;
+    } cases[] = {{36, 48, 36}, {8, 24, 12}, {37, 56, 44}, {4095, 4112, 4100}, {4096, 4112, 4100}, {4100, 4112, 4100}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const Bytes sub = SubChunk(0x100, 2, c.stored, {0, 1});
+        const std::vector<RwFrame *> roots = ReadFrameList(OneFrameList(sub, static_cast<std::uint32_t>(sub.size())));
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(RpHAnimFrameGetHierarchy(roots[0])->currentAnim->maxInterpKeyFrameSize, c.inMemory);
+        const Bytes written = WriteFrameList(roots[0]);
+        Bytes expected;
+        for (std::int32_t v : {0x100, 7, 2, 0, c.written})
+            Put32(expected, v);
+        EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()), written.end());
+        const std::vector<RwFrame *> again = ReadFrameList(written);
+        ASSERT_EQ(again.size(), 1u);
+        RwFrameDestroyHierarchy(again[0]);
+        RwFrameDestroyHierarchy(roots[0]);
+    }
+    const Bytes tooLarge = SubChunk(0x100, 2, 4101, {0, 1});
+    EXPECT_TRUE(ReadFrameList(OneFrameList(tooLarge, static_cast<std::uint32_t>(tooLarge.size()))).empty());
+}
+
 class HAnimPlainStreamTest : public HAnimTest
 {
   protected:
