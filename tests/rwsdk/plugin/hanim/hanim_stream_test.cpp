@@ -217,6 +217,46 @@ TEST_F(HAnimPlainStreamTest, ReadUnderFailingMemoryLeavesNothing)
     EXPECT_TRUE(sawNoMemory);
 }
 
+TEST_F(HAnimPlainStreamTest, OddButReadableSubChunksLeaveNothingBehind)
+{
+    // Flagged as a sub-hierarchy on file, the hierarchy still owns what it read; and a frame
+    // with two sub-chunks keeps only the last hierarchy.
+    Bytes subFlagged;
+    for (std::int32_t v : {0x100, 7, 2, static_cast<int>(rpHANIMHIERARCHYSUBHIERARCHY), 36, 0, 0, 0, 1, 1, 1})
+        Put32(subFlagged, v);
+    const Bytes twice = [] {
+        Bytes one = SubChunk(0x100, 2, 36, {0, 1});
+        Bytes list = OneFrameList(one, static_cast<std::uint32_t>(one.size()));
+        // A second 0x11E sub-chunk after the first, inside the same extension chunk.
+        Bytes second;
+        Put32(second, rwID_HANIMPLUGIN);
+        Put32(second, static_cast<std::int32_t>(one.size()));
+        Put32(second, static_cast<std::int32_t>(0x1400FFFFu));
+        second.insert(second.end(), one.begin(), one.end());
+        list.insert(list.end(), second.begin(), second.end());
+        auto grow = [&list](size_t at, std::uint32_t by) {
+            std::uint32_t v = list[at] | list[at + 1] << 8 | list[at + 2] << 16 | static_cast<std::uint32_t>(list[at + 3]) << 24;
+            v += by;
+            for (int i = 0; i < 4; i++)
+                list[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        grow(4, static_cast<std::uint32_t>(second.size()));                // the frame list's length
+        grow(12 + 12 + 4 + 56 + 4, static_cast<std::uint32_t>(second.size()));  // the extension's length
+        return list;
+    }();
+    for (const Bytes &chunk : {OneFrameList(subFlagged, static_cast<std::uint32_t>(subFlagged.size())), twice})
+    {
+        const size_t live = TestMemory::Get().live.size();
+        const std::vector<RwFrame *> roots = ReadFrameList(chunk);
+        ASSERT_EQ(roots.size(), 1u);
+        RpHAnimHierarchy *hierarchy = RpHAnimFrameGetHierarchy(roots[0]);
+        ASSERT_NE(hierarchy, nullptr);
+        EXPECT_EQ(hierarchy->parentHierarchy, hierarchy);
+        RwFrameDestroyHierarchy(roots[0]);
+        EXPECT_EQ(TestMemory::Get().live.size(), live);
+    }
+}
+
 TEST_F(HAnimPlainStreamTest, CutNodeDataFreesThePartlyReadHierarchy)
 {
     Bytes cut = SubChunk(0x100, 2, 36, {0, 1});
