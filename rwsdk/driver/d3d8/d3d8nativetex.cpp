@@ -558,7 +558,8 @@ RwBool _rwD3D8NativeTextureRead(void *streamIn, void *textureOut, RwInt32 unused
     bool ok;
     if (fits)
         ok = LoadDirect(stream, raster, part);
-    else if (!rasterFormatConversion || RASTEREXTFROMRASTER(raster)->cube)
+    /* Conversion writes texels: a compressed raster cannot take them. */
+    else if (!rasterFormatConversion || RASTEREXTFROMRASTER(raster)->cube || RASTEREXTFROMRASTER(raster)->dxtFormat)
     {
         RWMESSAGE(converting ? "Compressed texture format not supported."
                              : "Texture format or dimensions not supported.");

@@ -287,6 +287,20 @@ TEST_F(NativeTextureTest, BodiesOfOtherPlatformsVersionsAndCompressionsAreRefuse
     EXPECT_NE(m_Dict, nullptr);
 }
 
+TEST_F(NativeTextureTest, ACompressedRasterThatDoesNotFitIsNeverConverted)
+{
+    // A DXT1 body whose stored format carries a bit no raster format has: the DXT raster made for
+    // it does not match, and conversion would write 16-bit texels into its blocks.
+    StartOn(D3D8TEST_PROFILE_FULL);
+    _rwD3D8TexDictionaryEnableRasterFormatConversion(TRUE);
+    std::vector<RwUInt8> bytes = DXT1Body(8, 1);
+    const size_t format = 12 + 16 + 12 + 12 + 72;
+    bytes[format + 2] = 0x01;
+    EXPECT_EQ(Read(bytes), nullptr);
+    EXPECT_EQ(MessagesFrom("_rwD3D8NativeTextureRead"),
+              (std::vector<std::string>{"Texture format or dimensions not supported."}));
+}
+
 TEST_F(NativeTextureTest, TextureWithoutARasterHasASizeOf84)
 {
     StartOn(D3D8TEST_PROFILE_FULL);
