@@ -51,7 +51,8 @@ void MachineVersion(OSVERSIONINFOEXA *out) {
         out->dwMajorVersion = major;
         out->dwMinorVersion = minor;
         out->dwBuildNumber = build;
-        snprintf(out->szCSDVersion, sizeof(out->szCSDVersion), "%s %s", names.sysname, names.release);
+        // Each name is held to 63 characters, so both always fit the 128-byte field.
+        snprintf(out->szCSDVersion, sizeof(out->szCSDVersion), "%.63s %.63s", names.sysname, names.release);
     }
 }
 
