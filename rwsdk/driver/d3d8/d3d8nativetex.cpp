@@ -361,6 +361,45 @@ bool DecodeLevel(const RasterPart &stored, const RwUInt8 *data, RwUInt32 bytes, 
     return true;
 }
 
+/* The bytes a stored level of width x height needs to be decoded; 0 for a form that cannot be. */
+RwUInt64 NeededLevelBytes(const RasterPart &stored, RwInt32 width, RwInt32 height)
+{
+    if (stored.compression)
+        return _rwD3D8DXTLevelSize(FourCCOf(stored.compression), width, height);
+    const RwUInt32 texelBytes = PaletteBytes(stored.format) ? 1u : _rwD3D8FormatInfoOf(stored.format).depth / 8u;
+    return static_cast<RwUInt64>(width) * static_cast<RwUInt64>(height) * texelBytes;
+}
+
+/* A level's bytes read into a new block that grows as they arrive, so a count from a bad file
+ * claims no more memory than the file holds; null on a short read. */
+RwUInt8 *ReadLevelData(RwStream *stream, RwUInt32 bytes)
+{
+    constexpr RwUInt32 firstPiece = 64 * 1024;
+    RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(bytes < firstPiece ? (bytes ? bytes : 1) : firstPiece));
+    RwUInt32 have = 0;
+    while (data && have < bytes)
+    {
+        const RwUInt32 left = bytes - have;
+        const RwUInt32 piece = have == 0 ? (left < firstPiece ? left : firstPiece) : (left < have ? left : have);
+        if (have != 0)
+        {
+            auto *grown = static_cast<RwUInt8 *>(RwRealloc(data, have + piece));
+            if (!grown)
+                break;
+            data = grown;
+        }
+        if (RwStreamRead(stream, data + have, piece) != piece)
+            break;
+        have += piece;
+    }
+    if (data && have < bytes)
+    {
+        RwFree(data);
+        return nullptr;
+    }
+    return data;
+}
+
 /* Decodes every stored level that the raster has into it through images. */
 bool LoadConverted(RwStream *stream, RwRaster *raster, const RasterPart &stored)
 {
@@ -391,9 +430,12 @@ bool LoadConverted(RwStream *stream, RwRaster *raster, const RasterPart &stored)
             ok = false;
             break;
         }
-        RwImage *image = RwImageCreate(width, height, palettised ? 8 : 32);
-        RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(bytes ? bytes : 1));
-        ok = image && data && RwImageAllocatePixels(image) && RwStreamRead(stream, data, bytes) == bytes;
+        /* The bytes are read before the image is made: a level the file does not hold makes
+         * nothing of the size it claims. */
+        const RwUInt64 needed = NeededLevelBytes(stored, width, height);
+        RwUInt8 *data = needed != 0 && bytes >= needed ? ReadLevelData(stream, bytes) : nullptr;
+        RwImage *image = data ? RwImageCreate(width, height, palettised ? 8 : 32) : nullptr;
+        ok = image && RwImageAllocatePixels(image);
         if (ok && palettised)
             std::memcpy(image->palette, palette, sizeof(palette));
         ok = ok && DecodeLevel(stored, data, bytes, image);

@@ -252,6 +252,23 @@ TEST_F(NativeTextureTest, StoredCountsThatDoNotFitAreRefused)
     }
 }
 
+TEST_F(NativeTextureTest, ALevelTheFileDoesNotHoldClaimsNoMemoryForIt)
+{
+    // A 2048 x 2048 DXT1 texture whose one level claims its full 2 MB, followed by 8 bytes.
+    StartOn(D3D8TEST_PROFILE_MINIMAL);
+    _rwD3D8TexDictionaryEnableRasterFormatConversion(TRUE);
+    std::vector<RwUInt8> bytes = DXT1Body(2048 * 2048 / 2, 1);
+    const size_t raster = 12 + 16 + 12 + 12 + 72;
+    bytes[raster + 9] = 0x08;   // width 2048
+    bytes[raster + 11] = 0x08;  // height 2048
+    TestMemory::Get().sizes.clear();
+    EXPECT_EQ(Read(bytes), nullptr);
+    size_t largest = 0;
+    for (size_t size : TestMemory::Get().sizes)
+        largest = size > largest ? size : largest;
+    EXPECT_LT(largest, 256u * 1024u) << "neither the level's bytes nor its image were allocated whole";
+}
+
 TEST_F(NativeTextureTest, BodiesOfOtherPlatformsVersionsAndCompressionsAreRefused)
 {
     StartOn(D3D8TEST_PROFILE_FULL);
