@@ -195,8 +195,10 @@ RwRaster *CreateRaster(const RasterPart &stored, bool *converting)
                                 : _rwD3D8CheckValidTextureFormat(static_cast<D3DFORMAT>(fourCC));
         if (valid)
         {
+            /* Only the stored format's format bits: its low byte would reach the type and
+             * the creation flags. */
             RwRaster *raster = RwRasterCreate(stored.width, stored.height, stored.depth,
-                                              type | rwRASTERDONTALLOCATE | stored.format);
+                                              type | rwRASTERDONTALLOCATE | (stored.format & 0xFF00));
             if (!raster)
                 return nullptr;
             _rwD3D8RasterExt *ext = RASTEREXTFROMRASTER(raster);

@@ -252,6 +252,25 @@ TEST_F(NativeTextureTest, StoredCountsThatDoNotFitAreRefused)
     }
 }
 
+TEST_F(NativeTextureTest, TheStoredFormatsLowByteNeverReachesTheRasterType)
+{
+    // 0xDD in the low byte would make the DXT1 raster a camera texture (0xDD & 7 == 5).
+    StartOn(D3D8TEST_PROFILE_FULL);
+    std::vector<RwUInt8> bytes = DXT1Body(8, 1);
+    bytes[12 + 16 + 12 + 12 + 72] = 0xDD;
+    m_Dict = Read(bytes);
+    ASSERT_NE(m_Dict, nullptr);
+    RwTexture *texture = RwTexDictionaryFindNamedTexture(m_Dict, "ball");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(RwRasterGetType(RwTextureGetRaster(texture)), rwRASTERTYPETEXTURE);
+    // What is written reads again.
+    std::vector<RwUInt8> again = Write(m_Dict);
+    RwTexDictionary *copy = Read(again);
+    EXPECT_NE(copy, nullptr);
+    if (copy)
+        RwTexDictionaryDestroy(copy);
+}
+
 TEST_F(NativeTextureTest, ALevelTheFileDoesNotHoldClaimsNoMemoryForIt)
 {
     // A 2048 x 2048 DXT1 texture whose one level claims its full 2 MB, followed by 8 bytes.
