@@ -51,13 +51,14 @@ const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
 #define RWWORLDERROR(...) RWPLUGINERROR(rwID_WORLDPLUGIN, _rpWorldErrorStringV, __VA_ARGS__)
 
 // The checks every material operation makes: the module is open, the material is given
-// (refused otherwise with the failure value) and holds a reference.
+// and holds a reference (a material without one is freed: it is refused with the failure
+// value rather than freed again).
 #define RPMATERIALCHECK(material, ...)                                                       \
     do                                                                                       \
     {                                                                                        \
         RWASSERTM(_rpMaterialModule.numInstances, "materialModule.numInstances");           \
         RWASSERTRET(material, __VA_ARGS__);                                                  \
-        RWASSERTM(0 < (material)->refCount, "0 < material->refCount");                      \
+        RWASSERTRETM(0 < (material)->refCount, "0 < material->refCount", __VA_ARGS__);      \
     } while (0)
 
 struct RpWorld;

@@ -287,6 +287,8 @@ TEST_P(MaterialTest, ATexturedMaterialWithPluginDataReadsBack)
     ASSERT_NE(RpMaterialStreamWrite(material, writer.stream), nullptr);
     std::vector<RwUInt8> bytes = writer.Finish();
     EXPECT_EQ(bytes.size(), rwCHUNKHEADERSIZE + RpMaterialStreamGetSize(material));
+    EXPECT_EQ(WordAt(bytes, 36), 1u) << "the textured word";
+    EXPECT_EQ(WordAt(bytes, 52), rwID_TEXTURE);
     RpMaterialDestroy(material);
 
     Bytes contents;
