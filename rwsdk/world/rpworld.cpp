@@ -6,8 +6,6 @@
 // Rows are grouped in steps: within a step every row is made even when an
 // earlier one fails (the clump step stops at its first failure), and a step
 // with a failure ends the attach. What succeeded before is not undone.
-#include <cstdio>
-
 #include "rpworldpriv.h"
 #include "wrldpipe.h"
 
