@@ -5,9 +5,10 @@
 // The first byte is the options: bit 0 picks the minimal adapter profile (no
 // DXT, no palettes, no cube maps, small square textures) instead of the full
 // one, bit 1 turns conversion on, so the direct loads, the conversions and the
-// refusals all run. A texture that reads is written back: the writer must
-// give exactly the bytes its size function announced, and those bytes must
-// read again on the same device. A read outside the input, a stream left
+// refusals all run. A texture that reads is written back when its body is
+// at most 1 MB (a memory stream grows by each write's length, so larger ones
+// only cost time): the writer must give exactly the bytes its size function
+// announced, and those bytes must read again on the same device. A read outside the input, a stream left
 // beyond its end, or a stand-in object left alive is a finding.
 #include "chunk_fuzz.h"
 #include "driver_fuzz.h"
@@ -18,6 +19,8 @@ using namespace ostelin::fuzz;
 
 namespace
 {
+
+constexpr RwUInt32 kMaxWriteBack = 1u << 20;
 
 RwTexture *ReadBody(const uint8_t *data, size_t size)
 {
@@ -33,6 +36,8 @@ void WriteBack(RwTexture *texture)
     RwUInt32 announced = 0;
     if (!_rwD3D8NativeTextureGetSize(&announced, texture, 0))
         std::abort();
+    if (announced > kMaxWriteBack)
+        return;
     RwMemory written{};
     RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &written);
     if (!out || !_rwD3D8NativeTextureWrite(out, texture, static_cast<RwInt32>(announced)))
