@@ -5,8 +5,10 @@
  * The conversions belong to the device (standard functions 6, 7 and 9);
  * this file checks the arguments, carries the gamma-corrected mark between
  * an image's flag 0x2 and a raster's private flag 0x01, and reports
- * conversions that lose information. A raster read from a file whose
- * pixels could not be written is destroyed rather than handed back empty. */
+ * conversions that lose information. Sizes that differ are reported; the
+ * device's copy into a raster fits the image to it. A raster read from a
+ * file whose pixels could not be written is destroyed rather than handed
+ * back empty. */
 #include "baimagepriv.h"
 
 RwImage *RwImageSetFromRaster(RwImage *image, RwRaster *raster)
@@ -30,8 +32,10 @@ RwRaster *RwRasterSetFromImage(RwRaster *raster, RwImage *image)
     RWASSERTRET(raster, static_cast<RwRaster *>(nullptr));
     RWASSERTRET(image, static_cast<RwRaster *>(nullptr));
     RWASSERTRET(image->cpPixels && (image->palette || image->depth == 32), static_cast<RwRaster *>(nullptr));
-    RWASSERTRET(RwImageGetWidth(image) == RwRasterGetWidth(raster), static_cast<RwRaster *>(nullptr));
-    RWASSERTRET(RwImageGetHeight(image) == RwRasterGetHeight(raster), static_cast<RwRaster *>(nullptr));
+    /* Reported, not refused: the device's copy fits an image of another size to the raster
+     * (the native texture reader relies on it for textures the device holds at another size). */
+    RWASSERT(RwImageGetWidth(image) == RwRasterGetWidth(raster));
+    RWASSERT(RwImageGetHeight(image) == RwRasterGetHeight(raster));
     if (!RWSRCGLOBAL(stdFunc)[rwSTANDARDRASTERSETIMAGE](raster, image, 0))
         return nullptr;
     if (image->flags & rwIMAGEGAMMACORRECTED)

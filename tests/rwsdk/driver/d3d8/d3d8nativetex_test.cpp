@@ -225,6 +225,28 @@ TEST_F(NativeTextureTest, DXTOnADeviceWithoutItIsDecodedOrRefused)
     RwTexDictionaryDestroy(second);
 }
 
+TEST_F(NativeTextureTest, ATextureHeldAtAnotherSizeIsConvertedToIt)
+{
+    // 16 x 8 on the full profile; the minimal one holds square textures only.
+    StartOn(D3D8TEST_PROFILE_FULL);
+    RwTexture *source = PatternTexture(
+        "wide", RwRasterCreate(16, 8, 0, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP), 3);
+    std::vector<RwUInt8> bytes = TextureOnly(source);
+    RwTextureDestroy(source);
+    Shutdown();
+
+    StartOn(D3D8TEST_PROFILE_MINIMAL);
+    _rwD3D8TexDictionaryEnableRasterFormatConversion(TRUE);
+    m_Dict = Read(bytes);
+    ASSERT_NE(m_Dict, nullptr);
+    RwRaster *raster = RwTextureGetRaster(RwTexDictionaryFindNamedTexture(m_Dict, "wide"));
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(RwRasterGetWidth(raster), RwRasterGetHeight(raster));
+    EXPECT_EQ(MessagesFrom("_rwD3D8NativeTextureRead"),
+              (std::vector<std::string>{"Texture format or dimensions not supported, converting to a default texture."}));
+    EXPECT_TRUE(HasAssert("RwImageGetWidth(image) == RwRasterGetWidth(raster)")) << "the other size is reported";
+}
+
 TEST_F(NativeTextureTest, StoredCountsThatDoNotFitAreRefused)
 {
     struct Case
