@@ -1,0 +1,184 @@
+// CBall: the tennis ball. A shot is not flown frame by frame: a launch sets
+// the velocity and spin and projects the whole flight at once into the flight
+// table (FlightPath.h) with the integrator, and the shot solvers find speeds
+// and angles by trial launches into the same table.
+//
+// The flight state is kept twice: the live copy the game reads and the
+// simulation copy the integrator works on. A live step copies live into
+// simulation, steps with effects (sound, marks, replay packets) and copies
+// back; a projection steps the simulation copy alone and raises no effects.
+// All arithmetic is single precision in a fixed order, so a flight gives the
+// same bits in every build: replays and the headless match depend on it.
+#pragma once
+
+#include "BallLinks.h"
+#include "CourtObject.h"
+#include "FlightPath.h"
+#include "Replay.h"
+
+// Shot types.
+enum { bst_NORMAL = 0, bst_SMASH = 1, bst_SERVE = 2 };
+// Court ends: ceBOTTOM is the +z half.
+enum { ceBOTTOM = 0, ceTOP = 1, ceUNASSIGNED = -1 };
+// Service sides; rally shots pass -1.
+enum { csRIGHT = 0, csLEFT = 1, csEITHER = -1 };
+// Shot flags the solvers read.
+enum { SHOTFLAG_LOB = 0x40, SHOTFLAG_SPOIL = 0x2000 };
+
+class CBall : public CCourtObject {
+public:
+    CBall(bool recordReplay, bool replayBall);
+    ~CBall();
+    CBall(const CBall &) = delete;
+    CBall &operator=(const CBall &) = delete;
+
+    void Reset();
+    void SetScale(bool fromCourt);
+
+    // Launch and flight table.
+    void Launch(int playerNumber, float angle, float speed, float spin, float spinAngle, int fromEnd,
+                int serviceSide, float restitution, int shotType);
+    void SimulatedLaunch(float angle, float speed, float spin, float spinAngle, int fromEnd);
+    void ReturnBall(int playerNumber, float angle, float speed, float spin, float spinAngle, int fromEnd,
+                    int shotType);
+    void ProjectFlightPath(int maxContacts, float spin, float spinAngle, int tableIndex);
+    int GetFlightPathSize() const { return gc_FlightPath.m_Count; }
+    FlightPathSample *GetFlightPathSample(int i) { return &gc_FlightPath.m_Samples[i]; }
+    float GetFlightTime() const { return m_FlightTime; }
+    void ClearFlightPath();
+
+    // The integrator: one step of dt (nothing below 0.001 s).
+    void ProcessElapsedTime(float dt, bool simulate);
+    void SetSpinAngle(float degrees);
+    void NetContact(RwV3d *position, RwV3d *velocity, int event, bool real, bool fromNegativeZ);
+
+    // Setters feeding a launch (each records its packet unless simulating).
+    void SetPosition(float x, float y, float z);
+    void SetVelocity(float horizontal, float vertical);
+    void SetRestitution(float restitution);
+    void SetBallDirection(float degrees);
+    void SetBallDirectionRads(float radians);
+    void SetBallDirectionXZ(float x, float z);
+
+    // Solvers and flight queries.
+    void SetTargetPosition(float x, float z);
+    void CalculateReturnBallPosition(float angle, float speed, float spin, float spinAngle, int fromEnd, float *x,
+                                     float *z, bool *net, bool *out);
+    void CalculateShotToTarget(int flags, float *speed, float *angle, float spin, float spinAngle, int fromEnd,
+                               float startAngle, bool precise);
+    void EstimateServeSpeed(float *speed, float *angle, float *spin, float *spinAngle, float dx, float dz,
+                            int fromEnd);
+    void AdjustFlightPath(float duration, float height);
+    bool GetFlightPointAtZ(float z, float *x, float *y, float *time);
+    float GetTimeToZ(float z);
+    float GetXAtZ(float z);
+    void GetXYAtZ(float z, float *x, float *y);
+    float GetFlightEndZ();
+
+    // State.
+    bool IsLaunched() const { return m_Visible; }
+    bool IsInPlay() const { return m_Launched && m_BallIn > 0; }
+    int GetHitter() const { return m_Hitter; }
+    void ClearHitter() { m_Hitter = -1; }
+    int GetShotType() const { return m_ShotType; }
+    int GetBounceCount() const { return m_Bounces; }
+    int GetHitFromBottom() const { return m_HitFromBottom; }
+    void ClearLaunched() { m_Launched = false; }
+    float GetPositionZ() const { return m_Position.z; }
+    void GetPositionXYZ(float *x, float *y, float *z) const;
+    RwV3d *GetVelocity() { return &m_Velocity; }
+    RpClump *GetClump(int i) const;
+    void SetNet(CBallNet *net) { m_pNet = net; }
+    void AttachTeam(CBallLaunchListener *team);
+    CReplay *GetReplay() const { return m_pReplay; }
+    void ReportReplay();
+
+    // Read by tests and by the later parts of the ball.
+    const RwV3d &GetFirstBounce() const { return m_FirstBounce; }
+    float GetLaunchSpeed() const { return m_LaunchSpeed; }
+    float GetLaunchAngle() const { return m_LaunchAngle; }
+    int GetFlightMode() const { return m_FlightMode; }
+    float GetRestitution() const { return m_Restitution; }
+    float GetSpin() const { return m_Spin; }
+    int GetShotCount() const { return m_ShotCount; }
+    bool GetFirstShot() const { return m_FirstShot; }
+    int GetServiceSide() const { return m_ServiceSide; }
+    bool IsMoving() const { return m_Moving; }
+    bool IsVisible() const { return m_Visible; }
+    bool GetNetTouched() const { return m_NetTouched; }
+    bool GetSimNetTouched() const { return m_SimNetTouched; }
+    bool GetSimStop() const { return m_SimStop; }
+    int GetSimEvent() const { return m_SimEvent; }
+    float GetScale() const { return m_Scale; }
+    float GetTargetX() const { return m_TargetX; }
+    float GetTargetZ() const { return m_TargetZ; }
+    const RwV3d &GetDirection() const { return m_At; }
+    float GetNetCrossHeight() const { return m_NetCrossHeight; }
+    void SetBallIn(int in) { m_BallIn = in; }
+
+private:
+    void Step(float dt, bool simulate);
+    void FloorContact(const RwV3d &old, bool simulate);
+    void SurfaceBounce();
+    void NetTest(const RwV3d &old, bool simulate, bool fromNegativeZ);
+    void WallTest();
+    void CopyLiveToSim();
+    void CopySimToLive();
+    bool Recording() const { return m_Recording && !m_Simulating && m_pReplay != nullptr; }
+    void BeginPacket(CReplayPacket &packet, int id);
+    float Trial(float angle, float speed, float spin, float spinAngle, int fromEnd, bool *net, bool *out,
+                float *bounceZ);
+
+    int m_ReplayPrevDump;
+    int m_ReplayNextDump;
+    int m_ReplayDumpsHeld;
+    float m_TargetX, m_TargetZ;
+    float m_Scale;         // model scale; the radius is 0.05 * scale
+    bool m_LetFlag;
+    bool m_Simulating;     // a solver's trial launch is being computed
+    bool m_Recording;
+    bool m_ReplayBall;
+    CReplay *m_pReplay;    // owned
+    float m_ReplayTime;
+    float m_FlightTime;    // seconds since launch along the table
+    bool m_Visible;
+    bool m_Moving;
+    bool m_Launched;       // launched by a shot and live for the rules
+    bool m_LaunchReserved; // cleared by the constructor and every launch
+    int m_HitFromBottom;   // 1 when the shot came from ceBOTTOM
+    int m_ServiceSide;
+    bool m_FirstShot;
+    float m_LaunchSpeed;
+    float m_LaunchAngle;   // elevation, degrees
+    int m_Bounces;
+    int m_Hitter;          // player 0-3, -1 none
+    int m_FlightMode;      // 0 at rest, 2 launched, 4 dropped
+    int m_ShotCount;
+    RwV3d m_Velocity;
+    float m_SpinAngle, m_Spin;
+    float m_SpinRotation;
+    RwV3d m_SpinAxis;
+    RpClump *m_pModels[4];
+    RwFrame *m_pModelFrames[4];
+    CBallNet *m_pNet;
+    bool m_NetTouched;
+    float m_Restitution, m_SimRestitution;
+    RwV3d m_FirstBounce;   // first floor or wall contact of the flight
+    int m_BallIn;
+    int m_SimEvent;        // net event of the last step, -1 none
+    float m_SimSpin, m_SimSpinAngle;
+    bool m_SimMoving;
+    RwV3d m_SimPosition, m_SimDirection;
+    int m_SimFlightMode;
+    RwV3d m_SimVelocity;
+    int m_SimBounces;
+    bool m_SimStop, m_SimNetTouched;
+    float m_SimSpinRotation;
+    RwV3d m_SimSpinAxis;
+    float m_SpinCos, m_SpinSin;
+    int m_ModelParam;
+    CBallLaunchListener *m_pTeams[2];
+    int m_ShotType;
+    float m_CachedSpinAngle;
+    float m_NetCrossHeight; // height of the last net-plane crossing
+};

@@ -1,0 +1,50 @@
+// The built-in arena and application the ball uses until the real ones are
+// installed; see BallLinks.h.
+#include "BallLinks.h"
+
+namespace {
+
+class CDefaultArena : public CBallArena {
+public:
+    int GetSurface() override { return csfHARD; }
+    float GetCourtLength() override { return 42.34f; }
+    float GetCourtWidth() override { return 21.973f; }
+    float GetBallScale() override { return 1.0f; }
+    void EmitClayDust(const RwV3d *, float) override {}
+    void AddBallSplat(float, float) override {}
+    void AddScuffMark(const RwV3d *) override {}
+};
+
+class CDefaultHost : public CBallHost {
+public:
+    float GetAirDrag() override { return 0.0035f; }
+    float GetDefaultBallRestitution() override { return 0.9f; }
+    double GetGameTime() override { return 0.0; }
+    float GetDifficultyFactor(bool) override { return 0.0f; }
+    float GetServeEstimateBias() override { return 0.0f; }
+    float GetGameSpeedFactor() override { return 1.0f; }
+    int GetDifficulty() override { return 1; }
+    // The singles court: 8.23 m wide, 11.885 m from the net to the baseline;
+    // end 0 is the +z half.
+    bool WasBallIn(const RwV3d *p, int end, int, float leeway) override
+    {
+        const float halfWidth = 4.115f + leeway;
+        const float length = 11.885f + leeway;
+        if (p->x < -halfWidth || p->x > halfWidth)
+            return false;
+        return end == 0 ? (p->z >= 0.0f && p->z <= length) : (p->z <= 0.0f && p->z >= -length);
+    }
+    void Play3DSample(int, float, float, float, int, float, int) override {}
+};
+
+CDefaultArena g_DefaultArena;
+CDefaultHost g_DefaultHost;
+CBallArena *g_Arena = nullptr;
+CBallHost *g_Host = nullptr;
+
+} // namespace
+
+void SetBallArena(CBallArena *arena) { g_Arena = arena; }
+void SetBallHost(CBallHost *host) { g_Host = host; }
+CBallArena &BallArena() { return g_Arena != nullptr ? *g_Arena : g_DefaultArena; }
+CBallHost &BallHost() { return g_Host != nullptr ? *g_Host : g_DefaultHost; }

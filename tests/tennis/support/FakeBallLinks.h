@@ -1,0 +1,97 @@
+// Recording stand-ins for what the ball reads of the arena, the net and the
+// application: the arena's surface and size are settable and its marks, dust
+// and the sounds are recorded; the net has posts at 6.4 m (outer) and 5.029 m
+// (singles) and a tape that sags 0.156 m at the centre, falling off with the
+// square of x; its contact pushes the ball back off the net plane.
+#pragma once
+
+#include "BallLinks.h"
+
+#include <string>
+#include <vector>
+
+class FakeBallArena : public CBallArena {
+public:
+    int GetSurface() override { return m_Surface; }
+    float GetCourtLength() override { return m_Length; }
+    float GetCourtWidth() override { return m_Width; }
+    float GetBallScale() override { return m_BallScale; }
+    void EmitClayDust(const RwV3d *p, float size) override { m_Calls.push_back("dust"); }
+    void AddBallSplat(float x, float z) override { m_Calls.push_back("splat"); }
+    void AddScuffMark(const RwV3d *p) override { m_Calls.push_back("scuff"); }
+
+    int m_Surface = csfHARD;
+    float m_Length = 42.34f;
+    float m_Width = 21.973f;
+    float m_BallScale = 1.0f;
+    std::vector<std::string> m_Calls;
+};
+
+struct NetContactCall {
+    RwV3d position;
+    RwV3d velocity;
+    int event;
+    bool real;
+    bool fromNegativeZ;
+};
+
+class FakeBallNet : public CBallNet {
+public:
+    static constexpr float kOuterPost = 6.4f;
+    static constexpr float kInnerPost = 5.029f;
+    static constexpr float kCentreSag = 0.156f;
+
+    float GetPostX(bool outer) override { return outer ? kOuterPost : kInnerPost; }
+    float GetSag(float x) override { return Sag(x); }
+    static float Sag(float x)
+    {
+        const float u = x / kOuterPost;
+        const float sag = kCentreSag * (1.0f - u * u);
+        return sag > 0.0f ? sag : 0.0f;
+    }
+    // The tape lifts the ball and halves its speed along the court; the mesh,
+    // the strap and the posts send it back at a fifth of its speed.
+    void BallContact(RwV3d *position, RwV3d *velocity, int event, bool real, bool fromNegativeZ) override
+    {
+        m_Contacts.push_back({*position, *velocity, event, real, fromNegativeZ});
+        if (event == 0) {
+            velocity->z *= 0.5f;
+            velocity->y = velocity->y < 0.0f ? -velocity->y : velocity->y;
+        } else {
+            position->z = fromNegativeZ ? -0.1f : 0.1f;
+            velocity->z = -velocity->z * 0.2f;
+        }
+    }
+
+    std::vector<NetContactCall> m_Contacts;
+};
+
+class FakeBallHost : public CBallHost {
+public:
+    float GetAirDrag() override { return 0.0035f; }
+    float GetDefaultBallRestitution() override { return 0.9f; }
+    double GetGameTime() override { return m_GameTime; }
+    float GetDifficultyFactor(bool computer) override { return m_DifficultyFactor; }
+    float GetServeEstimateBias() override { return 0.0f; }
+    float GetGameSpeedFactor() override { return m_GameSpeed; }
+    int GetDifficulty() override { return m_Difficulty; }
+    // The singles court: 8.23 m wide, 11.885 m from the net to each baseline.
+    bool WasBallIn(const RwV3d *p, int end, int box, float leeway) override
+    {
+        const float halfWidth = 4.115f + leeway;
+        const float length = 11.885f + leeway;
+        if (p->x < -halfWidth || p->x > halfWidth)
+            return false;
+        return end == 0 ? (p->z >= 0.0f && p->z <= length) : (p->z <= 0.0f && p->z >= -length);
+    }
+    void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) override
+    {
+        m_Sounds.push_back(sample);
+    }
+
+    double m_GameTime = 0.0;
+    float m_DifficultyFactor = 0.0f;
+    float m_GameSpeed = 1.0f;
+    int m_Difficulty = 1;
+    std::vector<int> m_Sounds;
+};
