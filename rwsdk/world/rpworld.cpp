@@ -51,6 +51,15 @@ const AttachRow g_AttachRows[] = {
     {kModules, FALSE,
      [] { return RwEngineRegisterPlugin(_rpBinaryWorldModuleDataSize, rwID_BINWORLDMODULE, _rpBinaryWorldOpen,
                                         _rpBinaryWorldClose); }},
+    // The geometry's bin-mesh sub-chunk: no data, stream callbacks only.
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpGeometryRegisterPlugin(0, rwID_BINMESHPLUGIN, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpGeometryRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadGeometryMesh, _rpWriteGeometryMesh,
+                                               _rpSizeGeometryMesh);
+     }},
     // The material's right-to-render sub-chunk: no data, stream callbacks only.
     {kWorldObjects, FALSE,
      [] {

@@ -49,4 +49,6 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 
 #include "bamateri.h"
 #include "bamatlst.h"
+#include "bamesh.h"
+#include "bageomet.h"
 #include "bapipew.h"

@@ -11,6 +11,8 @@
 
 // Open counts and instance-block offsets of the modules this folder owns.
 extern RwModuleInfo _rpMaterialModule;
+extern RwModuleInfo _rpMeshModule;
+extern RwModuleInfo _rpGeometryModule;
 extern RwModuleInfo _rpWorldModule;
 extern RwModuleInfo _rpSectorModule;
 extern RwModuleInfo _rpBinWorldModule;
@@ -59,6 +61,17 @@ const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
         RWASSERTM(_rpMaterialModule.numInstances, "materialModule.numInstances");           \
         RWASSERTRET(material, __VA_ARGS__);                                                  \
         RWASSERTRETM(0 < (material)->refCount, "0 < material->refCount", __VA_ARGS__);      \
+    } while (0)
+
+// The checks every geometry operation makes: the module is open, the geometry is given
+// (refused otherwise with the failure value), is a geometry and holds a reference.
+#define RPGEOMETRYCHECK(geometry, ...)                                                       \
+    do                                                                                       \
+    {                                                                                        \
+        RWASSERTM(_rpGeometryModule.numInstances, "geometryModule.numInstances");           \
+        RWASSERTRET(geometry, __VA_ARGS__);                                                  \
+        RWASSERTM(rwObjectGetType(geometry) == rwGEOMETRYTYPE, "RWOBJECTISGEOMETRY(geometry)"); \
+        RWASSERTM(0 < (geometry)->refCount, "0 < geometry->refCount");                      \
     } while (0)
 
 struct RpWorld;

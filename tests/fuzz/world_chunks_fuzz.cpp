@@ -1,8 +1,10 @@
 // Fuzz target: arbitrary bytes read as the world's chunks.
 //
 // Each input is read through a memory stream as the contents of a material
-// chunk, as the contents of a material-list chunk and by the material
-// chunk-info reader. Textures named "tex" are made by a read callback that
+// chunk, as the contents of a material-list chunk, by the material
+// chunk-info reader and as a bin-mesh payload of a geometry with 40 vertices
+// and two materials (every index read must be below 40 and every mesh's
+// material one of the two). Textures named "tex" are made by a read callback that
 // gives a small texture, so textured materials are exercised; every other name
 // finds nothing. What was read is written back and read again: the size the
 // writer claims must be what it wrote, and the second read must succeed. The
@@ -111,6 +113,58 @@ void ReadList(const uint8_t *data, size_t size)
     _rpMaterialListDeinitialize(&list);
 }
 
+void ReadMeshes(const uint8_t *data, size_t size)
+{
+    RpGeometry *owner = RpGeometryCreate(40, 0, 0);
+    if (!owner)
+        return;
+    for (int i = 0; i < 2; i++)
+    {
+        RpMaterial *material = RpMaterialCreate();
+        if (material)
+        {
+            _rpMaterialListAppendMaterial(&owner->matList, material);
+            RpMaterialDestroy(material);
+        }
+    }
+    InputStream input(data, size);
+    RpMeshHeader *header = _rpMeshRead(input.stream, owner, &owner->matList, owner->numVertices);
+    if (header)
+    {
+        const auto *meshes = reinterpret_cast<const RpMesh *>(header + 1);
+        for (RwUInt32 m = 0; m < header->numMeshes; m++)
+        {
+            if (_rpMaterialListFindMaterialIndex(&owner->matList, meshes[m].material) < 0)
+                std::abort();
+            for (RwUInt32 i = 0; i < meshes[m].numIndices; i++)
+            {
+                if (meshes[m].indices[i] >= 40)
+                    std::abort();
+            }
+        }
+        RwMemory memory{};
+        RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+        if (out)
+        {
+            const bool written = _rpMeshWrite(header, owner, out, &owner->matList) != nullptr;
+            RwStreamClose(out, &memory);
+            if (written && memory.length != static_cast<RwUInt32>(_rpMeshSize(header, owner)))
+                std::abort();
+            InputStream again(memory.start, memory.length);
+            RpMeshHeader *copy =
+                written && again.stream ? _rpMeshRead(again.stream, owner, &owner->matList, 40) : nullptr;
+            if (written && again.stream && !copy)
+                std::abort();
+            if (copy)
+                _rpMeshDestroy(copy);
+            if (memory.start)
+                RwFree(memory.start);
+        }
+        _rpMeshDestroy(header);
+    }
+    RpGeometryDestroy(owner);
+}
+
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
     InputStream input(data, size);
@@ -129,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadMaterial(data, size);
     ReadList(data, size);
     ReadChunkInfo(data, size);
+    ReadMeshes(data, size);
     if (s_LiveMaterials != 0)
         std::abort();
     ClearEngineError();
