@@ -89,8 +89,6 @@ struct RpGeometry
     // plug-in data of the geometry registry follows
 };
 
-typedef RpGeometry *(*RpGeometrySortByMaterialCallBack)(RpGeometry *source, RpGeometry *dest,
-                                                        RwUInt16 *vertexMap, RwUInt16 numberOfNewVertices);
 
 // --- Objects ---
 // A geometry of numVerts (< 65536) vertices and numTriangles triangles, all with material -1, one
