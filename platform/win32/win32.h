@@ -59,6 +59,8 @@ typedef struct _GUID {
 #define E_NOINTERFACE ((HRESULT)0x80004002)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000E)
 #define E_INVALIDARG ((HRESULT)0x80070057)
+#define E_UNEXPECTED ((HRESULT)0x8000FFFF)
+#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0) // a service used before it was started
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
@@ -157,6 +159,7 @@ HWND Win32WindowFromSDL(void *sdlWindow);
 BOOL IsWindow(HWND window);
 
 #include "win32_message.h"
+#include "win32_kernel.h"
 
 // ---- Memory status (start-up report: physical memory) ----
 typedef struct _MEMORYSTATUS {

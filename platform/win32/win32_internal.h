@@ -55,6 +55,11 @@ bool Win32IsPumpThread();
 // The oldest live window made by CreateWindowExA (SDL_QUIT closes it), or null.
 HWND Win32OldestAppWindow();
 
+// Kernel waits and message queues meet here: a post wakes every thread waiting
+// for an event or a message, and the waiter asks whether its own queue holds one.
+void Win32KernelWake();
+bool Win32OwnQueueHasMessages();
+
 // Test resets of each source's own state.
 void Win32ResetQueueAndClasses();
 void Win32ResetPump();

@@ -102,6 +102,7 @@ bool Post(Queue &queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         queue.messages.push_back(msg);
     }
     queue.changed.notify_all();
+    Win32KernelWake();
     return true;
 }
 
@@ -420,6 +421,13 @@ void PostQuitMessage(int exitCode) {
         queue.quitCode = exitCode;
     }
     queue.changed.notify_all();
+    Win32KernelWake();
+}
+
+bool Win32OwnQueueHasMessages() {
+    Queue &queue = OwnQueue();
+    std::lock_guard<std::mutex> lock(queue.lock);
+    return !queue.messages.empty() || queue.quit;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
