@@ -24,6 +24,7 @@ PACKAGES=(
   libtiff-dev
   libfreetype-dev
   fonts-dejavu-core
+  libopenal-dev
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

@@ -1,0 +1,125 @@
+// The stand-in's objects as its sources share them. Included only inside
+// platform/dsound.
+//
+// One mixer per device holds every buffer's state under one lock; the output
+// thread (OpenAL) or a test (manual mixing) asks it for the next stretch of
+// 16-bit stereo at the primary rate. Buffers keep the mixer alive by a shared
+// pointer, so a buffer outliving its device still answers (and stays silent).
+#pragma once
+
+#include "dsound.h"
+#include "dsound_testctl.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DSoundBuffer;
+
+// Sample memory shared by a buffer and its duplicates.
+struct DSoundWave {
+    std::vector<BYTE> bytes;
+    WAVEFORMATEX format{}; // PCM, cbSize 0
+};
+
+struct DSoundMixer {
+    std::mutex lock;
+    std::vector<DSoundBuffer *> buffers; // live secondary buffers
+    WAVEFORMATEX primary{};              // the mix's rate; starts 22050 Hz, 8-bit stereo
+    DWORD level = 0;                     // cooperative level (0 until set)
+};
+
+// Mixes frames of stereo into out (interleaved left, right) from every playing
+// buffer, advancing cursors and collecting the events to signal. The lock is held.
+void DSoundMixLocked(DSoundMixer &mixer, int16_t *out, DWORD frames, std::vector<HANDLE> *signals);
+// Mixes under the lock, then signals the events.
+void DSoundMix(DSoundMixer &mixer, int16_t *out, DWORD frames);
+
+// Gains for a volume and a pan (hundredths of a decibel).
+void DSoundGains(LONG volume, LONG pan, float *left, float *right);
+
+class DSoundBuffer final : public IDirectSoundBuffer8 {
+public:
+    DSoundBuffer(std::shared_ptr<DSoundMixer> mixer, DWORD flags, std::shared_ptr<DSoundWave> wave);
+
+    HRESULT QueryInterface(const GUID &iid, void **object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetCaps(DSBCAPS *caps) override;
+    HRESULT GetCurrentPosition(DWORD *play, DWORD *write) override;
+    HRESULT GetFormat(WAVEFORMATEX *format, DWORD size, DWORD *written) override;
+    HRESULT GetVolume(LONG *volume) override;
+    HRESULT GetPan(LONG *pan) override;
+    HRESULT GetFrequency(DWORD *frequency) override;
+    HRESULT GetStatus(DWORD *status) override;
+    HRESULT Lock(DWORD offset, DWORD bytes, void **ptr1, DWORD *bytes1, void **ptr2, DWORD *bytes2,
+                 DWORD flags) override;
+    HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;
+    HRESULT SetCurrentPosition(DWORD position) override;
+    HRESULT SetFormat(const WAVEFORMATEX *format) override;
+    HRESULT SetVolume(LONG volume) override;
+    HRESULT SetPan(LONG pan) override;
+    HRESULT SetFrequency(DWORD frequency) override;
+    HRESULT Stop() override;
+    HRESULT Unlock(void *ptr1, DWORD bytes1, void *ptr2, DWORD bytes2) override;
+    HRESULT Restore() override;
+    HRESULT SetFX(DWORD count, const DSEFFECTDESC *effects, DWORD *results) override;
+    HRESULT GetObjectInPath(const GUID &effectClass, DWORD index, const GUID &iid, void **object) override;
+
+    // Called by the notify object (the mixer lock is not held).
+    HRESULT SetNotifications(DWORD count, const DSBPOSITIONNOTIFY *positions);
+
+    bool IsPrimary() const { return (m_Flags & DSBCAPS_PRIMARYBUFFER) != 0; }
+    std::shared_ptr<DSoundMixer> Mixer() const { return m_Mixer; }
+    std::shared_ptr<DSoundWave> Wave() const { return m_Wave; }
+    DWORD Flags() const { return m_Flags; }
+
+    // ---- Mixer side: the mixer lock is held for all of these ----
+    // Adds this buffer's next frames to acc (stereo, float), advancing the cursor.
+    void MixInto(float *acc, DWORD frames, DWORD outputRate, std::vector<HANDLE> *signals);
+    // Loses the buffer (test control): stopped, lost, its memory gone.
+    void LoseLocked();
+    void StateLocked(DSoundTestBufferState *state) const;
+
+private:
+    ~DSoundBuffer() override;
+    DWORD FrameCount() const;
+    DWORD BytePosition() const;
+    void Halt(std::vector<HANDLE> *signals);
+    void NotifyPassed(DWORD firstByte, DWORD endByte, std::vector<HANDLE> *signals);
+
+    struct Locked {
+        std::unique_ptr<BYTE[]> memory;
+        DWORD offset = 0, bytes1 = 0, bytes2 = 0;
+    };
+
+    std::atomic<ULONG> m_References{1};
+    std::shared_ptr<DSoundMixer> m_Mixer;
+    std::shared_ptr<DSoundWave> m_Wave; // null for the primary buffer
+    DWORD m_Flags;
+    // Guarded by the mixer lock.
+    DWORD m_Frame = 0;      // play cursor, whole sample frames
+    double m_Fraction = 0;  // and the part of the next frame already stepped over
+    bool m_Playing = false;
+    bool m_Looping = false;
+    bool m_Lost = false;
+    LONG m_Volume = 0;
+    LONG m_Pan = 0;
+    DWORD m_Frequency = 0; // 0: the format's rate
+    std::vector<DSBPOSITIONNOTIFY> m_Notifications;
+    std::vector<Locked> m_Locks;
+};
+
+// The devices' shared test switches (dsound_testctl.cpp).
+bool DSoundTestTakeInjected(const char *call, HRESULT *result);
+bool DSoundTestDeviceCreationFails();
+bool DSoundTestManual();
+bool DSoundTestTakeRestoreRefusal();
+void DSoundTestRecord(const char *call, const void *object, long long a0 = 0, long long a1 = 0);
+
+// The OpenAL output of one device: a thread that keeps the source's queue full.
+class DSoundOutput;
+// Opens the default output; null when there is none.
+DSoundOutput *DSoundOutputOpen(std::shared_ptr<DSoundMixer> mixer);
+void DSoundOutputClose(DSoundOutput *output);
