@@ -108,9 +108,11 @@ bool CCamera::Create(RwRaster *colourRaster, RwRaster *zRaster, int view)
     m_Cameras[view] = camera;
     m_Frames[view] = frame;
     RwCameraSetFrame(camera, frame);
+    m_OwnsRasters[view] = false;
     if (colourRaster == nullptr) {
         colourRaster = CreateEmptyRaster(rwRASTERTYPECAMERA);
         zRaster = CreateEmptyRaster(rwRASTERTYPEZBUFFER);
+        m_OwnsRasters[view] = true;
     }
     RwCameraSetRaster(camera, colourRaster);
     if (zRaster != nullptr)
@@ -130,10 +132,16 @@ int CCamera::Destroy(int view)
         RwFrameDestroy(m_Frames[view]);
     }
     if (camera != nullptr) {
+        // Rasters made for the view go with it; the application's stay.
+        if (m_OwnsRasters[view]) {
+            RwRasterDestroy(RwCameraGetRaster(camera));
+            RwRasterDestroy(RwCameraGetZRaster(camera));
+        }
         RwCameraSetRaster(camera, nullptr);
         RwCameraSetZRaster(camera, nullptr);
         RwCameraDestroy(camera);
     }
+    m_OwnsRasters[view] = false;
     m_Cameras[view] = nullptr;
     m_Frames[view] = nullptr;
     m_Begun[view] = false;
@@ -148,7 +156,9 @@ void CCamera::Initialise2View()
         if (colour == nullptr)
             Trace(-1, TRACE_CAMERA, "Failed to create a replay raster thing...\n");
         RwRaster *depth = CreateEmptyRaster(rwRASTERTYPEZBUFFER);
-        if (colour == nullptr || !Create(colour, depth, view)) {
+        if (colour != nullptr && Create(colour, depth, view)) {
+            m_OwnsRasters[view] = true;
+        } else {
             Trace(-1, TRACE_CAMERA, "CCamera::Initialise2View() - Failed to create a zraster...\n");
             // The rasters are ours until a camera holds them.
             if (m_Cameras[view] == nullptr) {
@@ -222,10 +232,13 @@ void CCamera::SetViewSubRaster(int view, int parentView, int x, int y, int w, in
     RwCamera *parent = m_Cameras[parentView];
     RwRaster *parentColour = parent != nullptr ? RwCameraGetRaster(parent) : nullptr;
     RwRaster *parentDepth = parent != nullptr ? RwCameraGetZRaster(parent) : nullptr;
-    RwRasterDestroy(RwCameraGetRaster(camera));
-    RwRasterDestroy(RwCameraGetZRaster(camera));
+    if (m_OwnsRasters[view]) {
+        RwRasterDestroy(RwCameraGetRaster(camera));
+        RwRasterDestroy(RwCameraGetZRaster(camera));
+    }
     RwCameraSetRaster(camera, nullptr);
     RwCameraSetZRaster(camera, nullptr);
+    m_OwnsRasters[view] = false;
     RwRaster *colour = CreateEmptyRaster(rwRASTERTYPECAMERA);
     RwRaster *depth = CreateEmptyRaster(rwRASTERTYPEZBUFFER);
     if (colour == nullptr || depth == nullptr || parentColour == nullptr || parentDepth == nullptr ||
@@ -237,6 +250,7 @@ void CCamera::SetViewSubRaster(int view, int parentView, int x, int y, int w, in
     }
     RwCameraSetRaster(camera, colour);
     RwCameraSetZRaster(camera, depth);
+    m_OwnsRasters[view] = true;
 }
 
 // --- Accessors ---

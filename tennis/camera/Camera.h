@@ -181,6 +181,7 @@ private:
     float m_Zoom[CAMERA_VIEW_COUNT];
     float m_Aspect[CAMERA_VIEW_COUNT];
     bool m_Begun[CAMERA_VIEW_COUNT] = {};
+    bool m_OwnsRasters[CAMERA_VIEW_COUNT] = {};  // the view's rasters were made here
     int m_CurrentView = 0;
     bool m_Cut = false;  // the next default behaviour update jumps instead of gliding
 

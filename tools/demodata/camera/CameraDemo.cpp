@@ -1,0 +1,98 @@
+// The broadcast cameras' demo data, written from the table below. Every
+// camera has a FOV line; cut-scene cameras are INTRO or REPLAY, never
+// POINTOVER. The file exercises one timed SWITCH, a switch at a spline's end,
+// one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
+#include "CameraDemo.h"
+
+#include <cstring>
+
+namespace {
+
+const std::vector<CDemoCamera> s_Table = {
+    {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
+    {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
+    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 0 0 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
+    {"SCORECAM", "INTRO", "FIXED POSITION 0 6 -30 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    {"UMPIRECAM", "REPLAY", "OBJECT POSITION UMPIRECHAIR DESTPOSITION BALL FOV 0.45 0.45 1", true, true},
+    {"CINEMATIC1", "INTRO",
+     "SPLINEFIXED POSITION CAMSWEEP 150 DESTPOSITION 0 1 0 FOV 0.5 0.7 60 SWITCH POSSPLINEEND CINEMATIC2\n"
+     "  ONENTER HIDEOVERLAYS HIDEPLAYERCAPTIONS END\n  ONEXIT SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     true, true},
+    {"CINEMATIC2", "INTRO", "SPLINEOBJECT POSITION CINEPATH 120 DESTPOSITION PLAYER1 FOV 0.4 0.4 1 SWITCH 240 MAIN1",
+     true, true},
+    {"TESTCAM0", "REPLAY", "FIXED POSITION 10 3 0 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM1", "REPLAY", "FIXED POSITION -10 3 0 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM2", "REPLAY", "FIXED POSITION 0 12 -20 DESTPOSITION 0 0 0 FOV 0.7 0.7 1 CLIP 1 300", true, true},
+    {"TESTCAM3", "REPLAY", "FIXED POSITION 8 4 8 DESTPOSITION 0 1 0 FOV 0.5 0.5 1 YANGLELIMIT 30 -30", true, true},
+    {"TESTCAM4", "REPLAY", "FIXED POSITION 0 3 -15 DESTXYZ 0 3 -10 60 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM5", "REPLAY", "FIXED POSITION 0 3 15 DESTPOSITION 0 1 0 DESTAT 0 1 5 60 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM6", "REPLAY", "FIXEDOBJECT POSITION 6 2 -12 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM7", "REPLAY", "FIXED POSITION 0 20 0 DESTVECTOR 0 -1 0.01 FOV 0.9 0.9 1", true, true},
+    {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.6 0.6 1 ENDGAME 300", true, true},
+};
+
+const float s_PanPoints[] = {-12, 5, -24, -6, 5.5f, -26, 0, 6, -27, 6, 5.5f, -26, 12, 5, -24};
+const float s_SweepPoints[] = {-20, 3, 0, -14, 4, 12, 0, 5, 18, 14, 4, 12, 20, 3, 0};
+
+void Put32(std::vector<uint8_t> &bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        bytes.push_back((uint8_t)(value >> (8 * i)));
+}
+
+} // namespace
+
+const std::vector<CDemoCamera> &DemoCameraTable() { return s_Table; }
+
+std::string DemoCameraInf(bool doubles)
+{
+    std::string text = "// Broadcast cameras of the arena (";
+    text += doubles ? "doubles" : "singles";
+    text += ").\nSTARTCAMERA ";
+    text += doubles ? "MAIN4" : "MAIN1";
+    text += "\nNUMCINECAMERAS 2\nSPLINE CAMPAN\nSPLINE CAMSWEEP\n\n"
+            "SPLINEBEGIN CINEPATH\n"
+            "SPLINEPOINT -8 2 -10\nSPLINEPOINT -4 2.5 -6\nSPLINEPOINT 0 3 -4\nSPLINEPOINT 4 2.5 -6\n"
+            "SPLINEPOINT 8 2 -10\nSPLINERESAMPLE\nSPLINEEND\n";
+    for (const CDemoCamera &camera : s_Table) {
+        if (doubles ? !camera.m_Doubles : !camera.m_Singles)
+            continue;
+        text += "\nCAMERA\n  NAME ";
+        text += camera.m_Name;
+        text += "\n  MODE ";
+        text += camera.m_Mode;
+        text += "\n  ";
+        text += camera.m_Body;
+        text += "\nEND\n";
+    }
+    return text;
+}
+
+std::vector<uint8_t> DemoSplineChunk(const std::string &name, const std::vector<float> &xyz)
+{
+    std::vector<uint8_t> bytes;
+    const uint32_t points = (uint32_t)(xyz.size() / 3);
+    Put32(bytes, 0x0C);  // the spline chunk
+    Put32(bytes, 40 + 12 * points);
+    Put32(bytes, 0x1400FFFF);  // library version 0x35000, build 0xFFFF
+    char nameBytes[32] = {};
+    std::memcpy(nameBytes, name.data(), name.size() < 32 ? name.size() : 32);
+    bytes.insert(bytes.end(), nameBytes, nameBytes + 32);
+    Put32(bytes, points);
+    Put32(bytes, 1);  // open
+    for (size_t i = 0; i < points * 3; i++) {
+        uint32_t bits;
+        std::memcpy(&bits, &xyz[i], sizeof(bits));
+        Put32(bytes, bits);
+    }
+    return bytes;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraSplines()
+{
+    return {
+        {"CAMPAN.SPL", DemoSplineChunk("CAMPAN", std::vector<float>(std::begin(s_PanPoints), std::end(s_PanPoints)))},
+        {"CAMSWEEP.SPL",
+         DemoSplineChunk("CAMSWEEP", std::vector<float>(std::begin(s_SweepPoints), std::end(s_SweepPoints)))},
+    };
+}

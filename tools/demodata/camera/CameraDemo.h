@@ -1,0 +1,31 @@
+// The demo data of the broadcast cameras: every arena's CAMERA.INF (singles
+// and doubles forms) and the spline files it names. The text is written from
+// one table of cameras, so tests can check the names the game looks up
+// against the file the arenas get.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One camera of the demo file.
+struct CDemoCamera {
+    const char *m_Name;
+    const char *m_Mode;  // MODE word: PLAYER, INTRO or REPLAY
+    const char *m_Body;  // the block's other lines
+    bool m_Doubles;      // only in the doubles form
+    bool m_Singles;      // in the singles form
+};
+
+// The table the files are written from.
+const std::vector<CDemoCamera> &DemoCameraTable();
+
+// The CAMERA.INF text (the same in every arena).
+std::string DemoCameraInf(bool doubles);
+
+// The spline files, by file name ("CAMPAN.SPL"), each a spline chunk.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraSplines();
+
+// A spline chunk of an open spline through the points, written field by field.
+std::vector<uint8_t> DemoSplineChunk(const std::string &name, const std::vector<float> &xyz);
