@@ -8,6 +8,10 @@
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
+#include "CameraDemo.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
 #include "rpspline.h"
 
 #include <memory>
@@ -21,6 +25,8 @@ protected:
         TraceCapture::SetUp();
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachSpline));
         ostelin::test::FakeRasters::Get().Install();
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        gc_TraceSettings.m_Verbosity = 0;
         m_Camera = std::make_unique<CCamera>();
         m_Camera->SetHosts(&m_Game, &m_Court, &m_App);
     }
@@ -28,6 +34,7 @@ protected:
     {
         DestroyViews();
         m_Camera.reset();
+        gc_DataPak.CloseArchive();
         ostelin::test::EngineShutdownForTest();
         TraceCapture::TearDown();
     }
@@ -60,6 +67,42 @@ protected:
         m_Colour = m_Depth = nullptr;
     }
 
+    // Puts the files into a fresh main archive.
+    void LoadPak(PakContents files)
+    {
+        gc_DataPak.CloseArchive();
+        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", files).c_str()));
+    }
+    // An arena "ARENAS\TEST" with this CAMERA.INF and the demo spline files.
+    void LoadArena(const std::string &text, PakContents extra = {})
+    {
+        extra.push_back({"ARENAS\\TEST\\CAMERA.INF", text});
+        for (const auto &[name, bytes] : DemoCameraSplines())
+            extra.push_back({"ARENAS\\TEST\\" + name, std::string(bytes.begin(), bytes.end())});
+        LoadPak(extra);
+    }
+    // Reads the arena's CAMERA.INF; false when the load failed.
+    bool ReadInf(const std::string &text, PakContents extra = {})
+    {
+        LoadArena(text, extra);
+        return m_Camera->LoadCameraInf("ARENAS\\TEST\\CAMERA.INF");
+    }
+    int CountDefs() const
+    {
+        int count = 0;
+        for (CCameraDef *def = m_Camera->GetFirstCameraDef(); def != nullptr; def = def->GetNext())
+            count++;
+        return count;
+    }
+    int CountLines(const std::string &text) const
+    {
+        int count = 0;
+        for (const std::string &line : Lines())
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    TempFolder m_Folder;
     FakeCameraGame m_Game;
     FakeCameraCourt m_Court;
     FakeCameraApp m_App;
