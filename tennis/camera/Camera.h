@@ -26,7 +26,6 @@ constexpr int CAMERA_SPLINE_POINTS = 38;     // points of an inline spline
 constexpr int CAMERA_STACK_SLOTS = 12;
 constexpr int CAMERA_STACK_LIMIT = 10;       // pushes refused from this depth
 constexpr int CAMERA_SPLINE_DIR_SIZE = 128;  // at most 127 characters
-constexpr int CAMERA_SWITCH_DEPTH = 8;       // switches one update may chain
 
 constexpr float CAMERA_INITIAL_FOV = 0.4f;
 constexpr float CAMERA_ASPECT_4_3 = 1.3333334f;
@@ -194,7 +193,6 @@ private:
     CCameraDef *m_SavedDef = nullptr;
     CCameraDef *m_Stack[CAMERA_STACK_SLOTS] = {};
     int m_StackDepth = 0;
-    int m_SwitchDepth = 0;  // switches made inside the update being run
     char m_SplineDirectory[CAMERA_SPLINE_DIR_SIZE] = {};
 
     int16_t m_ScreenX = 96, m_ScreenY = 145, m_Gamma = 128;

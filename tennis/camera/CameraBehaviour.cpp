@@ -7,8 +7,8 @@
 // Ramps and glides step once per update; a step never heads away from its
 // end, so a rate of 0 leaves the value alone. Timers and splines advance with
 // the elapsed time; a spline without a positive duration ends at the first
-// update with time in it. Switches made by switches are limited per update, so
-// definitions that switch to each other at once cannot recurse without end.
+// update with time in it (never at the update of dt 0 that entering runs, so
+// definitions switching to each other do not recurse).
 #include "Camera.h"
 
 #include "rpspline.h"
@@ -502,13 +502,7 @@ void CCamera::ProcessAsCut()
 
 void CCamera::SwitchFromUpdate(const char *name)
 {
-    if (m_SwitchDepth >= CAMERA_SWITCH_DEPTH) {
-        Trace(0, TRACE_CAMERA, "Camera: switches to %s go round without end; stopped\n", name);
-        return;
-    }
-    m_SwitchDepth++;
     SetCamera(name, false, 1, true);
-    m_SwitchDepth--;
 }
 
 void CCamera::UpdateDetailLevels()

@@ -91,22 +91,21 @@ public:
     void RotateModel(const char *name, int axis, float amount) override { Log("Rotate", name, axis, amount); }
     void MoveModel(const char *name, int axis, float amount) override { Log("Move", name, axis, amount); }
     void SetPlayersVisible(bool on) override { Log(on ? "ShowPlayers" : "HidePlayers"); }
-    void EnableLineJudges(int side) override { Log("EnableLineJudges", "", side); }
-    void DisableLineJudges(int side) override { Log("DisableLineJudges", "", side); }
-    void EnableBallBoy(int n) override { Log("EnableBallBoy", "", n); }
-    void DisableBallBoy(int n) override { Log("DisableBallBoy", "", n); }
+    void EnableLineJudges(int side) override { m_Calls.push_back("EnableLineJudges " + std::to_string(side)); }
+    void DisableLineJudges(int side) override { m_Calls.push_back("DisableLineJudges " + std::to_string(side)); }
+    void EnableBallBoy(int n) override { m_Calls.push_back("EnableBallBoy " + std::to_string(n)); }
+    void DisableBallBoy(int n) override { m_Calls.push_back("DisableBallBoy " + std::to_string(n)); }
     void EnableDff(const char *name) override { Log("EnableDff", name); }
     void DisableDff(const char *name) override { Log("DisableDff", name); }
 
-    void Log(const char *what, const char *name = "", int n = 0, float amount = 0.0f)
+    // "<what>[ <name>][ <axis> <amount>]"
+    void Log(const char *what, const char *name = "", int axis = -1, float amount = 0.0f)
     {
         std::string line = what;
         if (name[0] != '\0')
             line += std::string(" ") + name;
-        if (n != 0 || amount != 0.0f)
-            line += " " + std::to_string(n);
-        if (amount != 0.0f)
-            line += " " + std::to_string((int)amount);
+        if (axis >= 0)
+            line += " " + std::to_string(axis) + " " + std::to_string((int)amount);
         m_Calls.push_back(line);
     }
 
