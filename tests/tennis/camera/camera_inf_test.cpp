@@ -281,10 +281,12 @@ TEST_F(CameraInfTest, DemoFilesHoldEveryCameraOfTheirTable)
             EXPECT_TRUE(def->HasFOV());
             EXPECT_GE(def->GetFOVTime(), 1.0f);
             EXPECT_NE(def->GetMode(), CAMERA_MODE_POINTOVER);
-            if (def->GetSwitchCount() != 0)
+            if (def->GetSwitchCount() != 0) {
                 EXPECT_NE(m_Camera->FindCameraDef(def->GetSwitchCamera()), nullptr) << camera.m_Name;
-            if (def->GetNextCamera()[0] != '\0')
+            }
+            if (def->GetNextCamera()[0] != '\0') {
                 EXPECT_NE(m_Camera->FindCameraDef(def->GetNextCamera()), nullptr) << camera.m_Name;
+            }
         }
         EXPECT_EQ(CountDefs(), count);
         // The doubles default camera is looked up by name.
