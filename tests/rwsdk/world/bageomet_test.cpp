@@ -262,6 +262,12 @@ TEST_P(GeometryObjectTest, MorphTargetsAreAddedAndRemovedKeepingTheirData)
         RpGeometryDestroy(geometry);
     }
 
+    // The last target stays: drawing and bounds read target 0.
+    RpGeometry *single = RpGeometryCreate(2, 0, 0);
+    EXPECT_EQ(RpGeometryRemoveMorphTarget(single, 0), nullptr);
+    EXPECT_EQ(RpGeometryGetNumMorphTargets(single), 1);
+    RpGeometryDestroy(single);
+
     // A native geometry's targets hold no vertex data, also after a removal.
     RpGeometry *native = RpGeometryCreate(1000, 0, rpGEOMETRYNATIVE | rpGEOMETRYNORMALS);
     EXPECT_EQ(RpGeometryAddMorphTargets(native, 2), 1);

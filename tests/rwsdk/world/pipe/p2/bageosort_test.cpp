@@ -224,13 +224,18 @@ TEST_P(SortTest, RandomGeometriesSortToCorrectlySortedCopiesOfTheSameTriangles)
     }
 }
 
-TEST_P(SortTest, AVertexOutsideTheGeometryIsRefused)
+TEST_P(SortTest, AVertexOutsideTheGeometryOrANativeSourceIsRefused)
 {
     NewMaterial();
     RpGeometry *source = Build(3, {{0, 1, 2, 0}});
     source->triangles[0].vertIndex[1] = 3;
     EXPECT_EQ(RpGeometrySortByMaterial(source, nullptr), nullptr);
     RpGeometryDestroy(source);
+
+    // A native geometry has no triangles or vertices to gather.
+    RpGeometry *native = RpGeometryCreate(3, 1, rpGEOMETRYNATIVE);
+    EXPECT_EQ(RpGeometrySortByMaterial(native, nullptr), nullptr);
+    RpGeometryDestroy(native);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SortTest, OSTELIN_ENGINE_MODES, EngineModeName);
