@@ -1,0 +1,92 @@
+// Bytes of the world's model chunks built from a short description, for
+// tests, fuzz seeds and benchmarks (it needs no GoogleTest).
+//
+// ChunkWriter writes little-endian words and nested chunks whose sizes are
+// patched when they end. The Write... helpers write whole chunks from
+// descriptions: frame lists (0x0E) and lights (0x12) so far; geometries,
+// atomics and clumps join them as the world's objects are built. Every
+// description can say how to break its chunk (struct length, stamps, raw
+// extension bytes) so malformed and legacy variants are one field away.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "rwcore.h"
+
+namespace ostelin::test
+{
+
+// The stamp a chunk header carries for a library version and build.
+RwUInt32 ChunkStamp(RwUInt32 version, RwUInt32 build = 0xFFFF);
+
+// The stamp every writer of the engine uses (version 0x35000, build 0xFFFF).
+inline constexpr RwUInt32 kCurrentStamp = 0x1400FFFFu;
+
+class ChunkWriter
+{
+  public:
+    ChunkWriter &U8(RwUInt8 value);
+    ChunkWriter &U16(RwUInt16 value);
+    ChunkWriter &U32(RwUInt32 value);
+    ChunkWriter &Real(RwReal value);
+    ChunkWriter &V3d(const RwV3d &value);
+    ChunkWriter &Fill(size_t count, RwUInt8 value);
+    ChunkWriter &Raw(const std::vector<RwUInt8> &bytes);
+
+    // A header with the size given, for chunks whose size is not what they hold.
+    ChunkWriter &Header(RwUInt32 type, RwUInt32 size, RwUInt32 stamp = kCurrentStamp);
+    // Opens a chunk; its size is patched by the matching End.
+    ChunkWriter &Begin(RwUInt32 type, RwUInt32 stamp = kCurrentStamp);
+    ChunkWriter &End();
+    // An extension chunk holding the bytes given (its sub-chunks, headers included).
+    ChunkWriter &Extension(const std::vector<RwUInt8> &subChunks = {});
+
+    size_t Size() const { return bytes.size(); }
+
+    std::vector<RwUInt8> bytes;
+
+  private:
+    std::vector<size_t> m_Open;  // offsets of the headers of open chunks
+};
+
+// One frame of a frame list, as stored.
+struct FrameDesc
+{
+    RwV3d right = {1.0f, 0.0f, 0.0f};
+    RwV3d up = {0.0f, 1.0f, 0.0f};
+    RwV3d at = {0.0f, 0.0f, 1.0f};
+    RwV3d pos = {0.0f, 0.0f, 0.0f};
+    RwInt32 parent = -1;              // index of an earlier frame, -1 for the root
+    RwUInt32 matrixFlags = 0x3;
+};
+
+// One light chunk, as stored; the defaults are what a new light writes.
+struct LightDesc
+{
+    RwReal radius = 0.0f;
+    RwReal red = 1.0f;
+    RwReal green = 1.0f;
+    RwReal blue = 1.0f;
+    RwReal minusCosAngle = 1.0f;
+    RwUInt16 flags = 3;
+    RwUInt16 type = 0x80;
+    // How the chunk is broken or aged.
+    RwUInt32 structSize = 24;         // bytes of the struct payload: cut short, or padded with 0xEE
+    RwUInt32 structStamp = kCurrentStamp;
+    std::vector<RwUInt8> extension;   // sub-chunks of the extension chunk
+    bool withExtension = true;
+};
+
+// Writes a whole frame list chunk (0x0E) with an empty extension per frame.
+void WriteFrameList(ChunkWriter &out, const std::vector<FrameDesc> &frames);
+// Writes a whole light chunk (0x12).
+void WriteLight(ChunkWriter &out, const LightDesc &light);
+// Writes what follows a light chunk's header (what RpLightStreamRead reads).
+void WriteLightContents(ChunkWriter &out, const LightDesc &light);
+
+// The bytes after the first chunk header of a chunk (what a reader called after the caller
+// found the chunk sees).
+std::vector<RwUInt8> ChunkContents(const std::vector<RwUInt8> &chunk);
+
+} // namespace ostelin::test
