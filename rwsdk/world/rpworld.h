@@ -52,3 +52,4 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "bamesh.h"
 #include "bageomet.h"
 #include "bapipew.h"
+#include "balight.h"

@@ -16,6 +16,7 @@ extern RwModuleInfo _rpGeometryModule;
 extern RwModuleInfo _rpWorldModule;
 extern RwModuleInfo _rpSectorModule;
 extern RwModuleInfo _rpBinWorldModule;
+extern RwModuleInfo _rpLightModule;
 
 // The engine modules RpWorldPluginAttach registers, in registration order.
 void *_rpMaterialOpen(void *instance, RwInt32 offset, RwInt32 size);
@@ -72,6 +73,17 @@ const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
         RWASSERTRET(geometry, __VA_ARGS__);                                                  \
         RWASSERTM(rwObjectGetType(geometry) == rwGEOMETRYTYPE, "RWOBJECTISGEOMETRY(geometry)"); \
         RWASSERTM(0 < (geometry)->refCount, "0 < geometry->refCount");                      \
+    } while (0)
+
+// The checks every light operation makes: the module is open and the light is given and is
+// a light (anything else would be written through as one).
+#define RPLIGHTCHECK(light, ...)                                                             \
+    do                                                                                       \
+    {                                                                                        \
+        RWASSERTM(_rpLightModule.numInstances, "lightModule.numInstances");                 \
+        RWASSERTRET(light, __VA_ARGS__);                                                     \
+        RWASSERTRETM(rwObjectGetType(light) == rwLIGHTTYPE, "RWOBJECTGETTYPE(light) == rpLIGHT", \
+                     __VA_ARGS__);                                                           \
     } while (0)
 
 struct RpWorld;

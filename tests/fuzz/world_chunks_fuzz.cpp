@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes read as the world's chunks.
 //
 // Each input is read through a memory stream as the contents of a material
-// chunk, as the contents of a material-list chunk, by the material
-// chunk-info reader and as a bin-mesh payload of a geometry with 40 vertices
+// chunk, as the contents of a material-list chunk, as the contents of a light
+// chunk, by the material and light chunk-info readers and as a bin-mesh payload of a geometry with 40 vertices
 // and two materials (every index read must be below 40 and every mesh's
 // material one of the two). Textures named "tex" are made by a read callback that
 // gives a small texture, so textured materials are exercised; every other name
@@ -22,6 +22,7 @@ namespace
 {
 
 int s_LiveMaterials = 0;
+int s_LiveLights = 0;
 
 void *CountConstruct(void *object, RwInt32, RwInt32)
 {
@@ -49,7 +50,19 @@ bool Attach()
 {
     if (!RpWorldPluginAttach())
         return false;
-    return RpMaterialRegisterPlugin(sizeof(RwInt32), 0xFF50, CountConstruct, CountDestruct, nullptr) >= 0;
+    const RwInt32 lightOffset = RpLightRegisterPlugin(
+        sizeof(RwInt32), 0xFF51,
+        [](void *object, RwInt32, RwInt32) -> void * {
+            s_LiveLights++;
+            return object;
+        },
+        [](void *object, RwInt32, RwInt32) -> void * {
+            s_LiveLights--;
+            return object;
+        },
+        nullptr);
+    return lightOffset >= 0 &&
+           RpMaterialRegisterPlugin(sizeof(RwInt32), 0xFF50, CountConstruct, CountDestruct, nullptr) >= 0;
 }
 
 // Writes the list to memory; false when the written length is not the size the writer
@@ -165,12 +178,53 @@ void ReadMeshes(const uint8_t *data, size_t size)
     RpGeometryDestroy(owner);
 }
 
+// Reads a light; what was read is written back (the size claimed must be what was written)
+// and must read again with the same type and flags.
+void ReadLight(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpLight *light = RpLightStreamRead(input.stream);
+    if (!light)
+        return;
+    if (!RpLightValidatePlugins(light))
+        std::abort();
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (out)
+    {
+        const bool written = RpLightStreamWrite(light, out) != nullptr;
+        RwStreamClose(out, &memory);
+        if (written)
+        {
+            if (memory.length != rwCHUNKHEADERSIZE + RpLightStreamGetSize(light))
+                std::abort();
+            InputStream again(memory.start + rwCHUNKHEADERSIZE, memory.length - rwCHUNKHEADERSIZE);
+            RpLight *copy = again.stream ? RpLightStreamRead(again.stream) : nullptr;
+            if (!copy || RpLightGetType(copy) != RpLightGetType(light) ||
+                RpLightGetFlags(copy) != RpLightGetFlags(light))
+                std::abort();
+            RpLightDestroy(copy);
+        }
+        if (memory.start)
+            RwFree(memory.start);
+    }
+    RpLightDestroy(light);
+}
+
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
     InputStream input(data, size);
     RpMaterialChunkInfo info;
     RwInt32 bytesRead = 0;
     _rpMaterialChunkInfoRead(input.stream, &info, &bytesRead);
+
+    // When the input starts with the struct, the reader must stop exactly at its end.
+    InputStream lightInput(data, size);
+    RpLightChunkInfo lightInfo;
+    const bool startsWithStruct = size >= 4 && data[0] == rwID_STRUCT && !data[1] && !data[2] && !data[3];
+    if (_rpLightChunkInfoRead(lightInput.stream, &lightInfo, &bytesRead) && startsWithStruct &&
+        lightInput.stream->Type.memory.position != static_cast<RwUInt32>(bytesRead))
+        std::abort();
 }
 
 } // namespace
@@ -182,9 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     ReadMaterial(data, size);
     ReadList(data, size);
+    ReadLight(data, size);
     ReadChunkInfo(data, size);
     ReadMeshes(data, size);
-    if (s_LiveMaterials != 0)
+    if (s_LiveMaterials != 0 || s_LiveLights != 0)
         std::abort();
     ClearEngineError();
     return 0;
