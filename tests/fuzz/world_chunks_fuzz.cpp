@@ -2,15 +2,16 @@
 //
 // Each input is read through a memory stream as the contents of a material
 // chunk, as the contents of a material-list chunk, as the contents of a light
-// chunk, by the material and light chunk-info readers and as a bin-mesh payload of a geometry with 40 vertices
-// and two materials (every index read must be below 40 and every mesh's
-// material one of the two). Textures named "tex" are made by a read callback that
-// gives a small texture, so textured materials are exercised; every other name
-// finds nothing. What was read is written back and read again: the size the
-// writer claims must be what it wrote, and the second read must succeed. The
-// engine is started once on the fake device with the world attached and a
-// handler that drops every message. A read outside the input, a stream left
-// beyond its end, a damaged plug-in block or a material left alive is a finding.
+// chunk, by the material and light chunk-info readers and as a bin-mesh
+// payload of a geometry with 40 vertices and two materials (every index read
+// must be below 40 and every mesh's material one of the two). Textures named
+// "tex" are made by a read callback that gives a small texture, so textured
+// materials are exercised; every other name finds nothing. What was read is
+// written back and read again: the size the writer claims must be what it
+// wrote, and the second read must succeed. The engine is started once on the
+// fake device with the world attached and a handler that drops every message.
+// A read outside the input, a stream left beyond its end, a damaged plug-in
+// block or a material or light left alive is a finding.
 #include <vector>
 
 #include "chunk_fuzz.h"
