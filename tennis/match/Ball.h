@@ -109,6 +109,7 @@ public:
     bool GetSimNetTouched() const { return m_SimNetTouched; }
     bool GetSimStop() const { return m_SimStop; }
     int GetSimEvent() const { return m_SimEvent; }
+    int GetSimBounces() const { return m_SimBounces; }
     float GetScale() const { return m_Scale; }
     float GetTargetX() const { return m_TargetX; }
     float GetTargetZ() const { return m_TargetZ; }
