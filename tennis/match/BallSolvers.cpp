@@ -71,7 +71,9 @@ void CBall::CalculateShotToTarget(int flags, float *speed, float *angle, float s
     bool net = false, out = false;
     float bounceZ = 0.0f;
     if (*angle > 0.0f) {
+        // A given shot is only flown, to leave its flight in the table.
         Trial(*angle, *speed, spin, spinAngle, fromEnd, &net, &out, &bounceZ);
+        net = out = false;
     } else {
         const float d = Distance(m_Position, m_TargetX, m_TargetZ);
         *angle = startAngle;

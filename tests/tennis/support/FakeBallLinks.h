@@ -6,6 +6,9 @@
 #pragma once
 
 #include "BallLinks.h"
+#include "FlightPath.h"
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -78,6 +81,15 @@ public:
     // The singles court: 8.23 m wide, 11.885 m from the net to each baseline.
     bool WasBallIn(const RwV3d *p, int end, int box, float leeway) override
     {
+        m_Judged.push_back(*p);
+        m_Leeways.push_back(leeway);
+        m_Ends.push_back(end);
+        // The trial's launch, read back from the first sample of its table.
+        const RwV3d v = gc_FlightPath.m_Count > 0 ? gc_FlightPath.m_Samples[0].velocity : RwV3d{0, 0, 0};
+        const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
+        m_TrialAngles.push_back(std::atan2(v.y, horizontal) * 57.29578f);
+        m_TrialSpeeds.push_back(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        m_TrialSamples.push_back(gc_FlightPath.m_Count);
         const float halfWidth = 4.115f + leeway;
         const float length = 11.885f + leeway;
         if (p->x < -halfWidth || p->x > halfWidth)
@@ -94,4 +106,10 @@ public:
     float m_GameSpeed = 1.0f;
     int m_Difficulty = 1;
     std::vector<int> m_Sounds;
+    std::vector<RwV3d> m_Judged; // every bounce judged, in order
+    std::vector<float> m_Leeways;
+    std::vector<int> m_Ends;
+    std::vector<float> m_TrialAngles; // elevation of each judged trial, degrees
+    std::vector<float> m_TrialSpeeds;
+    std::vector<int> m_TrialSamples;  // its table's sample count
 };
