@@ -7,20 +7,13 @@
 #include "Ball.h"
 #include "FakeBallLinks.h"
 #include "GameRand.h"
+#include "TestClump.h"
 #include "engine_fixture.h"
 #include "trace.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// The tests' clumps: just a frame.
-struct TestClump {
-    RwFrame *frame;
-};
-
-inline RpClump *AsClump(TestClump *clump) { return reinterpret_cast<RpClump *>(clump); }
-inline RwFrame *TestClumpFrame(RpClump *clump) { return reinterpret_cast<TestClump *>(clump)->frame; }
 
 // Replay memory handed out from one pool, emptied per test.
 struct ReplayPool {
