@@ -1,5 +1,6 @@
 // The ball's flight arithmetic in the optimised build: one projection of a
-// full 500-sample flight (spin on, so every part of a step runs), and the shot
+// full 500-sample flight (without spin, and with it, so every part of a step
+// runs), and the shot
 // solver over 100 targets spread over the far half, timed per call. The goals:
 // a full table well under 40 microseconds and a solver call under a
 // millisecond, so the headless match can run far faster than real time.
@@ -84,8 +85,10 @@ bool Ready(benchmark::State &state, Court *court)
     return true;
 }
 
+// state.range(0): spin (0 skips the spin force, as a bare step would).
 void BM_ProjectFlightPath500(benchmark::State &state)
 {
+    const float spin = static_cast<float>(state.range(0));
     Court *court = MakeCourt();
     if (!Ready(state, court))
         return;
@@ -97,9 +100,9 @@ void BM_ProjectFlightPath500(benchmark::State &state)
     ball.Reset();
     ball.SetPosition(0.0f, 200.0f, 0.0f);
     ball.SetBallDirection(-90.0f);
-    ball.Launch(0, 20.0f, 30.0f, 3.0f, 180.0f, ceBOTTOM, -1, 0.0f, bst_NORMAL);
+    ball.Launch(0, 20.0f, 30.0f, spin, 180.0f, ceBOTTOM, -1, 0.0f, bst_NORMAL);
     for (auto _ : state) {
-        ball.ProjectFlightPath(2, 3.0f, 180.0f, 0);
+        ball.ProjectFlightPath(2, spin, 180.0f, 0);
         benchmark::DoNotOptimize(gc_FlightPath.m_Count);
         benchmark::ClobberMemory();
     }
@@ -107,7 +110,7 @@ void BM_ProjectFlightPath500(benchmark::State &state)
     court->arena.m_Length = 42.34f;
     court->arena.m_Width = 21.973f;
 }
-BENCHMARK(BM_ProjectFlightPath500);
+BENCHMARK(BM_ProjectFlightPath500)->Arg(0)->Arg(3);
 
 void BM_CalculateShotToTarget100(benchmark::State &state)
 {

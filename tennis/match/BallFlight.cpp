@@ -116,7 +116,9 @@ void CBall::Step(float dt, bool simulate)
 
     const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (speed > 0.0f) {
-        const RwV3d u = Unit(v);
+        // The unit direction from the speed just taken: Unit(v) to the bit.
+        const float inverse = 1.0f / speed;
+        const RwV3d u = {v.x * inverse, v.y * inverse, v.z * inverse};
         const float drag = -BallHost().GetAirDrag() * speed * speed * dt / 0.05f;
         v.x += u.x * drag;
         v.y += u.y * drag;
