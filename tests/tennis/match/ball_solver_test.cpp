@@ -103,8 +103,9 @@ TEST_F(BallSolver, TheBisectionHalvesTheBracketAndStopsOnTime)
             (Distance(trial) > d ? hi : lo) = expected;
         }
         EXPECT_EQ(hit, c.reachable);
-        if (!c.reachable)
+        if (!c.reachable) {
             EXPECT_EQ(trial - 2, budget);
+        }
         // Anything after the bisection is the correction of a net or an out:
         // each pass lifts the angle by one degree or changes the speed by 1.5.
         for (int k = trial; k < Trials(); ++k) {
