@@ -70,6 +70,8 @@ const AttachRow g_AttachRows[] = {
                                                _rpSizeMaterialRights);
      }},
     {kPipeAttach, FALSE, [] { return Succeeded(_rpWorldPipeAttach()); }},
+    // Clump membership of cameras, then of lights.
+    {kClumpExtensions, TRUE, [] { return Succeeded(_rpClumpRegisterExtensions()); }},
     {kDevice, FALSE, [] { return Succeeded(_rxWorldDevicePluginAttach()); }},
 };
 

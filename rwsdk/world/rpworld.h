@@ -53,3 +53,4 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "bageomet.h"
 #include "bapipew.h"
 #include "balight.h"
+#include "baclump.h"
