@@ -40,6 +40,8 @@ const char *const kDefaultKeyNames[2][BINDING_NAMES] = {
 
 PadOpenFunction g_PadOpen = nullptr;
 int g_EnterCount = 0;
+// Set when a bindings file exists but could not be read: it is then never replaced.
+bool g_KeepUnreadableFile = false;
 
 // Copies at most 15 characters and always terminates.
 void CopyName(char *to, const char *from)
@@ -280,7 +282,16 @@ void LoadBindingsFile()
         OpenPadsFromBindings();
         return;
     }
+    g_KeepUnreadableFile = false;
     FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr && errno != ENOENT) {
+        Trace(-1, TRACE_PLATFORM, "LoadBindingsFile() - couldn't open %s (%s) - using the defaults.\n", path.c_str(),
+              std::strerror(errno));
+        g_KeepUnreadableFile = true;
+        SetDefaultBindingTables();
+        OpenPadsFromBindings();
+        return;
+    }
     if (file == nullptr) {
         Trace(-1, TRACE_PLATFORM, "LoadBindingsFile() - %s does not exist - going to try and create it.\n",
               path.c_str());
@@ -295,6 +306,7 @@ void LoadBindingsFile()
     std::fclose(file);
     if (readError) {
         Trace(-1, TRACE_PLATFORM, "LoadBindingsFile() - couldn't read %s - using the defaults.\n", path.c_str());
+        g_KeepUnreadableFile = true;
         SetDefaultBindingTables();
         OpenPadsFromBindings();
         return;
@@ -315,6 +327,11 @@ void SaveBindingsFile()
     std::string path;
     if (!BindingsPath(path))
         return;
+    if (g_KeepUnreadableFile) {
+        Trace(-1, TRACE_PLATFORM, "SaveBindingsFile() - %s could not be read at start - it is left as it is.\n",
+              path.c_str());
+        return;
+    }
     std::string temporary = path + ".new";
     FILE *file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {

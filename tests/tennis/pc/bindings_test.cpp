@@ -229,6 +229,22 @@ TEST_F(BindingsFile, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Bindings.DAT.new"));
 }
 
+TEST_F(BindingsFile, AFileThatCannotBeReadIsNeverReplaced)
+{
+    std::filesystem::create_directory(File()); // opens, but reading fails
+    std::filesystem::create_directory(File() + "/inside");
+    LoadBindingsFile();
+    EXPECT_TRUE(Contains("couldn't read"));
+    EXPECT_EQ(203, GbindingTables[0].m_Entries[0].m_Code);
+    SaveBindingsFile();
+    EXPECT_TRUE(Contains("could not be read at start - it is left as it is"));
+    EXPECT_TRUE(std::filesystem::exists(File() + "/inside"));
+
+    std::filesystem::remove_all(File()); // a readable start makes saving possible again
+    LoadBindingsFile();
+    EXPECT_EQ(912u, ReadFile(File()).size());
+}
+
 TEST_F(BindingsFile, ALongWorkingDirectoryIsRefused)
 {
     std::string deep = m_Folder.Path();
