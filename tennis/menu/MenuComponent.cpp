@@ -45,6 +45,22 @@ CMenuComponent::~CMenuComponent()
     delete m_Images;
 }
 
+void CMenuComponent::ClearScope()
+{
+    for (CMenuCommandList *&list : m_EventLists) {
+        delete list;
+        list = nullptr;
+    }
+    m_OpenHandler = nullptr;
+    m_OpenLocalEffect = nullptr;
+    delete m_Variables;
+    m_Variables = nullptr;
+    delete m_Images;
+    m_Images = nullptr;
+    m_Image = nullptr;
+    m_BoundVariable = nullptr;
+}
+
 void CMenuComponent::AllocateResources()
 {
     if (m_ImageName != nullptr)
@@ -141,9 +157,9 @@ void CMenuComponent::Render()
 bool CMenuComponent::Update(float seconds)
 {
     bool running = false;
-    if (m_EffectOn != nullptr && m_EffectOn->Update(this, seconds))
+    if (m_EffectOn != nullptr && m_EffectOn->Update())
         running = true;
-    if (m_EffectOff != nullptr && m_EffectOff->Update(this, seconds))
+    if (m_EffectOff != nullptr && m_EffectOff->Update())
         running = true;
     m_RenderX = m_X + m_OffsetX;
     m_RenderY = m_Y + m_OffsetY;
@@ -286,10 +302,13 @@ CMenuEffectState *CMenuComponent::SetEffectOn(int kind, int x, int y)
 {
     if (kind == 0)
         return nullptr;
-    if (m_EffectOn == nullptr)
+    if (m_EffectOn == nullptr) {
         m_EffectOn = new CMenuEffectState();
+        if (m_EffectOn != nullptr)
+            m_EffectOn->Reset(this);
+    }
     if (m_EffectOn != nullptr)
-        m_EffectOn->SetEffect(kind, x, y, true);
+        m_EffectOn->Set(kind, x, y, true);
     return m_EffectOn;
 }
 
@@ -297,10 +316,13 @@ CMenuEffectState *CMenuComponent::SetEffectOff(int kind, int x, int y)
 {
     if (kind == 0)
         return nullptr;
-    if (m_EffectOff == nullptr)
+    if (m_EffectOff == nullptr) {
         m_EffectOff = new CMenuEffectState();
+        if (m_EffectOff != nullptr)
+            m_EffectOff->Reset(this);
+    }
     if (m_EffectOff != nullptr)
-        m_EffectOff->SetEffect(kind, x, y, false);
+        m_EffectOff->Set(kind, x, y, false);
     return m_EffectOff;
 }
 

@@ -126,6 +126,8 @@ public:
     float GetRenderX() const { return m_RenderX; }
     float GetRenderY() const { return m_RenderY; }
     void SetOffset(float x, float y) { m_OffsetX = x; m_OffsetY = y; }
+    float GetOffsetX() const { return m_OffsetX; }
+    float GetOffsetY() const { return m_OffsetY; }
     int GetParentX() const;
     int GetParentY() const;
     void SetParent(CMenuContainer *parent) { m_Parent = parent; }
@@ -187,6 +189,8 @@ public:
 protected:
     void SetFlag(uint16_t flag, bool on) { m_Flags = on ? (uint16_t)(m_Flags | flag) : (uint16_t)(m_Flags & ~flag); }
     void RunEvent(int event);
+    // Drops the local variables, images and event lists (a reset handler).
+    void ClearScope();
     // The start parameter of the script handler at the top of the owner chain.
     int GetStartParameter();
 

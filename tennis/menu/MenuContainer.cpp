@@ -1,12 +1,235 @@
-// The container operations objects rely on.
+// Containers: block routing, the object factory, child lookups, update and
+// render of the children, and the local-effect slots.
 #include "MenuContainer.h"
 
-CMenuContainer::CMenuContainer(int kind) : CMenuComponent(kind), m_ActiveChild(nullptr)
+#include "MenuArgs.h"
+#include "MenuCommandList.h"
+#include "MenuEffects.h"
+#include "MenuKeywords.h"
+#include "MenuScriptHandler.h"
+#include "MenuVariable.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+
+CMenuContainer::CMenuContainer(int kind)
+    : CMenuComponent(kind), m_ObjectBeingDefined(nullptr), m_Children(nullptr), m_ActiveChild(nullptr),
+      m_ListBeingDefined(nullptr), m_LocalEffects(), m_ProcessList(nullptr), m_Entered(true),
+      m_AbortingEffects(false), m_PreviousPage(), m_NextPage()
 {
 }
 
-CMenuComponent *CMenuContainer::FindObject(const char *)
+CMenuContainer::~CMenuContainer()
 {
+    ReleaseLocalEffects();
+    CMenuContainer::DestroyChildren();
+}
+
+void CMenuContainer::FreeName()
+{
+    DestroyChildren();
+    CMenuNode::FreeName();
+}
+
+void CMenuContainer::DestroyChildren()
+{
+    m_ObjectBeingDefined = nullptr;
+    m_ActiveChild = nullptr;
+    if (m_ListBeingDefined == m_ProcessList)
+        m_ListBeingDefined = nullptr;
+    delete m_Children;
+    m_Children = nullptr;
+    delete m_ProcessList;
+    m_ProcessList = nullptr;
+}
+
+void CMenuContainer::AllocateResources()
+{
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+        child->AllocateResources();
+}
+
+void CMenuContainer::FreeResources()
+{
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+        child->FreeResources();
+}
+
+void CMenuContainer::StartEffectOn()
+{
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+        child->StartEffectOn();
+}
+
+void CMenuContainer::StartEffectOff()
+{
+    if (m_ActiveChild != nullptr)
+        m_ActiveChild->OnDeactivate();
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+        child->StartEffectOff();
+}
+
+void CMenuContainer::Render()
+{
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+        child->Render();
+}
+
+bool CMenuContainer::Update(float seconds)
+{
+    bool leaving = seconds < 0.0f;
+    float step = leaving ? -seconds : seconds;
+    bool moving = false;
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child)) {
+        if (leaving && child->GetKind() == MENU_KIND_SCREEN_CONTROL)
+            continue;
+        if (child->Update(step))
+            moving = true;
+    }
+    for (int slot = 0; slot < MENU_LOCAL_EFFECT_SLOTS; ++slot) {
+        CMenuEffects *runner = m_LocalEffects[slot];
+        // A command of the effect may have changed the slots; only a runner
+        // still in its slot is released.
+        if (runner != nullptr && runner->Run(step, this) && m_LocalEffects[slot] == runner)
+            ReleaseSlot(slot);
+    }
+    RunOnProcess();
+    return moving;
+}
+
+void CMenuContainer::RunOnProcess()
+{
+    if (m_Entered && m_ProcessList != nullptr)
+        RunCommandList(m_ProcessList);
+}
+
+int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
+{
+    if (m_ObjectBeingDefined != nullptr) {
+        CMenuComponent *child = m_ObjectBeingDefined;
+        if (child->ExecuteCommand(token, text, position) == -1) {
+            child->CloseOpenRecording(child->GetName());
+            m_ObjectBeingDefined = nullptr;
+        }
+        return 1;
+    }
+    if (m_ListBeingDefined != nullptr) {
+        if (token == TOKEN_END) {
+            m_ListBeingDefined = nullptr;
+            return 1;
+        }
+        char line[MENU_LINE_SIZE];
+        ReadArgLine(text, position, line, sizeof line);
+        m_ListBeingDefined->AddCommand(token, line);
+        return 1;
+    }
+    switch (token) {
+    case TOKEN_OBJECT:
+        BuildObject(text, position);
+        return 1;
+    case TOKEN_END:
+        return -1;
+    case TOKEN_ONPROCESS:
+        m_ListBeingDefined = GetOnProcessList();
+        return 1;
+    default:
+        return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
+    }
+}
+
+void CMenuContainer::EndDefinition(const char *where)
+{
+    if (m_ObjectBeingDefined != nullptr) {
+        const char *name = m_ObjectBeingDefined->GetName();
+        Trace(0, TRACE_MENUS, "OBJECT %s left open in %s, closed\n", name != nullptr ? name : "(unnamed)",
+              where != nullptr ? where : "");
+        m_ObjectBeingDefined->CloseOpenRecording(where);
+        m_ObjectBeingDefined = nullptr;
+    }
+    if (m_ListBeingDefined != nullptr) {
+        Trace(0, TRACE_MENUS, "%s: event list left open in %s, closed\n", GetName() != nullptr ? GetName() : "",
+              where != nullptr ? where : "");
+        m_ListBeingDefined = nullptr;
+    }
+    CloseOpenRecording(where);
+}
+
+// OBJECT type name [number]: a recipe of that name makes a recipe-drawn
+// object; otherwise the type table gives the object type. Types whose own
+// classes are not built here are plain objects of their type.
+void CMenuContainer::BuildObject(const char *text, int &position)
+{
+    char type[MENU_NAME_SIZE];
+    char name[MENU_CHILD_NAME_SIZE];
+    char rest[MENU_LINE_SIZE];
+    ReadArgWord(text, position, type, sizeof type);
+    ReadArgWord(text, position, name, sizeof name);
+    ReadArgLine(text, position, rest, sizeof rest);
+    CMenuScriptHandler *handler = dynamic_cast<CMenuScriptHandler *>(GetRoot());
+    bool recipe = handler != nullptr && handler->FindComponentRecipe(type) != nullptr;
+    CMenuComponent *child = new CMenuComponent(recipe ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
+    if (child == nullptr)
+        return;
+    child->SetType(recipe ? 1 : LookupObjectType(type));
+    if (!child->SetName(name)) {
+        delete child;
+        return;
+    }
+    child->SetParent(this);
+    child->SetOwner(this);
+    CMenuNode *head = m_Children;
+    CMenuNode::Append(&head, child);
+    m_Children = static_cast<CMenuComponent *>(head);
+    m_ObjectBeingDefined = child;
+}
+
+// Copies up to size - 1 characters of text ending at stop (or its end), with
+// a trace line when cut; returns where the copy stopped in text.
+static const char *CopyPart(const char *text, char stop, char *out, int size, bool upper, const char *what)
+{
+    int count = 0;
+    const char *at = text;
+    for (; *at != '\0' && *at != stop; ++at) {
+        if (count < size - 1)
+            out[count++] = upper ? MenuUpper(*at) : *at;
+        else if (count == size - 1) {
+            Trace(0, TRACE_MENUS, "FindObject: %s cut to %d characters: %s\n", what, size - 1, text);
+            count = size;  // reported once
+        }
+    }
+    out[count < size ? count : size - 1] = '\0';
+    return at;
+}
+
+CMenuComponent *CMenuContainer::FindObject(const char *name)
+{
+    if (m_Children == nullptr || name == nullptr)
+        return nullptr;
+    static char s_Name[MENU_CHILD_NAME_SIZE];
+    const char *at = CopyPart(name, '[', s_Name, sizeof s_Name, true, "name");
+    int index = 0;
+    if (*at == '[') {
+        char indexText[MENU_INDEX_TEXT_SIZE];
+        CopyPart(at + 1, ']', indexText, sizeof indexText, false, "index");
+        CMenuVariable *variable = FindVariable(indexText);
+        if (variable != nullptr) {
+            if (variable->GetType() == MENU_VAR_INT || variable->GetType() == MENU_VAR_REAL)
+                variable->GetInt(&index);
+        } else {
+            index = MenuParseInt(indexText);
+        }
+    }
+    size_t length = strlen(s_Name);
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child)) {
+        const char *childName = child->GetName();
+        if (childName == nullptr || strlen(childName) != length || strcmp(childName, s_Name) != 0)
+            continue;
+        CMenuComponent *found = child;
+        for (int step = 0; step < index && found != nullptr; ++step)
+            found = MenuNext(found);
+        return found;
+    }
     return nullptr;
 }
 
@@ -18,7 +241,73 @@ void CMenuContainer::SetActiveChild(CMenuComponent *child)
     m_ActiveChild = child;
 }
 
-CMenuEffects *CMenuContainer::AllocateLocalEffect(bool)
+void CMenuContainer::ReleaseSlot(int slot)
 {
+    CMenuEffects *runner = m_LocalEffects[slot];
+    m_LocalEffects[slot] = nullptr;
+    if (runner != nullptr)
+        runner->Release();
+}
+
+void CMenuContainer::ReleaseLocalEffects()
+{
+    for (int slot = 0; slot < MENU_LOCAL_EFFECT_SLOTS; ++slot)
+        ReleaseSlot(slot);
+}
+
+CMenuEffects *CMenuContainer::GetLocalEffect(int slot) const
+{
+    return slot >= 0 && slot < MENU_LOCAL_EFFECT_SLOTS ? m_LocalEffects[slot] : nullptr;
+}
+
+CMenuEffects *CMenuContainer::AllocateLocalEffect(bool keepOthers)
+{
+    if (!keepOthers) {
+        // A BEGINLOCALEFFECT run by an effect being aborted here would abort
+        // again and again: it gets no runner and runs its lines at once.
+        if (m_AbortingEffects)
+            return nullptr;
+        m_AbortingEffects = true;
+        for (CMenuEffects *runner : m_LocalEffects)
+            if (runner != nullptr)
+                runner->Abort(this);
+        m_AbortingEffects = false;
+        ReleaseLocalEffects();
+    }
+    for (CMenuEffects *&slot : m_LocalEffects) {
+        if (slot == nullptr) {
+            slot = AllocateEffectRunner();
+            return slot;
+        }
+    }
     return nullptr;
+}
+
+CMenuCommandList *CMenuContainer::GetOnProcessList()
+{
+    if (m_ProcessList == nullptr)
+        m_ProcessList = new CMenuCommandList(this);
+    return m_ProcessList;
+}
+
+static void CopyPageName(char *out, const char *text)
+{
+    size_t length = text != nullptr ? strlen(text) : 0;
+    if (length >= MENU_PAGE_NAME_SIZE) {
+        Trace(0, TRACE_MENUS, "Page name cut to %d characters: %s\n", MENU_PAGE_NAME_SIZE - 1, text);
+        length = MENU_PAGE_NAME_SIZE - 1;
+    }
+    if (length > 0)
+        memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+void CMenuContainer::SetPreviousPageName(const char *text)
+{
+    CopyPageName(m_PreviousPage, text);
+}
+
+void CMenuContainer::SetNextPageName(const char *text)
+{
+    CopyPageName(m_NextPage, text);
 }

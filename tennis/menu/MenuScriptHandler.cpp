@@ -6,6 +6,9 @@
 #include "MenuCommandList.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
+#include "MenuDialog.h"
+#include "MenuEffects.h"
+#include "MenuPage.h"
 #include "MenuKeywords.h"
 #include "MenuMemory.h"
 #include "MenuScriptSource.h"
@@ -18,8 +21,10 @@
 
 CMenuScriptHandler::CMenuScriptHandler()
     : CMenuComponent(MENU_KIND_HANDLER), m_StartParameter(0), m_TextBuffer(nullptr), m_TextLength(0),
-      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Source(nullptr), m_LoadDepth(0),
-      m_LoadCount(0)
+      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Context(-1),
+      m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
+      m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
+      m_Input(nullptr), m_Source(nullptr), m_LoadDepth(0), m_LoadCount(0)
 {
     SetScriptsDirectory("SCRIPTS");
 }
@@ -38,11 +43,34 @@ void CMenuScriptHandler::SetScriptsDirectory(const char *directory)
 void CMenuScriptHandler::Shutdown()
 {
     m_Block = nullptr;
+    m_CurrentPage = nullptr;
+    m_LeavingPage = nullptr;
     delete m_Pages;
     m_Pages = nullptr;
     delete m_Dialogs;
     m_Dialogs = nullptr;
+    delete m_Recipes;
+    m_Recipes = nullptr;
     DestroyDefineList();
+}
+
+void CMenuScriptHandler::Reset()
+{
+    Shutdown();
+    ClearScope();
+    ResetEffectPools();
+    m_StartParameter = 0;
+    m_Context = -1;
+    m_PadsEnabled = true;
+    m_MenuFinished = false;
+    m_EndCode = 0;
+    m_VisibleSent = false;
+    m_DialogReturnCode = 0;
+    m_EventPad = m_LastEventPad = 0;
+    m_PadDebounce = 1;
+    m_Input = nullptr;
+    m_Source = nullptr;
+    SetScriptsDirectory("SCRIPTS");
 }
 
 bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char **buffer, int *length)
@@ -93,7 +121,7 @@ void CMenuScriptHandler::ParseAll(const char *name)
     --m_LoadDepth;
     CloseOpenRecording(sourceName);
     if (m_Block != nullptr)
-        m_Block->CloseOpenRecording(sourceName);
+        m_Block->EndDefinition(sourceName);
     SetMenuSourceName(outerName);
 }
 
@@ -236,7 +264,11 @@ void CMenuScriptHandler::Declare(int token, const char *text, int &position)
             define->SetText(value);
         return;
     }
-    CMenuContainer *block = new CMenuContainer(token == TOKEN_MENU ? MENU_KIND_PAGE : MENU_KIND_DIALOG);
+    CMenuContainer *block = nullptr;
+    if (token == TOKEN_MENU)
+        block = new CMenuPage();
+    else
+        block = new CMenuDialog();
     if (block == nullptr)
         return;
     if (!block->SetName(name)) {
@@ -244,12 +276,16 @@ void CMenuScriptHandler::Declare(int token, const char *text, int &position)
         return;
     }
     block->SetOwner(this);
-    CMenuNode *head = token == TOKEN_MENU ? m_Pages : m_Dialogs;
-    CMenuNode::Link(&head, block);
-    if (token == TOKEN_MENU)
-        m_Pages = static_cast<CMenuContainer *>(head);
-    else
-        m_Dialogs = static_cast<CMenuContainer *>(head);
+    block->SetParent(block);
+    if (token == TOKEN_MENU) {
+        CMenuNode *head = m_Pages;
+        CMenuNode::Link(&head, block);
+        m_Pages = static_cast<CMenuPage *>(head);
+    } else {
+        CMenuNode *head = m_Dialogs;
+        CMenuNode::Link(&head, block);
+        m_Dialogs = static_cast<CMenuDialog *>(head);
+    }
     m_Block = block;
 }
 
@@ -282,6 +318,7 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
         char recipe[MENU_NAME_SIZE];
         ReadArgWord(text, position, recipe, sizeof recipe);
         SkipComponentBody(text, position);
+        AddRecipe(recipe);
         return 1;
     }
     case TOKEN_LOADDEFINES:
@@ -314,14 +351,43 @@ static CMenuContainer *FindBlock(CMenuContainer *list, const char *name)
     return nullptr;
 }
 
-CMenuContainer *CMenuScriptHandler::FindPage(const char *name) const
+CMenuPage *CMenuScriptHandler::FindPage(const char *name) const
 {
-    return FindBlock(m_Pages, name);
+    return static_cast<CMenuPage *>(FindBlock(m_Pages, name));
 }
 
-CMenuContainer *CMenuScriptHandler::FindDialog(const char *name) const
+CMenuDialog *CMenuScriptHandler::FindDialog(const char *name) const
 {
-    return FindBlock(m_Dialogs, name);
+    return static_cast<CMenuDialog *>(FindBlock(m_Dialogs, name));
+}
+
+// Recipes are kept by name until their render lists are read; an object of a
+// recipe's type is drawn by it.
+void CMenuScriptHandler::AddRecipe(const char *name)
+{
+    if (name[0] == '\0' || FindComponentRecipe(name) != nullptr)
+        return;
+    CMenuNode *recipe = new CMenuNode(MENU_KIND_RECIPE);
+    if (recipe == nullptr)
+        return;
+    if (!recipe->SetName(name)) {
+        delete recipe;
+        return;
+    }
+    CMenuNode::Append(&m_Recipes, recipe);
+}
+
+CMenuNode *CMenuScriptHandler::FindComponentRecipe(const char *name) const
+{
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    size_t length = strlen(name);
+    for (CMenuNode *recipe = m_Recipes; recipe != nullptr; recipe = recipe->GetNext()) {
+        const char *recipeName = recipe->GetName();
+        if (recipeName != nullptr && strlen(recipeName) == length && strcasecmp(recipeName, name) == 0)
+            return recipe;
+    }
+    return nullptr;
 }
 
 void CMenuScriptHandler::SetVariableInt(const char *name, int value)

@@ -9,12 +9,26 @@
 // of recursing without end, and one outermost load reads at most
 // MENU_MAX_LOADS scripts in all. At the end of every script, a handler block or
 // local effect left open is closed with a trace line.
+//
+// Navigation: one page is current, with an optional dialog over it; a page
+// switch exits the old page, which goes on being updated (with the negated
+// step) and drawn while its hide transitions play, and enters the new one,
+// whose visible list runs once its show transitions are over and the old page
+// has gone. Pages advance by a fixed 1/60 s per update whatever the frame
+// time. A switch made from the exit list of the page being left enters its
+// page at once; the outer switch then goes on to its own target.
 #pragma once
 
 #include "MenuComponent.h"
 
 class CMenuContainer;
+class CMenuDialog;
+class CMenuPage;
+class IMenuInput;
 class IMenuScriptSource;
+
+// Fixed menu step: 1/60 s.
+constexpr float MENU_STEP = 0.016666668f;
 
 constexpr int MENU_MAX_LOAD_DEPTH = 8;
 // Scripts read, nested ones included, from one outermost load: a script that
@@ -45,12 +59,44 @@ public:
     bool ParseLine();
     int ExecuteCommand(int token, const char *text, int &position) override;
 
-    // Pages and dialogs in list order; lookups ignore case.
-    CMenuContainer *GetPages() const { return m_Pages; }
-    CMenuContainer *GetDialogs() const { return m_Dialogs; }
-    CMenuContainer *FindPage(const char *name) const;
-    CMenuContainer *FindDialog(const char *name) const;
+    // Pages and dialogs in list order; lookups ignore case (null for none or
+    // an empty name).
+    CMenuPage *GetPages() const { return m_Pages; }
+    CMenuDialog *GetDialogs() const { return m_Dialogs; }
+    CMenuPage *FindPage(const char *name) const;
+    CMenuDialog *FindDialog(const char *name) const;
     CMenuContainer *GetBlock() const { return m_Block; }
+    // COMPONENT recipes by name (any case); null for none.
+    CMenuNode *FindComponentRecipe(const char *name) const;
+
+    // Navigation. GotoMenu is false only for a missing page asked for from
+    // inside a running switch; a missing page otherwise ends the flow (-1).
+    bool GotoMenu(const char *name, int startParameter, bool reset, int context);
+    bool GotoMenuByName(const char *name);
+    bool ShowDialog(const char *name, int x, int y);
+    bool EndDialog(int code);
+    void EndMenu(int code);
+    bool IsMenuFinished(bool raw) const;
+    bool IsMenuActive() const { return m_CurrentPage != nullptr || m_LeavingPage != nullptr; }
+    void ExitCurrentPage();
+    const char *GetCurrentPageName() const;
+    CMenuPage *GetCurrentPage() const { return m_CurrentPage; }
+    CMenuPage *GetLeavingPage() const { return m_LeavingPage; }
+    void ClearCurrentPage() { m_CurrentPage = nullptr; }
+    int GetEndCode() const { return m_EndCode; }
+    int GetDialogReturnCode() const { return m_DialogReturnCode; }
+    // Keyboard buttons newly pressed go to the focused object; always false.
+    bool ProcessPadInput(int pad);
+    void SetInput(IMenuInput *input) { m_Input = input; }
+    void EnablePads(bool on) { m_PadsEnabled = on; }
+    bool ArePadsEnabled() const { return m_PadsEnabled; }
+    int GetEventPad() const { return m_EventPad; }
+    int GetLastEventPad() const { return m_LastEventPad; }
+    void SetPadDebounce(int value) { m_PadDebounce = value; }
+    int GetPadDebounce() const { return m_PadDebounce; }
+    // One frame: a fixed step whatever the elapsed time.
+    bool Update(float seconds) override;
+    void Render() override;
 
     int GetStartParameter() const { return m_StartParameter; }
     void SetStartParameter(int parameter) { m_StartParameter = parameter; }
@@ -68,8 +114,12 @@ public:
     // GetVariableString into one buffer shared by every call.
     const char *GetVariableStringBuffer(const char *name);
 
-    // Destroys the pages, dialogs and the program-wide define list.
+    // Destroys the pages, dialogs, recipes and the program-wide define list.
     void Shutdown();
+    // Back to the state of a new handler: shut down, global variables and
+    // handler blocks gone, navigation cleared, effect pools freed. Tests call
+    // it between cases instead of making a new global.
+    void Reset();
 
 private:
     bool LoadNested(const char *name, const char *failure);
@@ -79,16 +129,33 @@ private:
     void ParseAll(const char *name);
     void SkipComponentBody(const char *text, int &position);
     void Declare(int token, const char *text, int &position);
+    void AddRecipe(const char *name);
 
     int m_StartParameter;     // the last page switch's parameter
     char *m_TextBuffer;       // script being read (owned by its loader), null between loads
     int m_TextLength;
     int m_Position;
     CMenuContainer *m_Block;  // MENU or DIALOG being defined, not owned
-    CMenuContainer *m_Pages;  // owned list
-    CMenuContainer *m_Dialogs;  // owned list
+    CMenuPage *m_Pages;       // owned list
+    CMenuDialog *m_Dialogs;   // owned list
+    CMenuNode *m_Recipes;     // owned list of COMPONENT recipe names
+    int m_Context;            // last GotoMenu's context, never read
+    CMenuPage *m_CurrentPage;   // not owned
+    CMenuPage *m_LeavingPage;   // not owned
+    bool m_PadsEnabled;
+    bool m_MenuFinished;
+    int m_EndCode;
+    bool m_VisibleSent;
+    int m_DialogReturnCode;
+    int m_EventPad;
+    int m_LastEventPad;
+    int m_PadDebounce;
+    IMenuInput *m_Input;      // not owned; null reads no keys
     IMenuScriptSource *m_Source;  // not owned
     char m_ScriptsDirectory[MENU_PATH_SIZE / 2];
     int m_LoadDepth;          // loads in progress
     int m_LoadCount;          // scripts read since the outermost load began
 };
+
+// The frontend's one handler, made before main.
+extern CMenuScriptHandler gc_MenuScriptHandler;

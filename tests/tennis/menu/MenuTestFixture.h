@@ -1,12 +1,14 @@
-// Shared fixture of the menu tests: a script handler reading scripts from
-// memory, the trace captured at full verbosity, and helpers that load a text
-// script and collect what PRINTF wrote.
+// Shared fixture of the menu tests: the global script handler reading scripts
+// from memory (reset before and after each case), the trace captured at full
+// verbosity, and helpers that load a text script and collect what PRINTF wrote.
 #pragma once
 
 #include "MemoryScriptSource.h"
 #include "MenuCommandList.h"
 #include "MenuDefine.h"
+#include "MenuDialog.h"
 #include "MenuMemory.h"
+#include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
 #include "TraceCapture.h"
@@ -20,13 +22,14 @@ protected:
     {
         TraceCapture::SetUp();
         gc_TraceSettings.m_Verbosity = 16;
+        m_Handler.Reset();
         m_Handler.SetScriptSource(&m_Source);
         SetMenuStepBudget(-1);
     }
     void TearDown() override
     {
-        m_Handler.Shutdown();
         SetMenuAllocGate(nullptr);
+        m_Handler.Reset();
         SetMenuStepBudget(-1);
         TraceCapture::TearDown();
     }
@@ -56,5 +59,5 @@ protected:
     int Int(const char *name) { return m_Handler.GetVariableIntValue(name); }
 
     MemoryScriptSource m_Source;
-    CMenuScriptHandler m_Handler;
+    CMenuScriptHandler &m_Handler = gc_MenuScriptHandler;
 };

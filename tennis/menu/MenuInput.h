@@ -1,0 +1,24 @@
+// IMenuInput: what the menus read of the keyboard. The PC input layer
+// installs the real one; tests feed masks frame by frame.
+#pragma once
+
+// Fixed menu keys, newly pressed this frame.
+enum : int {
+    MENU_KEY_LEFT = 0x1,
+    MENU_KEY_RIGHT = 0x2,
+    MENU_KEY_UP = 0x4,
+    MENU_KEY_DOWN = 0x8,
+    MENU_KEY_ENTER = 0x10,
+    MENU_KEY_ESCAPE = 0x20,
+    MENU_KEY_TAB = 0x40,
+    MENU_KEY_SPACE = 0x80,
+    MENU_KEY_F1 = 0x100,
+};
+
+class IMenuInput {
+public:
+    virtual ~IMenuInput() = default;
+    // The mask of fixed menu keys newly pressed this frame; 0 while the window
+    // is in the background or a binding is being captured.
+    virtual int GetKeyboardButtons() = 0;
+};
