@@ -202,6 +202,15 @@ private:
     void ArithmeticCommand(int token, const char *text, int &position);
     void SetCommand(const char *text, int &position);
     void PrintCommand(const char *text, int &position);
+    int ExecuteOwnCommand(int token, const char *text, int &position);
+    int ExecuteNamedCommand(int token, const char *text, int &position);
+    int ExecuteFlowCommand(int token, const char *text, int &position);
+    void TextCommand(const char *text, int &position);
+    void PositionCommand(int token, const char *text, int &position);
+    void GetKeyCommand(int control);
+    void StoreInt(int token, const char *text, int &position, int value);
+    // The script handler at the top of the owner chain, or null.
+    class CMenuScriptHandler *GetHandler();
 
     CMenuContainer *m_Parent;       // not owned
     float m_X, m_Y;

@@ -294,7 +294,7 @@ int CMenuComponent::ExecuteVariableCommand(int token, const char *text, int &pos
         return 1;
     }
     default:
-        return 0;
+        return ExecuteOwnCommand(token, text, position);
     }
 }
 

@@ -22,3 +22,17 @@ public:
     // is in the background or a binding is being captured.
     virtual int GetKeyboardButtons() = 0;
 };
+
+// Key bindings and pads as the menus' GETKEY and GETTOTALPADS use them.
+class IMenuBindings {
+public:
+    virtual ~IMenuBindings() = default;
+    // 256 to 259 select binding set 1 to 4 and give "UNDEFINED"; 0 to 8 poll
+    // once and give the display name of what was bound, "UNDEFINED" when
+    // nothing was pressed.
+    virtual const char *CaptureBinding(int control) = 0;
+    // The display name of control 0 to 8 in the selected set.
+    virtual const char *GetBindingName(int control) = 0;
+    // Joysticks found at start-up plus 2.
+    virtual int GetPadCount() = 0;
+};

@@ -24,8 +24,11 @@
 class CMenuContainer;
 class CMenuDialog;
 class CMenuPage;
+class IMenuBindings;
+class IMenuHost;
 class IMenuInput;
 class IMenuScriptSource;
+class IMenuSound;
 
 // Fixed menu step: 1/60 s.
 constexpr float MENU_STEP = 0.016666668f;
@@ -88,6 +91,15 @@ public:
     // Keyboard buttons newly pressed go to the focused object; always false.
     bool ProcessPadInput(int pad);
     void SetInput(IMenuInput *input) { m_Input = input; }
+    // The services the commands reach; each may be null (then silent).
+    void SetBindings(IMenuBindings *bindings) { m_Bindings = bindings; }
+    IMenuBindings *GetBindings() const { return m_Bindings; }
+    void SetSound(IMenuSound *sound) { m_Sound = sound; }
+    IMenuSound *GetSound() const { return m_Sound; }
+    void SetHost(IMenuHost *host) { m_Host = host; }
+    IMenuHost *GetHost() const { return m_Host; }
+    int GetPadPressureUp() const { return m_PadPressureUp; }
+    int GetPadPressureDown() const { return m_PadPressureDown; }
     void EnablePads(bool on) { m_PadsEnabled = on; }
     bool ArePadsEnabled() const { return m_PadsEnabled; }
     int GetEventPad() const { return m_EventPad; }
@@ -151,6 +163,11 @@ private:
     int m_LastEventPad;
     int m_PadDebounce;
     IMenuInput *m_Input;      // not owned; null reads no keys
+    IMenuBindings *m_Bindings;  // not owned
+    IMenuSound *m_Sound;      // not owned
+    IMenuHost *m_Host;        // not owned
+    int m_PadPressureUp;      // nothing sets them: 0
+    int m_PadPressureDown;
     IMenuScriptSource *m_Source;  // not owned
     char m_ScriptsDirectory[MENU_PATH_SIZE / 2];
     int m_LoadDepth;          // loads in progress
