@@ -243,12 +243,13 @@ bool CMenuEffects::Run(float step, CMenuContainer *container)
 
 bool CMenuEffects::Walk(CMenuContainer *container)
 {
-    // One pass visits each queued command at most once more than the queue
-    // holds; a loop of commands alone stops there and goes on next update.
+    // One pass visits at most as many commands as the queue holds (a pass
+    // that pauses or starts an effect never needs more); a loop of commands
+    // alone stops there and goes on from there on the next update.
     for (int visited = 0;; ++visited) {
         if (m_Position == nullptr)
             return true;
-        if (visited > m_Length) {
+        if (visited >= m_Length) {
             if (!m_LoopReported)
                 Trace(0, TRACE_MENUS, "Local effect loops without a pause or effect: one walk per update\n");
             m_LoopReported = true;

@@ -1,0 +1,81 @@
+// Recording fakes of the services the menu commands reach: the sound manager
+// (every call kept as a line of text), key bindings and pads, and the host
+// (quit requests and a text width of 6 units per character).
+#pragma once
+
+#include "MenuInput.h"
+#include "MenuSound.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class FakeMenuSound : public IMenuSound {
+public:
+    void PlaySfx(int id, int channel, int frequency) override { Add("PlaySfx %d %d %d", id, channel, frequency); }
+    bool IsChannelPlaying(int channel) override { return channel == m_PlayingChannel; }
+    bool PlaySampleDelayed(int id, float delay, int channel, int level, float pan, int frequency) override
+    {
+        Add("PlaySampleDelayed %d %g %d %d %g %d", id, (double)delay, channel, level, (double)pan, frequency);
+        return true;
+    }
+    bool StartCrowdStream(int stream, int level) override
+    {
+        Add("StartCrowdStream %d %d", stream, level);
+        return true;
+    }
+    void PlayCommentaryStream(int id, int level, int a, int b) override
+    {
+        Add("PlayCommentaryStream %d %d %d %d", id >= 0 && id < 255 ? 0 : -1, level, a, b);
+    }
+    void StopCommentaryStream() override { Add("StopCommentaryStream"); }
+    void PlayMusic(int track) override { Add("PlayMusic %d", track); }
+    void StopMusic() override { Add("StopMusic"); }
+
+    std::vector<std::string> m_Calls;
+    int m_PlayingChannel = -1;
+
+private:
+    template <class... T>
+    void Add(const char *format, T... values)
+    {
+        char line[128];
+        snprintf(line, sizeof line, format, values...);
+        m_Calls.push_back(line);
+    }
+};
+
+class FakeMenuBindings : public IMenuBindings {
+public:
+    const char *CaptureBinding(int control) override
+    {
+        m_Captures.push_back(control);
+        if (control >= 256 && control <= 259)
+            m_Set = control - 255;
+        if (control >= 0 && control <= 8 && !m_Pressed.empty())
+            return m_Pressed.c_str();
+        return "UNDEFINED";
+    }
+    const char *GetBindingName(int control) override
+    {
+        snprintf(m_Name, sizeof m_Name, "S%dC%d", m_Set, control);
+        return m_Name;
+    }
+    int GetPadCount() override { return 2 + m_Joysticks; }
+
+    std::string m_Pressed;  // the key name captured; empty: nothing pressed
+    std::vector<int> m_Captures;
+    int m_Set = 1;
+    int m_Joysticks = 0;
+
+private:
+    char m_Name[16] = {};
+};
+
+class FakeMenuHost : public IMenuHost {
+public:
+    void PostQuit(int code) override { m_Quits.push_back(code); }
+    float GetTextWidth(int, const char *text) override { return text != nullptr ? 6.0f * (float)strlen(text) : 0.0f; }
+    std::vector<int> m_Quits;
+};
