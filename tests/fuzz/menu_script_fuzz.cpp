@@ -2,13 +2,21 @@
 // script, with LOADDEFINES, LOADOBJECTS and LOADSCRIPT of "D", "O" and "S"
 // resolved in three small scripts held in memory, which load each other too.
 // Then every recorded handler of the handler, its pages and dialogs runs once
-// under a step budget. Allocations are capped per input, so a script that
+// under a step budget, and each page is gone to and run for some frames with
+// keys taken from the input, a dialog shown and ended over it, so the page
+// flow, the object commands and the local effects the script records run
+// too. Allocations are capped per input, so a script that
 // asks for huge variables meets the failure paths instead of the machine's limit.
+#include "FakeMenuInput.h"
+#include "FakeMenuServices.h"
 #include "MemoryScriptSource.h"
 #include "MenuCommandList.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
+#include "MenuDialog.h"
+#include "MenuEffects.h"
 #include "MenuMemory.h"
+#include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "trace.h"
 
@@ -37,6 +45,40 @@ void RunHandlers(CMenuComponent *object)
         RunCommandList(object->PeekEventList(event));
 }
 
+// Goes to each page (at most 8) and runs 90 frames with keys from the input,
+// showing the first dialog over it and ending it half way.
+void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
+{
+    FakeMenuInput input;
+    FakeMenuSound sound;
+    FakeMenuBindings bindings;
+    FakeMenuHost host;
+    handler.SetInput(&input);
+    handler.SetSound(&sound);
+    handler.SetBindings(&bindings);
+    handler.SetHost(&host);
+    size_t key = 0;
+    int pages = 0;
+    for (CMenuPage *page = handler.GetPages(); page != nullptr && pages < 8; page = MenuNext(page), ++pages) {
+        SetMenuStepBudget(5000);
+        handler.GotoMenu(page->GetName(), 0, pages % 2 == 1, -1);
+        if (handler.GetDialogs() != nullptr)
+            handler.ShowDialog(handler.GetDialogs()->GetName(), 10, 20);
+        for (int frame = 0; frame < 90; ++frame) {
+            input.Push(size > 0 ? data[key++ % size] | (frame == 3 ? 0x20 : 0) : 0);
+            handler.ProcessPadInput(0);
+            handler.Update(1.0f / 60.0f);
+            handler.Render();
+            if (frame == 45)
+                handler.EndDialog(1);
+        }
+    }
+    handler.SetInput(nullptr);
+    handler.SetSound(nullptr);
+    handler.SetBindings(nullptr);
+    handler.SetHost(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -58,14 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         handler.LoadTextScript("T");
         SetMenuStepBudget(5000);
         RunHandlers(&handler);
-        for (CMenuContainer *page = handler.GetPages(); page != nullptr; page = MenuNext(page))
+        for (CMenuPage *page = handler.GetPages(); page != nullptr; page = MenuNext(page))
             RunHandlers(page);
-        for (CMenuContainer *dialog = handler.GetDialogs(); dialog != nullptr; dialog = MenuNext(dialog))
+        for (CMenuDialog *dialog = handler.GetDialogs(); dialog != nullptr; dialog = MenuNext(dialog))
             RunHandlers(dialog);
+        RunPages(handler, data, size);
         SetMenuStepBudget(-1);
         handler.GetVariableIntValue("X[1]");
         GetDefineTextOrBlank("FROMD");
     }
+    ResetEffectPools();
     SetMenuAllocGate(nullptr);
     return 0;
 }
