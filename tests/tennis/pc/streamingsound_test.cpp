@@ -180,6 +180,10 @@ TEST_F(SoundKitTest, StreamingSoundsRefuseWhatTheyCannotPlay) {
               0);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(m_Device.CreateStreamingSound(&stream, "x.wav", 0, DS3DALG_DEFAULT, 16, 64, nullptr), E_INVALIDARG);
+    // Blocks of no bytes would make a buffer of none, and a write offset taken modulo 0.
+    EXPECT_EQ(m_Device.CreateStreamingSound(&stream, "x.wav", 0, DS3DALG_DEFAULT, 16, 0, event), E_INVALIDARG);
+    EXPECT_EQ(m_Device.CreateStreamingSound(&stream, "x.wav", 0, DS3DALG_DEFAULT, 0, 64, event), E_INVALIDARG);
+    EXPECT_EQ(stream, nullptr);
     // A format the device cannot play is reported.
     WAVEFORMATEX wide = {WAVE_FORMAT_PCM, 1, 22050, 66150, 3, 24, 0};
     {
@@ -192,6 +196,28 @@ TEST_F(SoundKitTest, StreamingSoundsRefuseWhatTheyCannotPlay) {
     EXPECT_EQ(m_Device.CreateStreamingSound(&stream, (folder / "wide.wav").c_str(), 0, DS3DALG_DEFAULT, 16, 63, event),
               DSERR_BADFORMAT);
     EXPECT_EQ(stream, nullptr);
+    CloseHandle(event);
+}
+
+TEST_F(SoundKitTest, AStreamOfNoDataRepeatsSilenceAndStops) {
+    TempFolder folder;
+    WAVEFORMATEX mono = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    {
+        WaveReader writer;
+        ASSERT_EQ(writer.Open((folder / "empty.wav").c_str(), &mono, WAVEFILE_WRITE), S_OK);
+        writer.Close();
+    }
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    StreamingSound *made = nullptr;
+    ASSERT_EQ(m_Device.CreateStreamingSound(&made, (folder / "empty.wav").c_str(), 0, DS3DALG_DEFAULT, 4, 64, event), 0);
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<StreamingSound> stream(made);
+    ASSERT_EQ(stream->Play(0, DSBPLAY_LOOPING), DS_OK);
+    Mix(32);
+    // Repeating nothing gives silence, not an endless loop, and the stream ends.
+    EXPECT_EQ(stream->RefillNextBlock(TRUE), S_OK);
+    EXPECT_TRUE(stream->FillingWithSilence());
+    EXPECT_FALSE(stream->IsPlaying());
     CloseHandle(event);
 }
 
