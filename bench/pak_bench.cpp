@@ -3,14 +3,16 @@
 // Both runs read from the page cache after the first pass, so the figures
 // compare the reader's own costs (lookups, positioned reads of the shared
 // file) with plain sequential reads. The goal is at most 1.2 times the flat
-// file's time; run with --benchmark_enable_random_interleaving=true and
-// repetitions so machine load falls on both alike.
+// file's time. BM_ArchiveAgainstFlatFile runs both in turn in every
+// iteration and reports the ratio; the separate benchmarks are best run with
+// --benchmark_enable_random_interleaving=true and repetitions.
 #include "PakFile.h"
 #include "PakWriter.h"
 #include "trace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +119,50 @@ void BM_FlatFileSameReads(benchmark::State &state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.total);
 }
 BENCHMARK(BM_FlatFileSameReads)->Unit(benchmark::kMillisecond);
+
+// Both in turn in every iteration, so machine load falls on them alike; the counter gives the
+// archive's time over the flat file's (the goal: at most 1.2).
+void BM_ArchiveAgainstFlatFile(benchmark::State &state)
+{
+    const Data &data = GetData();
+    SetTraceDebugOutput(Quiet);
+    std::vector<unsigned char> buffer(data.largest);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration archive{}, flat{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            CPakFile pak(PAK_MAIN);
+            if (!pak.OpenArchive(data.archive.c_str()))
+                abort();
+            for (int i = 0; i < FILE_COUNT; i++) {
+                int handle = pak.OpenFile(data.names[(size_t)i].c_str());
+                int got = pak.ReadFile(buffer.data(), data.lengths[(size_t)i], handle);
+                pak.CloseFile(handle);
+                if (got != (int)data.lengths[(size_t)i])
+                    abort();
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        archive += Clock::now() - start;
+
+        start = Clock::now();
+        FILE *file = fopen(data.flat.c_str(), "rb");
+        if (file == nullptr)
+            abort();
+        for (int i = 0; i < FILE_COUNT; i++) {
+            if (fread(buffer.data(), 1, data.lengths[(size_t)i], file) != data.lengths[(size_t)i])
+                abort();
+        }
+        fclose(file);
+        benchmark::DoNotOptimize(buffer.data());
+        flat += Clock::now() - start;
+    }
+    state.counters["archive_over_flat"] =
+        std::chrono::duration<double>(archive).count() / std::chrono::duration<double>(flat).count();
+    SetTraceDebugOutput(nullptr);
+}
+BENCHMARK(BM_ArchiveAgainstFlatFile)->Unit(benchmark::kMillisecond);
 
 // Removes the data folder when the program ends.
 struct Cleanup {

@@ -5,10 +5,12 @@
 // memcpy into destinations of the same sizes (one per level, as the rasters
 // hold them), and the dictionary file's bytes read from disk (from the page
 // cache after the first pass). The goal is a load at no less than a third of
-// memcpy's rate. Run with --benchmark_enable_random_interleaving=true and
-// repetitions so machine load falls on all three alike.
+// memcpy's rate. BM_LoadAgainstBaselines runs the three in turn in every
+// iteration and reports both ratios; the separate benchmarks are best run
+// with --benchmark_enable_random_interleaving=true and repetitions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +195,69 @@ void BM_ReadDictionaryFileBytes(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d->bytes.size()));
 }
 BENCHMARK(BM_ReadDictionaryFileBytes)->Unit(benchmark::kMillisecond);
+
+// The three side by side in each iteration, so machine load falls on them alike; the counters
+// give the load's speed as a fraction of memcpy's and of the file read's (the goal: at least
+// 0.33 of memcpy).
+void BM_LoadAgainstBaselines(benchmark::State &state)
+{
+    const Dictionary *d = GetDictionary();
+    if (!d)
+    {
+        state.SkipWithError("the dictionary could not be made");
+        return;
+    }
+    std::vector<std::vector<RwUInt8>> destinations;
+    size_t total = 0;
+    for (size_t bytes : d->levelBytes)
+    {
+        destinations.emplace_back(bytes);
+        total += bytes;
+    }
+    std::vector<RwUInt8> buffer(d->bytes.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration load{}, copy{}, file{};
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        RwMemory memory{const_cast<RwUInt8 *>(d->bytes.data()), static_cast<RwUInt32>(d->bytes.size())};
+        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+        RwTexDictionary *dict = nullptr;
+        if (stream && RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr))
+            dict = RwTexDictionaryStreamRead(stream);
+        RwStreamClose(stream, nullptr);
+        load += Clock::now() - start;
+        RwInt32 count = 0;
+        if (dict)
+            RwTexDictionaryForAllTextures(dict, CountTexture, &count);
+        if (count != kTextures)
+            state.SkipWithError("the dictionary did not load whole");
+        RwTexDictionaryDestroy(dict);
+
+        start = Clock::now();
+        const RwUInt8 *from = d->bytes.data() + (d->bytes.size() - total);
+        for (std::vector<RwUInt8> &destination : destinations)
+        {
+            std::memcpy(destination.data(), from, destination.size());
+            from += destination.size();
+        }
+        benchmark::ClobberMemory();
+        copy += Clock::now() - start;
+
+        start = Clock::now();
+        FILE *in = std::fopen(d->file.c_str(), "rb");
+        if (!in || std::fread(buffer.data(), 1, buffer.size(), in) != buffer.size())
+            state.SkipWithError("the file could not be read");
+        if (in)
+            std::fclose(in);
+        benchmark::ClobberMemory();
+        file += Clock::now() - start;
+    }
+    const double loadSeconds = std::chrono::duration<double>(load).count();
+    state.counters["load_vs_memcpy"] = std::chrono::duration<double>(copy).count() / loadSeconds;
+    state.counters["load_vs_file"] = std::chrono::duration<double>(file).count() / loadSeconds;
+}
+BENCHMARK(BM_LoadAgainstBaselines)->Unit(benchmark::kMillisecond);
 
 // Removes the dictionary file when the program ends.
 struct Cleanup

@@ -4,7 +4,9 @@
 // place in the archive (pread), so reads of different handles need no seek and
 // the C library's buffer copies nothing; an archive with no descriptor (a
 // file in memory) is read through stdio, seeking only when the last read did
-// not end where the next begins. Tables are parsed field by field. Everything read from the archive is
+// not end where the next begins. Tables are parsed field by field; each file's
+// link and name hash are also kept in a compact table that lookups walk,
+// comparing names only where the hashes agree. Everything read from the archive is
 // checked before use: a corrupt or hostile archive is refused with a trace
 // line, and a handle can never read bytes outside its own file.
 #include "PakFile.h"
@@ -43,6 +45,15 @@ static int32_t ReadLE32(const unsigned char *p)
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
+// FNV-1a of a zero-terminated name.
+static uint32_t NameHash(const char *name)
+{
+    uint32_t hash = 2166136261u;
+    for (; *name != '\0'; name++)
+        hash = (hash ^ (unsigned char)*name) * 16777619u;
+    return hash;
+}
+
 static void CopyName(char *to, const unsigned char *from)
 {
     memcpy(to, from, PAK_NAME_SIZE);
@@ -65,6 +76,7 @@ void CPakFile::Reset()
     CloseArchive();
     m_Directories.reset();
     m_Files.reset();
+    m_FileLinks.reset();
     m_DirectoryCount = 0;
     m_FileCount = 0;
     m_CurrentDirectory = -1;
@@ -135,7 +147,8 @@ bool CPakFile::ReadTables(const char *name, int64_t archiveSize)
     }
     m_Directories.reset(new CPakDirectoryEntry[m_DirectoryCount > 0 ? m_DirectoryCount : 1]);
     m_Files.reset(new CPakFileEntry[m_FileCount > 0 ? m_FileCount : 1]);
-    if (m_Directories == nullptr || m_Files == nullptr) {
+    m_FileLinks.reset(new CFileLink[m_FileCount > 0 ? m_FileCount : 1]);
+    if (m_Directories == nullptr || m_Files == nullptr || m_FileLinks == nullptr) {
         Trace(-1, TRACE_PAK, "CPakFile::OpenArchive: %s: no memory for the tables\n", name);
         return false;
     }
@@ -154,6 +167,7 @@ bool CPakFile::ReadTables(const char *name, int64_t archiveSize)
         f.m_Offset = ReadLE32(p + 36);
         f.m_Length = ReadLE32(p + 40);
         f.m_Extra = ReadLE32(p + 44);
+        m_FileLinks[i] = CFileLink{f.m_Next, NameHash(f.m_Name)};
     }
     return true;
 }
@@ -268,8 +282,9 @@ const CPakFileEntry *CPakFile::FindFile(const char *name)
 {
     if (m_CurrentDirectory < 0 || name == nullptr)
         return nullptr;
-    for (int32_t i = m_Directories[m_CurrentDirectory].m_FirstFile; i >= 0; i = m_Files[i].m_Next) {
-        if (strcmp(m_Files[i].m_Name, name) != 0)
+    const uint32_t hash = NameHash(name);
+    for (int32_t i = m_Directories[m_CurrentDirectory].m_FirstFile; i >= 0; i = m_FileLinks[i].m_Next) {
+        if (m_FileLinks[i].m_NameHash != hash || strcmp(m_Files[i].m_Name, name) != 0)
             continue;
         if (m_Files[i].m_Length == 0) {
             DebugPrint("**** FILE ERROR **** - Attempting to open file %s, file has no length\n", name);

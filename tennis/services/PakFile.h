@@ -116,6 +116,13 @@ private:
     int32_t m_CurrentDirectory;  // index, -1 when there is no tree
     std::unique_ptr<CPakDirectoryEntry[]> m_Directories;
     std::unique_ptr<CPakFileEntry[]> m_Files;
+    // Each file's next link and name hash, side by side: lookups walk these and compare names
+    // only where the hashes agree.
+    struct CFileLink {
+        int32_t m_Next;
+        uint32_t m_NameHash;
+    };
+    std::unique_ptr<CFileLink[]> m_FileLinks;
     int64_t m_DataOffset;
     CSlot m_Slots[PAK_HANDLE_COUNT + 1];  // slot 0 is never used
     int m_ArchiveDescriptor;              // the archive's descriptor for positioned reads, -1 for none
