@@ -1,0 +1,217 @@
+// Pages and dialogs as containers: routing of block lines, the object
+// factory, child lookups with indices, process lists, the leaving page, and
+// the life of a dialog shown over a page.
+#include "MenuEffects.h"
+#include "MenuKeywords.h"
+#include "MenuTestFixture.h"
+
+namespace {
+
+class MenuContainerTest : public MenuTest {
+protected:
+    CMenuPage *Page(const char *name = "P")
+    {
+        CMenuPage *page = m_Handler.FindPage(name);
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    static std::vector<std::string> ChildNames(CMenuContainer *container)
+    {
+        std::vector<std::string> names;
+        for (CMenuComponent *child = container->GetChildren(); child != nullptr; child = MenuNext(child))
+            names.push_back(child->GetName());
+        return names;
+    }
+};
+
+TEST_F(MenuContainerTest, ObjectBlocksTakeTheirLinesAndTheirEnd)
+{
+    ASSERT_TRUE(Load("MENU P\n OBJECT TEXT A\n  INT INSIDE\n  ONSELECT\n   PRINTF selected\n  END\n END\n"
+                     " OBJECT MENULIST B 3\n END\n INT PAGEVAR\nEND\nINT AFTER\n"));
+    CMenuPage *page = Page();
+    EXPECT_EQ(ChildNames(page), (std::vector<std::string>{"A", "B"}));
+    CMenuComponent *a = page->FindObject("A");
+    EXPECT_EQ(a->GetType(), 1003);
+    EXPECT_EQ(a->GetParent(), page);
+    EXPECT_EQ(a->GetOwner(), page);
+    EXPECT_STREQ(a->GetVariables()->GetName(), "INSIDE");
+    EXPECT_NE(a->PeekEventList(MENU_EVENT_SELECT), nullptr);  // the child's list, not the page's
+    EXPECT_EQ(page->PeekEventList(MENU_EVENT_SELECT), nullptr);
+    EXPECT_EQ(page->FindObject("B")->GetType(), 23);  // plain object of its type for now
+    EXPECT_STREQ(page->GetVariables()->GetName(), "PAGEVAR");
+    EXPECT_EQ(m_Handler.GetBlock(), nullptr);  // the second END ended the page
+    EXPECT_STREQ(m_Handler.GetVariables()->GetName(), "AFTER");
+    a->OnSelect();
+    EXPECT_EQ(Prints(), "SELECTED");
+}
+
+TEST_F(MenuContainerTest, ObjectTypesAndRecipes)
+{
+    ASSERT_TRUE(Load("COMPONENT SELECTOR\n DRAW\nENDCOMPONENT\nMENU P\n OBJECT SELECTOR S\n END\n"
+                     " OBJECT CUSTOM3 C\n END\n OBJECT NOSUCHTYPE N\n END\nEND\n"));
+    CMenuPage *page = Page();
+    CMenuComponent *s = page->FindObject("S");
+    EXPECT_EQ(s->GetKind(), MENU_KIND_RECIPE_OBJECT);  // the recipe wins over the table
+    EXPECT_EQ(s->GetType(), 1);
+    EXPECT_EQ(page->FindObject("C")->GetType(), 5);
+    EXPECT_EQ(page->FindObject("N")->GetType(), 0);
+    EXPECT_TRUE(Contains("UNKNOWN OBJECT NOSUCHTYPE"));
+}
+
+TEST_F(MenuContainerTest, FindObjectWithIndices)
+{
+    ASSERT_TRUE(Load("MENU P\n INT ONE 1\n SET ONE 1\n REAL HALF\n SET HALF 2.7\n STRING S\n"
+                     " OBJECT TEXT ITEM\n END\n OBJECT TEXT ITEM\n END\n OBJECT TEXT OTHER\n END\n"
+                     " OBJECT TEXT \"item\"\n END\nEND\n"));
+    CMenuPage *page = Page();
+    CMenuComponent *first = page->GetChildren();
+    CMenuComponent *second = MenuNext(first);
+    CMenuComponent *other = MenuNext(second);
+    CMenuComponent *quoted = MenuNext(other);
+    struct Case {
+        const char *m_Name;
+        CMenuComponent *m_Found;
+    };
+    const Case cases[] = {
+        {"ITEM", first},     {"ITEM[0]", first},  {"ITEM[1]", second}, {"ITEM[2]", other},
+        {"ITEM[3]", quoted}, {"ITEM[4]", nullptr}, {"ITEM[-1]", first}, {"ITEM[ONE]", second},
+        {"ITEM[HALF]", other}, {"ITEM[S]", first}, {"item", first},     {"ITE", nullptr},
+        {"ITEM[1", second},  {"", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(page->FindObject(c.m_Name), c.m_Found);
+    }
+    EXPECT_EQ(page->FindObject(nullptr), nullptr);
+    CMenuPage empty;
+    EXPECT_EQ(empty.FindObject("ITEM"), nullptr);
+}
+
+TEST_F(MenuContainerTest, LongNamesAreCutWithATraceLine)
+{
+    std::string longName(200, 'N');
+    std::string longIndex(200, '1');
+    ASSERT_TRUE(Load("MENU P\n OBJECT TEXT " + longName + "\n END\nEND\n"));
+    CMenuPage *page = Page();
+    EXPECT_EQ(strlen(page->GetChildren()->GetName()), 159u);
+    Lines().clear();
+    EXPECT_EQ(page->FindObject(longName.c_str()), page->GetChildren());
+    EXPECT_TRUE(Contains("FindObject: name cut to 159 characters"));
+    EXPECT_EQ(page->FindObject((longName + "[" + longIndex + "]").c_str()), nullptr);
+    EXPECT_TRUE(Contains("FindObject: index cut to 127 characters"));
+    page->SetPreviousPageName(longName.c_str());
+    EXPECT_EQ(strlen(page->GetPreviousPageName()), 127u);
+    EXPECT_TRUE(Contains("Page name cut to 127 characters"));
+    page->SetNextPageName(nullptr);
+    EXPECT_STREQ(page->GetNextPageName(), "");
+}
+
+TEST_F(MenuContainerTest, ProcessBodiesJoinAndRunWhileEntered)
+{
+    ASSERT_TRUE(Load("MENU P\n ONPROCESS\n  PRINTF one\n END\n OBJECT TEXT A\n END\n ONPROCESS\n  PRINTF two\n"
+                     " END\nEND\n"));
+    CMenuPage *page = Page();
+    page->Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "ONE TWO");
+    page->Exit();
+    page->Update(-MENU_STEP);
+    EXPECT_EQ(Prints(), "");
+    page->Enter();
+    page->Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "ONE TWO");
+}
+
+TEST_F(MenuContainerTest, LeavingPageRunsLocalEffectsButNotItsProcessList)
+{
+    ASSERT_TRUE(Load("INT X\nMENU P\n OBJECT TEXT A\n END\n ONPROCESS\n  ADD X 100\n END\nEND\n"));
+    CMenuPage *page = Page();
+    page->Exit();
+    CMenuEffects *runner = page->AllocateLocalEffect(false);
+    runner->AddCommand(TOKEN_ADD, "X 1");
+    runner->AddCommand(TOKEN_PAUSELOCALEFFECT, "0");
+    page->Update(-MENU_STEP);
+    EXPECT_EQ(Int("X"), 1);
+}
+
+TEST_F(MenuContainerTest, DialogVisibleListRunsOncePerShowing)
+{
+    ASSERT_TRUE(Load("MENU P\nEND\nDIALOG D\n OBJECT TEXT A\n  EFFECTON FADEIN 0 20\n END\n"
+                     " ONDIALOGENTER\n  PRINTF enter\n END\n ONDIALOGVISIBLE\n  PRINTF visible\n END\n"
+                     " ONDIALOGEXIT\n  PRINTF exit\n END\nEND\n"));
+    CMenuPage *page = Page();
+    CMenuDialog *dialog = m_Handler.FindDialog("D");
+    ASSERT_TRUE(page->ShowDialog(dialog, 40, 30));
+    EXPECT_EQ(dialog->GetX(), 40.0f);
+    EXPECT_EQ(Prints(), "ENTER");
+    for (int i = 0; i < 10; ++i)
+        page->Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "VISIBLE");
+    page->EndDialog();
+    EXPECT_EQ(Prints(), "EXIT");
+    EXPECT_EQ(page->GetShownDialog(), nullptr);
+    ASSERT_TRUE(page->ShowDialog(dialog, 0, 0));
+    for (int i = 0; i < 10; ++i)
+        page->Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "ENTER VISIBLE");
+    EXPECT_FALSE(page->ShowDialog(nullptr, 0, 0));
+    EXPECT_EQ(page->GetShownDialog(), nullptr);
+}
+
+TEST_F(MenuContainerTest, EndingOneDialogAndShowingAnother)
+{
+    ASSERT_TRUE(Load("MENU P\n ONMENUDIALOGCLOSE\n  PRINTF closed\n END\nEND\n"
+                     "DIALOG ONE\n OBJECT TEXT A\n  EFFECTOFF FADEOUT 0 1\n  ONRENDERBEGIN\n   PRINTF drawone\n  END\n"
+                     " END\nEND\n"
+                     "DIALOG TWO\n OBJECT TEXT B\n  ONRENDERBEGIN\n   PRINTF drawtwo\n  END\n END\nEND\n"));
+    CMenuPage *page = Page();
+    page->ShowDialog(m_Handler.FindDialog("ONE"), 0, 0);
+    page->EndDialog();
+    page->ShowDialog(m_Handler.FindDialog("TWO"), 0, 0);
+    EXPECT_EQ(page->GetClosingDialog(), m_Handler.FindDialog("ONE"));
+    Prints();
+    page->Render();
+    EXPECT_EQ(Prints(), "DRAWTWO DRAWONE");  // the closing one over the new one
+    int updates = 0;
+    while (page->GetClosingDialog() != nullptr && updates < 100) {
+        page->Update(MENU_STEP);
+        ++updates;
+    }
+    EXPECT_LT(updates, 62);
+    EXPECT_EQ(Prints(), "CLOSED");
+    page->Render();
+    EXPECT_EQ(Prints(), "DRAWTWO");
+}
+
+TEST_F(MenuContainerTest, CancelGoesToTheDialogWhenOneIsShown)
+{
+    ASSERT_TRUE(Load("MENU P\n ONMENUCNTRLCANCEL\n  PRINTF pagecancel\n END\n ONMENUCNTRLCHANGE\n  PRINTF never\n"
+                     " END\nEND\nDIALOG D\n ONDIALOGCANCEL\n  PRINTF dialogcancel\n END\nEND\n"));
+    CMenuPage *page = Page();
+    page->Cancel();
+    EXPECT_EQ(Prints(), "PAGECANCEL");
+    page->ShowDialog(m_Handler.FindDialog("D"), 0, 0);
+    page->Cancel();
+    EXPECT_EQ(Prints(), "DIALOGCANCEL");
+    for (int i = 0; i < 100; ++i)
+        page->Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "");  // no dialog closed, no control change
+}
+
+TEST_F(MenuContainerTest, EventKeywordsOfTheOtherKindGoToTheHandler)
+{
+    ASSERT_TRUE(Load("DIALOG D\n ONMENUENTER\n  PRINTF x\n END\nEND\n"));
+    CMenuDialog *dialog = m_Handler.FindDialog("D");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->PeekDialogEvent(MENU_DIALOG_ENTER), nullptr);
+}
+
+TEST_F(MenuContainerTest, ObjectLeftOpenAtTheEndOfTheScriptIsClosed)
+{
+    ASSERT_TRUE(Load("MENU P\n OBJECT TEXT A\n  INT X\n"));
+    EXPECT_TRUE(Contains("OBJECT A left open in T, closed"));
+    Lines().clear();
+    ASSERT_TRUE(Load("INT AFTER\n"));
+    EXPECT_STREQ(m_Handler.GetVariables()->GetName(), "AFTER");
+}
+
+}  // namespace
