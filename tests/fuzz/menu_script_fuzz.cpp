@@ -65,7 +65,7 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
         if (handler.GetDialogs() != nullptr)
             handler.ShowDialog(handler.GetDialogs()->GetName(), 10, 20);
         for (int frame = 0; frame < 90; ++frame) {
-            input.Push(size > 0 ? data[key++ % size] | (frame == 3 ? 0x20 : 0) : 0);
+            input.SetFrameMask(size > 0 ? data[key++ % size] | (frame == 3 ? 0x20 : 0) : 0);
             handler.ProcessPadInput(0);
             handler.Update(1.0f / 60.0f);
             handler.Render();

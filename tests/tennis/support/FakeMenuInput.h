@@ -1,23 +1,20 @@
-// Keyboard masks fed to the menus frame by frame: each call takes the next
-// mask, 0 once they run out.
+// Keyboard masks fed to the menus frame by frame: the mask of the frame being
+// run, read as often as asked and gone with the frame, as newly pressed keys
+// are on the real keyboard (a frame that does not read them loses them).
 #pragma once
 
 #include "MenuInput.h"
 
-#include <deque>
-
 class FakeMenuInput : public IMenuInput {
 public:
-    void Push(int mask) { m_Masks.push_back(mask); }
+    void SetFrameMask(int mask) { m_Mask = mask; }
     int GetKeyboardButtons() override
     {
-        if (m_Masks.empty())
-            return 0;
-        int mask = m_Masks.front();
-        m_Masks.pop_front();
-        return mask;
+        ++m_Reads;
+        return m_Mask;
     }
+    int m_Reads = 0;
 
 private:
-    std::deque<int> m_Masks;
+    int m_Mask = 0;
 };

@@ -50,9 +50,10 @@ public:
     // One frame: the keys of mask, then the update.
     void Frame(int mask = 0, float elapsed = 1.0f / 60.0f)
     {
-        m_Input.Push(mask);
+        m_Input.SetFrameMask(mask);
         Handler().ProcessPadInput(0);
         Handler().Update(elapsed);
+        m_Input.SetFrameMask(0);
     }
     void Frames(int count)
     {
