@@ -337,6 +337,25 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
         ReadArgWord(text, position, name, sizeof name);
         LoadTextScript(name);
         return 1;
+    case TOKEN_SETMENUPREVIOUS:
+    case TOKEN_SETMENUNEXT: {
+        char page[MENU_NAME_SIZE];
+        char target[MENU_PAGE_NAME_SIZE + 1];  // one more: a longer name is cut with a trace line
+        ReadArgWord(text, position, page, sizeof page);
+        ReadArgWord(text, position, target, sizeof target);
+        if (CMenuPage *found = FindPage(page)) {
+            if (token == TOKEN_SETMENUPREVIOUS)
+                found->SetPreviousPageName(target);
+            else
+                found->SetNextPageName(target);
+        }
+        return 1;
+    }
+    case TOKEN_DISABLEMENUPAD:
+    case TOKEN_ENABLEMENUPAD:
+        m_PadsEnabled = token == TOKEN_ENABLEMENUPAD;
+        Trace(0, TRACE_MENUS, m_PadsEnabled ? "\n\n\nEnabling Pads!\n" : "\n\n\nDisabling Pads!\n");
+        return 1;
     default:
         return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
     }

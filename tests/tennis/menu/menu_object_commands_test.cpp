@@ -234,6 +234,20 @@ TEST_F(MenuObjectCommandsTest, PreviousAndNextPages)
     EXPECT_STREQ(m_Handler.GetCurrentPageName(), "IV");
 }
 
+TEST_F(MenuObjectCommandsTest, HandlerStatementsForPagesAndPads)
+{
+    Run(Object("CALLER"), "SETMENUPREVIOUS p Q");
+    Run(Object("CALLER"), "SETMENUNEXT P \"IV\"");
+    Run(Object("CALLER"), "SETMENUNEXT NOPAGE Q");  // nothing
+    EXPECT_STREQ(Page()->GetPreviousPageName(), "Q");
+    EXPECT_STREQ(Page()->GetNextPageName(), "IV");
+    Run(Object("CALLER"), "DISABLEMENUPAD");
+    EXPECT_FALSE(m_Handler.ArePadsEnabled());
+    EXPECT_TRUE(Contains("Disabling Pads!"));
+    Run(Object("CALLER"), "ENABLEMENUPAD");
+    EXPECT_TRUE(m_Handler.ArePadsEnabled());
+}
+
 TEST_F(MenuObjectCommandsTest, Sound)
 {
     struct Case {
