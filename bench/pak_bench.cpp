@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -120,17 +120,26 @@ void BM_FlatFileSameReads(benchmark::State &state)
 }
 BENCHMARK(BM_FlatFileSameReads)->Unit(benchmark::kMillisecond);
 
-// Both in turn in every iteration, so machine load falls on them alike; the counter gives the
-// archive's time over the flat file's (the goal: at most 1.2).
+// This thread's processor time in seconds, kernel time included (the copies out of the page
+// cache count): other programs on a loaded machine do not stretch it as they stretch the clock.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both in turn in every iteration, timed in this thread's processor time, so machine load
+// falls on them alike; the counter gives the archive's time over the flat file's (the goal:
+// at most 1.2).
 void BM_ArchiveAgainstFlatFile(benchmark::State &state)
 {
     const Data &data = GetData();
     SetTraceDebugOutput(Quiet);
     std::vector<unsigned char> buffer(data.largest);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration archive{}, flat{};
+    double archive = 0, flat = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        double start = ThreadSeconds();
         {
             CPakFile pak(PAK_MAIN);
             if (!pak.OpenArchive(data.archive.c_str()))
@@ -144,9 +153,9 @@ void BM_ArchiveAgainstFlatFile(benchmark::State &state)
             }
         }
         benchmark::DoNotOptimize(buffer.data());
-        archive += Clock::now() - start;
+        archive += ThreadSeconds() - start;
 
-        start = Clock::now();
+        start = ThreadSeconds();
         FILE *file = fopen(data.flat.c_str(), "rb");
         if (file == nullptr)
             abort();
@@ -156,10 +165,9 @@ void BM_ArchiveAgainstFlatFile(benchmark::State &state)
         }
         fclose(file);
         benchmark::DoNotOptimize(buffer.data());
-        flat += Clock::now() - start;
+        flat += ThreadSeconds() - start;
     }
-    state.counters["archive_over_flat"] =
-        std::chrono::duration<double>(archive).count() / std::chrono::duration<double>(flat).count();
+    state.counters["archive_over_flat"] = archive / flat;
     SetTraceDebugOutput(nullptr);
 }
 BENCHMARK(BM_ArchiveAgainstFlatFile)->Unit(benchmark::kMillisecond);

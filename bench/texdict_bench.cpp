@@ -10,8 +10,8 @@
 // with --benchmark_enable_random_interleaving=true and repetitions.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,9 +196,18 @@ void BM_ReadDictionaryFileBytes(benchmark::State &state)
 }
 BENCHMARK(BM_ReadDictionaryFileBytes)->Unit(benchmark::kMillisecond);
 
-// The three side by side in each iteration, so machine load falls on them alike; the counters
-// give the load's speed as a fraction of memcpy's and of the file read's (the goal: at least
-// 0.33 of memcpy).
+// This thread's processor time in seconds, kernel time included (the copies out of the page
+// cache count): other programs on a loaded machine do not stretch it as they stretch the clock.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The three side by side in each iteration, timed in this thread's processor time, so machine
+// load falls on them alike; the counters give the load's speed as a fraction of memcpy's and
+// of the file read's (the goal: at least 0.33 of memcpy).
 void BM_LoadAgainstBaselines(benchmark::State &state)
 {
     const Dictionary *d = GetDictionary();
@@ -215,18 +224,17 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
         total += bytes;
     }
     std::vector<RwUInt8> buffer(d->bytes.size());
-    using Clock = std::chrono::steady_clock;
-    Clock::duration load{}, copy{}, file{};
+    double load = 0, copy = 0, file = 0;
     for (auto _ : state)
     {
-        Clock::time_point start = Clock::now();
+        double start = ThreadSeconds();
         RwMemory memory{const_cast<RwUInt8 *>(d->bytes.data()), static_cast<RwUInt32>(d->bytes.size())};
         RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
         RwTexDictionary *dict = nullptr;
         if (stream && RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr))
             dict = RwTexDictionaryStreamRead(stream);
         RwStreamClose(stream, nullptr);
-        load += Clock::now() - start;
+        load += ThreadSeconds() - start;
         RwInt32 count = 0;
         if (dict)
             RwTexDictionaryForAllTextures(dict, CountTexture, &count);
@@ -234,7 +242,7 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
             state.SkipWithError("the dictionary did not load whole");
         RwTexDictionaryDestroy(dict);
 
-        start = Clock::now();
+        start = ThreadSeconds();
         const RwUInt8 *from = d->bytes.data() + (d->bytes.size() - total);
         for (std::vector<RwUInt8> &destination : destinations)
         {
@@ -242,20 +250,19 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
             from += destination.size();
         }
         benchmark::ClobberMemory();
-        copy += Clock::now() - start;
+        copy += ThreadSeconds() - start;
 
-        start = Clock::now();
+        start = ThreadSeconds();
         FILE *in = std::fopen(d->file.c_str(), "rb");
         if (!in || std::fread(buffer.data(), 1, buffer.size(), in) != buffer.size())
             state.SkipWithError("the file could not be read");
         if (in)
             std::fclose(in);
         benchmark::ClobberMemory();
-        file += Clock::now() - start;
+        file += ThreadSeconds() - start;
     }
-    const double loadSeconds = std::chrono::duration<double>(load).count();
-    state.counters["load_vs_memcpy"] = std::chrono::duration<double>(copy).count() / loadSeconds;
-    state.counters["load_vs_file"] = std::chrono::duration<double>(file).count() / loadSeconds;
+    state.counters["load_vs_memcpy"] = copy / load;
+    state.counters["load_vs_file"] = file / load;
 }
 BENCHMARK(BM_LoadAgainstBaselines)->Unit(benchmark::kMillisecond);
 
