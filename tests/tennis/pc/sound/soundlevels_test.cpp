@@ -3,12 +3,10 @@
 // back end writes what it hears to a file, and the kit's WaveReader reads it
 // back. A sine of peak 16000 must come out at the decibel law's levels.
 #include "SoundDevice.h"
-#include "WaveImage.h"
+#include "WaveOutput.h"
 #include "win32.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,55 +16,21 @@
 
 namespace {
 
-constexpr int kPeak = 16000;
+constexpr int kPeak = kTonePeak;
 constexpr int kFrames = 22050 / 4; // a quarter of a second
-
-// The output file of this process (OpenAL reads its configuration once).
-std::string OutputPath() {
-    static std::string path = [] {
-        std::string p = "/tmp/ostelin-wave-" + std::to_string(getpid()) + ".wav";
-        setenv("OSTELIN_WAVE_OUT", p.c_str(), 1);
-        return p;
-    }();
-    return path;
-}
-
-// A stereo sine with a period of 40 frames, so its samples reach the peak exactly.
-std::vector<uint8_t> Tone() {
-    std::vector<uint8_t> data;
-    for (int k = 0; k < kFrames; k++) {
-        auto s = (int16_t)std::lround(kPeak * std::sin(2.0 * M_PI * k / 40.0));
-        WavePut16(data, (uint16_t)s);
-        WavePut16(data, (uint16_t)s);
-    }
-    return WavePcm(2, 22050, 16, data);
-}
 
 struct Levels {
     int left = 0, right = 0;
 };
 
 // The peaks of each side of what the device wrote.
-Levels ReadPeaks(const std::string &path) {
-    WaveReader reader;
-    EXPECT_EQ(reader.Open(path.c_str(), nullptr, WAVEFILE_READ), S_OK);
+Levels ReadPeaks() {
+    std::vector<int16_t> samples = ReadWaveOutput();
+    EXPECT_GT(samples.size(), (size_t)kFrames * 2); // the tone and the silence around it
     Levels peaks;
-    const WAVEFORMATEX *f = reader.Format();
-    if (!f) {
-        return peaks;
-    }
-    EXPECT_EQ(f->nChannels, 2);
-    EXPECT_EQ(f->wBitsPerSample, 16);
-    EXPECT_EQ(f->nSamplesPerSec, 22050u);
-    std::vector<BYTE> bytes(reader.DataSize());
-    DWORD read = 0;
-    reader.Read(bytes.data(), (DWORD)bytes.size(), &read);
-    EXPECT_GT(read, (DWORD)kFrames * 4); // the tone and the silence around it
-    for (DWORD i = 0; i + 4 <= read; i += 4) {
-        int l = (int16_t)(uint16_t)(bytes[i] | bytes[i + 1] << 8);
-        int r = (int16_t)(uint16_t)(bytes[i + 2] | bytes[i + 3] << 8);
-        peaks.left = std::max(peaks.left, std::abs(l));
-        peaks.right = std::max(peaks.right, std::abs(r));
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        peaks.left = std::max(peaks.left, std::abs((int)samples[i]));
+        peaks.right = std::max(peaks.right, std::abs((int)samples[i + 1]));
     }
     return peaks;
 }
@@ -85,13 +49,13 @@ class SoundLevelsTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(SoundLevelsTest, TheOutputFollowsTheDecibelLaw) {
     const LevelCase &c = GetParam();
-    std::string path = OutputPath();
+    WaveOutputPath();
     HWND window = Win32WindowCreateVirtual(640, 448, 0, 0);
     {
         SoundDevice device;
         device.Initialize(window, DSSCL_PRIORITY, 2, 22050, 16);
         ASSERT_NE(device.DirectSound(), nullptr) << "no OpenAL wave output (ALSOFT_CONF)";
-        std::vector<uint8_t> image = Tone();
+        std::vector<uint8_t> image = ToneImage(kFrames);
         BufferedSound *made = nullptr;
         ASSERT_EQ(device.CreateSoundFromRiffImage(&made, image.data(), (DWORD)image.size(), 0xE0, DS3DALG_DEFAULT,
                                                  (DWORD)c.voices.size()),
@@ -111,13 +75,12 @@ TEST_P(SoundLevelsTest, TheOutputFollowsTheDecibelLaw) {
         Sleep(250); // what is queued in OpenAL reaches the file
     }
     Win32WindowDestroy(window);
-    Levels peaks = ReadPeaks(path);
+    Levels peaks = ReadPeaks();
     auto near = [](int got, int expected) {
         return expected == 0 ? got <= 2 : std::abs(got - expected) <= expected / 100;
     };
     EXPECT_TRUE(near(peaks.left, c.left)) << "left " << peaks.left << ", expected " << c.left;
     EXPECT_TRUE(near(peaks.right, c.right)) << "right " << peaks.right << ", expected " << c.right;
-    remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
