@@ -1,4 +1,10 @@
-/* Clumps: the membership record of lights and cameras.
+/* Clumps: the module's open and close with the free lists of atomics and
+ * clumps, and the membership record of lights and cameras.
+ *
+ * Close destroys what is still alive in the free lists' blocks, clumps first
+ * so that their atomics go with them and only free atomics are left for the
+ * second pass. With free lists off (plain allocation per entry) the walks find
+ * nothing and nothing is destroyed there.
  *
  * The record is cleared by its constructor and not copied, so a copied light
  * or camera starts outside any clump. A light or camera must leave its clump
@@ -9,8 +15,29 @@
 
 #include "rpworldpriv.h"
 
+RwPluginRegistry clumpTKList = rwPLUGINREGISTRYINIT(sizeof(RpClump));
+RwModuleInfo _rpClumpModule;
+
+const RwInt32 _rpClumpModuleDataSize = sizeof(rpClumpGlobals);
+
 namespace
 {
+
+struct FreeListParams
+{
+    RwInt32 blockSize;
+    RwInt32 numBlocksToPrealloc;
+};
+
+FreeListParams atomicFreeListParams = {128, 1};
+FreeListParams clumpFreeListParams = {128, 1};
+RwFreeList atomicFreeListSpace;
+RwFreeList clumpFreeListSpace;
+
+/* No clump can be made yet, so none is ever found alive here. */
+void ClumpTidyDestroyClump(void *, void *) {}
+
+void ClumpTidyDestroyAtomic(void *entry, void *) { RpAtomicDestroy(static_cast<RpAtomic *>(entry)); }
 
 RwInt32 lightExtOffset = -1;
 RwInt32 cameraExtOffset = -1;
@@ -49,6 +76,61 @@ void *ClumpDeInitCameraExt(void *object, RwInt32 offset, RwInt32)
 }
 
 } // namespace
+
+/* --- Module --- */
+
+void AtomicFreeListParamsSet(RwInt32 blockSize, RwInt32 numBlocksToPrealloc)
+{
+    atomicFreeListParams = {blockSize, numBlocksToPrealloc};
+}
+
+void ClumpFreeListParamsSet(RwInt32 blockSize, RwInt32 numBlocksToPrealloc)
+{
+    clumpFreeListParams = {blockSize, numBlocksToPrealloc};
+}
+
+void *_rpClumpOpen(void *instance, RwInt32 offset, RwInt32 size)
+{
+    RWFUNCTION();
+    _rpClumpModule.globalsOffset = offset;
+    RPCLUMPGLOBAL(atomicFreeList) = RwFreeListCreateAndPreallocateSpace(
+        atomicTKList.sizeOfStruct, atomicFreeListParams.blockSize, 4, atomicFreeListParams.numBlocksToPrealloc,
+        &atomicFreeListSpace);
+    if (!RPCLUMPGLOBAL(atomicFreeList))
+        return nullptr;
+    RPCLUMPGLOBAL(clumpFreeList) = RwFreeListCreateAndPreallocateSpace(
+        clumpTKList.sizeOfStruct, clumpFreeListParams.blockSize, 4, clumpFreeListParams.numBlocksToPrealloc,
+        &clumpFreeListSpace);
+    if (!RPCLUMPGLOBAL(clumpFreeList))
+    {
+        RwFreeListDestroy(RPCLUMPGLOBAL(atomicFreeList));
+        RPCLUMPGLOBAL(atomicFreeList) = nullptr;
+        return nullptr;
+    }
+    _rpClumpModule.numInstances++;
+    return instance;
+}
+
+void *_rpClumpClose(void *instance, RwInt32 offset, RwInt32 size)
+{
+    RWFUNCTION();
+    if (RPCLUMPGLOBAL(clumpFreeList))
+    {
+        RwFreeListForAllUsed(RPCLUMPGLOBAL(clumpFreeList), ClumpTidyDestroyClump, nullptr);
+        RwFreeListDestroy(RPCLUMPGLOBAL(clumpFreeList));
+    }
+    RPCLUMPGLOBAL(clumpFreeList) = nullptr;
+    if (RPCLUMPGLOBAL(atomicFreeList))
+    {
+        RwFreeListForAllUsed(RPCLUMPGLOBAL(atomicFreeList), ClumpTidyDestroyAtomic, nullptr);
+        RwFreeListDestroy(RPCLUMPGLOBAL(atomicFreeList));
+    }
+    RPCLUMPGLOBAL(atomicFreeList) = nullptr;
+    _rpClumpModule.numInstances--;
+    return instance;
+}
+
+/* --- Membership of lights and cameras --- */
 
 RwBool _rpClumpRegisterExtensions(void)
 {

@@ -52,5 +52,6 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "bamesh.h"
 #include "bageomet.h"
 #include "bapipew.h"
+#include "baatomic.h"
 #include "balight.h"
 #include "baclump.h"

@@ -17,6 +17,7 @@ extern RwModuleInfo _rpWorldModule;
 extern RwModuleInfo _rpSectorModule;
 extern RwModuleInfo _rpBinWorldModule;
 extern RwModuleInfo _rpLightModule;
+extern RwModuleInfo _rpClumpModule;
 
 // The engine modules RpWorldPluginAttach registers, in registration order.
 void *_rpMaterialOpen(void *instance, RwInt32 offset, RwInt32 size);
@@ -85,6 +86,16 @@ const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
         RWASSERTRETM(rwObjectGetType(light) == rwLIGHTTYPE, "RWOBJECTGETTYPE(light) == rpLIGHT", \
                      __VA_ARGS__);                                                           \
     } while (0)
+
+// The clump module's data in the instance block: the free lists of atomics and clumps (their
+// records are static in the module).
+struct rpClumpGlobals
+{
+    RwFreeList *atomicFreeList;
+    RwFreeList *clumpFreeList;
+};
+
+#define RPCLUMPGLOBAL(var) (RWMODULEGLOBAL(rpClumpGlobals, _rpClumpModule)->var)
 
 struct RpWorld;
 
