@@ -36,6 +36,7 @@ protected:
         m_Camera.reset();
         gc_DataPak.CloseArchive();
         ostelin::test::EngineShutdownForTest();
+        EXPECT_EQ(ostelin::test::TestMemory::Get().live.size(), 0u) << "engine blocks left allocated";
         TraceCapture::TearDown();
     }
 

@@ -354,6 +354,19 @@ TEST_F(CameraBehaviourTest, EnteringAndLeavingRunEventsAndRememberCameras)
     EXPECT_STREQ(Current(), "P");
 }
 
+TEST_F(CameraBehaviourTest, DestroyingAViewForgetsTheSplinesDefinitionsUse)
+{
+    Enter("CAMERA NAME S SPLINEFIXED POSITION CAMPAN 100 DESTPOSITION 0 1 0 FOV 1 1 1 END", "S");
+    ASSERT_NE(m_Camera->GetCurrentCameraDef()->GetPositionSpline(), nullptr);
+    ASSERT_TRUE(m_Camera->Create(nullptr, nullptr, 1));
+    m_Camera->Destroy(1);  // destroys every camera spline
+    ASSERT_NE(m_Camera->SetCurrentView(0), -1);
+    EXPECT_EQ(m_Camera->GetSplineCount(), 0);
+    EXPECT_EQ(m_Camera->GetCurrentCameraDef()->GetPositionSpline(), nullptr);
+    Run(3, 0.1f);  // the definition keeps its place without its spline
+    ExpectNear(Position(), RwV3d{0, 0, 0});
+}
+
 TEST_F(CameraBehaviourTest, DefaultGameCameraQueries)
 {
     Enter("CAMERA NAME A DEFAULT1 MODE PLAYER FOV 1 1 1 END\nCAMERA NAME B DEFAULT2 MODE PLAYER FOV 1 1 1 END", "A");

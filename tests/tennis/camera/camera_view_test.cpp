@@ -250,6 +250,18 @@ TEST_F(CameraViewTest, ScoreboardCameraAndFrontBufferRaster)
     EXPECT_EQ(m_Camera->GetFrontBufferTextureRaster(false), nullptr);
 }
 
+TEST_F(CameraViewTest, DestroyReleasesOnlyTheRastersItMade)
+{
+    CreateViews();
+    m_Camera->SetViewSubRaster(5, 0, 0, 0, 64, 64);
+    for (int view : {0, 1, 5})
+        EXPECT_EQ(m_Camera->Destroy(view), view);
+    EXPECT_EQ(m_Camera->GetCamera(5), nullptr);
+    // The application's rasters are still its own (the fixture destroys them, and checks
+    // that nothing else is left).
+    EXPECT_EQ(RwRasterGetParent(m_Colour), m_Colour);
+}
+
 TEST_F(CameraViewTest, ShowRasterHandsTheViewsCameraToTheApplication)
 {
     CreateViews();
