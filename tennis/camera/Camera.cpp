@@ -48,7 +48,7 @@ CCamera::CCamera() : m_Game(&s_NoGame), m_Court(&s_NoCourt), m_App(&s_NoApp)
 
 CCamera::~CCamera()
 {
-    Trace(0, TRACE_CAMERA, "CCamera destructor!");
+    Trace(0, TRACE_CAMERA, "CCamera destructor!\n");
     // Definitions are plain memory; splines and views are engine objects the
     // application destroys before the engine stops.
     while (m_FirstDef != nullptr) {
