@@ -294,4 +294,21 @@ TEST_F(CameraInfTest, DemoFilesHoldEveryCameraOfTheirTable)
     }
 }
 
+TEST_F(CameraInfTest, EveryArenaFolderReadsItsOwnSplines)
+{
+    PakContents files;
+    for (const auto &[name, bytes] : DemoCameraArenaFiles({"FRANCE", "USA"}))
+        files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(files.size(), 2u * 2u * 3u);
+    LoadPak(files);
+    for (const char *arena : {"FRANCE", "FRANCE.DBL", "USA.DBL"}) {
+        SCOPED_TRACE(arena);
+        Lines().clear();
+        ASSERT_TRUE(m_Camera->LoadCameraInf((std::string("ARENAS\\") + arena + "\\CAMERA.INF").c_str()));
+        EXPECT_EQ(m_Camera->GetSplineCount(), 3);
+        EXPECT_FALSE(Contains("Failed"));
+        EXPECT_EQ(m_Camera->FindCameraDef("MAIN4") != nullptr, std::string(arena).find(".DBL") != std::string::npos);
+    }
+}
+
 } // namespace

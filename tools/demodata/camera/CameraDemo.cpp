@@ -96,3 +96,19 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraSplines()
          DemoSplineChunk("CAMSWEEP", std::vector<float>(std::begin(s_SweepPoints), std::end(s_SweepPoints)))},
     };
 }
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraArenaFiles(const std::vector<std::string> &arenas)
+{
+    const auto splines = DemoCameraSplines();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const std::string &arena : arenas) {
+        for (bool doubles : {false, true}) {
+            const std::string folder = "ARENAS\\" + arena + (doubles ? ".DBL" : "") + "\\";
+            const std::string text = DemoCameraInf(doubles);
+            files.emplace_back(folder + "CAMERA.INF", std::vector<uint8_t>(text.begin(), text.end()));
+            for (const auto &[name, bytes] : splines)
+                files.emplace_back(folder + name, bytes);
+        }
+    }
+    return files;
+}

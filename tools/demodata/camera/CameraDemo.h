@@ -27,5 +27,11 @@ std::string DemoCameraInf(bool doubles);
 // The spline files, by file name ("CAMPAN.SPL"), each a spline chunk.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraSplines();
 
+// Every file of the cameras' demo data for the given arena names: per arena
+// "ARENAS\<name>\CAMERA.INF" (singles) and "ARENAS\<name>.DBL\CAMERA.INF"
+// (doubles), each folder with the spline files beside its CAMERA.INF, whose
+// spline directory is its own folder. The bytes are the same in every arena.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoCameraArenaFiles(const std::vector<std::string> &arenas);
+
 // A spline chunk of an open spline through the points, written field by field.
 std::vector<uint8_t> DemoSplineChunk(const std::string &name, const std::vector<float> &xyz);
