@@ -1,0 +1,250 @@
+// Pads: press edges and the consume bit, pressure emulation, the pause control
+// on its press edge, sticks at rest, the joystick test's dead zone, bindings
+// that point outside the input tables, presets and vibration.
+#include "Pad.h"
+
+#include "InputFixture.h"
+#include "VirtualJoystick.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Pads : public InputFixture {
+protected:
+    void SetUp() override
+    {
+        InputFixture::SetUp();
+        SetDefaultBindingTables();
+    }
+    void TearDown() override
+    {
+        SetDefaultBindingTables();
+        InputFixture::TearDown();
+    }
+    // A key changes, the input is polled and the pad updated.
+    void Step(int code, bool down)
+    {
+        Key(code, down);
+        m_Pad.Update();
+    }
+    void Step()
+    {
+        PollInput();
+        m_Pad.Update();
+    }
+    CPad m_Pad;
+};
+
+TEST_F(Pads, SpaceIsPressedForOneUpdateAndConsumedOnce)
+{
+    Step(DIK_SPACE, true);
+    EXPECT_EQ(1, m_Pad.Action1Pressed(false));
+    EXPECT_EQ(1, m_Pad.Action1Pressed(true));
+    EXPECT_EQ(0, m_Pad.Action1Pressed(true));
+    EXPECT_EQ(1, m_Pad.Action1Pressed(false)); // still down for non-consuming callers
+    Step();                                    // held: the mask no longer has it
+    EXPECT_EQ(0, m_Pad.Action1Pressed(false));
+    EXPECT_EQ(0, m_Pad.Action1Pressed(true));
+    Step(DIK_SPACE, false);
+    Step(DIK_SPACE, true); // a new press clears the consume bit
+    EXPECT_EQ(1, m_Pad.Action1Pressed(true));
+}
+
+TEST_F(Pads, MenuKeysDriveTheirButtons)
+{
+    const struct {
+        int code;
+        int (CPad::*query)(bool);
+    } keys[] = {
+        {DIK_RETURN, &CPad::EnterPressed}, {DIK_ESCAPE, &CPad::EscapePressed}, {DIK_UP, &CPad::UpPressed},
+        {DIK_DOWN, &CPad::DownPressed},    {DIK_LEFT, &CPad::LeftPressed},     {DIK_RIGHT, &CPad::RightPressed},
+        {DIK_TAB, &CPad::Action2Pressed},  {DIK_F1, &CPad::Action3Pressed},
+    };
+    for (const auto &k : keys) {
+        Step(k.code, true);
+        EXPECT_EQ(1, (m_Pad.*k.query)(false)) << k.code;
+        Step(k.code, false);
+        EXPECT_EQ(0, (m_Pad.*k.query)(false)) << k.code;
+    }
+}
+
+TEST_F(Pads, AnyButtonStopsAtTheFirstHitAndIgnoresEnterAndEscape)
+{
+    Step(DIK_RETURN, true);
+    EXPECT_FALSE(m_Pad.AnyButtonPressed(false));
+    DInputTestKey(DIK_UP, TRUE);
+    DInputTestKey(DIK_SPACE, TRUE);
+    Step();
+    EXPECT_TRUE(m_Pad.AnyButtonPressed(true)); // consumes Up only
+    EXPECT_EQ(0, m_Pad.UpPressed(true));
+    EXPECT_EQ(1, m_Pad.Action1Pressed(true));
+    EXPECT_FALSE(m_Pad.AnyButtonPressed(true));
+}
+
+TEST_F(Pads, PressureRisesWhileHeldAndFallsAfterRelease)
+{
+    m_Pad.SetDefaultBindings(0, false); // control 2 is the Up arrow
+    for (int i = 0; i < 10; i++)
+        Step(DIK_UP, true);
+    EXPECT_EQ(160, m_Pad.GetUpPressure());
+    EXPECT_EQ(0, m_Pad.GetDownPressure());
+    const int falling[] = {128, 96, 64, 32, 0};
+    Step(DIK_UP, false);
+    for (int expected : falling) {
+        EXPECT_EQ(expected, m_Pad.GetUpPressure());
+        Step();
+    }
+    for (int i = 0; i < 20; i++)
+        Step(DIK_UP, true);
+    EXPECT_EQ(255, m_Pad.GetUpPressure());
+}
+
+TEST_F(Pads, PressuresFollowTheirControls)
+{
+    m_Pad.SetDefaultBindings(0, false);
+    const struct {
+        int code;
+        int (CPad::*pressure)() const;
+    } controls[] = {
+        {203, &CPad::GetLeftPressure},    {205, &CPad::GetRightPressure},   {208, &CPad::GetDownPressure},
+        {28, &CPad::GetAction1Pressure},  {44, &CPad::GetAction2Pressure},  {45, &CPad::GetAction3Pressure},
+        {46, &CPad::GetAction4Pressure},  {211, &CPad::GetExtra1Pressure},
+    };
+    for (const auto &c : controls) {
+        Step(c.code, true);
+        EXPECT_EQ(16, (m_Pad.*c.pressure)()) << c.code;
+        Step(c.code, false);
+        Step();
+    }
+    DInputTestKey(1, TRUE); // the pause control has no pressure; Extra2 to 4 are never down
+    Step();
+    EXPECT_EQ(0, m_Pad.GetExtra2Pressure() + m_Pad.GetExtra3Pressure() + m_Pad.GetExtra4Pressure());
+}
+
+TEST_F(Pads, PauseControlReportsTheEscapePressNotTheHold)
+{
+    m_Pad.SetBindingTable(0);
+    Key(DIK_ESCAPE, true);
+    EXPECT_TRUE(m_Pad.PauseControlPressed());
+    Key(DIK_ESCAPE, true);
+    EXPECT_FALSE(m_Pad.PauseControlPressed());
+    Key(DIK_DELETE, true);
+    EXPECT_TRUE(m_Pad.CameraControlPressed());
+}
+
+TEST_F(Pads, BindingsOutsideTheInputTablesAreNeverDown)
+{
+    // Kind 0 with a code beyond the 256 key states, kind 1 with no such button,
+    // an unknown kind, and a joystick table on a pad whose slot has no joystick.
+    GbindingTables[0].m_Entries[CONTROL_UP] = {BINDING_KEYBOARD, 300};
+    GbindingTables[0].m_Entries[CONTROL_DOWN] = {BINDING_KEYBOARD, -5};
+    GbindingTables[0].m_Entries[CONTROL_LEFT] = {BINDING_JOYSTICK, 99};
+    GbindingTables[0].m_Entries[CONTROL_RIGHT] = {7, 200};
+    m_Pad.SetBindingTable(0);
+    DInputTestKey(200, TRUE);
+    for (int i = 0; i < 3; i++)
+        Step();
+    EXPECT_EQ(0, m_Pad.GetUpPressure() + m_Pad.GetDownPressure() + m_Pad.GetLeftPressure() +
+                     m_Pad.GetRightPressure());
+
+    GbindingTables[3].m_Entries[0] = {BINDING_JOYSTICK, 0};
+    m_Pad.Open(0, 9);
+    m_Pad.SetBindingTable(3);
+    int x = 5, y = 5, z = 5;
+    uint8_t buttons[32], previous[32];
+    memset(previous, 1, sizeof(previous));
+    m_Pad.ReadJoystick(&x, &y, &z, buttons, previous);
+    EXPECT_EQ(0, x | y | z);
+    EXPECT_EQ(0, previous[0] | previous[31]);
+}
+
+TEST_F(Pads, SticksStayAtRest)
+{
+    for (int i = 0; i < 3; i++) {
+        Step(DIK_LEFT, i == 0);
+        EXPECT_EQ(0.0f, m_Pad.GetStickX());
+        EXPECT_EQ(0.0f, m_Pad.GetStickY());
+        EXPECT_EQ(0.0f, m_Pad.GetRightStickX());
+        EXPECT_EQ(0.0f, m_Pad.GetRightStickY());
+    }
+}
+
+TEST_F(Pads, JoystickNearTheCentreGivesNoDirection)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    VirtualJoystick joystick;
+    ASSERT_TRUE(joystick.Ok());
+    InitializeJoystick();
+    ASSERT_EQ(1, GetJoystickCount());
+    m_Pad.SetDefaultBindings(0, true);
+    // Axis values in SDL's range; the input layer gives the pad 0..255.
+    const struct {
+        Sint16 value;
+        int x;
+    } cases[] = {{0, 0}, {5000, 0}, {-5000, 0}, {32767, 1}, {-32768, -1}};
+    for (const auto &c : cases) {
+        joystick.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, c.value);
+        PollInput();
+        int x, y, z;
+        uint8_t buttons[32];
+        m_Pad.ReadJoystick(&x, &y, &z, buttons);
+        EXPECT_EQ(c.x, x) << c.value;
+        EXPECT_EQ(0, y) << c.value;
+        m_Pad.Update();
+        EXPECT_EQ(c.x == -1 ? 16 : 0, m_Pad.GetLeftPressure()) << c.value;
+        m_Pad.Update();
+    }
+}
+
+TEST_F(Pads, DefaultBindingPresets)
+{
+    const struct {
+        int player;
+        bool joystick;
+        int table;
+        int codes[CONTROL_COUNT];
+    } presets[] = {
+        {0, false, 0, {203, 205, 200, 208, 28, 44, 45, 46, 211, 1}},
+        {1, false, 1, {30, 32, 17, 31, 20, 21, 34, 35, 2, 3}},
+        {0, true, 0, {32, 33, 34, 35, 0, 1, 2, 3, 211, 1}},
+        {1, true, 1, {32, 33, 34, 35, 0, 1, 2, 3, 2, 3}},
+    };
+    for (const auto &p : presets) {
+        SetDefaultBindingTables();
+        m_Pad.SetBindingTable(3);
+        m_Pad.SetDefaultBindings(p.player, p.joystick);
+        EXPECT_EQ(&GbindingTables[p.table], m_Pad.GetBindingTable());
+        for (int c = 0; c < CONTROL_COUNT; c++) {
+            EXPECT_EQ(p.codes[c], GbindingTables[p.table].m_Entries[c].m_Code) << p.player << p.joystick << c;
+            EXPECT_EQ(p.joystick && c < 8 ? 1 : 0, GbindingTables[p.table].m_Entries[c].m_Kind);
+        }
+    }
+    for (int n : {-1, 0, 1, 2, 3, 4}) {
+        m_Pad.SetBindingTable(n);
+        EXPECT_EQ(&GbindingTables[n >= 1 && n <= 3 ? n : 0], m_Pad.GetBindingTable()) << n;
+    }
+}
+
+TEST_F(Pads, VibrationNeverStartsOnThisPlatform)
+{
+    VirtualJoystick joystick;
+    ASSERT_TRUE(joystick.Ok());
+    InitializeJoystick();
+    DInputTestClearEffectCalls();
+    for (bool enabled : {false, true}) {
+        m_Pad.SetVibrationEnabled(enabled);
+        m_Pad.StartVibration(0, 100, 10);
+        EXPECT_EQ(0, m_Pad.GetMotorTimer(0));
+        Step();
+    }
+    EXPECT_TRUE(DInputTestEffectCalls().empty());
+    EXPECT_TRUE(joystick.Rumbles().empty());
+    EXPECT_EQ(0, m_Pad.GetControlConfig());
+    EXPECT_FALSE(m_Pad.IsOnMultitap());
+}
+
+} // namespace
