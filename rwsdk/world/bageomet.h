@@ -155,6 +155,32 @@ const RpGeometry *RpGeometryTriangleGetVertexIndices(const RpGeometry *geometry,
 RpGeometry *RpGeometryTriangleSetMaterial(RpGeometry *geometry, RpTriangle *triangle, RpMaterial *material);
 RpMaterial *RpGeometryTriangleGetMaterial(const RpGeometry *geometry, const RpTriangle *triangle);
 
+// --- Streams (chunk 0x0F) ---
+// The struct header as read (16 bytes in the stream).
+struct RpGeometryChunkInfo
+{
+    RwUInt32 format;             // flags with the set count in bits 16-23
+    RwInt32 numTriangles;
+    RwInt32 numVertices;
+    RwInt32 numMorphTargets;
+};
+static_assert(sizeof(RpGeometryChunkInfo) == 16, "the geometry struct header is 16 bytes");
+
+// Payload bytes of the geometry chunk (its own header excluded).
+RwUInt32 RpGeometryStreamGetSize(const RpGeometry *geometry);
+// Payload bytes of the struct chunk.
+RwUInt32 GeometryStreamGetSizeActual(const RpGeometry *geometry);
+// Writes the whole chunk; the geometry, or null at the first failed write, when the sort query
+// fails, or when a geometry of several materials has overlapping vertex ranges (nothing written).
+const RpGeometry *RpGeometryStreamWrite(const RpGeometry *geometry, RwStream *stream);
+// Reads a geometry chunk whose header the caller has consumed; the new geometry (reference
+// count 1, with a mesh header), or null with nothing left allocated.
+RpGeometry *RpGeometryStreamRead(RwStream *stream);
+// Reads only the struct header, leaving the stream after the struct; *bytesRead gets the
+// struct's size with its header. Null on failure.
+RpGeometryChunkInfo *_rpGeometryChunkInfoRead(RwStream *stream, RpGeometryChunkInfo *geometryChunkInfo,
+                                              RwInt32 *bytesRead);
+
 // --- Plug-ins (registration before the engine opens) ---
 RwInt32 RpGeometryRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                                  RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);

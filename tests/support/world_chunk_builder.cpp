@@ -122,4 +122,62 @@ std::vector<RwUInt8> ChunkContents(const std::vector<RwUInt8> &chunk)
     return std::vector<RwUInt8>(chunk.begin() + rwCHUNKHEADERSIZE, chunk.end());
 }
 
+void WriteMaterialList(ChunkWriter &out, const std::vector<MaterialDesc> &materials, RwUInt32 stamp)
+{
+    out.Begin(rwID_MATLIST, stamp).Begin(rwID_STRUCT, stamp).U32(static_cast<RwUInt32>(materials.size()));
+    for (size_t i = 0; i < materials.size(); i++)
+        out.U32(0xFFFFFFFFu);
+    out.End();
+    for (const MaterialDesc &m : materials)
+    {
+        ChunkWriter full;
+        full.U32(0).U8(m.color.red).U8(m.color.green).U8(m.color.blue).U8(m.color.alpha);
+        full.U32(0).U32(0).Real(m.ambient).Real(m.specular).Real(m.diffuse);
+        out.Begin(rwID_MATERIAL, m.stamp).Header(rwID_STRUCT, m.structSize, m.stamp);
+        for (RwUInt32 i = 0; i < m.structSize; i++)
+            out.U8(i < full.Size() ? full.bytes[i] : 0xEE);
+        out.Extension().End();
+    }
+    out.End();
+}
+
+void WriteGeometry(ChunkWriter &out, const GeometryDesc &g)
+{
+    ChunkWriter body;
+    body.U32(g.format);
+    body.U32(static_cast<RwUInt32>(g.setNumTriangles ? g.numTriangles : static_cast<RwInt32>(g.triangles.size())));
+    body.U32(static_cast<RwUInt32>(g.numVertices));
+    body.U32(static_cast<RwUInt32>(g.setNumMorphTargets ? g.numMorphTargets
+                                                        : static_cast<RwInt32>(g.morphTargets.size())));
+    if (g.structVersion <= 0x34000)
+        body.Real(g.coefficients.ambient).Real(g.coefficients.specular).Real(g.coefficients.diffuse);
+    for (const RwRGBA &c : g.prelit)
+        body.U8(c.red).U8(c.green).U8(c.blue).U8(c.alpha);
+    for (const std::vector<RwReal> &set : g.texCoordSets)
+        for (RwReal r : set)
+            body.Real(r);
+    for (const TriangleDesc &t : g.triangles)
+        body.U32((static_cast<RwUInt32>(t.v0) << 16) | t.v1)
+            .U32((static_cast<RwUInt32>(t.v2) << 16) | static_cast<RwUInt16>(t.matIndex));
+    for (const MorphTargetDesc &m : g.morphTargets)
+    {
+        body.V3d(m.sphere.center).Real(m.sphere.radius).U32(m.positionsPresent).U32(m.normalsPresent);
+        for (const RwV3d &v : m.positions)
+            body.V3d(v);
+        for (const RwV3d &v : m.normals)
+            body.V3d(v);
+    }
+    std::vector<RwUInt8> structBytes = body.bytes;
+    if (g.structSizeDelta < 0)
+        structBytes.resize(structBytes.size() - static_cast<size_t>(-g.structSizeDelta));
+    else
+        structBytes.insert(structBytes.end(), static_cast<size_t>(g.structSizeDelta), 0xEE);
+
+    out.Begin(rwID_GEOMETRY).Header(rwID_STRUCT, static_cast<RwUInt32>(structBytes.size()),
+                                          ChunkStamp(g.structVersion));
+    out.Raw(structBytes);
+    WriteMaterialList(out, g.materials, ChunkStamp(g.matListVersion));
+    out.Extension(g.extension).End();
+}
+
 } // namespace ostelin::test

@@ -78,6 +78,64 @@ struct LightDesc
     bool withExtension = true;
 };
 
+// One material of a material list, as stored: a 28-byte struct, or an old 16-byte one without
+// coefficients (which takes the defaults in force when read).
+struct MaterialDesc
+{
+    RwRGBA color = {255, 255, 255, 255};
+    RwReal ambient = 1.0f;
+    RwReal specular = 1.0f;
+    RwReal diffuse = 1.0f;
+    RwUInt32 structSize = 28;
+    RwUInt32 stamp = kCurrentStamp;
+};
+
+// One morph target of a geometry chunk, as stored.
+struct MorphTargetDesc
+{
+    RwSphere sphere = {{0.0f, 0.0f, 0.0f}, 1.0f};
+    RwUInt32 positionsPresent = 1;
+    RwUInt32 normalsPresent = 0;
+    std::vector<RwV3d> positions;     // written when present (as many as given)
+    std::vector<RwV3d> normals;
+};
+
+// One triangle as stored: vertex indices and material index.
+struct TriangleDesc
+{
+    RwUInt16 v0, v1, v2;
+    RwInt16 matIndex;
+};
+
+// One geometry chunk, as stored. Counts written are the given ones when set (>= -1 for a
+// broken header), else derived from the arrays.
+struct GeometryDesc
+{
+    RwUInt32 format = 0x00000002;     // flags with the set count in bits 16-23
+    RwInt32 numVertices = 0;
+    std::vector<RwRGBA> prelit;                        // written as given
+    std::vector<std::vector<RwReal>> texCoordSets;     // u, v pairs per set, written as given
+    std::vector<TriangleDesc> triangles;
+    std::vector<MorphTargetDesc> morphTargets = {MorphTargetDesc{}};
+    std::vector<MaterialDesc> materials;
+    // How the chunk is broken or aged.
+    bool setNumTriangles = false;
+    RwInt32 numTriangles = 0;
+    bool setNumMorphTargets = false;
+    RwInt32 numMorphTargets = 0;
+    RwUInt32 structVersion = 0x35000;       // 0x34000 or older: the coefficients follow the header
+    RwSurfaceProperties coefficients = {1.0f, 1.0f, 1.0f};
+    RwInt64 structSizeDelta = 0;            // added to the struct's length: cut short, or padded with 0xEE
+    RwUInt32 matListVersion = 0x35000;
+    std::vector<RwUInt8> extension;         // sub-chunks of the extension chunk
+};
+
+// Writes a whole material list chunk (0x08): every material new (index -1).
+void WriteMaterialList(ChunkWriter &out, const std::vector<MaterialDesc> &materials,
+                       RwUInt32 stamp = kCurrentStamp);
+// Writes a whole geometry chunk (0x0F).
+void WriteGeometry(ChunkWriter &out, const GeometryDesc &geometry);
+
 // Writes a whole frame list chunk (0x0E) with an empty extension per frame.
 void WriteFrameList(ChunkWriter &out, const std::vector<FrameDesc> &frames);
 // Writes a whole light chunk (0x12).
