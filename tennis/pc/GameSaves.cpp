@@ -1,0 +1,370 @@
+// Settings and tournament saves: the settings record's fields, reading and
+// writing both files, the save listing and the memory-card answers.
+#include "GameSaves.h"
+
+#include "HostPath.h"
+#include "Pad.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+CGameSaves gc_GameSaves;
+
+namespace {
+
+// Offsets of the settings record.
+enum : size_t {
+    SET_VERSION = 0,
+    SET_LENGTH = 2,
+    SET_AUDIO_MODE = 4,
+    SET_SFX_VOLUME = 5,
+    SET_SPEECH_VOLUME = 6,
+    SET_MUSIC_VOLUME = 7,
+    SET_CROWD_VOLUME = 8,
+    SET_COMMENTARY_VOLUME = 9,
+    SET_GAME_SPEED = 10,
+    SET_SETS_PER_MATCH = 11,
+    SET_TIE_BREAK = 12,
+    SET_DIFFICULTY = 13,
+    SET_AI_DIFFICULTY = 14,
+    SET_GAMES_PER_SET = 15,
+    SET_WIDESCREEN = 17,
+    SET_SCREEN_X = 18,
+    SET_SCREEN_Y = 19,
+    SET_GAMMA = 20,
+    SET_CONTROL_CONFIG = 21, // pads 0..3
+    SET_VIBRATION = 29,      // pads 0..3
+};
+
+constexpr int kPads = 4;
+constexpr int kMaxAudioMode = 2;
+constexpr int kMaxGameSpeed = 2;
+constexpr const char *kSettingsFile = "settings.cfg";
+constexpr const char *kDefaultsFile = "default.cfg";
+constexpr const char *kSavesFolder = "Saves";
+
+void PutU16(unsigned char *at, unsigned int value)
+{
+    at[0] = (unsigned char)(value & 0xFF);
+    at[1] = (unsigned char)(value >> 8 & 0xFF);
+}
+
+unsigned int GetU16(const unsigned char *at)
+{
+    return (unsigned int)at[0] | (unsigned int)at[1] << 8;
+}
+
+// The record's values at level 0, each line after prefix.
+void TraceSettings(const unsigned char *r, const char *prefix, const char *gamesPerSet)
+{
+    Trace(0, TRACE_PLATFORM, "%sVersion               = %d\n", prefix, (int)GetU16(r + SET_VERSION));
+    Trace(0, TRACE_PLATFORM, "%sAudio Mode            = %d\n", prefix, r[SET_AUDIO_MODE]);
+    Trace(0, TRACE_PLATFORM, "%sAudio FX Volume       = %d\n", prefix, r[SET_SFX_VOLUME]);
+    Trace(0, TRACE_PLATFORM, "%sAudio Music Volume    = %d\n", prefix, r[SET_MUSIC_VOLUME]);
+    Trace(0, TRACE_PLATFORM, "%sAudio Speech Volume   = %d\n", prefix, r[SET_SPEECH_VOLUME]);
+    Trace(0, TRACE_PLATFORM, "%sAudio Commentary Volume=%d\n", prefix, r[SET_COMMENTARY_VOLUME]);
+    Trace(0, TRACE_PLATFORM, "%sGame Speed            = %d\n", prefix, r[SET_GAME_SPEED]);
+    Trace(0, TRACE_PLATFORM, "%sGame Difficulty       = %d\n", prefix, r[SET_DIFFICULTY]);
+    Trace(0, TRACE_PLATFORM, "%sGame AI Difficulty    = %d\n", prefix, r[SET_AI_DIFFICULTY]);
+    Trace(0, TRACE_PLATFORM, "%sGame Number of sets   = %d\n", prefix, r[SET_SETS_PER_MATCH]);
+    Trace(0, TRACE_PLATFORM, "%s%s%d\n", prefix, gamesPerSet, r[SET_GAMES_PER_SET]);
+    Trace(0, TRACE_PLATFORM, "%sGame Tie Breaks       = %d\n", prefix, r[SET_TIE_BREAK]);
+}
+
+// "Saves\valdrix<slot>.sav" into path; false for a slot outside 1..8.
+bool SavePath(int slot, char *path, size_t size, char *fileName, size_t fileNameSize)
+{
+    if (slot < 1 || slot > GAME_SAVE_SLOTS)
+        return false;
+    snprintf(fileName, fileNameSize, "valdrix%d.sav", slot);
+    snprintf(path, size, "%s\\%s", kSavesFolder, fileName);
+    return true;
+}
+
+// Reads a whole save: true only for exactly the tournament state's size.
+bool ReadSave(const char *path, unsigned char state[TOURNAMENT_SAVE_SIZE], bool *opened)
+{
+    FILE *file = HostFileOpen(path, "rb");
+    *opened = file != nullptr;
+    if (file == nullptr)
+        return false;
+    unsigned char extra;
+    size_t got = fread(state, 1, TOURNAMENT_SAVE_SIZE, file);
+    bool longer = fread(&extra, 1, 1, file) == 1;
+    fclose(file);
+    return got == TOURNAMENT_SAVE_SIZE && !longer;
+}
+
+bool SavesFolderExists()
+{
+    struct stat info;
+    return stat(kSavesFolder, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+int WriteFileSafely(const char *path, const void *data, size_t size)
+{
+    char hostPath[512], tempPath[520];
+    if (MakeHostPath(path, hostPath, sizeof(hostPath)) == nullptr)
+        return -1;
+    snprintf(tempPath, sizeof(tempPath), "%s.tmp", hostPath);
+    FILE *file = fopen(tempPath, "wb");
+    if (file == nullptr)
+        return -1;
+    bool written = fwrite(data, size, 1, file) == 1;
+    written = fflush(file) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (written && rename(tempPath, hostPath) == 0)
+        return 1;
+    Trace(0, TRACE_PLATFORM, "Could not write %s; the old file is kept\n", path);
+    remove(tempPath);
+    return 0;
+}
+
+CGameSaves::CGameSaves()
+{
+    m_Initialised = 0;
+    memset(m_Settings, 0, sizeof(m_Settings));
+    memset(m_DisplayNames, 0, sizeof(m_DisplayNames));
+}
+
+int CGameSaves::SaveGameSettings(int which)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::SaveGameSettings(which=%d)\n", which);
+    CGameSavesHost &host = GetGameSavesHost();
+    unsigned char *r = m_Settings;
+    PutU16(r + SET_VERSION, SETTINGS_VERSION);
+    PutU16(r + SET_LENGTH, SETTINGS_RECORD_SIZE - 4);
+    r[SET_AUDIO_MODE] = (unsigned char)host.GetAudioMode();
+    r[SET_SFX_VOLUME] = (unsigned char)host.GetSfxVolume();
+    r[SET_SPEECH_VOLUME] = (unsigned char)host.GetSpeechVolume();
+    r[SET_MUSIC_VOLUME] = (unsigned char)host.GetMusicVolume();
+    r[SET_CROWD_VOLUME] = (unsigned char)host.GetCrowdVolume();
+    r[SET_COMMENTARY_VOLUME] = (unsigned char)host.GetCommentaryVolume();
+    r[SET_GAME_SPEED] = (unsigned char)host.GetGameSpeedMode();
+    r[SET_SETS_PER_MATCH] = (unsigned char)host.GetSetsPerMatch();
+    r[SET_TIE_BREAK] = (unsigned char)host.GetTieBreak();
+    r[SET_DIFFICULTY] = (unsigned char)host.GetDifficulty();
+    r[SET_AI_DIFFICULTY] = (unsigned char)host.GetDifficultyLevel();
+    r[SET_GAMES_PER_SET] = (unsigned char)host.GetGamesPerSet();
+    r[SET_WIDESCREEN] = (unsigned char)host.GetWidescreen();
+    r[SET_SCREEN_X] = (unsigned char)host.GetScreenX();
+    r[SET_SCREEN_Y] = (unsigned char)host.GetScreenY();
+    r[SET_GAMMA] = (unsigned char)host.GetGamma();
+    for (int p = 0; p < kPads; p++) {
+        CPad *pad = host.GetPad(p);
+        r[SET_CONTROL_CONFIG + p] = pad != nullptr ? (unsigned char)pad->GetControlConfig() : 0;
+        r[SET_VIBRATION + p] = pad != nullptr && pad->IsVibrationEnabled() ? 1 : 0;
+    }
+    TraceSettings(r, "   ", "Game Games per set\t = ");
+    return WriteFileSafely(kSettingsFile, r, SETTINGS_RECORD_SIZE);
+}
+
+int CGameSaves::LoadGameSettings(int n)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings(%d)\n", n);
+    Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - loading config file\n");
+    FILE *file = HostFileOpen(n > 0 ? kDefaultsFile : kSettingsFile, "rb");
+    if (file == nullptr)
+        return -1;
+    unsigned char record[SETTINGS_RECORD_SIZE];
+    size_t got = fread(record, 1, sizeof(record), file);
+    fclose(file);
+    return ReadSettingsRecord(record, got);
+}
+
+int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size)
+{
+    if (size < SETTINGS_RECORD_SIZE) {
+        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %zu bytes is not a whole record\n", size);
+        return -1;
+    }
+    unsigned int version = GetU16(data + SET_VERSION);
+    if (version != SETTINGS_VERSION) {
+        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - version %u is not %d, ignored\n", version,
+              SETTINGS_VERSION);
+        return 1;
+    }
+    memcpy(m_Settings, data, SETTINGS_RECORD_SIZE);
+    TraceSettings(m_Settings, "LOADING SETTINGS -    ", "Games per set         = ");
+    ApplySettings();
+    return 1;
+}
+
+void CGameSaves::ApplySettings()
+{
+    CGameSavesHost &host = GetGameSavesHost();
+    unsigned char *r = m_Settings;
+    if (r[SET_AUDIO_MODE] <= kMaxAudioMode)
+        host.SetAudioMode(r[SET_AUDIO_MODE], true);
+    else
+        Trace(0, TRACE_PLATFORM, "CGameSaves: audio mode %d refused\n", r[SET_AUDIO_MODE]);
+    host.SetSfxVolume(r[SET_SFX_VOLUME], true);
+    host.SetSpeechVolume(r[SET_SPEECH_VOLUME], true);
+    host.SetMusicVolume(r[SET_MUSIC_VOLUME], true);
+    host.SetCrowdVolume(r[SET_CROWD_VOLUME], true);
+    host.SetCommentaryVolume(r[SET_COMMENTARY_VOLUME], true);
+    if (r[SET_GAME_SPEED] <= kMaxGameSpeed)
+        host.SetGameSpeed(r[SET_GAME_SPEED], true);
+    else
+        Trace(0, TRACE_PLATFORM, "CGameSaves: game speed %d refused\n", r[SET_GAME_SPEED]);
+    host.SetSetsPerMatch(r[SET_SETS_PER_MATCH], true);
+    host.SetTieBreak(r[SET_TIE_BREAK] != 0, true);
+    host.SetDifficultyLevel(r[SET_DIFFICULTY], true);
+    host.SetAIDifficultyLevel(r[SET_AI_DIFFICULTY], true);
+    host.SetGamesPerSet(r[SET_GAMES_PER_SET], true);
+    host.SetWidescreen(r[SET_WIDESCREEN] != 0, 0, true);
+    host.SetScreenPosition(r[SET_SCREEN_X], r[SET_SCREEN_Y], true);
+    host.SetGamma(r[SET_GAMMA], true);
+    for (int p = 0; p < kPads; p++) {
+        if (CPad *pad = host.GetPad(p))
+            pad->SetControlConfig(r[SET_CONTROL_CONFIG + p]);
+    }
+    for (int p = 0; p < kPads; p++) {
+        if (CPad *pad = host.GetPad(p))
+            pad->SetVibrationEnabled(r[SET_VIBRATION + p] != 0);
+    }
+}
+
+int CGameSaves::SaveGameSave(int which, int slot)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::SaveGameSave(which=%d, saveslot=%d)\n", which, slot);
+    char path[64], fileName[32], name[SAVE_DISPLAY_NAME_SIZE];
+    if (!SavePath(slot, path, sizeof(path), fileName, sizeof(fileName)))
+        return -1;
+    unsigned char state[TOURNAMENT_SAVE_SIZE];
+    GetGameSavesHost().SaveWorldGroupTournament(name, sizeof(name), state);
+    if (!SavesFolderExists())
+        return -1;
+    return WriteFileSafely(path, state, sizeof(state)) == 1 ? 1 : -1;
+}
+
+int CGameSaves::LoadGameSave(int which, int slot)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSave(which=%d, saveslot=%d)\n", which, slot);
+    char path[64], fileName[32];
+    if (!SavePath(slot, path, sizeof(path), fileName, sizeof(fileName)))
+        return -1;
+    unsigned char state[TOURNAMENT_SAVE_SIZE];
+    bool opened;
+    if (!ReadSave(path, state, &opened))
+        return -1;
+    GetGameSavesHost().LoadWorldGroupTournament(state);
+    return 1;
+}
+
+int CGameSaves::GetTotalGameSaves(int which)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::GetTotalGameSaves(which=%d)\n", which);
+    if (!SavesFolderExists())
+        return 0;
+    int count = 0;
+    for (int slot = 1; slot <= GAME_SAVE_SLOTS; slot++) {
+        char path[64], fileName[32];
+        SavePath(slot, path, sizeof(path), fileName, sizeof(fileName));
+        Trace(-1, TRACE_PLATFORM, "Looking for save slot %s...\n", fileName);
+        unsigned char state[TOURNAMENT_SAVE_SIZE];
+        bool opened;
+        bool whole = ReadSave(path, state, &opened);
+        if (!opened) {
+            Trace(-1, TRACE_PLATFORM, "Couldn't find save slot %s - stopping search\n", fileName);
+            break;
+        }
+        if (!whole) {
+            Trace(-1, TRACE_PLATFORM, "Had issues reading from save slot %s - stopping search\n", fileName);
+            break;
+        }
+        Trace(-1, TRACE_PLATFORM, "found it...\n");
+        Trace(-1, TRACE_PLATFORM, "version is okay...\n");
+        char *name = m_DisplayNames[slot - 1];
+        GetGameSavesHost().GetWorldGroupSaveDisplayName(name, SAVE_DISPLAY_NAME_SIZE, state);
+        name[SAVE_DISPLAY_NAME_SIZE - 1] = '\0';
+        Trace(-1, TRACE_PLATFORM, "saved game's name is: %s.\n", name);
+        count++;
+    }
+    return count;
+}
+
+const char *CGameSaves::GetGameSaveDisplayName(int index)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::GetGameSaveDisplayName(slot=%d)\n", index);
+    if (index < 0 || index >= GAME_SAVE_SLOTS)
+        return nullptr;
+    Trace(-1, TRACE_PLATFORM, "returning name: %s\n", m_DisplayNames[index]);
+    return m_DisplayNames[index];
+}
+
+void CGameSaves::Initialize()
+{
+    m_Initialised = 1;
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::Initialize()\n");
+}
+
+int CGameSaves::GetAmountSlots(int port)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::GetAmountSlots(whichport=%d) - returning 1\n", port);
+    return 1;
+}
+
+int CGameSaves::GetAmountMemoryCards()
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::GetAmountMemoryCards() - returning 1\n");
+    return 1;
+}
+
+bool CGameSaves::IsMemoryCardFormatted(int card)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::IsMemoryCardFormatted(which=%d) - returning true\n", card);
+    return true;
+}
+
+int CGameSaves::FindMemoryCard(int card)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::FindMemoryCard(card=%d) - returning %d\n", card, card);
+    return card;
+}
+
+int CGameSaves::FormatMemoryCard(int card)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::FormatMemoryCard(which=%d) - returning 1\n", card);
+    return 1;
+}
+
+int CGameSaves::FindMemoryCardContainingFile(int card)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::FindMemoryCardContainingFile(which=%d) - returning 1\n", card);
+    return 1;
+}
+
+int CGameSaves::GetAmountMemoryCardsContainingFile(const char *fileName, int *count, int *flag)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::GetAmountMemoryCardsContainingFile(filename=\"%s\", , ) - returning 1\n",
+          fileName != nullptr ? fileName : "");
+    if (count != nullptr)
+        *count = 1;
+    if (flag != nullptr)
+        *flag = 1;
+    return 1;
+}
+
+int CGameSaves::DoesFileExist(int port, int slot, const char *fileName)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::DoesFileExist(port=%d, slot=%d, filename=\"%s\")\n", port, slot,
+          fileName != nullptr ? fileName : "");
+    if (fileName == nullptr)
+        return 0;
+    FILE *file = HostFileOpen(fileName, "rb");
+    if (file == nullptr)
+        return 0;
+    fclose(file);
+    return 1;
+}
+
+bool CGameSaves::HasMemoryCardAltered(int port, int slot)
+{
+    Trace(-1, TRACE_PLATFORM, "CGameSaves::HasMemoryCardAltered(port=%d, slot=%d) - returning false\n", port, slot);
+    return false;
+}

@@ -1,0 +1,72 @@
+// CGameSaves: the player's settings in "settings.cfg" (defaults in
+// "default.cfg") and up to eight national-team tournament saves,
+// "Saves\valdrix<slot>.sav", plus the memory-card questions of the consoles,
+// answered with fixed values (one card in one slot, formatted, unchanged).
+//
+// The settings record is 1574 bytes: u16 version 12, u16 1570, then one byte
+// per setting at fixed offsets (see GameSaves.cpp); bytes the program does not
+// write keep what the last good file held. A file is read into a buffer of its
+// own and taken only when it is whole and of version 12, so a short or foreign
+// file changes nothing that the next save writes back. Values out of range are
+// refused one by one. Files are written to a temporary name and then renamed
+// over the old one, so a failed write leaves the old file as it was.
+#pragma once
+
+#include "GameSavesHost.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t SETTINGS_RECORD_SIZE = 1574;
+constexpr int SETTINGS_VERSION = 12;
+constexpr int GAME_SAVE_SLOTS = 8;
+
+class CGameSaves {
+public:
+    CGameSaves();
+    CGameSaves(const CGameSaves &) = delete;
+    CGameSaves &operator=(const CGameSaves &) = delete;
+
+    // 1 when written, 0 when the write failed, -1 when the file cannot be created.
+    int SaveGameSettings(int which);
+    // n <= 0 "settings.cfg", n > 0 "default.cfg": 1 for a whole record (applied
+    // when its version is 12), -1 when missing or short.
+    int LoadGameSettings(int n);
+    // The same for a record already in memory (what LoadGameSettings does after reading).
+    int ReadSettingsRecord(const unsigned char *data, size_t size);
+    const unsigned char *GetSettingsRecord() const { return m_Settings; }
+
+    // Slots 1..8. 1 when saved / loaded and applied, -1 otherwise.
+    int SaveGameSave(int which, int slot);
+    int LoadGameSave(int which, int slot);
+    // Consecutive save files from slot 1 (0..8), caching their display names.
+    int GetTotalGameSaves(int which);
+    // The cached name of slot index + 1, null outside 0..7.
+    const char *GetGameSaveDisplayName(int index);
+
+    // Memory-card answers.
+    void Initialize();
+    bool IsInitialized() const { return m_Initialised != 0; }
+    int GetAmountSlots(int port);
+    int GetAmountMemoryCards();
+    bool IsMemoryCardFormatted(int card);
+    int FindMemoryCard(int card);
+    int FormatMemoryCard(int card);
+    int FindMemoryCardContainingFile(int card);
+    int GetAmountMemoryCardsContainingFile(const char *fileName, int *count, int *flag);
+    int DoesFileExist(int port, int slot, const char *fileName);
+    bool HasMemoryCardAltered(int port, int slot);
+
+private:
+    void ApplySettings();
+
+    uint8_t m_Initialised;
+    unsigned char m_Settings[SETTINGS_RECORD_SIZE];
+    char m_DisplayNames[GAME_SAVE_SLOTS][SAVE_DISPLAY_NAME_SIZE];
+};
+
+extern CGameSaves gc_GameSaves;
+
+// Writes size bytes to path (a game path) through a temporary file renamed over
+// it once complete. 1 written, 0 write failed (old file untouched), -1 not created.
+int WriteFileSafely(const char *path, const void *data, size_t size);
