@@ -18,6 +18,7 @@
 
 #include "bamateri.h"
 #include "bamesh.h"
+#include "batristrip.h"
 #include "rpworldpriv.h"
 
 namespace
@@ -55,6 +56,18 @@ struct SortEntry
 bool SortPolygons(const SortEntry &a, const SortEntry &b)
 {
     return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+void FillSortEntries(SortEntry *sorted, const RpBuildMesh *buildMesh)
+{
+    for (RwUInt32 t = 0; t < buildMesh->numTriangles; t++)
+    {
+        const RpBuildMeshTriangle *triangle = &buildMesh->meshTriangles[t];
+        sorted[t].high = (static_cast<RwUInt64>(AlphaWeight(triangle->material)) << 16) | triangle->rasterIndex;
+        sorted[t].low = (static_cast<RwUInt64>(triangle->pipelineIndex) << 32) |
+                        (static_cast<RwUInt64>(triangle->textureIndex) << 16) | triangle->matIndex;
+        sorted[t].triangle = triangle;
+    }
 }
 
 RwInt32 ClampedSize(size_t bytes)
@@ -124,6 +137,31 @@ RpMesh *_rpMeshSortPolygonsInTriList(RpMesh *mesh, RpMeshHeader *meshHeader, voi
     return mesh;
 }
 
+const RpBuildMeshTriangle **_rpMeshSortBuildTriangles(const RpBuildMesh *buildMesh)
+{
+    RWFUNCTION();
+    RWASSERTRET(buildMesh, nullptr);
+    const RwUInt32 numTriangles = buildMesh->numTriangles;
+    auto *sorted = static_cast<SortEntry *>(RwMalloc(sizeof(SortEntry) * static_cast<size_t>(numTriangles) + 1));
+    auto *order = static_cast<const RpBuildMeshTriangle **>(
+        RwMalloc(sizeof(RpBuildMeshTriangle *) * static_cast<size_t>(numTriangles) + 1));
+    if (!sorted || !order)
+    {
+        if (sorted)
+            RwFree(sorted);
+        if (order)
+            RwFree(order);
+        return nullptr;
+    }
+    FillSortEntries(sorted, buildMesh);
+    /* Strips depend on the order within a material: keep build order there. */
+    std::stable_sort(sorted, sorted + numTriangles, SortPolygons);
+    for (RwUInt32 t = 0; t < numTriangles; t++)
+        order[t] = sorted[t].triangle;
+    RwFree(sorted);
+    return order;
+}
+
 RpMeshHeader *_rpTriListMeshGenerate(RpBuildMesh *buildMesh, void *data)
 {
     RWFUNCTION();
@@ -138,14 +176,7 @@ RpMeshHeader *_rpTriListMeshGenerate(RpBuildMesh *buildMesh, void *data)
         RWWORLDERROR(E_RW_NOMEM, ClampedSize(sortBytes));
         return nullptr;
     }
-    for (RwUInt32 t = 0; t < numTriangles; t++)
-    {
-        const RpBuildMeshTriangle *triangle = &buildMesh->meshTriangles[t];
-        sorted[t].high = (static_cast<RwUInt64>(AlphaWeight(triangle->material)) << 16) | triangle->rasterIndex;
-        sorted[t].low = (static_cast<RwUInt64>(triangle->pipelineIndex) << 32) |
-                        (static_cast<RwUInt64>(triangle->textureIndex) << 16) | triangle->matIndex;
-        sorted[t].triangle = triangle;
-    }
+    FillSortEntries(sorted, buildMesh);
     std::sort(sorted, sorted + numTriangles, SortPolygons);
 
     RwUInt32 numMeshes = 1;
@@ -211,11 +242,14 @@ RpMeshHeader *_rpMeshOptimise(RpBuildMesh *buildMesh, RwUInt32 flags)
     RpMeshHeader *header = nullptr;
     if (flags & 0x01)
     {
-        /* Strip meshes need a strip method; none is installed in this build. */
-        RWMESSAGE("No triangle strip method is installed");
-        return nullptr;
+        RpTriStripMeshCallBack func = nullptr;
+        void *data = nullptr;
+        RpMeshGetTriStripMethod(&func, &data);
+        RWASSERTRETM(func, "((RpTriStripMeshCallBack) NULL) != func", nullptr);
+        header = func(buildMesh, data);
     }
-    header = _rpTriListMeshGenerate(buildMesh, nullptr);
+    else
+        header = _rpTriListMeshGenerate(buildMesh, nullptr);
     if (header)
         _rpBuildMeshDestroy(buildMesh);
     return header;

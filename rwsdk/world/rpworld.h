@@ -50,6 +50,7 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "bamateri.h"
 #include "bamatlst.h"
 #include "bamesh.h"
+#include "batristrip.h"
 #include "bageomet.h"
 #include "bapipew.h"
 #include "baatomic.h"

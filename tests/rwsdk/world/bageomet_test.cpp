@@ -2,7 +2,7 @@
 // failures at every step, locks and unlock (what a lock keeps, what unlock
 // skips), triangle materials, references, bounding spheres, morph targets
 // added and removed (also native ones, which hold no vertex data), transforms
-// whose closing unlock fails, and the stripping request with no strip method.
+// whose closing unlock fails, and the unlock of a tri-strip geometry whose strip method fails.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,15 +178,18 @@ TEST_P(GeometryObjectTest, UnlockSkipsTrianglesWithoutAMaterialInTheList)
     RpGeometryDestroy(geometry);
 }
 
-TEST_P(GeometryObjectTest, StripMeshesWithoutAStripMethodFailTheUnlock)
+RpMeshHeader *FailingStripMethod(RpBuildMesh *, void *) { return nullptr; }
+
+TEST_P(GeometryObjectTest, AFailingStripMethodFailsTheUnlock)
 {
     NewMaterial();
+    RpMeshSetTriStripMethod(FailingStripMethod, nullptr);
     RpGeometry *geometry = Build(3, {{0, 1, 2, 0}}, rpGEOMETRYTRISTRIP);
     EXPECT_EQ(RpGeometryUnlock(geometry), nullptr);
     EXPECT_EQ(geometry->mesh, nullptr);
-    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGMESSAGE, "No triangle strip method is installed"));
-    RpGeometrySetFlags(geometry, 0);
+    RpMeshSetTriStripMethod(nullptr, nullptr);
     EXPECT_EQ(RpGeometryUnlock(geometry), geometry) << "a later unlock tries again";
+    EXPECT_EQ(RpMeshHeaderGetPrimType(geometry->mesh), rwPRIMTYPETRISTRIP);
     RpGeometryDestroy(geometry);
 }
 
