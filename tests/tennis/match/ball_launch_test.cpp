@@ -72,6 +72,36 @@ TEST_F(BallLaunch, ANegativeSpinDropsTheBallWithoutATable)
     EXPECT_EQ(m_Ball->GetFlightEndZ(), 10.0f);
 }
 
+TEST_F(BallLaunch, SpinOnAVerticalFlightAddsNoForce)
+{
+    // Straight up or down there is no sideways axis to spin about: the flight
+    // stays finite and vertical instead of turning to NaN.
+    Place(0.0f, 1.0f, 5.0f, -90.0f);
+    m_Ball->Launch(0, 90.0f, 15.0f, 4.0f, 180.0f, ceBOTTOM, -1, 0.0f, bst_NORMAL);
+    ASSERT_GT(m_Ball->GetFlightPathSize(), 10);
+    bool falling = false, bounced = false;
+    for (int i = 0; i < m_Ball->GetFlightPathSize(); ++i) {
+        const FlightPathSample &s = *m_Ball->GetFlightPathSample(i);
+        ASSERT_TRUE(std::isfinite(s.position.x) && std::isfinite(s.position.y) && std::isfinite(s.position.z)) << i;
+        ASSERT_TRUE(std::isfinite(s.velocity.x) && std::isfinite(s.velocity.y) && std::isfinite(s.velocity.z)) << i;
+        bounced = bounced || (falling && s.velocity.y > 0.0f);
+        falling = s.velocity.y < 0.0f;
+        if (!bounced) { // the bounce's spin kick then drives it along its direction
+            EXPECT_EQ(s.position.z, 5.0f) << i;
+        }
+    }
+    EXPECT_TRUE(bounced);
+}
+
+TEST_F(BallLaunch, AReturnFromABallWithoutABufferRecordsNothing)
+{
+    CBall replayBall(false, true);
+    EXPECT_EQ(replayBall.GetReplay(), nullptr);
+    replayBall.ReturnBall(1, 8.0f, 20.0f, 0.0f, 0.0f, ceTOP, bst_NORMAL);
+    EXPECT_EQ(replayBall.GetHitter(), 1);
+    EXPECT_GT(replayBall.GetFlightPathSize(), 0);
+}
+
 TEST_F(BallLaunch, AFlightThatMeetsNothingStopsAtFiveHundredSamples)
 {
     Place(0.0f, 200.0f, 0.0f, 0.0f);

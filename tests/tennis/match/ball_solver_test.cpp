@@ -265,8 +265,9 @@ TEST_F(BallSolver, FlightQueries)
     EXPECT_EQ(y, m_Ball->GetFlightPathSample(nearest)->position.y);
     EXPECT_FLOAT_EQ(time, static_cast<float>(nearest - 1) / 60.0f);
     EXPECT_FLOAT_EQ(m_Ball->GetTimeToZ(0.0f), time);
-    // Behind the ball: already passed.
+    // Behind the ball: already passed. Far beyond every sample: no turning point.
     EXPECT_EQ(m_Ball->GetTimeToZ(15.0f), 0.0f);
+    EXPECT_EQ(m_Ball->GetTimeToZ(500.0f), 0.0f);
     EXPECT_EQ(m_Ball->GetFlightEndZ(), m_Ball->GetFlightPathSample(m_Ball->GetFlightPathSize() - 1)->position.z);
     // Straight-line prediction along the live velocity.
     m_Ball->SetBallDirection(-45.0f);
