@@ -233,7 +233,7 @@ int CReplay::GetPacket(CReplayPacket *out, int offset)
         return -1;
     int size = out->GetSize();
     if (!ValidPacketSize(size)) {
-        DebugPrint("GetPacket: size = %d\n", size);
+        Trace(0, TRACE_REPLAY, "GetPacket: size = %d\n", size);
         return -1;
     }
     offset += REPLAY_HEADER_SIZE;

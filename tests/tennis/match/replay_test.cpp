@@ -228,7 +228,9 @@ TEST_F(Replay, StoredHeadersWithImpossibleSizesAreNotTrusted)
         memory[0] = static_cast<unsigned char>(size & 0xFF);
         memory[1] = static_cast<unsigned char>((size >> 8) & 0xFF);
         CReplayPacket p;
+        Lines().clear();
         EXPECT_EQ(ring.GetPacket(&p, 0), -1);
+        EXPECT_TRUE(Logged("GetPacket: size = "));
         // Writing until the oldest must go meets the header: the ring is emptied, not walked.
         Write(ring, 3, 24, 2.0f, 0);
         Write(ring, 3, 24, 3.0f, 0);
