@@ -7,6 +7,7 @@
  * negative, there must be at least one morph target and at most eight
  * coordinate sets, and the struct chunk must be as long as its header says
  * (computed in 64 bits) before anything is allocated; any excess is skipped.
+ * A memory stream must also still hold the whole struct.
  * Presence words that announce positions or normals the geometry has no array
  * for are refused, and a word of 0 leaves the array zeroed. Once the material
  * list is read, every vertex index must be below the vertex count and every
@@ -123,6 +124,15 @@ bool HeaderFits(const StructHeader &header, RwUInt32 structSize, RwUInt32 header
                                         static_cast<RwUInt64>(header.numMorphTargets)) +
                             (headerBytes - kHeaderBytes);
     return needed <= structSize;
+}
+
+/* A memory stream knows how much it still holds: a struct claiming more cannot be read, so it is
+ * refused before its counts drive any allocation. Other streams find out when they run short. */
+bool StructCanBeThere(const RwStream *stream, RwUInt32 bytesLeftInStruct)
+{
+    if (stream->type != rwSTREAMMEMORY)
+        return true;
+    return bytesLeftInStruct <= stream->Type.memory.nSize - stream->Type.memory.position;
 }
 
 bool ReadReals(RwStream *stream, void *data, RwUInt64 bytes)
@@ -453,7 +463,7 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream)
     const RwUInt32 headerBytes = kHeaderBytes + (withCoefficients ? kCoefficientBytes : 0);
     StructHeader header;
     if (structSize < headerBytes || !ReadHeader(stream, withCoefficients, &header) ||
-        !HeaderFits(header, structSize, headerBytes))
+        !HeaderFits(header, structSize, headerBytes) || !StructCanBeThere(stream, structSize - headerBytes))
     {
         RWWORLDERROR(E_RW_READ);
         return nullptr;

@@ -4,14 +4,17 @@
 // chunk, as the contents of a material-list chunk, as the contents of a light
 // chunk, by the material and light chunk-info readers and as a bin-mesh
 // payload of a geometry with 40 vertices and two materials (every index read
-// must be below 40 and every mesh's material one of the two). Textures named
+// must be below 40 and every mesh's material one of the two), and as the
+// contents of a geometry chunk (every triangle must name a vertex below the
+// count and a material of its list or none, and write, read and write again
+// must give the same bytes). Textures named
 // "tex" are made by a read callback that gives a small texture, so textured
 // materials are exercised; every other name finds nothing. What was read is
 // written back and read again: the size the writer claims must be what it
 // wrote, and the second read must succeed. The engine is started once on the
 // fake device with the world attached and a handler that drops every message.
 // A read outside the input, a stream left beyond its end, a damaged plug-in
-// block or a material or light left alive is a finding.
+// block or a material, light or geometry left alive is a finding.
 #include <vector>
 
 #include "chunk_fuzz.h"
@@ -24,6 +27,7 @@ namespace
 
 int s_LiveMaterials = 0;
 int s_LiveLights = 0;
+int s_LiveGeometries = 0;
 
 void *CountConstruct(void *object, RwInt32, RwInt32)
 {
@@ -62,7 +66,18 @@ bool Attach()
             return object;
         },
         nullptr);
-    return lightOffset >= 0 &&
+    const RwInt32 geometryOffset = RpGeometryRegisterPlugin(
+        sizeof(RwInt32), 0xFF52,
+        [](void *object, RwInt32, RwInt32) -> void * {
+            s_LiveGeometries++;
+            return object;
+        },
+        [](void *object, RwInt32, RwInt32) -> void * {
+            s_LiveGeometries--;
+            return object;
+        },
+        nullptr);
+    return lightOffset >= 0 && geometryOffset >= 0 &&
            RpMaterialRegisterPlugin(sizeof(RwInt32), 0xFF50, CountConstruct, CountDestruct, nullptr) >= 0;
 }
 
@@ -212,6 +227,61 @@ void ReadLight(const uint8_t *data, size_t size)
     RpLightDestroy(light);
 }
 
+// The bytes of the geometry written to memory (empty when the write is refused); aborts when
+// the length written is not the size the writer claims.
+std::vector<RwUInt8> WriteGeometry(const RpGeometry *geometry)
+{
+    std::vector<RwUInt8> bytes;
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return bytes;
+    const bool written = RpGeometryStreamWrite(geometry, out) != nullptr;
+    RwStreamClose(out, &memory);
+    if (written)
+    {
+        if (memory.length != rwCHUNKHEADERSIZE + RpGeometryStreamGetSize(geometry))
+            std::abort();
+        bytes.assign(memory.start, memory.start + memory.length);
+    }
+    if (memory.start)
+        RwFree(memory.start);
+    return bytes;
+}
+
+void ReadGeometry(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpGeometry *geometry = RpGeometryStreamRead(input.stream);
+    if (!geometry)
+        return;
+    if (!RpGeometryValidatePlugins(geometry) || !geometry->mesh)
+        std::abort();
+    for (RwInt32 t = 0; geometry->triangles && t < geometry->numTriangles; t++)
+    {
+        const RpTriangle &triangle = geometry->triangles[t];
+        for (RwUInt16 index : triangle.vertIndex)
+        {
+            if (index >= geometry->numVertices)
+                std::abort();
+        }
+        if (triangle.matIndex < -1 || triangle.matIndex >= geometry->matList.numMaterials)
+            std::abort();
+    }
+    const std::vector<RwUInt8> first = WriteGeometry(geometry);
+    RpGeometryDestroy(geometry);
+    if (first.empty())
+        return;
+    InputStream again(first.data() + rwCHUNKHEADERSIZE, first.size() - rwCHUNKHEADERSIZE);
+    RpGeometry *copy = again.stream ? RpGeometryStreamRead(again.stream) : nullptr;
+    if (again.stream && !copy)
+        std::abort();
+    if (copy && WriteGeometry(copy) != first)
+        std::abort();
+    if (copy)
+        RpGeometryDestroy(copy);
+}
+
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
     InputStream input(data, size);
@@ -240,7 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadLight(data, size);
     ReadChunkInfo(data, size);
     ReadMeshes(data, size);
-    if (s_LiveMaterials != 0 || s_LiveLights != 0)
+    ReadGeometry(data, size);
+    if (s_LiveMaterials != 0 || s_LiveLights != 0 || s_LiveGeometries != 0)
         std::abort();
     ClearEngineError();
     return 0;

@@ -422,6 +422,26 @@ TEST_P(GeometryStreamTest, MalformedChunksGiveNullWithNothingLeftBehind)
         TakeError();
     }
 
+    // A struct claiming more than the memory stream holds is refused before anything is made,
+    // whatever its counts ask for.
+    {
+        GeometryDesc huge = base;
+        huge.format = rpGEOMETRYNATIVE;
+        huge.triangles.clear();
+        huge.morphTargets[0] = MorphTargetDesc{};
+        huge.morphTargets[0].positionsPresent = 0;
+        huge.setNumMorphTargets = true;
+        huge.numMorphTargets = 0x08000000;
+        std::vector<RwUInt8> contents = ChunkContents(Chunk(huge));
+        const RwUInt32 claimed = 16 + 24u * 0x08000000u;
+        std::memcpy(&contents[4], &claimed, sizeof(claimed));
+        MemoryReader reader(contents);
+        const int allocationsBefore = TestMemory::Get().allocations;
+        EXPECT_EQ(RpGeometryStreamRead(reader.stream), nullptr);
+        EXPECT_EQ(TestMemory::Get().allocations, allocationsBefore);
+        EXPECT_EQ(TakeError().errorCode, E_RW_READ);
+    }
+
     // A stream that ends anywhere inside the chunk.
     const std::vector<RwUInt8> contents = ChunkContents(Chunk(base));
     for (size_t cut = 0; cut < contents.size(); cut++)
