@@ -153,6 +153,7 @@ TEST_P(GeometryStreamTest, WriteReadWriteGivesTheSameBytesForEveryKindOfGeometry
         {"three morph targets", {rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, 6, 3}},
         {"two materials, sorted", {rpGEOMETRYTEXTURED, 6, 1, twoMaterials}},
         {"a triangle without material", {0, 6, 1, {{0, 1, 2, -1}, {3, 4, 5, 0}}}},
+        {"tri-strip", {rpGEOMETRYTRISTRIP | rpGEOMETRYTEXTURED, 6, 1, twoMaterials}},
         {"native", {rpGEOMETRYNATIVE | rpGEOMETRYNORMALS, 6, 2, {}}},
     };
     for (const Case &c : cases)
