@@ -220,6 +220,17 @@ const char *DictionaryDirectory(const char *path, char *out, size_t size)
     return out;
 }
 
+// A whole-number value (truncated). Values no roster needs, beyond a million
+// either way or not numbers at all, are reported and read as 0.
+int ReadWhole(CScriptReader &reader, int id)
+{
+    float value = reader.ReadNumber();
+    if (value > -1000000.0f && value < 1000000.0f)
+        return (int)value;
+    Trace(0, TRACE_SCRIPT, "%s %g out of range in PLAYERS.INF, 0 used\n", KeywordText(id), value);
+    return 0;
+}
+
 // Skips a player that does not fit, up to its ENDPLAYER.
 void SkipPlayer(CScriptReader &reader)
 {
@@ -296,12 +307,12 @@ int LoadPlayerInfo(const char *path, std::vector<CPlayerInfo> *roster, float *wa
                 Trace(0, TRACE_SCRIPT, "ENDPLAYER without NEWPLAYER ignored in PLAYERS.INF\n");
             open = false;
             break;
-        case KW_YEAR: v.m_Year = (int)reader.ReadNumber(); break;
-        case KW_SERVESPEED: v.m_ServeSpeed = (int)reader.ReadNumber(); break;
-        case KW_RANK: v.m_Rank = (int)reader.ReadNumber(); break;
+        case KW_YEAR: v.m_Year = ReadWhole(reader, id); break;
+        case KW_SERVESPEED: v.m_ServeSpeed = ReadWhole(reader, id); break;
+        case KW_RANK: v.m_Rank = ReadWhole(reader, id); break;
         case KW_HEIGHT: {
-            int feet = (int)reader.ReadNumber();
-            int inches = (int)reader.ReadNumber();
+            int feet = ReadWhole(reader, id);
+            int inches = ReadWhole(reader, id);
             v.m_Height = feet * 12 + inches;
             break;
         }

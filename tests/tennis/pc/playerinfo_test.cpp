@@ -196,6 +196,19 @@ TEST_F(Roster, HostileCountsAndAStrayEndAreRefused)
     EXPECT_EQ(3, Count("ENDPLAYER without NEWPLAYER ignored in PLAYERS.INF\n"));
 }
 
+TEST_F(Roster, WholeNumbersBeyondAMillionReadAsZero)
+{
+    ASSERT_EQ(1, Load("NUMPLAYERS 1\nNEWPLAYER\nYEAR 1.977e12\nRANK -3e9\nSERVESPEED 999999\nHEIGHT 1e30 2\n"
+                      "ENDPLAYER\n"));
+    EXPECT_EQ(0, m_Roster[0].m_Year);
+    EXPECT_EQ(0, m_Roster[0].m_Rank);
+    EXPECT_EQ(999999, m_Roster[0].m_ServeSpeed);
+    EXPECT_EQ(2, m_Roster[0].m_Height);
+    EXPECT_EQ(1, Count("YEAR 1.977e+12 out of range in PLAYERS.INF, 0 used\n"));
+    EXPECT_EQ(1, Count("RANK -3e+09 out of range in PLAYERS.INF, 0 used\n"));
+    EXPECT_EQ(1, Count("HEIGHT 1e+30 out of range in PLAYERS.INF, 0 used\n"));
+}
+
 TEST_F(Roster, OverLongTextsAreCutToTheirFields)
 {
     const std::string x40(40, 'x'), y20(20, 'y');
