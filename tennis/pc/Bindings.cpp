@@ -133,12 +133,12 @@ void TakeBinding(int set, int control, int kind, int code, const char *name, int
 {
     int table = set - 1;
     GbindingTables[table].m_Entries[control] = {kind, code};
-    char *shown = GkeyNameBuffer != nullptr ? GkeyNameBuffer : BindingNames[table][control];
-    if (shown != BindingNames[table][control])
-        CopyName(shown, name);
     CopyName(BindingNames[table][control], name);
+    if (GkeyNameBuffer != nullptr)
+        CopyName(GkeyNameBuffer, name);
     SetInputCaptureActive(false);
     g_EnterCount = 0;
+    // Set n belongs to pad n - 1, which now reads the joystick that gave the input.
     if (g_PadOpen != nullptr)
         g_PadOpen(table, 0, joystick);
     GjoystickNumber[table] = (uint32_t)joystick;
