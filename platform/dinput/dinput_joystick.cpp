@@ -15,6 +15,7 @@
 
 namespace {
 
+const Uint32 kSdlParts = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 const int kAxes = 8; // X, Y, Z, Rx, Ry, Rz, two sliders: one per LONG at the record's start
 const Uint32 kRumbleMs = 0xFFFF;      // SDL's longest rumble; renewed while the effect runs
 const Uint32 kRumbleRenewMs = 30000;
@@ -63,12 +64,16 @@ public:
     CJoystick(SDL_Joystick *joystick, SDL_GameController *controller, int ordinal)
         : m_Joystick(joystick), m_Controller(controller), m_Ordinal(ordinal)
     {
-        if (SDL_WasInit(SDL_INIT_HAPTIC) && SDL_JoystickIsHaptic(joystick) == SDL_TRUE) {
-            m_Haptic = SDL_HapticOpenFromJoystick(joystick);
-            if (m_Haptic != nullptr && (SDL_HapticQuery(m_Haptic) & SDL_HAPTIC_CONSTANT) == 0) {
-                SDL_HapticClose(m_Haptic);
-                m_Haptic = nullptr;
-            }
+        // SDL's parts stay up while a device lives, even past its DirectInput object.
+        SDL_InitSubSystem(kSdlParts);
+        if (SDL_WasInit(SDL_INIT_HAPTIC) && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+            m_HapticPart = true;
+            if (SDL_JoystickIsHaptic(joystick) == SDL_TRUE)
+                m_Haptic = SDL_HapticOpenFromJoystick(joystick);
+        }
+        if (m_Haptic != nullptr && (SDL_HapticQuery(m_Haptic) & SDL_HAPTIC_CONSTANT) == 0) {
+            SDL_HapticClose(m_Haptic); // no constant force there: rumble instead
+            m_Haptic = nullptr;
         }
     }
 
@@ -286,6 +291,9 @@ private:
             SDL_GameControllerClose(m_Controller);
         else
             SDL_JoystickClose(m_Joystick);
+        if (m_HapticPart)
+            SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+        SDL_QuitSubSystem(kSdlParts);
     }
 
     bool InForeground() const { return (m_Flags & DISCL_FOREGROUND) == 0 || DInputWindowHasFocus(m_Window); }
@@ -407,6 +415,7 @@ private:
     SDL_Joystick *m_Joystick;
     SDL_GameController *m_Controller; // null for a plain joystick
     SDL_Haptic *m_Haptic = nullptr;   // only when it plays a constant force
+    bool m_HapticPart = false;        // SDL's haptic part is held by this device
     int m_Ordinal;
     bool m_HasFormat = false;
     bool m_Acquired = false;

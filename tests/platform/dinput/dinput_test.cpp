@@ -345,6 +345,17 @@ TEST_F(JoystickFixture, VirtualPadReportsAxesInTheSetRangeButtonsAndDpad)
     EXPECT_EQ(0xFFFFFFFFu, pressed.rgdwPOV[1]);
 }
 
+TEST_F(JoystickFixture, DeviceOutlivesItsDirectInputObject)
+{
+    VirtualJoystick pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    Ref<IDirectInputDevice8A> joystick = OpenFirst();
+    ASSERT_TRUE(joystick);
+    m_Input.reset();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(0x80, Read(joystick.get()).rgbButtons[1]);
+}
+
 TEST_F(JoystickFixture, ConstantForceReachesTheRumbleMotors)
 {
     VirtualJoystick pad;
