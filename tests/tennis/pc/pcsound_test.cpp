@@ -4,37 +4,20 @@
 // aliases, pause and resume, a lost buffer refilled, shutdown and the
 // streaming path with its thread.
 #include "FakeSoundHost.h"
-#include "PakFixture.h"
 #include "PcSound.h"
 #include "ShellGlobals.h"
+#include "SoundGameData.h"
 #include "TraceCapture.h"
-#include "WaveImage.h"
 #include "dsound_testctl.h"
 #include "win32_testctl.h"
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Mono 16-bit samples of a tone, distinct per length.
-std::vector<uint8_t> ToneData(size_t frames, int rate = 22050)
-{
-    std::vector<uint8_t> data;
-    for (size_t k = 0; k < frames; k++)
-        WavePut16(data, (uint16_t)(int16_t)(8000.0 * sin(2.0 * M_PI * 440.0 * (double)k / rate)));
-    return data;
-}
-
-std::string Tone(size_t frames)
-{
-    std::vector<uint8_t> image = WavePcm(1, 22050, 16, ToneData(frames));
-    return std::string(image.begin(), image.end());
-}
 
 class PcSoundTest : public TraceCapture {
 protected:
@@ -61,26 +44,8 @@ protected:
         DSoundTestReset();
         TraceCapture::TearDown();
     }
-    void WriteList(const std::string &text)
-    {
-        FILE *file = fopen((m_Folder / "AVPC/filelistpc.txt").c_str(), "w");
-        fputs(text.c_str(), file);
-        fclose(file);
-    }
-    // The four archives of a small game, the effect list and a phrase table.
-    void BuildGame()
-    {
-        BuildPak(m_Folder, "AVPC/AUDIO_SFX_PC.PAK",
-                 {{"menu/a.wav", Tone(100)}, {"menu/b.wav", Tone(200)}, {"menu/bad.wav", "RIFF....AVI junk"}});
-        BuildPak(m_Folder, "AVPC/AUDIO_ENGLISH.PAK",
-                 {{"outside/c.wav", Tone(300)}, {"outside/d.wav", Tone(400)}, {"comm/GP1A.wav", Tone(500)}});
-        BuildPak(m_Folder, "AVPC/AUDIO_FRENCH.PAK", {{"comm/GP1FR.wav", Tone(550)}});
-        BuildPak(m_Folder, "AVPC/AUDIO_MUSIC.PAK", {{"music/MMENUR.WAV", Tone(600)}});
-        BuildPak(m_Folder, "AVPC/AUDIO_CROWD.PAK",
-                 {{"avpc/crowds/ambient.wav", Tone(700)}, {"avpc/crowds/nc1.wav", Tone(800)}});
-        WriteList("a.wav b.wav\n*voice\nc.wav d.wav *more\n e.wav bad.wav\n");
-        m_Host.m_Phrases = {{"GP1A", 0}, {nullptr, 0}, {"GP2B", 0}};
-    }
+    void WriteList(const std::string &text) { WriteEffectList(m_Folder, text); }
+    void BuildGame() { m_Host.m_Phrases = BuildSoundGame(m_Folder); }
     void Start()
     {
         ASSERT_EQ(PcSoundInit(), 1);
