@@ -1,9 +1,14 @@
 // Clumps: models gathering atomics, lights and cameras under one frame
-// hierarchy. So far the clump record (sizing the module's clump free list),
-// the module's open and close with the free lists of atomics and clumps, and
-// the membership record a clump gives every light and camera (plug-in id 0x10
-// on both): the owning clump and the link in that clump's light or camera
-// list. A light or camera is in at most one clump.
+// hierarchy; the unit in which models are loaded, cloned, rendered and
+// destroyed. Members are added at the head of their list, so walks visit the
+// latest first. A clump owns its atomics, lights, cameras and frames;
+// geometries are shared by reference count. Every light and camera carries a
+// membership record (plug-in id 0x10 on both): the owning clump and the link
+// in that clump's list. An atomic, light or camera is in at most one clump.
+//
+// The clump chunk (0x10) holds a frame list, a geometry list (0x1A), the
+// atomics (0x14) referring to both by index, lights and cameras each after a
+// struct with its frame index, and the clump's extension.
 #pragma once
 
 #include "baatomic.h"
@@ -34,6 +39,60 @@ struct rpClumpMemberExt
 // The clump that owns the light or camera, or null.
 RpClump *RpLightGetClump(const RpLight *light);
 RpClump *RwCameraGetClump(const RwCamera *camera);
+
+// A walk's callback over cameras (the camera's own RwCameraCallBack is its update callback).
+typedef RwCamera *(*RpClumpCameraCallBack)(RwCamera *camera, void *data);
+
+// --- Objects ---
+// A new empty clump (no frame, default callback); null when no entry or a plug-in fails.
+RpClump *RpClumpCreate(void);
+// Destroys the clump with its atomics, lights, cameras and frame hierarchy; TRUE.
+RwBool RpClumpDestroy(RpClump *clump);
+// A copy with cloned frames and atomics (in reverse order), no lights or cameras; null when the
+// source has no frame, anything cannot be cloned or an atomic has no frame (nothing left then).
+RpClump *RpClumpClone(RpClump *clump);
+// One unrendered atomic holding a space geometry of the radius, its frame at position; null on
+// failure (nothing left).
+RpClump *RpClumpCreateSpace(const RwV3d *position, RwReal radius);
+
+// --- Membership (at the head of the list; the caller removes a member from another clump first) ---
+RpClump *RpClumpAddAtomic(RpClump *clump, RpAtomic *atomic);
+RpClump *RpClumpRemoveAtomic(RpClump *clump, RpAtomic *atomic);
+RpClump *RpClumpAddLight(RpClump *clump, RpLight *light);
+RpClump *RpClumpRemoveLight(RpClump *clump, RpLight *light);
+RpClump *RpClumpAddCamera(RpClump *clump, RwCamera *camera);
+RpClump *RpClumpRemoveCamera(RpClump *clump, RwCamera *camera);
+RwInt32 RpClumpGetNumAtomics(RpClump *clump);
+RwInt32 RpClumpGetNumLights(RpClump *clump);
+RwInt32 RpClumpGetNumCameras(RpClump *clump);
+
+// --- Walks: the callback may remove or destroy its member; null from it stops; the clump ---
+RpClump *RpClumpForAllAtomics(RpClump *clump, RpAtomicCallBack callback, void *data);
+RpClump *RpClumpForAllLights(RpClump *clump, RpLightCallBack callback, void *data);
+RpClump *RpClumpForAllCameras(RpClump *clump, RpClumpCameraCallBack callback, void *data);
+
+// --- Rendering ---
+// Renders every atomic flagged rpATOMICRENDER; null when any of them failed (all are tried).
+RpClump *RpClumpRender(RpClump *clump);
+
+// --- Properties ---
+RpClump *RpClumpSetFrame(RpClump *clump, RwFrame *frame);
+RwFrame *RpClumpGetFrame(const RpClump *clump);
+// Null installs the default callback (which does nothing).
+RpClump *RpClumpSetCallBack(RpClump *clump, RpClumpCallBack callback);
+// The callback, or null when it is the default.
+RpClumpCallBack RpClumpGetCallBack(const RpClump *clump);
+
+// --- Plug-ins (registration before the engine opens) ---
+RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
+                              RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
+RwInt32 RpClumpRegisterPluginStream(RwUInt32 pluginID, RwPluginDataChunkReadCallBack readCB,
+                                    RwPluginDataChunkWriteCallBack writeCB,
+                                    RwPluginDataChunkGetSizeCallBack getSizeCB);
+RwInt32 RpClumpSetStreamAlwaysCallBack(RwUInt32 pluginID, RwPluginDataChunkAlwaysCallBack alwaysCB);
+// The offset, -1 when the id is not registered.
+RwInt32 RpClumpGetPluginOffset(RwUInt32 pluginID);
+RwBool RpClumpValidatePlugins(const RpClump *clump);
 
 // --- Inside the world plug-in ---
 // The clump registry (objects sizeOfStruct bytes).
