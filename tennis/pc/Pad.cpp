@@ -77,7 +77,7 @@ constexpr int kPresetCodes[4][CONTROL_COUNT] = {
 
 CPad::CPad()
 {
-    m_BindingTable = &GbindingTables[0];
+    m_BindingTable = nullptr; // until the application binds the pad: nothing is down
     m_Port = 0;
     m_Slot = 0;
     m_Enabled = 1;

@@ -138,6 +138,11 @@ TEST_F(Pads, PauseControlReportsTheEscapePressNotTheHold)
 
 TEST_F(Pads, BindingsOutsideTheInputTablesAreNeverDown)
 {
+    // A pad not yet bound to a table has no control down.
+    Key(DIK_ESCAPE, true);
+    EXPECT_FALSE(m_Pad.PauseControlPressed());
+    DInputTestKey(DIK_ESCAPE, FALSE);
+
     // Kind 0 with a code beyond the 256 key states, kind 1 with no such button,
     // an unknown kind, and a joystick table on a pad whose slot has no joystick.
     GbindingTables[0].m_Entries[CONTROL_UP] = {BINDING_KEYBOARD, 300};
