@@ -29,7 +29,7 @@ protected:
         m_Window = Win32WindowCreateVirtual(640, 448, 0, 0);
         GmainWindow = m_Window;
         m_OldDirectory = std::filesystem::current_path();
-        std::filesystem::create_directory(m_Folder / "AVPC");
+        std::filesystem::create_directory(m_Folder / "avpc");
         std::filesystem::current_path(m_Folder.Path());
     }
     void TearDown() override
@@ -290,7 +290,7 @@ TEST_F(PcSoundTest, NoDeviceAndNoList)
     EXPECT_EQ(SOUND_PlayStreamFromFile("none.wav", 1, 100, 100, -1, true), 0);
     SOUND_Shutdown();
 
-    std::filesystem::remove(m_Folder / "AVPC/filelistpc.txt");
+    std::filesystem::remove(m_Folder / "avpc/filelistpc.txt");
     EXPECT_EQ(PcSoundInit(), 0);
     EXPECT_EQ(PcSoundEffectCount(), 0);
     EXPECT_EQ(PcSoundEffectName(0), nullptr);

@@ -1,7 +1,8 @@
 // Test helper: the sound data of a small game in a folder — the effects,
-// voice-over (English and French), music and crowd archives under "AVPC",
+// voice-over (English and French), music and crowd archives under "avpc" (the
+// game asks for "AVPC"; host lookups ignore case),
 // packed from generated 22050 Hz mono tones whose lengths tell them apart, the
-// effect list "AVPC/filelistpc.txt" and a three-entry phrase table.
+// effect list "avpc/filelistpc.txt" and a three-entry phrase table.
 #pragma once
 
 #include "PakFixture.h"
@@ -31,7 +32,7 @@ inline std::string Tone(size_t frames)
 
 inline void WriteEffectList(const TempFolder &folder, const std::string &text)
 {
-    FILE *file = fopen((folder / "AVPC/filelistpc.txt").c_str(), "w");
+    FILE *file = fopen((folder / "avpc/filelistpc.txt").c_str(), "w");
     fputs(text.c_str(), file);
     fclose(file);
 }
@@ -39,14 +40,14 @@ inline void WriteEffectList(const TempFolder &folder, const std::string &text)
 // Effects a, b (menu), c, d (outside), e (missing), bad (not a wave); phrases GP1A, an empty entry, GP2B.
 inline std::vector<CommentaryPhrase> BuildSoundGame(const TempFolder &folder)
 {
-    std::filesystem::create_directories(folder / "AVPC");
-    BuildPak(folder, "AVPC/AUDIO_SFX_PC.PAK",
+    std::filesystem::create_directories(folder / "avpc");
+    BuildPak(folder, "avpc/AUDIO_SFX_PC.PAK",
              {{"menu/a.wav", Tone(100)}, {"menu/b.wav", Tone(200)}, {"menu/bad.wav", "RIFF....AVI junk"}});
-    BuildPak(folder, "AVPC/AUDIO_ENGLISH.PAK",
+    BuildPak(folder, "avpc/AUDIO_ENGLISH.PAK",
              {{"outside/c.wav", Tone(300)}, {"outside/d.wav", Tone(400)}, {"comm/GP1A.wav", Tone(500)}});
-    BuildPak(folder, "AVPC/AUDIO_FRENCH.PAK", {{"comm/GP1FR.wav", Tone(550)}});
-    BuildPak(folder, "AVPC/AUDIO_MUSIC.PAK", {{"music/MMENUR.WAV", Tone(600)}});
-    BuildPak(folder, "AVPC/AUDIO_CROWD.PAK",
+    BuildPak(folder, "avpc/AUDIO_FRENCH.PAK", {{"comm/GP1FR.wav", Tone(550)}});
+    BuildPak(folder, "avpc/AUDIO_MUSIC.PAK", {{"music/MMENUR.WAV", Tone(600)}});
+    BuildPak(folder, "avpc/AUDIO_CROWD.PAK",
              {{"avpc/crowds/ambient.wav", Tone(700)}, {"avpc/crowds/nc1.wav", Tone(800)}});
     WriteEffectList(folder, "a.wav b.wav\n*voice\nc.wav d.wav *more\n e.wav bad.wav\n");
     return {{"GP1A", 0}, {nullptr, 0}, {"GP2B", 0}};
