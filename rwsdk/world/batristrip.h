@@ -62,7 +62,8 @@ struct RpTriStripTunnelData
     void *costData;
 };
 
-// A strip callback: sets strip edges in the mesh (result not looked at).
+// A strip callback: sets strip edges in the mesh; the mesh, or null when it could not finish
+// (the strip method then fails).
 typedef RpTriStripMesh *(*RpTriStripMeshStripCallBack)(RpTriStripMesh *mesh, void *data);
 
 // The data of RpBuildMeshGenerateTriStrip.
@@ -89,7 +90,7 @@ RpMeshHeader *RpBuildMeshGenerateExhaustiveIgnoreWindingTriStrip(RpBuildMesh *bu
 // One three-index mesh per triangle in build order, serial number 0; null above 0xFFFF triangles.
 RpMeshHeader *RpBuildMeshGenerateTrivialTriStrip(RpBuildMesh *buildMesh, void *data);
 
-// --- Cost-driven method (data: an RpTriStripData) ---
+// --- Cost-driven method (data: an RpTriStripData); serial number 0 ---
 RpMeshHeader *RpBuildMeshGenerateTriStrip(RpBuildMesh *buildMesh, void *data);
 
 // --- Strip meshes and their callbacks ---
