@@ -10,6 +10,11 @@ set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
 
+# The checking build stays warning-free: there every warning stops the build.
+if(OSTELIN_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 if(OSTELIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
