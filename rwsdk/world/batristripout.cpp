@@ -216,92 +216,199 @@ void EmitStrip(RpTriStripMesh *mesh, Output &out, RpTriStripPolygon *end, const 
 
 RpTriStripPolygon *EndOf(RwLLLink *link) { return rwLLLinkGetData(link, RpTriStripPolygon, inEndLink); }
 
-/* Picks the next strip by the five phases and writes its joining indices; null when none left. */
-RpTriStripPolygon *ChooseStrip(RpTriStripMesh *mesh, Output &out, StripStart &start)
+constexpr RwUInt32 kNone = 0xFFFFFFFFu;
+
+/* The strip ends as they stand when output starts, in list order, with their starts. Output
+ * only ever removes polygons from the end list and never changes a strip, so each start is
+ * computed once, and "the first listed end with o1 = v" is the first live entry of a chain per
+ * vertex. Chains are skipped past dead entries as they are met. */
+struct EndIndex
 {
-    RwLinkList *list = &mesh->polygonEndList;
-    if (rwLinkListEmpty(list))
-        return nullptr;
-    const bool written = out.count > 0;
-    const RwUInt16 last = Back(out, 1), before = Back(out, 2);
-    const bool winding = out.winding != 0;
-    for (int phase = written ? 1 : 5; phase <= 5; phase++)
+    RwUInt32 numEnds;
+    RpTriStripPolygon **ends;
+    StripStart *starts;
+    RwUInt32 *nextByO1, *nextByO2, *nextByTurn, *nextLive;
+    RwUInt32 *headByO1, *headByO2;   // per vertex
+    RwUInt32 headByTurn[3];          // by the winding state that draws the start the right way round
+    RwUInt32 headLive;
+    RwUInt32 numVerts;
+};
+
+bool Live(const EndIndex &index, RwUInt32 p) { return rwLLLinkAttached(&index.ends[p]->inEndLink); }
+
+/* Turn class of a start: 1 when o2 follows o1 in P1 (drawn as written), else 2. */
+RwUInt32 TurnOf(const StripStart &start)
+{
+    const RwUInt16 *v = start.p1->vertIndex;
+    for (int k = 0; k < 3; k++)
     {
-        if (!winding && (phase == 2 || phase == 4))
-            continue;
-        for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != rwLinkListGetTerminator(list);
-             link = rwLLLinkGetNext(link))
-        {
-            RpTriStripPolygon *end = EndOf(link);
-            start = GetStrip(end);
-            switch (phase)
-            {
-            case 1:
-                if (start.o1 == last && (!winding || WindingCorrect(start.p1, start.o1, start.o2, out.winding)))
-                {
-                    if (winding)
-                        Flip(out);
-                    return end;
-                }
-                break;
-            case 2:
-                if (start.o1 == last)
-                {
-                    Write(out, last);
-                    return end;
-                }
-                break;
-            case 3:
-            {
-                const bool turned = !winding || WindingCorrect(start.p1, start.o1, start.o2, out.winding ^ 3);
-                if (start.o1 == before && turned)
-                {
-                    Write(out, start.o1);
-                    return end;
-                }
-                if (start.o2 == last && turned)
-                {
-                    Write(out, start.o2);
-                    return end;
-                }
-                break;
-            }
-            case 4:
-                if (start.o1 == before || start.o2 == last)
-                {
-                    const RwUInt16 v = start.o1 == before ? start.o1 : start.o2;
-                    Write(out, v);
-                    Write(out, v);
-                    Flip(out);
-                    return end;
-                }
-                break;
-            default:
-                if (!winding || WindingCorrect(start.p1, start.o1, start.o2, out.winding))
-                {
-                    if (winding)
-                        Flip(out);
-                    if (written)
-                    {
-                        Write(out, last);
-                        Write(out, start.o1);
-                    }
-                    return end;
-                }
-                break;
-            }
-        }
+        if (v[k] == start.o1)
+            return v[(k + 1) % 3] == start.o2 ? 1u : 2u;
     }
-    /* Winding kept and no strip starts the right way round: turn with one more repeat. */
-    RpTriStripPolygon *end = EndOf(rwLinkListGetFirstLLLink(list));
-    start = GetStrip(end);
-    if (written)
+    return 2u;
+}
+
+void FreeEndIndex(EndIndex &index)
+{
+    void *blocks[] = {index.ends, index.starts, index.nextByO1, index.nextByO2, index.nextByTurn,
+                      index.nextLive, index.headByO1, index.headByO2};
+    for (void *block : blocks)
+        if (block)
+            RwFree(block);
+}
+
+bool BuildEndIndex(RpTriStripMesh *mesh, EndIndex &index)
+{
+    index = EndIndex{};
+    RwUInt32 count = 0, highest = 0;
+    RwLinkList *list = &mesh->polygonEndList;
+    for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != rwLinkListGetTerminator(list);
+         link = rwLLLinkGetNext(link))
+    {
+        count++;
+        for (RwUInt16 v : EndOf(link)->vertIndex)
+            highest = v > highest ? v : highest;
+    }
+    index.numEnds = count;
+    index.numVerts = highest + 1;
+    const size_t n = count ? count : 1;
+    index.ends = static_cast<RpTriStripPolygon **>(RwMalloc(sizeof(RpTriStripPolygon *) * n));
+    index.starts = static_cast<StripStart *>(RwMalloc(sizeof(StripStart) * n));
+    index.nextByO1 = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * n));
+    index.nextByO2 = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * n));
+    index.nextByTurn = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * n));
+    index.nextLive = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * n));
+    index.headByO1 = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * index.numVerts));
+    index.headByO2 = static_cast<RwUInt32 *>(RwMalloc(sizeof(RwUInt32) * index.numVerts));
+    if (!index.ends || !index.starts || !index.nextByO1 || !index.nextByO2 || !index.nextByTurn ||
+        !index.nextLive || !index.headByO1 || !index.headByO2)
+    {
+        FreeEndIndex(index);
+        return false;
+    }
+    RwUInt32 p = 0;
+    for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != rwLinkListGetTerminator(list);
+         link = rwLLLinkGetNext(link))
+    {
+        index.ends[p] = EndOf(link);
+        index.starts[p] = GetStrip(index.ends[p]);
+        p++;
+    }
+    for (RwUInt32 v = 0; v < index.numVerts; v++)
+        index.headByO1[v] = index.headByO2[v] = kNone;
+    index.headByTurn[0] = index.headByTurn[1] = index.headByTurn[2] = kNone;
+    index.headLive = kNone;
+    for (RwUInt32 q = count; q-- > 0;)
+    {
+        const StripStart &start = index.starts[q];
+        const RwUInt32 turn = TurnOf(start);
+        index.nextByO1[q] = index.headByO1[start.o1];
+        index.headByO1[start.o1] = q;
+        index.nextByO2[q] = index.headByO2[start.o2];
+        index.headByO2[start.o2] = q;
+        index.nextByTurn[q] = index.headByTurn[turn];
+        index.headByTurn[turn] = q;
+        index.nextLive[q] = index.headLive;
+        index.headLive = q;
+    }
+    return true;
+}
+
+/* The first live entry of a chain for which accept holds (the chain's head skips dead ones). */
+template <typename Accept>
+RwUInt32 FirstOf(const EndIndex &index, RwUInt32 &head, const RwUInt32 *next, Accept accept)
+{
+    while (head != kNone && !Live(index, head))
+        head = next[head];
+    for (RwUInt32 p = head; p != kNone; p = next[p])
+    {
+        if (Live(index, p) && accept(index.starts[p]))
+            return p;
+    }
+    return kNone;
+}
+
+RwUInt32 &HeadAt(RwUInt32 *heads, RwUInt32 numVerts, RwUInt16 v)
+{
+    static RwUInt32 none;
+    none = kNone;
+    return v < numVerts ? heads[v] : none;
+}
+
+/* Picks the next strip by the five phases and writes its joining indices; kNone when none left. */
+RwUInt32 ChooseStrip(EndIndex &index, Output &out)
+{
+    auto any = [](const StripStart &) { return true; };
+    const RwUInt32 first = FirstOf(index, index.headLive, index.nextLive, any);
+    if (first == kNone)
+        return kNone;
+    const bool winding = out.winding != 0;
+    if (out.count == 0)
+    {
+        RwUInt32 p = winding ? FirstOf(index, index.headByTurn[out.winding], index.nextByTurn, any) : first;
+        if (p != kNone)
+        {
+            if (winding)
+                Flip(out);
+            return p;
+        }
+        Write(out, index.starts[first].o1);
+        return first;
+    }
+    const RwUInt16 last = Back(out, 1), before = Back(out, 2);
+    const RwUInt32 w = out.winding;
+    RwUInt32 &byLast = HeadAt(index.headByO1, index.numVerts, last);
+    /* 1: a strip starting with the last index the right way round. */
+    RwUInt32 p = FirstOf(index, byLast, index.nextByO1,
+                         [&](const StripStart &s) { return !winding || TurnOf(s) == w; });
+    if (p != kNone)
+    {
+        if (winding)
+            Flip(out);
+        return p;
+    }
+    /* 2: one starting with the last index, turned by one repeat. */
+    if (winding && (p = FirstOf(index, byLast, index.nextByO1, any)) != kNone)
     {
         Write(out, last);
-        Write(out, start.o1);
+        return p;
     }
-    Write(out, start.o1);
-    return end;
+    /* 3 and 4: starting with the index before the last, or going on from the last as its second. */
+    for (int phase = 3; phase <= 4; phase++)
+    {
+        if (phase == 4 && !winding)
+            continue;
+        auto turned = [&](const StripStart &s) { return phase == 4 || !winding || TurnOf(s) == (w ^ 3); };
+        RwUInt32 &byBefore = HeadAt(index.headByO1, index.numVerts, before);
+        const RwUInt32 a = FirstOf(index, byBefore, index.nextByO1, turned);
+        RwUInt32 &byLastSecond = HeadAt(index.headByO2, index.numVerts, last);
+        const RwUInt32 b = FirstOf(index, byLastSecond, index.nextByO2, turned);
+        if (a == kNone && b == kNone)
+            continue;
+        p = (a != kNone && (b == kNone || a <= b)) ? a : b;
+        const RwUInt16 v = p == a ? index.starts[p].o1 : index.starts[p].o2;
+        Write(out, v);
+        if (phase == 4)
+        {
+            Write(out, v);
+            Flip(out);
+        }
+        return p;
+    }
+    /* 5: any strip, the right way round when winding is kept; else turn with one more repeat. */
+    p = winding ? FirstOf(index, index.headByTurn[w], index.nextByTurn, any) : first;
+    if (p != kNone)
+    {
+        if (winding)
+            Flip(out);
+        Write(out, last);
+        Write(out, index.starts[p].o1);
+        return p;
+    }
+    Write(out, last);
+    Write(out, index.starts[first].o1);
+    Write(out, index.starts[first].o1);
+    return first;
 }
 
 } // namespace
@@ -313,11 +420,14 @@ RwBool _rpTriStripMeshCreateOutput(RpTriStripMesh *inMesh, RpMesh *outMesh, RwUI
     RWASSERTRETM(inMesh, "inMesh", FALSE);
     RWASSERTRETM(outMesh && outMesh->indices, "outMesh", FALSE);
     RWASSERTRETM(data, "data", FALSE);
+    EndIndex index;
+    if (!BuildEndIndex(inMesh, index))
+        return FALSE;
     Output out{outMesh->indices, 0, capacity, data->ignoreWinding ? 0u : 1u, false};
-    StripStart start{};
-    RpTriStripPolygon *end = nullptr;
-    while (!out.overflow && (end = ChooseStrip(inMesh, out, start)) != nullptr)
-        EmitStrip(inMesh, out, end, start);
+    RwUInt32 p = kNone;
+    while (!out.overflow && (p = ChooseStrip(index, out)) != kNone)
+        EmitStrip(inMesh, out, index.ends[p], index.starts[p]);
+    FreeEndIndex(index);
     outMesh->numIndices = out.count;
     RWASSERTM(!out.overflow, "strips within the mesh's room");
     RWASSERTM(outMesh->numIndices, "outMesh->numIndices");

@@ -163,6 +163,39 @@ TEST_P(TriStripMeshTest, TunnellingJoinsStripEndsAndStopsAtLengthZero)
     _rpTriStripMeshDestroy(mesh);
 }
 
+int costCalls = 0;
+
+RwUInt32 CountingCost(RpTriStripPolygon *polygon, RwUInt32 testID, void *data)
+{
+    costCalls++;
+    return RpTriStripDefaultCost(polygon, testID, data);
+}
+
+// lengthLimit is the longest tunnel tried: from the loose polygon beside the middle of a strip of
+// three, the length-1 tunnel is refused (the middle is no strip end), so only a limit of 2 or
+// more reaches the length-2 tunnels, which are priced. A loose pair elsewhere is joined in the
+// first pass, so the improvement rate lets a second pass run.
+TEST_P(TriStripMeshTest, TheLengthLimitIsTheLongestTunnelTried)
+{
+    for (RwUInt32 limit : {1u, 2u})
+    {
+        RpTriStripMesh *mesh =
+            MeshOf({{2, 1, 4, 0}, {1, 2, 3, 0}, {3, 2, 5, 0}, {1, 3, 6, 0}, {10, 11, 12, 0}, {12, 11, 13, 0}});
+        std::vector<RpTriStripPolygon *> polygons = Polygons(mesh, false);
+        std::reverse(polygons.begin(), polygons.end());
+        SharedEdge(polygons[0], polygons[1])->strip = 1;
+        SharedEdge(polygons[1], polygons[2])->strip = 1;
+        rwLinkListRemoveLLLink(&polygons[1]->inEndLink);
+        rwLLLinkInitialize(&polygons[1]->inEndLink);
+        costCalls = 0;
+        RpTriStripTunnelData data{1.0f, limit, CountingCost, nullptr};
+        EXPECT_EQ(RpTriStripMeshTunnel(mesh, &data), mesh);
+        EXPECT_EQ(costCalls > 0, limit == 2) << "limit " << limit;
+        ExpectStripInvariants(mesh);
+        _rpTriStripMeshDestroy(mesh);
+    }
+}
+
 TEST_P(TriStripMeshTest, TheDefaultCostPricesTurnsRoundOneVertex)
 {
     struct Case
