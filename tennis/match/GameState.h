@@ -1,0 +1,107 @@
+// The one match state of the game: the game mode, the rules and settings the
+// menus choose (mirrored in the menu variables), and the score. Teams, balls
+// and the life of a point join it as they are built; the score arithmetic
+// itself is CMatchScore.
+//
+// Game modes: 1 practice (no scoring), 2 exhibition (also the demonstration
+// match), 3 arcade round, 4 tournament match, 5 national-team cup tie,
+// 6 one-player scored practice, 7 tutorial.
+#pragma once
+
+#include "GameStateHost.h"
+#include "MatchScore.h"
+
+constexpr int TEAM_DISPLAY_NAME_SIZE = 64;
+constexpr int TEAM_CAPTION_SIZE = 32;
+
+class CGameState {
+public:
+    CGameState();
+    ~CGameState();
+    CGameState(const CGameState &) = delete;
+    CGameState &operator=(const CGameState &) = delete;
+
+    // Installs the layers above (null: none); the score talks to it too.
+    void SetHost(IGameStateHost *host);
+
+    // Settings; with writeBack the menu variable of the same name follows.
+    void SetGameSpeed(int speed, bool writeBack);
+    void SetIndicators(bool on, bool writeBack);
+    void SetAutoReplay(bool on, bool writeBack);
+    void SetTieBreak(bool on, bool writeBack);
+    void SetSetsPerMatch(int sets, bool writeBack); // clamped to 1-5
+    void SetGamesPerSet(int games, bool writeBack);
+    void SetDifficultyLevel(int level, bool writeBack);
+    void SetAIDifficultyLevel(int level, bool writeBack);
+    // Re-reads the settings from the menu variables without writing back.
+    void ReadSettingsFromMenus();
+    // The frame's update; while no match is on screen the menus edit the
+    // settings directly, so they are re-read.
+    void Process(float dt);
+
+    int GetGameSpeedMode() const { return m_GameSpeed; }
+    float GetGameSpeedFactor() const;
+    int GetDifficulty();
+    int GetDifficultyLevel() const { return m_DifficultyLevel; }
+    int GetAIDifficultyLevel() const { return m_AIDifficultyLevel; }
+    int GetSetsPerMatch() const { return m_Score.GetSetsPerMatch(); }
+    int GetGamesPerSet() const { return m_Score.GetGamesPerSet(); }
+    bool GetTieBreak() const { return m_Score.GetTieBreakEnabled(); }
+    bool GetAutoReplay() const { return m_AutoReplay; }
+    bool GetIndicators() const { return m_Indicators; }
+    int GetGameMode() const { return m_GameMode; }
+    void SetGameMode(int mode);
+    bool IsSingles() const { return m_Singles; }
+    void SetSingles(bool singles) { m_Singles = singles; }
+    bool IsGameOnscreen() const { return m_GameOnscreen; }
+    void SetGameOnscreen(bool on) { m_GameOnscreen = on; }
+    void SetMenuPageShown(bool shown) { m_MenuPageShown = shown; }
+    bool IsMenuPageShown() const { return m_MenuPageShown; }
+    int GetEndOfMatchScene() const { return m_EndOfMatchScene; }
+    void SetEndOfMatchScene(int scene) { m_EndOfMatchScene = scene; }
+
+    // Team names as the team menus set them; other team numbers are ignored.
+    void SetTeamDisplayName(int team, const char *name, const char *caption);
+    const char *GetTeamDisplayName(int team) const;
+    const char *GetTeamCaption(int team) const;
+
+    // The match and its score.
+    void SetFirstServer(int team) { m_Score.SetFirstServer(team); }
+    void NewMatch();
+    void Start();
+    void TeamWonPoint(int team);
+    void StoreArcadeResult();
+    int GetWinningTeam() const;
+    int GetTeamAtEnd(int end) const { return m_Score.GetTeamAtEnd(end); }
+    void ChangeEnds() { m_Score.ChangeEnds(); }
+    bool IsMatchRunning() const { return m_MatchRunning; }
+    void SetMatchRunning(bool running) { m_MatchRunning = running; }
+    bool IsPointInPlay() const { return m_PointInPlay; }
+    void SetPointInPlay(bool on) { m_PointInPlay = on; }
+    CMatchScore &GetScore() { return m_Score; }
+    const CMatchScore &GetScore() const { return m_Score; }
+
+private:
+    bool IsMatchMode() const { return m_GameMode >= 2 && m_GameMode <= 5; }
+    IGameStateHost &Host() const;
+
+    IGameStateHost *m_Host = nullptr;
+    CMatchScore m_Score;
+    bool m_MatchRunning = false;
+    int m_GameSpeed = 1;
+    float m_GameSpeedFactor = 0.86f;
+    bool m_Singles = true;
+    bool m_PointInPlay = false;
+    bool m_GameOnscreen = false;
+    bool m_MenuPageShown = true;
+    int m_EndOfMatchScene = 0;
+    bool m_Indicators = false;
+    bool m_AutoReplay = true;
+    int m_DifficultyLevel = 0;
+    int m_AIDifficultyLevel = 0;
+    int m_GameMode = 2;
+    char m_TeamDisplayName[2][TEAM_DISPLAY_NAME_SIZE] = {};
+    char m_TeamCaption[2][TEAM_CAPTION_SIZE] = {};
+};
+
+extern CGameState gc_GameState;
