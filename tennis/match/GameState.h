@@ -11,6 +11,10 @@
 #include "GameStateHost.h"
 #include "MatchScore.h"
 
+#include "rwcore.h"
+
+#include <cmath>
+
 constexpr int TEAM_DISPLAY_NAME_SIZE = 64;
 constexpr int TEAM_CAPTION_SIZE = 32;
 
@@ -65,6 +69,12 @@ public:
     const char *GetTeamDisplayName(int team) const;
     const char *GetTeamCaption(int team) const;
 
+    // Line calls: whether the point lies in the half (box -1) or service box
+    // (0 or 1) at end (1: the half at negative z), each side widened by
+    // leeway. With no leeway the distance to the nearest line is kept.
+    bool WasBallIn(const RwV3d *position, int end, int box, float leeway);
+    float GetLineDistanceAbs() const { return std::fabs(m_LineDistance); }
+
     // The match and its score.
     void SetFirstServer(int team) { m_Score.SetFirstServer(team); }
     void NewMatch();
@@ -100,6 +110,7 @@ private:
     int m_DifficultyLevel = 0;
     int m_AIDifficultyLevel = 0;
     int m_GameMode = 2;
+    float m_LineDistance = 0.0f; // metres from the nearest line of the last judged bounce
     char m_TeamDisplayName[2][TEAM_DISPLAY_NAME_SIZE] = {};
     char m_TeamCaption[2][TEAM_CAPTION_SIZE] = {};
 };
