@@ -1,0 +1,37 @@
+// A player as its team sees it. The team drives its players' readiness,
+// serve and rally, ends and ball, and reads their names and positions; the
+// player class implements this, and tests install recording fakes.
+#pragma once
+
+#include "rwcore.h"
+
+class CBall;
+class CTeam;
+
+class CTeamPlayer {
+public:
+    virtual ~CTeamPlayer() = default;
+    virtual void SetTeam(CTeam *team) = 0;
+    virtual int GetPlayerNumber() const = 0;   // 0 to 3
+    virtual bool IsComputer() const = 0;
+    virtual const char *GetName() const = 0;
+    virtual const char *GetControllerLabel() const = 0; // "1P", "COM1", ...
+    virtual RwV3d GetPosition() const = 0;
+    // Service side the player receives on in doubles: 0, 1, or -1 before the draw.
+    virtual int GetReceivingSide() const = 0;
+    virtual void SetReceivingSide(int side) = 0;
+
+    virtual void SetCourtEnd(int end) = 0;
+    virtual void SetCourtEndQuietly(int end) = 0;
+    virtual void SetActiveBall(CBall *ball) = 0;
+    virtual void SetCameraFacing(bool facing) = 0;
+    virtual void GetReadyToServe(int side) = 0;
+    virtual void GetReadyToReceive(int side) = 0;
+    virtual void GetReadyToReceiveAtNet(int side) = 0;
+    virtual void Serve() = 0;
+    virtual void EnterRally() = 0;
+    virtual void SkipToGame() = 0;
+    virtual void ResetForPoint() = 0;
+    virtual void BallIsOutOfPlay() = 0;
+    virtual void BallHasBeenLaunched() = 0;
+};
