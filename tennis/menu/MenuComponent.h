@@ -20,7 +20,10 @@ class CMenuEffects;
 class CMenuEffectState;
 class CMenuImage;
 class CMenuVariable;
+class IMenuListWidget;
+class IMenuModelWidget;
 class IMenuRenderRecipe;
+class IMenuTeletypeWidget;
 
 // Flag bits.
 enum : uint16_t {
@@ -94,6 +97,10 @@ public:
     virtual void OnRenderEnd();
     virtual void OnCall(int) {}
     virtual void SetWobble(int direction);
+    // Widget queries: the widget classes answer with themselves.
+    virtual IMenuListWidget *AsMenuList() { return nullptr; }
+    virtual IMenuTeletypeWidget *AsTeletype() { return nullptr; }
+    virtual IMenuModelWidget *AsModel() { return nullptr; }
     // One script line for this object: 1 handled (also when it failed with a
     // message), 0 not an object command, -1 END of the object's block.
     virtual int ExecuteCommand(int token, const char *text, int &position);
@@ -205,6 +212,7 @@ private:
     int ExecuteOwnCommand(int token, const char *text, int &position);
     int ExecuteNamedCommand(int token, const char *text, int &position);
     int ExecuteFlowCommand(int token, const char *text, int &position);
+    int ExecuteWidgetCommand(int token, const char *text, int &position);
     void TextCommand(const char *text, int &position);
     void PositionCommand(int token, const char *text, int &position);
     void GetKeyCommand(int control);

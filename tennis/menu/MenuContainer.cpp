@@ -176,12 +176,19 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         delete child;
         return;
     }
+    AddChild(child);
+    m_ObjectBeingDefined = child;
+}
+
+void CMenuContainer::AddChild(CMenuComponent *child)
+{
+    if (child == nullptr)
+        return;
     child->SetParent(this);
     child->SetOwner(this);
     CMenuNode *head = m_Children;
     CMenuNode::Append(&head, child);
     m_Children = static_cast<CMenuComponent *>(head);
-    m_ObjectBeingDefined = child;
 }
 
 // Copies up to size - 1 characters of text ending at stop (or its end), with

@@ -49,6 +49,9 @@ public:
     // The child of that name ("NAME" or "NAME[index]"), or null.
     virtual CMenuComponent *FindObject(const char *name);
     CMenuComponent *GetChildren() const { return m_Children; }
+    // Appends a child made elsewhere (a widget built by its own factory);
+    // the container owns it from now on.
+    void AddChild(CMenuComponent *child);
     // Makes child the active one; a previously active other child gets
     // OnDeactivate first.
     virtual void SetActiveChild(CMenuComponent *child);

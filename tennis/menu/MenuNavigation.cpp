@@ -6,6 +6,7 @@
 #include "MenuDialog.h"
 #include "MenuInput.h"
 #include "MenuPage.h"
+#include "MenuSound.h"
 #include "trace.h"
 
 CMenuScriptHandler gc_MenuScriptHandler;
@@ -143,12 +144,19 @@ bool CMenuScriptHandler::Update(float)
     return false;
 }
 
+// The current page, then the leaving one over it, in one overlay batch.
 void CMenuScriptHandler::Render()
 {
+    if (m_CurrentPage == nullptr && m_LeavingPage == nullptr)
+        return;
+    if (m_Host != nullptr)
+        m_Host->BeginOverlay();
     if (m_CurrentPage != nullptr)
         m_CurrentPage->Render();
     if (m_LeavingPage != nullptr)
         m_LeavingPage->Render();
+    if (m_Host != nullptr)
+        m_Host->EndOverlay();
 }
 
 namespace {

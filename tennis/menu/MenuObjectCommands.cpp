@@ -566,6 +566,6 @@ int CMenuComponent::ExecuteFlowCommand(int token, const char *text, int &positio
         StoreInt(token, text, position, handler != nullptr ? handler->GetEventPad() : 0);
         return 1;
     case TOKEN_GETKEY: GetKeyCommand(ReadInt(this, text, position)); return 1;
-    default: return 0;
+    default: return ExecuteWidgetCommand(token, text, position);
     }
 }

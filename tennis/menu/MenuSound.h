@@ -25,4 +25,7 @@ public:
     virtual void PostQuit(int code) = 0;
     // Width in overlay units of text in font 0 to 14; 0 for none.
     virtual float GetTextWidth(int font, const char *text) = 0;
+    // Bracket the menus' drawing in one 2D overlay batch.
+    virtual void BeginOverlay() = 0;
+    virtual void EndOverlay() = 0;
 };

@@ -1,6 +1,7 @@
 // Page flow through the script runner: switches with their exit and entry
 // effects, the reset flag, a switch made from an exit list, the end of the
 // flow, keyboard events to the focused object, and the fixed step.
+#include "FakeMenuServices.h"
 #include "MenuInput.h"
 #include "MenuScriptRunner.h"
 
@@ -223,6 +224,27 @@ TEST(MenuNavigationTest, ElapsedTimeDoesNotChangeTheStep)
         }
         EXPECT_EQ(frames, 58);
     }
+}
+
+TEST(MenuNavigationTest, RenderDrawsTheLeavingPageOverTheCurrentOne)
+{
+    MenuScriptRunner runner;
+    FakeMenuHost host;
+    runner.Handler().SetHost(&host);
+    ASSERT_TRUE(runner.LoadText("MENU A\n OBJECT TEXT X\n  EFFECTOFF FADEOUT 0 1\n  ONRENDERBEGIN\n   PRINTF drawA\n"
+                                "  END\n END\nEND\n"
+                                "MENU B\n OBJECT TEXT Y\n  ONRENDERBEGIN\n   PRINTF drawB\n  END\n END\nEND\n"));
+    runner.Handler().Render();  // no page: nothing, not even a batch
+    EXPECT_EQ(host.m_Overlay, "");
+    runner.Goto("A");
+    runner.Goto("B");
+    runner.Events();
+    runner.Handler().Render();
+    EXPECT_EQ(runner.Events(), "DRAWB DRAWA");
+    EXPECT_EQ(host.m_Overlay, "begin end ");
+    runner.Frames(70);
+    runner.Handler().Render();
+    EXPECT_EQ(runner.Events(), "DRAWB");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of a small page (or for the handler) and checks the state it leaves and the
 // message it writes (or that it writes none).
 #include "FakeMenuServices.h"
+#include "FakeMenuWidgets.h"
 #include "MenuCommand.h"
 #include "MenuEffectState.h"
 #include "MenuKeywords.h"
@@ -331,6 +332,76 @@ TEST_F(MenuObjectCommandsTest, GetKeyCapturesBindings)
         EXPECT_TRUE(Contains("no such control, nothing changed"));
     }
     EXPECT_EQ(m_Bindings.m_Captures.size(), captures);
+}
+
+// Widget commands reach lists, teletypes and models through their widget
+// queries; aimed at a plain object they change nothing.
+TEST_F(MenuObjectCommandsTest, WidgetCommands)
+{
+    auto *list = new FakeMenuListObject();
+    auto *teletype = new FakeTeletypeObject();
+    auto *model = new FakeModelObject();
+    list->SetName("LIST");
+    teletype->SetName("TT");
+    model->SetName("MODEL");
+    Page()->AddChild(list);
+    Page()->AddChild(teletype);
+    Page()->AddChild(model);
+    struct Case {
+        const char *m_Line;
+        FakeWidgetCalls *m_Widget;
+        std::vector<std::string> m_Calls;
+        int m_IV;  // IV afterwards (7 unchanged)
+        const char *m_Message;
+    };
+    const Case cases[] = {
+        {"MENULISTOPEN LIST 1 2", list, {"Open 1 2"}, 7, ""},
+        {"MENULISTCLOSE LIST 3 4", list, {"Close 3 4"}, 7, ""},
+        {"MENULISTSETSELECTION LIST 6", list, {"SetSelection 6"}, 7, ""},
+        {"MENULISTGETSELECTION LIST IV", list, {}, 5, ""},
+        {"MENULISTENABLEITEM LIST 48 1", list, {}, 7, ""},
+        {"MENULISTENABLEITEM LIST 3 1", list, {"EnableItem 3 1"}, 7, ""},
+        {"MENULISTGETENABLED LIST 2 IV", list, {}, 1, ""},
+        {"MENULISTGETENABLED LIST 60 IV", list, {}, 0, ""},
+        {"MENULISTGETSELECTION LIST NOPE", list, {}, 7, "ERROR: (MENULIST_GETSELECTION) Variable 'NOPE' not found"},
+        {"MENULISTGETSELECTION T IV", list, {}, 7, ""},  // not a list: nothing
+        {"RESTARTTT TT", teletype, {"Restart"}, 7, ""},
+        {"SETTTLETTERDELAY TT 4", teletype, {"TTLETTERDELAY  4"}, 7, ""},
+        {"HASTTENDED TT IV", teletype, {}, 1, ""},
+        {"RESTARTTT T", teletype, {}, 7, ""},
+        {"SETSCALE3D MODEL 1 2 3", model, {"SetScale 1 2 3"}, 7, ""},
+        {"SETSCALE3D T 1 2 3", model, {}, 7, ""},  // a flat object: nothing
+        {"SETSCALE3D NOBODY 1 2 3", model, {}, 7, "  (SETSCALE3D) Object NOBODY not found"},
+        {"SETROTATION3D MODEL 4 5 6", model, {"SetRotation 4 5 6"}, 7, ""},
+        {"SETMORPHSPEED MODEL 0.5", model, {"SetMorphSpeed 0.5"}, 7, ""},
+        {"RESETMORPH MODEL", model, {"ResetMorph"}, 7, ""},
+        {"RESETMORPH NOBODY", model, {}, 7, "  (RESETMORPH) Object NOBODY not found"},
+        {"ENVDIRECTIONLINK MODEL T", model, {"SetEnvironmentLink T"}, 7, ""},
+        {"LIGHTDIRECTIONLINK MODEL U", model, {"SetLightLink U"}, 7, ""},
+        {"LIGHTDIRECTIONLINK MODEL NOBODY", model, {}, 7, ""},
+        {"SETENVIROMENTMAP MODEL 1 2", model, {}, 7, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_Line);
+        list->m_Calls.clear();
+        teletype->m_Calls.clear();
+        model->m_Calls.clear();
+        m_Handler.SetVariableInt("IV", 7);
+        Lines().clear();
+        Run(Object("CALLER"), c.m_Line);
+        EXPECT_EQ(c.m_Widget->m_Calls, c.m_Calls);
+        EXPECT_EQ(Int("IV"), c.m_IV);
+        if (c.m_Message[0] != '\0') {
+            EXPECT_TRUE(Contains(c.m_Message)) << Output();
+        }
+    }
+    Lines().clear();
+    Run(&m_Handler, "SETPOSITION3D MODEL 1 2 3");
+    EXPECT_TRUE(Contains("  (SETPOSITION3D) OBJECT not in a menu container"));
+    Run(&m_Handler, "ENVDIRECTIONLINK MODEL T");
+    EXPECT_TRUE(Contains("  (ENVVECTORLINK) OBJECT not in a menu container"));
+    Run(Object("CALLER"), "SETPOSITION3D MODEL 8 9 1");
+    EXPECT_EQ(model->GetX(), 8.0f);
 }
 
 }  // namespace

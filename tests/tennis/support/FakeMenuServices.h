@@ -1,6 +1,6 @@
 // Recording fakes of the services the menu commands reach: the sound manager
 // (every call kept as a line of text), key bindings and pads, and the host
-// (quit requests and a text width of 6 units per character).
+// (quit requests, overlay batches and a text width of 6 units per character).
 #pragma once
 
 #include "MenuInput.h"
@@ -77,5 +77,8 @@ class FakeMenuHost : public IMenuHost {
 public:
     void PostQuit(int code) override { m_Quits.push_back(code); }
     float GetTextWidth(int, const char *text) override { return text != nullptr ? 6.0f * (float)strlen(text) : 0.0f; }
+    void BeginOverlay() override { m_Overlay += "begin "; }
+    void EndOverlay() override { m_Overlay += "end "; }
     std::vector<int> m_Quits;
+    std::string m_Overlay;
 };
