@@ -6,7 +6,7 @@
 #include "MenuDialog.h"
 #include "MenuInput.h"
 #include "MenuPage.h"
-#include "MenuSound.h"
+#include "MenuHost.h"
 #include "trace.h"
 
 CMenuScriptHandler gc_MenuScriptHandler;

@@ -18,6 +18,7 @@
 #include "MenuInput.h"
 #include "MenuKeywords.h"
 #include "MenuScriptHandler.h"
+#include "MenuHost.h"
 #include "MenuSound.h"
 #include "MenuVariable.h"
 #include "trace.h"

@@ -16,16 +16,3 @@ public:
     virtual void PlayMusic(int track) = 0;
     virtual void StopMusic() = 0;
 };
-
-// The host program: the quit message and text widths of the overlay fonts.
-class IMenuHost {
-public:
-    virtual ~IMenuHost() = default;
-    // Posts the main loop's quit message.
-    virtual void PostQuit(int code) = 0;
-    // Width in overlay units of text in font 0 to 14; 0 for none.
-    virtual float GetTextWidth(int font, const char *text) = 0;
-    // Bracket the menus' drawing in one 2D overlay batch.
-    virtual void BeginOverlay() = 0;
-    virtual void EndOverlay() = 0;
-};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MenuInput.h"
+#include "MenuHost.h"
 #include "MenuSound.h"
 
 #include <cstdio>

@@ -1,0 +1,17 @@
+// IMenuHost: what the menus need of the program around them: the main loop's
+// quit message, the text widths of the overlay fonts and the overlay batch
+// their drawing goes in. The application installs the real one on the
+// script handler; without one QUIT does nothing and texts measure 0.
+#pragma once
+
+class IMenuHost {
+public:
+    virtual ~IMenuHost() = default;
+    // Posts the main loop's quit message.
+    virtual void PostQuit(int code) = 0;
+    // Width in overlay units of text in font 0 to 14; 0 for none.
+    virtual float GetTextWidth(int font, const char *text) = 0;
+    // Bracket the menus' drawing in one 2D overlay batch.
+    virtual void BeginOverlay() = 0;
+    virtual void EndOverlay() = 0;
+};
