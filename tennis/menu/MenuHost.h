@@ -1,6 +1,6 @@
 // IMenuHost: what the menus need of the program around them: the main loop's
-// quit message, the text widths of the overlay fonts and the overlay batch
-// their drawing goes in. The application installs the real one on the
+// quit message, the text widths of the overlay fonts, the overlay batch
+// their drawing goes in, the skip to play and the screen settings. The application installs the real one on the
 // script handler; without one QUIT does nothing and texts measure 0.
 #pragma once
 
@@ -14,4 +14,10 @@ public:
     // Bracket the menus' drawing in one 2D overlay batch.
     virtual void BeginOverlay() = 0;
     virtual void EndOverlay() = 0;
+    // Skips to play; the camera then selects its default camera.
+    virtual void SkipToGame() = 0;
+    // Screen settings, not stored in the menu variables.
+    virtual void SetWidescreen(bool on) = 0;
+    virtual void SetScreenPosition(int x, int y) = 0;
+    virtual void SetGamma(int value) = 0;
 };

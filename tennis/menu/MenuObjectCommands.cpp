@@ -454,6 +454,7 @@ int CMenuComponent::ExecuteFlowCommand(int token, const char *text, int &positio
 {
     CMenuScriptHandler *handler = GetHandler();
     IMenuSound *sound = handler != nullptr ? handler->GetSound() : nullptr;
+    IMenuHost *host = handler != nullptr ? handler->GetHost() : nullptr;
     char word[MENU_VARIABLE_NAME_SIZE];
     switch (token) {
     case TOKEN_GOTOMENU: {
@@ -501,9 +502,32 @@ int CMenuComponent::ExecuteFlowCommand(int token, const char *text, int &positio
         return 1;
     }
     case TOKEN_QUIT:
-        if (handler != nullptr && handler->GetHost() != nullptr)
-            handler->GetHost()->PostQuit(0);
+        if (host != nullptr)
+            host->PostQuit(0);
         return 1;
+    case TOKEN_SKIPTOGAME:
+        if (host != nullptr)
+            host->SkipToGame();
+        return 1;
+    case TOKEN_WIDESCREEN: {
+        int on = ReadInt(this, text, position);
+        if (host != nullptr)
+            host->SetWidescreen(on != 0);
+        return 1;
+    }
+    case TOKEN_SCREENPOS: {
+        int x = ReadInt(this, text, position);
+        int y = ReadInt(this, text, position);
+        if (host != nullptr)
+            host->SetScreenPosition(x, y);
+        return 1;
+    }
+    case TOKEN_GAMMA: {
+        int value = ReadInt(this, text, position);
+        if (host != nullptr)
+            host->SetGamma(value);
+        return 1;
+    }
     case TOKEN_SFX:
     case TOKEN_SFX2:
     case TOKEN_SFXQ: {

@@ -286,6 +286,25 @@ TEST_F(MenuObjectCommandsTest, Sound)
     Run(Object("CALLER"), "SFX 1");  // no sound manager: silent
 }
 
+TEST_F(MenuObjectCommandsTest, PlayAndScreenSettingsGoToTheHost)
+{
+    struct Case {
+        const char *m_Line;
+        const char *m_Call;
+    };
+    const Case cases[] = {{"SKIPTOGAME", "SkipToGame"},
+                          {"WIDESCREEN 2", "SetWidescreen 1"},
+                          {"WIDESCREEN 0", "SetWidescreen 0"},
+                          {"SCREENPOS -4 7", "SetScreenPosition -4 7"},
+                          {"GAMMA 40", "SetGamma 40"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_Line);
+        m_Host.m_Calls.clear();
+        Run(Object("CALLER"), c.m_Line);
+        EXPECT_EQ(m_Host.m_Calls, std::vector<std::string>{c.m_Call});
+    }
+}
+
 TEST_F(MenuObjectCommandsTest, PadsIntoVariables)
 {
     m_Bindings.m_Joysticks = 1;

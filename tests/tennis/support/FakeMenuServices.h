@@ -1,6 +1,7 @@
 // Recording fakes of the services the menu commands reach: the sound manager
 // (every call kept as a line of text), key bindings and pads, and the host
-// (quit requests, overlay batches and a text width of 6 units per character).
+// (quit requests, overlay batches, play and screen calls, and a text width of
+// 6 units per character).
 #pragma once
 
 #include "MenuInput.h"
@@ -80,6 +81,14 @@ public:
     float GetTextWidth(int, const char *text) override { return text != nullptr ? 6.0f * (float)strlen(text) : 0.0f; }
     void BeginOverlay() override { m_Overlay += "begin "; }
     void EndOverlay() override { m_Overlay += "end "; }
+    void SkipToGame() override { m_Calls.push_back("SkipToGame"); }
+    void SetWidescreen(bool on) override { m_Calls.push_back(on ? "SetWidescreen 1" : "SetWidescreen 0"); }
+    void SetScreenPosition(int x, int y) override
+    {
+        m_Calls.push_back("SetScreenPosition " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void SetGamma(int value) override { m_Calls.push_back("SetGamma " + std::to_string(value)); }
     std::vector<int> m_Quits;
+    std::vector<std::string> m_Calls;
     std::string m_Overlay;
 };
