@@ -17,6 +17,9 @@ IGameStateHost gs_NoHost;
 CGameState::CGameState()
 {
     Trace(5, TRACE_GAMESTATE, "CGameState::CGameState() Entered\n");
+    m_Teams[0].SetTeamIndex(0);
+    m_Teams[1].SetTeamIndex(1);
+    m_Score.SetEvents(&m_Relay);
     SetSetsPerMatch(5, true);
     SetGamesPerSet(6, true);
     SetAutoReplay(true, false);
@@ -38,7 +41,114 @@ IGameStateHost &CGameState::Host() const
 void CGameState::SetHost(IGameStateHost *host)
 {
     m_Host = host;
-    m_Score.SetEvents(host);
+}
+
+void CGameState::CScoreRelay::NextServer(int team)
+{
+    m_State.m_Teams[team != 0].NextServer();
+    m_State.Host().NextServer(team);
+}
+
+void CGameState::CScoreRelay::SetCourtEnd(int team, int end)
+{
+    m_State.m_Teams[team != 0].SetCourtEnd(end);
+    m_State.Host().SetCourtEnd(team, end);
+}
+
+void CGameState::CScoreRelay::ClearSetPointCounts()
+{
+    for (CTeam &team : m_State.m_Teams)
+        team.SetSetPointCount(0);
+    m_State.Host().ClearSetPointCounts();
+}
+
+void CGameState::CScoreRelay::ClearGameCounts()
+{
+    for (CTeam &team : m_State.m_Teams) {
+        team.SetBreakPointCount(0);
+        team.SetAdvantageCount(0);
+    }
+    m_State.Host().ClearGameCounts();
+}
+
+CTeam *CGameState::GetTeam(int i)
+{
+    return i == 0 || i == 1 ? &m_Teams[i] : nullptr;
+}
+
+void CGameState::SetTeamPlayer(int team, CTeamPlayer *player)
+{
+    Trace(5, TRACE_GAMESTATE, "CGameState::SetTeamPlayer() Entered\n");
+    if (CTeam *t = GetTeam(team))
+        t->AddPlayer(player);
+    Trace(5, TRACE_GAMESTATE, "CGameState::SetTeamPlayer() Exiting\n");
+}
+
+void CGameState::ResetTeams()
+{
+    for (CTeam &team : m_Teams)
+        team.Reset();
+}
+
+CTeamPlayer *CGameState::GetPlayer(int team, int index)
+{
+    CTeam *t = GetTeam(team);
+    return t != nullptr ? t->GetPlayer(index) : nullptr;
+}
+
+CTeamPlayer *CGameState::GetPlayerByIndex(int i)
+{
+    if (i < 0 || i > 3)
+        return nullptr;
+    if (m_Singles)
+        return i == 0 ? m_Teams[0].GetPlayer(0) : m_Teams[1].GetPlayer(0);
+    return m_Teams[i / 2].GetPlayer(i % 2);
+}
+
+int CGameState::GetPlayerIndex(const CTeamPlayer *player) const
+{
+    int index = 0;
+    for (const CTeam &team : m_Teams)
+        for (int i = 0; i < team.GetPlayerCount(); i++, index++)
+            if (player != nullptr && team.GetPlayer(i) == player)
+                return index;
+    return index;
+}
+
+int CGameState::GetTeamOfPlayer(const CTeamPlayer *player) const
+{
+    for (int t = 0; t < 2; t++)
+        if (m_Teams[t].HasPlayer(player))
+            return t;
+    return -1;
+}
+
+int CGameState::GetTeamOfPlayerNumber(int number) const
+{
+    for (int t = 0; t < 2; t++)
+        if (m_Teams[t].HasPlayerNumber(number))
+            return t;
+    return -1;
+}
+
+CTeamPlayer *CGameState::GetPartner(const CTeamPlayer *player)
+{
+    if (m_Singles)
+        return nullptr;
+    for (CTeam &team : m_Teams)
+        if (CTeamPlayer *partner = team.GetPartner(player))
+            return partner;
+    return nullptr;
+}
+
+CTeamPlayer *CGameState::GetServer()
+{
+    return m_Teams[m_Score.GetServingTeam() != 0].GetServer();
+}
+
+CTeamPlayer *CGameState::GetReceiver()
+{
+    return m_Teams[m_Score.GetReceivingTeam() != 0].GetReceiver();
 }
 
 void CGameState::SetGameSpeed(int speed, bool writeBack)
@@ -164,6 +274,10 @@ void CGameState::NewMatch()
         return;
     m_MatchRunning = false;
     m_PointInPlay = false;
+    m_Teams[0].SetOpponentTeam(&m_Teams[1]);
+    m_Teams[1].SetOpponentTeam(&m_Teams[0]);
+    m_Teams[0].SetMatchPointCount(0);
+    m_Teams[1].SetMatchPointCount(0);
     m_Score.NewMatch();
 }
 

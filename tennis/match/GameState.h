@@ -10,6 +10,7 @@
 
 #include "GameStateHost.h"
 #include "MatchScore.h"
+#include "Team.h"
 
 #include "rwcore.h"
 
@@ -69,6 +70,20 @@ public:
     const char *GetTeamDisplayName(int team) const;
     const char *GetTeamCaption(int team) const;
 
+    // Teams and players. Player lookups treat null and players in neither
+    // team alike: no team (-1), no index (the player count).
+    CTeam *GetTeam(int i);
+    void SetTeamPlayer(int team, CTeamPlayer *player);
+    void ResetTeams();
+    CTeamPlayer *GetPlayer(int team, int index);
+    CTeamPlayer *GetPlayerByIndex(int i);
+    int GetPlayerIndex(const CTeamPlayer *player) const;
+    int GetTeamOfPlayer(const CTeamPlayer *player) const;
+    int GetTeamOfPlayerNumber(int number) const; // -1 (no hitter) is in neither team
+    CTeamPlayer *GetPartner(const CTeamPlayer *player);
+    CTeamPlayer *GetServer();
+    CTeamPlayer *GetReceiver();
+
     // Line calls: whether the point lies in the half (box -1) or service box
     // (0 or 1) at end (1: the half at negative z), each side widened by
     // leeway. With no leeway the distance to the nearest line is kept.
@@ -92,10 +107,33 @@ public:
     const CMatchScore &GetScore() const { return m_Score; }
 
 private:
+    // Passes the score's events to the teams, then to the host.
+    class CScoreRelay : public IScoreEvents {
+    public:
+        explicit CScoreRelay(CGameState &state) : m_State(state) {}
+        void Commentary(int event) override { m_State.Host().Commentary(event); }
+        void GameWonNotice() override { m_State.Host().GameWonNotice(); }
+        void NewGameNotice() override { m_State.Host().NewGameNotice(); }
+        void CrowdEvent(int kind) override { m_State.Host().CrowdEvent(kind); }
+        void CrowdAmbienceLevel(int level) override { m_State.Host().CrowdAmbienceLevel(level); }
+        void RecordMatchEvent(int event, int value, float hold) override { m_State.Host().RecordMatchEvent(event, value, hold); }
+        void SetMatchOver(int over) override { m_State.Host().SetMatchOver(over); }
+        void NextServer(int team) override;
+        void SetCourtEnd(int team, int end) override;
+        void LineJudgesSit() override { m_State.Host().LineJudgesSit(); }
+        void ClearSetPointCounts() override;
+        void ClearGameCounts() override;
+
+    private:
+        CGameState &m_State;
+    };
+
     bool IsMatchMode() const { return m_GameMode >= 2 && m_GameMode <= 5; }
     IGameStateHost &Host() const;
 
     IGameStateHost *m_Host = nullptr;
+    CTeam m_Teams[2];
+    CScoreRelay m_Relay{*this};
     CMatchScore m_Score;
     bool m_MatchRunning = false;
     int m_GameSpeed = 1;

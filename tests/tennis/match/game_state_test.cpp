@@ -1,6 +1,7 @@
 // The match state: settings and their menu variables, the end-of-match scene
 // and the arcade result, team names, and what happens around each point.
 #include "FakeGameStateHost.h"
+#include "FakeTeamPlayer.h"
 #include "GameState.h"
 #include "TraceCapture.h"
 
@@ -172,6 +173,63 @@ TEST_F(GameStateTest, PracticeModeKeepsNoScore)
     m_State.TeamWonPoint(0);
     EXPECT_TRUE(m_Host.m_Calls.empty());
     EXPECT_STREQ(m_State.GetScore().GetGames(0, -1), "-");
+}
+
+TEST_F(GameStateTest, PlayersByIndexInSinglesAndDoubles)
+{
+    FakeTeamPlayer a(0, "Ann"), b(1, "Ada"), c(2, "Bea"), d(3, "Bo"), outsider(3, "Out");
+    m_State.SetTeamPlayer(0, &a);
+    m_State.SetTeamPlayer(1, &c);
+    m_State.SetTeamPlayer(2, &d); // no such team
+    m_State.SetSingles(true);
+    const CTeamPlayer *singles[] = {&a, &c, &c, &c, nullptr};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(m_State.GetPlayerByIndex(i), singles[i]) << i;
+    EXPECT_EQ(m_State.GetPlayerByIndex(-1), nullptr);
+    m_State.SetTeamPlayer(0, &b);
+    m_State.SetTeamPlayer(1, &d);
+    m_State.SetSingles(false);
+    const CTeamPlayer *doubles[] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(m_State.GetPlayerByIndex(i), doubles[i]) << i;
+        EXPECT_EQ(m_State.GetPlayerIndex(doubles[i]), i);
+        EXPECT_EQ(m_State.GetTeamOfPlayer(doubles[i]), i / 2);
+        EXPECT_EQ(m_State.GetTeamOfPlayerNumber(i), i / 2);
+    }
+    EXPECT_EQ(m_State.GetPlayerIndex(&outsider), 4);
+    EXPECT_EQ(m_State.GetTeamOfPlayer(&outsider), -1);
+    EXPECT_EQ(m_State.GetTeamOfPlayer(nullptr), -1);
+    EXPECT_EQ(m_State.GetTeamOfPlayerNumber(-1), -1); // no hitter
+    EXPECT_EQ(m_State.GetPartner(&c), &d);
+    EXPECT_EQ(m_State.GetPartner(&outsider), nullptr);
+    m_State.ResetTeams();
+    EXPECT_EQ(m_State.GetPlayerByIndex(0), nullptr);
+}
+
+// The score hands the serve and the ends to the real teams: in doubles with
+// team 0 first, game 2 goes to team 1's second player.
+TEST_F(GameStateTest, DoublesServeAndEndsReachTheTeams)
+{
+    FakeTeamPlayer a(0, "Ann"), b(1, "Ada"), c(2, "Bea"), d(3, "Bo");
+    for (FakeTeamPlayer *p : {&a, &b})
+        m_State.SetTeamPlayer(0, p);
+    for (FakeTeamPlayer *p : {&c, &d})
+        m_State.SetTeamPlayer(1, p);
+    m_State.SetSingles(false);
+    m_State.SetFirstServer(0);
+    m_State.NewMatch();
+    m_State.Start();
+    EXPECT_EQ(m_State.GetTeam(0)->GetCourtEnd(), 0);
+    EXPECT_EQ(m_State.GetTeam(1)->GetCourtEnd(), 1);
+    EXPECT_EQ(m_State.GetServer(), &a);
+    const CTeamPlayer *order[] = {&d, &b, &c, &a, &d};
+    for (const CTeamPlayer *server : order) {
+        Play(m_State.GetScore().GetServingTeam() == 0 ? "A" : "B");
+        EXPECT_EQ(m_State.GetServer(), server) << server->GetName();
+    }
+    EXPECT_EQ(m_State.GetTeam(0)->GetCourtEnd(), m_State.GetScore().GetTeam0End());
+    EXPECT_EQ(a.m_Calls.back(), "end " + std::to_string(m_State.GetScore().GetTeam0End()));
+    EXPECT_EQ(m_State.GetTeam(0)->GetOpponentTeam(), m_State.GetTeam(1));
 }
 
 } // namespace
