@@ -56,3 +56,4 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "baatomic.h"
 #include "balight.h"
 #include "baclump.h"
+#include "baworld.h"

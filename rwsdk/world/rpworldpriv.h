@@ -115,3 +115,18 @@ struct rpWorldGlobals
 };
 
 #define RPWORLDGLOBAL(var) (RWMODULEGLOBAL(rpWorldGlobals, _rpWorldModule)->var)
+
+// The checks every world operation makes: the module is open and the world is given and is a
+// world.
+#define RPWORLDCHECK(world, ...)                                                             \
+    do                                                                                       \
+    {                                                                                        \
+        RWASSERTM(_rpWorldModule.numInstances, "worldModule.numInstances");                 \
+        RWASSERTRET(world, __VA_ARGS__);                                                     \
+        RWASSERTRETM(rwObjectGetType(world) == rwWORLDTYPE, "RWOBJECTISWORLD(world)", __VA_ARGS__); \
+    } while (0)
+
+// Visits the world sectors under root from left to right until visit gives false. The walk
+// keeps a stack of rpWORLDMAXBSPDEPTH + 1 entries: a deeper path is reported and the walk
+// stops there, giving FALSE; TRUE otherwise (whether or not visit stopped it).
+RwBool _rpWorldWalkLeaves(RpSector *root, bool (*visit)(RpWorldSector *sector, void *data), void *data);
