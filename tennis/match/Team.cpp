@@ -4,6 +4,8 @@
 // none, -1 as a hitter) is never treated as a member.
 #include "Team.h"
 
+#include "Ball.h"
+
 #include "GameRand.h"
 #include "trace.h"
 
@@ -208,6 +210,80 @@ void CTeam::BallHasBeenLaunched()
     m_BallLaunched = true;
     for (int i = 0; i < m_PlayerCount; i++)
         m_Players[i]->BallHasBeenLaunched();
+    if (m_Ball == nullptr) {
+        DecideHitter(nullptr);
+        return;
+    }
+    SHitterBall view;
+    // A shot from the +z half (end 0) travels to end 1.
+    view.m_TowardTeam = (m_Ball->GetHitFromBottom() ? ceTOP : ceBOTTOM) == m_CourtEnd;
+    view.m_ShotType = m_Ball->GetShotType();
+    float y;
+    m_Ball->GetPositionXYZ(&view.m_X, &y, &view.m_Z);
+    view.m_VX = m_Ball->GetVelocity()->x;
+    view.m_VZ = m_Ball->GetVelocity()->z;
+    view.m_EndZ = m_Ball->GetFlightPathSize() > 0 ? m_Ball->GetFlightEndZ() : view.m_Z;
+    DecideHitter(&view);
+}
+
+namespace {
+void LogAllowed(int index, float miss, const char *why)
+{
+    Trace(5, TRACE_TEAM, "Player %d (%f) is going to allowed to go for the shot%s\n", index, miss, why);
+}
+} // namespace
+
+void CTeam::DecideHitter(const SHitterBall *ball)
+{
+    Trace(5, TRACE_TEAM, "\nTeam: Enabling players to hit the ball\n");
+    m_MayHit[0] = m_MayHit[1] = false;
+    if (ball == nullptr || !ball->m_TowardTeam || m_PlayerCount == 0)
+        return;
+    if (m_PlayerCount < 2 || m_Players[1] == nullptr) {
+        m_MayHit[0] = true;
+        return;
+    }
+    if (ball->m_ShotType == bst_SERVE) {
+        m_MayHit[m_ReceiverIndex] = true;
+        return;
+    }
+    const bool computer0 = m_Players[0]->IsComputer();
+    const bool computer1 = m_Players[1]->IsComputer();
+    if (!computer0 && !computer1) {
+        m_MayHit[0] = m_MayHit[1] = true;
+        return;
+    }
+    RwV3d at[2] = {m_Players[0]->GetPosition(), m_Players[1]->GetPosition()};
+    const float miss[2] = {std::fabs(ball->XAtZ(at[0].z) - at[0].x), std::fabs(ball->XAtZ(at[1].z) - at[1].x)};
+    const float endDepth = std::fabs(ball->m_EndZ);
+    if (computer0 && computer1) {
+        const int nearer = std::fabs(at[0].z) < std::fabs(at[1].z) ? 0 : 1;
+        const int deeper = 1 - nearer;
+        if (miss[nearer] < 2.0f) {
+            m_MayHit[nearer] = true;
+            LogAllowed(nearer, miss[nearer], "");
+        } else if (miss[deeper] < 3.0f && std::fabs(at[deeper].z) < endDepth) {
+            m_MayHit[deeper] = true;
+            LogAllowed(deeper, miss[deeper], "");
+        } else {
+            m_MayHit[0] = m_MayHit[1] = true;
+            LogAllowed(deeper, miss[deeper], ", no one suitable");
+            LogAllowed(deeper, miss[deeper], ", no one suitable. Running towards ball also");
+            m_Players[deeper]->RunTo(ball->XAtZ(at[deeper].z), at[deeper].z);
+        }
+        return;
+    }
+    const int human = computer0 ? 1 : 0;
+    const int computer = 1 - human;
+    m_MayHit[human] = true;
+    if (std::fabs(at[computer].z) > std::fabs(at[human].z)) {
+        m_MayHit[computer] = miss[human] >= 2.5f && miss[computer] < 3.5f;
+    } else {
+        const float a = human == 0 ? 2.0f : 1.5f;
+        const float b = human == 0 ? 4.0f : 3.5f;
+        m_MayHit[computer] = miss[computer] < a || (miss[human] > 4.5f && miss[computer] < b) ||
+                             std::fabs(at[human].z) - 2.0f > endDepth;
+    }
 }
 
 const char *CTeam::GetTeamName() const

@@ -10,6 +10,18 @@
 constexpr int TEAM_MAX_PLAYERS = 2;
 constexpr int TEAM_NAME_SIZE = 128;
 
+// What deciding the hitter needs of the ball in flight: whether it comes to
+// this team, the shot type, its live position and velocity (x is predicted
+// along a straight line at a depth) and the depth where its flight ends.
+struct SHitterBall {
+    bool m_TowardTeam = false;
+    int m_ShotType = 0;
+    float m_X = 0.0f, m_Z = 0.0f;   // live position
+    float m_VX = 0.0f, m_VZ = 0.0f; // live velocity
+    float m_EndZ = 0.0f;            // last sample of the flight table
+    float XAtZ(float z) const { return m_VZ != 0.0f ? m_X + m_VX * (z - m_Z) / m_VZ : m_X; }
+};
+
 class CTeam : public CBallLaunchListener {
 public:
     CTeam();
@@ -73,6 +85,8 @@ public:
     void SetMayHit(int i, bool may);
     void AllowPartnerToHit(const CTeamPlayer *player);
     void BallHasBeenLaunched() override;
+    // Decides which players may go for the ball just launched (null: no ball).
+    void DecideHitter(const SHitterBall *ball);
     bool IsBallLaunched() const { return m_BallLaunched; }
 
     // "A" or "A / B" and "1P" or "1P & COM1", in buffers shared by all teams.

@@ -34,4 +34,6 @@ public:
     virtual void ResetForPoint() = 0;
     virtual void BallIsOutOfPlay() = 0;
     virtual void BallHasBeenLaunched() = 0;
+    // Runs to the point where the ball will cross the player's depth.
+    virtual void RunTo(float x, float z) = 0;
 };

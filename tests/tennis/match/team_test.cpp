@@ -147,3 +147,77 @@ TEST(Team, NamesAreJoinedAndBounded)
 }
 
 } // namespace
+
+namespace {
+
+// A ball coming straight down the court along x = lineX toward the team at
+// positive z, its flight ending at endZ.
+SHitterBall Incoming(float lineX, float endZ, int shotType = 0)
+{
+    SHitterBall ball;
+    ball.m_TowardTeam = true;
+    ball.m_ShotType = shotType;
+    ball.m_X = lineX;
+    ball.m_Z = -5.0f;
+    ball.m_VZ = 20.0f;
+    ball.m_EndZ = endZ;
+    return ball;
+}
+
+struct HitterRow {
+    const char *name;
+    bool computer0, computer1;
+    float lineX, endZ;
+    int shotType;
+    bool may0, may1;
+    bool deeperRuns;
+};
+
+// Player 0 at the net (x 0, z 3), player 1 deep (x 0.5, z 11).
+TEST(TeamHitter, WhoMayGoForTheBall)
+{
+    const HitterRow rows[] = {
+        {"1.5 m beside the net player", true, true, 1.5f, 14.0f, 0, true, false, false},
+        {"2.5 m beside the net player, 2 m beside the deeper, flight ends behind him", true, true, 2.5f, 13.0f, 0, false, true, false},
+        {"same, but the flight ends before the deeper player", true, true, 2.5f, 10.0f, 0, true, true, true},
+        {"a serve goes to the receiver only, though the other is nearer", true, true, 0.0f, 8.0f, 2, false, true, false},
+        {"two humans both may", false, false, 9.0f, 14.0f, 0, true, true, false},
+        {"human at the net, computer behind, near the human", false, true, 1.0f, 14.0f, 0, true, false, false},
+        {"human at the net, computer behind, wide of the human", false, true, 3.0f, 14.0f, 0, true, true, false},
+        {"human deep, computer at the net, close to the computer", true, false, -1.0f, 14.0f, 0, true, true, false},
+        {"human deep, computer at the net, far from both", true, false, 5.0f, 14.0f, 0, false, true, false},
+    };
+    for (const HitterRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        CTeam team;
+        FakeTeamPlayer net(0, "Net", row.computer0), deep(1, "Deep", row.computer1);
+        net.m_Position = {0.0f, 0.0f, 3.0f};
+        deep.m_Position = {0.5f, 0.0f, 11.0f};
+        team.AddPlayer(&net);
+        team.AddPlayer(&deep);
+        team.NextReceiver(); // the receiver is the deep player
+        const SHitterBall ball = Incoming(row.lineX, row.endZ, row.shotType);
+        team.DecideHitter(&ball);
+        EXPECT_EQ(team.MayHit(0), row.may0);
+        EXPECT_EQ(team.MayHit(1), row.may1);
+        EXPECT_EQ(!deep.m_Calls.empty() && deep.m_Calls.back().rfind("run ", 0) == 0, row.deeperRuns);
+    }
+}
+
+TEST(TeamHitter, NoBallOrABallGoingAwayLetsNobodyHit)
+{
+    CTeam team;
+    FakeTeamPlayer a(0, "A", true);
+    team.AddPlayer(&a);
+    SHitterBall ball = Incoming(0.0f, 10.0f);
+    team.DecideHitter(&ball);
+    EXPECT_TRUE(team.MayHit(0));
+    ball.m_TowardTeam = false;
+    team.DecideHitter(&ball);
+    EXPECT_FALSE(team.MayHit(0));
+    team.SetMayHit(0, true);
+    team.DecideHitter(nullptr);
+    EXPECT_FALSE(team.MayHit(0));
+}
+
+} // namespace

@@ -34,6 +34,7 @@ public:
     void ResetForPoint() override { Add("reset"); }
     void BallIsOutOfPlay() override { Add("out of play"); }
     void BallHasBeenLaunched() override { Add("launched"); }
+    void RunTo(float x, float z) override { Add("run " + std::to_string(x) + " " + std::to_string(z)); }
 
     void Add(std::string call) { m_Calls.push_back(std::move(call)); }
 
