@@ -94,8 +94,11 @@ int PcSoundInit()
 void PcSoundCreateEvents()
 {
     for (int c = 0; c < PCSOUND_CHANNEL_COUNT; c++) {
-        PcSoundStopChannel(c);
         PcSoundChannelState &state = s_Channels[c];
+        // A second start-up must not lose a sound still held; a free channel needs no stop line.
+        if (state.m_Channel.m_Sound != nullptr)
+            PcSoundStopChannel(c);
+        state.m_Started = false;
         if (state.m_Event == nullptr)
             state.m_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         state.m_Channel.m_Sound = nullptr;
@@ -255,7 +258,6 @@ int PcSoundStopChannel(int channel)
     record.m_Buffer = nullptr;
     delete record.m_Sound;
     record.m_Sound = nullptr;
-    state.m_Streaming = false;
     return 0;
 }
 

@@ -5,15 +5,12 @@
 #include "PcSound.h"
 #include "win32.h"
 
-#include <atomic>
-
 struct PcSoundChannelState {
     SoundChannel m_Channel;
     bool m_Started;          // what SoundManager::IsChannelPlaying reports
     HANDLE m_Thread;         // stream thread, null when none
     DWORD m_ThreadId;
     HANDLE m_Event;          // the stream's notification event
-    std::atomic<bool> m_Streaming; // the channel's sound is a StreamingSound
 };
 
 PcSoundChannelState &_pcSoundChannel(int channel);

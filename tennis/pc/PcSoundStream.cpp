@@ -89,7 +89,6 @@ int SOUND_PlayStreamFromFile(const char *fileName, int channel, int left, int ri
         return 0;
     }
     state.m_Channel.m_Loop = !playOnce;
-    state.m_Streaming = true;
     _pcSoundPlaceSound(channel, sound, left, right);
 
     DWORD id = 0;
