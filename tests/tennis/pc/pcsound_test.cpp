@@ -203,6 +203,9 @@ TEST_F(PcSoundTest, StreamsCommentaryAndMusic)
     EXPECT_TRUE(PcSoundGetChannel(5)->m_Loop);
     PcSoundPlayCrowd(1, 0, 9, 100, 100);
     EXPECT_FALSE(State(9).looping);
+    // A crowd stream played onto a channel still holding one replaces it (the leak check sees the old one go).
+    PcSoundPlayCrowd(0, 0, 9, 100, 100);
+    EXPECT_EQ(SoundBytes(9), 1400u);
 
     LoadStreams(1);
     EXPECT_STREQ(PcSoundStreamName(20), "comm\\GP1FR.wav");
@@ -212,6 +215,12 @@ TEST_F(PcSoundTest, StreamsCommentaryAndMusic)
     EXPECT_EQ(SoundBytes(7), 1100u);
     LoadStreams(2);
     EXPECT_TRUE(Contains("ERROR! Failed to open voiceover pak: AVPC\\AUDIO_GERMAN.PAK...!\n"));
+    // A language the game does not have is taken as English.
+    gc_TraceSettings.m_Verbosity = 0;
+    LoadStreams(9);
+    EXPECT_TRUE(Contains("LANGUAGE 9 unknown"));
+    EXPECT_STREQ(PcSoundStreamName(20), "comm\\GP1A.wav");
+    EXPECT_TRUE(gc_VoicePak.IsArchiveOpen());
 }
 
 TEST_F(PcSoundTest, StoppingChannelsAndAliases)

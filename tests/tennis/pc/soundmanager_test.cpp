@@ -143,6 +143,7 @@ TEST_F(SoundManagerTest, EffectsCrowdCommentaryAndMusicPlayInStereo)
     EXPECT_EQ(m_Sound->GetAudioMode(), SOUND_MODE_STEREO);
 
     m_Sound->LoadSoundBanks();
+    m_Sound->LoadSoundBanks(); // loading again does not move the streams
     ASSERT_EQ(m_BackEnd.m_Streams.size(), 20u);
     EXPECT_EQ(m_BackEnd.m_Streams[0], "avpc\\crowds\\ambient.wav");
     EXPECT_EQ(m_BackEnd.m_Streams[15], "avpc\\crowds\\nc15.wav");
@@ -184,6 +185,12 @@ TEST_F(SoundManagerTest, RampOfChannelFiveReachesItsLevelOnTheSixtyFirstUpdate)
     ASSERT_EQ(volumes.size(), 60u);
     EXPECT_EQ(volumes.front(), (SoundBackEndCall{"volume", -1, 5, 137, 137}));
     EXPECT_EQ(volumes.back(), (SoundBackEndCall{"volume", -1, 5, 8220, 8220}));
+
+    // No duration: the whole step at once, reached at the next update.
+    m_Sound->RaiseLower(5, -1, 0, 0.0f, false);
+    EXPECT_EQ(m_Sound->GetRamp(0).m_Step[0], -8220);
+    m_Sound->Update(1.0f / 60.0f);
+    EXPECT_EQ(m_BackEnd.Calls("volume").back(), (SoundBackEndCall{"volume", -1, 5, 0, 0}));
 }
 
 TEST_F(SoundManagerTest, RampsTowardsTheLiveVolumeAndRampReuse)
@@ -340,6 +347,7 @@ TEST_F(SoundManagerTest, BadChannelsAreRefused)
     EXPECT_FALSE(m_Sound->PlaySfx(1, 48, -1));
     EXPECT_FALSE(m_Sound->PlaySampleNow(1, 0.0f, -7, -1, 0.0f, -1));
     m_Sound->RaiseLower(60, -1, 10, 1.0f, false);
+    m_Sound->PlaySurround(1, -1, 30, 100); // its partner would be channel 54
     EXPECT_TRUE(m_BackEnd.m_Calls.empty());
     EXPECT_TRUE(Contains("ASSERT"));
 }
