@@ -237,6 +237,27 @@ TEST_F(MenuEffectsTest, LoopRunsUntilABeginLocalEffectAbortsIt)
     Child(page, "B")->ExecuteCommand(TOKEN_ENDLOCALEFFECT, "", position);
 }
 
+// A local effect whose own commands start a new one aborts itself; the abort
+// runs its queue once more, which must not start yet another abort.
+TEST_F(MenuEffectsTest, BeginLocalEffectFromInsideALocalEffectEnds)
+{
+    CMenuPage *page = Page();
+    CMenuEffects *runner = page->AllocateLocalEffect(false);
+    runner->AddCommand(TOKEN_ADD, "X 1");
+    runner->AddCommand(TOKEN_BEGINLOCALEFFECT, "");
+    runner->AddCommand(TOKEN_ADD, "Y 1");
+    runner->AddCommand(TOKEN_LOOPLOCALEFFECT, "");
+    page->Update(MENU_STEP);
+    EXPECT_GE(Int("X"), 1);
+    EXPECT_LE(Int("X"), 3);
+    int position = 0;
+    page->ExecuteCommand(TOKEN_ENDLOCALEFFECT, "", position);
+    for (int i = 0; i < 5; ++i)
+        page->Update(MENU_STEP);
+    EXPECT_LE(CountEffectRunnersInUse(), MENU_LOCAL_EFFECT_SLOTS);
+    EXPECT_EQ(CountEffectStatesInUse(), 0);
+}
+
 TEST_F(MenuEffectsTest, QueueOfCommandsAndLoopOnlyWalksOncePerUpdate)
 {
     CMenuPage *page = Page();
