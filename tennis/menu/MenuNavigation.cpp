@@ -144,6 +144,25 @@ bool CMenuScriptHandler::Update(float)
     return false;
 }
 
+void CMenuScriptHandler::AllocateMenuResources()
+{
+    for (CMenuPage *page = m_Pages; page != nullptr; page = MenuNext(page))
+        page->AllocateResources();
+    for (CMenuDialog *dialog = m_Dialogs; dialog != nullptr; dialog = MenuNext(dialog))
+        dialog->AllocateResources();
+}
+
+void CMenuScriptHandler::FreeMenuResources(bool clearCurrentPage)
+{
+    for (CMenuPage *page = m_Pages; page != nullptr; page = MenuNext(page))
+        page->FreeResources();
+    for (CMenuDialog *dialog = m_Dialogs; dialog != nullptr; dialog = MenuNext(dialog))
+        dialog->FreeResources();
+    if (clearCurrentPage)
+        m_CurrentPage = nullptr;
+    DebugPrint("TRASHED RESOURCES\n");
+}
+
 // The current page, then the leaving one over it, in one overlay batch.
 void CMenuScriptHandler::Render()
 {

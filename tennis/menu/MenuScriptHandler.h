@@ -126,6 +126,11 @@ public:
     // GetVariableString into one buffer shared by every call.
     const char *GetVariableStringBuffer(const char *name);
 
+    // Resources of every page, then every dialog, in list order (start-up and
+    // a rebuilt frontend); freed again, optionally with no page current any
+    // more, when the frontend is torn down for a match.
+    void AllocateMenuResources();
+    void FreeMenuResources(bool clearCurrentPage);
     // Destroys the pages, dialogs, recipes and the program-wide define list.
     void Shutdown();
     // Back to the state of a new handler: shut down, global variables and

@@ -2,6 +2,8 @@
 // effects, the reset flag, a switch made from an exit list, the end of the
 // flow, keyboard events to the focused object, and the fixed step.
 #include "FakeMenuServices.h"
+#include "MenuDialog.h"
+#include "MenuImage.h"
 #include "MenuInput.h"
 #include "MenuScriptRunner.h"
 
@@ -245,6 +247,29 @@ TEST(MenuNavigationTest, RenderDrawsTheLeavingPageOverTheCurrentOne)
     runner.Frames(70);
     runner.Handler().Render();
     EXPECT_EQ(runner.Events(), "DRAWB");
+}
+
+TEST(MenuNavigationTest, ResourcesOfEveryPageAndDialog)
+{
+    MenuScriptRunner runner;
+    ASSERT_TRUE(runner.LoadText("MENU A\n OBJECT TEXT X\n  IMAGE PIC\n END\nEND\n"
+                                "DIALOG D\n OBJECT TEXT Y\n  IMAGE PIC\n END\nEND\n"));
+    CMenuImage *picture = new CMenuImage();
+    picture->SetName("PIC");
+    runner.Handler().AddImage(picture);
+    CMenuComponent *x = runner.Handler().FindPage("A")->FindObject("X");
+    CMenuComponent *y = runner.Handler().FindDialog("D")->FindObject("Y");
+    runner.Handler().AllocateMenuResources();
+    EXPECT_EQ(x->GetImage(), picture);
+    EXPECT_EQ(y->GetImage(), picture);
+    runner.Goto("A");
+    runner.Handler().FreeMenuResources(false);
+    EXPECT_EQ(x->GetImage(), nullptr);
+    EXPECT_EQ(y->GetImage(), nullptr);
+    EXPECT_EQ(runner.Current(), "A");
+    EXPECT_TRUE(runner.TraceContains("TRASHED RESOURCES"));
+    runner.Handler().FreeMenuResources(true);
+    EXPECT_EQ(runner.Current(), "");
 }
 
 }  // namespace
