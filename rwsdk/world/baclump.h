@@ -83,6 +83,31 @@ RpClump *RpClumpSetCallBack(RpClump *clump, RpClumpCallBack callback);
 // The callback, or null when it is the default.
 RpClumpCallBack RpClumpGetCallBack(const RpClump *clump);
 
+// --- Streams ---
+// The clump struct chunk's counts (signed: zero or negative reads no member of that kind).
+struct RpClumpChunkInfo
+{
+    RwInt32 numAtomics;
+    RwInt32 numLights;
+    RwInt32 numCameras;
+};
+// Reads the clump whose chunk header the caller found; null on failure (E_RW_READ or
+// E_RW_NOMEM recorded unless a deeper error came first), nothing left behind.
+RpClump *RpClumpStreamRead(RwStream *stream);
+// Writes the whole clump chunk; null on failure (the clump needs a frame, every member a frame in
+// its hierarchy and every atomic a geometry).
+RpClump *RpClumpStreamWrite(RpClump *clump, RwStream *stream);
+// Payload bytes of the clump chunk; 0 when the frame or geometry list cannot be built.
+RwUInt32 RpClumpStreamGetSize(RpClump *clump);
+// Reads a stand-alone atomic (no frame) whose chunk header the caller found; null on failure.
+RpAtomic *RpAtomicStreamRead(RwStream *stream);
+// Writes a stand-alone atomic chunk with its geometry; null on failure.
+RpAtomic *RpAtomicStreamWrite(RpAtomic *atomic, RwStream *stream);
+// Payload bytes of the stand-alone atomic chunk.
+RwUInt32 RpAtomicStreamGetSize(RpAtomic *atomic);
+// The counts of the clump struct chunk the stream is at, and the bytes it took; null on failure.
+RpClumpChunkInfo *_rpClumpChunkInfoRead(RwStream *stream, RpClumpChunkInfo *clumpChunkInfo, RwInt32 *bytesRead);
+
 // --- Plug-ins (registration before the engine opens) ---
 RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
@@ -97,6 +122,11 @@ RwBool RpClumpValidatePlugins(const RpClump *clump);
 // --- Inside the world plug-in ---
 // The clump registry (objects sizeOfStruct bytes).
 extern RwPluginRegistry clumpTKList;
+// The atomic's right-to-render sub-chunk (id 0x1F): the pipeline's plug-in id and data; read
+// data invokes the rights callback of that plug-in once the atomic's extension is read.
+RwStream *_rpReadAtomicRights(RwStream *stream, RwInt32 length, void *atomic, RwInt32 offset, RwInt32 size);
+RwStream *_rpWriteAtomicRights(RwStream *stream, RwInt32 length, const void *atomic, RwInt32 offset, RwInt32 size);
+RwInt32 _rpSizeAtomicRights(const void *atomic, RwInt32 offset, RwInt32 size);
 // Registers the membership record on cameras, then on lights; FALSE at the first refusal.
 RwBool _rpClumpRegisterExtensions(void);
 // The membership record of a light or camera (the registrations must have succeeded).

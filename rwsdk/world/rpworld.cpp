@@ -60,6 +60,15 @@ const AttachRow g_AttachRows[] = {
          return RpGeometryRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadGeometryMesh, _rpWriteGeometryMesh,
                                                _rpSizeGeometryMesh);
      }},
+    // The atomic's right-to-render sub-chunk: no data, stream callbacks only.
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpAtomicRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpAtomicRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadAtomicRights, _rpWriteAtomicRights,
+                                             _rpSizeAtomicRights);
+     }},
     // The material's right-to-render sub-chunk: no data, stream callbacks only.
     {kWorldObjects, FALSE,
      [] {

@@ -180,4 +180,48 @@ void WriteGeometry(ChunkWriter &out, const GeometryDesc &g)
     out.Extension(g.extension).End();
 }
 
+void WriteAtomic(ChunkWriter &out, const AtomicDesc &a)
+{
+    ChunkWriter full;
+    full.U32(a.frameIndex).U32(a.geometryIndex).U32(a.flags).U32(a.unused);
+    out.Begin(rwID_ATOMIC).Header(rwID_STRUCT, a.structSize);
+    for (RwUInt32 i = 0; i < a.structSize; i++)
+        out.U8(i < full.Size() ? full.bytes[i] : 0xEE);
+    if (a.withGeometry)
+        WriteGeometry(out, a.geometry);
+    out.Extension(a.extension).End();
+}
+
+void WriteClump(ChunkWriter &out, const ClumpDesc &c)
+{
+    const bool legacy = c.structVersion <= 0x33000;
+    ChunkWriter full;
+    full.U32(static_cast<RwUInt32>(c.setCounts ? c.numAtomics : static_cast<RwInt32>(c.atomics.size())));
+    full.U32(static_cast<RwUInt32>(c.setCounts ? c.numLights : static_cast<RwInt32>(c.lights.size())));
+    full.U32(static_cast<RwUInt32>(c.setCounts ? c.numCameras : 0));
+    const RwUInt32 structSize = c.structSize >= 0 ? static_cast<RwUInt32>(c.structSize) : (legacy ? 4u : 12u);
+    out.Begin(rwID_CLUMP).Header(rwID_STRUCT, structSize, ChunkStamp(c.structVersion));
+    for (RwUInt32 i = 0; i < structSize; i++)
+        out.U8(i < full.Size() ? full.bytes[i] : 0xEE);
+    WriteFrameList(out, c.frames);
+    if (c.withGeometryList)
+    {
+        out.Begin(rwID_GEOMETRYLIST).Begin(rwID_STRUCT);
+        out.U32(static_cast<RwUInt32>(c.setGeometryCount ? c.geometryCount
+                                                         : static_cast<RwInt32>(c.geometries.size())));
+        out.End();
+        for (const GeometryDesc &g : c.geometries)
+            WriteGeometry(out, g);
+        out.End();
+    }
+    for (const AtomicDesc &a : c.atomics)
+        WriteAtomic(out, a);
+    for (const ClumpLightDesc &l : c.lights)
+    {
+        out.Begin(rwID_STRUCT).U32(l.frameIndex).End();
+        WriteLight(out, l.light);
+    }
+    out.Extension(c.extension).End();
+}
+
 } // namespace ostelin::test

@@ -3,8 +3,9 @@
 //
 // ChunkWriter writes little-endian words and nested chunks whose sizes are
 // patched when they end. The Write... helpers write whole chunks from
-// descriptions: frame lists (0x0E) and lights (0x12) so far; geometries,
-// atomics and clumps join them as the world's objects are built. Every
+// descriptions: frame lists (0x0E), lights (0x12), material lists (0x08),
+// geometries (0x0F), atomics (0x14) and clumps (0x10) with their geometry
+// lists (0x1A). Every
 // description can say how to break its chunk (struct length, stamps, raw
 // extension bytes) so malformed and legacy variants are one field away.
 #pragma once
@@ -142,6 +143,49 @@ void WriteFrameList(ChunkWriter &out, const std::vector<FrameDesc> &frames);
 void WriteLight(ChunkWriter &out, const LightDesc &light);
 // Writes what follows a light chunk's header (what RpLightStreamRead reads).
 void WriteLightContents(ChunkWriter &out, const LightDesc &light);
+
+// One atomic chunk, as stored.
+struct AtomicDesc
+{
+    RwUInt32 frameIndex = 0;
+    RwUInt32 geometryIndex = 0;
+    RwUInt32 flags = 0x05;
+    RwUInt32 unused = 0;
+    RwUInt32 structSize = 16;         // cut short, or padded with 0xEE
+    bool withGeometry = false;        // a geometry chunk of its own (for an empty geometry list)
+    GeometryDesc geometry;
+    std::vector<RwUInt8> extension;   // sub-chunks of the extension chunk
+};
+
+// A light of a clump: its frame index and chunk.
+struct ClumpLightDesc
+{
+    RwUInt32 frameIndex = 0;
+    LightDesc light;
+};
+
+// One clump chunk, as stored. The struct's counts are the arrays' sizes unless set.
+struct ClumpDesc
+{
+    std::vector<FrameDesc> frames = {FrameDesc{}};
+    std::vector<GeometryDesc> geometries;
+    std::vector<AtomicDesc> atomics;
+    std::vector<ClumpLightDesc> lights;
+    // How the chunk is broken or aged.
+    RwUInt32 structVersion = 0x35000;     // 0x33000 or older: only the atomic count
+    RwInt64 structSize = -1;              // -1: 12 bytes, or 4 for the old form; else cut or padded
+    bool setCounts = false;
+    RwInt32 numAtomics = 0, numLights = 0, numCameras = 0;
+    bool setGeometryCount = false;
+    RwInt32 geometryCount = 0;
+    bool withGeometryList = true;
+    std::vector<RwUInt8> extension;
+};
+
+// Writes a whole atomic chunk (0x14).
+void WriteAtomic(ChunkWriter &out, const AtomicDesc &atomic);
+// Writes a whole clump chunk (0x10).
+void WriteClump(ChunkWriter &out, const ClumpDesc &clump);
 
 // The bytes after the first chunk header of a chunk (what a reader called after the caller
 // found the chunk sees).
