@@ -7,14 +7,16 @@
 // must be below 40 and every mesh's material one of the two), and as the
 // contents of a geometry chunk (every triangle must name a vertex below the
 // count and a material of its list or none, and write, read and write again
-// must give the same bytes). Textures named
+// must give the same bytes), and as the contents of a clump chunk and of an
+// atomic chunk (what is read is written back, the size claimed must be what
+// was written, and it must read again with the same counts). Textures named
 // "tex" are made by a read callback that gives a small texture, so textured
 // materials are exercised; every other name finds nothing. What was read is
 // written back and read again: the size the writer claims must be what it
 // wrote, and the second read must succeed. The engine is started once on the
 // fake device with the world attached and a handler that drops every message.
 // A read outside the input, a stream left beyond its end, a damaged plug-in
-// block or a material, light or geometry left alive is a finding.
+// block or a material, light, geometry, atomic or clump left alive is a finding.
 #include <vector>
 
 #include "chunk_fuzz.h"
@@ -28,6 +30,22 @@ namespace
 int s_LiveMaterials = 0;
 int s_LiveLights = 0;
 int s_LiveGeometries = 0;
+int s_LiveAtomics = 0;
+int s_LiveClumps = 0;
+
+template <int *counter>
+void *Construct(void *object, RwInt32, RwInt32)
+{
+    ++*counter;
+    return object;
+}
+
+template <int *counter>
+void *Destruct(void *object, RwInt32, RwInt32)
+{
+    --*counter;
+    return object;
+}
 
 void *CountConstruct(void *object, RwInt32, RwInt32)
 {
@@ -77,7 +95,11 @@ bool Attach()
             return object;
         },
         nullptr);
-    return lightOffset >= 0 && geometryOffset >= 0 &&
+    const RwInt32 atomicOffset = RpAtomicRegisterPlugin(sizeof(RwInt32), 0xFF53, Construct<&s_LiveAtomics>,
+                                                        Destruct<&s_LiveAtomics>, nullptr);
+    const RwInt32 clumpOffset = RpClumpRegisterPlugin(sizeof(RwInt32), 0xFF54, Construct<&s_LiveClumps>,
+                                                      Destruct<&s_LiveClumps>, nullptr);
+    return lightOffset >= 0 && geometryOffset >= 0 && atomicOffset >= 0 && clumpOffset >= 0 &&
            RpMaterialRegisterPlugin(sizeof(RwInt32), 0xFF50, CountConstruct, CountDestruct, nullptr) >= 0;
 }
 
@@ -282,6 +304,73 @@ void ReadGeometry(const uint8_t *data, size_t size)
         RpGeometryDestroy(copy);
 }
 
+// The clump written to memory (empty when refused); aborts when the length is not the size claimed.
+std::vector<RwUInt8> WriteClump(RpClump *clump)
+{
+    std::vector<RwUInt8> bytes;
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return bytes;
+    const bool written = RpClumpStreamWrite(clump, out) != nullptr;
+    RwStreamClose(out, &memory);
+    if (written)
+    {
+        if (memory.length != rwCHUNKHEADERSIZE + RpClumpStreamGetSize(clump))
+            std::abort();
+        bytes.assign(memory.start, memory.start + memory.length);
+    }
+    if (memory.start)
+        RwFree(memory.start);
+    return bytes;
+}
+
+void ReadClump(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpClump *clump = RpClumpStreamRead(input.stream);
+    if (!clump)
+        return;
+    if (!RpClumpValidatePlugins(clump) || !RpClumpGetFrame(clump))
+        std::abort();
+    const RwInt32 atomics = RpClumpGetNumAtomics(clump);
+    const RwInt32 lights = RpClumpGetNumLights(clump);
+    const std::vector<RwUInt8> bytes = WriteClump(clump);
+    RpClumpDestroy(clump);
+    if (bytes.empty())
+        return;
+    InputStream again(bytes.data() + rwCHUNKHEADERSIZE, bytes.size() - rwCHUNKHEADERSIZE);
+    RpClump *copy = again.stream ? RpClumpStreamRead(again.stream) : nullptr;
+    if (again.stream && !copy)
+        std::abort();
+    if (copy && (RpClumpGetNumAtomics(copy) != atomics || RpClumpGetNumLights(copy) != lights))
+        std::abort();
+    if (copy)
+        RpClumpDestroy(copy);
+}
+
+void ReadAtomic(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpAtomic *atomic = RpAtomicStreamRead(input.stream);
+    if (!atomic)
+        return;
+    if (!RpAtomicValidatePlugins(atomic) || !RpAtomicGetGeometry(atomic))
+        std::abort();
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (out)
+    {
+        const bool written = RpAtomicStreamWrite(atomic, out) != nullptr;
+        RwStreamClose(out, &memory);
+        if (written && memory.length != rwCHUNKHEADERSIZE + RpAtomicStreamGetSize(atomic))
+            std::abort();
+        if (memory.start)
+            RwFree(memory.start);
+    }
+    RpAtomicDestroy(atomic);
+}
+
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
     InputStream input(data, size);
@@ -311,7 +400,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadChunkInfo(data, size);
     ReadMeshes(data, size);
     ReadGeometry(data, size);
-    if (s_LiveMaterials != 0 || s_LiveLights != 0 || s_LiveGeometries != 0)
+    ReadClump(data, size);
+    ReadAtomic(data, size);
+    if (s_LiveMaterials != 0 || s_LiveLights != 0 || s_LiveGeometries != 0 || s_LiveAtomics != 0 ||
+        s_LiveClumps != 0)
         std::abort();
     ClearEngineError();
     return 0;
