@@ -1,0 +1,149 @@
+// Model loading: a clump of 40 frames, 40 atomics and 10 grid geometries
+// (positions, normals, texture coordinates and their bin meshes; about 4 MB
+// in all) read from a memory stream, as every court start loads its models,
+// against memcpy of the same bytes in the same run. The clump's bytes are made
+// once by the engine's own writer.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "quiet_engine.h"
+#include "rpworld.h"
+
+using namespace ostelin::test;
+
+namespace
+{
+
+constexpr RwInt32 kFrames = 40;
+constexpr RwInt32 kAtomics = 40;
+constexpr RwInt32 kGeometries = 10;
+constexpr RwInt32 kSide = 75;                                     // vertices along a grid's edge
+constexpr RwInt32 kTriangles = 2 * (kSide - 1) * (kSide - 1);
+
+bool EngineStarted()
+{
+    static const bool started = StartQuietEngine([] { return RpWorldPluginAttach() == TRUE; });
+    return started;
+}
+
+// A unlocked grid geometry of one material, its meshes built.
+RpGeometry *GridGeometry(RwReal height)
+{
+    RpGeometry *geometry =
+        RpGeometryCreate(kSide * kSide, kTriangles, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED);
+    if (!geometry)
+        return nullptr;
+    RpMaterial *material = RpMaterialCreate();
+    for (RwInt32 v = 0; v < kSide * kSide; v++)
+    {
+        geometry->morphTarget[0].verts[v] = {static_cast<RwReal>(v % kSide), height, static_cast<RwReal>(v / kSide)};
+        geometry->morphTarget[0].normals[v] = {0.0f, 1.0f, 0.0f};
+        geometry->texCoords[0][v] = {static_cast<RwReal>(v % kSide) / kSide, static_cast<RwReal>(v / kSide) / kSide};
+    }
+    for (RwInt32 t = 0; t < kTriangles; t++)
+    {
+        const RwInt32 cell = t / 2;
+        const auto v = static_cast<RwUInt16>((cell / (kSide - 1)) * kSide + cell % (kSide - 1));
+        RpTriangle *triangle = &geometry->triangles[t];
+        if (t % 2 == 0)
+            RpGeometryTriangleSetVertexIndices(geometry, triangle, v, v + 1, v + kSide);
+        else
+            RpGeometryTriangleSetVertexIndices(geometry, triangle, v + 1, v + kSide + 1, v + kSide);
+        RpGeometryTriangleSetMaterial(geometry, triangle, material);
+    }
+    RpMaterialDestroy(material);
+    return RpGeometryUnlock(geometry);
+}
+
+// The whole clump chunk of the model; empty when it cannot be made.
+std::vector<RwUInt8> ModelBytes()
+{
+    std::vector<RwUInt8> bytes;
+    RpClump *clump = RpClumpCreate();
+    RwFrame *root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    std::vector<RwFrame *> frames = {root};
+    for (RwInt32 i = 1; i < kFrames; i++)
+    {
+        frames.push_back(RwFrameCreate());
+        RwFrameAddChild(frames[static_cast<size_t>(i - 1) / 2], frames.back());
+    }
+    std::vector<RpGeometry *> geometries;
+    for (RwInt32 g = 0; g < kGeometries; g++)
+        geometries.push_back(GridGeometry(static_cast<RwReal>(g)));
+    for (RwInt32 a = 0; a < kAtomics; a++)
+    {
+        RpAtomic *atomic = RpAtomicCreate();
+        RpAtomicSetFrame(atomic, frames[static_cast<size_t>(a % kFrames)]);
+        RpAtomicSetGeometry(atomic, geometries[static_cast<size_t>(a % kGeometries)], 0);
+        RpClumpAddAtomic(clump, atomic);
+    }
+    for (RpGeometry *geometry : geometries)
+        RpGeometryDestroy(geometry);
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (out)
+    {
+        const bool written = RpClumpStreamWrite(clump, out) != nullptr;
+        RwStreamClose(out, &memory);
+        if (written)
+            bytes.assign(memory.start, memory.start + memory.length);
+        if (memory.start)
+            RwFree(memory.start);
+    }
+    RpClumpDestroy(clump);
+    return bytes;
+}
+
+const std::vector<RwUInt8> &Model()
+{
+    static const std::vector<RwUInt8> bytes = EngineStarted() ? ModelBytes() : std::vector<RwUInt8>{};
+    return bytes;
+}
+
+void BM_ClumpStreamRead(benchmark::State &state)
+{
+    std::vector<RwUInt8> bytes = Model();
+    if (bytes.empty())
+        return state.SkipWithError("no model");
+    RwInt32 atomics = 0;
+    for (auto _ : state)
+    {
+        RwMemory memory = {bytes.data(), static_cast<RwUInt32>(bytes.size())};
+        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+        RpClump *clump = nullptr;
+        if (stream && RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+            clump = RpClumpStreamRead(stream);
+        if (stream)
+            RwStreamClose(stream, nullptr);
+        if (!clump)
+            return state.SkipWithError("read failed");
+        atomics = RpClumpGetNumAtomics(clump);
+        benchmark::DoNotOptimize(clump);
+        RpClumpDestroy(clump);
+    }
+    state.counters["atomics"] = atomics;
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ClumpStreamRead)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyOfTheModel(benchmark::State &state)
+{
+    const std::vector<RwUInt8> &bytes = Model();
+    if (bytes.empty())
+        return state.SkipWithError("no model");
+    std::vector<RwUInt8> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpyOfTheModel)->Unit(benchmark::kMillisecond);
+
+} // namespace
