@@ -231,11 +231,20 @@ void CGameState::ReadSettingsFromMenus()
     SetDifficultyLevel(host.GetMenuVariable("DIFFICULTYLEVEL", m_DifficultyLevel), false);
 }
 
-void CGameState::Process(float)
+void CGameState::Process(float dt)
 {
     if (!m_GameOnscreen) {
         ReadSettingsFromMenus();
         return;
+    }
+    if (m_GameMode == 1 || !m_MatchRunning || m_BallOutOfPlay <= 0.0f)
+        return;
+    m_BallOutOfPlay -= dt;
+    if (m_BallOutOfPlay <= 0.0f) {
+        if (IsMatchMode())
+            Trace(5, TRACE_GAMESTATE, "Point finished now, balloutofplay time is zero\n");
+        PointFinishedNow();
+        m_BallOutOfPlay = 0.0f;
     }
 }
 
@@ -268,9 +277,10 @@ const char *CGameState::GetTeamCaption(int team) const
     return team == 0 || team == 1 ? m_TeamCaption[team] : "";
 }
 
+// The scored practice (mode 6) opens like an exhibition.
 void CGameState::NewMatch()
 {
-    if (!IsMatchMode())
+    if (!IsMatchMode() && m_GameMode != 6)
         return;
     m_MatchRunning = false;
     m_PointInPlay = false;
@@ -283,7 +293,7 @@ void CGameState::NewMatch()
 
 void CGameState::Start()
 {
-    if (!IsMatchMode())
+    if (!IsMatchMode() && m_GameMode != 6)
         return;
     m_MatchRunning = true;
     m_PointInPlay = false;

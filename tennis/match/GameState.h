@@ -84,6 +84,19 @@ public:
     CTeamPlayer *GetServer();
     CTeamPlayer *GetReceiver();
 
+    // The end of a point: PointFinished starts the short pending time after
+    // which Process scores the point (PointFinishedNow); a second call while
+    // one is pending is ignored. Hitters are player numbers 0 to 3, -1 none.
+    void PointFinished(int lastHitter, int ballIn, float delay);
+    void PointFinishedNow();
+    void PointWon(int player);
+    void PointLost(int player);
+    float GetPointPending() const { return m_BallOutOfPlay; }
+    int GetLastHitter() const { return m_LastPlayerHit; }
+    void CountRallyShot() { m_RallyCount++; }
+    void ClearRallyCount() { m_RallyCount = 0; }
+    int GetRallyCount() const { return m_RallyCount; }
+
     // Line calls: whether the point lies in the half (box -1) or service box
     // (0 or 1) at end (1: the half at negative z), each side widened by
     // leeway. With no leeway the distance to the nearest line is kept.
@@ -148,6 +161,10 @@ private:
     int m_DifficultyLevel = 0;
     int m_AIDifficultyLevel = 0;
     int m_GameMode = 2;
+    float m_BallOutOfPlay = 0.0f; // seconds before a finished point is scored; 0: none pending
+    int m_LastPlayerHit = -1;
+    bool m_BallBouncedIn = false;
+    int m_RallyCount = 0;         // returns after the serve; 0 while the point is on its serve
     float m_LineDistance = 0.0f; // metres from the nearest line of the last judged bounce
     char m_TeamDisplayName[2][TEAM_DISPLAY_NAME_SIZE] = {};
     char m_TeamCaption[2][TEAM_CAPTION_SIZE] = {};
