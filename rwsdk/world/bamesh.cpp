@@ -53,6 +53,8 @@ bool OwnerIsNative(const void *owner)
 {
     if (rwObjectGetType(owner) == rwGEOMETRYTYPE)
         return (static_cast<const RpGeometry *>(owner)->flags & rpGEOMETRYNATIVE) != 0;
+    if (rwObjectGetType(owner) == rwWORLDTYPE)
+        return (static_cast<const RpWorld *>(owner)->flags & rpWORLDNATIVE) != 0;
     return false;
 }
 

@@ -111,7 +111,8 @@ bool FillSectorBuildMesh(const RpWorld *world, const RpWorldSector *sector, RpBu
     RwUInt16 numRasters = 0;
     RwUInt16 numPipelines = 0;
     bool ok = true;
-    for (RwUInt32 p = 0; p < sector->numPolygons && ok; p++)
+    const RwUInt32 numPolygons = sector->polygons ? sector->numPolygons : 0;   // native sectors have none here
+    for (RwUInt32 p = 0; p < numPolygons && ok; p++)
     {
         const RpPolygon *polygon = &sector->polygons[p];
         const RwInt32 slot = sector->matListWindowBase + polygon->matIndex;

@@ -200,3 +200,72 @@ RpWorldSector *_rpSectorDefaultRenderCallBack(RpWorldSector *sector);
 // The registries (the stream reader sizes and fills records with them).
 extern RwPluginRegistry worldTKList;
 extern RwPluginRegistry sectorTKList;
+
+// --- The binary world stream ---
+// The world record as read (the 64-byte form; an old 52-byte one has no box).
+struct RpWorldChunkInfo
+{
+    RwUInt32 rootIsWorldSector;
+    RwV3d invWorldOrigin;
+    RwInt32 numPolygons;
+    RwInt32 numVertices;
+    RwInt32 numPlaneSectors;
+    RwInt32 numWorldSectors;
+    RwInt32 colSectorSize;
+    RwUInt32 format;
+    RwBBox boundingBox;
+};
+
+// The 44-byte header of an atomic sector's struct chunk.
+struct RpWorldSectorChunkInfo
+{
+    RwInt32 matListWindowBase;
+    RwInt32 numPolygons;
+    RwInt32 numVertices;
+    RwV3d inf;
+    RwV3d sup;
+    RwUInt32 unused1;
+    RwUInt32 unused2;
+};
+
+// The 24-byte plane sector record.
+struct RpPlaneSectorChunkInfo
+{
+    RwInt32 type;
+    RwReal value;
+    RwUInt32 leftIsWorldSector;
+    RwUInt32 rightIsWorldSector;
+    RwReal leftValue;
+    RwReal rightValue;
+};
+
+// Reads a world from a stream positioned after a world chunk's header: one block holding the
+// world, its sectors and their arrays. Null (everything released) for a missing chunk, a short
+// read or a malformed world: a plane not on x, y or z, a tree deeper than the walks' stack,
+// counts that do not match the sectors, a sector count above 0xFFFF, more than eight coordinate
+// sets, a polygon naming a vertex or material that does not exist.
+RpWorld *RpWorldStreamRead(RwStream *stream);
+// Writes the whole world chunk; the world, or null at the first failed write.
+const RpWorld *RpWorldStreamWrite(const RpWorld *world, RwStream *stream);
+// Bytes of the world chunk's payload.
+RwUInt32 RpWorldStreamGetSize(const RpWorld *world);
+
+// The right-to-render sub-chunks of worlds and sectors.
+RwStream *_rpReadWorldRights(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 size);
+RwStream *_rpWriteWorldRights(RwStream *stream, RwInt32 length, const void *object, RwInt32 offset, RwInt32 size);
+RwInt32 _rpSizeWorldRights(const void *object, RwInt32 offset, RwInt32 size);
+RwStream *_rpReadSectRights(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 size);
+RwStream *_rpWriteSectRights(RwStream *stream, RwInt32 length, const void *object, RwInt32 offset, RwInt32 size);
+RwInt32 _rpSizeSectRights(const void *object, RwInt32 offset, RwInt32 size);
+// The sector's bin-mesh sub-chunk: indices below the sector's vertex count, materials of its world.
+RwStream *_rpReadSectorMesh(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 size);
+RwStream *_rpWriteSectorMesh(RwStream *stream, RwInt32 length, const void *object, RwInt32 offset, RwInt32 size);
+RwInt32 _rpSizeSectorMesh(const void *object, RwInt32 offset, RwInt32 size);
+
+// The records alone (no world built); bytesRead is the struct chunk with its header. Longer
+// records are skipped past; null when the chunk is missing or short.
+RpWorldChunkInfo *_rpWorldChunkInfoRead(RwStream *stream, RpWorldChunkInfo *info, RwInt32 *bytesRead);
+RpWorldSectorChunkInfo *_rpWorldSectorChunkInfoRead(RwStream *stream, RpWorldSectorChunkInfo *info,
+                                                    RwInt32 *bytesRead);
+RpPlaneSectorChunkInfo *_rpPlaneSectorChunkInfoRead(RwStream *stream, RpPlaneSectorChunkInfo *info,
+                                                    RwInt32 *bytesRead);

@@ -78,6 +78,31 @@ const AttachRow g_AttachRows[] = {
          return RpMaterialRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadMaterialRights, _rpWriteMaterialRights,
                                                _rpSizeMaterialRights);
      }},
+    // The sector's bin-mesh sub-chunk, and the right-to-render sub-chunks of worlds and sectors.
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpWorldSectorRegisterPlugin(0, rwID_BINMESHPLUGIN, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpWorldSectorRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadSectorMesh, _rpWriteSectorMesh,
+                                                  _rpSizeSectorMesh);
+     }},
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpWorldRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpWorldRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadWorldRights, _rpWriteWorldRights,
+                                            _rpSizeWorldRights);
+     }},
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpWorldSectorRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpWorldSectorRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadSectRights, _rpWriteSectRights,
+                                                  _rpSizeSectRights);
+     }},
     {kPipeAttach, FALSE, [] { return Succeeded(_rpWorldPipeAttach()); }},
     // Clump membership of cameras, then of lights.
     {kClumpExtensions, TRUE, [] { return Succeeded(_rpClumpRegisterExtensions()); }},

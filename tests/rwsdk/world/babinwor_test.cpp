@@ -1,0 +1,348 @@
+// The binary world stream: reading worlds of every layout (root sector or
+// plane, old and current records, coordinate-set counts, native worlds,
+// rights sub-chunks, the order check's warning), sizes and byte-identical
+// write-read-write, refusal of every malformed world with nothing left
+// behind, and allocation failures at every step of a read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rpworldpriv.h"
+#include "test_memory.h"
+#include "world_fixture.h"
+#include "world_stream_builder.h"
+
+using namespace ostelin::test;
+
+namespace
+{
+
+int s_SectorLive = 0;
+int s_WorldLive = 0;
+
+bool AttachCounting()
+{
+    if (!AttachWorld())
+        return false;
+    return RpWorldRegisterPlugin(
+               4, 0xFF93, [](void *o, RwInt32, RwInt32) -> void * { s_WorldLive++; return o; },
+               [](void *o, RwInt32, RwInt32) -> void * { s_WorldLive--; return o; }, nullptr) >= 0 &&
+           RpWorldSectorRegisterPlugin(
+               4, 0xFF93, [](void *o, RwInt32, RwInt32) -> void * { s_SectorLive++; return o; },
+               [](void *o, RwInt32, RwInt32) -> void * { s_SectorLive--; return o; }, nullptr) >= 0;
+}
+
+// A sector of n vertices along x with one polygon per consecutive triple, on material 0.
+SectorNodeDesc Leaf(int n, RwReal x0 = 0.0f, RwUInt16 matIndex = 0)
+{
+    SectorNodeDesc leaf;
+    for (int v = 0; v < n; v++)
+    {
+        leaf.vertices.push_back({x0 + static_cast<RwReal>(v), 0.0f, 0.0f});
+        leaf.normals.push_back({static_cast<RwUInt8>(v), 1, 2, 0});
+        leaf.prelit.push_back({static_cast<RwUInt8>(v), 20, 30, 255});
+    }
+    leaf.texCoords = {std::vector<UVDesc>(static_cast<size_t>(n), {0.25f, 0.5f}),
+                      std::vector<UVDesc>(static_cast<size_t>(n), {0.75f, 1.0f})};
+    for (int v = 0; v + 2 < n; v += 3)
+        leaf.polygons.push_back({matIndex, static_cast<RwUInt16>(v), static_cast<RwUInt16>(v + 1),
+                                 static_cast<RwUInt16>(v + 2)});
+    leaf.tight = {{x0 + static_cast<RwReal>(n), 0.0f, 0.0f}, {x0, 0.0f, 0.0f}};
+    return leaf;
+}
+
+SectorNodeDesc PlaneNode(RwInt32 type, RwReal value, int left, int right, RwReal lv, RwReal rv)
+{
+    SectorNodeDesc plane;
+    plane.plane = true;
+    plane.type = type;
+    plane.value = value;
+    plane.left = left;
+    plane.right = right;
+    plane.leftValue = lv;
+    plane.rightValue = rv;
+    return plane;
+}
+
+// Three sectors under two planes, one material.
+WorldDesc ThreeSectorWorld(RwUInt32 format = 0x40000000 | rpWORLDTEXTURED | rpWORLDHASNORMALS | rpWORLDHASPRELIT)
+{
+    WorldDesc w;
+    w.format = format;
+    w.materials = {MaterialDesc{}};
+    w.box = {{20.0f, 5.0f, 5.0f}, {-20.0f, -5.0f, -5.0f}};
+    w.nodes = {PlaneNode(0, 0.0f, 1, 2, 1.0f, -1.0f), Leaf(6, -6.0f), PlaneNode(8, 0.0f, 3, 4, 0.5f, -0.5f),
+               Leaf(3, 0.0f), Leaf(9, 3.0f)};
+    return w;
+}
+
+class WorldStreamTest : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        s_SectorLive = s_WorldLive = 0;
+        WorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        EXPECT_EQ(s_SectorLive, 0);
+        EXPECT_EQ(s_WorldLive, 0);
+    }
+    EnginePluginHook BeforeOpen() const override { return AttachCounting; }
+
+    static RpWorld *Read(std::vector<RwUInt8> chunk)
+    {
+        std::vector<RwUInt8> contents = ChunkContents(chunk);
+        MemoryReader reader(contents);
+        return RpWorldStreamRead(reader.stream);
+    }
+
+    static std::vector<RwUInt8> Write(const RpWorld *world)
+    {
+        MemoryWriter writer;
+        EXPECT_EQ(RpWorldStreamWrite(world, writer.stream), world);
+        return writer.Finish();
+    }
+
+    static std::vector<RpWorldSector *> Leaves(RpWorld *world)
+    {
+        std::vector<RpWorldSector *> seen;
+        RpWorldForAllWorldSectors(
+            world,
+            [](RpWorldSector *s, void *d) {
+                static_cast<std::vector<RpWorldSector *> *>(d)->push_back(s);
+                return s;
+            },
+            &seen);
+        return seen;
+    }
+};
+
+TEST_P(WorldStreamTest, ReadsTheTreeIntoOneBlockWithBoxesFromThePlanes)
+{
+    RpWorld *world = Read(WorldChunk(ThreeSectorWorld()));
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(rwObjectGetPrivateFlags(world) & rpWORLDSINGLEMALLOC, rpWORLDSINGLEMALLOC);
+    EXPECT_EQ(world->numTexCoordSets, 1);
+    EXPECT_EQ(RpWorldGetNumMaterials(world), 1);
+    const std::vector<RpWorldSector *> leaves = Leaves(world);
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_EQ(RpWorldSectorGetNumVertices(leaves[0]), 6);
+    EXPECT_EQ(RpWorldSectorGetNumVertices(leaves[2]), 9);
+    EXPECT_EQ(leaves[2]->vertices[8].x, 11.0f);
+    EXPECT_EQ(leaves[2]->normals[4].x, 4);
+    EXPECT_EQ(leaves[2]->preLitLum[4].red, 4);
+    EXPECT_EQ(leaves[2]->texCoords[0][1].v, 0.5f);
+    EXPECT_EQ(leaves[2]->texCoords[1], nullptr);
+    EXPECT_EQ(leaves[2]->polygons[2].vertIndex[2], 8);
+    for (RpWorldSector *s : leaves)
+    {
+        EXPECT_EQ(RpWorldSectorGetWorld(s), world);
+        EXPECT_NE(s->mesh, nullptr);
+        EXPECT_TRUE(RpWorldSectorValidatePlugins(s));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(s) % alignof(RpWorldSector), 0u);
+    }
+    EXPECT_EQ(RpWorldSectorGetBBox(leaves[0])->sup.x, 1.0f);
+    EXPECT_EQ(RpWorldSectorGetBBox(leaves[1])->inf.x, -1.0f);
+    EXPECT_EQ(RpWorldSectorGetBBox(leaves[1])->sup.z, 0.5f);
+    EXPECT_EQ(RpWorldSectorGetBBox(leaves[2])->inf.z, -0.5f);
+    EXPECT_EQ(s_SectorLive, 3);
+    RpWorldDestroy(world);
+}
+
+TEST_P(WorldStreamTest, RecordVersionsSetsAndPlaneValues)
+{
+    struct Case
+    {
+        const char *name;
+        RwUInt32 version;
+        RwUInt32 format;
+        RwInt32 sets;
+        bool boxFromRecord;
+        bool extents;
+    };
+    const Case cases[] = {
+        {"old 52-byte record", 0x33000, 0x40000000, 0, false, true},
+        {"64 bytes before the box counts", 0x34002, 0x40000000 | rpWORLDTEXTURED, 1, false, true},
+        {"box from the record", 0x34003, 0x40000000 | rpWORLDTEXTURED2, 2, true, true},
+        {"set count in bits 16-23", 0x35000, 0x40030000 | rpWORLDTEXTURED2, 3, true, true},
+        {"no plane values", 0x35000, 0, 0, true, false},
+    };
+    for (const Case &c : cases)
+    {
+        WorldDesc desc = ThreeSectorWorld(c.format);
+        desc.structVersion = c.version;
+        RpWorld *world = Read(WorldChunk(desc));
+        ASSERT_NE(world, nullptr) << c.name;
+        EXPECT_EQ(world->numTexCoordSets, c.sets) << c.name;
+        const RwBBox expected = c.boxFromRecord ? desc.box : RwBBox{{12.0f, 0.0f, 0.0f}, {-6.0f, 0.0f, 0.0f}};
+        const RwBBox *got = RpWorldGetBBox(world);
+        EXPECT_EQ(std::memcmp(got, &expected, sizeof(RwBBox)), 0)
+            << c.name << " " << got->inf.x << " " << got->inf.y << " " << got->inf.z << " " << got->sup.x << " "
+            << got->sup.y << " " << got->sup.z;
+        EXPECT_EQ(RpWorldSectorGetBBox(Leaves(world)[0])->sup.x, c.extents ? 1.0f : 0.0f) << c.name;
+        RpWorldDestroy(world);
+    }
+}
+
+TEST_P(WorldStreamTest, WriteReadWriteIsIdenticalAndSizesMatch)
+{
+    const RwUInt32 formats[] = {0x40000000,
+                                0x40000000 | rpWORLDTEXTURED | rpWORLDHASNORMALS,
+                                0x40000000 | rpWORLDHASPRELIT | rpWORLDSTRIPMESHES,
+                                0x40000000 | rpWORLDTEXTURED2 | rpWORLDHASNORMALS | rpWORLDHASPRELIT | 0x60,
+                                0x40000000 | rpWORLDNATIVE};
+    for (RwUInt32 format : formats)
+    {
+        for (bool singleSector : {false, true})
+        {
+            WorldDesc desc = ThreeSectorWorld(format);
+            if (singleSector)
+                desc.nodes = {Leaf(6)};
+            RpWorld *world = Read(WorldChunk(desc));
+            ASSERT_NE(world, nullptr) << std::hex << format;
+            const std::vector<RwUInt8> first = Write(world);
+            ASSERT_GE(first.size(), 12u);
+            EXPECT_EQ(RpWorldStreamGetSize(world) + 12, first.size()) << std::hex << format;
+            EXPECT_EQ(WordAt(first, 24), singleSector ? 1u : 0u) << "root flag";
+            RpWorld *again = Read(first);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(Write(again), first) << std::hex << format;
+            if (format & rpWORLDNATIVE)
+            {
+                EXPECT_EQ(Leaves(again)[0]->vertices, nullptr);
+            }
+            RpWorldDestroy(again);
+            RpWorldDestroy(world);
+        }
+    }
+}
+
+TEST_P(WorldStreamTest, RightsSubChunksAndTheOrderWarning)
+{
+    // Right to render: a 4-byte payload is the id alone; a pipeline with id 0 writes none.
+    WorldDesc desc;
+    desc.nodes = {Leaf(3)};
+    desc.materials = {MaterialDesc{}};
+    desc.extension = {0x1F, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x14, 0x77, 0, 0, 0};
+    RpWorld *world = Read(WorldChunk(desc));
+    ASSERT_NE(world, nullptr);
+    RxPipeline pipeline{};
+    RpWorldSetSectorPipeline(world, &pipeline);
+    EXPECT_EQ(_rpSizeWorldRights(world, 0, 0), 0);
+    pipeline.pluginId = 0x120;
+    pipeline.pluginValue = 9;
+    EXPECT_EQ(_rpSizeWorldRights(world, 0, 0), 8);
+    const std::vector<RwUInt8> written = Write(world);
+    RpWorldSetSectorPipeline(world, nullptr);
+    RpWorldDestroy(world);
+    EXPECT_EQ(WordAt(written, written.size() - 8), 0x120u);
+    EXPECT_EQ(WordAt(written, written.size() - 4), 9u);
+
+    // Two materials, 15 vertices: material 0 on 0-9, material 1 on 5-14: 10 + 10 > 15.
+    WorldDesc order;
+    order.materials = {MaterialDesc{}, MaterialDesc{}};
+    SectorNodeDesc leaf = Leaf(15);
+    leaf.polygons = {{0, 0, 4, 9}, {1, 5, 10, 14}};
+    order.nodes = {leaf};
+    DebugRecorder::Get().Clear();
+    world = Read(WorldChunk(order));
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(DebugRecorder::Get().Has(
+        rwDEBUGMESSAGE, "Warning: World sector is in an invalid format for RxPipeline rendering. There may be "
+                        "visible artifacts and/or decreased performance."));
+    RpWorldDestroy(world);
+}
+
+TEST_P(WorldStreamTest, MalformedWorldsAreRefusedWithNothingLeft)
+{
+    struct Case
+    {
+        const char *name;
+        void (*breakIt)(WorldDesc &);
+        bool refused;
+    };
+    const Case cases[] = {
+        {"long record is skipped", [](WorldDesc &w) { w.recordPadding = 16; }, false},
+        {"long plane record is skipped", [](WorldDesc &w) { w.nodes[0].planeStructSize = 40; }, false},
+        {"negative collision size is accepted", [](WorldDesc &w) { w.colSectorSize = -1; }, false},
+        {"collision size 1", [](WorldDesc &w) { w.colSectorSize = 1; }, true},
+        {"plane type 12", [](WorldDesc &w) { w.nodes[2].type = 12; }, true},
+        {"plane type -4", [](WorldDesc &w) { w.nodes[0].type = -4; }, true},
+        {"too few vertices claimed", [](WorldDesc &w) { w.numVertices = 10; }, true},
+        {"too many vertices claimed", [](WorldDesc &w) { w.numVertices = 30; }, true},
+        {"negative polygons", [](WorldDesc &w) { w.numPolygons = -1; }, true},
+        {"too few world sectors", [](WorldDesc &w) { w.numWorldSectors = 2; }, true},
+        {"too few planes", [](WorldDesc &w) { w.numPlaneSectors = 1; }, true},
+        {"sector count above 0xFFFF", [](WorldDesc &w) { w.nodes[1].numVertices = 0x10000; }, true},
+        {"sector claims more than it holds", [](WorldDesc &w) { w.nodes[1].numVertices = 7; }, true},
+        {"material base above 0xFFFF", [](WorldDesc &w) { w.nodes[3].materialBase = 0x10000; }, true},
+        {"nine coordinate sets", [](WorldDesc &w) { w.format = 0x40090000; }, true},
+        {"polygon material out of range", [](WorldDesc &w) { w.nodes[4].polygons[1].matIndex = 1; }, true},
+        {"material base out of range", [](WorldDesc &w) { w.nodes[4].materialBase = 1; }, true},
+        {"polygon vertex out of range", [](WorldDesc &w) { w.nodes[3].polygons[0].v1 = 3; }, true},
+        {"bad sector extension", [](WorldDesc &w) { w.nodes[4].extension = {0x1F, 0, 0, 0, 8, 0, 0, 0}; }, true},
+        {"bad world extension", [](WorldDesc &w) { w.extension = {0x1F, 0, 0, 0, 8, 0, 0, 0}; }, true},
+    };
+    for (const Case &c : cases)
+    {
+        WorldDesc desc = ThreeSectorWorld();
+        c.breakIt(desc);
+        RpWorld *world = Read(WorldChunk(desc));
+        EXPECT_EQ(world == nullptr, c.refused) << c.name;
+        if (world)
+            RpWorldDestroy(world);
+        EXPECT_EQ(s_SectorLive, 0) << c.name;
+        EXPECT_EQ(s_WorldLive, 0) << c.name;
+        EXPECT_TRUE(rwLinkListEmpty(&RPWORLDGLOBAL(worldRegList))) << c.name;
+    }
+
+    // A path of 64 planes is refused; 63 are read.
+    for (int planes : {63, 64})
+    {
+        WorldDesc deep;
+        deep.nodes.clear();
+        for (int i = 0; i < planes; i++)
+            deep.nodes.push_back(PlaneNode(4, 0.0f, i + 1 < planes ? i + 1 : planes, planes + 1 + i, 0.0f, 0.0f));
+        deep.nodes.push_back(SectorNodeDesc{});
+        for (int i = 0; i < planes; i++)
+            deep.nodes.push_back(SectorNodeDesc{});
+        RpWorld *world = Read(WorldChunk(deep));
+        EXPECT_EQ(world != nullptr, planes == 63) << planes;
+        if (world)
+        {
+            EXPECT_EQ(Leaves(world).size(), 64u);
+            RpWorldDestroy(world);
+        }
+    }
+}
+
+TEST_P(WorldStreamTest, EveryFailedAllocationOfAReadLeavesNothing)
+{
+    if (GetParam() != kPlainMode)
+        GTEST_SKIP() << "allocation failures are injected in the plain mode";
+    WorldDesc desc = ThreeSectorWorld();
+    desc.materials = {MaterialDesc{}, MaterialDesc{}};
+    const std::vector<RwUInt8> chunk = WorldChunk(desc);
+    for (int n = 1;; n++)
+    {
+        TestMemory::Get().FailAllocation(n);
+        RpWorld *world = Read(chunk);
+        TestMemory::Get().FailAllocation(0);
+        if (world)
+        {
+            RpWorldDestroy(world);
+            break;
+        }
+        EXPECT_EQ(s_SectorLive, 0) << n;
+        EXPECT_EQ(s_WorldLive, 0) << n;
+        EXPECT_TRUE(rwLinkListEmpty(&RPWORLDGLOBAL(worldRegList))) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WorldStreamTest, OSTELIN_ENGINE_MODES, EngineModeName);
+
+} // namespace
