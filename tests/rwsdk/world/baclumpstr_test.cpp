@@ -288,6 +288,46 @@ TEST_P(ClumpStreamTest, MalformedClumpsFailWithNothingLeft)
     }
 }
 
+// The struct's counts alone: the form the version asks for, the bytes taken including the header.
+TEST_P(ClumpStreamTest, ChunkInfoReadsTheStructInItsVersionsForm)
+{
+    struct Case
+    {
+        const char *what;
+        RwUInt32 version;
+        RwInt64 structSize;
+        bool read;
+        RpClumpChunkInfo info;
+        RwInt32 bytesRead;
+    };
+    const Case cases[] = {
+        {"current", 0x35000, -1, true, {2, 1, 0}, 24},
+        {"old: atomics only", 0x33000, -1, true, {2, 0, 0}, 16},
+        {"longer than its form", 0x35000, 20, true, {2, 1, 0}, 32},
+        {"shorter than its form", 0x35000, 8, false, {}, 0},
+    };
+    for (const Case &c : cases)
+    {
+        ClumpDesc desc = SmallClump();
+        desc.structVersion = c.version;
+        desc.structSize = c.structSize;
+        std::vector<RwUInt8> contents = ClumpBytes(desc);
+        MemoryReader reader(contents);
+        RpClumpChunkInfo info = {-7, -7, -7};
+        RwInt32 bytesRead = -1;
+        const bool read = _rpClumpChunkInfoRead(reader.stream, &info, &bytesRead) != nullptr;
+        TakeError();
+        EXPECT_EQ(read, c.read) << c.what;
+        if (!read)
+            continue;
+        EXPECT_EQ(info.numAtomics, c.info.numAtomics) << c.what;
+        EXPECT_EQ(info.numLights, c.info.numLights) << c.what;
+        EXPECT_EQ(info.numCameras, c.info.numCameras) << c.what;
+        EXPECT_EQ(bytesRead, c.bytesRead) << c.what;
+        EXPECT_EQ(reader.Offset(), static_cast<RwUInt32>(c.bytesRead)) << c.what;
+    }
+}
+
 TEST_P(ClumpStreamTest, RunningOutOfMemoryAnywhereInAReadLeavesNothing)
 {
     if (GetParam() != kPlainMode)
