@@ -149,6 +149,7 @@ struct WorldReader
             return nullptr;
         }
         void *taken = cursor;
+        std::memset(taken, 0, bytes);
         cursor += bytes;
         return taken;
     }
@@ -531,7 +532,8 @@ RpWorld *RpWorldStreamRead(RwStream *stream)
     }
     const RwInt32 sets = TexCoordSetsOf(info.format);
     if (sets > rpMAXTEXCOORDSETS || info.numPolygons < 0 || info.numVertices < 0 || info.numPlaneSectors < 0 ||
-        info.numWorldSectors < 1)
+        info.numWorldSectors < 1 || info.numPlaneSectors != info.numWorldSectors - 1 ||
+        info.numVertices / 0xFFFF > info.numWorldSectors || info.numPolygons / 0xFFFF > info.numWorldSectors)
     {
         RWMESSAGE("RpWorldStreamRead: the world record's counts or coordinate sets are out of range");
         return nullptr;
@@ -564,7 +566,9 @@ RpWorld *RpWorldStreamRead(RwStream *stream)
         RwFree(block);
         return nullptr;
     }
-    std::memset(block, 0, static_cast<size_t>(blockSize));
+    /* Only what is taken is cleared, so a block sized from lying counts is never touched
+     * beyond what the sectors read fill. */
+    std::memset(block, 0, Aligned(static_cast<size_t>(worldTKList.sizeOfStruct)));
 
     auto *world = reinterpret_cast<RpWorld *>(block);
     WorldReader reader{stream, world, block + Aligned(static_cast<size_t>(worldTKList.sizeOfStruct)),

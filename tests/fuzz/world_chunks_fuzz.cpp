@@ -1,5 +1,8 @@
 // Fuzz target: arbitrary bytes read as the world's chunks.
 //
+// Each input is also read as the contents of a world chunk (checked polygons, written, read
+// and written again to the same bytes).
+//
 // Each input is read through a memory stream as the contents of a material
 // chunk, as the contents of a material-list chunk, as the contents of a light
 // chunk, by the material and light chunk-info readers and as a bin-mesh
@@ -371,6 +374,69 @@ void ReadAtomic(const uint8_t *data, size_t size)
     RpAtomicDestroy(atomic);
 }
 
+// The world written to memory (empty when refused); aborts when the length is not the size claimed.
+std::vector<RwUInt8> WriteWorld(const RpWorld *world)
+{
+    std::vector<RwUInt8> bytes;
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return bytes;
+    const bool written = RpWorldStreamWrite(world, out) != nullptr;
+    RwStreamClose(out, &memory);
+    if (written)
+    {
+        if (memory.length != rwCHUNKHEADERSIZE + RpWorldStreamGetSize(world))
+            std::abort();
+        bytes.assign(memory.start, memory.start + memory.length);
+    }
+    if (memory.start)
+        RwFree(memory.start);
+    return bytes;
+}
+
+// Reads a world: every polygon must name a vertex of its sector and a material of the world;
+// what was read is written, read and written again to the same bytes.
+void ReadWorld(const uint8_t *data, size_t size)
+{
+    InputStream input(data, size);
+    RpWorld *world = RpWorldStreamRead(input.stream);
+    if (!world)
+        return;
+    if (!RpWorldValidatePlugins(world))
+        std::abort();
+    RpWorldForAllWorldSectors(
+        world,
+        [](RpWorldSector *sector, void *data) -> RpWorldSector * {
+            const auto *owner = static_cast<const RpWorld *>(data);
+            if (!sector->mesh || RpWorldSectorGetWorld(sector) != owner)
+                std::abort();
+            for (RwUInt32 p = 0; sector->polygons && p < sector->numPolygons; p++)
+            {
+                const RpPolygon &polygon = sector->polygons[p];
+                if (sector->matListWindowBase + polygon.matIndex >= owner->matList.numMaterials)
+                    std::abort();
+                for (RwUInt16 v : polygon.vertIndex)
+                    if (v >= sector->numVertices)
+                        std::abort();
+            }
+            return sector;
+        },
+        world);
+    const std::vector<RwUInt8> first = WriteWorld(world);
+    RpWorldDestroy(world);
+    if (first.empty())
+        return;
+    InputStream again(first.data() + rwCHUNKHEADERSIZE, first.size() - rwCHUNKHEADERSIZE);
+    RpWorld *copy = again.stream ? RpWorldStreamRead(again.stream) : nullptr;
+    if (again.stream && !copy)
+        std::abort();
+    if (copy && WriteWorld(copy) != first)
+        std::abort();
+    if (copy)
+        RpWorldDestroy(copy);
+}
+
 void ReadChunkInfo(const uint8_t *data, size_t size)
 {
     InputStream input(data, size);
@@ -402,6 +468,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadGeometry(data, size);
     ReadClump(data, size);
     ReadAtomic(data, size);
+    ReadWorld(data, size);
     if (s_LiveMaterials != 0 || s_LiveLights != 0 || s_LiveGeometries != 0 || s_LiveAtomics != 0 ||
         s_LiveClumps != 0)
         std::abort();
