@@ -164,10 +164,12 @@ TEST_P(TriStripMeshTest, TunnellingJoinsStripEndsAndStopsAtLengthZero)
 }
 
 int costCalls = 0;
+std::vector<RwUInt32> costIDs;
 
 RwUInt32 CountingCost(RpTriStripPolygon *polygon, RwUInt32 testID, void *data)
 {
     costCalls++;
+    costIDs.push_back(testID);
     return RpTriStripDefaultCost(polygon, testID, data);
 }
 
@@ -175,7 +177,7 @@ RwUInt32 CountingCost(RpTriStripPolygon *polygon, RwUInt32 testID, void *data)
 // three, the length-1 tunnel is refused (the middle is no strip end), so only a limit of 2 or
 // more reaches the length-2 tunnels, which are priced. A loose pair elsewhere is joined in the
 // first pass, so the improvement rate lets a second pass run.
-TEST_P(TriStripMeshTest, TheLengthLimitIsTheLongestTunnelTried)
+TEST_P(TriStripMeshTest, TunnelsAreTriedUpToTheLimitAndPricedWhateverTagsWereLeft)
 {
     for (RwUInt32 limit : {1u, 2u})
     {
@@ -194,6 +196,26 @@ TEST_P(TriStripMeshTest, TheLengthLimitIsTheLongestTunnelTried)
         ExpectStripInvariants(mesh);
         _rpTriStripMeshDestroy(mesh);
     }
+
+    // Tags left on the polygons by earlier walks never pass for the id of a pricing: the same
+    // mesh with every tag set to the next pricing's id is priced all the same.
+    const RwUInt32 nextID = costIDs.back() + 1;
+    RpTriStripMesh *mesh =
+        MeshOf({{2, 1, 4, 0}, {1, 2, 3, 0}, {3, 2, 5, 0}, {1, 3, 6, 0}, {10, 11, 12, 0}, {12, 11, 13, 0}});
+    std::vector<RpTriStripPolygon *> polygons = Polygons(mesh, false);
+    std::reverse(polygons.begin(), polygons.end());
+    SharedEdge(polygons[0], polygons[1])->strip = 1;
+    SharedEdge(polygons[1], polygons[2])->strip = 1;
+    rwLinkListRemoveLLLink(&polygons[1]->inEndLink);
+    rwLLLinkInitialize(&polygons[1]->inEndLink);
+    for (RpTriStripPolygon *polygon : polygons)
+        polygon->testID = nextID;
+    costIDs.clear();
+    RpTriStripTunnelData data{1.0f, 2, CountingCost, nullptr};
+    RpTriStripMeshTunnel(mesh, &data);
+    ASSERT_FALSE(costIDs.empty());
+    EXPECT_EQ(costIDs.front(), nextID);
+    _rpTriStripMeshDestroy(mesh);
 }
 
 TEST_P(TriStripMeshTest, TheDefaultCostPricesTurnsRoundOneVertex)
