@@ -123,6 +123,17 @@ void BinRemove(Batch &batch, TriStripBinEntry *entry)
     entry->bin = -1;
 }
 
+/* A fresh trial state: no triangle carries the new stamp (all are cleared when it wraps). */
+void NewTrial(Batch &batch)
+{
+    if (++batch.stamp == 0)
+    {
+        for (RwUInt32 i = 0; i < batch.size; i++)
+            batch.entries[i].tried = 0;
+        batch.stamp = 1;
+    }
+}
+
 bool IsFree(const Batch &batch, const TriStripBinEntry *entry, int pass)
 {
     if (!entry || entry->used)
@@ -399,7 +410,7 @@ void TriStripStripTris(Batch &batch, bool preprocess, bool exhaustive)
                 {
                     for (int w = 0; w < 3; w++)
                     {
-                        batch.stamp++;
+                        NewTrial(batch);
                         const RwUInt16 *v = Verts(batch, candidate);
                         TriStripStrip &fwd = batch.forward;
                         fwd.numIndices = 0;
@@ -430,7 +441,7 @@ void TriStripStripTris(Batch &batch, bool preprocess, bool exhaustive)
                 int best = start;
                 for (int i = 0; i < 3; i++)
                 {
-                    batch.stamp++;
+                    NewTrial(batch);
                     const int w = (start + i) % 3;
                     const RwUInt32 score = TriStripPass(batch, t, w, i + 1);
                     if (score > bestScore)
