@@ -160,6 +160,7 @@ BOOL IsWindow(HWND window);
 
 #include "win32_message.h"
 #include "win32_kernel.h"
+#include "win32_module.h"
 
 // ---- Memory status (start-up report: physical memory) ----
 typedef struct _MEMORYSTATUS {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -24,6 +25,33 @@ struct KernelObject {
     bool signalled = false;
     bool manualReset = false; // events
     DWORD exitCode = STILL_ACTIVE; // threads
+    DWORD suspendCount = 0;        // threads: the routine starts when it is 0
+    int priority = THREAD_PRIORITY_NORMAL;
+    bool terminated = false;       // TerminateThread: exitCode holds its code
+    bool running = false;          // the routine has started and not returned
+    pthread_t native{};            // valid while running
+};
+
+// ExitThread unwinds to the thread's start with this.
+struct ThreadExit {
+    DWORD code;
+};
+
+// The calling thread's own handle (GetCurrentThread), for threads made by CreateThread.
+thread_local HANDLE tls_SelfHandle = nullptr;
+constexpr uintptr_t CURRENT_THREAD_PSEUDO = static_cast<uintptr_t>(-2);
+
+// The stand-in's waits are never cancellation points: a condition wait is
+// noexcept, so cancelling there would end the program.
+class NoCancel {
+public:
+    NoCancel() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_Old); }
+    ~NoCancel() { pthread_setcancelstate(m_Old, nullptr); }
+    NoCancel(const NoCancel &) = delete;
+    NoCancel &operator=(const NoCancel &) = delete;
+
+private:
+    int m_Old = PTHREAD_CANCEL_ENABLE;
 };
 
 struct Kernel {
@@ -39,6 +67,9 @@ Kernel &TheKernel() {
 
 // The live record of a handle, or null; the kernel lock is held.
 KernelObject *Find(Kernel &k, HANDLE handle) {
+    if (reinterpret_cast<uintptr_t>(handle) == CURRENT_THREAD_PSEUDO) {
+        handle = tls_SelfHandle;
+    }
     auto found = k.live.find(handle);
     return found == k.live.end() ? nullptr : found->second.get();
 }
@@ -102,11 +133,12 @@ BOOL ResetEvent(HANDLE event) { return SetSignal(event, false); }
 
 HANDLE CreateThread(void *security, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *parameter,
                     DWORD flags, DWORD *threadId) {
-    if (!routine || stackSize != 0 || flags != 0) {
+    if (!routine || stackSize != 0 || (flags & ~static_cast<DWORD>(CREATE_SUSPENDED)) != 0) {
         return nullptr;
     }
     auto object = std::make_shared<KernelObject>();
     object->kind = Kind::Thread;
+    object->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
     Kernel &k = TheKernel();
     HANDLE handle;
     {
@@ -122,7 +154,8 @@ HANDLE CreateThread(void *security, SIZE_T stackSize, LPTHREAD_START_ROUTINE rou
     };
     auto start = std::make_shared<Start>();
     try {
-        std::thread([object, routine, parameter, start] {
+        std::thread([object, routine, parameter, start, handle] {
+            tls_SelfHandle = handle;
             MSG peek;
             PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE); // makes this thread's queue
             {
@@ -130,14 +163,40 @@ HANDLE CreateThread(void *security, SIZE_T stackSize, LPTHREAD_START_ROUTINE rou
                 start->id = GetCurrentThreadId();
             }
             start->ready.notify_all();
-            DWORD code = routine(parameter);
             Kernel &kk = TheKernel();
             {
-                std::lock_guard<std::mutex> lock(kk.lock);
-                object->exitCode = code;
-                object->signalled = true;
+                // The start gate: a suspended thread waits for ResumeThread or TerminateThread.
+                NoCancel noCancel;
+                std::unique_lock<std::mutex> lock(kk.lock);
+                kk.changed.wait(lock, [&object] { return object->suspendCount == 0 || object->terminated; });
+                if (object->terminated) {
+                    return;
+                }
+                object->native = pthread_self();
+                object->running = true;
             }
-            kk.changed.notify_all();
+            // Runs on every way out of the routine, cancellation included.
+            struct Finish {
+                KernelObject *object;
+                DWORD code = 1;
+                ~Finish() {
+                    Kernel &kf = TheKernel();
+                    {
+                        std::lock_guard<std::mutex> lock(kf.lock);
+                        object->running = false;
+                        if (!object->terminated) {
+                            object->exitCode = code;
+                        }
+                        object->signalled = true;
+                    }
+                    kf.changed.notify_all();
+                }
+            } finish{object.get()};
+            try {
+                finish.code = routine(parameter);
+            } catch (const ThreadExit &exit) {
+                finish.code = exit.code;
+            }
         }).detach();
     } catch (const std::system_error &) {
         std::lock_guard<std::mutex> lock(k.lock);
@@ -155,6 +214,80 @@ HANDLE CreateThread(void *security, SIZE_T stackSize, LPTHREAD_START_ROUTINE rou
     }
     return handle;
 }
+
+DWORD ResumeThread(HANDLE thread) {
+    Kernel &k = TheKernel();
+    DWORD before;
+    {
+        std::lock_guard<std::mutex> lock(k.lock);
+        KernelObject *object = Find(k, thread);
+        if (!object || object->kind != Kind::Thread) {
+            return 0xFFFFFFFF;
+        }
+        before = object->suspendCount;
+        if (before > 0) {
+            object->suspendCount--;
+        }
+    }
+    k.changed.notify_all();
+    return before;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+    if (priority < THREAD_PRIORITY_IDLE || priority > THREAD_PRIORITY_TIME_CRITICAL) {
+        return FALSE;
+    }
+    Kernel &k = TheKernel();
+    std::lock_guard<std::mutex> lock(k.lock);
+    KernelObject *object = Find(k, thread);
+    if (!object || object->kind != Kind::Thread) {
+        return FALSE;
+    }
+    object->priority = priority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+    Kernel &k = TheKernel();
+    std::lock_guard<std::mutex> lock(k.lock);
+    KernelObject *object = Find(k, thread);
+    if (!object || object->kind != Kind::Thread) {
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    return object->priority;
+}
+
+BOOL TerminateThread(HANDLE thread, DWORD exitCode) {
+    Kernel &k = TheKernel();
+    {
+        std::lock_guard<std::mutex> lock(k.lock);
+        KernelObject *object = Find(k, thread);
+        if (!object || object->kind != Kind::Thread) {
+            return FALSE;
+        }
+        if (object->signalled || object->terminated) {
+            return TRUE; // already over
+        }
+        object->terminated = true;
+        object->exitCode = exitCode;
+        // One that never started leaves at its gate. A running one is not
+        // cancelled under it (unwinding a cancelled thread is not safe under
+        // the sanitizers): its handle ends now with the code and whatever the
+        // routine still does is no longer reported.
+        object->signalled = true;
+    }
+    k.changed.notify_all();
+    return TRUE;
+}
+
+void ExitThread(DWORD exitCode) {
+    if (tls_SelfHandle) {
+        throw ThreadExit{exitCode};
+    }
+    pthread_exit(nullptr);
+}
+
+HANDLE GetCurrentThread(void) { return reinterpret_cast<HANDLE>(CURRENT_THREAD_PSEUDO); }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode) {
     Kernel &k = TheKernel();
@@ -185,6 +318,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     bool pumps = wakeMask != 0 && Win32IsPumpThread();
+    NoCancel noCancel;
     Kernel &k = TheKernel();
     std::unique_lock<std::mutex> lock(k.lock);
     for (;;) {

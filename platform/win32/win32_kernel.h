@@ -32,11 +32,39 @@ HANDLE CreateEventA(void *security, BOOL manualReset, BOOL initialState, const c
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
-// Runs routine(parameter) on a new thread (stack size and flags other than 0
-// are not supported: null). The thread's id (for PostThreadMessageA) goes to
-// threadId when given. The handle is signalled when the routine returns.
+// Creation flag: the thread waits at its start until ResumeThread.
+#define CREATE_SUSPENDED 0x00000004
+// Thread priorities (recorded for GetThreadPriority; the scheduler is not asked).
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+
+// Runs routine(parameter) on a new thread (stack size other than 0 and flags
+// other than 0 or CREATE_SUSPENDED are not supported: null). The thread's id
+// (for PostThreadMessageA) goes to threadId when given. The handle is
+// signalled when the routine returns.
 HANDLE CreateThread(void *security, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, void *parameter,
                     DWORD flags, DWORD *threadId);
+// Lowers the thread's suspend count; at 0 a suspended thread starts its
+// routine. The count before the call, or 0xFFFFFFFF for a handle that is not a thread.
+DWORD ResumeThread(HANDLE thread);
+// Records the priority; FALSE for a handle that is not a thread or a value
+// outside -15..15. GetThreadPriority gives it back (THREAD_PRIORITY_ERROR_RETURN on failure).
+BOOL SetThreadPriority(HANDLE thread, int priority);
+int GetThreadPriority(HANDLE thread);
+// Ends the thread with the exit code: one still waiting at its start never
+// runs its routine; a running one has its handle signalled with the code at
+// once, its routine left to finish unreported. FALSE for a handle that is not a thread.
+BOOL TerminateThread(HANDLE thread, DWORD exitCode);
+// Ends the calling thread, which must be one made by CreateThread, with the code.
+[[noreturn]] void ExitThread(DWORD exitCode);
+// The pseudo handle that stands for the calling thread in the calls above.
+HANDLE GetCurrentThread(void);
 // The routine's result, or STILL_ACTIVE while it runs; FALSE for a handle that is not a thread.
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);
 

@@ -80,3 +80,11 @@ void Win32TestClearCalls(void);
 // pump listener, recorded call and the diagnostic output, and puts back SDL windows,
 // the machine's clock and the cursor's start state.
 void Win32TestResetMessages(void);
+
+// ---- System components ----
+
+// Marks a library, entry point, interface or class of the component table
+// missing (or present again); names ignore case.
+void Win32TestSetComponentMissing(const char *name, BOOL missing);
+// How many library handles are open (LoadLibraryA without FreeLibrary).
+int Win32TestOpenLibraries(void);

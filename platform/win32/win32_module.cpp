@@ -1,0 +1,126 @@
+// The table of system components. Library handles are records of our own so
+// that FreeLibrary refuses a handle it never gave.
+#include "win32.h"
+#include "win32_testctl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <set>
+#include <string>
+
+struct Win32Module {
+    std::string library; // upper case
+};
+
+namespace {
+
+enum class Kind { Library, Function, Interface, Class };
+
+struct Component {
+    Kind kind;
+    const char *library; // functions: the library that exports them
+    const char *name;
+};
+
+const Component kComponents[] = {
+    {Kind::Library, nullptr, "DDRAW.DLL"},
+    {Kind::Function, "DDRAW.DLL", "DirectDrawCreate"},
+    {Kind::Function, "DDRAW.DLL", "DirectDrawCreateEx"},
+    {Kind::Interface, nullptr, "IDirectDraw2"},
+    {Kind::Interface, nullptr, "IDirectDrawSurface3"},
+    {Kind::Interface, nullptr, "IDirectDrawSurface4"},
+    {Kind::Library, nullptr, "DINPUT.DLL"},
+    {Kind::Function, "DINPUT.DLL", "DirectInputCreateA"},
+    {Kind::Class, nullptr, "DirectMusic"},
+    {Kind::Library, nullptr, "D3D8.DLL"},
+    {Kind::Library, nullptr, "DPNHPAST.DLL"},
+};
+
+std::string Upper(const char *text) {
+    std::string s = text ? text : "";
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+struct Modules {
+    std::mutex lock;
+    std::set<std::string> missing; // upper-case names the tests removed
+    std::set<Win32Module *> open;
+};
+
+Modules &TheModules() {
+    static Modules *modules = new Modules;
+    return *modules;
+}
+
+// The component's entry when present; the lock is held.
+const Component *Lookup(Modules &m, Kind kind, const std::string &library, const std::string &name) {
+    if (m.missing.count(name)) {
+        return nullptr;
+    }
+    for (const Component &c : kComponents) {
+        if (c.kind == kind && Upper(c.name) == name && (!c.library || Upper(c.library) == library)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+int StandInEntryPoint(void) { return 0; }
+
+} // namespace
+
+HMODULE LoadLibraryA(const char *fileName) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    std::string name = Upper(fileName);
+    if (!Lookup(m, Kind::Library, "", name)) {
+        return nullptr;
+    }
+    auto *module = new Win32Module{name};
+    m.open.insert(module);
+    return module;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char *procName) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (!m.open.count(module) || !procName) {
+        return nullptr;
+    }
+    return Lookup(m, Kind::Function, module->library, Upper(procName)) ? StandInEntryPoint : nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (!m.open.erase(module)) {
+        return FALSE;
+    }
+    delete module;
+    return TRUE;
+}
+
+BOOL Win32ComponentPresent(Win32ComponentKind kind, const char *name) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    Kind k = kind == WIN32_COMPONENT_CLASS ? Kind::Class : Kind::Interface;
+    return Lookup(m, k, "", Upper(name)) ? TRUE : FALSE;
+}
+
+void Win32TestSetComponentMissing(const char *name, BOOL missing) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (missing) {
+        m.missing.insert(Upper(name));
+    } else {
+        m.missing.erase(Upper(name));
+    }
+}
+
+int Win32TestOpenLibraries(void) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    return static_cast<int>(m.open.size());
+}
