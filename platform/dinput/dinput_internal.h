@@ -26,6 +26,10 @@ bool DInputWindowHasFocus(HWND window);
 // The focus of SDL windows, as their events report it.
 void DInputNoteFocusEvent(const SDL_Event &event);
 
+// True for cooperative-level flags naming exactly one access mode (exclusive or not) and one
+// time (foreground or background), with a window.
+bool DInputValidCooperativeLevel(HWND window, DWORD flags);
+
 // The injected result for this call on this device, S_OK when none is due.
 HRESULT DInputTestInjected(DInputTestCall call, int device);
 void DInputTestRecordEffect(const DInputTestEffectCall &call);

@@ -104,9 +104,7 @@ public:
         HRESULT injected = DInputTestInjected(DINPUT_TEST_SET_COOPERATIVE_LEVEL, m_Ordinal);
         if (injected != S_OK)
             return injected;
-        bool oneAccess = ((flags & DISCL_EXCLUSIVE) != 0) != ((flags & DISCL_NONEXCLUSIVE) != 0);
-        bool oneTime = ((flags & DISCL_FOREGROUND) != 0) != ((flags & DISCL_BACKGROUND) != 0);
-        if (!oneAccess || !oneTime || window == nullptr)
+        if (!DInputValidCooperativeLevel(window, flags))
             return DIERR_INVALIDPARAM;
         m_Window = window;
         m_Flags = flags;

@@ -208,6 +208,13 @@ void DInputNoteFocusEvent(const SDL_Event &event)
         State().focus.erase(event.window.windowID);
 }
 
+bool DInputValidCooperativeLevel(HWND window, DWORD flags)
+{
+    bool oneAccess = ((flags & DISCL_EXCLUSIVE) != 0) != ((flags & DISCL_NONEXCLUSIVE) != 0);
+    bool oneTime = ((flags & DISCL_FOREGROUND) != 0) != ((flags & DISCL_BACKGROUND) != 0);
+    return oneAccess && oneTime && window != nullptr;
+}
+
 bool DInputWindowHasFocus(HWND window)
 {
     if (window == nullptr)
