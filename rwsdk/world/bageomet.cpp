@@ -55,37 +55,15 @@ void PointTargets(RpGeometry *geometry)
     }
 }
 
-/* The position of value in the scratch list, appended when new. */
-RwUInt16 ScratchIndex(const void **list, RwUInt16 *count, const void *value)
-{
-    for (RwUInt16 i = 0; i < *count; i++)
-    {
-        if (list[i] == value)
-            return i;
-    }
-    list[*count] = value;
-    return (*count)++;
-}
-
 /* Feeds every triangle with a material to the build mesh, numbering textures, rasters and
- * pipelines in order of first appearance; false (E_RW_NOMEM) when the scratch lists cannot
+ * pipelines in order of first appearance; false (E_RW_NOMEM) when the numbering lists cannot
  * be had or a triangle cannot be added. */
 bool FillBuildMesh(const RpGeometry *geometry, RpBuildMesh *buildMesh)
 {
     const RwInt32 numMaterials = geometry->matList.numMaterials;
-    const size_t bytes = 3 * sizeof(void *) * static_cast<size_t>(numMaterials);
-    auto *scratch = static_cast<const void **>(RwMalloc(bytes));
-    if (!scratch)
-    {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+    RpBuildMeshNumbering numbering;
+    if (!_rpBuildMeshNumberingOpen(&numbering, numMaterials))
         return false;
-    }
-    const void **textures = scratch;
-    const void **rasters = scratch + numMaterials;
-    const void **pipelines = scratch + 2 * numMaterials;
-    RwUInt16 numTextures = 0;
-    RwUInt16 numRasters = 0;
-    RwUInt16 numPipelines = 0;
     bool ok = true;
     for (RwInt32 t = 0; t < geometry->numTriangles && ok; t++)
     {
@@ -102,16 +80,11 @@ bool FillBuildMesh(const RpGeometry *geometry, RpBuildMesh *buildMesh)
             continue;
         }
         RpMaterial *material = geometry->matList.materials[triangle->matIndex];
-        RwTexture *texture = material->texture;
-        const RwRaster *raster = texture ? RwTextureGetRaster(texture) : nullptr;
-        const RwUInt16 textureIndex = ScratchIndex(textures, &numTextures, texture);
-        const RwUInt16 rasterIndex = ScratchIndex(rasters, &numRasters, raster);
-        const RwUInt16 pipelineIndex = ScratchIndex(pipelines, &numPipelines, material->pipeline);
-        ok = _rpBuildMeshAddTriangle(buildMesh, material, triangle->vertIndex[0], triangle->vertIndex[1],
-                                     triangle->vertIndex[2], static_cast<RwUInt16>(triangle->matIndex),
-                                     textureIndex, rasterIndex, pipelineIndex) != nullptr;
+        ok = _rpBuildMeshAddMaterialTriangle(buildMesh, &numbering, material, triangle->vertIndex[0],
+                                             triangle->vertIndex[1], triangle->vertIndex[2],
+                                             static_cast<RwUInt16>(triangle->matIndex)) != nullptr;
     }
-    RwFree(scratch);
+    _rpBuildMeshNumberingClose(&numbering);
     return ok;
 }
 

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "bageomet.h"
+#include "bamateri.h"
 #include "bamatlst.h"
 #include "rpworldpriv.h"
 
@@ -268,6 +269,59 @@ RpBuildMesh *_rpBuildMeshAddTriangle(RpBuildMesh *mesh, RpMaterial *material, Rw
     triangle->rasterIndex = rasterIndex;
     triangle->pipelineIndex = pipelineIndex;
     return mesh;
+}
+
+namespace
+{
+
+/* The position of value in the list, appended when new. */
+RwUInt16 NumberOf(const void **list, RwUInt16 *count, const void *value)
+{
+    for (RwUInt16 i = 0; i < *count; i++)
+    {
+        if (list[i] == value)
+            return i;
+    }
+    list[*count] = value;
+    return (*count)++;
+}
+
+} // namespace
+
+bool _rpBuildMeshNumberingOpen(RpBuildMeshNumbering *numbering, RwInt32 capacity)
+{
+    const size_t bytes = 3 * sizeof(void *) * static_cast<size_t>(capacity);
+    numbering->lists = static_cast<const void **>(RwMalloc(bytes));
+    numbering->capacity = capacity;
+    numbering->counts[0] = numbering->counts[1] = numbering->counts[2] = 0;
+    if (!numbering->lists)
+    {
+        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        return false;
+    }
+    return true;
+}
+
+void _rpBuildMeshNumberingClose(RpBuildMeshNumbering *numbering)
+{
+    RwFree(numbering->lists);
+    numbering->lists = nullptr;
+}
+
+RpBuildMesh *_rpBuildMeshAddMaterialTriangle(RpBuildMesh *mesh, RpBuildMeshNumbering *numbering,
+                                             RpMaterial *material, RwInt32 vert1, RwInt32 vert2, RwInt32 vert3,
+                                             RwUInt16 matIndex)
+{
+    const void **textures = numbering->lists;
+    const void **rasters = textures + numbering->capacity;
+    const void **pipelines = rasters + numbering->capacity;
+    RwTexture *texture = material->texture;
+    const RwRaster *raster = texture ? RwTextureGetRaster(texture) : nullptr;
+    const RwUInt16 textureIndex = NumberOf(textures, &numbering->counts[0], texture);
+    const RwUInt16 rasterIndex = NumberOf(rasters, &numbering->counts[1], raster);
+    const RwUInt16 pipelineIndex = NumberOf(pipelines, &numbering->counts[2], material->pipeline);
+    return _rpBuildMeshAddTriangle(mesh, material, vert1, vert2, vert3, matIndex, textureIndex, rasterIndex,
+                                   pipelineIndex);
 }
 
 /* --- The bin-mesh payload --- */

@@ -100,6 +100,23 @@ RpBuildMesh *_rpBuildMeshAddTriangle(RpBuildMesh *mesh, RpMaterial *material, Rw
                                      RwInt32 vert3, RwUInt16 matIndex, RwUInt16 textureIndex,
                                      RwUInt16 rasterIndex, RwUInt16 pipelineIndex);
 
+// Numbers the textures, rasters and pipelines of triangles fed to a build mesh in order of
+// first appearance; geometries and world sectors fill their build meshes through it.
+struct RpBuildMeshNumbering
+{
+    const void **lists;   // textures, then rasters, then pipelines: capacity entries each
+    RwInt32 capacity;     // distinct values each list can hold (the material count)
+    RwUInt16 counts[3];   // entries used in each list
+};
+// Lists for capacity materials; false (E_RW_NOMEM) when they cannot be had.
+bool _rpBuildMeshNumberingOpen(RpBuildMeshNumbering *numbering, RwInt32 capacity);
+// Frees the lists.
+void _rpBuildMeshNumberingClose(RpBuildMeshNumbering *numbering);
+// Appends a triangle of material with its texture, raster and pipeline numbered; the mesh, or null.
+RpBuildMesh *_rpBuildMeshAddMaterialTriangle(RpBuildMesh *mesh, RpBuildMeshNumbering *numbering,
+                                             RpMaterial *material, RwInt32 vert1, RwInt32 vert2, RwInt32 vert3,
+                                             RwUInt16 matIndex);
+
 // A triangle-list header for the build mesh (left to the caller), or null (E_RW_NOMEM).
 RpMeshHeader *_rpTriListMeshGenerate(RpBuildMesh *buildMesh, void *data);
 // The owner's header from the build mesh: the empty header without triangles, else a triangle

@@ -20,12 +20,6 @@ namespace
 RwFreeList worldRegFreeListSpace;
 constexpr RwInt32 kWorldRegEntriesPerBlock = 8;
 
-RwInt32 ClampedSize(size_t bytes)
-{
-    return bytes > static_cast<size_t>(std::numeric_limits<RwInt32>::max()) ? std::numeric_limits<RwInt32>::max()
-                                                                           : static_cast<RwInt32>(bytes);
-}
-
 /* --- Destruction --- */
 
 void SectorDeinstance(RpWorldSector *sector)
@@ -80,36 +74,15 @@ void WorldSectorDestroyRecurse(RpSector *sector, bool singleBlock)
 
 /* --- Unlock --- */
 
-RwUInt16 ScratchIndex(const void **list, RwUInt16 *count, const void *value)
-{
-    for (RwUInt16 i = 0; i < *count; i++)
-    {
-        if (list[i] == value)
-            return i;
-    }
-    list[*count] = value;
-    return (*count)++;
-}
-
-/* Feeds the sector's polygons to the build mesh; false (E_RW_NOMEM) when the scratch tables
+/* Feeds the sector's polygons to the build mesh; false (E_RW_NOMEM) when the numbering lists
  * cannot be had or a triangle cannot be added. A polygon naming an empty or missing material
  * slot is reported and skipped. */
 bool FillSectorBuildMesh(const RpWorld *world, const RpWorldSector *sector, RpBuildMesh *buildMesh)
 {
     const RwInt32 numMaterials = world->matList.numMaterials;
-    const size_t bytes = 3 * sizeof(void *) * static_cast<size_t>(numMaterials);
-    auto *scratch = static_cast<const void **>(RwMalloc(bytes));
-    if (!scratch)
-    {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+    RpBuildMeshNumbering numbering;
+    if (!_rpBuildMeshNumberingOpen(&numbering, numMaterials))
         return false;
-    }
-    const void **textures = scratch;
-    const void **rasters = scratch + numMaterials;
-    const void **pipelines = scratch + 2 * numMaterials;
-    RwUInt16 numTextures = 0;
-    RwUInt16 numRasters = 0;
-    RwUInt16 numPipelines = 0;
     bool ok = true;
     const RwUInt32 numPolygons = sector->polygons ? sector->numPolygons : 0;   // native sectors have none here
     for (RwUInt32 p = 0; p < numPolygons && ok; p++)
@@ -122,18 +95,11 @@ bool FillSectorBuildMesh(const RpWorld *world, const RpWorldSector *sector, RpBu
             RWMESSAGE("All polygons in a world must have materials assigned to unlock the world");
             continue;
         }
-        RwTexture *texture = RpMaterialGetTexture(material);
-        const RwRaster *raster = texture ? RwTextureGetRaster(texture) : nullptr;
-        RxPipeline *pipeline = nullptr;
-        RpMaterialGetPipeline(material, &pipeline);
-        const RwUInt16 textureIndex = ScratchIndex(textures, &numTextures, texture);
-        const RwUInt16 rasterIndex = ScratchIndex(rasters, &numRasters, raster);
-        const RwUInt16 pipelineIndex = ScratchIndex(pipelines, &numPipelines, pipeline);
-        ok = _rpBuildMeshAddTriangle(buildMesh, material, polygon->vertIndex[0], polygon->vertIndex[1],
-                                     polygon->vertIndex[2], polygon->matIndex, textureIndex, rasterIndex,
-                                     pipelineIndex) != nullptr;
+        ok = _rpBuildMeshAddMaterialTriangle(buildMesh, &numbering, material, polygon->vertIndex[0],
+                                             polygon->vertIndex[1], polygon->vertIndex[2],
+                                             polygon->matIndex) != nullptr;
     }
-    RwFree(scratch);
+    _rpBuildMeshNumberingClose(&numbering);
     return ok;
 }
 
