@@ -20,12 +20,6 @@ RwModuleInfo _rpGeometryModule;
 namespace
 {
 
-RwInt32 ClampedSize(RwUInt64 bytes)
-{
-    return bytes > static_cast<RwUInt64>(std::numeric_limits<RwInt32>::max()) ? std::numeric_limits<RwInt32>::max()
-                                                                               : static_cast<RwInt32>(bytes);
-}
-
 /* Bytes of one target's vertex data: positions, then normals when present; none when native. */
 RwUInt64 TargetVertexBytes(const RpGeometry *geometry)
 {
@@ -159,7 +153,7 @@ RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
     auto *geometry = static_cast<RpGeometry *>(RwMalloc(static_cast<size_t>(bytes)));
     if (!geometry)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return nullptr;
     }
 
@@ -309,7 +303,7 @@ RwInt32 RpGeometryAddMorphTargets(RpGeometry *geometry, RwInt32 mtcount)
                                                    : RwMalloc(static_cast<size_t>(bytes)));
     if (!block)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return -1;
     }
     /* The records grow in front of the vertex data, which moves up to make room. */
@@ -349,7 +343,7 @@ RpGeometry *RpGeometryRemoveMorphTarget(RpGeometry *geometry, RwInt32 morphTarge
     auto *block = static_cast<RpMorphTarget *>(RwMalloc(static_cast<size_t>(bytes)));
     if (!block)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return nullptr;
     }
     const auto *oldData = reinterpret_cast<const RwUInt8 *>(geometry->morphTarget + geometry->numMorphTargets);

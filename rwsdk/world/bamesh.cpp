@@ -65,12 +65,6 @@ RpMesh *FirstMesh(const RpMeshHeader *header)
     return reinterpret_cast<RpMesh *>(bytes + header->firstMeshOffset);
 }
 
-RwInt32 ClampedSize(size_t bytes)
-{
-    return bytes > static_cast<size_t>(std::numeric_limits<RwInt32>::max()) ? std::numeric_limits<RwInt32>::max()
-                                                                             : static_cast<RwInt32>(bytes);
-}
-
 } // namespace
 
 const RwInt32 _rpMeshModuleDataSize = sizeof(rpMeshGlobals);
@@ -221,7 +215,7 @@ RpBuildMesh *_rpBuildMeshCreate(RwUInt32 bufferSize)
         if (!mesh->meshTriangles)
         {
             RwFreeListFree(buildMeshFreeList, mesh);
-            RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+            RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
             return nullptr;
         }
     }
@@ -253,7 +247,7 @@ RpBuildMesh *_rpBuildMeshAddTriangle(RpBuildMesh *mesh, RpMaterial *material, Rw
                                                                              : RwMalloc(bytes));
         if (!grown)
         {
-            RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+            RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
             return nullptr;
         }
         mesh->meshTriangles = grown;
@@ -296,7 +290,7 @@ bool _rpBuildMeshNumberingOpen(RpBuildMeshNumbering *numbering, RwInt32 capacity
     numbering->counts[0] = numbering->counts[1] = numbering->counts[2] = 0;
     if (!numbering->lists)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return false;
     }
     return true;
@@ -334,7 +328,7 @@ RwInt32 _rpMeshSize(const RpMeshHeader *meshHeader, const void *owner)
     RwInt64 size = 12 + 8 * static_cast<RwInt64>(meshHeader->numMeshes);
     if (!OwnerIsNative(owner))
         size += 4 * static_cast<RwInt64>(meshHeader->totalIndices);
-    return ClampedSize(static_cast<size_t>(size));
+    return _rpWorldClampedSize(static_cast<size_t>(size));
 }
 
 RwStream *_rpMeshWrite(const RpMeshHeader *meshHeader, const void *owner, RwStream *stream,
@@ -411,7 +405,7 @@ struct MeshReader
         auto *grown = static_cast<RpMeshHeader *>(RwRealloc(block, bytes));
         if (!grown)
         {
-            RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+            RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
             return false;
         }
         block = grown;
@@ -481,7 +475,7 @@ RpMeshHeader *_rpMeshRead(RwStream *stream, const void *owner, const RpMaterialL
     reader.block = _rpMeshHeaderCreate(bytes);
     if (!reader.block)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return nullptr;
     }
     reader.block->flags = flags;

@@ -70,12 +70,6 @@ void FillSortEntries(SortEntry *sorted, const RpBuildMesh *buildMesh)
     }
 }
 
-RwInt32 ClampedSize(size_t bytes)
-{
-    return bytes > static_cast<size_t>(std::numeric_limits<RwInt32>::max()) ? std::numeric_limits<RwInt32>::max()
-                                                                             : static_cast<RwInt32>(bytes);
-}
-
 } // namespace
 
 RpMesh *_rpMeshSortPolygonsInTriList(RpMesh *mesh, RpMeshHeader *meshHeader, void *data)
@@ -173,7 +167,7 @@ RpMeshHeader *_rpTriListMeshGenerate(RpBuildMesh *buildMesh, void *data)
     auto *sorted = static_cast<SortEntry *>(RwMalloc(sortBytes));
     if (!sorted)
     {
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(sortBytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(sortBytes));
         return nullptr;
     }
     FillSortEntries(sorted, buildMesh);
@@ -195,7 +189,7 @@ RpMeshHeader *_rpTriListMeshGenerate(RpBuildMesh *buildMesh, void *data)
     if (!header)
     {
         RwFree(sorted);
-        RWWORLDERROR(E_RW_NOMEM, ClampedSize(bytes));
+        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
         return nullptr;
     }
     header->flags = rpMESHHEADERTRILIST;

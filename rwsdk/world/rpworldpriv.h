@@ -54,6 +54,12 @@ const RwChar *_rpWorldErrorStringV(RwInt32 code, va_list args);
 // the world's text, a common code (stored with id 0) with the common text.
 #define RWWORLDERROR(...) RWPLUGINERROR(rwID_WORLDPLUGIN, _rpWorldErrorStringV, __VA_ARGS__)
 
+// A byte count as an error argument (%d takes an RwInt32): counts beyond its range read as its maximum.
+inline RwInt32 _rpWorldClampedSize(RwUInt64 bytes)
+{
+    return bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<RwInt32>(bytes);
+}
+
 // The checks every material operation makes: the module is open, the material is given
 // and holds a reference (a material without one is freed: it is refused with the failure
 // value rather than freed again).
