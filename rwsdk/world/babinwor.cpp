@@ -14,8 +14,6 @@
 
 RwModuleInfo _rpBinWorldModule;
 
-const RwInt32 _rpBinaryWorldModuleDataSize = 0;
-
 namespace
 {
 
@@ -31,8 +29,16 @@ struct Rights
     RwUInt32 pluginID;
     RwUInt32 extraData;
 };
-Rights worldRights;
-Rights sectorRights;
+
+/* The module's data: the right-to-render sub-chunk last read for the world and for the sector
+ * being read, handed to the named plug-in once the object's extension is complete. */
+struct rpBinWorldGlobals
+{
+    Rights worldRights;
+    Rights sectorRights;
+};
+
+#define RPBINWORLDGLOBAL(var) (RWMODULEGLOBAL(rpBinWorldGlobals, _rpBinWorldModule)->var)
 
 size_t Aligned(size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 
@@ -305,11 +311,12 @@ RpWorldSector *WorldSectorStreamRead(WorldReader &reader)
     if (!_rwPluginRegistryInitObject(&sectorTKList, sector))
         return nullptr;
     reader.constructed[reader.numConstructed++] = sector;
-    sectorRights = {};
+    RPBINWORLDGLOBAL(sectorRights) = {};
     if (!_rwPluginRegistryReadDataChunks(&sectorTKList, stream, sector))
         return nullptr;
-    if (sectorRights.pluginID)
-        _rwPluginRegistryInvokeRights(&sectorTKList, sectorRights.pluginID, sector, sectorRights.extraData);
+    const Rights rights = RPBINWORLDGLOBAL(sectorRights);
+    if (rights.pluginID)
+        _rwPluginRegistryInvokeRights(&sectorTKList, rights.pluginID, sector, rights.extraData);
     return sector;
 }
 
@@ -491,13 +498,16 @@ bool WriteSector(const RpWorld *world, const RpSector *sector, RwStream *stream)
 
 } // namespace
 
+const RwInt32 _rpBinaryWorldModuleDataSize = sizeof(rpBinWorldGlobals);
+
 /* --- Module --- */
 
 void *_rpBinaryWorldOpen(void *instance, RwInt32 offset, RwInt32 size)
 {
     RWFUNCTION();
-    worldRights = {};
-    sectorRights = {};
+    _rpBinWorldModule.globalsOffset = offset;
+    RPBINWORLDGLOBAL(worldRights) = {};
+    RPBINWORLDGLOBAL(sectorRights) = {};
     _rpBinWorldModule.numInstances++;
     return instance;
 }
@@ -618,14 +628,15 @@ RpWorld *RpWorldStreamRead(RwStream *stream)
         AbandonRead(reader, false);
         return nullptr;
     }
-    worldRights = {};
+    RPBINWORLDGLOBAL(worldRights) = {};
     if (!_rwPluginRegistryReadDataChunks(&worldTKList, stream, world))
     {
         AbandonRead(reader, true);
         return nullptr;
     }
-    if (worldRights.pluginID)
-        _rwPluginRegistryInvokeRights(&worldTKList, worldRights.pluginID, world, worldRights.extraData);
+    const Rights rights = RPBINWORLDGLOBAL(worldRights);
+    if (rights.pluginID)
+        _rwPluginRegistryInvokeRights(&worldTKList, rights.pluginID, world, rights.extraData);
     RwFree(constructed);
 
     if (!RpWorldUnlock(world))
@@ -711,7 +722,7 @@ RwStream *WriteRights(RwStream *stream, const RxPipeline *pipeline)
 RwStream *_rpReadWorldRights(RwStream *stream, RwInt32 length, void *, RwInt32, RwInt32)
 {
     RWFUNCTION();
-    return ReadRights(stream, length, &worldRights);
+    return ReadRights(stream, length, &RPBINWORLDGLOBAL(worldRights));
 }
 
 RwStream *_rpWriteWorldRights(RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32)
@@ -730,7 +741,7 @@ RwInt32 _rpSizeWorldRights(const void *object, RwInt32, RwInt32)
 RwStream *_rpReadSectRights(RwStream *stream, RwInt32 length, void *, RwInt32, RwInt32)
 {
     RWFUNCTION();
-    return ReadRights(stream, length, &sectorRights);
+    return ReadRights(stream, length, &RPBINWORLDGLOBAL(sectorRights));
 }
 
 RwStream *_rpWriteSectRights(RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32)

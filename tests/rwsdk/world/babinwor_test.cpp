@@ -5,6 +5,7 @@
 // behind, and allocation failures at every step of a read.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -20,10 +21,18 @@ namespace
 
 int s_SectorLive = 0;
 int s_WorldLive = 0;
+// Data words handed to the world rights callback of plug-in 0x77.
+std::vector<RwUInt32> s_RightsData;
 
 bool AttachCounting()
 {
     if (!AttachWorld())
+        return false;
+    if (RpWorldRegisterPlugin(0, 0x77, nullptr, nullptr, nullptr) < 0 ||
+        RpWorldSetStreamRightsCallBack(0x77, [](void *, RwInt32, RwInt32, RwUInt32 data) -> RwBool {
+            s_RightsData.push_back(data);
+            return TRUE;
+        }) < 0)
         return false;
     return RpWorldRegisterPlugin(
                4, 0xFF93, [](void *o, RwInt32, RwInt32) -> void * { s_WorldLive++; return o; },
@@ -83,6 +92,7 @@ class WorldStreamTest : public WorldTest
     void SetUp() override
     {
         s_SectorLive = s_WorldLive = 0;
+        s_RightsData.clear();
         WorldTest::SetUp();
     }
     void TearDown() override
@@ -223,13 +233,20 @@ TEST_P(WorldStreamTest, WriteReadWriteIsIdenticalAndSizesMatch)
 
 TEST_P(WorldStreamTest, RightsSubChunksAndTheOrderWarning)
 {
-    // Right to render: a 4-byte payload is the id alone; a pipeline with id 0 writes none.
+    // Right to render: an 8-byte payload hands its data word to the named plug-in; a 4-byte
+    // payload is the id alone and hands 0, whatever an earlier read left; a pipeline with id 0
+    // writes none.
     WorldDesc desc;
     desc.nodes = {Leaf(3)};
     desc.materials = {MaterialDesc{}};
-    desc.extension = {0x1F, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x14, 0x77, 0, 0, 0};
+    desc.extension = {0x1F, 0, 0, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x14, 0x77, 0, 0, 0, 9, 0, 0, 0};
     RpWorld *world = Read(WorldChunk(desc));
     ASSERT_NE(world, nullptr);
+    RpWorldDestroy(world);
+    desc.extension = {0x1F, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x14, 0x77, 0, 0, 0};
+    world = Read(WorldChunk(desc));
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(s_RightsData, (std::vector<RwUInt32>{9, 0}));
     RxPipeline pipeline{};
     RpWorldSetSectorPipeline(world, &pipeline);
     EXPECT_EQ(_rpSizeWorldRights(world, 0, 0), 0);
@@ -255,6 +272,136 @@ TEST_P(WorldStreamTest, RightsSubChunksAndTheOrderWarning)
         rwDEBUGMESSAGE, "Warning: World sector is in an invalid format for RxPipeline rendering. There may be "
                         "visible artifacts and/or decreased performance."));
     RpWorldDestroy(world);
+}
+
+TEST_P(WorldStreamTest, OneBlockWorldsAreFoundByAddressWithoutTheTree)
+{
+    RpWorld *world = Read(WorldChunk(ThreeSectorWorld()));
+    ASSERT_NE(world, nullptr);
+    RpWorldSector *leaf = Leaves(world)[2];
+    // With the tree hidden only the address can find the sector; without the one-block flag the
+    // lookup has to walk the (hidden) tree and finds nothing.
+    RpSector *root = world->rootSector;
+    world->rootSector = nullptr;
+    EXPECT_EQ(RpWorldSectorGetWorld(leaf), world);
+    rwObjectSetPrivateFlags(world, rwObjectGetPrivateFlags(world) & ~rpWORLDSINGLEMALLOC);
+    EXPECT_EQ(RpWorldSectorGetWorld(leaf), nullptr);
+    rwObjectSetPrivateFlags(world, rwObjectGetPrivateFlags(world) | rpWORLDSINGLEMALLOC);
+    world->rootSector = root;
+    RpWorldDestroy(world);
+}
+
+// The struct chunk of the given payload words, then a marker word the reader must leave unread.
+std::vector<RwUInt8> StructThenMarker(RwUInt32 version, const std::vector<RwUInt32> &words, RwUInt32 padding = 0)
+{
+    Bytes bytes;
+    bytes.Header(rwID_STRUCT, static_cast<RwUInt32>(4 * words.size()) + padding, ChunkStamp(version));
+    for (RwUInt32 w : words)
+        bytes.U32(w);
+    bytes.Fill(padding, 0xEE).U32(0xC0FFEE00u);
+    return bytes.data;
+}
+
+RwUInt32 Bits(RwReal r) { return std::bit_cast<RwUInt32>(r); }
+
+RwUInt32 NextWord(RwStream *stream)
+{
+    RwUInt32 word = 0;
+    return RwStreamReadInt32(stream, reinterpret_cast<RwInt32 *>(&word), 4) ? word : 0;
+}
+
+TEST_P(WorldStreamTest, ChunkInformationReadersTakeTheirRecordsAndLeaveTheRest)
+{
+    // World records: current 64 bytes, old 52 (words 4-6 not used), longer ones skipped past.
+    const std::vector<RwUInt32> current = {1, Bits(1.0f), Bits(2.0f), Bits(3.0f), 10, 20, 3, 4, 0, 0x40000004,
+                                           Bits(9.0f), Bits(8.0f), Bits(7.0f), Bits(-1.0f), Bits(-2.0f), Bits(-3.0f)};
+    const std::vector<RwUInt32> old = {0, Bits(1.0f), Bits(2.0f), Bits(3.0f), 0xDD, 0xDD, 0xDD, 10, 20, 3, 4, 0, 7};
+    struct WorldCase
+    {
+        const char *name;
+        std::vector<RwUInt8> bytes;
+        RwInt32 bytesRead;
+        RwInt32 numPolygons;
+        RwUInt32 format;
+        RwReal supX;
+    };
+    const WorldCase worldCases[] = {
+        {"current", StructThenMarker(0x35000, current), 76, 10, 0x40000004, 9.0f},
+        {"old", StructThenMarker(0x33000, old), 64, 10, 7, 0.0f},
+        {"longer", StructThenMarker(0x35000, current, 20), 96, 10, 0x40000004, 9.0f},
+    };
+    for (WorldCase c : worldCases)
+    {
+        MemoryReader reader(c.bytes);
+        RpWorldChunkInfo info;
+        RwInt32 bytesRead = 0;
+        ASSERT_EQ(_rpWorldChunkInfoRead(reader.stream, &info, &bytesRead), &info) << c.name;
+        EXPECT_EQ(bytesRead, c.bytesRead) << c.name;
+        EXPECT_EQ(info.invWorldOrigin.z, 3.0f) << c.name;
+        EXPECT_EQ(info.numPolygons, c.numPolygons) << c.name;
+        EXPECT_EQ(info.numWorldSectors, 4) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        EXPECT_EQ(info.boundingBox.sup.x, c.supX) << c.name;
+        EXPECT_EQ(NextWord(reader.stream), 0xC0FFEE00u) << c.name;
+    }
+
+    // The sector header is 44 bytes of a struct that goes on with the arrays; the rest is skipped.
+    {
+        std::vector<RwUInt8> bytes = StructThenMarker(
+            0x35000, {2, 5, 6, Bits(-1.0f), 0, 0, Bits(1.0f), 0, 0, 0, 0, 0x11, 0x22, 0x33});
+        MemoryReader reader(bytes);
+        RpWorldSectorChunkInfo info;
+        RwInt32 bytesRead = 0;
+        ASSERT_EQ(_rpWorldSectorChunkInfoRead(reader.stream, &info, &bytesRead), &info);
+        EXPECT_EQ(bytesRead, 12 + 56);
+        EXPECT_EQ(info.matListWindowBase, 2);
+        EXPECT_EQ(info.numVertices, 6);
+        EXPECT_EQ(info.inf.x, -1.0f);
+        EXPECT_EQ(info.sup.x, 1.0f);
+        EXPECT_EQ(NextWord(reader.stream), 0xC0FFEE00u);
+    }
+
+    // Plane records: 24 bytes, longer ones skipped past.
+    for (RwUInt32 padding : {0u, 16u})
+    {
+        std::vector<RwUInt8> bytes =
+            StructThenMarker(0x35000, {8, Bits(0.5f), 1, 0, Bits(0.75f), Bits(0.25f)}, padding);
+        MemoryReader reader(bytes);
+        RpPlaneSectorChunkInfo info;
+        RwInt32 bytesRead = 0;
+        ASSERT_EQ(_rpPlaneSectorChunkInfoRead(reader.stream, &info, &bytesRead), &info) << padding;
+        EXPECT_EQ(bytesRead, static_cast<RwInt32>(36 + padding));
+        EXPECT_EQ(info.type, 8);
+        EXPECT_EQ(info.leftIsWorldSector, 1u);
+        EXPECT_EQ(info.rightValue, 0.25f);
+        EXPECT_EQ(NextWord(reader.stream), 0xC0FFEE00u) << padding;
+    }
+
+    // No struct chunk, or one cut short: nothing.
+    Bytes other;
+    other.Header(rwID_EXTENSION, 0);
+    std::vector<RwUInt8> cut = StructThenMarker(0x35000, current);
+    cut.resize(30);
+    for (std::vector<RwUInt8> bytes : {other.data, cut})
+    {
+        RwInt32 bytesRead = -1;
+        {
+            MemoryReader reader(bytes);
+            RpWorldChunkInfo info;
+            EXPECT_EQ(_rpWorldChunkInfoRead(reader.stream, &info, &bytesRead), nullptr);
+        }
+        {
+            MemoryReader reader(bytes);
+            RpWorldSectorChunkInfo info;
+            EXPECT_EQ(_rpWorldSectorChunkInfoRead(reader.stream, &info, &bytesRead), nullptr);
+        }
+        {
+            MemoryReader reader(bytes);
+            RpPlaneSectorChunkInfo info;
+            EXPECT_EQ(_rpPlaneSectorChunkInfoRead(reader.stream, &info, &bytesRead), nullptr);
+        }
+        EXPECT_EQ(bytesRead, -1);
+    }
 }
 
 TEST_P(WorldStreamTest, MalformedWorldsAreRefusedWithNothingLeft)
