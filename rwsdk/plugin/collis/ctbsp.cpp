@@ -344,6 +344,74 @@ RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles)
 
 /* ---- Walks ---- */
 
+void _rpCollLineSplit(const RwV3d &s, const RwV3d &e, const RwReal grad[6], RwUInt32 axis, RwReal l, RwReal r,
+                      RpCollLineSplit *split)
+{
+    const bool sL = IsNegative(Coord(s, axis) - l);
+    const bool eL = IsNegative(Coord(e, axis) - l);
+    const bool sR = IsNegative(Coord(s, axis) - r);
+    const bool eR = IsNegative(Coord(e, axis) - r);
+    split->firstStart = s;
+    split->firstEnd = e;
+    split->pushStart = s;
+    split->pushEnd = e;
+    split->push = TRUE;
+    if (sR && eR)
+    {
+        split->firstChild = rpCOLLLINELEFT; /* wholly below the right range */
+        split->push = FALSE;
+    }
+    else if (!sL && !eL)
+    {
+        split->firstChild = rpCOLLLINERIGHT; /* wholly above the left range */
+        split->push = FALSE;
+    }
+    else if (sL == eL && sR == eR)
+    {
+        /* In the overlap: both children, the nearer first. */
+        split->firstChild = Coord(s, axis) - r < Coord(e, axis) - r ? rpCOLLLINELEFT : rpCOLLLINERIGHT;
+    }
+    else if (sL != eL && !sR && !eR)
+    {
+        /* Crosses L inside the right range. */
+        const RwV3d p = PointOnPlane(s, grad, axis, l);
+        if (sL)
+        {
+            split->firstChild = rpCOLLLINELEFT;
+            split->firstEnd = p;
+        }
+        else
+        {
+            split->firstChild = rpCOLLLINERIGHT;
+            split->pushStart = p;
+        }
+    }
+    else if (sR != eR && sL && eL)
+    {
+        /* Crosses R inside the left range. */
+        const RwV3d q = PointOnPlane(s, grad, axis, r);
+        if (sR)
+        {
+            split->firstChild = rpCOLLLINELEFT;
+            split->pushStart = q;
+        }
+        else
+        {
+            split->firstChild = rpCOLLLINERIGHT;
+            split->firstEnd = q;
+        }
+    }
+    else
+    {
+        /* Crosses both planes. */
+        const RwV3d p = PointOnPlane(s, grad, axis, l);
+        const RwV3d q = PointOnPlane(s, grad, axis, r);
+        split->firstChild = sL ? rpCOLLLINELEFT : rpCOLLLINERIGHT;
+        split->firstEnd = sL ? p : q;
+        split->pushStart = sL ? q : p;
+    }
+}
+
 void _rpCollBSPTreeLineGradients(const RwLine *line, RwReal grad[6])
 {
     RWFUNCTION();
@@ -435,96 +503,19 @@ RpCollBSPTree *_rpCollBSPTreeForAllLineLeafNodeIntersections(RpCollBSPTree *tree
             continue;
         }
         const RpCollBSPBranchNode &branch = tree->branchNodes[index];
-        const RwReal l = branch.leftValue;
-        const RwReal r = branch.rightValue;
-        const bool sL = IsNegative(Coord(s, branch.type) - l);
-        const bool eL = IsNegative(Coord(e, branch.type) - l);
-        const bool sR = IsNegative(Coord(s, branch.type) - r);
-        const bool eR = IsNegative(Coord(e, branch.type) - r);
-        bool ok = true;
-        if (sR && eR)
+        RpCollLineSplit split;
+        _rpCollLineSplit(s, e, grad, branch.type, branch.leftValue, branch.rightValue, &split);
+        if (split.push)
         {
-            type = branch.leftType; /* wholly below the right range */
-            index = branch.leftNode;
+            const bool pushRight = split.firstChild == rpCOLLLINELEFT;
+            if (!Push(stack, &top, pushRight ? branch.rightType : branch.leftType,
+                      pushRight ? branch.rightNode : branch.leftNode, split.pushStart, split.pushEnd))
+                return nullptr;
         }
-        else if (!sL && !eL)
-        {
-            type = branch.rightType; /* wholly above the left range */
-            index = branch.rightNode;
-        }
-        else if (sL == eL && sR == eR)
-        {
-            /* In the overlap: both children, the nearer first. */
-            if (Coord(s, branch.type) - r < Coord(e, branch.type) - r)
-            {
-                ok = Push(stack, &top, branch.rightType, branch.rightNode, s, e);
-                type = branch.leftType;
-                index = branch.leftNode;
-            }
-            else
-            {
-                ok = Push(stack, &top, branch.leftType, branch.leftNode, s, e);
-                type = branch.rightType;
-                index = branch.rightNode;
-            }
-        }
-        else if (sL != eL && !sR && !eR)
-        {
-            /* Crosses L inside the right range. */
-            const RwV3d p = PointOnPlane(s, grad, branch.type, l);
-            if (sL)
-            {
-                ok = Push(stack, &top, branch.rightType, branch.rightNode, s, e);
-                type = branch.leftType;
-                index = branch.leftNode;
-                e = p;
-            }
-            else
-            {
-                ok = Push(stack, &top, branch.leftType, branch.leftNode, p, e);
-                type = branch.rightType;
-                index = branch.rightNode;
-            }
-        }
-        else if (sR != eR && sL && eL)
-        {
-            /* Crosses R inside the left range. */
-            const RwV3d q = PointOnPlane(s, grad, branch.type, r);
-            if (sR)
-            {
-                ok = Push(stack, &top, branch.rightType, branch.rightNode, q, e);
-                type = branch.leftType;
-                index = branch.leftNode;
-            }
-            else
-            {
-                ok = Push(stack, &top, branch.leftType, branch.leftNode, s, e);
-                type = branch.rightType;
-                index = branch.rightNode;
-                e = q;
-            }
-        }
-        else
-        {
-            /* Crosses both planes. */
-            const RwV3d p = PointOnPlane(s, grad, branch.type, l);
-            const RwV3d q = PointOnPlane(s, grad, branch.type, r);
-            if (sL)
-            {
-                ok = Push(stack, &top, branch.rightType, branch.rightNode, q, e);
-                type = branch.leftType;
-                index = branch.leftNode;
-                e = p;
-            }
-            else
-            {
-                ok = Push(stack, &top, branch.leftType, branch.leftNode, p, e);
-                type = branch.rightType;
-                index = branch.rightNode;
-                e = q;
-            }
-        }
-        if (!ok)
-            return nullptr;
+        const bool left = split.firstChild == rpCOLLLINELEFT;
+        type = left ? branch.leftType : branch.rightType;
+        index = left ? branch.leftNode : branch.rightNode;
+        s = split.firstStart;
+        e = split.firstEnd;
     }
 }

@@ -78,6 +78,25 @@ RpCollBSPTree *_rpCollBSPTreeStreamRead(RpCollBSPTree *tree, RwStream *stream);
 RwBool _rpCollBSPTreeValidate(const RpCollBSPTree *tree, RwInt32 numTriangles);
 
 /* ---- Walks ---- */
+/* What a line walk does at a branch: which child it takes first with which part of the
+ * segment, and whether the other child is kept for later with its part. */
+enum RpCollLineChild : RwInt32
+{
+    rpCOLLLINELEFT = 0,
+    rpCOLLLINERIGHT = 1,
+};
+struct RpCollLineSplit
+{
+    RwInt32 firstChild; /* RpCollLineChild */
+    RwV3d firstStart, firstEnd;
+    RwBool push;        /* the other child is pending */
+    RwV3d pushStart, pushEnd;
+};
+/* The step of the line walk at a divide on axis (0, 4, 8) whose left side ends at l and right
+ * side begins at r, for the sub-segment s..e with grad from _rpCollBSPTreeLineGradients.
+ * Shared with the world's sector walk. */
+void _rpCollLineSplit(const RwV3d &s, const RwV3d &e, const RwReal grad[6], RwUInt32 axis, RwReal l, RwReal r,
+                      RpCollLineSplit *split);
 /* The six slopes of a line's direction d that the line walk takes: d.y/d.x, d.z/d.x,
  * d.x/d.y, d.z/d.y, d.x/d.z, d.y/d.z, a zero component's reciprocal counting as 0. */
 void _rpCollBSPTreeLineGradients(const RwLine *line, RwReal grad[6]);

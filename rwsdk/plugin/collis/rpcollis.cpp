@@ -147,3 +147,150 @@ RpCollisionData *_rpCollisionDataStreamRead(RwStream *stream, RwUInt32 length, R
     }
     return data;
 }
+
+/* ---- The plug-in's registrations ----
+ *
+ * Geometries and world sectors hold a pointer to their data, engines and atomics a 32-bit
+ * word. No copy callbacks: a copied owner starts without collision data, so a copy can never
+ * share (and free twice) the source's block. A repeated 0x11D sub-chunk replaces the data
+ * read before it. */
+
+RpCollisionGlobals _rpCollisionGlobals = {-1, -1, -1, -1};
+RwInt32 _rpCollisionNumInstances = 0;
+
+namespace
+{
+
+void *CollisionOpen(void *instance, RwInt32 offset, RwInt32 /*size*/)
+{
+    RWFUNCTION();
+    _rpCollisionNumInstances++;
+    *RWPLUGINOFFSET(RwUInt32, instance, offset) = 0;
+    return instance;
+}
+
+void *CollisionClose(void *instance, RwInt32 /*offset*/, RwInt32 /*size*/)
+{
+    RWFUNCTION();
+    _rpCollisionNumInstances--;
+    return instance;
+}
+
+void *CollisionDataCreate(void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    *RWPLUGINOFFSET(RpCollisionData *, object, offset) = nullptr;
+    return object;
+}
+
+void *CollisionDataDestroy(void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    RpCollisionData **slot = RWPLUGINOFFSET(RpCollisionData *, object, offset);
+    _rpCollisionDataDestroy(*slot);
+    *slot = nullptr;
+    return object;
+}
+
+void *CollisionAtomicInit(void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    *RWPLUGINOFFSET(RwUInt32, object, offset) = 0;
+    return object;
+}
+
+/* Reads a payload for an owner of numOwnerTriangles; new data replaces any the owner had. */
+RwStream *ReadForOwner(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 numOwnerTriangles)
+{
+    if (length == 0)
+        return stream;
+    RpCollisionData *data = _rpCollisionDataStreamRead(stream, static_cast<RwUInt32>(length), numOwnerTriangles);
+    if (!data)
+        return nullptr;
+    RpCollisionData **slot = RWPLUGINOFFSET(RpCollisionData *, object, offset);
+    _rpCollisionDataDestroy(*slot);
+    *slot = data;
+    return stream;
+}
+
+RwStream *GeometryDataStreamRead(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    RWFUNCTION();
+    return ReadForOwner(stream, length, object, offset, static_cast<RpGeometry *>(object)->numTriangles);
+}
+
+RwStream *SectorDataStreamRead(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    RWFUNCTION();
+    return ReadForOwner(stream, length, object, offset, static_cast<RpWorldSector *>(object)->numPolygons);
+}
+
+RwStream *CollisionDataStreamWrite(RwStream *stream, RwInt32 /*length*/, const void *object, RwInt32 offset,
+                                   RwInt32 /*size*/)
+{
+    RWFUNCTION();
+    const RpCollisionData *data = *RWPLUGINOFFSET(const RpCollisionData *, const_cast<void *>(object), offset);
+    return data && _rpCollisionDataStreamWrite(data, stream) ? stream : nullptr;
+}
+
+RwInt32 CollisionDataStreamGetSize(const void *object, RwInt32 offset, RwInt32 /*size*/)
+{
+    return _rpCollisionDataStreamGetSize(*RWPLUGINOFFSET(const RpCollisionData *, const_cast<void *>(object), offset));
+}
+
+/* The world half: engine, sector and sector stream. */
+RwBool CollisionWorldPluginAttach(void)
+{
+    RWFUNCTION();
+    _rpCollisionGlobals.engineOffset =
+        RwEngineRegisterPlugin(sizeof(RwUInt32), rwID_COLLISPLUGIN, CollisionOpen, CollisionClose);
+    if (_rpCollisionGlobals.engineOffset < 0)
+        return FALSE;
+    _rpCollisionGlobals.sectorOffset = RpWorldSectorRegisterPlugin(
+        sizeof(RpCollisionData *), rwID_COLLISPLUGIN, CollisionDataCreate, CollisionDataDestroy, nullptr);
+    if (_rpCollisionGlobals.sectorOffset < 0)
+        return FALSE;
+    return RpWorldSectorRegisterPluginStream(rwID_COLLISPLUGIN, SectorDataStreamRead, CollisionDataStreamWrite,
+                                             CollisionDataStreamGetSize) >= 0;
+}
+
+/* The object half: atomic, geometry and geometry stream. */
+RwBool CollisionAtomicPluginAttach(void)
+{
+    RWFUNCTION();
+    _rpCollisionGlobals.atomicOffset =
+        RpAtomicRegisterPlugin(sizeof(RwUInt32), rwID_COLLISPLUGIN, CollisionAtomicInit, nullptr, nullptr);
+    if (_rpCollisionGlobals.atomicOffset < 0)
+        return FALSE;
+    _rpCollisionGlobals.geometryOffset = RpGeometryRegisterPlugin(
+        sizeof(RpCollisionData *), rwID_COLLISPLUGIN, CollisionDataCreate, CollisionDataDestroy, nullptr);
+    if (_rpCollisionGlobals.geometryOffset < 0)
+        return FALSE;
+    return RpGeometryRegisterPluginStream(rwID_COLLISPLUGIN, GeometryDataStreamRead, CollisionDataStreamWrite,
+                                          CollisionDataStreamGetSize) >= 0;
+}
+
+} // namespace
+
+RwBool RpCollisionPluginAttach(void)
+{
+    RWAPIFUNCTION();
+    return CollisionWorldPluginAttach() && CollisionAtomicPluginAttach();
+}
+
+RpCollisionData **_rpCollisionGeometryDataSlot(const RpGeometry *geometry)
+{
+    return RWPLUGINOFFSET(RpCollisionData *, const_cast<RpGeometry *>(geometry), _rpCollisionGlobals.geometryOffset);
+}
+
+RpCollisionData **_rpCollisionSectorDataSlot(const RpWorldSector *sector)
+{
+    return RWPLUGINOFFSET(RpCollisionData *, const_cast<RpWorldSector *>(sector), _rpCollisionGlobals.sectorOffset);
+}
+
+RwUInt32 *_rpCollisionAtomicStamp(const RpAtomic *atomic)
+{
+    return RWPLUGINOFFSET(RwUInt32, const_cast<RpAtomic *>(atomic), _rpCollisionGlobals.atomicOffset);
+}
+
+RwUInt32 *_rpCollisionQueryCounter(void)
+{
+    return RWPLUGINOFFSET(RwUInt32, RwEngineInstance, _rpCollisionGlobals.engineOffset);
+}
