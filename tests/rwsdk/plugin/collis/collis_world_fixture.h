@@ -80,7 +80,10 @@ class CollisionWorldTest : public EngineTest
             return nullptr;
         RwFrame *frame = RwFrameCreate();
         if (matrix)
+        {
             RwMatrixCopy(RwFrameGetMatrix(frame), matrix);
+            RwMatrixOptimize(RwFrameGetMatrix(frame), nullptr);
+        }
         RwFrameUpdateObjects(frame);
         RpAtomicSetFrame(atomic, frame);
         if (geometry)
