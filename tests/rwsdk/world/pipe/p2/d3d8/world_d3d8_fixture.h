@@ -22,6 +22,7 @@ class WorldD3D8Test : public D3D8DriverTest
     {
         bool world = false;     // attach the world plug-in
         bool freeLists = true;  // false: every free-list entry is its own allocation
+        RwUInt32 arenaSize = 0; // resource arena bytes (0: entries are plain allocations)
     };
 
     void TearDown() override
@@ -38,7 +39,8 @@ class WorldD3D8Test : public D3D8DriverTest
     bool StartWith(const Options &options)
     {
         FakeWorldPlatform::Get().Reset();
-        if (!RwEngineInit(TestMemory::Get().Functions(), options.freeLists ? 0 : rwENGINEINITNOFREELISTS, 0))
+        if (!RwEngineInit(TestMemory::Get().Functions(), options.freeLists ? 0 : rwENGINEINITNOFREELISTS,
+                          options.arenaSize))
             return false;
         DebugRecorder::Get().Install();
         if (options.world && !AttachWorld())
