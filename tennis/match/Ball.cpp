@@ -244,6 +244,15 @@ void CBall::ClearFlightPath()
     gc_FlightPath.m_Count = 0;
 }
 
+void CBall::PointOver()
+{
+    if (!Recording())
+        return;
+    CReplayPacket packet;
+    BeginPacket(packet, rpBALL_POINTOVER);
+    m_pReplay->WritePacket(&packet);
+}
+
 void CBall::SetPosition(float x, float y, float z)
 {
     if (Recording()) {

@@ -84,6 +84,9 @@ public:
     int GetBounceCount() const { return m_Bounces; }
     int GetHitFromBottom() const { return m_HitFromBottom; }
     void ClearLaunched() { m_Launched = false; }
+    int GetBallIn() const { return m_BallIn; }
+    // The point is over: recorded for the replay.
+    void PointOver();
     float GetPositionZ() const { return m_Position.z; }
     void GetPositionXYZ(float *x, float *y, float *z) const;
     RwV3d *GetVelocity() { return &m_Velocity; }

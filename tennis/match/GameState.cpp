@@ -231,23 +231,6 @@ void CGameState::ReadSettingsFromMenus()
     SetDifficultyLevel(host.GetMenuVariable("DIFFICULTYLEVEL", m_DifficultyLevel), false);
 }
 
-void CGameState::Process(float dt)
-{
-    if (!m_GameOnscreen) {
-        ReadSettingsFromMenus();
-        return;
-    }
-    if (m_GameMode == 1 || !m_MatchRunning || m_BallOutOfPlay <= 0.0f)
-        return;
-    m_BallOutOfPlay -= dt;
-    if (m_BallOutOfPlay <= 0.0f) {
-        if (IsMatchMode())
-            Trace(5, TRACE_GAMESTATE, "Point finished now, balloutofplay time is zero\n");
-        PointFinishedNow();
-        m_BallOutOfPlay = 0.0f;
-    }
-}
-
 int CGameState::GetDifficulty()
 {
     return Host().IsDemoMatch() ? 3 : m_DifficultyLevel;
@@ -282,22 +265,46 @@ void CGameState::NewMatch()
 {
     if (!IsMatchMode() && m_GameMode != 6)
         return;
-    m_MatchRunning = false;
-    m_PointInPlay = false;
+    Trace(5, TRACE_GAMESTATE, "CGameState::NewMatch() Entered\n");
     m_Teams[0].SetOpponentTeam(&m_Teams[1]);
     m_Teams[1].SetOpponentTeam(&m_Teams[0]);
     m_Teams[0].SetMatchPointCount(0);
     m_Teams[1].SetMatchPointCount(0);
+    const int end = m_Score.GetTeam0End();
+    m_Score.SetFirstServer(end < 0 ? 0 : end);
+    if (m_GameMode == 4)
+        m_Score.SetServeOrder(Host().GetMenuVariable("WHICHTEAMSERVING", 0), Host().GetMenuVariable("NEXTTEAMTOSERVE", 1));
+    m_CurrentBall = 0;
+    m_RallyCount = 0;
+    m_MatchRunning = false;
+    m_PointInPlay = false;
+    m_BallOutOfPlay = 0.0f;
+    m_LastPlayerHit = 0;
+    m_BallBouncedIn = false;
     m_Score.NewMatch();
+    Host().Commentary(SCORE_COMMENT_MATCH_START);
+    Trace(5, TRACE_GAMESTATE, "CGameState::NewMatch() Exiting\n");
 }
 
 void CGameState::Start()
 {
-    if (!IsMatchMode() && m_GameMode != 6)
-        return;
-    m_MatchRunning = true;
-    m_PointInPlay = false;
-    m_Score.Start();
+    Trace(5, TRACE_GAMESTATE, "CGameState::Start() Entered\n");
+    if (m_GameMode == 7) {
+        m_MatchRunning = true;
+        m_PointInPlay = false;
+        m_Score.StartTutorial();
+        Host().EnableCrowdAmbience(false);
+        Host().CrowdAmbienceLevel(0);
+    } else if (IsMatchMode() || m_GameMode == 6) {
+        m_MatchRunning = true;
+        m_PointInPlay = false;
+        m_RallyCount = 0;
+        m_AfterLet = false;
+        m_BallOutOfPlay = 0.0f;
+        Host().EnableCrowdAmbience(true);
+        m_Score.Start();
+    }
+    Trace(5, TRACE_GAMESTATE, "CGameState::Start() Exiting\n");
 }
 
 int CGameState::GetWinningTeam() const
@@ -327,7 +334,7 @@ void CGameState::TeamWonPoint(int team)
                 m_EndOfMatchScene = 1;
             Host().MatchEndCommentary();
         } else {
-            Host().CrowdPointReaction();
+            OnCrowdEvent(0);
         }
     }
     Host().UpdateScoreboard();

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+class CBall;
+
 constexpr int TEAM_DISPLAY_NAME_SIZE = 64;
 constexpr int TEAM_CAPTION_SIZE = 32;
 
@@ -83,6 +85,60 @@ public:
     CTeamPlayer *GetPartner(const CTeamPlayer *player);
     CTeamPlayer *GetServer();
     CTeamPlayer *GetReceiver();
+    // Except in practice, each player's opponent is the same index opposite.
+    void SetOpponents();
+    // Flips the ends without announcement, sound or trace.
+    void SwapEndsQuietly();
+    void SetCameraFacing(bool facing);
+    bool GetCameraFacing() const { return m_CameraFacing; }
+    // Each team's frame: its players' updates and shot selection.
+    void ProcessTeams(float dt);
+
+    // The ball list (one ball: the match ball).
+    void AddBall(CBall *ball);
+    CBall *GetBall();
+    CBall *GetPreviousBall();
+    int GetBallCount() const { return m_BallCount; }
+    void AttachTeamsToBalls();
+
+    // The life of a point: PlayPoint readies server and receiver (a computer
+    // server serves at once), StartServe hands the serve over, a let replays
+    // the same serve, OnPointOver presents the scored point.
+    int PlayPoint();
+    void StartServe();
+    void StartServeForPlayer(const CTeamPlayer *player);
+    void Let();
+    void OnPointOver();
+    void PlayUmpireScoreCall(int serverPoints, int receiverPoints, float delay);
+    // Leaves a replay, scores a pending point and plays the next (ignored
+    // while a point is in play).
+    void SkipToGame();
+    // Action button 1 skips to the game, or after the match fades out.
+    bool ProcessSkipInput(int pad);
+    bool IsServeShot() const { return m_RallyCount == 0; }
+    bool IsSecondServe() const { return m_RallyCount == 0 && m_Score.GetSecondServe(); }
+    bool IsCloseLineCall() const { return std::fabs(m_LineDistance) < 0.3f; }
+    bool IsAfterLet() const { return m_AfterLet; }
+    bool HaveEndsChanged() const { return m_Score.HaveEndsChanged(); }
+    void SetLastShotFlags(unsigned int flags) { m_LastShotFlags = flags; }
+    unsigned int GetLastShotFlags() const { return m_LastShotFlags; }
+
+    // The crowd: cheers by status (0 point, 1 game, 2 set, 3 winner's
+    // scene, 4 practice set, 5 court start), cut short before a serve.
+    void OnCrowdEvent(int status) { CrowdCheer(status); }
+    void CrowdCheer(int status);
+    void QuietenCrowd();
+    void RestoreCrowdLevel();
+    // The stream and length (seconds) of a cheer of level class 0, 1 or 2 or
+    // of a nonzero kind; false when no row fits.
+    static bool ChooseCheer(int levelClass, int kind, int *stream, float *seconds);
+
+    // Camera placement for the broadcast modes 5 to 8 (others leave the
+    // outputs alone), and the players' least distance from the screen edges.
+    void GetPerfectCameraPosition(int kind, float *x, float *y, float *z, float *view, float *extra);
+    float GetScreenEdgeMargin(int side);
+    // The court's lines as black immediate-mode lines (debug).
+    void RenderCourtLines();
 
     // The end of a point: PointFinished starts the short pending time after
     // which Process scores the point (PointFinishedNow); a second call while
@@ -93,9 +149,9 @@ public:
     void PointLost(int player);
     float GetPointPending() const { return m_BallOutOfPlay; }
     int GetLastHitter() const { return m_LastPlayerHit; }
-    void CountRallyShot() { m_RallyCount++; }
     void ClearRallyCount() { m_RallyCount = 0; }
     int GetRallyCount() const { return m_RallyCount; }
+    int CountRallyShot();
 
     // Line calls: whether the point lies in the half (box -1) or service box
     // (0 or 1) at end (1: the half at negative z), each side widened by
@@ -127,7 +183,7 @@ private:
         void Commentary(int event) override { m_State.Host().Commentary(event); }
         void GameWonNotice() override { m_State.Host().GameWonNotice(); }
         void NewGameNotice() override { m_State.Host().NewGameNotice(); }
-        void CrowdEvent(int kind) override { m_State.Host().CrowdEvent(kind); }
+        void CrowdEvent(int kind) override { m_State.OnCrowdEvent(kind); }
         void CrowdAmbienceLevel(int level) override { m_State.Host().CrowdAmbienceLevel(level); }
         void RecordMatchEvent(int event, int value, float hold) override { m_State.Host().RecordMatchEvent(event, value, hold); }
         void SetMatchOver(int over) override { m_State.Host().SetMatchOver(over); }
@@ -142,7 +198,11 @@ private:
     };
 
     bool IsMatchMode() const { return m_GameMode >= 2 && m_GameMode <= 5; }
+    bool IsMatchOver() const { return m_Score.IsMatchOver() || Host().IsMatchOver(); }
     IGameStateHost &Host() const;
+    void NextBall();
+    void ClearPending(const char *format);
+    void RequestTransition();
 
     IGameStateHost *m_Host = nullptr;
     CTeam m_Teams[2];
@@ -166,6 +226,13 @@ private:
     bool m_BallBouncedIn = false;
     int m_RallyCount = 0;         // returns after the serve; 0 while the point is on its serve
     float m_LineDistance = 0.0f; // metres from the nearest line of the last judged bounce
+    unsigned int m_LastShotFlags = 0;
+    bool m_AfterLet = false;     // the next point keeps the receiver
+    bool m_CameraFacing = false; // the view looks toward +z
+    bool m_CrowdQuietened = false;
+    CBall *m_Balls[1] = {};
+    int m_BallCount = 0;
+    int m_CurrentBall = 0;       // negative: no ball in play
     char m_TeamDisplayName[2][TEAM_DISPLAY_NAME_SIZE] = {};
     char m_TeamCaption[2][TEAM_CAPTION_SIZE] = {};
 };

@@ -67,6 +67,21 @@ void CMatchScore::SetFirstServer(int team)
     m_ReceivingTeam = 1 - team;
 }
 
+void CMatchScore::SetServeOrder(int serving, int receiving)
+{
+    m_Team0End = 0;
+    m_ServingTeam = serving != 0;
+    m_ReceivingTeam = receiving != 0;
+}
+
+void CMatchScore::StartTutorial()
+{
+    EVENTS.SetCourtEnd(0, m_Team0End < 0 ? 0 : m_Team0End);
+    m_SecondServe = false;
+    m_CurrentGame = 0;
+    m_CurrentSet = 0;
+}
+
 void CMatchScore::NewMatch()
 {
     m_CurrentGame = -1;
@@ -74,6 +89,7 @@ void CMatchScore::NewMatch()
     m_SetFirstGame = 0;
     m_SetsWon[0] = m_SetsWon[1] = 0;
     m_SecondServe = false;
+    m_TieBreak = false;
     m_MatchOver = false;
     m_Games.assign(1, SGameRecord{});
     NewSet();
@@ -398,4 +414,11 @@ int CMatchScore::GetTeamAtEnd(int end) const
     if (end == 0)
         return m_Team0End;
     return m_Team0End != 1 ? 1 : 0;
+}
+
+const SGameRecord *CMatchScore::GetPreviousGameRecord() const
+{
+    if (m_CurrentGame < 1 || static_cast<size_t>(m_CurrentGame) > m_Games.size())
+        return nullptr;
+    return &m_Games[static_cast<size_t>(m_CurrentGame) - 1];
 }

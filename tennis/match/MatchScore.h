@@ -50,6 +50,12 @@ public:
     // Match flow: the first server stands at end 0; NewMatch opens the first
     // set, Start resets the indices and records and places the teams.
     void SetFirstServer(int team);
+    // A tournament match: team 0 at end 0, the serve as the draw says.
+    void SetServeOrder(int serving, int receiving);
+    // The tutorial: first set and game, team 0 at its end, first serve.
+    void StartTutorial();
+    // Flips the ends with no events; the owner moves the teams.
+    void FlipEndsQuietly() { m_Team0End = m_Team0End == 0 ? 1 : 0; }
     void NewMatch();
     void Start();
     void TeamWonPoint(int team);
@@ -71,6 +77,8 @@ public:
     int GetWinningTeam() const;
     // Valid until the next point is scored (the records grow).
     const SGameRecord *GetCurrentGameRecord() const;
+    // The game before the current one (null before the second game).
+    const SGameRecord *GetPreviousGameRecord() const;
     const SSetRecord *GetSetRecord(int set) const;
 
     int GetServingTeam() const { return m_ServingTeam; }

@@ -9,6 +9,7 @@ enum EScoreCommentary {
     SCORE_COMMENT_POINT = 2,
     SCORE_COMMENT_GAME = 3, // a tie break won
     SCORE_COMMENT_SET = 4,
+    SCORE_COMMENT_MATCH_START = 5,
 };
 
 // Call-out recorder events raised by the score (negative, team 0's form).

@@ -215,8 +215,7 @@ void CTeam::BallHasBeenLaunched()
         return;
     }
     SHitterBall view;
-    // A shot from the +z half (end 0) travels to end 1.
-    view.m_TowardTeam = (m_Ball->GetHitFromBottom() ? ceTOP : ceBOTTOM) == m_CourtEnd;
+    view.m_TowardTeam = BallComesToUs();
     view.m_ShotType = m_Ball->GetShotType();
     float y;
     m_Ball->GetPositionXYZ(&view.m_X, &y, &view.m_Z);
@@ -307,4 +306,64 @@ const char *CTeam::GetControllerLabel() const
     else
         gs_ControllerLabel[0] = '\0';
     return gs_ControllerLabel;
+}
+
+bool CTeam::GetBounds(RwV3d *min, RwV3d *max) const
+{
+    if (m_PlayerCount == 0)
+        return false;
+    *min = *max = m_Players[0]->GetPosition();
+    for (int i = 1; i < m_PlayerCount; i++) {
+        const RwV3d p = m_Players[i]->GetPosition();
+        min->x = std::fmin(min->x, p.x), min->y = std::fmin(min->y, p.y), min->z = std::fmin(min->z, p.z);
+        max->x = std::fmax(max->x, p.x), max->y = std::fmax(max->y, p.y), max->z = std::fmax(max->z, p.z);
+    }
+    return true;
+}
+
+bool CTeam::GetCentre(RwV3d *centre) const
+{
+    if (m_PlayerCount == 0)
+        return false;
+    *centre = m_Players[0]->GetPosition();
+    if (m_PlayerCount == 2) {
+        const RwV3d other = m_Players[1]->GetPosition();
+        centre->x = (centre->x + other.x) * 0.5f;
+        centre->y = (centre->y + other.y) * 0.5f;
+        centre->z = (centre->z + other.z) * 0.5f;
+    }
+    return true;
+}
+
+// A shot from the +z half (end 0) travels to end 1.
+bool CTeam::BallComesToUs() const
+{
+    return m_Ball != nullptr && (m_Ball->GetHitFromBottom() ? ceTOP : ceBOTTOM) == m_CourtEnd;
+}
+
+void CTeam::Update(float dt)
+{
+    if (m_Ball == nullptr)
+        return;
+    const bool inPlay = m_Ball->IsInPlay();
+    if (m_PlayerCount > 0 && (m_PlayerCount == 2 || m_Players[0]->IsComputer()) && inPlay && m_BallLaunched &&
+        BallComesToUs()) {
+        m_BallLaunched = false;
+        // Weaker computer players chase balls that will land a little out.
+        const float leeway = 0.45f - 0.4f * BallHost().GetDifficultyFactor(HasComputerPlayer());
+        const RwV3d bounce = m_Ball->GetFirstBounce();
+        if (!BallHost().WasBallIn(&bounce, m_CourtEnd, -1, leeway)) {
+            Trace(0, TRACE_TEAM, "Ball is going out (leeway=%.2f)\n", static_cast<double>(leeway));
+            for (int i = 0; i < m_PlayerCount; i++)
+                if (m_Players[i]->IsComputer())
+                    m_Players[i]->LetBallGo();
+        }
+    }
+    for (int i = 0; i < m_PlayerCount; i++)
+        m_Players[i]->Process(dt);
+    for (int i = 0; i < m_PlayerCount; i++)
+        if (m_MayHit[i] && m_Ball->IsInPlay())
+            m_Players[i]->SelectPerfectShot();
+    for (int i = 0; i < m_PlayerCount; i++)
+        m_Players[i]->DoublesPositioning();
 }

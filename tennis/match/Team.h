@@ -89,12 +89,22 @@ public:
     void DecideHitter(const SHitterBall *ball);
     bool IsBallLaunched() const { return m_BallLaunched; }
 
+    // The box around the players' positions; false for an empty team.
+    bool GetBounds(RwV3d *min, RwV3d *max) const;
+    // The single player's position or the midpoint of two; false when empty.
+    bool GetCentre(RwV3d *centre) const;
+
+    // The frame: a ball about to land out is let go by the computer
+    // players, then every player is updated and may look for its shot.
+    void Update(float dt);
+
     // "A" or "A / B" and "1P" or "1P & COM1", in buffers shared by all teams.
     const char *GetTeamName() const;
     const char *GetControllerLabel() const;
 
 private:
     int IndexOf(const CTeamPlayer *player) const;
+    bool BallComesToUs() const;
 
     int m_MatchPointCount = 0;
     int m_SetPointCount = 0;

@@ -36,4 +36,23 @@ public:
     virtual void BallHasBeenLaunched() = 0;
     // Runs to the point where the ball will cross the player's depth.
     virtual void RunTo(float x, float z) = 0;
+
+    // The player facing this one across the net (null: none).
+    virtual void SetOpponent(CTeamPlayer *) {}
+    // The frame's work and the point's states. Defaults do nothing, so a
+    // stand-in only overrides what its test looks at.
+    virtual void Process(float) {}
+    virtual void SelectPerfectShot() {}
+    virtual void DoublesPositioning() {}
+    // Marks a computer player to let the ball go (it will land out).
+    virtual void LetBallGo() {}
+    // Waiting in the rally with the ball in hand: the serve is due.
+    virtual bool IsWaitingToServe() const { return false; }
+    virtual void StartBouncingBall() {}
+    // Running to a ball; StopRunning brings the run to a halt.
+    virtual bool IsRunning() const { return false; }
+    virtual void StopRunning() {}
+    // Where the point at the player's position plus offset lies on the
+    // 640 x 448 overlay screen; false when the player has no character.
+    virtual bool GetScreenPos(const RwV3d &, float *, float *) const { return false; }
 };

@@ -134,7 +134,7 @@ TEST_F(GameStateTest, EndOfMatchSceneByMode)
         EXPECT_EQ(m_State.GetEndOfMatchScene(), row.scene);
         EXPECT_EQ(m_State.GetWinningTeam(), row.team1Wins ? 1 : 0);
         EXPECT_EQ(Count("match end"), 1);
-        EXPECT_EQ(Count("crowd point"), 7);
+        EXPECT_EQ(m_Host.CountPrefix("reaction "), 7); // the crowd cheers every point but the last
         EXPECT_EQ(Count("scoreboard"), 8);
         EXPECT_EQ(Count("over 1"), 1);
         EXPECT_FALSE(m_State.IsPointInPlay());

@@ -55,7 +55,7 @@ TEST_F(PointEndTest, DefaultDelayScoresAQuarterOfASecondLater)
         m_State.Process(0.1f); // nothing pending: nothing more scored
         EXPECT_EQ(Score(), "15-0");
     }
-    EXPECT_EQ(m_Server.m_Calls.back(), "out of play");
+    EXPECT_NE(std::find(m_Server.m_Calls.begin(), m_Server.m_Calls.end(), "out of play"), m_Server.m_Calls.end());
 }
 
 TEST_F(PointEndTest, FirstServeFaultThenDoubleFault)
@@ -67,7 +67,7 @@ TEST_F(PointEndTest, FirstServeFaultThenDoubleFault)
     EXPECT_TRUE(m_State.GetScore().GetSecondServe());
     EXPECT_EQ(m_State.GetScore().GetReceivingTeam(), receiverBefore);
     EXPECT_EQ(m_State.GetScore().GetServeSide(), 0);
-    EXPECT_FALSE(m_State.IsPointInPlay());
+    EXPECT_TRUE(m_State.IsPointInPlay()); // the second serve is set up at once
     EXPECT_NE(std::find(m_Server.m_Calls.begin(), m_Server.m_Calls.end(), "reset"), m_Server.m_Calls.end());
     m_State.PointFinished(0, 0, 0.1f);
     m_State.PointFinishedNow();

@@ -35,6 +35,22 @@ public:
     void BallIsOutOfPlay() override { Add("out of play"); }
     void BallHasBeenLaunched() override { Add("launched"); }
     void RunTo(float x, float z) override { Add("run " + std::to_string(x) + " " + std::to_string(z)); }
+    void SetOpponent(CTeamPlayer *opponent) override { m_Opponent = opponent; }
+    void Process(float) override { Add("process"); }
+    void SelectPerfectShot() override { Add("select shot"); }
+    void DoublesPositioning() override { Add("position"); }
+    void LetBallGo() override { Add("let go"); }
+    bool IsWaitingToServe() const override { return m_WaitingToServe; }
+    void StartBouncingBall() override { Add("bounce ball"); }
+    bool IsRunning() const override { return m_Running; }
+    void StopRunning() override { Add("stopping"); }
+    // The screen is the court seen from above: 20 pixels a metre about (320, 224).
+    bool GetScreenPos(const RwV3d &offset, float *x, float *y) const override
+    {
+        *x = 320.0f + (m_Position.x + offset.x) * 20.0f;
+        *y = 224.0f + (m_Position.z + offset.z) * 20.0f - (m_Position.y + offset.y) * 20.0f;
+        return true;
+    }
 
     void Add(std::string call) { m_Calls.push_back(std::move(call)); }
 
@@ -46,5 +62,8 @@ public:
     int m_ReceivingSide = -1;
     CTeam *m_Team = nullptr;
     CBall *m_Ball = nullptr;
+    CTeamPlayer *m_Opponent = nullptr;
+    bool m_WaitingToServe = false;
+    bool m_Running = false;
     std::vector<std::string> m_Calls;
 };
