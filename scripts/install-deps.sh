@@ -25,6 +25,11 @@ PACKAGES=(
   libfreetype-dev
   fonts-dejavu-core
   libopenal-dev
+  libavformat-dev
+  libavcodec-dev
+  libswscale-dev
+  libavutil-dev
+  libswresample-dev
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

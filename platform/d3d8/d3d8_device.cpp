@@ -35,9 +35,11 @@ Device::Device(Direct3D *parent, UINT adapter, D3DDEVTYPE type, HWND focus, DWOR
       m_Behaviour(behaviour) {
     m_Parent->InternalAddRef();
     AdapterCaps(adapter, type, &m_Caps);
+    DeviceListAdd(this);
 }
 
 Device::~Device() {
+    DeviceListRemove(this);
     UnbindAll();
     ReleaseSwapChain();
     m_VertexShaders.clear();

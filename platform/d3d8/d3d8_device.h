@@ -223,4 +223,9 @@ private:
     std::set<Resource *> m_Resources;
 };
 
+// The live devices, for the picture presenter (d3d8_picture.cpp); kept by Device's
+// constructor and destructor.
+void DeviceListAdd(Device *device);
+void DeviceListRemove(Device *device);
+
 } // namespace d3d8

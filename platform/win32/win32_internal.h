@@ -52,6 +52,8 @@ void Win32ApplySizeLimits(HWND window);
 // The thread that creates SDL windows; the event pump runs only there.
 void Win32NoteSdlThread();
 bool Win32IsPumpThread();
+// Calls the calling thread's message hooks (PeekMessageA does, after the pump).
+void Win32RunMessageHooks();
 // The oldest live window made by CreateWindowExA (SDL_QUIT closes it), or null.
 HWND Win32OldestAppWindow();
 

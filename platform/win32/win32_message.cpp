@@ -317,6 +317,7 @@ BOOL PeekMessageA(MSG *msg, HWND window, UINT first, UINT last, UINT remove) {
         return FALSE;
     }
     Win32PumpEvents();
+    Win32RunMessageHooks();
     Queue &queue = OwnQueue();
     bool anyNumber = first == 0 && last == 0;
     std::lock_guard<std::mutex> lock(queue.lock);

@@ -214,6 +214,16 @@ BOOL Win32RemovePumpListener(Win32PumpListener listener, void *context);
 // Runs the pump now (on the SDL thread; elsewhere it does nothing).
 void Win32PumpEvents(void);
 
+// Message hooks: called on the thread that added them, each time that thread
+// looks for messages (PeekMessageA, and so GetMessageA), after SDL's events
+// were pumped. Players that must draw on the main thread (the movie stand-in)
+// show their pictures from one. A hook is not called again while it runs.
+typedef void (*Win32MessageHook)(void *context);
+// Adds a hook for the calling thread (a pair already present is not added twice); FALSE for null.
+BOOL Win32AddMessageHook(Win32MessageHook hook, void *context);
+// Removes the pair, whichever thread added it; FALSE when it was not there.
+BOOL Win32RemoveMessageHook(Win32MessageHook hook, void *context);
+
 // The keyboard's codes for an SDL scan code: the virtual key, the PC (set 1)
 // scan code and whether it is an extended key (DirectInput's key code is
 // scan | 0x80 for those). FALSE for a key the PC keyboard does not have.

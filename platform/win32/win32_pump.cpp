@@ -285,7 +285,96 @@ BOOL Win32KeyFromSDLScancode(int sdlScancode, Win32KeyCode *code) {
     return FALSE;
 }
 
+namespace {
+
+struct MessageHook {
+    Win32MessageHook hook;
+    void *context;
+    DWORD thread;
+};
+
+struct MessageHooks {
+    std::mutex lock;
+    std::vector<MessageHook> list;
+};
+
+MessageHooks &AllMessageHooks() {
+    static MessageHooks hooks;
+    return hooks;
+}
+
+thread_local bool t_InMessageHooks = false;
+
+} // namespace
+
+BOOL Win32AddMessageHook(Win32MessageHook hook, void *context) {
+    if (!hook) {
+        return FALSE;
+    }
+    MessageHooks &h = AllMessageHooks();
+    std::lock_guard<std::mutex> lock(h.lock);
+    DWORD thread = GetCurrentThreadId();
+    for (const MessageHook &entry : h.list) {
+        if (entry.hook == hook && entry.context == context && entry.thread == thread) {
+            return TRUE;
+        }
+    }
+    h.list.push_back(MessageHook{hook, context, thread});
+    return TRUE;
+}
+
+BOOL Win32RemoveMessageHook(Win32MessageHook hook, void *context) {
+    MessageHooks &h = AllMessageHooks();
+    std::lock_guard<std::mutex> lock(h.lock);
+    auto found = std::find_if(h.list.begin(), h.list.end(), [hook, context](const MessageHook &entry) {
+        return entry.hook == hook && entry.context == context;
+    });
+    if (found == h.list.end()) {
+        return FALSE;
+    }
+    h.list.erase(found);
+    return TRUE;
+}
+
+void Win32RunMessageHooks() {
+    if (t_InMessageHooks) {
+        return;
+    }
+    std::vector<MessageHook> mine;
+    {
+        MessageHooks &h = AllMessageHooks();
+        std::lock_guard<std::mutex> lock(h.lock);
+        DWORD thread = GetCurrentThreadId();
+        for (const MessageHook &entry : h.list) {
+            if (entry.thread == thread) {
+                mine.push_back(entry);
+            }
+        }
+    }
+    t_InMessageHooks = true;
+    for (const MessageHook &entry : mine) {
+        // A hook removed by an earlier one in this round is not called.
+        bool present;
+        {
+            MessageHooks &h = AllMessageHooks();
+            std::lock_guard<std::mutex> lock(h.lock);
+            present = std::any_of(h.list.begin(), h.list.end(), [&entry](const MessageHook &e) {
+                return e.hook == entry.hook && e.context == entry.context && e.thread == entry.thread;
+            });
+        }
+        if (present) {
+            entry.hook(entry.context);
+        }
+    }
+    t_InMessageHooks = false;
+}
+
 void Win32ResetPump() {
+    {
+        MessageHooks &h = AllMessageHooks();
+        std::lock_guard<std::mutex> lock(h.lock);
+        h.list.clear();
+    }
     Listeners &l = AllListeners();
     std::lock_guard<std::mutex> lock(l.lock);
     l.list.clear();

@@ -1,0 +1,89 @@
+// The DirectShow stand-in's test controls and the record behind them.
+#include "dshow_testctl.h"
+#include "dshow_internal.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace dshow {
+
+MovieSource *TestSourceOf(IUnknown *object);
+IDirectSoundBuffer *TestSoundOf(IUnknown *object);
+
+namespace {
+
+std::atomic<int> g_LiveGraphs{0};
+
+struct Record {
+    std::mutex lock;
+    std::vector<DShowTestPlay> plays;
+    DShowTestRunHook hook = nullptr;
+    void *context = nullptr;
+};
+
+Record &TheRecord() {
+    static Record record;
+    return record;
+}
+
+} // namespace
+
+void TestNoteGraph(int delta) { g_LiveGraphs += delta; }
+
+void TestNoteRun(const std::string &file) {
+    Record &r = TheRecord();
+    DShowTestRunHook hook;
+    void *context;
+    {
+        std::lock_guard<std::mutex> lock(r.lock);
+        r.plays.push_back(DShowTestPlay{file, 0, 0, FALSE});
+        hook = r.hook;
+        context = r.context;
+    }
+    if (hook) {
+        hook(file.c_str(), context);
+    }
+}
+
+void TestNoteStop(const std::string &file, int64_t current, int64_t stop) {
+    Record &r = TheRecord();
+    std::lock_guard<std::mutex> lock(r.lock);
+    for (auto play = r.plays.rbegin(); play != r.plays.rend(); ++play) {
+        if (play->file == file && !play->stopped) {
+            *play = DShowTestPlay{file, current, stop, TRUE};
+            return;
+        }
+    }
+}
+
+} // namespace dshow
+
+int DShowTestLiveGraphs(void) { return dshow::g_LiveGraphs.load(); }
+
+std::vector<DShowTestPlay> DShowTestPlays(void) {
+    dshow::Record &r = dshow::TheRecord();
+    std::lock_guard<std::mutex> lock(r.lock);
+    return r.plays;
+}
+
+void DShowTestSetRunHook(DShowTestRunHook hook, void *context) {
+    dshow::Record &r = dshow::TheRecord();
+    std::lock_guard<std::mutex> lock(r.lock);
+    r.hook = hook;
+    r.context = context;
+}
+
+BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs) {
+    dshow::MovieSource *source = dshow::TestSourceOf(graph);
+    return source && source->WaitDecoded(position, (int)timeoutMs) ? TRUE : FALSE;
+}
+
+IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph) { return dshow::TestSoundOf(graph); }
+
+void DShowTestReset(void) {
+    dshow::Record &r = dshow::TheRecord();
+    std::lock_guard<std::mutex> lock(r.lock);
+    r.plays.clear();
+    r.hook = nullptr;
+    r.context = nullptr;
+}

@@ -1,0 +1,250 @@
+// The COM and DirectShow stand-ins: object creation, interfaces, building a
+// graph for files that are and are not movies, positions on a stepped clock,
+// and the movie's sound in its DirectSound buffer.
+#include "dshow_fixture.h"
+
+#include "dsound.h"
+
+#include <math.h>
+
+#include <vector>
+
+namespace {
+
+const CLSID kUnknownClass = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+TEST(ComTest, CreationNeedsInitialisationAndAKnownInProcessClass) {
+    void *object = reinterpret_cast<void *>(1);
+    EXPECT_EQ(CO_E_NOTINITIALIZED,
+              CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &object));
+    EXPECT_EQ(nullptr, object);
+
+    ASSERT_EQ(S_OK, CoInitialize(nullptr));
+    EXPECT_EQ(S_FALSE, CoInitialize(nullptr));
+    IUnknown *outer = reinterpret_cast<IUnknown *>(&object);
+    struct Case {
+        const CLSID *clsid;
+        IUnknown *outer;
+        DWORD context;
+        HRESULT expected;
+    } cases[] = {
+        {&kUnknownClass, nullptr, CLSCTX_INPROC_SERVER, REGDB_E_CLASSNOTREG},
+        {&CLSID_FilterGraph, nullptr, 0x4 /* local server only */, REGDB_E_CLASSNOTREG},
+        {&CLSID_FilterGraph, outer, CLSCTX_INPROC_SERVER, CLASS_E_NOAGGREGATION},
+    };
+    for (const Case &c : cases) {
+        object = reinterpret_cast<void *>(1);
+        EXPECT_EQ(c.expected, CoCreateInstance(*c.clsid, c.outer, c.context, IID_IGraphBuilder, &object));
+        EXPECT_EQ(nullptr, object);
+    }
+    EXPECT_EQ(E_POINTER, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, nullptr));
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CO_E_NOTINITIALIZED,
+              CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &object));
+}
+
+using GraphTest = MovieTest;
+
+TEST_F(GraphTest, OneObjectAnswersEveryInterfaceAndSharesItsCount) {
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    const IID *iids[] = {&IID_IUnknown, &IID_IGraphBuilder, &IID_IMediaControl, &IID_IVideoWindow, &IID_IMediaSeeking};
+    std::vector<IUnknown *> held;
+    for (const IID *iid : iids) {
+        IUnknown *i = Query<IUnknown>(graph, *iid);
+        ASSERT_NE(nullptr, i);
+        held.push_back(i);
+    }
+    void *none = reinterpret_cast<void *>(1);
+    EXPECT_EQ(E_NOINTERFACE, graph->QueryInterface(kUnknownClass, &none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1, DShowTestLiveGraphs());
+    EXPECT_EQ(5u, graph->Release()) << "one count for the six references";
+    for (IUnknown *i : held) {
+        i->Release();
+    }
+    EXPECT_EQ(0, DShowTestLiveGraphs());
+}
+
+TEST_F(GraphTest, RenderFileRefusesWhatItCannotPlay) {
+    std::string text = Folder() + "/notes.mpg";
+    std::ofstream(text) << "This is a text file, not a movie.\n";
+    std::string empty = Folder() + "/empty.mpg";
+    std::ofstream{empty};
+    // The start of a real movie, cut before any picture.
+    std::string cut = Folder() + "/cut.mpg";
+    {
+        std::ifstream in(MoviePath(), std::ios::binary);
+        std::vector<char> head(40);
+        in.read(head.data(), (std::streamsize)head.size());
+        std::ofstream(cut, std::ios::binary).write(head.data(), (std::streamsize)head.size());
+    }
+    struct Case {
+        std::string path;
+        HRESULT expected;
+    } cases[] = {
+        {Folder() + "/missing.mpg", VFW_E_FILE_NOT_FOUND},
+        {Folder(), VFW_E_FILE_NOT_FOUND}, // a folder is no file
+        {text, VFW_E_UNSUPPORTED_STREAM},
+        {empty, VFW_E_UNSUPPORTED_STREAM},
+        {cut, VFW_E_UNSUPPORTED_STREAM},
+        {"", VFW_E_FILE_NOT_FOUND},
+    };
+    for (const Case &c : cases) {
+        IGraphBuilder *graph = NewGraph();
+        ASSERT_NE(nullptr, graph);
+        EXPECT_EQ(c.expected, graph->RenderFile(Wide(c.path).c_str(), nullptr)) << c.path;
+        // Nothing to run and no position without a file.
+        IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+        EXPECT_EQ(VFW_E_WRONG_STATE, control->Run());
+        control->Release();
+        IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+        LONGLONG position = 0;
+        EXPECT_EQ(VFW_E_WRONG_STATE, seeking->GetStopPosition(&position));
+        EXPECT_EQ(VFW_E_WRONG_STATE, seeking->GetCurrentPosition(&position));
+        seeking->Release();
+        graph->Release();
+    }
+}
+
+TEST_F(GraphTest, PositionsFollowTheClockAndMeetAtTheEnd) {
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    EXPECT_EQ(VFW_E_WRONG_STATE, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    LONGLONG stop = 0, current = -1;
+    Positions(graph, &stop, &current);
+    // Twelve frames at 25 a second: the container gives a little under half a second.
+    EXPECT_GT(stop, 3500000);
+    EXPECT_LE(stop, 5000000);
+    EXPECT_EQ(0, current);
+
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    EXPECT_EQ(S_OK, control->Run());
+    Win32TestAdvanceClock(100000); // 0.1 s
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(1000000, current);
+    Win32TestAdvanceClock((uint64_t)(stop / 10) - 100000 - 1);
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(stop - 10, current) << "one microsecond before the end";
+    Win32TestAdvanceClock(1);
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(stop, current);
+    Win32TestAdvanceClock(5000000);
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(stop, current) << "never past the end";
+
+    EXPECT_EQ(S_OK, control->Stop());
+    Win32TestAdvanceClock(100000);
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(stop, current) << "stopped where it was";
+    EXPECT_EQ(VFW_E_WRONG_STATE, control->Run()) << "a graph plays once";
+    control->Release();
+    graph->Release();
+
+    std::vector<DShowTestPlay> plays = DShowTestPlays();
+    ASSERT_EQ(1u, plays.size());
+    EXPECT_EQ(MoviePath(), plays[0].file);
+    EXPECT_TRUE(plays[0].stopped);
+    EXPECT_EQ(plays[0].stop, plays[0].current);
+}
+
+TEST_F(GraphTest, ReleasingARunningGraphStopsIt) {
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    control->Release();
+    EXPECT_EQ(0u, graph->Release());
+    std::vector<DShowTestPlay> plays = DShowTestPlays();
+    ASSERT_EQ(1u, plays.size());
+    EXPECT_TRUE(plays[0].stopped);
+    EXPECT_EQ(0, plays[0].current);
+}
+
+TEST_F(GraphTest, VideoWindowRefusesBadValues) {
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    IVideoWindow *video = Query<IVideoWindow>(graph, IID_IVideoWindow);
+    EXPECT_EQ(S_OK, video->put_AutoShow(OATRUE));
+    EXPECT_EQ(S_OK, video->put_AutoShow(OAFALSE));
+    EXPECT_EQ(E_INVALIDARG, video->put_AutoShow(1));
+    EXPECT_EQ(S_OK, video->SetWindowPosition(0, 0, 640, 480));
+    EXPECT_EQ(E_INVALIDARG, video->SetWindowPosition(0, 0, -1, 480));
+    video->Release();
+    graph->Release();
+}
+
+// The tone of the test movie (440 Hz at amplitude 8000) lies in the buffer at its time.
+TEST_F(GraphTest, SoundGoesIntoABufferAsSixteenBitPcm) {
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    IDirectSoundBuffer *buffer = DShowTestSoundBuffer(graph);
+    ASSERT_NE(nullptr, buffer);
+    // Let the decoder run to the end: take the pictures as they come due.
+    for (int step = 0; step < 20; ++step) {
+        DShowTestWaitDecoded(graph, (LONGLONG)step * 400000, 5000);
+        Win32TestAdvanceClock(40000);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    }
+    ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 5000));
+
+    WAVEFORMATEX format{};
+    ASSERT_EQ(DS_OK, buffer->GetFormat(&format, sizeof(format), nullptr));
+    EXPECT_EQ(WAVE_FORMAT_PCM, format.wFormatTag);
+    EXPECT_EQ(16, format.wBitsPerSample);
+    EXPECT_EQ(2, format.nChannels);
+    EXPECT_EQ(44100u, format.nSamplesPerSec);
+    DSoundTestBufferState state{};
+    ASSERT_TRUE(DSoundTestGetBufferState(buffer, &state));
+    EXPECT_TRUE(state.playing);
+
+    // 0.1 s to 0.3 s: well inside the sound, away from the encoder's start-up.
+    void *p1 = nullptr, *p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    ASSERT_EQ(DS_OK, buffer->Lock(4410 * 4, 8820 * 4, &p1, &n1, &p2, &n2, 0));
+    const int16_t *s = static_cast<const int16_t *>(p1);
+    double sum = 0;
+    int crossings = 0;
+    for (DWORD i = 0; i < n1 / 4; ++i) {
+        sum += (double)s[2 * i] * s[2 * i];
+        EXPECT_NEAR(s[2 * i], s[2 * i + 1], 64) << "both sides carry the tone";
+        if (i > 0 && (s[2 * i - 2] < 0) != (s[2 * i] < 0)) {
+            ++crossings;
+        }
+    }
+    buffer->Unlock(p1, n1, p2, n2);
+    double rms = sqrt(sum / (n1 / 4));
+    EXPECT_NEAR(8000 / sqrt(2.0), rms, 400);
+    EXPECT_NEAR(2 * 440 * 0.2, crossings, 4) << "440 crossings up and down a second";
+
+    control->Stop();
+    control->Release();
+    graph->Release();
+}
+
+TEST_F(GraphTest, WithoutASoundDeviceTheMovieStillPlays) {
+    DSoundTestFailDeviceCreation(TRUE);
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    EXPECT_EQ(nullptr, DShowTestSoundBuffer(graph));
+    Win32TestAdvanceClock(1000000);
+    LONGLONG stop = 0, current = 0;
+    Positions(graph, &stop, &current);
+    EXPECT_EQ(stop, current);
+    control->Stop();
+    control->Release();
+    graph->Release();
+}
+
+} // namespace
