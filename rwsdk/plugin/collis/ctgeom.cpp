@@ -13,7 +13,7 @@
 #include "rpcollis.h"
 
 #include "ctbuild.h"
-#include "rtintsec.h"
+#include "ctquery.h"
 
 namespace
 {
@@ -27,58 +27,20 @@ struct TriangleQuery
     RwV3d *vertices;              /* morph target 0, or an atomic query's blend */
     const RpTriangle *triangles;
     const RwUInt16 *map;          /* the tree's sort map, when a tree is walked */
-    RwInt32 type;                 /* rpINTERSECTLINE, rpINTERSECTSPHERE or rpINTERSECTBOX */
-    RwV3d start;                  /* line */
-    RwV3d delta;
-    RwSphere sphere;              /* sphere */
-    RwReal recipRadius;
-    RwBBox box;                   /* box, or the sphere's bounds */
+    RpCollPrimitive primitive;
 };
-
-RwV3d FaceNormal(const RwV3d &v0, const RwV3d &v1, const RwV3d &v2)
-{
-    const RwV3d a{v1.x - v0.x, v1.y - v0.y, v1.z - v0.z};
-    const RwV3d b{v2.x - v0.x, v2.y - v0.y, v2.z - v0.z};
-    RwV3d n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    const RwReal scale = _rwInvSqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    n.x *= scale;
-    n.y *= scale;
-    n.z *= scale;
-    return n;
-}
 
 /* Tests one triangle and reports a hit; false when the callback stopped the query. */
 bool TestTriangle(TriangleQuery &q, RwInt32 index)
 {
     const RpTriangle &triangle = q.triangles[index];
-    RwV3d *v0 = &q.vertices[triangle.vertIndex[0]];
-    RwV3d *v1 = &q.vertices[triangle.vertIndex[1]];
-    RwV3d *v2 = &q.vertices[triangle.vertIndex[2]];
     RpCollisionTriangle found;
-    RwReal distance = 0.0f;
-    if (q.type == rpINTERSECTLINE)
-    {
-        if (!RtIntersectionLineTriangle(&q.start, &q.delta, v0, v1, v2, &distance))
-            return true;
-        found.normal = FaceNormal(*v0, *v1, *v2);
-    }
-    else if (q.type == rpINTERSECTSPHERE)
-    {
-        if (!RtIntersectionSphereTriangle(&q.sphere, v0, v1, v2, &found.normal, &distance))
-            return true;
-        distance *= q.recipRadius;
-    }
-    else
-    {
-        if (!RtIntersectionBBoxTriangle(&q.box, v0, v1, v2))
-            return true;
-        found.normal = FaceNormal(*v0, *v1, *v2);
-    }
-    found.point = *v0;
+    RwReal distance;
+    if (!_rpCollPrimitiveTestTriangle(&q.primitive, &q.vertices[triangle.vertIndex[0]],
+                                      &q.vertices[triangle.vertIndex[1]], &q.vertices[triangle.vertIndex[2]], &found,
+                                      &distance))
+        return true;
     found.index = index;
-    found.vertices[0] = v0;
-    found.vertices[1] = v1;
-    found.vertices[2] = v2;
     return q.callBack(q.intersection, &found, distance, q.data) != nullptr;
 }
 
@@ -106,44 +68,17 @@ void RunQuery(TriangleQuery &q, RwInt32 numTriangles, const RpCollisionData *col
         return;
     }
     q.map = collisionData->triangleMap;
-    if (q.type == rpINTERSECTLINE)
+    if (q.primitive.type == rpINTERSECTLINE)
     {
-        const RwLine line{q.start, {q.start.x + q.delta.x, q.start.y + q.delta.y, q.start.z + q.delta.z}};
         RwReal grad[6];
-        _rpCollBSPTreeLineGradients(&line, grad);
-        _rpCollBSPTreeForAllLineLeafNodeIntersections(collisionData->tree, &line, grad, LeafTriangles, &q);
+        _rpCollBSPTreeLineGradients(&q.primitive.line, grad);
+        _rpCollBSPTreeForAllLineLeafNodeIntersections(collisionData->tree, &q.primitive.line, grad, LeafTriangles,
+                                                      &q);
     }
     else
     {
-        _rpCollBSPTreeForAllBoxLeafNodeIntersections(collisionData->tree, &q.box, LeafTriangles, &q);
+        _rpCollBSPTreeForAllBoxLeafNodeIntersections(collisionData->tree, &q.primitive.box, LeafTriangles, &q);
     }
-}
-
-void SetLine(TriangleQuery &q, const RwLine &line)
-{
-    q.type = rpINTERSECTLINE;
-    q.start = line.start;
-    q.delta = {line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
-}
-
-void SetSphere(TriangleQuery &q, const RwSphere &sphere)
-{
-    q.type = rpINTERSECTSPHERE;
-    q.sphere = sphere;
-    q.recipRadius = 1.0f / sphere.radius;
-    const RwReal r = sphere.radius;
-    q.box.sup = {sphere.center.x + r, sphere.center.y + r, sphere.center.z + r};
-    q.box.inf = {sphere.center.x - r, sphere.center.y - r, sphere.center.z - r};
-}
-
-void InvalidIntersection()
-{
-    RWPLUGINERROR(rwID_COLLISPLUGIN, _rpCollisErrorString, E_RP_COLLIS_INV_INTERSECTION);
-}
-
-void NullPointer()
-{
-    RWPLUGINERROR(rwID_COLLISPLUGIN, _rpCollisErrorString, E_RW_NULLP);
 }
 
 /* Morph target positions an atomic query tests: a target's own array, or a blend written to
@@ -247,25 +182,25 @@ RpGeometry *RpCollisionGeometryForAllIntersections(RpGeometry *geometry, RpInter
     switch (intersection->type)
     {
     case rpINTERSECTLINE:
-        SetLine(q, intersection->t.line);
+        _rpCollPrimitiveSetLine(&q.primitive, &intersection->t.line);
         break;
     case rpINTERSECTSPHERE:
-        SetSphere(q, intersection->t.sphere);
+        _rpCollPrimitiveSetSphere(&q.primitive, &intersection->t.sphere);
         break;
     case rpINTERSECTBOX:
-        q.type = rpINTERSECTBOX;
-        q.box = intersection->t.box;
+        _rpCollPrimitiveSetBox(&q.primitive, &intersection->t.box);
         break;
     case rpINTERSECTATOMIC:
         if (!intersection->t.object)
         {
-            NullPointer();
+            _rpCollReportError(E_RW_NULLP);
             return nullptr;
         }
-        SetSphere(q, *RpAtomicGetWorldBoundingSphere(static_cast<RpAtomic *>(intersection->t.object)));
+        _rpCollPrimitiveSetSphere(&q.primitive,
+                                  RpAtomicGetWorldBoundingSphere(static_cast<RpAtomic *>(intersection->t.object)));
         break;
     default:
-        InvalidIntersection();
+        _rpCollReportError(E_RP_COLLIS_INV_INTERSECTION);
         return nullptr;
     }
     RWASSERT(geometry->numMorphTargets == 1);
@@ -287,12 +222,12 @@ RpAtomic *RpAtomicForAllIntersections(RpAtomic *atomic, RpIntersection *intersec
     const RwInt32 type = intersection->type;
     if (type != rpINTERSECTLINE && type != rpINTERSECTSPHERE && type != rpINTERSECTATOMIC)
     {
-        InvalidIntersection();
+        _rpCollReportError(E_RP_COLLIS_INV_INTERSECTION);
         return nullptr;
     }
     if (type == rpINTERSECTATOMIC && !intersection->t.object)
     {
-        NullPointer();
+        _rpCollReportError(E_RW_NULLP);
         return nullptr;
     }
     RwFrame *frame = RpAtomicGetFrame(atomic);
@@ -300,7 +235,7 @@ RpAtomic *RpAtomicForAllIntersections(RpAtomic *atomic, RpIntersection *intersec
     if (!frame || !geometry)
     {
         RWMESSAGE("RpAtomicForAllIntersections: the atomic needs a frame and a geometry");
-        NullPointer();
+        _rpCollReportError(E_RW_NULLP);
         return nullptr;
     }
     RWASSERTRET(GeometryHasPositions(geometry), static_cast<RpAtomic *>(nullptr));
@@ -316,7 +251,7 @@ RpAtomic *RpAtomicForAllIntersections(RpAtomic *atomic, RpIntersection *intersec
         RwLine line;
         RwV3dTransformPoints(&line.start, &intersection->t.line.start, 1, &inverse);
         RwV3dTransformPoints(&line.end, &intersection->t.line.end, 1, &inverse);
-        SetLine(q, line);
+        _rpCollPrimitiveSetLine(&q.primitive, &line);
     }
     else
     {
@@ -327,7 +262,7 @@ RpAtomic *RpAtomicForAllIntersections(RpAtomic *atomic, RpIntersection *intersec
         RwSphere sphere;
         RwV3dTransformPoints(&sphere.center, &world->center, 1, &inverse);
         sphere.radius = world->radius * RwV3dLength(RwMatrixGetAt(&inverse));
-        SetSphere(q, sphere);
+        _rpCollPrimitiveSetSphere(&q.primitive, &sphere);
     }
 
     if (geometry->numMorphTargets == 1)

@@ -164,3 +164,18 @@ RpWorld *RpCollisionWorldDestroyData(RpWorld *world);
 RwBool RpCollisionWorldQueryData(RpWorld *world);
 /* Moves every sector's tree by the negated world origin when the origin is not zero; TRUE. */
 RwBool _rpCollisionWorldRemoveOffset(RpWorld *world);
+/* Calls back for each world sector the primitive reaches (a line's sectors from its start
+ * towards its end). The world, or null for an unsupported type or a sector tree deeper than
+ * the walks' 64-entry stacks. */
+RpWorld *RpWorldForAllWorldSectorIntersections(RpWorld *world, RpIntersection *intersection,
+                                               RpIntersectionCallBackWorldSector callBack, void *data);
+/* Calls back for each polygon the primitive (line, sphere, box or atomic) touches, searching
+ * only sectors with collision data; a line's distance is its parameter along the whole line.
+ * The world, or null as above (a point is unsupported). */
+RpWorld *RpCollisionWorldForAllIntersections(RpWorld *world, RpIntersection *intersection,
+                                             RpIntersectionCallBackWorldTriangle callBack, void *data);
+/* Calls back once for each atomic with rpATOMICCOLLISIONTEST whose world bounding sphere the
+ * primitive touches, with the sector it was first met in. The world, or null as above, and
+ * for a query started from inside another one's callback. */
+RpWorld *RpWorldForAllAtomicIntersections(RpWorld *world, RpIntersection *intersection,
+                                          RpIntersectionCallBackAtomic callBack, void *data);

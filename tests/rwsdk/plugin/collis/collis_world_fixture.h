@@ -175,3 +175,23 @@ inline RpIntersection BoxIntersection(const RwV3d &inf, const RwV3d &sup)
 }
 
 } // namespace ostelin::test
+
+namespace ostelin::test
+{
+
+// A world description over the mesh's triangles: planes on random axes through the median of
+// the triangles' centres, down to `depth` planes or fewer than eight triangles, each side's
+// value the extreme coordinate of its triangles (so straddlers make the sides overlap); each
+// sector holds its triangles with vertices of its own.
+WorldDesc RandomWorld(const Mesh &mesh, int depth, Random &random);
+
+// Every (sector, polygon) of the world, for brute-force loops.
+struct WorldPolygon
+{
+    RpWorldSector *sector;
+    RwInt32 index;
+};
+std::vector<WorldPolygon> AllPolygons(RpWorld *world);
+std::vector<RpWorldSector *> AllSectors(RpWorld *world);
+
+} // namespace ostelin::test
