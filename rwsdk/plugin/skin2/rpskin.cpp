@@ -53,8 +53,25 @@ RwBool ToonPluginIsAttached(void)
     return RwEngineGetPluginOffset(rwID_TOONPLUGIN) >= 0;
 }
 
+/* Frees a skin's blocks and record; a geometry it is set on is left without it. */
+void ReleaseSkin(RpSkin *skin)
+{
+    if (skin->geometry && *RPSKINGEOMETRYGETDATA(skin->geometry) == skin)
+        *RPSKINGEOMETRYGETDATA(skin->geometry) = nullptr;
+    _rpSkinSplitDataDestroy(skin);
+    if (skin->dataBlock)
+        RwFree(skin->dataBlock);
+    rwLinkListRemoveLLLink(&skin->inModuleLink);
+    RwFreeListFree(_rpSkinGlobals.freeList, skin);
+}
+
 void ReleaseModule(void)
 {
+    if (_rpSkinGlobals.freeList)
+    {
+        while (!rwLinkListEmpty(&_rpSkinGlobals.liveSkins))
+            ReleaseSkin(rwLLLinkGetData(rwLinkListGetFirstLLLink(&_rpSkinGlobals.liveSkins), RpSkin, inModuleLink));
+    }
     if (_rpSkinGlobals.matrixCache.unaligned)
         RwFree(_rpSkinGlobals.matrixCache.unaligned);
     _rpSkinGlobals.matrixCache = {};
@@ -84,6 +101,7 @@ RwBool OpenModule(void)
         return FALSE;
     }
 
+    rwLinkListInitialize(&_rpSkinGlobals.liveSkins);
     _rpSkinGlobals.freeList = RwFreeListCreateAndPreallocateSpace(static_cast<RwInt32>(sizeof(RpSkin)),
                                                                   g_FreeListEntries, 4, g_FreeListBlocks, nullptr);
     RWASSERTM(_rpSkinGlobals.freeList, "NULL != _rpSkinGlobals.freeList");
@@ -363,6 +381,7 @@ RpSkin *_rpSkinCreate(RwInt32 numVertices, RwInt32 numBones, RwInt32 numUsedBone
         RwFreeListFree(_rpSkinGlobals.freeList, skin);
         return nullptr;
     }
+    rwLinkListAddLLLink(&_rpSkinGlobals.liveSkins, &skin->inModuleLink);
     std::memset(skin->dataBlock, 0, blockBytes);
 
     auto *base = static_cast<RwUInt8 *>(skin->dataBlock);
@@ -404,13 +423,8 @@ RpSkin *RpSkinDestroy(RpSkin *skin)
     RWAPIFUNCTION();
     RWASSERT(0 < _rpSkinGlobals.module.numInstances);
     RWASSERTRET(NULL != skin, nullptr);
-    if (skin->geometry && *RPSKINGEOMETRYGETDATA(skin->geometry) == skin)
-        *RPSKINGEOMETRYGETDATA(skin->geometry) = nullptr;
-    _rpSkinSplitDataDestroy(skin);
-    if (skin->dataBlock)
-        RwFree(skin->dataBlock);
     RWASSERTRET(_rpSkinGlobals.freeList, nullptr);
-    RwFreeListFree(_rpSkinGlobals.freeList, skin);
+    ReleaseSkin(skin);
     return nullptr;
 }
 

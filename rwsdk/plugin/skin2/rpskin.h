@@ -15,7 +15,8 @@
  * of them. Skinned atomics read from streams are put on the skin pipeline. On
  * this 64-bit engine both extensions hold a pointer; the skin also remembers,
  * in memory only, the vertex count it was made for and the geometry it is set
- * on (a skin has one owner). */
+ * on (a skin has one owner). Skins still alive when the module closes are
+ * released then, and their geometries left without them. */
 #pragma once
 
 #include "rphanim.h"
@@ -78,6 +79,7 @@ struct RpSkin
     void *dataBlock;          /* used list, matrices, indices and weights in one allocation */
     RwInt32 numVertices;      /* the vertex count the skin was made for */
     RpGeometry *geometry;     /* the geometry the skin is set on (its owner), or null */
+    RwLLLink inModuleLink;    /* in the module's list of live skins, released at its last close */
 };
 
 /* --- Plug-in --- */

@@ -31,6 +31,7 @@ struct rpSkinGlobals
     RwInt32 atomicOffset;
     RwInt32 geometryOffset;
     RwFreeList *freeList;
+    RwLinkList liveSkins;                           /* every skin made and not destroyed */
     rpSkinMatrixCache matrixCache;
     struct
     {

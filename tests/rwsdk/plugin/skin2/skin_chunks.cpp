@@ -60,7 +60,7 @@ std::vector<RwUInt8> SkinPayload(const SkinDesc &skin)
         break;
     case SkinForm::OlderAtomic:
     {
-        const RwInt32 count = skin.olderAtomicBones >= 0 ? skin.olderAtomicBones : skin.numBones;
+        const RwInt32 count = skin.setOlderAtomicBones ? skin.olderAtomicBones : skin.numBones;
         out.U32(static_cast<RwUInt32>(count)).U32(0x12345678u);
         vertices();
         for (RwInt32 i = 0; i < count; i++)

@@ -29,7 +29,8 @@ struct SkinDesc
     std::vector<std::array<RwUInt8, 4>> bones; // per vertex
     std::vector<std::array<RwReal, 4>> weights;
     std::vector<std::array<RwUInt32, 16>> matrices;  // raw words; identity when fewer than numBones
-    RwInt32 olderAtomicBones = -1;             // the older atomic form's count word; -1: numBones
+    bool setOlderAtomicBones = false;          // the older atomic form's count word: numBones unless set
+    RwInt32 olderAtomicBones = 0;
     // Split data (current form).
     RwInt32 splitBoneLimit = 0, splitMeshes = 0, splitRuns = 0;
     std::vector<RwUInt8> splitBlock;           // written as given after the three words

@@ -75,6 +75,18 @@ TEST_F(SkinPluginTest, ClosingMoreOftenThanOpenedIsRefused)
     EXPECT_EQ(_rpSkinGlobals.module.numInstances, 1);
 }
 
+TEST_F(SkinPluginTest, SkinsStillAliveAtTheLastCloseAreReleasedAndTheirGeometriesForgetThem)
+{
+    static int instance = 0;
+    RpGeometry *geometry = MakeGeometry(1);
+    RpSkinGeometrySetSkin(geometry, MakeSkin({{1, 0, 0, 0}}, {{0, 0, 0, 0}}, 1));
+    MakeSkin({{1, 0, 0, 0}}, {{0, 0, 0, 0}}, 1);  // on no geometry
+    _rpSkinClose(&instance, 0, 0);
+    EXPECT_EQ(*RPSKINGEOMETRYGETDATA(geometry), nullptr);
+    _rpSkinOpen(&instance, 0, 0);
+    RpGeometryDestroy(geometry);
+}
+
 TEST_F(SkinPluginTest, AFailedAllocationFailsTheOpenWithNothingLeft)
 {
     static int instance = 0;
