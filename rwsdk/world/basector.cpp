@@ -32,14 +32,6 @@ void *_rpSectorClose(void *instance, RwInt32 offset, RwInt32 size)
     return instance;
 }
 
-/* Drawing sectors comes with world rendering; until a renderer replaces it a sector draws
- * nothing and the walk goes on. */
-RpWorldSector *_rpSectorDefaultRenderCallBack(RpWorldSector *sector)
-{
-    RWFUNCTION();
-    return sector;
-}
-
 RwInt32 RpWorldSectorGetNumVertices(const RpWorldSector *sector)
 {
     RWAPIFUNCTION();

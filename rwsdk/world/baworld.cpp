@@ -22,13 +22,29 @@ constexpr RwInt32 kWorldRegEntriesPerBlock = 8;
 
 /* --- Destruction --- */
 
+void SectorDestroyAtomicTies(RwLinkList *list)
+{
+    while (!rwLinkListEmpty(list))
+    {
+        RpTie *tie = rwLLLinkGetData(rwLinkListGetFirstLLLink(list), RpTie, inSectorLink);
+        WorldAtomicExt *ext = WORLDATOMICEXT(tie->atomic);
+        ext->world = nullptr;
+        _rpTieDestroy(tie);
+    }
+}
+
 void SectorDeinstance(RpWorldSector *sector)
 {
     if (sector->repEntry)
         RwResourcesFreeResEntry(sector->repEntry);
     sector->repEntry = nullptr;
-    /* The ties to atomics and lights are the world objects' own; they are destroyed with
-     * them before the sector goes (the world's objects are removed first). */
+    /* Lights and clumps have left the world by now; what is still tied is an atomic added on its
+     * own, which leaves the world with its ties. */
+    SectorDestroyAtomicTies(&sector->collAtomicsInWorldSector);
+    SectorDestroyAtomicTies(&sector->noCollAtomicsInWorldSector);
+    RwLinkList *lights = &sector->lightsInWorldSector;
+    while (!rwLinkListEmpty(lights))
+        _rpLightTieDestroy(rwLLLinkGetData(rwLinkListGetFirstLLLink(lights), RpLightTie, inSectorLink));
     _rwPluginRegistryDeInitObject(&sectorTKList, sector);
 }
 
@@ -289,23 +305,15 @@ RpWorld *RpWorldForAllMaterials(RpWorld *world, RpMaterialCallBack callback, voi
 namespace
 {
 
-/* Takes a light or clump out of the world's lists (its ties to sectors go with it once
- * objects are tied to sectors). */
-RpLight *WorldRemoveLight(RpLight *light, void *)
+RpLight *WorldRemoveLight(RpLight *light, void *world)
 {
-    rwLinkListRemoveLLLink(&light->inWorldLink);
-    rwLLLinkInitialize(&light->inWorldLink);
+    RpWorldRemoveLight(static_cast<RpWorld *>(world), light);
     return light;
 }
 
-RpClump *WorldRemoveClump(RpClump *clump, void *data)
+RpClump *WorldRemoveClump(RpClump *clump, void *world)
 {
-    auto *world = static_cast<RpWorld *>(data);
-    if (world->currentClumpLink == &clump->inWorldLink)
-        world->currentClumpLink = rwLLLinkGetNext(&clump->inWorldLink);
-    rwLinkListRemoveLLLink(&clump->inWorldLink);
-    rwLLLinkInitialize(&clump->inWorldLink);
-    world->numClumpsInWorld--;
+    RpWorldRemoveClump(static_cast<RpWorld *>(world), clump);
     return clump;
 }
 
@@ -403,7 +411,7 @@ RwBool RpWorldDestroy(RpWorld *world)
     if (!rwLinkListEmpty(&world->lightList) || !rwLinkListEmpty(&world->directionalLightList))
     {
         RWMESSAGE("Lights still exist in the world when world was destroyed");
-        RpWorldForAllLights(world, WorldRemoveLight, nullptr);
+        RpWorldForAllLights(world, WorldRemoveLight, world);
     }
     if (!rwLinkListEmpty(&world->clumpList))
     {
@@ -411,6 +419,8 @@ RwBool RpWorldDestroy(RpWorld *world)
         RpWorldForAllClumps(world, WorldRemoveClump, world);
     }
 
+    if (RWSRCGLOBAL(curWorld) == world)
+        RWSRCGLOBAL(curWorld) = nullptr;
     _rpWorldUnregisterWorld(world);
     RpWorldLock(world);
     _rpMaterialListDeinitialize(&world->matList);

@@ -132,7 +132,8 @@ typedef RpWorld *(*RpWorldCallBack)(RpWorld *world, void *data);
 // (E_RW_NOMEM, a failing plug-in constructor or a failing unlock), nothing left behind.
 RpWorld *RpWorldCreate(RwBBox *boundingBox);
 // Removes lights and clumps still in it (reporting each kind), unregisters it, releases its
-// materials, destroys its sectors and frees it; TRUE.
+// materials, destroys its sectors with their ties and frees it; TRUE. Cameras must be removed
+// first.
 RwBool RpWorldDestroy(RpWorld *world);
 // Destroys every sector's meshes; the world.
 RpWorld *RpWorldLock(RpWorld *world);
@@ -170,6 +171,19 @@ RpWorld *RpWorldGetSectorPipeline(RpWorld *world, RxPipeline **pipeline);
 RpWorldSector *RpWorldSectorSetPipeline(RpWorldSector *sector, RxPipeline *pipeline);
 RpWorldSector *RpWorldSectorGetPipeline(RpWorldSector *sector, RxPipeline **pipeline);
 
+// --- Rendering ---
+// Draws the sectors in the current camera's view and the atomics tied to them; the world. Refused
+// (nothing drawn) outside an update of a camera in this world.
+RpWorld *RpWorldRender(RpWorld *world);
+// The current world's sector render callback on the sector; null without a current world.
+RpWorldSector *RpWorldSectorRender(RpWorldSector *sector);
+// 1 front to back, 2 back to front (any other value draws like 1).
+RpWorld *RpWorldSetRenderOrder(RpWorld *world, RwInt32 renderOrder);
+RwInt32 RpWorldGetRenderOrder(const RpWorld *world);
+// Builds every sector's platform instance without drawing (the world is current meanwhile) and
+// marks the world rpWORLDNATIVE; a native world is left alone. TRUE.
+RwBool RpWorldInstance(RpWorld *world);
+
 // --- Plug-ins of worlds and of world sectors ---
 RwInt32 RpWorldRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
@@ -195,7 +209,8 @@ void _rpWorldRegisterWorld(RpWorld *world, RwUInt32 memorySize);
 void _rpWorldUnregisterWorld(RpWorld *world);
 RwBool _rpWorldFindBBox(RpWorld *world, RwBBox *boundingBox);
 RpWorld *_rpWorldSetupSectorBoundingBoxes(RpWorld *world);
-// What the default sector render callback draws with.
+// The default sector render callback: a sector with polygons executes its own pipeline, else the
+// current world's, else the default sector pipeline; null when that fails or there is none.
 RpWorldSector *_rpSectorDefaultRenderCallBack(RpWorldSector *sector);
 // The registries (the stream reader sizes and fills records with them).
 extern RwPluginRegistry worldTKList;

@@ -51,7 +51,13 @@ const AttachRow g_AttachRows[] = {
     {kModules, FALSE,
      [] { return RwEngineRegisterPlugin(_rpBinaryWorldModuleDataSize, rwID_BINWORLDMODULE, _rpBinaryWorldOpen,
                                         _rpBinaryWorldClose); }},
-    // The geometry's bin-mesh sub-chunk: no data, stream callbacks only.
+    // The world-object module, then the world extensions of cameras, atomics, clumps and lights.
+    {kWorldObjects, FALSE, [] { return _rpWorldObjRegisterModule(); }},
+    {kWorldObjects, FALSE, [] { return _rpWorldObjRegisterCameraExtension(); }},
+    {kWorldObjects, FALSE, [] { return _rpWorldObjRegisterAtomicExtension(); }},
+    {kWorldObjects, FALSE, [] { return _rpWorldObjRegisterClumpExtension(); }},
+    {kWorldObjects, FALSE, [] { return _rpWorldObjRegisterLightExtension(); }},
+    // The bin-mesh sub-chunks of geometries and sectors: no data, stream callbacks only.
     {kWorldObjects, FALSE,
      [] {
          const RwInt32 offset = RpGeometryRegisterPlugin(0, rwID_BINMESHPLUGIN, nullptr, nullptr, nullptr);
@@ -60,25 +66,6 @@ const AttachRow g_AttachRows[] = {
          return RpGeometryRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadGeometryMesh, _rpWriteGeometryMesh,
                                                _rpSizeGeometryMesh);
      }},
-    // The atomic's right-to-render sub-chunk: no data, stream callbacks only.
-    {kWorldObjects, FALSE,
-     [] {
-         const RwInt32 offset = RpAtomicRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
-         if (offset < 0)
-             return offset;
-         return RpAtomicRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadAtomicRights, _rpWriteAtomicRights,
-                                             _rpSizeAtomicRights);
-     }},
-    // The material's right-to-render sub-chunk: no data, stream callbacks only.
-    {kWorldObjects, FALSE,
-     [] {
-         const RwInt32 offset = RpMaterialRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
-         if (offset < 0)
-             return offset;
-         return RpMaterialRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadMaterialRights, _rpWriteMaterialRights,
-                                               _rpSizeMaterialRights);
-     }},
-    // The sector's bin-mesh sub-chunk, and the right-to-render sub-chunks of worlds and sectors.
     {kWorldObjects, FALSE,
      [] {
          const RwInt32 offset = RpWorldSectorRegisterPlugin(0, rwID_BINMESHPLUGIN, nullptr, nullptr, nullptr);
@@ -86,6 +73,15 @@ const AttachRow g_AttachRows[] = {
              return offset;
          return RpWorldSectorRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadSectorMesh, _rpWriteSectorMesh,
                                                   _rpSizeSectorMesh);
+     }},
+    // The right-to-render sub-chunks of atomics, worlds, sectors and materials: no data.
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpAtomicRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpAtomicRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadAtomicRights, _rpWriteAtomicRights,
+                                             _rpSizeAtomicRights);
      }},
     {kWorldObjects, FALSE,
      [] {
@@ -102,6 +98,14 @@ const AttachRow g_AttachRows[] = {
              return offset;
          return RpWorldSectorRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadSectRights, _rpWriteSectRights,
                                                   _rpSizeSectRights);
+     }},
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpMaterialRegisterPlugin(0, rwID_RIGHTTORENDER, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpMaterialRegisterPluginStream(rwID_RIGHTTORENDER, _rpReadMaterialRights, _rpWriteMaterialRights,
+                                               _rpSizeMaterialRights);
      }},
     {kPipeAttach, FALSE, [] { return Succeeded(_rpWorldPipeAttach()); }},
     // Clump membership of cameras, then of lights.

@@ -57,3 +57,4 @@ const RwChar *WorldDebugErrorText(RwInt32 code, ...);
 #include "balight.h"
 #include "baclump.h"
 #include "baworld.h"
+#include "baworldobj.h"

@@ -136,3 +136,76 @@ struct rpWorldGlobals
 // keeps a stack of rpWORLDMAXBSPDEPTH + 1 entries: a deeper path is reported and the walk
 // stops there, giving FALSE; TRUE otherwise (whether or not visit stopped it).
 RwBool _rpWorldWalkLeaves(RpSector *root, bool (*visit)(RpWorldSector *sector, void *data), void *data);
+
+// --- World objects ---
+extern RwModuleInfo _rpWorldObjModule;
+
+// The world-object module's data in the instance block.
+struct rpWorldObjGlobals
+{
+    RwFreeList *tieFreeList;        // RpTie records; its header is static in the module
+    RwFreeList *lightTieFreeList;   // RpLightTie records; likewise
+    RwUInt32 clumpFrustumStamp;     // advanced by every RwCameraForAllClumpsInFrustum
+};
+
+#define RPWORLDOBJGLOBAL(var) (RWMODULEGLOBAL(rpWorldObjGlobals, _rpWorldObjModule)->var)
+
+// The world extensions of the four object types (plug-in id 0x509).
+struct WorldAtomicExt
+{
+    RpWorld *world;                          // null when in none
+    RwObjectHasFrameSyncFunction oldSync;    // the atomic's sync callback before the world's
+};
+
+struct WorldClumpExt
+{
+    RpWorld *world;
+    RwUInt32 frustumStamp;   // clumpFrustumStamp when a frustum walk last reported the clump
+};
+
+struct WorldLightExt
+{
+    RpWorld *world;
+    RwObjectHasFrameSyncFunction oldSync;
+};
+
+struct WorldCameraExt
+{
+    RpWorldSector **frustumSectors;   // in drawing order; null while there is no list
+    RwInt32 frustumSectorSpace;       // capacity in entries
+    RwInt32 numFrustumSectors;        // entries in use
+    RpWorld *world;
+    RwCameraBeginUpdateFunc oldBeginUpdate;
+    RwCameraEndUpdateFunc oldEndUpdate;
+    RwObjectHasFrameSyncFunction oldSync;
+};
+
+// Offsets of the extensions (set by their registrations).
+extern RwInt32 _rpWorldAtomicExtOffset;
+extern RwInt32 _rpWorldClumpExtOffset;
+extern RwInt32 _rpWorldLightExtOffset;
+extern RwInt32 _rpWorldCameraExtOffset;
+
+// An object's extension (the registrations must have succeeded).
+template <typename Ext> inline Ext *_rpWorldObjExt(const void *object, RwInt32 offset)
+{
+    return reinterpret_cast<Ext *>(static_cast<RwUInt8 *>(const_cast<void *>(object)) + offset);
+}
+#define WORLDATOMICEXT(atomic) _rpWorldObjExt<WorldAtomicExt>((atomic), _rpWorldAtomicExtOffset)
+#define WORLDCLUMPEXT(clump) _rpWorldObjExt<WorldClumpExt>((clump), _rpWorldClumpExtOffset)
+#define WORLDLIGHTEXT(light) _rpWorldObjExt<WorldLightExt>((light), _rpWorldLightExtOffset)
+#define WORLDCAMERAEXT(camera) _rpWorldObjExt<WorldCameraExt>((camera), _rpWorldCameraExtOffset)
+
+// The registrations of the world-object module and of the world extensions, in attach order;
+// each gives the offset, negative when refused.
+RwInt32 _rpWorldObjRegisterModule(void);
+RwInt32 _rpWorldObjRegisterCameraExtension(void);
+RwInt32 _rpWorldObjRegisterAtomicExtension(void);
+RwInt32 _rpWorldObjRegisterClumpExtension(void);
+RwInt32 _rpWorldObjRegisterLightExtension(void);
+
+// Visits the world sectors under root that a box reaches (strictly past a plane's extents),
+// left before right, until visit gives false; a path deeper than the walks' stack is reported
+// and the walk stops. True unless visit stopped it.
+bool _rpWorldForAllSectorsInBox(RpSector *root, const RwBBox *box, bool (*visit)(RpWorldSector *sector, void *data),
+                                void *data);

@@ -350,12 +350,19 @@ TEST_P(WorldObjectTest, DestroyTakesClumpsAndLightsOutFirst)
     RwBBox box = Box(0.0f, 1.0f);
     RpWorld *world = RpWorldCreate(&box);
     RpClump *clump = RpClumpCreate();
+    RpClumpSetFrame(clump, RwFrameCreate());
+    RpAtomic *atomic = RpAtomicCreate();
+    RpAtomicSetFrame(atomic, RpClumpGetFrame(clump));
+    RpClumpAddAtomic(clump, atomic);
     RpLight *point = RpLightCreate(rpLIGHTTYPEPOINT);
+    RpLightSetFrame(point, RwFrameCreate());
     RpLight *ambient = RpLightCreate(rpLIGHTTYPEAMBIENT);
-    rwLinkListAddLLLink(&world->clumpList, &clump->inWorldLink);
-    world->numClumpsInWorld = 1;
-    rwLinkListAddLLLink(&world->lightList, &point->inWorldLink);
-    rwLinkListAddLLLink(&world->directionalLightList, &ambient->inWorldLink);
+    ASSERT_EQ(RpWorldAddClump(world, clump), world);
+    ASSERT_EQ(RpWorldAddLight(world, point), world);
+    ASSERT_EQ(RpWorldAddLight(world, ambient), world);
+    _rwFrameSyncDirty();
+    ASSERT_FALSE(rwLinkListEmpty(&atomic->sectorTies));
+    ASSERT_FALSE(rwLinkListEmpty(&point->sectorTies));
 
     std::vector<RpLight *> lights;
     RpWorldForAllLights(
@@ -375,9 +382,18 @@ TEST_P(WorldObjectTest, DestroyTakesClumpsAndLightsOutFirst)
     EXPECT_FALSE(rwLLLinkAttached(&clump->inWorldLink));
     EXPECT_FALSE(rwLLLinkAttached(&point->inWorldLink));
     EXPECT_FALSE(rwLLLinkAttached(&ambient->inWorldLink));
+    EXPECT_EQ(RpClumpGetWorld(clump), nullptr);
+    EXPECT_EQ(RpAtomicGetWorld(atomic), nullptr);
+    EXPECT_EQ(RpLightGetWorld(point), nullptr);
+    EXPECT_TRUE(rwLinkListEmpty(&atomic->sectorTies));
+    EXPECT_TRUE(rwLinkListEmpty(&point->sectorTies));
+    DebugRecorder::Get().Clear();
     RpClumpDestroy(clump);
+    RwFrame *lightFrame = RpLightGetFrame(point);
     RpLightDestroy(point);
+    RwFrameDestroy(lightFrame);
     RpLightDestroy(ambient);
+    EXPECT_TRUE(DebugRecorder::Get().Texts(rwDEBUGMESSAGE).empty());
 }
 
 TEST_P(WorldObjectTest, PipelineSlotsAndPluginRegistrationAfterOpen)
