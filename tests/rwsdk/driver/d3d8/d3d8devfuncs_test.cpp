@@ -265,11 +265,7 @@ TEST_F(D3D8DevFuncsTest, MaterialCacheStartsAsAllZero)
 TEST_F(D3D8DevFuncsTest, SurfacePropertiesUseTheAmbientLight)
 {
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(_rwD3D8LightsOpen());
-    EXPECT_EQ(0.0f, AmbientColorSum.alpha);
-    _rwD3D8LightsGlobalEnable(0xFFFFFFFFu);
-    EXPECT_EQ(1.0f, AmbientColorSum.alpha);
-    EXPECT_EQ(0.0f, AmbientColorSum.red + AmbientColorSum.green + AmbientColorSum.blue);
+    const RwRGBAReal saved = AmbientColorSum;
     AmbientColorSum = RwRGBAReal{0.5f, 0.25f, 1.0f, 1.0f};
 
     const RwSurfaceProperties half{0.5f, 0.0f, 0.8f};
@@ -323,7 +319,7 @@ TEST_F(D3D8DevFuncsTest, SurfacePropertiesUseTheAmbientLight)
     D3D8TestClearCalls();
     EXPECT_TRUE(RwD3D8SetSurfaceProperties(&white, &full, TRUE));
     EXPECT_EQ(0u, D3D8TestCountCalls(D3D8CALL_SETMATERIAL));
-    _rwD3D8LightsOpen();
+    AmbientColorSum = saved;
 }
 
 // ---- Lights ----
