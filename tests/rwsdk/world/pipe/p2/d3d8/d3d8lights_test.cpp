@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d3d8lights.h"
+#include "d3d8worldlights.h"
 #include "world_d3d8_fixture.h"
 
 namespace ostelin::test
@@ -389,6 +390,89 @@ TEST_F(LightsTest, AttenuationParamsAreTheLightsOwn)
     RpD3D8LightGetAttenuationParams(light, nullptr);
     RpD3D8LightSetAttenuationParams(nullptr, &params);
     EXPECT_EQ((std::vector<std::string>{"light && params", "light && params"}), DebugRecorder::Get().Texts(rwDEBUGASSERT));
+}
+
+} // namespace
+} // namespace ostelin::test
+
+namespace ostelin::test
+{
+namespace
+{
+
+// The current world's global lights: ambient ones summed, directional ones programmed, each
+// only when its flags share a bit with the mask; the device's ambient state says whether any did.
+TEST_F(LightsTest, GlobalLightsOfTheCurrentWorld)
+{
+    ASSERT_TRUE(Start());
+    RwBBox box{{10.0f, 10.0f, 10.0f}, {-10.0f, -10.0f, -10.0f}};
+    RpWorld *world = RpWorldCreate(&box);
+    ASSERT_NE(nullptr, world);
+    const auto ambientState = [] {
+        RwUInt32 value = 0xDEAD;
+        RwD3D8GetRenderState(D3DRS_AMBIENT, &value);
+        return value;
+    };
+
+    // No current world, then a world without lights.
+    AmbientColorSum = RwRGBAReal{0.5f, 0.5f, 0.5f, 0.5f};
+    RwD3D8SetRenderState(D3DRS_AMBIENT, 0x12345678u);
+    EXPECT_FALSE(_rwD3D8LightsGlobalEnable(rpLIGHTFLAGATOMICS));
+    EXPECT_EQ(0u, ambientState());
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 1}), (std::vector<float>{AmbientColorSum.red, AmbientColorSum.green,
+                                                                    AmbientColorSum.blue, AmbientColorSum.alpha}));
+    RWSRCGLOBAL(curWorld) = world;
+    RwD3D8SetRenderState(D3DRS_AMBIENT, 0x12345678u);
+    EXPECT_FALSE(_rwD3D8LightsGlobalEnable(rpLIGHTFLAGATOMICS));
+    EXPECT_EQ(0u, ambientState());
+
+    const auto globalLight = [&](RwInt32 type, RwUInt32 flags, RwRGBAReal colour) {
+        RpLight *light = Light(type);
+        RpLightSetFlags(light, flags);
+        RpLightSetColor(light, &colour);
+        RpWorldAddLight(world, light);
+        return light;
+    };
+    globalLight(rpLIGHTTYPEAMBIENT, rpLIGHTFLAGATOMICS, {0.125f, 0.25f, 0.5f, 1.0f});
+    globalLight(rpLIGHTTYPEAMBIENT, rpLIGHTFLAGATOMICS | rpLIGHTFLAGWORLD, {0.25f, 0.25f, 0.25f, 1.0f});
+    RpLight *firstSun = globalLight(rpLIGHTTYPEDIRECTIONAL, rpLIGHTFLAGATOMICS, {1.0f, 1.0f, 1.0f, 1.0f});
+    RpLight *secondSun = globalLight(rpLIGHTTYPEDIRECTIONAL, rpLIGHTFLAGATOMICS, {1.0f, 0.5f, 1.0f, 1.0f});
+    const struct
+    {
+        const char *what;
+        RwUInt32 mask;
+        RwBool found;
+        RwReal red, green, blue;
+        size_t directional;
+    } cases[] = {
+        {"atomics", rpLIGHTFLAGATOMICS, TRUE, 0.375f, 0.5f, 0.75f, 2},
+        {"world sectors", rpLIGHTFLAGWORLD, TRUE, 0.25f, 0.25f, 0.25f, 0},
+        {"no common bit", 0x04, FALSE, 0.0f, 0.0f, 0.0f, 0},
+    };
+    D3D8TestRecord(true);
+    for (const auto &c : cases)
+    {
+        D3D8TestClearCalls();
+        EXPECT_EQ(c.found, _rwD3D8LightsGlobalEnable(c.mask)) << c.what;
+        EXPECT_EQ(c.found ? 0xFFFFFFFFu : 0u, ambientState()) << c.what;
+        EXPECT_EQ((std::vector<float>{c.red, c.green, c.blue, 1.0f}),
+                  (std::vector<float>{AmbientColorSum.red, AmbientColorSum.green, AmbientColorSum.blue,
+                                      AmbientColorSum.alpha}))
+            << c.what;
+        _rwD3D8LightsEnable(c.found, 1);
+        size_t enabled = 0;
+        for (const auto &[slot, on] : LightEnables())
+            enabled += on ? 1 : 0;
+        EXPECT_EQ(c.directional, enabled) << c.what;
+    }
+    // The most recently added light comes first.
+    EXPECT_EQ(0, Slot(secondSun));
+    EXPECT_EQ(1, Slot(firstSun));
+
+    RWSRCGLOBAL(curWorld) = nullptr;
+    for (RpLight *light : m_Lights)
+        RpWorldRemoveLight(world, light);
+    RpWorldDestroy(world);
 }
 
 } // namespace
