@@ -1,0 +1,257 @@
+// The tournament draw: the shuffle of a new draw, winners moving on from
+// round to round, computer-only matches settled by the players' ratings, the
+// prize shares and the names shown on the draw's lines.
+#include "Tournament.h"
+
+#include "GameRand.h"
+#include "PlayerInfo.h"
+#include "trace.h"
+
+#include <cstring>
+#include <utility>
+
+CTournament gc_Tournament;
+
+namespace {
+
+ITournamentHost gc_DefaultHost;
+
+// Round boundaries: matches [from, to) feed the round starting at target.
+struct SBoundary {
+    int m_From, m_To, m_Target;
+};
+const SBoundary kBoundaries[4] = {{0, 16, 16}, {16, 24, 24}, {24, 28, 28}, {28, 30, 30}};
+
+// The side (0 A, 1 B) whose first place carries the winner mark, or -1. An
+// empty place (255) carries every bit but is nobody: it never wins.
+int DecidedSide(const uint8_t *record)
+{
+    for (int side = 0; side < 2; side++) {
+        uint8_t first = record[2 * side];
+        if (first != DRAW_EMPTY && (first & DRAW_WINNER))
+            return side;
+    }
+    return -1;
+}
+
+void CopyName(char *out, const char *text, size_t limit)
+{
+    size_t n = text != nullptr ? strnlen(text, limit) : 0;
+    memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+// The sum of the ratings that settles a computer match (SMASH counts twice).
+float AbilitySum(const CPlayerInfo *info)
+{
+    if (info == nullptr)
+        return 0.0f;
+    const float *a = info->m_Attributes;
+    return a[ATTR_STAMINA] + a[ATTR_POWER] + a[ATTR_SPEED] + a[ATTR_SERVE] + 2.0f * a[ATTR_SMASH] + a[ATTR_LOB] +
+           a[ATTR_TOPSPIN] + a[ATTR_SLICE] + a[ATTR_VOLLEY] + a[ATTR_DROPSHOT] + a[ATTR_FLAT] + a[ATTR_FOREHAND] +
+           a[ATTR_BACKHAND] + a[ATTR_DOUBLEBACK];
+}
+
+// The rating of a court table surface code, -1 for a code that is none of them.
+int SurfaceAttribute(int code)
+{
+    switch (code) {
+    case 1: return ATTR_GRASS;
+    case 2: return ATTR_CLAY;
+    case 4: return ATTR_HARD;
+    case 8: return ATTR_CARPET;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+CTournament::CTournament() { memset(&m_State, 0, sizeof(m_State)); }
+
+void CTournament::SetHost(ITournamentHost *host) { m_Host = host; }
+
+ITournamentHost &CTournament::Host() const { return m_Host != nullptr ? *m_Host : gc_DefaultHost; }
+
+const uint8_t *CTournament::GetMatchRecord(int match) const
+{
+    if (match < 0 || match >= TOURNAMENT_MATCHES)
+        return nullptr;
+    return m_State.m_Draws[m_State.m_Tournament][match];
+}
+
+void CTournament::InitTournament(int t, int keepEmpty)
+{
+    if (t < 0 || t >= TOURNAMENT_COUNT) {
+        Trace(-1, TRACE_TOURNAMENT, "InitTournament: no tournament %d\n", t);
+        return;
+    }
+    Host().SetSeriesFlag(false);
+    Trace(0, TRACE_TOURNAMENT, "InitTournament called \n");
+    Trace(0, TRACE_TOURNAMENT, "INIT TOURNAMENT CALLED\n");
+    memset(m_State.m_Draws[t], DRAW_EMPTY, sizeof(m_State.m_Draws[t]));
+    const char *undecided = Host().GetDefineText("CDECIDE");
+    for (auto &line : m_State.m_LineNames)
+        for (char *name : {line[0], line[1]})
+            CopyName(name, undecided, TOURNAMENT_LINE_NAME_SIZE - 1);
+    m_State.m_Tournament = (uint8_t)t;
+    m_State.m_QuarterFlag = m_State.m_Round = m_State.m_Match = 0;
+    m_State.m_MatchesPlayed = 0;
+    m_Finished = false;
+    Host().SetMenuVariable("MATCHNUM", 0);
+    if (keepEmpty)
+        return;
+
+    int list[TOURNAMENT_PLAYERS];
+    for (int i = 0; i < TOURNAMENT_PLAYERS; i++)
+        list[i] = i;
+    for (int pass = 0; pass < 100; pass++)
+        for (int i = 0; i < TOURNAMENT_PLAYERS; i++)
+            std::swap(list[i], list[GameRand() & 31]);
+    // The human's draw position is never 0 or 1, so the human never plays match 0.
+    int r = 2 + GameRand() % 30;
+    for (int &entry : list)
+        if (entry == TOURNAMENT_HUMAN)
+            entry = list[r];
+    m_State.m_Draws[t][r / 2][(r % 2) * 2] = TOURNAMENT_HUMAN;
+    int next = 0;
+    for (int match = 0; match < 16; match++) {
+        for (int side = 0; side < 2; side++) {
+            uint8_t &place = m_State.m_Draws[t][match][side * 2];
+            if (place != DRAW_EMPTY)
+                continue;
+            if (next == r)
+                next++;
+            place = (uint8_t)(list[next++] | DRAW_COMPUTER);
+        }
+    }
+}
+
+void CTournament::AdvanceWinners()
+{
+    uint8_t (*draw)[4] = m_State.m_Draws[m_State.m_Tournament];
+    for (const SBoundary &b : kBoundaries) {
+        if (b.m_Target < m_State.m_Match)
+            continue;
+        for (int m = b.m_From; m < b.m_To && m < m_State.m_Match; m++) {
+            int side = DecidedSide(draw[m]);
+            if (side < 0)
+                continue;
+            uint8_t *target = draw[b.m_Target + (m - b.m_From) / 2] + ((m - b.m_From) % 2) * 2;
+            target[0] = draw[m][2 * side] ^ DRAW_WINNER;
+            uint8_t second = draw[m][2 * side + 1];
+            if (second != DRAW_EMPTY)
+                target[1] = second ^ DRAW_WINNER;
+        }
+    }
+}
+
+void CTournament::SettleComputerMatch()
+{
+    const uint8_t *record = CurrentMatch();
+    const CPlayerInfo *a = Host().GetPlayerInfo(record[0] & DRAW_INDEX);
+    const CPlayerInfo *b = Host().GetPlayerInfo(record[2] & DRAW_INDEX);
+    m_MatchResult = 0;
+    float valueA, valueB;
+    int surface = SurfaceAttribute(Host().GetCourtSurface(Host().GetMenuVariable("COURTID")));
+    // A court with no known surface leaves only the ratings to compare.
+    if (GameRand() % 2 != 0 && surface >= 0) {
+        valueA = a != nullptr ? a->m_Attributes[surface] : 0.0f;
+        valueB = b != nullptr ? b->m_Attributes[surface] : 0.0f;
+    } else {
+        valueA = AbilitySum(a);
+        valueB = AbilitySum(b);
+    }
+    if (valueA == valueB)
+        m_MatchResult = GameRand() % 2;
+    else
+        m_MatchResult = valueB > valueA ? 1 : 0;
+}
+
+void CTournament::TournamentNextMatch()
+{
+    if (m_State.m_Match >= TOURNAMENT_FINAL) {
+        Trace(0, TRACE_TOURNAMENT, "TournamentNextMatch: the final is the last match\n");
+        return;
+    }
+    m_State.m_Match++;
+    Host().SetMenuVariable("MATCHNUM", m_State.m_Match);
+    Trace(0, TRACE_TOURNAMENT, "TOURNAMENT NEXT MATCH %d\n", m_State.m_Match);
+    AdvanceWinners();
+    int match = m_State.m_Match;
+    if (match == TOURNAMENT_FINAL) {
+        m_State.m_Round++;
+        return;
+    }
+    if (match == 16 || match == 24 || match == 28)
+        m_State.m_Round++;
+    const uint8_t *record = CurrentMatch();
+    for (int place = 0; place < 4; place++)
+        if (!(record[place] & DRAW_COMPUTER))
+            return; // a human plays it on court
+    SettleComputerMatch();
+}
+
+int CTournament::TournamentGetMatchResult()
+{
+    const uint8_t *record = CurrentMatch();
+    int humanSide = record[2] != DRAW_EMPTY && !(record[2] & DRAW_COMPUTER) ? 1 : 0;
+    int result = Host().GetWinningTeam() == 0 ? humanSide : 1 - humanSide;
+    uint8_t winner = record[2 * result];
+    m_ResultPlayer = winner != DRAW_EMPTY ? winner & DRAW_INDEX : -1;
+    return result;
+}
+
+int32_t CTournament::GetPrizeShare(int round) const
+{
+    // In 64 bits: a fund of over 214 million would wrap when multiplied by 20.
+    uint64_t fund = Host().GetPrizeFund();
+    switch (round) {
+    case 0: return (int32_t)(fund / 100);
+    case 1: return (int32_t)((uint64_t)((double)fund * 1.75) / 100);
+    case 2: return (int32_t)((uint64_t)((double)fund * 7.5) / 100);
+    case 3: return (int32_t)(fund * 20 / 100);
+    case 4: return (int32_t)(fund / 2);
+    default: return 0;
+    }
+}
+
+void CTournament::RecordTournamentMatchWinner()
+{
+    int32_t share = GetPrizeShare(m_State.m_Round);
+    uint8_t *record = CurrentMatch();
+    uint8_t &winner = record[m_MatchResult == 1 ? 2 : 0];
+    if (winner == DRAW_EMPTY) {
+        Trace(0, TRACE_TOURNAMENT, "RecordTournamentMatchWinner: match %d has no player on that side\n", m_State.m_Match);
+        return;
+    }
+    winner |= DRAW_WINNER;
+    m_State.m_Winnings[winner & DRAW_INDEX] = share;
+    if (m_State.m_Match != TOURNAMENT_FINAL)
+        return;
+    m_Finished = true;
+    for (int i = 0; i < TOURNAMENT_PLAYERS; i++) {
+        // Totals carry over from tournament to tournament; they wrap rather than overflow.
+        m_State.m_TotalWinnings[i] = (int32_t)((uint32_t)m_State.m_TotalWinnings[i] + (uint32_t)m_State.m_Winnings[i]);
+        m_State.m_Winnings[i] = 0;
+    }
+}
+
+void CTournament::BuildTournamentDrawNames()
+{
+    for (int match = 0; match < TOURNAMENT_MATCHES; match++) {
+        const uint8_t *record = m_State.m_Draws[m_State.m_Tournament][match];
+        for (int side = 0; side < 2; side++) {
+            uint8_t first = record[2 * side];
+            if (first == DRAW_EMPTY)
+                continue;
+            m_State.m_LineWinner[match][side] = (first & DRAW_WINNER) ? 1 : 0;
+            const CPlayerInfo *info = Host().GetPlayerInfo(first & DRAW_INDEX);
+            CopyName(m_State.m_LineNames[match][side], info != nullptr ? info->m_ShortName : "", 13);
+        }
+    }
+}
+
+bool CTournament::IsPastEighthMatch() const
+{
+    return m_State.m_Match > 8 || (m_State.m_Match == 8 && m_State.m_QuarterFlag == 1);
+}

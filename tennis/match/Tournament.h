@@ -1,0 +1,117 @@
+// The knock-out tournament: 32 players over five rounds and 31 matches at one
+// of ten tournaments. The human is roster player 31; the other 31 are the
+// computer's. The menus build a draw, step from match to match, play the
+// human's matches on court, let the draw settle the computer-only ones by
+// the players' ratings, credit prize money by the round reached and save the
+// whole state as one 4184-byte block.
+//
+// A draw is 31 match records of four places: side A's two players, then side
+// B's. A place is 255 when empty, else the roster index in bits 0-5, 0x40 on
+// the winner's entries once the match is decided and 0x80 for a computer
+// player. Matches 0-15 are the first round, 16-23 the second, 24-27 the
+// quarter finals, 28 and 29 the semi finals and 30 the final.
+//
+// A saved block comes from the user's disk: it is checked whole (every index
+// it holds, every count and every name) before any of it is taken, and a
+// block that does not fit is refused with the current state left as it was.
+// An empty place never counts as a winner, and nothing moves past the final.
+#pragma once
+
+#include "TournamentHost.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t TOURNAMENT_STATE_SIZE = 4184;
+constexpr int TOURNAMENT_COUNT = 10;
+constexpr int TOURNAMENT_PLAYERS = 32;
+constexpr int TOURNAMENT_MATCHES = 31;
+constexpr int TOURNAMENT_FINAL = 30;
+constexpr int TOURNAMENT_LINE_NAME_SIZE = 40;
+constexpr int TOURNAMENT_HUMAN = 31;
+constexpr uint8_t DRAW_EMPTY = 255;
+constexpr uint8_t DRAW_INDEX = 0x3F;
+constexpr uint8_t DRAW_WINNER = 0x40;
+constexpr uint8_t DRAW_COMPUTER = 0x80;
+
+// The saved state block, field by field (offsets in the saved form).
+struct STournamentState {
+    uint8_t m_QuarterFlag;                       // 0
+    uint8_t m_Tournament;                        // 1: 0 to 9
+    uint8_t m_Round;                             // 2: 0 first round .. 4 final
+    uint8_t m_Match;                             // 3: 0 to 30
+    int32_t m_TotalWinnings[TOURNAMENT_PLAYERS]; // 4: finished tournaments, per roster player
+    int32_t m_Winnings[TOURNAMENT_PLAYERS];      // 132: the current tournament
+    char m_LineNames[TOURNAMENT_MATCHES][2][TOURNAMENT_LINE_NAME_SIZE]; // 260: side A, side B
+    uint8_t m_LineWinner[TOURNAMENT_MATCHES][2]; // 2740
+    uint8_t m_Reserved[118];                     // 2802: kept as read
+    uint8_t m_Draws[TOURNAMENT_COUNT][TOURNAMENT_MATCHES][4]; // 2920
+    uint8_t m_Reserved2[8];                      // 4160: kept as read
+    int32_t m_MatchesPlayed;                     // 4168
+    int32_t m_SavedSetsPerMatch;                 // 4172
+    int32_t m_SavedGamesPerSet;                  // 4176
+    int32_t m_SavedResult;                       // 4180
+};
+
+// The block's saved form and back. ReadTournamentState checks everything and
+// changes nothing in state unless it returns true; why is in the trace.
+void WriteTournamentState(const STournamentState &state, uint8_t out[TOURNAMENT_STATE_SIZE]);
+bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state);
+
+class CTournament {
+public:
+    CTournament();
+    CTournament(const CTournament &) = delete;
+    CTournament &operator=(const CTournament &) = delete;
+
+    // The menus and application behind the draw; null puts the defaults back.
+    void SetHost(ITournamentHost *host);
+
+    // A new draw for tournament t (0 to 9); keepEmpty leaves the draw empty.
+    void InitTournament(int t, int keepEmpty);
+    // Moves to the next match, advancing winners, and settles it when only
+    // computer players take part. Nothing happens past the final.
+    void TournamentNextMatch();
+    // After the human's match: 1 when side B won, 0 when side A won.
+    int TournamentGetMatchResult();
+    // Marks the current match's winner and credits the round's prize share.
+    void RecordTournamentMatchWinner();
+    void BuildTournamentDrawNames();
+    int GetTournamentMatchNumber() const { return m_State.m_Match; }
+    bool IsPastEighthMatch() const;
+
+    // The block into buffer (bufferSize at least TOURNAMENT_STATE_SIZE; null
+    // only records the result) with its description, bounded by descriptionSize.
+    bool GetTournamentSaveData(char *description, size_t descriptionSize, uint8_t *buffer, size_t bufferSize);
+    // Restores a saved block; false, with nothing changed, when it does not fit.
+    bool LoadTournament(const uint8_t *data, size_t size);
+    // The same through a file of the saves folder (written to a temporary
+    // name first). Save: 1 written, 0 write failed, -1 not created.
+    int SaveTournamentFile(const char *path, char *description, size_t descriptionSize);
+    bool LoadTournamentFile(const char *path);
+
+    // State the menus and tests read.
+    const STournamentState &GetState() const { return m_State; }
+    STournamentState &EditState() { return m_State; }
+    bool IsFinished() const { return m_Finished; }
+    int GetMatchResult() const { return m_MatchResult; }
+    void SetMatchResult(int result) { m_MatchResult = result; }
+    int GetResultPlayer() const { return m_ResultPlayer; }
+    // The prize share of a match won in the round (0 to 4; 0 beyond).
+    int32_t GetPrizeShare(int round) const;
+    const uint8_t *GetMatchRecord(int match) const;
+
+private:
+    ITournamentHost &Host() const;
+    uint8_t *CurrentMatch() { return m_State.m_Draws[m_State.m_Tournament][m_State.m_Match]; }
+    void AdvanceWinners();
+    void SettleComputerMatch();
+
+    ITournamentHost *m_Host = nullptr;
+    STournamentState m_State;
+    bool m_Finished = false;  // the final has been recorded
+    int m_MatchResult = 0;    // 0 side A won the current match, 1 side B
+    int m_ResultPlayer = -1;  // roster index of the last human match's winner
+};
+
+extern CTournament gc_Tournament;

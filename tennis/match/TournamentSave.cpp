@@ -1,0 +1,233 @@
+// The tournament's saved block: written and read field by field, checked
+// whole before it is taken, the description shown for a save, restoring the
+// menus' state after a load, and the default host over gc_GameState.
+//
+// A saved block indexes the draws by its tournament, the match tables by its
+// round and match, the winnings and roster by each entry's bits 0-5, and its
+// names are printed: so the tournament must be below 10, the round at most 4,
+// the match at most 30, every entry of every draw empty or a roster index
+// below 32 with only the winner and computer bits besides, the matches played
+// 0 to 31, the saved sets per match 1 to 5 and every name ended within its
+// 40 bytes.
+#include "Tournament.h"
+
+#include "GameSaves.h"
+#include "GameState.h"
+#include "HostPath.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int ITournamentHost::GetWinningTeam() { return gc_GameState.GetWinningTeam(); }
+int ITournamentHost::GetSetsPerMatch() { return gc_GameState.GetSetsPerMatch(); }
+int ITournamentHost::GetGamesPerSet() { return gc_GameState.GetGamesPerSet(); }
+void ITournamentHost::SetSetsPerMatch(int sets, bool writeBack) { gc_GameState.SetSetsPerMatch(sets, writeBack); }
+void ITournamentHost::SetGamesPerSet(int games, bool writeBack) { gc_GameState.SetGamesPerSet(games, writeBack); }
+
+namespace {
+
+class CWriter {
+public:
+    explicit CWriter(uint8_t *out) : m_Out(out) {}
+    void Bytes(const void *data, size_t n)
+    {
+        memcpy(m_Out + m_At, data, n);
+        m_At += n;
+    }
+    void U8(uint8_t v) { m_Out[m_At++] = v; }
+    void I32(int32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            m_Out[m_At++] = (uint8_t)((uint32_t)v >> (8 * i));
+    }
+    size_t m_At = 0;
+
+private:
+    uint8_t *m_Out;
+};
+
+class CReader {
+public:
+    explicit CReader(const uint8_t *in) : m_In(in) {}
+    void Bytes(void *data, size_t n)
+    {
+        memcpy(data, m_In + m_At, n);
+        m_At += n;
+    }
+    uint8_t U8() { return m_In[m_At++]; }
+    int32_t I32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v |= (uint32_t)m_In[m_At++] << (8 * i);
+        return (int32_t)v;
+    }
+    size_t m_At = 0;
+
+private:
+    const uint8_t *m_In;
+};
+
+// Why a block read into state does not fit, or null when it does.
+const char *CheckState(const STournamentState &s)
+{
+    if (s.m_Tournament >= TOURNAMENT_COUNT)
+        return "tournament out of range";
+    if (s.m_Round > 4)
+        return "round out of range";
+    if (s.m_Match > TOURNAMENT_FINAL)
+        return "match out of range";
+    for (const auto &draw : s.m_Draws)
+        for (const auto &record : draw)
+            for (uint8_t entry : record)
+                if (entry != DRAW_EMPTY && (entry & DRAW_INDEX) >= TOURNAMENT_PLAYERS)
+                    return "draw entry out of range";
+    if (s.m_MatchesPlayed < 0 || s.m_MatchesPlayed > TOURNAMENT_MATCHES)
+        return "matches played out of range";
+    if (s.m_SavedSetsPerMatch < 1 || s.m_SavedSetsPerMatch > 5)
+        return "sets per match out of range";
+    for (const auto &line : s.m_LineNames)
+        for (const char *name : {line[0], line[1]})
+            if (memchr(name, '\0', TOURNAMENT_LINE_NAME_SIZE) == nullptr)
+                return "draw line name not terminated";
+    return nullptr;
+}
+
+} // namespace
+
+void WriteTournamentState(const STournamentState &s, uint8_t out[TOURNAMENT_STATE_SIZE])
+{
+    CWriter w(out);
+    w.U8(s.m_QuarterFlag);
+    w.U8(s.m_Tournament);
+    w.U8(s.m_Round);
+    w.U8(s.m_Match);
+    for (int32_t v : s.m_TotalWinnings)
+        w.I32(v);
+    for (int32_t v : s.m_Winnings)
+        w.I32(v);
+    w.Bytes(s.m_LineNames, sizeof(s.m_LineNames));
+    w.Bytes(s.m_LineWinner, sizeof(s.m_LineWinner));
+    w.Bytes(s.m_Reserved, sizeof(s.m_Reserved));
+    w.Bytes(s.m_Draws, sizeof(s.m_Draws));
+    w.Bytes(s.m_Reserved2, sizeof(s.m_Reserved2));
+    w.I32(s.m_MatchesPlayed);
+    w.I32(s.m_SavedSetsPerMatch);
+    w.I32(s.m_SavedGamesPerSet);
+    w.I32(s.m_SavedResult);
+}
+
+bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state)
+{
+    if (data == nullptr || size != TOURNAMENT_STATE_SIZE) {
+        Trace(0, TRACE_TOURNAMENT, "LoadTournament: a saved tournament is %zu bytes, not %zu\n", TOURNAMENT_STATE_SIZE,
+              data != nullptr ? size : (size_t)0);
+        return false;
+    }
+    STournamentState s;
+    CReader r(data);
+    s.m_QuarterFlag = r.U8();
+    s.m_Tournament = r.U8();
+    s.m_Round = r.U8();
+    s.m_Match = r.U8();
+    for (int32_t &v : s.m_TotalWinnings)
+        v = r.I32();
+    for (int32_t &v : s.m_Winnings)
+        v = r.I32();
+    r.Bytes(s.m_LineNames, sizeof(s.m_LineNames));
+    r.Bytes(s.m_LineWinner, sizeof(s.m_LineWinner));
+    r.Bytes(s.m_Reserved, sizeof(s.m_Reserved));
+    r.Bytes(s.m_Draws, sizeof(s.m_Draws));
+    r.Bytes(s.m_Reserved2, sizeof(s.m_Reserved2));
+    s.m_MatchesPlayed = r.I32();
+    s.m_SavedSetsPerMatch = r.I32();
+    s.m_SavedGamesPerSet = r.I32();
+    s.m_SavedResult = r.I32();
+    if (const char *why = CheckState(s)) {
+        Trace(0, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
+        return false;
+    }
+    *state = s;
+    return true;
+}
+
+bool CTournament::GetTournamentSaveData(char *description, size_t descriptionSize, uint8_t *buffer, size_t bufferSize)
+{
+    Trace(0, TRACE_TOURNAMENT, "TOURNAMENT GET SAVE DATA (firsttime %d)\n", buffer == nullptr);
+    static const char *const kRoundDefines[5] = {"CROUND0", "CROUND1", "CQUARTER", "CSEMI", "CFINAL"};
+    const char *round = m_State.m_Round <= 4 ? Host().GetDefineText(kRoundDefines[m_State.m_Round]) : "";
+    m_State.m_SavedResult = m_MatchResult = TournamentGetMatchResult();
+    RecordTournamentMatchWinner();
+    BuildTournamentDrawNames();
+    m_State.m_SavedSetsPerMatch = Host().GetSetsPerMatch();
+    m_State.m_SavedGamesPerSet = Host().GetGamesPerSet();
+    if (buffer == nullptr)
+        return true;
+    if (bufferSize < TOURNAMENT_STATE_SIZE) {
+        Trace(-1, TRACE_TOURNAMENT, "GetTournamentSaveData: a buffer of %zu bytes cannot hold the tournament\n", bufferSize);
+        return false;
+    }
+    WriteTournamentState(m_State, buffer);
+    if (description == nullptr || descriptionSize == 0)
+        return true;
+    const char *name = Host().GetTournamentName(m_State.m_Tournament);
+    int32_t money = (int32_t)((uint32_t)m_State.m_TotalWinnings[TOURNAMENT_HUMAN] +
+                              (uint32_t)m_State.m_Winnings[TOURNAMENT_HUMAN]);
+    if (m_State.m_Match < TOURNAMENT_FINAL)
+        snprintf(description, descriptionSize, "%s, %sMATCH %d, $%d", name, round, (int)m_State.m_MatchesPlayed, (int)money);
+    else
+        snprintf(description, descriptionSize, "%s, %s, $%d", name, round, (int)money);
+    return true;
+}
+
+bool CTournament::LoadTournament(const uint8_t *data, size_t size)
+{
+    Trace(0, TRACE_TOURNAMENT, "TOURNAMENT LOADED\n");
+    if (!ReadTournamentState(data, size, &m_State))
+        return false;
+    ITournamentHost &host = Host();
+    host.SetSetsPerMatch(m_State.m_SavedSetsPerMatch, true);
+    host.SetGamesPerSet(m_State.m_SavedGamesPerSet, true);
+    for (const char *variable : {"CONTINUE", "MENUON", "INITTOURN", "SETUPTOURNAMENT"})
+        host.SetMenuVariable(variable, 0);
+    host.SetMenuVariable("COURTID", m_State.m_Tournament);
+    host.ResetTournamentMenuFlags();
+    host.SetCareerMenuState(-1);
+    m_MatchResult = m_State.m_SavedResult;
+    m_Finished = false;
+    if (m_State.m_Match == TOURNAMENT_FINAL) {
+        m_Finished = true;
+        host.SetTournamentFinishedFlags();
+        if (m_State.m_Tournament == TOURNAMENT_COUNT - 1)
+            host.SetSeriesFlag(true);
+    } else if ((CurrentMatch()[0] != DRAW_EMPTY && (CurrentMatch()[0] & DRAW_WINNER)) ||
+               (CurrentMatch()[2] != DRAW_EMPTY && (CurrentMatch()[2] & DRAW_WINNER))) {
+        TournamentNextMatch();
+    }
+    BuildTournamentDrawNames();
+    Trace(0, TRACE_TOURNAMENT, "tournamentLoaded called\n");
+    return true;
+}
+
+int CTournament::SaveTournamentFile(const char *path, char *description, size_t descriptionSize)
+{
+    uint8_t block[TOURNAMENT_STATE_SIZE];
+    GetTournamentSaveData(description, descriptionSize, block, sizeof(block));
+    return WriteFileSafely(path, block, sizeof(block));
+}
+
+bool CTournament::LoadTournamentFile(const char *path)
+{
+    FILE *file = HostFileOpen(path, "rb");
+    if (file == nullptr) {
+        Trace(0, TRACE_TOURNAMENT, "LoadTournament: cannot open %s\n", path);
+        return false;
+    }
+    // One byte more than a block, so a longer file is seen and refused.
+    std::vector<uint8_t> bytes(TOURNAMENT_STATE_SIZE + 1);
+    size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    return LoadTournament(bytes.data(), got);
+}

@@ -1,0 +1,406 @@
+// The tournament draw: the seeded shuffle, winners moving on, computer
+// matches settled by ratings or a coin toss, prize money, and the saved block
+// with every out-of-range field refused and the state left as it was.
+#include "FakeTournamentHost.h"
+#include "GameRand.h"
+#include "PakFixture.h"
+#include "TraceCapture.h"
+#include "Tournament.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Block = std::vector<uint8_t>;
+
+class TournamentTest : public TraceCapture {
+protected:
+    void SetUp() override
+    {
+        TraceCapture::SetUp();
+        gc_TraceSettings.m_Verbosity = 0;
+        m_Tournament = std::make_unique<CTournament>();
+        m_Tournament->SetHost(&m_Host);
+        GameSrand(5);
+    }
+
+    Block Bytes() const
+    {
+        Block block(TOURNAMENT_STATE_SIZE);
+        WriteTournamentState(m_Tournament->GetState(), block.data());
+        return block;
+    }
+
+    bool HumanIn(const uint8_t *record) const
+    {
+        for (int place = 0; place < 4; place++)
+            if (!(record[place] & DRAW_COMPUTER))
+                return true;
+        return false;
+    }
+
+    // Plays from the current match up to match `last`, the human winning
+    // while humanWins says so; computer matches keep the draw's result.
+    void PlayUntil(int last, const std::function<bool(int)> &humanWins)
+    {
+        for (;;) {
+            int match = m_Tournament->GetTournamentMatchNumber();
+            if (HumanIn(m_Tournament->GetMatchRecord(match))) {
+                m_Host.m_WinningTeam = humanWins(match) ? 0 : 1;
+                m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
+            } else if (match == TOURNAMENT_FINAL) {
+                m_Tournament->SetMatchResult(0); // the final is the caller's to settle
+            }
+            m_Tournament->RecordTournamentMatchWinner();
+            if (match >= last)
+                return;
+            m_Tournament->TournamentNextMatch();
+        }
+    }
+
+    // A block in the middle of a tournament whose current match is not decided.
+    Block MidTournament()
+    {
+        m_Tournament->InitTournament(3, 0);
+        PlayUntil(9, [](int) { return true; });
+        m_Tournament->TournamentNextMatch();
+        m_Tournament->EditState().m_MatchesPlayed = 4;
+        m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+        m_Tournament->EditState().m_SavedGamesPerSet = 6;
+        m_Tournament->EditState().m_Reserved[17] = 0xA5; // kept as read
+        m_Tournament->BuildTournamentDrawNames();
+        return Bytes();
+    }
+
+    FakeTournamentHost m_Host;
+    std::unique_ptr<CTournament> m_Tournament;
+};
+
+TEST_F(TournamentTest, ANewDrawHoldsEveryPlayerOnceAndTheHumanNeverInMatchZero)
+{
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        GameSrand(seed);
+        int t = (int)seed % TOURNAMENT_COUNT;
+        m_Tournament->InitTournament(t, 0);
+        int seen[TOURNAMENT_PLAYERS] = {};
+        for (int match = 0; match < TOURNAMENT_MATCHES; match++) {
+            const uint8_t *record = m_Tournament->GetMatchRecord(match);
+            EXPECT_EQ(record[1], DRAW_EMPTY);
+            EXPECT_EQ(record[3], DRAW_EMPTY);
+            if (match >= 16) {
+                EXPECT_EQ(record[0], DRAW_EMPTY);
+                EXPECT_EQ(record[2], DRAW_EMPTY);
+                continue;
+            }
+            for (uint8_t entry : {record[0], record[2]}) {
+                ASSERT_NE(entry, DRAW_EMPTY) << "match " << match;
+                int player = entry & DRAW_INDEX;
+                seen[player]++;
+                EXPECT_EQ((entry & DRAW_COMPUTER) != 0, player != TOURNAMENT_HUMAN);
+                EXPECT_FALSE(entry & DRAW_WINNER);
+                if (match == 0) {
+                    EXPECT_NE(player, TOURNAMENT_HUMAN) << "seed " << seed;
+                }
+            }
+        }
+        for (int player = 0; player < TOURNAMENT_PLAYERS; player++)
+            EXPECT_EQ(seen[player], 1) << "player " << player << " seed " << seed;
+        EXPECT_EQ(m_Tournament->GetState().m_Tournament, t);
+    }
+    EXPECT_EQ(m_Host.m_Variables["MATCHNUM"], 0);
+}
+
+TEST_F(TournamentTest, AnEmptyDrawIsNamedUndecidedAndLeavesOtherDrawsAlone)
+{
+    m_Tournament->InitTournament(2, 0);
+    Block before = Bytes();
+    m_Host.m_Series = true;
+    m_Tournament->InitTournament(5, 1);
+    const STournamentState &s = m_Tournament->GetState();
+    for (int match = 0; match < TOURNAMENT_MATCHES; match++) {
+        for (int place = 0; place < 4; place++)
+            EXPECT_EQ(s.m_Draws[5][match][place], DRAW_EMPTY);
+        EXPECT_STREQ(s.m_LineNames[match][0], "TO BE DECIDED");
+        EXPECT_STREQ(s.m_LineNames[match][1], "TO BE DECIDED");
+    }
+    EXPECT_EQ(memcmp(s.m_Draws[2], before.data() + 2920 + 2 * 124, 124), 0);
+    EXPECT_FALSE(m_Host.m_Series);
+    // Nothing moves on from an empty draw: an empty place is never a winner.
+    for (int i = 0; i < 20; i++)
+        m_Tournament->TournamentNextMatch();
+    for (int match = 0; match < TOURNAMENT_MATCHES; match++)
+        EXPECT_EQ(m_Tournament->GetMatchRecord(match)[0], DRAW_EMPTY) << match;
+}
+
+TEST_F(TournamentTest, WinnersMoveOnAndPrizeMoneyFollowsTheRoundsWon)
+{
+    m_Tournament->InitTournament(3, 0);
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
+    const STournamentState &s = m_Tournament->GetState();
+    EXPECT_TRUE(m_Tournament->IsFinished());
+    EXPECT_EQ(s.m_Round, 4);
+    EXPECT_EQ(m_Tournament->GetResultPlayer(), TOURNAMENT_HUMAN);
+    EXPECT_EQ(s.m_TotalWinnings[TOURNAMENT_HUMAN], 500000); // half the fund for the final
+    for (int32_t current : s.m_Winnings)
+        EXPECT_EQ(current, 0); // banked
+    // Each match's winner, without its mark, is a side of the next round's match.
+    for (int match = 0; match < TOURNAMENT_FINAL; match++) {
+        const uint8_t *record = m_Tournament->GetMatchRecord(match);
+        int side = (record[0] & DRAW_WINNER) ? 0 : 1;
+        ASSERT_TRUE(record[2 * side] & DRAW_WINNER) << match;
+        int first = match < 16 ? 0 : match < 24 ? 16 : match < 28 ? 24 : 28;
+        int target = (match < 16 ? 16 : match < 24 ? 24 : match < 28 ? 28 : 30) + (match - first) / 2;
+        const uint8_t *next = m_Tournament->GetMatchRecord(target);
+        EXPECT_EQ(next[((match - first) % 2) * 2] & ~DRAW_WINNER, record[2 * side] & ~DRAW_WINNER) << match;
+    }
+    // A first-round loser gets nothing; the runner-up keeps the semi-final share.
+    const uint8_t *first = m_Tournament->GetMatchRecord(0);
+    int loser = (first[0] & DRAW_WINNER) ? first[2] & DRAW_INDEX : first[0] & DRAW_INDEX;
+    EXPECT_EQ(s.m_TotalWinnings[loser], 0);
+    const uint8_t *final = m_Tournament->GetMatchRecord(TOURNAMENT_FINAL);
+    int runnerUp = (final[0] & DRAW_INDEX) == TOURNAMENT_HUMAN ? final[2] & DRAW_INDEX : final[0] & DRAW_INDEX;
+    EXPECT_EQ(s.m_TotalWinnings[runnerUp], 200000);
+    // Totals carry into the next tournament; nothing moves past the final.
+    m_Tournament->TournamentNextMatch();
+    EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), TOURNAMENT_FINAL);
+    m_Tournament->InitTournament(4, 0);
+    EXPECT_EQ(m_Tournament->GetState().m_TotalWinnings[TOURNAMENT_HUMAN], 500000);
+}
+
+TEST_F(TournamentTest, TheHumansLossIsRecordedForTheOtherSide)
+{
+    m_Tournament->InitTournament(0, 0);
+    PlayUntil(15, [](int) { return false; });
+    EXPECT_EQ(m_Tournament->GetState().m_Winnings[TOURNAMENT_HUMAN], 0);
+    EXPECT_NE(m_Tournament->GetResultPlayer(), TOURNAMENT_HUMAN);
+    EXPECT_GE(m_Tournament->GetResultPlayer(), 0);
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return false; });
+    EXPECT_EQ(m_Tournament->GetState().m_TotalWinnings[TOURNAMENT_HUMAN], 0);
+}
+
+// A computer match of players 3 (side A) and 4 (side B): the first roll
+// picks the surface or the ratings, equal values take a second roll.
+TEST_F(TournamentTest, ComputerMatchesAreSettledByRatingsOrACoinToss)
+{
+    struct Case {
+        const char *m_What;
+        int m_Court;
+        float m_Grass[2], m_Clay[2], m_Smash[2]; // sides A and B
+        // Expected result from the two rolls.
+        std::function<int(int, int)> m_Expected;
+    } cases[] = {
+        {"all equal: coin toss", 0, {1, 1}, {1, 1}, {1, 1}, [](int, int toss) { return toss % 2; }},
+        {"stronger B, level surface", 1, {1, 1}, {1, 1}, {1, 2}, [](int roll, int toss) { return roll % 2 ? toss % 2 : 1; }},
+        {"grass favours A, B stronger", 0, {3, 1}, {1, 1}, {1, 2}, [](int roll, int) { return roll % 2 ? 0 : 1; }},
+        {"clay court reads CLAY", 1, {3, 1}, {1, 3}, {1, 1}, [](int roll, int toss) { return roll % 2 ? 1 : toss % 2; }},
+        {"unknown surface: ratings only", 10, {0, 9}, {0, 9}, {2, 1}, [](int, int) { return 0; }},
+    };
+    for (const Case &c : cases) {
+        m_Host.m_Variables["COURTID"] = c.m_Court;
+        for (int side = 0; side < 2; side++) {
+            float *ratings = m_Host.m_Roster[(size_t)(3 + side)].m_Attributes;
+            ratings[ATTR_GRASS] = c.m_Grass[side];
+            ratings[ATTR_CLAY] = c.m_Clay[side];
+            ratings[ATTR_SMASH] = c.m_Smash[side];
+        }
+        for (unsigned seed = 1; seed <= 30; seed++) {
+            m_Tournament->InitTournament(1, 1);
+            uint8_t *record = m_Tournament->EditState().m_Draws[1][1];
+            record[0] = 3 | DRAW_COMPUTER;
+            record[2] = 4 | DRAW_COMPUTER;
+            GameSrand(seed);
+            int roll = GameRand(), toss = GameRand();
+            GameSrand(seed);
+            m_Tournament->TournamentNextMatch();
+            EXPECT_EQ(m_Tournament->GetMatchResult(), c.m_Expected(roll, toss)) << c.m_What << " seed " << seed;
+        }
+    }
+}
+
+TEST_F(TournamentTest, TheFinalIsNeverSettledByTheDraw)
+{
+    m_Tournament->InitTournament(6, 1);
+    STournamentState &s = m_Tournament->EditState();
+    s.m_Match = 29;
+    s.m_Round = 3;
+    s.m_Draws[6][28][0] = 1 | DRAW_COMPUTER | DRAW_WINNER;
+    s.m_Draws[6][28][2] = 2 | DRAW_COMPUTER;
+    s.m_Draws[6][29][0] = 5 | DRAW_COMPUTER;
+    s.m_Draws[6][29][2] = 6 | DRAW_COMPUTER | DRAW_WINNER;
+    m_Tournament->SetMatchResult(7);
+    GameSrand(11);
+    int expectedNext = GameRand();
+    GameSrand(11);
+    m_Tournament->TournamentNextMatch();
+    EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), TOURNAMENT_FINAL);
+    EXPECT_EQ(s.m_Round, 4);
+    EXPECT_EQ(m_Tournament->GetMatchResult(), 7);
+    EXPECT_EQ(GameRand(), expectedNext); // no roll taken
+    const uint8_t *final = m_Tournament->GetMatchRecord(TOURNAMENT_FINAL);
+    EXPECT_EQ(final[0], 1 | DRAW_COMPUTER);
+    EXPECT_EQ(final[2], 6 | DRAW_COMPUTER);
+}
+
+TEST_F(TournamentTest, PrizeSharesByRound)
+{
+    struct Case {
+        uint32_t m_Fund;
+        int32_t m_Shares[6];
+    } cases[] = {
+        {1000000, {10000, 17500, 75000, 200000, 500000, 0}},
+        {3, {0, 0, 0, 0, 1, 0}},
+        {4000000000u, {40000000, 70000000, 300000000, 800000000, 2000000000, 0}}, // no wrap at x 20
+    };
+    for (const Case &c : cases) {
+        m_Host.m_Fund = c.m_Fund;
+        for (int round = 0; round < 6; round++)
+            EXPECT_EQ(m_Tournament->GetPrizeShare(round), c.m_Shares[round]) << c.m_Fund << " round " << round;
+    }
+}
+
+TEST_F(TournamentTest, DrawNamesAndQuarterFlag)
+{
+    m_Tournament->InitTournament(3, 0);
+    PlayUntil(0, [](int) { return true; });
+    m_Tournament->BuildTournamentDrawNames();
+    const STournamentState &s = m_Tournament->GetState();
+    const uint8_t *record = m_Tournament->GetMatchRecord(0);
+    EXPECT_EQ(s.m_LineNames[0][0], "P" + std::to_string(record[0] & DRAW_INDEX));
+    EXPECT_EQ(s.m_LineWinner[0][0] + s.m_LineWinner[0][1], 1);
+    EXPECT_STREQ(s.m_LineNames[20][0], "TO BE DECIDED");
+    m_Tournament->EditState().m_Match = 8;
+    EXPECT_FALSE(m_Tournament->IsPastEighthMatch());
+    m_Tournament->EditState().m_QuarterFlag = 1;
+    EXPECT_TRUE(m_Tournament->IsPastEighthMatch());
+}
+
+TEST_F(TournamentTest, SaveDataDescribesTheTournamentWithinItsBuffer)
+{
+    Block block = MidTournament();
+    Block saved(TOURNAMENT_STATE_SIZE);
+    char description[64];
+    ASSERT_TRUE(m_Tournament->GetTournamentSaveData(description, sizeof(description), saved.data(), saved.size()));
+    int32_t money = m_Tournament->GetState().m_TotalWinnings[31] + m_Tournament->GetState().m_Winnings[31];
+    EXPECT_EQ(std::string(description), "HARBOUR OPEN, FIRST ROUND, MATCH 4, $" + std::to_string(money));
+    char small[12];
+    memset(small, 'z', sizeof(small));
+    m_Tournament->GetTournamentSaveData(small, 10, saved.data(), saved.size());
+    EXPECT_STREQ(small, "HARBOUR O");
+    EXPECT_EQ(small[10], 'z');
+    EXPECT_FALSE(m_Tournament->GetTournamentSaveData(description, sizeof(description), saved.data(), 100));
+}
+
+TEST_F(TournamentTest, ASavedBlockRoundTripsByteForByte)
+{
+    Block block = MidTournament();
+    STournamentState read;
+    ASSERT_TRUE(ReadTournamentState(block.data(), block.size(), &read));
+    Block again(TOURNAMENT_STATE_SIZE);
+    WriteTournamentState(read, again.data());
+    EXPECT_EQ(again, block);
+
+    CTournament loaded;
+    FakeTournamentHost host;
+    loaded.SetHost(&host);
+    ASSERT_TRUE(loaded.LoadTournament(block.data(), block.size()));
+    WriteTournamentState(loaded.GetState(), again.data());
+    EXPECT_EQ(again, block);
+    EXPECT_EQ(host.m_Variables["COURTID"], 3);
+    EXPECT_EQ(host.m_Variables["CONTINUE"], 0);
+    EXPECT_EQ(host.m_CareerState, -1);
+    EXPECT_EQ(host.m_MenuFlagsReset, 1);
+    EXPECT_EQ(host.m_Sets, 3);
+    EXPECT_TRUE(host.m_WroteBack);
+    EXPECT_EQ(loaded.GetTournamentMatchNumber(), read.m_Match);
+}
+
+TEST_F(TournamentTest, LoadingMovesOnFromADecidedMatchAndFinishesAtTheFinal)
+{
+    Block block = MidTournament();
+    int match = block[3];
+    block[2920 + 3 * 124 + match * 4] |= DRAW_WINNER; // side A won the current match
+    ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
+    EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), match + 1);
+
+    Block final = MidTournament();
+    final[1] = 9;
+    final[3] = TOURNAMENT_FINAL;
+    ASSERT_TRUE(m_Tournament->LoadTournament(final.data(), final.size()));
+    EXPECT_TRUE(m_Tournament->IsFinished());
+    EXPECT_EQ(m_Host.m_FinishedFlags, 1);
+    EXPECT_TRUE(m_Host.m_Series);
+}
+
+// Each field that indexes or prints is checked; a refused block changes nothing.
+TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
+{
+    Block valid = MidTournament();
+    auto put32 = [](Block &b, size_t at, int32_t v) {
+        for (int i = 0; i < 4; i++)
+            b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
+    };
+    struct Case {
+        const char *m_What;
+        std::function<void(Block &)> m_Damage;
+        const char *m_Why;
+    } cases[] = {
+        {"tournament 10", [](Block &b) { b[1] = 10; }, "tournament"},
+        {"round 5", [](Block &b) { b[2] = 5; }, "round"},
+        {"match 31", [](Block &b) { b[3] = 31; }, "match"},
+        {"entry index 32", [](Block &b) { b[2920 + 3 * 124 + 5] = 0x20; }, "draw entry"},
+        {"entry 63 as computer", [](Block &b) { b[2920 + 3 * 124 + 40] = 0xBF; }, "draw entry"},
+        {"bad entry in another draw", [](Block &b) { b[2920 + 9 * 124 + 123] = 0x7F; }, "draw entry"},
+        {"matches played -1", [&](Block &b) { put32(b, 4168, -1); }, "matches played"},
+        {"matches played 32", [&](Block &b) { put32(b, 4168, 32); }, "matches played"},
+        {"sets 0", [&](Block &b) { put32(b, 4172, 0); }, "sets per match"},
+        {"sets 6", [&](Block &b) { put32(b, 4172, 6); }, "sets per match"},
+        {"unterminated name", [](Block &b) { memset(b.data() + 260 + 40 * 7, 'A', 40); }, "name"},
+        {"short block", [](Block &b) { b.pop_back(); }, "bytes"},
+        {"long block", [](Block &b) { b.push_back(0); }, "bytes"},
+    };
+    Block state = Bytes();
+    for (const Case &c : cases) {
+        Block damaged = valid;
+        c.m_Damage(damaged);
+        Lines().clear();
+        EXPECT_FALSE(m_Tournament->LoadTournament(damaged.data(), damaged.size())) << c.m_What;
+        EXPECT_EQ(Bytes(), state) << c.m_What;
+        EXPECT_NE(Output().find(c.m_Why), std::string::npos) << c.m_What << ": " << Output();
+    }
+    EXPECT_EQ(m_Host.m_CareerState, 0); // nothing of the menus was touched either
+}
+
+TEST_F(TournamentTest, SaveFilesAreWrittenWholeAndDamagedOnesRefused)
+{
+    TempFolder folder;
+    std::string path = folder / "tournament.sav";
+    MidTournament();
+    char description[64];
+    ASSERT_EQ(m_Tournament->SaveTournamentFile(path.c_str(), description, sizeof(description)), 1);
+    Block saved = ReadBytes(path);
+    ASSERT_EQ(saved.size(), TOURNAMENT_STATE_SIZE);
+
+    CTournament other;
+    other.SetHost(&m_Host);
+    ASSERT_TRUE(other.LoadTournamentFile(path.c_str()));
+    EXPECT_EQ(other.GetState().m_Tournament, 3);
+
+    std::string damagedPath = folder / "damaged.sav";
+    Block damaged = saved;
+    damaged[2920 + 3 * 124] = 0x3F;
+    WriteBytes(damagedPath, damaged);
+    Block before(TOURNAMENT_STATE_SIZE);
+    WriteTournamentState(other.GetState(), before.data());
+    EXPECT_FALSE(other.LoadTournamentFile(damagedPath.c_str()));
+    Block after(TOURNAMENT_STATE_SIZE);
+    WriteTournamentState(other.GetState(), after.data());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadBytes(damagedPath), damaged); // the user's file is left as it was
+    EXPECT_FALSE(other.LoadTournamentFile((folder / "missing.sav").c_str()));
+}
+
+} // namespace
