@@ -178,12 +178,12 @@ void CTournament::TournamentNextMatch()
     Trace(0, TRACE_TOURNAMENT, "TOURNAMENT NEXT MATCH %d\n", m_State.m_Match);
     AdvanceWinners();
     int match = m_State.m_Match;
-    if (match == TOURNAMENT_FINAL) {
+    // A loaded block may hold any round up to the final's; it never rises past it.
+    bool newRound = match == 16 || match == 24 || match == 28 || match == TOURNAMENT_FINAL;
+    if (newRound && m_State.m_Round < 4)
         m_State.m_Round++;
+    if (match == TOURNAMENT_FINAL)
         return;
-    }
-    if (match == 16 || match == 24 || match == 28)
-        m_State.m_Round++;
     const uint8_t *record = CurrentMatch();
     for (int place = 0; place < 4; place++)
         if (!(record[place] & DRAW_COMPUTER))

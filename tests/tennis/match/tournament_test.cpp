@@ -335,6 +335,20 @@ TEST_F(TournamentTest, LoadingMovesOnFromADecidedMatchAndFinishesAtTheFinal)
     EXPECT_TRUE(m_Host.m_Series);
 }
 
+// A block may say the final's round before the final: stepping on keeps it
+// there, so the block saved at the end still loads.
+TEST_F(TournamentTest, TheRoundNeverRisesPastTheFinals)
+{
+    Block block = MidTournament();
+    block[2] = 4;
+    ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
+    EXPECT_EQ(m_Tournament->GetState().m_Round, 4);
+    Block saved(TOURNAMENT_STATE_SIZE);
+    ASSERT_TRUE(m_Tournament->GetTournamentSaveData(nullptr, 0, saved.data(), saved.size()));
+    EXPECT_TRUE(m_Tournament->LoadTournament(saved.data(), saved.size()));
+}
+
 // Each field that indexes or prints is checked; a refused block changes nothing.
 TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
 {

@@ -1,0 +1,55 @@
+// Fuzz target for a saved tournament: any bytes through LoadTournament. A
+// refused block must leave the state as it was; an accepted one is played on
+// to the final (each match's result drawn from the input), its names rebuilt
+// and saved again, which must read back.
+#include "FakeTournamentHost.h"
+#include "GameRand.h"
+#include "Tournament.h"
+#include "trace.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+void Quiet(const char *) {}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SetTraceDebugOutput(Quiet);
+    FakeTournamentHost host;
+    host.m_Fund = 4000000000u;
+    CTournament tournament;
+    tournament.SetHost(&host);
+    uint8_t before[TOURNAMENT_STATE_SIZE], after[TOURNAMENT_STATE_SIZE];
+    WriteTournamentState(tournament.GetState(), before);
+    std::vector<uint8_t> copy(data, data + size);
+    if (!tournament.LoadTournament(copy.data(), copy.size())) {
+        WriteTournamentState(tournament.GetState(), after);
+        if (memcmp(before, after, sizeof(before)) != 0)
+            abort();
+        return 0;
+    }
+    GameSrand((unsigned)size ^ (size > 0 ? data[size - 1] : 0));
+    for (int step = 0; step < 40 && tournament.GetTournamentMatchNumber() < TOURNAMENT_FINAL; step++) {
+        host.m_WinningTeam = GameRand() % 2;
+        tournament.SetMatchResult(tournament.TournamentGetMatchResult());
+        tournament.RecordTournamentMatchWinner();
+        tournament.TournamentNextMatch();
+    }
+    if (tournament.GetTournamentMatchNumber() != TOURNAMENT_FINAL)
+        abort();
+    tournament.TournamentNextMatch(); // nothing past the final
+    if (tournament.GetTournamentMatchNumber() != TOURNAMENT_FINAL)
+        abort();
+    char description[24];
+    uint8_t saved[TOURNAMENT_STATE_SIZE];
+    tournament.GetTournamentSaveData(description, sizeof(description), saved, sizeof(saved));
+    if (strlen(description) >= sizeof(description))
+        abort();
+    STournamentState again;
+    if (!ReadTournamentState(saved, sizeof(saved), &again))
+        abort();
+    return 0;
+}
