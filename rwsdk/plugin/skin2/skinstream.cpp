@@ -94,13 +94,21 @@ bool BoneIndicesFit(const RpSkin *skin)
     return true;
 }
 
-/* Weight count and used bones found again from the arrays (the older forms store neither). */
-void Recompute(RpSkin *skin)
+/* Weight count and used bones found again from the arrays (the older forms store neither);
+ * false when no vertex weights any bone, a skin the current form could not carry. */
+bool Recompute(RpSkin *skin)
 {
+    RWFUNCTION();
     skin->maxWeightCount = _rpSkinFindMaxWeights(skin->vertexMaps.matrixWeights, skin->numVertices);
     skin->numUsedBones = _rpSkinFindUsedBones(skin->vertexMaps.matrixIndices, skin->vertexMaps.matrixWeights,
                                               skin->numVertices, skin->maxWeightCount,
                                               skin->boneData.usedBoneList);
+    if (skin->numUsedBones == 0)
+    {
+        RWMESSAGE("Skin whose vertices weight no bone refused");
+        return false;
+    }
+    return true;
 }
 
 RpSkin *Refuse(RpSkin *skin)
@@ -171,9 +179,8 @@ RpSkin *ReadOlderGeometryForm(RwStream *stream, RwUInt64 length, RwInt32 numVert
             return Refuse(skin);
     }
     skin->numUsedBones = 0;
-    if (!BoneIndicesFit(skin))
+    if (!BoneIndicesFit(skin) || !Recompute(skin))
         return Refuse(skin);
-    Recompute(skin);
     return skin;
 }
 
@@ -249,6 +256,12 @@ RwStream *_rpSkinGeometryWrite(RwStream *stream, RwInt32, const void *object, Rw
     {
         RWMESSAGE("Skin of %d bones and %d used bones cannot be written: a stream holds at most 255 of each",
                   skin->numBones, skin->numUsedBones);
+        return nullptr;
+    }
+    if (skin->numUsedBones <= 0 || skin->maxWeightCount <= 0)
+    {
+        /* Read back, such a header would be refused, or taken for the older form. */
+        RWMESSAGE("Skin whose vertices weight no bone cannot be written");
         return nullptr;
     }
     const RwInt32 header = skin->numBones | (skin->numUsedBones << 8) | (skin->maxWeightCount << 16);
@@ -359,12 +372,11 @@ RwStream *_rpSkinAtomicRead(RwStream *stream, RwInt32 length, void *object, RwIn
         }
     }
     skin->numUsedBones = 0;
-    if (!BoneIndicesFit(skin))
+    if (!BoneIndicesFit(skin) || !Recompute(skin))
     {
         Refuse(skin);
         return nullptr;
     }
-    Recompute(skin);
     SetReadSkin(geometry, skin);
     return stream;
 }

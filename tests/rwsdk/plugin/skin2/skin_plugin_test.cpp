@@ -254,23 +254,29 @@ TEST_F(SkinPluginTest, HierarchyLinksAreSharedByClonesAndLimitedTo256Nodes)
     RpHAnimHierarchyDestroy(large);
 }
 
-TEST_F(SkinPluginTest, AGeometryCopyHasNoSkinAndEitherMayBeDestroyedFirst)
+TEST_F(SkinPluginTest, ASortedCopyHasNoSkinAndEitherMayBeDestroyedFirst)
 {
+    RpMaterial *material = RpMaterialCreate();
     for (bool sourceFirst : {true, false})
     {
         SCOPED_TRACE(sourceFirst ? "source first" : "copy first");
-        RpGeometry *source = MakeGeometry(2);
-        RpGeometry *copy = MakeGeometry(2);
-        RpSkin *skin = MakeSkin({{1, 0, 0, 0}, {1, 0, 0, 0}}, {{0, 0, 0, 0}, {1, 0, 0, 0}}, 2);
+        RpGeometry *source = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS);
+        ASSERT_NE(source, nullptr);
+        RpGeometryTriangleSetVertexIndices(source, &source->triangles[0], 2, 1, 0);
+        RpGeometryTriangleSetMaterial(source, &source->triangles[0], material);
+        ASSERT_NE(RpGeometryUnlock(source), nullptr);
+        RpSkin *skin = MakeSkin({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}, {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}, 2);
         ASSERT_EQ(RpSkinGeometrySetSkin(source, skin), source);
         DebugRecorder::Get().Clear();
-        _rwPluginRegistryCopyObject(&geometryTKList, copy, source);
+        RpGeometry *copy = RpGeometrySortByMaterial(source, nullptr);
+        ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(Asserted("0"));
         EXPECT_EQ(RpSkinGeometryGetSkin(copy), nullptr);
         EXPECT_EQ(RpSkinGeometryGetSkin(source), skin);
         RpGeometryDestroy(sourceFirst ? source : copy);
         RpGeometryDestroy(sourceFirst ? copy : source);
     }
+    RpMaterialDestroy(material);
 }
 
 TEST_F(SkinPluginTest, ASkinHasOneGeometryAndTheRightVertexCount)

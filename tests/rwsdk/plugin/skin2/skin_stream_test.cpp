@@ -103,13 +103,23 @@ TEST_F(SkinStreamTest, SingleWeightsWriteOneAndGeometriesWithoutSkinWriteNothing
     RpGeometryDestroy(geometry);
 }
 
-TEST_F(SkinStreamTest, TheWriterRefusesCountsItsHeaderBytesCannotHold)
+TEST_F(SkinStreamTest, TheWriterRefusesSkinsItsReaderWouldRefuse)
 {
-    std::vector<std::array<RwReal, 4>> weights = {{1, 0, 0, 0}};
-    RpGeometry *geometry = MakeGeometry(1);
-    RpSkinGeometrySetSkin(geometry, MakeSkin(weights, {{0, 0, 0, 0}}, 256));
-    EXPECT_TRUE(WriteGeometryChunk(geometry).empty());
-    RpGeometryDestroy(geometry);
+    struct Case
+    {
+        const char *name;
+        std::array<RwReal, 4> weights;
+        RwInt32 bones;
+    };
+    const Case cases[] = {{"256 bones", {1, 0, 0, 0}, 256}, {"no bone weighted", {0, 0, 0, 0}, 1}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RpGeometry *geometry = MakeGeometry(1);
+        RpSkinGeometrySetSkin(geometry, MakeSkin({c.weights}, {{0, 0, 0, 0}}, c.bones));
+        EXPECT_TRUE(WriteGeometryChunk(geometry).empty());
+        RpGeometryDestroy(geometry);
+    }
 }
 
 TEST_F(SkinStreamTest, OlderGeometryFormRecomputesWeightCountAndUsedBones)
@@ -259,6 +269,10 @@ TEST_F(SkinStreamTest, MalformedSkinsAreRefusedWithNothingLeft)
         d.form = SkinForm::OlderGeometry;
         d.cut = 1;
     });
+    add("older geometry weighting no bone", [](SkinDesc &d) {
+        d.form = SkinForm::OlderGeometry;
+        d.weights = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    });
     add("older geometry bone out of range", [](SkinDesc &d) {
         d.form = SkinForm::OlderGeometry;
         d.bones[1] = {0, 5, 0, 0};
@@ -292,9 +306,13 @@ TEST_F(SkinStreamTest, MalformedOlderAtomicFormsAreRefused)
         const char *name;
         RwInt32 count;
         size_t cut;
+        bool weighted;
     };
-    const Case cases[] = {
-        {"no bones", 0, 0}, {"257 bones", 257, 0}, {"negative count", -4, 0}, {"one byte short", 2, 1}};
+    const Case cases[] = {{"no bones", 0, 0, true},
+                          {"257 bones", 257, 0, true},
+                          {"negative count", -4, 0, true},
+                          {"one byte short", 2, 1, true},
+                          {"weighting no bone", 2, 0, false}};
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -303,6 +321,8 @@ TEST_F(SkinStreamTest, MalformedOlderAtomicFormsAreRefused)
         desc.olderAtomicBones = c.count;
         desc.setOlderAtomicBones = true;
         desc.cut = c.cut;
+        if (!c.weighted)
+            desc.weights = {{0, 0, 0, 0}, {0, 0, 0, 0}};
         AtomicDesc atomic;
         atomic.withGeometry = true;
         atomic.geometry = SkinnedGeometryDesc(2, {});
