@@ -93,6 +93,7 @@ RpSkin *MakeSkin(RwUInt32 seed)
     {
         RwMatrixSetIdentity(&inverse[static_cast<size_t>(b)]);
         inverse[static_cast<size_t>(b)].pos = {0.0f, -0.1f * static_cast<RwReal>(b + 1), 0.0f};
+        RwMatrixUpdate(&inverse[static_cast<size_t>(b)]);
     }
     return RpSkinCreate(kVertices, kBones, weights.data(), indices.data(), inverse.data());
 }
@@ -110,6 +111,7 @@ bool MakeCharacter(Character &c, RtAnimAnimation *animation, RwInt32 index)
     RwMatrix place;
     RwMatrixSetIdentity(&place);
     place.pos = {static_cast<RwReal>(index), 0, 5};
+    RwMatrixUpdate(&place);
     *RwFrameGetMatrix(c.frame) = place;
     RwFrameUpdateObjects(c.frame);
     RpMorphTarget *target = &c.geometry->morphTarget[0];
