@@ -68,6 +68,13 @@ class SkinSeedsTest : public SkinTest
         older.form = SkinForm::OlderGeometry;
         SkinDesc olderAtomic = Base();
         olderAtomic.form = SkinForm::OlderAtomic;
+        GeometryDesc native = SkinnedGeometryDesc(0, NativeSkinSubChunk(8, 3));
+        native.format = 0x01000002;
+        native.morphTargets[0].positionsPresent = 0;
+        native.morphTargets[0].normalsPresent = 0;
+        native.numVertices = 4;
+        ChunkWriter nativeChunk;
+        WriteGeometry(nativeChunk, native);
         return {
             {"current", Geometry(SkinSubChunk(Base()))},
             {"current_split", Geometry(SkinSubChunk(split))},
@@ -76,10 +83,12 @@ class SkinSeedsTest : public SkinTest
             {"older_geometry", Geometry(SkinSubChunk(older))},
             {"older_atomic", Atomic({}, SkinSubChunk(olderAtomic))},
             {"atomic_skinned_rights", Atomic(SkinSubChunk(Base()), RightsSubChunk(0x116, 2))},
+            {"native", nativeChunk.bytes},
         };
     }
 };
 
+// Every seed reads; all but the native one (whose skin data is dropped) with a skin.
 TEST_F(SkinSeedsTest, EverySeedReadsWithItsSkin)
 {
     for (const auto &[name, bytes] : Seeds())
@@ -90,7 +99,7 @@ TEST_F(SkinSeedsTest, EverySeedReadsWithItsSkin)
         RpGeometry *geometry = atomic ? nullptr : ReadGeometryChunk(bytes);
         RpGeometry *skinned = atomic ? RpAtomicGetGeometry(atomic) : geometry;
         ASSERT_NE(skinned, nullptr);
-        EXPECT_NE(RpSkinGeometryGetSkin(skinned), nullptr);
+        EXPECT_EQ(RpSkinGeometryGetSkin(skinned) != nullptr, name != "native");
         if (atomic)
             RpAtomicDestroy(atomic);
         if (geometry)
