@@ -184,15 +184,25 @@ RpSkin *ReadOlderGeometryForm(RwStream *stream, RwUInt64 length, RwInt32 numVert
     return skin;
 }
 
-/* Sets a skin just read on its geometry; a geometry that refuses it does not keep it. */
-void SetReadSkin(RpGeometry *geometry, RpSkin *skin)
+/* Sets a skin just read on its geometry; a geometry that refuses it does not keep it. Setting
+ * sorts each vertex's weights, and a negative weight sorts below a zero one, so slot 0 may
+ * then hold the unchecked bone of a zero weight: the bones are checked again. False when the
+ * sorted skin names a bone it does not have (the skin is destroyed). */
+bool SetReadSkin(RpGeometry *geometry, RpSkin *skin)
 {
     RWFUNCTION();
     if (!RpSkinGeometrySetSkin(geometry, skin))
     {
         RWASSERTM(false, "NULL != geometry");
         RpSkinDestroy(skin);
+        return true;
     }
+    if (!BoneIndicesFit(skin))
+    {
+        RpSkinDestroy(skin);
+        return false;
+    }
+    return true;
 }
 
 /* A geometry a skin can be read for: vertices, and no skin yet. */
@@ -241,8 +251,7 @@ RwStream *_rpSkinGeometryRead(RwStream *stream, RwInt32 length, void *object, Rw
                        : ReadOlderGeometryForm(stream, Payload(length), geometry->numVertices, numBones);
     if (!skin)
         return nullptr;
-    SetReadSkin(geometry, skin);
-    return stream;
+    return SetReadSkin(geometry, skin) ? stream : nullptr;
 }
 
 RwStream *_rpSkinGeometryWrite(RwStream *stream, RwInt32, const void *object, RwInt32 offset, RwInt32)
@@ -377,8 +386,7 @@ RwStream *_rpSkinAtomicRead(RwStream *stream, RwInt32 length, void *object, RwIn
         Refuse(skin);
         return nullptr;
     }
-    SetReadSkin(geometry, skin);
-    return stream;
+    return SetReadSkin(geometry, skin) ? stream : nullptr;
 }
 
 RwStream *_rpSkinAtomicWrite(RwStream *stream, RwInt32, const void *, RwInt32, RwInt32)

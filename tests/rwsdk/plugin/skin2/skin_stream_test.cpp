@@ -255,6 +255,10 @@ TEST_F(SkinStreamTest, MalformedSkinsAreRefusedWithNothingLeft)
         d.bones[1] = {0, 1, 200, 0};
     });
     add("used bone out of range", [](SkinDesc &d) { d.used = {0, 2}; });
+    add("negative weight sorts a zero weight's bone into slot 0", [](SkinDesc &d) {
+        d.weights[1] = {-0.5f, 0, 0, 0};
+        d.bones[1] = {1, 200, 0, 0};
+    });
     add("split with negative runs", [](SkinDesc &d) {
         d.splitMeshes = 1;
         d.splitRuns = -1;
