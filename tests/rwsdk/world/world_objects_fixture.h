@@ -8,6 +8,7 @@
 
 #include "rpworldpriv.h"
 #include "world_fixture.h"
+#include "fake_rasters.h"
 #include "world_stream_builder.h"
 
 namespace ostelin::test
@@ -40,15 +41,19 @@ inline WorldDesc LineWorld()
     return w;
 }
 
-// A world of n sectors of width 1 along x from 0, in a balanced tree of planes with no overlap.
-inline WorldDesc RowWorld(int n)
+// A world of n sectors of width 1 along an axis (0 x, 4 y, 8 z) from 0, in a balanced tree of
+// planes with no overlap; across it the world spans -halfWidth..halfWidth.
+inline WorldDesc RowWorld(int n, RwInt32 axis = 0, RwReal halfWidth = 1.0f)
 {
     WorldDesc w;
-    w.box = {{static_cast<RwReal>(n), 1.0f, 1.0f}, {0.0f, -1.0f, -1.0f}};
+    w.box = {{halfWidth, halfWidth, halfWidth}, {-halfWidth, -halfWidth, -halfWidth}};
+    (&w.box.inf.x)[axis / 4] = 0.0f;
+    (&w.box.sup.x)[axis / 4] = static_cast<RwReal>(n);
     w.nodes.clear();
     struct Build
     {
         WorldDesc &w;
+        RwInt32 axis;
         int Node(int first, int count)
         {
             const int index = static_cast<int>(w.nodes.size());
@@ -59,10 +64,10 @@ inline WorldDesc RowWorld(int n)
             const RwReal split = static_cast<RwReal>(first + half);
             const int left = Node(first, half);
             const int right = Node(first + half, count - half);
-            w.nodes[static_cast<size_t>(index)] = PlaneDesc(0, split, left, right, split, split);
+            w.nodes[static_cast<size_t>(index)] = PlaneDesc(axis, split, left, right, split, split);
             return index;
         }
-    } build{w};
+    } build{w, axis};
     build.Node(0, n);
     return w;
 }
@@ -188,6 +193,70 @@ inline void DestroyPlaced(RpLight *light)
 template <typename T> bool Contains(const std::vector<T> &items, T item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// A world fixture whose cameras draw into memory rasters: a camera on a frame of its own at
+// position, looking along +z (or turned by degrees about y), its far plane at far.
+class WorldCameraTest : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        FakeRasters::Get().Install();
+        raster = RwRasterCreate(64, 64, 0, rwRASTERTYPECAMERA);
+    }
+    void TearDown() override
+    {
+        RwRasterDestroy(raster);
+        WorldTest::TearDown();
+    }
+    RwCamera *PlacedCamera(RwV3d position, RwReal far = 10.0f, RwReal turnAboutY = 0.0f)
+    {
+        RwCamera *camera = RwCameraCreate();
+        RwFrame *frame = RwFrameCreate();
+        if (turnAboutY != 0.0f)
+        {
+            const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+            RwFrameRotate(frame, &yAxis, turnAboutY, rwCOMBINEREPLACE);
+        }
+        RwFrameTranslate(frame, &position, rwCOMBINEPOSTCONCAT);
+        RwCameraSetFrame(camera, frame);
+        RwCameraSetRaster(camera, raster);
+        RwCameraSetFarClipPlane(camera, far);
+        return camera;
+    }
+    RwRaster *raster = nullptr;
+};
+
+inline void DestroyPlaced(RwCamera *camera)
+{
+    RwFrame *frame = RwCameraGetFrame(camera);
+    RwCameraDestroy(camera);
+    RwFrameDestroy(frame);
+}
+
+// The camera's sectors in view, in list order.
+inline std::vector<RpWorldSector *> SectorsInView(RwCamera *camera)
+{
+    std::vector<RpWorldSector *> seen;
+    RwCameraForAllSectorsInFrustum(
+        camera,
+        [](RpWorldSector *s, void *d) {
+            static_cast<std::vector<RpWorldSector *> *>(d)->push_back(s);
+            return s;
+        },
+        &seen);
+    return seen;
+}
+
+// One update of the camera; false when its begin update was refused.
+inline bool Update(RwCamera *camera)
+{
+    if (!RwCameraBeginUpdate(camera))
+        return false;
+    RwCameraEndUpdate(camera);
+    return true;
 }
 
 } // namespace ostelin::test
