@@ -519,6 +519,7 @@ RpWorld *RpWorldRemoveAtomic(RpWorld *world, RpAtomic *atomic)
     RWASSERTRETM(ext->world == world, "atomicExt->world == world", nullptr);
     if (atomic->repEntry)
         RwResourcesFreeResEntry(atomic->repEntry);
+    atomic->repEntry = nullptr;
     AtomicDestroyTies(atomic);
     ext->world = nullptr;
     return world;
