@@ -77,7 +77,32 @@ bool VisitSectorPolygons(RpWorldSector *sector, const RwLine *subLine, void *dat
            nullptr;
 }
 
+/* The sectors tied to an atomic, for its queries. */
+struct TiedSectors
+{
+    RpCollSectorVisit visit;
+    void *data;
+    bool stopped;
+};
+
+RpWorldSector *VisitTiedSector(RpWorldSector *sector, void *data)
+{
+    auto *tied = static_cast<TiedSectors *>(data);
+    if (tied->visit(sector, nullptr, tied->data))
+        return sector;
+    tied->stopped = true;
+    return nullptr;
+}
+
 } // namespace
+
+/* Visits the sectors the atomic is tied to, in the order the world keeps them. */
+RpCollWalkResult _rpCollAtomicSectorWalk(RpAtomic *atomic, RpCollSectorVisit visit, void *data)
+{
+    TiedSectors tied{visit, data, false};
+    RpAtomicForAllWorldSectors(atomic, VisitTiedSector, &tied);
+    return tied.stopped ? rpCOLLWALKSTOPPED : rpCOLLWALKDONE;
+}
 
 RpWorld *RpWorldForAllWorldSectorIntersections(RpWorld *world, RpIntersection *intersection,
                                                RpIntersectionCallBackWorldSector callBack, void *data)
@@ -108,6 +133,14 @@ RpWorld *RpWorldForAllWorldSectorIntersections(RpWorld *world, RpIntersection *i
         break;
     case rpINTERSECTBOX:
         result = _rpCollWorldBoxWalk(world, &intersection->t.box, VisitSector, &q);
+        break;
+    case rpINTERSECTATOMIC:
+        if (!intersection->t.object)
+        {
+            _rpCollReportError(E_RW_NULLP);
+            return nullptr;
+        }
+        result = _rpCollAtomicSectorWalk(static_cast<RpAtomic *>(intersection->t.object), VisitSector, &q);
         break;
     default:
         _rpCollReportError(E_RP_COLLIS_INV_INTERSECTION);
@@ -148,6 +181,18 @@ RpWorld *RpCollisionWorldForAllIntersections(RpWorld *world, RpIntersection *int
         _rpCollPrimitiveSetBox(&q.primitive, &intersection->t.box);
         result = _rpCollWorldBoxWalk(world, &q.primitive.box, VisitSectorPolygons, &q);
         break;
+    case rpINTERSECTATOMIC:
+    {
+        auto *atomic = static_cast<RpAtomic *>(intersection->t.object);
+        if (!atomic)
+        {
+            _rpCollReportError(E_RW_NULLP);
+            return nullptr;
+        }
+        _rpCollPrimitiveSetSphere(&q.primitive, RpAtomicGetWorldBoundingSphere(atomic));
+        result = _rpCollAtomicSectorWalk(atomic, VisitSectorPolygons, &q);
+        break;
+    }
     default:
         _rpCollReportError(E_RP_COLLIS_INV_INTERSECTION);
         return nullptr;

@@ -57,6 +57,9 @@ int AddNode(WorldDesc &world, const Mesh &mesh, std::vector<RwInt32> triangles, 
     for (RwInt32 t : right)
         for (int k = 0; k < 3; k++)
             plane.rightValue = std::min(plane.rightValue, Coord(mesh.Vertex(t, k), axis));
+    // No gap between the sides: a point between them would belong to neither.
+    plane.leftValue = std::max(plane.leftValue, plane.value);
+    plane.rightValue = std::min(plane.rightValue, plane.value);
     plane.left = AddNode(world, mesh, left, depth - 1, random);
     plane.right = AddNode(world, mesh, right, depth - 1, random);
     world.nodes[index] = plane;

@@ -34,6 +34,8 @@ class CollisionWorldTest : public EngineTest
     {
         for (RpAtomic *atomic : m_Atomics)
         {
+            if (RpWorld *world = RpAtomicGetWorld(atomic))
+                RpWorldRemoveAtomic(world, atomic);
             RwFrame *frame = RpAtomicGetFrame(atomic);
             RpAtomicSetFrame(atomic, nullptr);
             if (frame)
@@ -89,6 +91,25 @@ class CollisionWorldTest : public EngineTest
         if (geometry)
             RpAtomicSetGeometry(atomic, geometry, 0);
         m_Atomics.push_back(atomic);
+        return atomic;
+    }
+
+    // A ball of the radius (a geometry with no triangles) at the position, in the world, with
+    // the flags; owned by the test.
+    RpAtomic *MakeBall(RpWorld *world, const RwV3d &position, RwReal radius, RwUInt32 flags = rpATOMICCOLLISIONTEST)
+    {
+        RpGeometry *space = RpGeometryCreateSpace(radius);
+        EXPECT_NE(space, nullptr);
+        if (!space)
+            return nullptr;
+        m_Geometries.push_back(space);
+        RwMatrix matrix;
+        RwMatrixSetIdentity(&matrix);
+        matrix.pos = position;
+        RpAtomic *atomic = MakeAtomic(space, &matrix);
+        RpAtomicSetFlags(atomic, flags);
+        if (world)
+            RpWorldAddAtomic(world, atomic);
         return atomic;
     }
 
@@ -181,8 +202,9 @@ namespace ostelin::test
 
 // A world description over the mesh's triangles: planes on random axes through the median of
 // the triangles' centres, down to `depth` planes or fewer than eight triangles, each side's
-// value the extreme coordinate of its triangles (so straddlers make the sides overlap); each
-// sector holds its triangles with vertices of its own.
+// value the extreme coordinate of its triangles and never short of the plane (straddlers make
+// the sides overlap; no gap is left between them); each sector holds its triangles with
+// vertices of its own.
 WorldDesc RandomWorld(const Mesh &mesh, int depth, Random &random);
 
 // Every (sector, polygon) of the world, for brute-force loops.
