@@ -54,7 +54,7 @@ CBall::CBall(bool recordReplay, bool replayBall)
       m_SimDirection{0.0f, 0.0f, 0.0f}, m_SimFlightMode(0), m_SimVelocity{0.0f, 0.0f, 0.0f}, m_SimBounces(0),
       m_SimStop(false), m_SimNetTouched(false), m_SimSpinRotation(0.0f), m_SimSpinAxis{1.0f, 0.0f, 0.0f},
       m_SpinCos(1.0f), m_SpinSin(0.0f), m_ModelParam(0), m_pTeams{}, m_ShotType(bst_NORMAL),
-      m_CachedSpinAngle(-1.0f), m_NetCrossHeight(2.0f)
+      m_CachedSpinAngle(-1.0f), m_NetCrossHeight(2.0f), m_HeldDump{}, m_HaveHeldDump(false)
 {
     Reset();
     if (recordReplay) {

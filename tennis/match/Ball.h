@@ -25,6 +25,34 @@ enum { csRIGHT = 0, csLEFT = 1, csEITHER = -1 };
 // Shot flags the solvers read.
 enum { SHOTFLAG_LOB = 0x40, SHOTFLAG_SPOIL = 0x2000 };
 
+// A Dump packet's body: the ball's whole drawn state at one moment.
+struct SBallDump {
+    float m_Time;
+    RwV3d m_Position;    // court-relative
+    float m_SpinRotation; // degrees
+    RwV3d m_SpinAxis;
+    RwV3d m_Velocity;
+    RwV3d m_Direction;
+};
+
+// Body size in bytes (header included) of a ball packet id; -1 for ids the
+// ball does not write.
+int BallPacketSize(int id);
+// Reads a Dump packet; false (traced) when it is not a whole Dump.
+bool ReadBallDump(const CReplayPacket &packet, SBallDump *dump);
+void WriteBallDump(CReplayPacket &packet, const SBallDump &dump);
+// Between a and b at f; the spin turns forward from a to b.
+SBallDump InterpolateBallDumps(const SBallDump &a, const SBallDump &b, float f);
+
+// Results of CBall::TestCollisions.
+enum {
+    BALL_HIT_NOTHING = 0,
+    BALL_HIT_TEAM0 = 1,
+    BALL_HIT_TEAM1 = 2,
+    BALL_HIT_OFFICIAL = 3, // a line judge or an obstacle
+    BALL_HIT_BALL_BOY = 5,
+};
+
 class CBall : public CCourtObject {
 public:
     CBall(bool recordReplay, bool replayBall);
@@ -96,6 +124,33 @@ public:
     CReplay *GetReplay() const { return m_pReplay; }
     void ReportReplay();
 
+    // The frame: plays the flight table back at 60 samples a second, judges
+    // the first bounce, finds net contacts and collisions, ends the point and
+    // records the replay. A replay ball moves but never judges.
+    void Process(float dt);
+    // Whether the ball at position strikes a body, an official or an
+    // obstacle; a hit scales velocity in place (BALL_HIT_...).
+    int TestCollisions(RwV3d *position, RwV3d *velocity, int flag);
+
+    // Replay recording and playback.
+    void EnableReplayRecording(int size);
+    void ClearReplay();
+    void RecordEndOfReplay();
+    void BeginReplayPlayback();
+    void SetReplay(CReplay *replay) { m_pReplay = replay; }
+    // Rewinds and returns the first Dump's time (the game time when none).
+    float GetReplayStartTime();
+    bool SeekReplay(float time);
+    // Advances the replay clock; false at the end of the stream or with no Dump.
+    bool ProcessReplay(float dt);
+    bool ReplayHasFloorCollision();
+    float GetReplayTime() const { return m_ReplayTime; }
+    bool IsReplayBall() const { return m_ReplayBall; }
+    bool IsRecording() const { return m_Recording; }
+    float GetSpinRotation() const { return m_SpinRotation; }
+    const RwV3d &GetSpinAxis() const { return m_SpinAxis; }
+    bool GetLetFlag() const { return m_LetFlag; }
+
     // Read by tests and by the later parts of the ball.
     const RwV3d &GetFirstBounce() const { return m_FirstBounce; }
     float GetLaunchSpeed() const { return m_LaunchSpeed; }
@@ -122,6 +177,15 @@ public:
 
 private:
     void Step(float dt, bool simulate);
+    void PlayTable(float r, float dt, bool *collided);
+    void MarkFirstBounce();
+    void JudgeNewContact(bool collided);
+    void RecordDump(float dt);
+    SBallDump MakeDump() const;
+    void ApplyDump(const SBallDump &dump);
+    void ApplyReplayPacket(const CReplayPacket &packet, int offset);
+    bool ReadHeldDump(int offset, SBallDump *dump);
+    int TestBodies(RwV3d *position, RwV3d *velocity);
     void FloorContact(const RwV3d &old, bool simulate);
     void SurfaceBounce();
     void NetTest(const RwV3d &old, bool simulate, bool fromNegativeZ);
@@ -185,4 +249,6 @@ private:
     int m_ShotType;
     float m_CachedSpinAngle;
     float m_NetCrossHeight; // height of the last net-plane crossing
+    SBallDump m_HeldDump;   // the last Dump recorded; midpoints average with it
+    bool m_HaveHeldDump;    // false until the first Dump is recorded
 };

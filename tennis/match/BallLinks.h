@@ -19,6 +19,15 @@ enum eCourtSurface {
     csfCARPET = 8,
 };
 
+// An obstacle of the arena: a standing cylinder. Inside ones stand on or
+// near the court, the others beyond it.
+struct SBallCylinder {
+    float m_X, m_Z;  // axis
+    float m_Radius;
+    float m_Base, m_Top;
+    bool m_Inside;
+};
+
 class CBallArena {
 public:
     virtual ~CBallArena() = default;
@@ -29,6 +38,35 @@ public:
     virtual void EmitClayDust(const RwV3d *position, float size) = 0;
     virtual void AddBallSplat(float x, float z) = 0;
     virtual void AddScuffMark(const RwV3d *position) = 0;
+
+    // The painted lines, the marks and the line judges (defaults: no lines,
+    // no marks, nobody calls).
+    virtual bool TestLineCollision(const RwV3d *) { return false; }
+    virtual void SetBallMark(float, float, bool) {}
+    virtual void EmitBounceDust(const RwV3d *, bool) {} // white when the line was touched
+    virtual void CallFault(const RwV3d *, bool) {}       // bounce, second serve
+    virtual void CallOut(const RwV3d *) {}
+    virtual void ShowServeSpeed(int) {}                  // the arena's speed boards
+    // Officials and obstacles the ball can strike (defaults: none).
+    virtual int GetLineJudgeCount() { return 0; }
+    virtual bool GetLineJudgePosition(int, RwV3d *) { return false; }
+    virtual int GetBallBoyCount() { return 0; }
+    virtual bool GetBallBoyPosition(int, RwV3d *) { return false; }
+    virtual int GetCylinderCount() { return 0; }
+    virtual bool GetCylinder(int, SBallCylinder *) { return false; }
+};
+
+// A player's body as the ball strikes it.
+enum { BALL_BONE_HEAD = 1001, BALL_BONE_LEG_A = 1024, BALL_BONE_BODY = 1045, BALL_BONE_LEG_B = 1078 };
+
+class CBallBody {
+public:
+    virtual ~CBallBody() = default;
+    virtual RwV3d GetPosition() const = 0;
+    virtual bool IsHitting() const = 0;
+    virtual RwV3d GetBonePosition(int bone) const = 0;
+    // A human player with a pad feels the blow.
+    virtual void Vibrate() {}
 };
 
 class CBallNet {
@@ -56,7 +94,31 @@ public:
     // the whole half), with the given leeway in metres.
     virtual bool WasBallIn(const RwV3d *position, int end, int box, float leeway) = 0;
     virtual void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) = 0;
+
+    // The match state and the application around the point (defaults: a
+    // singles match outside a replay where nothing listens).
+    virtual bool IsReplaying() { return false; }
+    virtual bool IsSingles() { return true; }
+    virtual bool IsServeShot() { return false; }
+    virtual bool IsSecondServe() { return false; }
+    virtual int GetServingTeam() { return 0; }
+    virtual int GetTeamAtEnd(int end) { return end; }
+    // The team of player number 0 to 3; -1 for none.
+    virtual int GetTeamOfPlayer(int) { return -1; }
+    virtual CBallBody *GetBody(int, int) { return nullptr; } // team, index
+    virtual void PointFinished(int, int, float) {}
+    virtual void Let() {}
+    virtual void PlaySampleDelayed(int, float, int, int, float, int) {} // sample, delay, channel, level, pan, frequency
+    virtual void RecordMatchEvent(int team, int code, int second, float value, int counter, int display, float hold)
+    {
+        (void)team, (void)code, (void)second, (void)value, (void)counter, (void)display, (void)hold;
+    }
+    virtual void ShowServeSpeed(float, int) {} // speed, serving team
+    virtual void CommentatorEvent(int, unsigned int) {} // event, flags
 };
+
+// Commentator flag of a ball striking a player.
+constexpr unsigned int COMM_PLAYERBALLCOLLISION = 0x10000000;
 
 // Told of every real launch (the teams, which tell their players).
 class CBallLaunchListener {

@@ -253,6 +253,17 @@ int CReplay::ReadPacket(CReplayPacket *out)
     return m_Read;
 }
 
+bool CReplay::Load(const unsigned char *bytes, int size)
+{
+    if (m_pBuffer == nullptr || bytes == nullptr || size < 0 || size >= m_Size)
+        return false;
+    std::memcpy(m_pBuffer, bytes, size);
+    m_Start = 0;
+    m_End = size;
+    m_Read = 0;
+    return true;
+}
+
 void CReplay::SetReadPosition(int offset) { m_Read = offset == -1 ? m_Start : offset; }
 
 void CReplay::RemoveEndOfReplay()

@@ -88,6 +88,9 @@ public:
     void SetReadPosition(int offset);
     int GetReadPosition() const { return m_Read; }
     int GetBufferSize() const { return m_Size; }
+    // Fills the ring with raw bytes as its packets, oldest at offset 0; false
+    // (ring unchanged) without memory or when they do not fit.
+    bool Load(const unsigned char *bytes, int size);
     // Drops a trailing End Of Replay packet, so recording continues over it.
     void RemoveEndOfReplay();
     // Every packet, oldest first, to the trace on the replay channel.

@@ -23,6 +23,29 @@ public:
     void AddBallSplat(float x, float z) override { m_Calls.push_back("splat"); }
     void AddScuffMark(const RwV3d *p) override { m_Calls.push_back("scuff"); }
 
+    // Line calls, marks and officials, recorded with their points in cm.
+    bool TestLineCollision(const RwV3d *p) override
+    {
+        m_Calls.push_back("line " + Cm(p->x) + " " + Cm(p->z));
+        return m_LineTouched;
+    }
+    void SetBallMark(float x, float z, bool in) override { m_Calls.push_back("mark " + Cm(x) + " " + Cm(z) + (in ? " in" : " out")); }
+    void EmitBounceDust(const RwV3d *p, bool line) override { m_Calls.push_back(line ? "bounce dust white" : "bounce dust"); }
+    void CallFault(const RwV3d *p, bool second) override { m_Calls.push_back(second ? "fault second" : "fault"); }
+    void CallOut(const RwV3d *p) override { m_Calls.push_back("out " + Cm(p->x) + " " + Cm(p->z)); }
+    void ShowServeSpeed(int speed) override { m_Calls.push_back("speed board " + std::to_string(speed)); }
+    int GetLineJudgeCount() override { return static_cast<int>(m_LineJudges.size()); }
+    bool GetLineJudgePosition(int i, RwV3d *p) override { return *p = m_LineJudges[i], true; }
+    int GetBallBoyCount() override { return static_cast<int>(m_BallBoys.size()); }
+    bool GetBallBoyPosition(int i, RwV3d *p) override { return *p = m_BallBoys[i], true; }
+    int GetCylinderCount() override { return static_cast<int>(m_Cylinders.size()); }
+    bool GetCylinder(int i, SBallCylinder *c) override { return *c = m_Cylinders[i], true; }
+    static std::string Cm(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0f))); }
+
+    bool m_LineTouched = false;
+    std::vector<RwV3d> m_LineJudges;
+    std::vector<RwV3d> m_BallBoys;
+    std::vector<SBallCylinder> m_Cylinders;
     int m_Surface = csfHARD;
     float m_Length = 42.34f;
     float m_Width = 21.973f;
@@ -99,7 +122,44 @@ public:
     void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) override
     {
         m_Sounds.push_back(sample);
+        m_Frequencies.push_back(frequency);
     }
+
+    // The match state and the application around the point, recorded.
+    bool IsReplaying() override { return m_Replaying; }
+    bool IsSingles() override { return m_Singles; }
+    bool IsServeShot() override { return m_ServeShot; }
+    bool IsSecondServe() override { return m_SecondServe; }
+    int GetTeamAtEnd(int end) override { return end == 0 ? m_Team0End : 1 - m_Team0End; }
+    int GetTeamOfPlayer(int number) override { return number < 0 || number > 3 ? -1 : number / 2; }
+    CBallBody *GetBody(int team, int index) override { return team >= 0 && team < 2 && index >= 0 && index < 2 ? m_Bodies[team][index] : nullptr; }
+    void PointFinished(int hitter, int in, float delay) override
+    {
+        m_Calls.push_back("finished " + std::to_string(hitter) + " " + std::to_string(in) + " " + std::to_string(delay));
+    }
+    void Let() override { m_Calls.push_back("let"); }
+    void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override
+    {
+        m_Calls.push_back("sample " + std::to_string(sample));
+    }
+    void RecordMatchEvent(int team, int code, int second, float value, int counter, int display, float hold) override
+    {
+        m_Calls.push_back("event " + std::to_string(code) + " " + std::to_string(display));
+    }
+    void ShowServeSpeed(float speed, int team) override { m_Calls.push_back("serve speed " + std::to_string(team)); }
+    void CommentatorEvent(int event, unsigned int flags) override
+    {
+        m_Calls.push_back("comment " + std::to_string(event) + (flags != 0 ? " collision" : ""));
+    }
+
+    bool m_Replaying = false;
+    bool m_Singles = true;
+    bool m_ServeShot = false;
+    bool m_SecondServe = false;
+    int m_Team0End = 0;
+    CBallBody *m_Bodies[2][2] = {};
+    std::vector<std::string> m_Calls;
+    std::vector<int> m_Frequencies;
 
     double m_GameTime = 0.0;
     float m_DifficultyFactor = 0.0f;
