@@ -44,7 +44,7 @@ constexpr float kTwoPi = 6.2831855f;
 CBall::CBall(bool recordReplay, bool replayBall)
     : m_ReplayPrevDump(-1), m_ReplayNextDump(-1), m_ReplayDumpsHeld(0), m_TargetX(0.0f), m_TargetZ(0.0f),
       m_Scale(0.9f), m_LetFlag(false), m_Simulating(false), m_Recording(false), m_ReplayBall(false),
-      m_pReplay(nullptr), m_ReplayTime(0.0f), m_FlightTime(0.0f), m_Visible(false), m_Moving(false),
+      m_pReplay(nullptr), m_OwnsReplay(false), m_ReplayTime(0.0f), m_FlightTime(0.0f), m_Visible(false), m_Moving(false),
       m_Launched(false), m_LaunchReserved(false), m_HitFromBottom(0), m_ServiceSide(-1), m_FirstShot(false),
       m_LaunchSpeed(0.0f), m_LaunchAngle(0.0f), m_Bounces(0), m_Hitter(-1), m_FlightMode(0), m_ShotCount(0),
       m_Velocity{0.0f, 0.0f, 0.0f}, m_SpinAngle(0.0f), m_Spin(0.0f), m_SpinRotation(0.0f),
@@ -60,6 +60,7 @@ CBall::CBall(bool recordReplay, bool replayBall)
     if (recordReplay) {
         m_Recording = true;
         m_pReplay = new CReplay(0);
+        m_OwnsReplay = m_pReplay != nullptr;
     } else if (replayBall) {
         m_ReplayBall = true;
     }
@@ -75,11 +76,11 @@ CBall::~CBall()
         m_pModels[i] = nullptr;
         m_pModelFrames[i] = nullptr;
     }
-    if (m_pReplay != nullptr) {
+    if (m_pReplay != nullptr && m_OwnsReplay) {
         m_pReplay->Clear();
         delete m_pReplay;
-        m_pReplay = nullptr;
     }
+    m_pReplay = nullptr;
 }
 
 void CBall::Reset()

@@ -137,7 +137,9 @@ public:
     void ClearReplay();
     void RecordEndOfReplay();
     void BeginReplayPlayback();
-    void SetReplay(CReplay *replay) { m_pReplay = replay; }
+    // Lends the ball another ball's ring (the replay ball plays the match
+    // ball's); a lent ring is never deleted by the borrower.
+    void SetReplay(CReplay *replay);
     // Rewinds and returns the first Dump's time (the game time when none).
     float GetReplayStartTime();
     bool SeekReplay(float time);
@@ -206,7 +208,8 @@ private:
     bool m_Simulating;     // a solver's trial launch is being computed
     bool m_Recording;
     bool m_ReplayBall;
-    CReplay *m_pReplay;    // owned
+    CReplay *m_pReplay;    // owned when m_OwnsReplay
+    bool m_OwnsReplay;
     float m_ReplayTime;
     float m_FlightTime;    // seconds since launch along the table
     bool m_Visible;

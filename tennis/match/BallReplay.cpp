@@ -151,10 +151,22 @@ void CBall::EnableReplayRecording(int size)
     m_Recording = true;
     m_ReplayBall = false;
     m_HaveHeldDump = false;
-    if (m_pReplay != nullptr)
+    if (m_pReplay != nullptr && m_OwnsReplay) {
         m_pReplay->Init(size);
-    else
-        m_pReplay = new CReplay(size);
+        return;
+    }
+    m_pReplay = new CReplay(size);
+    m_OwnsReplay = m_pReplay != nullptr;
+}
+
+void CBall::SetReplay(CReplay *replay)
+{
+    if (replay == m_pReplay)
+        return;
+    if (m_OwnsReplay)
+        delete m_pReplay;
+    m_pReplay = replay;
+    m_OwnsReplay = false;
 }
 
 void CBall::ClearReplay()
