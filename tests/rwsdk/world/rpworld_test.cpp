@@ -51,6 +51,7 @@ TEST_P(WorldAttachTest, AStartedWorldOpensEveryModuleAndBuildsThePlatformPipelin
     EXPECT_EQ(_rpSectorModule.numInstances, 1);
     EXPECT_EQ(_rpWorldModule.numInstances, 1);
     EXPECT_EQ(_rpBinWorldModule.numInstances, 1);
+    EXPECT_EQ(_rpWorldObjModule.numInstances, 1);
     EXPECT_EQ(FakeWorldPlatform::Get().livePipelines, 2);
     EXPECT_NE(RpAtomicGetDefaultPipeline(), nullptr);
     ASSERT_TRUE(RwEngineStop());
@@ -71,6 +72,7 @@ TEST_P(WorldAttachTest, ModulesRegisterInTableOrder)
         EXPECT_GT(offset, previous) << std::hex << id;
         previous = offset;
     }
+    EXPECT_GT(RwEngineGetPluginOffset(rwID_WORLDOBJMODULE), previous) << "the world objects' step follows";
     EXPECT_EQ(FakeWorldPlatform::Get().calls,
               (std::vector<std::string>{"_rpWorldPipeAttach", "_rxWorldDevicePluginAttach"}));
 }
@@ -108,6 +110,7 @@ TEST(WorldAttachFailureTest, AFailedModuleRegistrationStillMakesTheOtherSeven)
     }
     // The attach stops after the modules: nothing of the later steps ran.
     EXPECT_TRUE(FakeWorldPlatform::Get().calls.empty());
+    EXPECT_EQ(RwEngineGetPluginOffset(rwID_WORLDOBJMODULE), -1);
     EXPECT_EQ(RpMaterialGetPluginOffset(rwID_RIGHTTORENDER), -1);
     Shutdown();
 }
@@ -230,6 +233,7 @@ TEST_P(WorldAttachTest, EveryAllocationOfTheStartCanFailWithoutLeaking)
         EXPECT_EQ(fake.livePipelines, 0) << "allocation " << n;
         EXPECT_EQ(_rpWorldModule.numInstances, 0) << "allocation " << n;
         EXPECT_EQ(_rpMaterialModule.numInstances, 0) << "allocation " << n;
+        EXPECT_EQ(_rpWorldObjModule.numInstances, 0) << "allocation " << n;
         const std::vector<std::string> builtThenTakenDown = {
             "_rpCreatePlatformMaterialPipelines",     "_rpCreatePlatformAtomicPipelines",
             "_rpCreatePlatformWorldSectorPipelines",  "_rpDestroyPlatformWorldSectorPipelines",
