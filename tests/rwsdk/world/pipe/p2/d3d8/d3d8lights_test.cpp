@@ -379,6 +379,23 @@ TEST_F(LightsTest, ListsThatCannotGrowLoseOnlyTheirNewEntry)
     EXPECT_NE(lost, Slot(c));
 }
 
+// Slots belong to one opening of the module: a light destroyed after the close gives nothing
+// back (the tear-down finds no block left).
+TEST_F(LightsTest, LightsOutlivingTheModuleGiveNothingBack)
+{
+    ASSERT_TRUE(Start());
+    RpLight *light = Light(rpLIGHTTYPEPOINT);
+    ASSERT_TRUE(_rwD3D8LightLocalEnable(light));
+    _rwD3D8LightsEnable(FALSE, 1);
+    _rwD3D8LightsClose();
+    const size_t liveBlocks = TestMemory::Get().live.size();
+    DebugRecorder::Get().Clear();
+    Forget(light);
+    DestroyLight(light);
+    EXPECT_EQ(liveBlocks, TestMemory::Get().live.size());
+    EXPECT_EQ(0u, DebugRecorder::Get().Count(rwDEBUGASSERT));
+}
+
 TEST_F(LightsTest, AttenuationParamsAreTheLightsOwn)
 {
     ASSERT_TRUE(Start());

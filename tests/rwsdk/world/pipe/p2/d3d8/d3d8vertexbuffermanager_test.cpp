@@ -340,6 +340,34 @@ TEST_F(VertexBufferManagerTest, CloseReleasesEverythingAndReportsBlocksStillOut)
     EXPECT_TRUE(FreeBlocks(kFVF24).empty());
 }
 
+// An open whose record lists cannot be made leaves the manager closed: requests are refused
+// rather than taken from lists that do not exist.
+TEST_F(VertexBufferManagerTest, OpenWithoutMemoryStaysClosed)
+{
+    ASSERT_TRUE(StartWith({}));
+    const size_t liveBlocks = TestMemory::Get().live.size();
+    int failures = 0;
+    for (int n = 1; n <= 10; n++)
+    {
+        TestMemory::Get().FailAllocation(n);
+        const RwBool opened = _rxD3D8VertexBufferManagerOpen();
+        TestMemory::Get().FailAllocation(0);
+        if (opened)
+            break;
+        failures++;
+        EXPECT_LE(TestMemory::Get().live.size(), liveBlocks) << n;
+        void *buffer = nullptr;
+        RwUInt32 base = 0;
+        EXPECT_FALSE(_rxD3D8VertexBufferManagerCreate(kFVF24, 24, &buffer, &base)) << n;
+        EXPECT_EQ(nullptr, buffer) << n;
+    }
+    EXPECT_GE(failures, 3) << "one failure per list";
+    ASSERT_TRUE(_rxD3D8VertexBufferManagerOpen());
+    const Block block = Create(kFVF24, 1);
+    EXPECT_NE(nullptr, block.buffer);
+    Destroy(kFVF24, 1, block);
+}
+
 // Random creates and give-backs against a model: every request is served first fit from the
 // key's free list (or a new buffer when nothing fits), free and handed-out blocks tile each
 // buffer exactly, and no two free blocks of a buffer touch.
