@@ -38,3 +38,64 @@ RwCamera *RwCameraCalcPixelRay(RwCamera *camera, RwLine *line, const RwV2d *pixe
     line->end = OnRectangle(&camera->frustumCorners[4], u, v);
     return camera;
 }
+
+namespace
+{
+
+/* The pick so far. */
+struct PickRecord
+{
+    RpAtomic *atomic;
+    RwReal distance;
+    RpWorldSector *sector;
+};
+
+/* Keeps the nearest candidate of the first sector with one; stops once the walk has left it. */
+RpAtomic *TestAtomicForCloseness(RpIntersection *, RpWorldSector *sector, RpAtomic *atomic, RwReal distance,
+                                 void *data)
+{
+    auto *record = static_cast<PickRecord *>(data);
+    if (!record->atomic)
+    {
+        *record = PickRecord{atomic, distance, sector};
+        return atomic;
+    }
+    if (sector != record->sector)
+        return nullptr;
+    if (distance < record->distance)
+    {
+        record->atomic = atomic;
+        record->distance = distance;
+    }
+    return atomic;
+}
+
+} // namespace
+
+RpAtomic *RpWorldPickAtomicOnLine(RpWorld *world, const RwLine *line)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(world, static_cast<RpAtomic *>(nullptr));
+    RWASSERTRET(line, static_cast<RpAtomic *>(nullptr));
+    RpIntersection intersection{};
+    intersection.type = rpINTERSECTLINE;
+    intersection.t.line = *line;
+    PickRecord record{nullptr, 0.0f, nullptr};
+    RpWorldForAllAtomicIntersections(world, &intersection, TestAtomicForCloseness, &record);
+    return record.atomic;
+}
+
+RpAtomic *RwCameraPickAtomicOnPixel(RwCamera *camera, const RwV2d *pixel)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(camera, static_cast<RpAtomic *>(nullptr));
+    RWASSERT(camera->object.object.type == rwCAMERATYPE);
+    RWASSERTRET(pixel, static_cast<RpAtomic *>(nullptr));
+    RpWorld *world = RwCameraGetWorld(camera);
+    if (!world)
+        return nullptr;
+    RwLine line;
+    if (!RwCameraCalcPixelRay(camera, &line, pixel))
+        return nullptr;
+    return RpWorldPickAtomicOnLine(world, &line);
+}

@@ -15,3 +15,12 @@
  * line; the camera, or null (reported) when the camera has no raster or one of zero width
  * or height. */
 RwCamera *RwCameraCalcPixelRay(RwCamera *camera, RwLine *line, const RwV2d *pixel);
+
+/* The atomic whose world bounding sphere the line reaches nearest its start (by the line
+ * parameter of the point nearest the sphere's centre), among the collision atomics of the
+ * first sector along the line that holds one; equal parameters keep the first met. Null when
+ * none. */
+RpAtomic *RpWorldPickAtomicOnLine(RpWorld *world, const RwLine *line);
+/* RpWorldPickAtomicOnLine on the camera's world with the pixel's ray; null when the camera
+ * is in no world (nothing is walked) or has no usable raster. */
+RpAtomic *RwCameraPickAtomicOnPixel(RwCamera *camera, const RwV2d *pixel);
