@@ -3,8 +3,8 @@
 // claims (so the reader's checks past the counts are reached): on its own,
 // and (for owners of up to 4,096 triangles) as the collision sub-chunk of a
 // geometry chunk and of a world sector, read by their own readers with the
-// collision plug-in attached; a geometry that reads is queried with a line,
-// a sphere and a box, and every triangle reported must be one of its own.
+// collision plug-in attached; a geometry or world that reads is queried with
+// a line, a sphere and a box, and every triangle reported must be its own.
 //
 // Data that reads must be sound: both walks over the whole tree reach only
 // leaves inside the map, the map names only the owner's triangles, and the
@@ -91,18 +91,38 @@ RpCollisionTriangle *CheckTriangle(RpIntersection *, RpCollisionTriangle *triang
     return triangle;
 }
 
-void QueryGeometry(RpGeometry *geometry)
+RpCollisionTriangle *CheckPolygon(RpIntersection *, RpWorldSector *sector, RpCollisionTriangle *triangle, RwReal,
+                                  void *)
 {
-    QueryCheck check{geometry->numTriangles};
-    RpIntersection queries[3] = {};
+    if (triangle->index < 0 || triangle->index >= sector->numPolygons)
+        std::abort();
+    return triangle;
+}
+
+RpIntersection *Queries()
+{
+    static RpIntersection queries[3] = {};
     queries[0].type = rpINTERSECTLINE;
     queries[0].t.line = {{-5.0f, -4.0f, -3.0f}, {5.0f, 4.0f, 3.0f}};
     queries[1].type = rpINTERSECTSPHERE;
     queries[1].t.sphere = {{0.5f, 0.5f, 0.0f}, 2.0f};
     queries[2].type = rpINTERSECTBOX;
     queries[2].t.box = {{3.0f, 3.0f, 3.0f}, {-3.0f, -3.0f, -3.0f}};
-    for (RpIntersection &query : queries)
-        if (!RpCollisionGeometryForAllIntersections(geometry, &query, CheckTriangle, &check))
+    return queries;
+}
+
+void QueryWorld(RpWorld *world)
+{
+    for (int i = 0; i < 3; i++)
+        if (!RpCollisionWorldForAllIntersections(world, &Queries()[i], CheckPolygon, nullptr))
+            std::abort();
+}
+
+void QueryGeometry(RpGeometry *geometry)
+{
+    QueryCheck check{geometry->numTriangles};
+    for (int i = 0; i < 3; i++)
+        if (!RpCollisionGeometryForAllIntersections(geometry, &Queries()[i], CheckTriangle, &check))
             std::abort();
 }
 
@@ -175,7 +195,10 @@ void ReadThroughWorldSector(const uint8_t *data, size_t size, RwInt32 owner, boo
     if (!world && payloadReads)
         std::abort();
     if (world)
+    {
+        QueryWorld(world);
         RpWorldDestroy(world);
+    }
 }
 
 } // namespace
