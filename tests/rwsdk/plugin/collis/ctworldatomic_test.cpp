@@ -277,6 +277,12 @@ TEST_F(AtomicQueryTest, ALineStartingInsideReportsTheAtomicWhateverItsDirection)
         RpWorldForAllAtomicIntersections(world, &is, AtomicRecorder::Record, &recorder);
         EXPECT_EQ(recorder.counts, (std::map<RpAtomic *, int>{{ball, 1}}));
     }
+    // A line of no length inside the sphere: found at parameter 0, not at 0 x infinity.
+    RpIntersection is = LineIntersection({-4.6f, 0, 0}, {-4.6f, 0, 0});
+    AtomicRecorder recorder;
+    RpWorldForAllAtomicIntersections(world, &is, AtomicRecorder::Record, &recorder);
+    ASSERT_EQ(recorder.distances.size(), 1u);
+    EXPECT_EQ(recorder.distances[0], 0.0f);
 }
 
 TEST_F(AtomicQueryTest, ACallbackReturningNullStopsTheQuery)
