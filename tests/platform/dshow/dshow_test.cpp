@@ -70,6 +70,9 @@ TEST_F(GraphTest, OneObjectAnswersEveryInterfaceAndSharesItsCount) {
 TEST_F(GraphTest, RenderFileRefusesWhatItCannotPlay) {
     std::string text = Folder() + "/notes.mpg";
     std::ofstream(text) << "This is a text file, not a movie.\n";
+    // A playlist naming a network input: only files may be opened, so it does not play.
+    std::string playlist = Folder() + "/playlist.mpg";
+    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n";
     std::string empty = Folder() + "/empty.mpg";
     std::ofstream{empty};
     // The start of a real movie, cut before any picture.
@@ -87,6 +90,7 @@ TEST_F(GraphTest, RenderFileRefusesWhatItCannotPlay) {
         {Folder() + "/missing.mpg", VFW_E_FILE_NOT_FOUND},
         {Folder(), VFW_E_FILE_NOT_FOUND}, // a folder is no file
         {text, VFW_E_UNSUPPORTED_STREAM},
+        {playlist, VFW_E_UNSUPPORTED_STREAM},
         {empty, VFW_E_UNSUPPORTED_STREAM},
         {cut, VFW_E_UNSUPPORTED_STREAM},
         {"", VFW_E_FILE_NOT_FOUND},

@@ -402,6 +402,10 @@ TEST_F(UdpClientTest, QueryLengthsAreBoundedByTheDatagram)
             EXPECT_EQ(c.n, got.back()[2]);
         }
     }
+    // n = 0: asked and answered, but there is no first byte to test, so the result is false.
+    size_t before = server.Received().size();
+    EXPECT_FALSE(UdpQuery6(nullptr, 0));
+    EXPECT_EQ(before + 1, server.Received().size());
     EXPECT_TRUE(Contains("UdpQuery6: a length of 123 is outside 0 to 122 - refused.\n"));
     EXPECT_TRUE(Contains("UdpQuery5: a length of 126 is outside 0 to 125 - refused.\n"));
 }
