@@ -54,7 +54,7 @@ CBall::CBall(bool recordReplay, bool replayBall)
       m_SimDirection{0.0f, 0.0f, 0.0f}, m_SimFlightMode(0), m_SimVelocity{0.0f, 0.0f, 0.0f}, m_SimBounces(0),
       m_SimStop(false), m_SimNetTouched(false), m_SimSpinRotation(0.0f), m_SimSpinAxis{1.0f, 0.0f, 0.0f},
       m_SpinCos(1.0f), m_SpinSin(0.0f), m_ModelParam(0), m_pTeams{}, m_ShotType(bst_NORMAL),
-      m_CachedSpinAngle(-1.0f), m_NetCrossHeight(2.0f), m_HeldDump{}, m_HaveHeldDump(false)
+      m_CachedSpinAngle(-1.0f), m_NetCrossHeight(2.0f), m_pShadowTexture(nullptr), m_HeldDump{}, m_HaveHeldDump(false)
 {
     Reset();
     if (recordReplay) {
@@ -243,6 +243,19 @@ void CBall::ClearFlightPath()
     m_Visible = false;
     m_Moving = false;
     gc_FlightPath.m_Count = 0;
+}
+
+void CBall::SetModel(int slot, RpClump *model, RwFrame *frame)
+{
+    if (slot < 0 || slot >= 4)
+        return;
+    m_pModels[slot] = model;
+    m_pModelFrames[slot] = frame;
+    if (slot == 2 && model != nullptr) {
+        SetClump(model);
+        if (frame != nullptr)
+            m_pFrame = frame;
+    }
 }
 
 void CBall::PointOver()

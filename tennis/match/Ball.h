@@ -132,6 +132,18 @@ public:
     // obstacle; a hit scales velocity in place (BALL_HIT_...).
     int TestCollisions(RwV3d *position, RwV3d *velocity, int flag);
 
+    // Drawing: the model of a slot (the match ball's is slot 2), its shadow
+    // on the court and the trail behind a fast ball.
+    void SetModel(int slot, RpClump *model, RwFrame *frame);
+    void SetShadowTexture(RwTexture *texture) { m_pShadowTexture = texture; }
+    void SetVisible(bool visible) { m_Visible = visible; }
+    void UpdateModelFrame();
+    void Render(int slot);
+    void RenderShadow();
+    void RenderTrail();
+    // The shadow size of the model last drawn (shared by every ball).
+    static float GetShadowSize();
+
     // Replay recording and playback.
     void EnableReplayRecording(int size);
     void ClearReplay();
@@ -252,6 +264,7 @@ private:
     int m_ShotType;
     float m_CachedSpinAngle;
     float m_NetCrossHeight; // height of the last net-plane crossing
+    RwTexture *m_pShadowTexture; // not owned
     SBallDump m_HeldDump;   // the last Dump recorded; midpoints average with it
     bool m_HaveHeldDump;    // false until the first Dump is recorded
 };

@@ -9,6 +9,8 @@
 
 #include "rwcore.h"
 
+struct RpClump;
+
 // Court surface codes of the arena (their own enum, apart from the roster's
 // surface bits).
 enum eCourtSurface {
@@ -17,6 +19,13 @@ enum eCourtSurface {
     csfGRASS = 2,
     csfHARD = 4,
     csfCARPET = 8,
+};
+
+// A court light as the ball's shadows see it.
+struct SBallLight {
+    int m_Type;         // 0x80, 0x81, 0x82: point and spot lights; others shine along m_At
+    RwV3d m_Position;   // world
+    RwV3d m_At;         // world direction
 };
 
 // An obstacle of the arena: a standing cylinder. Inside ones stand on or
@@ -54,6 +63,11 @@ public:
     virtual bool GetBallBoyPosition(int, RwV3d *) { return false; }
     virtual int GetCylinderCount() { return 0; }
     virtual bool GetCylinder(int, SBallCylinder *) { return false; }
+    // The court lights the shadows fall from, and the ball's colour for the
+    // trail (defaults: no lights, a yellow ball).
+    virtual int GetLightCount() { return 0; }
+    virtual bool GetLight(int, SBallLight *) { return false; }
+    virtual RwRGBAReal GetBallColour() { return RwRGBAReal{0.85f, 0.95f, 0.2f, 1.0f}; }
 };
 
 // A player's body as the ball strikes it.
@@ -115,6 +129,9 @@ public:
     }
     virtual void ShowServeSpeed(float, int) {} // speed, serving team
     virtual void CommentatorEvent(int, unsigned int) {} // event, flags
+    virtual bool IsSplitScreen() { return false; }
+    // Draws the ball's model when it lies in the current camera's view.
+    virtual void RenderBallModel(RpClump *) {}
 };
 
 // Commentator flag of a ball striking a player.

@@ -72,8 +72,10 @@ void CBall::Process(float dt)
             host.Let();
     }
 
-    if (m_pModels[2] != nullptr && m_pModelFrames[2] != nullptr)
-        RwFrameUpdateObjects(m_pModelFrames[2]);
+    if (m_pModels[2] != nullptr && m_pModelFrames[2] != nullptr) {
+        m_pFrame = m_pModelFrames[2];
+        UpdateModelFrame();
+    }
     if (Recording())
         RecordDump(dt);
     Trace(10, TRACE_BALL, "CBall::Process() Exiting\n");

@@ -152,7 +152,10 @@ public:
         m_Calls.push_back("comment " + std::to_string(event) + (flags != 0 ? " collision" : ""));
     }
 
+    bool IsSplitScreen() override { return m_SplitScreen; }
+
     bool m_Replaying = false;
+    bool m_SplitScreen = false;
     bool m_Singles = true;
     bool m_ServeShot = false;
     bool m_SecondServe = false;
