@@ -109,6 +109,7 @@ typedef struct Win32Menu *HMENU; // the game's windows never have a menu: always
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 #define SW_RESTORE 9
+#define SW_SHOWDEFAULT 10
 
 // SetWindowPos flags (the driver resizes without moving or reordering).
 #define SWP_NOSIZE 0x0001
@@ -161,6 +162,7 @@ BOOL IsWindow(HWND window);
 #include "win32_message.h"
 #include "win32_kernel.h"
 #include "win32_module.h"
+#include "win32_host.h"
 
 // ---- Memory status (start-up report: physical memory) ----
 typedef struct _MEMORYSTATUS {

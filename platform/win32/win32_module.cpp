@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include <sys/statvfs.h>
+
 struct Win32Module {
     std::string library; // upper case
 };
@@ -21,7 +23,11 @@ struct Component {
     Kind kind;
     const char *library; // functions: the library that exports them
     const char *name;
+    FARPROC entry = nullptr; // functions that really work; null: a stand-in that does nothing
 };
+
+BOOL DiskFreeSpace(const char *directory, ULARGE_INTEGER *freeToCaller, ULARGE_INTEGER *total,
+                   ULARGE_INTEGER *totalFree);
 
 const Component kComponents[] = {
     {Kind::Library, nullptr, "DDRAW.DLL"},
@@ -35,6 +41,8 @@ const Component kComponents[] = {
     {Kind::Class, nullptr, "DirectMusic"},
     {Kind::Library, nullptr, "D3D8.DLL"},
     {Kind::Library, nullptr, "DPNHPAST.DLL"},
+    {Kind::Library, nullptr, "KERNEL32.DLL"},
+    {Kind::Function, "KERNEL32.DLL", "GetDiskFreeSpaceExA", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(DiskFreeSpace))},
 };
 
 std::string Upper(const char *text) {
@@ -47,6 +55,7 @@ struct Modules {
     std::mutex lock;
     std::set<std::string> missing; // upper-case names the tests removed
     std::set<Win32Module *> open;
+    Win32Module *kernel = nullptr;  // GetModuleHandleA's KERNEL32.DLL, kept for the run
 };
 
 Modules &TheModules() {
@@ -69,6 +78,27 @@ const Component *Lookup(Modules &m, Kind kind, const std::string &library, const
 
 int StandInEntryPoint(void) { return 0; }
 
+// The file system's figures for the directory (statvfs): blocks free to
+// unprivileged callers, blocks free, all blocks.
+BOOL DiskFreeSpace(const char *directory, ULARGE_INTEGER *freeToCaller, ULARGE_INTEGER *total,
+                   ULARGE_INTEGER *totalFree) {
+    struct statvfs figures;
+    if (statvfs(directory && directory[0] ? directory : ".", &figures) != 0) {
+        return FALSE;
+    }
+    uint64_t unit = figures.f_frsize ? figures.f_frsize : figures.f_bsize;
+    if (freeToCaller) {
+        freeToCaller->QuadPart = (uint64_t)figures.f_bavail * unit;
+    }
+    if (total) {
+        total->QuadPart = (uint64_t)figures.f_blocks * unit;
+    }
+    if (totalFree) {
+        totalFree->QuadPart = (uint64_t)figures.f_bfree * unit;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 HMODULE LoadLibraryA(const char *fileName) {
@@ -89,13 +119,31 @@ FARPROC GetProcAddress(HMODULE module, const char *procName) {
     if (!m.open.count(module) || !procName) {
         return nullptr;
     }
-    return Lookup(m, Kind::Function, module->library, Upper(procName)) ? StandInEntryPoint : nullptr;
+    const Component *c = Lookup(m, Kind::Function, module->library, Upper(procName));
+    if (!c) {
+        return nullptr;
+    }
+    return c->entry ? c->entry : StandInEntryPoint;
+}
+
+HMODULE GetModuleHandleA(const char *moduleName) {
+    Modules &m = TheModules();
+    std::lock_guard<std::mutex> lock(m.lock);
+    std::string name = Upper(moduleName);
+    if (name != "KERNEL32.DLL" || !Lookup(m, Kind::Library, "", name)) {
+        return nullptr;
+    }
+    if (!m.kernel) {
+        m.kernel = new Win32Module{name};
+        m.open.insert(m.kernel);
+    }
+    return m.kernel;
 }
 
 BOOL FreeLibrary(HMODULE module) {
     Modules &m = TheModules();
     std::lock_guard<std::mutex> lock(m.lock);
-    if (!m.open.erase(module)) {
+    if (module == m.kernel || !m.open.erase(module)) {
         return FALSE;
     }
     delete module;
@@ -122,5 +170,5 @@ void Win32TestSetComponentMissing(const char *name, BOOL missing) {
 int Win32TestOpenLibraries(void) {
     Modules &m = TheModules();
     std::lock_guard<std::mutex> lock(m.lock);
-    return static_cast<int>(m.open.size());
+    return static_cast<int>(m.open.size()) - (m.kernel ? 1 : 0);
 }

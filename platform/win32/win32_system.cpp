@@ -13,7 +13,9 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <string>
 #include <vector>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -33,6 +35,8 @@ struct SystemOverrides {
     VersionSource version = VersionSource::Machine;
     OSVERSIONINFOEXA record{};
     bool extendedAvailable = true;
+    bool nameInjected = false;
+    std::string computerName;
 };
 
 SystemOverrides &Overrides() {
@@ -146,6 +150,65 @@ BOOL Win32Cpuid(DWORD leaf, DWORD regs[4]) {
 #else
     return FALSE;
 #endif
+}
+
+BOOL GetComputerNameA(char *buffer, DWORD *size) {
+    if (!size) {
+        return FALSE;
+    }
+    std::string name;
+    const SystemOverrides &o = Overrides();
+    if (o.nameInjected) {
+        name = o.computerName;
+    } else {
+        char host[256] = {};
+        if (gethostname(host, sizeof(host) - 1) != 0) {
+            return FALSE;
+        }
+        name = host;
+    }
+    if (name.size() > MAX_COMPUTERNAME_LENGTH) {
+        name.resize(MAX_COMPUTERNAME_LENGTH);
+    }
+    if (!buffer || *size < name.size() + 1) {
+        *size = (DWORD)name.size() + 1;
+        return FALSE;
+    }
+    memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = (DWORD)name.size();
+    return TRUE;
+}
+
+void GetSystemInfo(SYSTEM_INFO *info) {
+    if (!info) {
+        return;
+    }
+    memset(info, 0, sizeof(*info));
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+    long page = sysconf(_SC_PAGESIZE);
+    info->dwPageSize = page > 0 ? (DWORD)page : 4096;
+    info->dwAllocationGranularity = 65536;
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    info->dwNumberOfProcessors = processors > 0 ? (DWORD)processors : 1;
+    DWORD regs[4];
+    if (Win32Cpuid(1, regs)) {
+        DWORD stepping = regs[0] & 0xF;
+        DWORD model = (regs[0] >> 4) & 0xF;
+        DWORD family = (regs[0] >> 8) & 0xF;
+        if (family == 0xF) {
+            family += (regs[0] >> 20) & 0xFF;
+        }
+        if (family == 6 || family >= 0xF) {
+            model |= ((regs[0] >> 16) & 0xF) << 4;
+        }
+        info->wProcessorLevel = (WORD)family;
+        info->wProcessorRevision = (WORD)(model << 8 | stepping);
+    }
+}
+
+void Win32TestSetComputerName(const char *name) {
+    Overrides().nameInjected = name != nullptr;
+    Overrides().computerName = name ? name : "";
 }
 
 void Win32TestSetCpuid(BOOL hasCpuid, const Win32TestCpuidLeaf *leaves, int count) {

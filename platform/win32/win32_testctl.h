@@ -28,7 +28,11 @@ void Win32TestSetVersion(const OSVERSIONINFOEXA *record, BOOL extendedAvailable)
 // From now on GetVersionExA fails for every record size.
 void Win32TestSetVersionUnavailable(void);
 
-// Back to the machine's own processor and system answers.
+// From now on GetComputerNameA answers with this name (cut as the machine's
+// would be); null goes back to the host name.
+void Win32TestSetComputerName(const char *name);
+
+// Back to the machine's own processor, system and computer-name answers.
 void Win32TestRestore(void);
 
 // ---- Windows and messages ----

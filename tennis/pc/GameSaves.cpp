@@ -1,6 +1,7 @@
 // Settings and tournament saves: the settings record's fields, reading and
 // writing both files, the save listing and the memory-card answers.
 #include "GameSaves.h"
+#include "GlobalOrder.h"
 
 #include "HostPath.h"
 #include "Pad.h"
@@ -10,7 +11,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-CGameSaves gc_GameSaves;
+GLOBAL_OBJECT(GLOBAL_SLOT_GAME_SAVES) CGameSaves gc_GameSaves;
+GLOBAL_WITNESS(GLOBAL_SLOT_GAME_SAVES, gc_GameSaves);
 
 namespace {
 

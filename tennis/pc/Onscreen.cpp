@@ -6,6 +6,7 @@
 // into whatever batch is being built. Colours are packed as
 // alpha << 24 | red << 16 | green << 8 | blue.
 #include "Onscreen.h"
+#include "GlobalOrder.h"
 
 #include "OnscreenHost.h"
 #include "trace.h"
@@ -15,7 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
-COnscreen gc_Onscreen;
+GLOBAL_OBJECT(GLOBAL_SLOT_ONSCREEN) COnscreen gc_Onscreen;
+GLOBAL_WITNESS(GLOBAL_SLOT_ONSCREEN, gc_Onscreen);
 CFrontendScale FrontendScale = {1.0f, 1.0f};
 
 namespace {

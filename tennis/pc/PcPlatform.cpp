@@ -1,5 +1,6 @@
 // The PC platform's answers, and gc_Platform.
 #include "PcPlatform.h"
+#include "GlobalOrder.h"
 
 #include "DisplayDialog.h"
 #include "GameMemory.h"
@@ -15,7 +16,8 @@ void TraceWindowLine(const char *line) { Trace(-1, TRACE_PLATFORM, "%s", line); 
 
 } // namespace
 
-CPcPlatform gc_Platform;
+GLOBAL_OBJECT(GLOBAL_SLOT_PLATFORM) CPcPlatform gc_Platform;
+GLOBAL_WITNESS(GLOBAL_SLOT_PLATFORM, gc_Platform);
 
 CPcPlatform::CPcPlatform() { Win32SetDiagnosticOutput(TraceWindowLine); }
 

@@ -9,6 +9,7 @@
 // copy. Bad ids and channels get the play's failure line and leave the channel
 // free.
 #include "PcSoundInternal.h"
+#include "GlobalOrder.h"
 #include "HostPath.h"
 #include "ShellGlobals.h"
 #include "trace.h"
@@ -18,10 +19,14 @@
 #include <memory>
 #include <vector>
 
-CPakFile gc_SfxPak(PAK_AUDIO);
-CPakFile gc_VoicePak(PAK_AUDIO);
-CPakFile gc_MusicPak(PAK_AUDIO);
-CPakFile gc_CrowdPak(PAK_AUDIO);
+GLOBAL_OBJECT(GLOBAL_SLOT_VOICE_PAK) CPakFile gc_VoicePak(PAK_AUDIO);
+GLOBAL_WITNESS(GLOBAL_SLOT_VOICE_PAK, gc_VoicePak);
+GLOBAL_OBJECT(GLOBAL_SLOT_SFX_PAK) CPakFile gc_SfxPak(PAK_AUDIO);
+GLOBAL_WITNESS(GLOBAL_SLOT_SFX_PAK, gc_SfxPak);
+GLOBAL_OBJECT(GLOBAL_SLOT_MUSIC_PAK) CPakFile gc_MusicPak(PAK_AUDIO);
+GLOBAL_WITNESS(GLOBAL_SLOT_MUSIC_PAK, gc_MusicPak);
+GLOBAL_OBJECT(GLOBAL_SLOT_CROWD_PAK) CPakFile gc_CrowdPak(PAK_AUDIO);
+GLOBAL_WITNESS(GLOBAL_SLOT_CROWD_PAK, gc_CrowdPak);
 
 namespace {
 

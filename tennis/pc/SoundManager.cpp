@@ -6,6 +6,7 @@
 // is one, so a channel is never driven by two ramps at once (an older ramp
 // could otherwise stop the channel after a new fade-in began).
 #include "SoundManager.h"
+#include "GlobalOrder.h"
 #include "SoundHost.h"
 #include "trace.h"
 
@@ -13,7 +14,8 @@
 #include <cstring>
 #include <initializer_list>
 
-SoundManager gc_Sound;
+GLOBAL_OBJECT(GLOBAL_SLOT_SOUND) SoundManager gc_Sound;
+GLOBAL_WITNESS(GLOBAL_SLOT_SOUND, gc_Sound);
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "ThreadManager.h"
+#include "GlobalOrder.h"
 
 #include "trace.h"
 
-CThreadManager gc_ThreadManager;
+GLOBAL_OBJECT(GLOBAL_SLOT_THREAD_MANAGER) CThreadManager gc_ThreadManager;
+GLOBAL_WITNESS(GLOBAL_SLOT_THREAD_MANAGER, gc_ThreadManager);
 
 CThreadManager::CThreadManager() : m_Threads{}, m_Count(0) {}
 

@@ -1,6 +1,6 @@
 // Locked heap functions and the replaced global operators.
 //
-// The lock is a constant-initialised mutex, so it exists before the first
+// The lock is a constant-initialised recursive mutex, so it exists before the first
 // static constructor allocates and is never destroyed. Every variant of the
 // global operators is replaced, sized and aligned ones included: a variant left
 // to the C++ library (or to a sanitizer runtime) would free our blocks with a
@@ -9,32 +9,44 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <pthread.h>
 #include <new>
 
-static constinit std::mutex s_HeapLock;
+// Recursive: a crash inside an allocation runs the crash handler on the same
+// thread, and that handler allocates while the lock is still held.
+static constinit pthread_mutex_t s_HeapLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+namespace {
+class CHeapHold {
+public:
+    CHeapHold() { pthread_mutex_lock(&s_HeapLock); }
+    ~CHeapHold() { pthread_mutex_unlock(&s_HeapLock); }
+    CHeapHold(const CHeapHold &) = delete;
+    CHeapHold &operator=(const CHeapHold &) = delete;
+};
+} // namespace
 
 void *LockedMalloc(size_t size)
 {
-    std::lock_guard<std::mutex> hold(s_HeapLock);
+    CHeapHold hold;
     return malloc(size);
 }
 
 void LockedFree(void *pointer)
 {
-    std::lock_guard<std::mutex> hold(s_HeapLock);
+    CHeapHold hold;
     free(pointer);
 }
 
 void *LockedRealloc(void *pointer, size_t size)
 {
-    std::lock_guard<std::mutex> hold(s_HeapLock);
+    CHeapHold hold;
     return realloc(pointer, size);
 }
 
 void *LockedCalloc(size_t count, size_t size)
 {
-    std::lock_guard<std::mutex> hold(s_HeapLock);
+    CHeapHold hold;
     return calloc(count, size);
 }
 
@@ -48,7 +60,7 @@ static void *LockedAlignedAlloc(size_t size, std::align_val_t alignment, bool ze
         size = 1;
     void *block = nullptr;
     {
-        std::lock_guard<std::mutex> hold(s_HeapLock);
+        CHeapHold hold;
         if (posix_memalign(&block, align, size) != 0)
             block = nullptr;
     }

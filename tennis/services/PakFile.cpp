@@ -10,6 +10,7 @@
 // checked before use: a corrupt or hostile archive is refused with a trace
 // line, and a handle can never read bytes outside its own file.
 #include "PakFile.h"
+#include "GlobalOrder.h"
 
 #include "HostPath.h"
 #include "trace.h"
@@ -21,8 +22,10 @@
 
 #include <unistd.h>
 
-CPakFile gc_PatchPak(PAK_PATCH);
-CPakFile gc_DataPak(PAK_MAIN, &gc_PatchPak);
+GLOBAL_OBJECT(GLOBAL_SLOT_DATA_PAK) CPakFile gc_DataPak(PAK_MAIN, &gc_PatchPak);
+GLOBAL_WITNESS(GLOBAL_SLOT_DATA_PAK, gc_DataPak);
+GLOBAL_OBJECT(GLOBAL_SLOT_PATCH_PAK) CPakFile gc_PatchPak(PAK_PATCH);
+GLOBAL_WITNESS(GLOBAL_SLOT_PATCH_PAK, gc_PatchPak);
 
 static PakLoadedBytesFunc s_LoadedBytes = nullptr;
 static PakLoadTickFunc s_LoadTick = nullptr;

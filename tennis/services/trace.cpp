@@ -6,13 +6,15 @@
 // line numbers they have always had, so that anyone matching old logs finds
 // the same lines. Only the main thread traces, so nothing here is locked.
 #include "trace.h"
+#include "GlobalOrder.h"
 
 #include "HostPath.h"
 
 #include <chrono>
 #include <cstring>
 
-CTraceSettings gc_TraceSettings;
+GLOBAL_OBJECT(GLOBAL_SLOT_TRACE_SETTINGS) CTraceSettings gc_TraceSettings;
+GLOBAL_WITNESS(GLOBAL_SLOT_TRACE_SETTINGS, gc_TraceSettings);
 FILE *LogFile = nullptr;
 
 static TraceEngineRunningQuery s_EngineRunning = nullptr;

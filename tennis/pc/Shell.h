@@ -1,0 +1,58 @@
+// The program shell: WinMain with the start-up report, the main window and
+// its procedure, the start-up of every service in its place, the main loop
+// (at most 60 updates a second, window messages first), the orderly shutdown
+// and the two crash handlers.
+//
+// Every line the shell writes goes through Trace on the platform channel, at
+// level -1 (always written) unless it is a diagnostic of the main loop.
+#pragma once
+
+#include "rwcore.h"
+#include "win32.h"
+
+#include <ctime>
+
+// The program's entry: start-up, main loop, shutdown. The command line is
+// lower-cased and split in place. 0 after a normal run and after every
+// start-up failure.
+int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand);
+
+// The main window's class "RwAppClass"; its atom, 0 on failure.
+ATOM RegisterMainWindowClass(HINSTANCE instance);
+// The main window "Valdrix (PC)", its client the application's size; null on failure.
+HWND CreateMainWindow(HINSTANCE instance);
+// The main window's procedure.
+LRESULT AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_GETMINMAXINFO: the window may not grow past the application's size, nor
+// shrink below it in full screen.
+void LimitWindowSize(MINMAXINFO *info);
+
+// Splits the text in place at blanks, "=" and ",", puts "OSTELIN.EXE" first
+// and hands the words to the application's ParseCommandLine (and to gc_Platform
+// for the display selection). At most
+// SHELL_MAX_WORDS - 1 words follow the program name; the rest are traced and dropped.
+constexpr int SHELL_MAX_WORDS = 32;
+void SplitCommandLine(char *commandLine);
+
+// The start-up report: the program, the computer, the date, the system, the
+// processor, memory, free disk space and the video adapters.
+void WriteStartupReport(const char *computerName);
+
+// SIGSEGV handlers. CrashHandler terminates the engine when it runs and exits
+// with -1 through the normal exit path; CrashHandler2 (a fault during that)
+// exits at once. Neither returns.
+[[noreturn]] void CrashHandler(int signal);
+[[noreturn]] void CrashHandler2(int signal);
+// Installs handler for SIGSEGV (a fault inside a handler reaches the next one).
+void InstallCrashHandler(void (*handler)(int));
+
+// A free function for the engine that frees nothing and traces each block.
+void NullFree(void *pointer);
+// Installs NullFree in the engine's memory functions; false when the engine has none.
+bool InstallNullFree();
+
+// The wall clock the shell seeds the random numbers with and dates its report
+// by; tests put a fake one in (null restores time()).
+typedef time_t (*ShellClockFunc)();
+void SetShellClock(ShellClockFunc clock);
+time_t ShellClockNow();

@@ -1,0 +1,269 @@
+// WinMain: the start-up in its fixed order, the main loop and the shutdown.
+//
+// The order is what the services rely on: the log before anything traces, the
+// window before the engine, the engine before the black frame and the sound,
+// the pads before the settings that configure them, the counter read just
+// before the loop so the first update gets the time since then. Every
+// start-up failure ends the program with 0.
+#include "Shell.h"
+
+#include "Bindings.h"
+#include "GameRand.h"
+#include "GameSaves.h"
+#include "HostPath.h"
+#include "Input.h"
+#include "Onscreen.h"
+#include "Pad.h"
+#include "PcPlatform.h"
+#include "PcSound.h"
+#include "ShellApp.h"
+#include "ShellGlobals.h"
+#include "SoundManager.h"
+#include "trace.h"
+#include "traceengine.h"
+
+#include <cstdio>
+
+namespace {
+
+CShellHost *s_Host = nullptr;
+ShellClockFunc s_Clock = nullptr;
+
+// The shortest time between two updates: 1/60 s in single precision.
+constexpr float kUpdatePeriod = 0.016666668f;
+
+// Not yet available on this platform: COM's start and stop, and the intro movies.
+void StartCom() {}
+void StopCom() {}
+void psDisplaySplashScreen() {}
+
+// Start-up step: the per-computer log, named after the computer (at most 15 characters).
+void OpenComputerLog(char *computerName, DWORD nameSize)
+{
+    DWORD size = nameSize;
+    if (!GetComputerNameA(computerName, &size))
+        computerName[0] = '\0';
+    char logName[64];
+    snprintf(logName, sizeof(logName), "valdrix_pc_%.15s.log", computerName);
+    LogFile = HostFileOpen(logName, "w");
+}
+
+// Start-up step: find or make the "Saves" folder, leaving the working directory as it was.
+void CheckSavesDirectory()
+{
+    Trace(-1, TRACE_PLATFORM, "Checking for saves directory...\n");
+    if (SetCurrentDirectoryA("Saves")) {
+        Trace(-1, TRACE_PLATFORM, "Found it!\n");
+        SetCurrentDirectoryA("..");
+        return;
+    }
+    Trace(-1, TRACE_PLATFORM, "Didn't find it! Creating one...\n");
+    if (CreateDirectoryA("Saves", nullptr))
+        Trace(-1, TRACE_PLATFORM, "Ok.\n");
+    else
+        Trace(-1, TRACE_PLATFORM, "Couldn't create saves directory! Tournament mode won't work.\n");
+}
+
+// Start-up step: one black frame in the main window before anything else is drawn.
+void ShowBlackFrame()
+{
+    RwCamera *camera = RwCameraCreate();
+    if (camera == nullptr)
+        return;
+    RwRaster *raster = RwRasterCreate(App->GetWidth(), App->GetHeight(), 0, rwRASTERTYPECAMERA);
+    if (raster != nullptr) {
+        RwCameraSetRaster(camera, raster);
+        RwRGBA black = {0, 0, 0, 255};
+        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwCameraShowRaster(camera, GmainWindow, 0);
+        RwRasterDestroy(raster);
+        RwCameraSetRaster(camera, nullptr);
+    }
+    RwCameraDestroy(camera);
+}
+
+// Start-up steps from the engine's start to the window on screen.
+void StartEngineUse(char *commandLine, int showCommand)
+{
+    InstallRwDebugHandler();
+    ShowBlackFrame();
+    GengineUp = 1;
+    Trace(-1, TRACE_PLATFORM, "Vellum is now initialised.\n");
+    Trace(0, TRACE_PLATFORM, "Vellum Engine version: %x\n", (unsigned)RwEngineGetVersion());
+    if (gc_Platform.IsFullScreen()) {
+        Trace(-1, TRACE_PLATFORM, "full screen was selected\n");
+        SetWindowLongA(GmainWindow, GWL_STYLE, (LONG)WS_POPUP);
+        ShowCursor(FALSE);
+        SetCursor(nullptr);
+    }
+    App->CommandLine(commandLine);
+    App->CameraSize(nullptr);
+    ShowWindow(GmainWindow, showCommand);
+    UpdateWindow(GmainWindow);
+}
+
+// Start-up steps from the sound to the input; false when the keyboard cannot be had.
+bool StartServices()
+{
+    Trace(-1, TRACE_PLATFORM, "gc_Sound.Initialize...\n");
+    gc_Sound.Initialize();
+    SetWindowPos(GmainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    Trace(-1, TRACE_PLATFORM, "psDisplaySplashScreen...\n");
+    psDisplaySplashScreen();
+    Trace(-1, TRACE_PLATFORM, "PCPrecacheSoundFX...\n");
+    PCPrecacheSoundFX();
+
+    Trace(-1, TRACE_PLATFORM, "InitializeKeyboard...\n");
+    if (!InitializeKeyboard()) {
+        Trace(0, TRACE_PLATFORM, "Failed to initialize keyboard.\n");
+        return false;
+    }
+    Trace(-1, TRACE_PLATFORM, "InitializeJoystick...\n");
+    InitializeJoystick();
+    Trace(-1, TRACE_PLATFORM, "InitPads...\n");
+    App->InitPads();
+    LoadBindingsFile();
+    for (int n = 0; n < 4; n++) {
+        CPad *pad = App->GetPad(n);
+        if (pad != nullptr)
+            pad->SetBindingTable(n);
+    }
+    Trace(-1, TRACE_PLATFORM, "PC load configuration file...\n");
+    gc_GameSaves.LoadGameSettings(0);
+    return true;
+}
+
+// Seconds since last as a single-precision float; last becomes now.
+float TakeElapsed(LARGE_INTEGER frequency, LARGE_INTEGER *last)
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const double seconds = (double)(now.QuadPart - last->QuadPart) / (double)frequency.QuadPart;
+    *last = now;
+    return (float)seconds;
+}
+
+void MainLoop(LARGE_INTEGER frequency, LARGE_INTEGER last)
+{
+    MSG msg = {};
+    while (msg.message != WM_QUIT) {
+        if (!Gforeground) {
+            // Background: block until something arrives; each message gives one update of no time.
+            WaitMessage();
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            App->Update(0.0f);
+            Sleep(0);
+        } else if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            Sleep(0);
+        } else {
+            GupdateTime += TakeElapsed(frequency, &last);
+            if (GupdateTime < kUpdatePeriod) {
+                Sleep(1);
+                continue;
+            }
+            PollInput();
+            Trace(0, TRACE_PLATFORM, "We have reached NonActive %f Alt = %d, Forground = %d\n", GupdateTime,
+                  GaltPressed, Gforeground);
+            App->Update(GupdateTime);
+            Trace(0, TRACE_PLATFORM, "We have finished Update!\n");
+            GframeCount++;
+            GupdateTime = 0.0f;
+            Sleep(0);
+        }
+    }
+}
+
+void Shutdown()
+{
+    Sleep(1000);
+    SaveBindingsFile();
+    ShowCursor(TRUE);
+    GengineUp = 0;
+    Trace(-1, TRACE_PLATFORM, "Getting Rw memory functions...\n");
+    if (RwOsGetMemoryInterface() != nullptr) {
+        Trace(-1, TRACE_PLATFORM, "Setting rwfree...\n");
+        InstallNullFree();
+    } else {
+        Trace(-1, TRACE_PLATFORM, "memfuncs was null! erk!\n");
+    }
+    s_Host->DestroyBallLights();
+    Trace(-1, TRACE_PLATFORM, "Deleting App...\n");
+    delete App;
+    App = nullptr;
+    Trace(-1, TRACE_PLATFORM, "SOUND_Shutdown...\n");
+    SOUND_Shutdown();
+    ShutdownInput();
+    Trace(-1, TRACE_PLATFORM, "DestroyWindow...\n");
+    DestroyWindow(GmainWindow);
+    Trace(-1, TRACE_PLATFORM, "Shutting down COM...\n");
+    StopCom();
+    Trace(-1, TRACE_PLATFORM, "Closing log file...\n");
+    Trace(-1, TRACE_PLATFORM, "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n");
+    if (LogFile != nullptr) {
+        fflush(LogFile);
+        fclose(LogFile);
+        LogFile = nullptr;
+    }
+}
+
+} // namespace
+
+void SetShellHost(CShellHost *host) { s_Host = host; }
+
+CShellHost *GetShellHost() { return s_Host; }
+
+void SetShellClock(ShellClockFunc clock) { s_Clock = clock; }
+
+time_t ShellClockNow() { return s_Clock != nullptr ? s_Clock() : time(nullptr); }
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand)
+{
+    static char empty[] = "";
+    if (commandLine == nullptr)
+        commandLine = empty;
+    InstallCrashHandler(CrashHandler);
+    char computerName[MAX_COMPUTERNAME_LENGTH + 1];
+    OpenComputerLog(computerName, sizeof(computerName));
+    WriteStartupReport(computerName);
+    CheckSavesDirectory();
+    GameSrand((unsigned int)ShellClockNow());
+    ApplyTraceVerbosityOption(commandLine);
+
+    GprogramInstance = instance;
+    App = s_Host != nullptr ? s_Host->CreateTennisApp() : nullptr;
+    if (App == nullptr)
+        return 0;
+    StartCom();
+    SplitCommandLine(commandLine);
+    App->SetPlatform(&gc_Platform);
+    if (!RegisterMainWindowClass(instance))
+        return 0;
+    GmainWindow = CreateMainWindow(instance);
+    if (GmainWindow == nullptr)
+        return 0;
+    gc_Platform.SetMainWindow(GmainWindow);
+    gc_Platform.SetInstance(instance);
+
+    Trace(-1, TRACE_PLATFORM, "Going for RwInitialise...\n");
+    if (!App->RwInitialise(GmainWindow)) {
+        Trace(-1, TRACE_PLATFORM, "RwInitialise crashed and burned. D'oh.\n");
+        DestroyWindow(GmainWindow);
+        return 0;
+    }
+    StartEngineUse(commandLine, showCommand);
+    if (!StartServices())
+        return 0;
+
+    LARGE_INTEGER frequency, last;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&last);
+    SetFrontendScale(App->GetWidth(), App->GetHeight());
+    MainLoop(frequency, last);
+    Shutdown();
+    return 0;
+}
