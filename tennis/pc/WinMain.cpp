@@ -8,6 +8,7 @@
 #include "Shell.h"
 
 #include "Bindings.h"
+#include "com.h"
 #include "GameRand.h"
 #include "GameSaves.h"
 #include "HostPath.h"
@@ -18,6 +19,7 @@
 #include "PcSound.h"
 #include "ShellApp.h"
 #include "ShellGlobals.h"
+#include "SplashScreen.h"
 #include "SoundManager.h"
 #include "trace.h"
 #include "traceengine.h"
@@ -31,11 +33,6 @@ ShellClockFunc s_Clock = nullptr;
 
 // The shortest time between two updates: 1/60 s in single precision.
 constexpr float kUpdatePeriod = 0.016666668f;
-
-// Not yet available on this platform: COM's start and stop, and the intro movies.
-void StartCom() {}
-void StopCom() {}
-void psDisplaySplashScreen() {}
 
 // Start-up step: the per-computer log, named after the computer (at most 15 characters).
 void OpenComputerLog(char *computerName, DWORD nameSize)
@@ -201,7 +198,7 @@ void Shutdown()
     Trace(-1, TRACE_PLATFORM, "DestroyWindow...\n");
     DestroyWindow(GmainWindow);
     Trace(-1, TRACE_PLATFORM, "Shutting down COM...\n");
-    StopCom();
+    CoUninitialize();
     Trace(-1, TRACE_PLATFORM, "Closing log file...\n");
     Trace(-1, TRACE_PLATFORM, "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n");
     if (LogFile != nullptr) {
@@ -238,7 +235,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     App = s_Host != nullptr ? s_Host->CreateTennisApp() : nullptr;
     if (App == nullptr)
         return 0;
-    StartCom();
+    CoInitialize(nullptr);
     SplitCommandLine(commandLine);
     App->SetPlatform(&gc_Platform);
     if (!RegisterMainWindowClass(instance))
