@@ -3,6 +3,7 @@
 // Im3D record and render-state list are read back.
 #include "BallDraw.h"
 #include "BallFixture.h"
+#include "GameState.h"
 #include "fake_device.h"
 #include "fake_im3d.h"
 #include "fake_rasters.h"
@@ -274,6 +275,54 @@ TEST_F(BallDrawDevice, TrailOfAFastBall)
     m_Ball->ClearLaunched();
     m_Ball->RenderTrail();
     EXPECT_TRUE(FakeIm3D::Get().draws.empty());
+}
+
+TEST_F(BallDrawDevice, TheModelFrameSquashesAndSpins)
+{
+    TestClump model{RwFrameCreate()};
+    m_Ball->SetModel(2, AsClump(&model), model.frame);
+    m_Ball->SetPosition(1.0f, 0.04f, 2.0f);
+    m_Ball->UpdateModelFrame();
+    const RwMatrix *m = RwFrameGetMatrix(model.frame);
+    const float scale = m_Ball->GetScale();
+    EXPECT_NEAR(m->pos.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(m->pos.y, 0.04f, 1e-6f);
+    EXPECT_NEAR(m->pos.z, 2.0f, 1e-6f);
+    // With no spin and no heading the axes carry the squash alone.
+    EXPECT_NEAR(m->right.x, scale, 1e-5f);
+    EXPECT_NEAR(m->up.y, 0.84f * scale, 1e-5f);
+    EXPECT_NEAR(m->at.z, 1.16f * scale, 1e-5f);
+    // Heading along +x turns the model a quarter about y.
+    m_Ball->SetBallDirectionXZ(1.0f, 0.0f);
+    m_Ball->SetPosition(1.0f, 1.0f, 2.0f);
+    m_Ball->UpdateModelFrame();
+    EXPECT_NEAR(std::fabs(m->at.x), scale, 1e-5f);
+    EXPECT_NEAR(m->at.z, 0.0f, 1e-5f);
+    m_Ball->SetModel(2, nullptr, nullptr);
+    RwFrameDestroy(model.frame);
+}
+
+TEST_F(BallDrawDevice, CourtLinesDrawnAsNineBlackLines)
+{
+    CGameState state;
+    state.RenderCourtLines();
+    ASSERT_EQ(FakeIm3D::Get().draws.size(), 1u);
+    const auto &draw = FakeIm3D::Get().draws[0];
+    EXPECT_EQ(draw.primitiveType, 2u); // a line list
+    ASSERT_EQ(draw.vertices.size(), 18u);
+    float widest = 0.0f, deepest = 0.0f;
+    for (const RwIm3DVertex &v : draw.vertices) {
+        EXPECT_EQ(v.color, 0xFF000000u);
+        EXPECT_FLOAT_EQ(v.y, 0.001f);
+        widest = std::max(widest, std::fabs(v.x));
+        deepest = std::max(deepest, std::fabs(v.z));
+    }
+    EXPECT_FLOAT_EQ(widest, 5.5325f);
+    EXPECT_FLOAT_EQ(deepest, 11.98f);
+    // The centre service line: the last line, from -6.495 to 6.495 at x 0.
+    EXPECT_EQ(draw.vertices[16].x, 0.0f);
+    EXPECT_FLOAT_EQ(draw.vertices[16].z, -6.495f);
+    EXPECT_FLOAT_EQ(draw.vertices[17].z, 6.495f);
 }
 
 } // namespace

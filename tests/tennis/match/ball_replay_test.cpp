@@ -200,6 +200,43 @@ TEST_F(BallReplay, PacketsThatDoNotFitTheirIdAreSkipped)
     EXPECT_NEAR(Position().z, 5.5f, 1e-4f); // between the two whole Dumps
 }
 
+TEST_F(BallReplay, FloorCollisionLookAheadAndTheEndOfReplayPacket)
+{
+    Write(Dump(1.0f, {0.0f, 1.0f, 10.0f}));
+    Write(Dump(1.1f, {1.0f, 2.0f, 4.0f}));
+    Write(Dump(1.3f, {1.5f, 1.0f, -4.0f}));
+    WriteFloor(1.5f, false, 0.5f, -12.1f);
+    Write(Dump(1.6f, {2.0f, 0.5f, -12.0f}));
+    Play();
+    ASSERT_TRUE(m_Replay->SeekReplay(1.0f));
+    // The look-ahead reads on from the Dump after the clock (1.3) and stops
+    // after the first packet not before the game time.
+    const struct {
+        bool replaying;
+        double now;
+        bool seen;
+    } rows[] = {{true, 2.0, true}, {true, 1.2, false}, {false, 2.0, false}};
+    for (const auto &row : rows) {
+        m_Host.m_Replaying = row.replaying;
+        m_Host.m_GameTime = row.now;
+        EXPECT_EQ(m_Replay->ReplayHasFloorCollision(), row.seen) << row.now << " " << row.replaying;
+    }
+    m_Host.m_Replaying = false;
+    // The match ball is no replay ball: it never looks.
+    EXPECT_FALSE(m_Ball->ReplayHasFloorCollision());
+
+    // Recording closes a replay with an End Of Replay packet, which the ring
+    // drops again when recording goes on.
+    CReplay *ring = m_Ball->GetReplay();
+    const int end = ring->GetEnd();
+    m_Ball->RecordEndOfReplay();
+    EXPECT_EQ((ring->GetEnd() - end + ring->GetBufferSize()) % ring->GetBufferSize(), REPLAY_HEADER_SIZE);
+    ring->RemoveEndOfReplay();
+    EXPECT_EQ(ring->GetEnd(), end);
+    m_Replay->RecordEndOfReplay(); // the replay ball records nothing
+    EXPECT_EQ(ring->GetEnd(), end);
+}
+
 TEST_F(BallReplay, ARecordedPointPlaysBackAtItsDumps)
 {
     // Record a rally shot frame by frame as the match ball.
