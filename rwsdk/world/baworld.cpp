@@ -497,6 +497,19 @@ void _rpWorldUnregisterWorld(RpWorld *world)
     }
 }
 
+RwBool _rpWorldIsRegistered(const RpWorld *world)
+{
+    RWFUNCTION();
+    RwLinkList *list = &RPWORLDGLOBAL(worldRegList);
+    for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != rwLinkListGetTerminator(list);
+         link = rwLLLinkGetNext(link))
+    {
+        if (rwLLLinkGetData(link, WorldRegEntry, link)->world == world)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 RpWorld *RpWorldSectorGetWorld(const RpWorldSector *sector)
 {
     RWAPIFUNCTION();

@@ -207,6 +207,8 @@ RwBool RpWorldSectorValidatePlugins(const RpWorldSector *sector);
 // --- Inside the world plug-in ---
 void _rpWorldRegisterWorld(RpWorld *world, RwUInt32 memorySize);
 void _rpWorldUnregisterWorld(RpWorld *world);
+// TRUE while the world is registered (from its creation or reading until its destruction).
+RwBool _rpWorldIsRegistered(const RpWorld *world);
 RwBool _rpWorldFindBBox(RpWorld *world, RwBBox *boundingBox);
 RpWorld *_rpWorldSetupSectorBoundingBoxes(RpWorld *world);
 // The default sector render callback: a sector with polygons executes its own pipeline, else the

@@ -162,11 +162,13 @@ void *WorldDeInitCameraExt(void *object, RwInt32 offset, RwInt32)
 {
     auto *camera = static_cast<RwCamera *>(object);
     auto *ext = _rpWorldObjExt<WorldCameraExt>(object, offset);
-    if (ext->world)
+    /* A camera left in a world that has been destroyed forgets it rather than read it. */
+    if (ext->world && _rpWorldIsRegistered(ext->world))
     {
         RWMESSAGE("Camera destroyed whilst still in a world");
         RpWorldRemoveCamera(ext->world, camera);
     }
+    ext->world = nullptr;
     SectorsInFrustumDeinitialise(ext);
     if (RWSRCGLOBAL(curCamera) == camera)
         RWSRCGLOBAL(curWorld) = nullptr;

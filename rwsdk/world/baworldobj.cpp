@@ -166,11 +166,14 @@ void *WorldAtomicDeInit(void *object, RwInt32 offset, RwInt32)
     auto *atomic = static_cast<RpAtomic *>(object);
     auto *ext = _rpWorldObjExt<WorldAtomicExt>(object, offset);
     AtomicDestroyTies(atomic);
-    if (ext->world)
+    /* An atomic added on its own and never tied is not known to its world, whose destruction
+     * cannot take it out: a world that is gone is forgotten rather than read. */
+    if (ext->world && _rpWorldIsRegistered(ext->world))
     {
         RWMESSAGE("Atomic destroyed whilst still in a world");
         RpWorldRemoveAtomic(ext->world, atomic);
     }
+    ext->world = nullptr;
     atomic->object.syncCallback = ext->oldSync;
     return object;
 }

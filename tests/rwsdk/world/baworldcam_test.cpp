@@ -307,6 +307,30 @@ TEST_P(WorldCameraListTest, ClumpsInViewAreReportedOncePerWalk)
     RpWorldDestroy(world);
 }
 
+TEST_P(WorldCameraListTest, ObjectsLeftInADestroyedWorldForgetIt)
+{
+    // The world cannot take out a camera or an untied atomic of its own; a tied atomic leaves
+    // with its ties. Destroying them afterwards reads nothing of the world.
+    RpWorld *world = ReadWorld(RowWorld(4, 8, 0.5f));
+    ASSERT_NE(world, nullptr);
+    RwCamera *camera = PlacedCamera({0.0f, 0.0f, -1.0f});
+    RpAtomic *tied = PlacedAtomic({0.0f, 0.0f, 1.5f}, 0.5f);
+    RpAtomic *untied = PlacedAtomic({0.0f, 0.0f, 1.5f}, 0.5f);
+    RpWorldAddCamera(world, camera);
+    RpWorldAddAtomic(world, tied);
+    ASSERT_TRUE(Update(camera));
+    RpWorldAddAtomic(world, untied);
+    RpWorldDestroy(world);
+    EXPECT_EQ(RpAtomicGetWorld(tied), nullptr);
+    EXPECT_TRUE(SectorsOf(tied).empty());
+    DebugRecorder::Get().Clear();
+    DestroyPlaced(untied);
+    DestroyPlaced(tied);
+    DestroyPlaced(camera);
+    EXPECT_TRUE(DebugRecorder::Get().Texts(rwDEBUGMESSAGE).empty());
+    EXPECT_TRUE(DebugRecorder::Get().Texts(rwDEBUGASSERT).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, WorldCameraListTest, OSTELIN_ENGINE_MODES, EngineModeName);
 
 } // namespace
