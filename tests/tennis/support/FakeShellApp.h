@@ -25,6 +25,8 @@ public:
     bool m_FailRwInitialise = false;
     // Runs at every update with time; the count is the number of such updates so far (1 for the first).
     std::function<void(FakeShellApp &app, int count, float seconds)> m_OnUpdate;
+    // Runs when the application is asked to terminate the engine (before it does).
+    std::function<void()> m_OnTerminate;
     // Runs at every update of no time (the background's).
     std::function<void()> m_OnIdleUpdate;
     std::vector<std::string> m_Events;
@@ -54,6 +56,8 @@ public:
     int RwTerminate() override
     {
         m_Host.m_Events.push_back("RwTerminate");
+        if (m_Host.m_OnTerminate)
+            m_Host.m_OnTerminate();
         if (!m_Running)
             return 1;
         m_Running = false;

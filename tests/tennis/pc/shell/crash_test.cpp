@@ -1,0 +1,195 @@
+// The crash handlers and the global objects' order, each in a forked child so
+// that the process under test can end as the program would: exit code 255
+// after the crash lines, the engine terminated when it was up, a second fault
+// ending at once without exit handlers; and the global objects built in their
+// order and destroyed in the reverse order at exit.
+#include "FakeDisplayModes.h"
+#include "FakeShellApp.h"
+#include "GlobalOrder.h"
+#include "PcPlatform.h"
+#include "PlaceholderApp.h"
+#include "Shell.h"
+#include "ShellGlobals.h"
+#include "TempFolder.h"
+#include "trace.h"
+#include "win32_testctl.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs body in a child process; its exit code, or -1 when it did not exit.
+int InChild(const std::function<void()> &body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(99);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadFile(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+const char *s_ExitMarker = nullptr;
+void WriteExitMarker()
+{
+    if (FILE *f = fopen(s_ExitMarker, "w"))
+        fclose(f);
+}
+
+void Quiet(const char *) {}
+
+// The child's start: the log open, the marker for exit handlers, the handler installed.
+void PrepareCrash(const TempFolder &folder)
+{
+    SetTraceDebugOutput(Quiet);
+    LogFile = fopen((folder / "crash.log").c_str(), "w");
+    static std::string marker;
+    marker = folder / "exit-handlers-ran";
+    s_ExitMarker = marker.c_str();
+    atexit(WriteExitMarker);
+    InstallCrashHandler(CrashHandler);
+}
+
+// The child's engine: the recording application started on the fake device.
+void StartEngine(FakeShellHost &host)
+{
+    ostelin::test::FakeDevice::Get().Reset();
+    ScriptDisplays({{Mode(1024, 768, 32, 0)}});
+    Win32TestCreateVirtualWindows(TRUE);
+    HWND window = Win32WindowCreateVirtual(640, 448, WS_OVERLAPPEDWINDOW, 0);
+    gc_Platform.SetMainWindow(window);
+    App = host.CreateTennisApp();
+    App->SetPlatform(&gc_Platform);
+    if (!App->RwInitialise(window))
+        _exit(98);
+    GengineUp = 1;
+}
+
+} // namespace
+
+TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
+{
+    struct Case {
+        const char *name;
+        bool engineUp;
+        bool faultWhileTerminating;
+        std::vector<std::string> lines; // in order
+        std::vector<std::string> absent;
+        bool exitHandlersRun;
+    };
+    const std::string died = "DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = 11\n";
+    const std::string closing = "dremmick_pc.log - many issues, many dilemmas\n";
+    const Case cases[] = {
+        {"engine not running", false, false, {died, "Bailing out now...\n", closing}, {"Terminated Vellum okay.\n"},
+         true},
+        {"engine running", true, false, {died, "Terminated Vellum okay.\n", "Bailing out now...\n", closing}, {},
+         true},
+        {"fault while terminating the engine", true, true,
+         {died, "IN CRASHHANDLER2!!\t\tsig = 11\n", "We must have crashed trying to terminate Vellum.\n",
+          "Bailing out now...\n", closing},
+         {"Terminated Vellum okay.\n"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const int code = InChild([&] {
+            PrepareCrash(folder);
+            FakeShellHost host;
+            if (c.faultWhileTerminating)
+                host.m_OnTerminate = [] { raise(SIGSEGV); };
+            if (c.engineUp)
+                StartEngine(host);
+            raise(SIGSEGV);
+        });
+        EXPECT_EQ(255, code);
+        const std::string log = ReadFile(folder / "crash.log");
+        size_t at = 0;
+        for (const std::string &line : c.lines) {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(std::string::npos, found) << "\"" << line << "\" missing or out of order in:\n" << log;
+            at = found + line.size();
+        }
+        for (const std::string &line : c.absent)
+            EXPECT_EQ(std::string::npos, log.find(line)) << line;
+        EXPECT_EQ(c.exitHandlersRun, access((folder / "exit-handlers-ran").c_str(), F_OK) == 0);
+    }
+}
+
+namespace {
+
+// Built before every global object and so destroyed after all of them: hands
+// the witnesses' whole record to the parent through a pipe.
+int s_OrderPipe = -1;
+struct COrderDump {
+    ~COrderDump()
+    {
+        if (s_OrderPipe < 0)
+            return;
+        const int count = GlobalWitnessEventCount();
+        ssize_t written = write(s_OrderPipe, GlobalWitnessEvents(), sizeof(int) * count);
+        (void)written;
+        close(s_OrderPipe);
+    }
+};
+[[gnu::init_priority(101)]] COrderDump s_OrderDump;
+
+} // namespace
+
+TEST(GlobalObjects, AreBuiltInTheirOrderAndDestroyedInReverse)
+{
+    int count = 0;
+    const void *const *objects = PlaceholderGlobalObjects(&count);
+    ASSERT_EQ(GLOBAL_SLOT_COUNT, count);
+    for (int i = 0; i < count; i++)
+        EXPECT_NE(nullptr, objects[i]) << "slot " << i + 1;
+
+    // Built: every slot once, in order, before the test began.
+    ASSERT_GE(GlobalWitnessEventCount(), GLOBAL_SLOT_COUNT);
+    std::vector<int> built(GlobalWitnessEvents(), GlobalWitnessEvents() + GLOBAL_SLOT_COUNT);
+    std::vector<int> expected;
+    for (int slot = 1; slot <= GLOBAL_SLOT_COUNT; slot++)
+        expected.push_back(slot);
+    EXPECT_EQ(expected, built);
+
+    // Destroyed at exit, in the reverse order.
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const int code = InChild([&] {
+        close(fds[0]);
+        s_OrderPipe = fds[1];
+        exit(0);
+    });
+    close(fds[1]);
+    EXPECT_EQ(0, code);
+    std::vector<int> events;
+    int event;
+    while (read(fds[0], &event, sizeof(event)) == (ssize_t)sizeof(event))
+        events.push_back(event);
+    close(fds[0]);
+    for (int slot = GLOBAL_SLOT_COUNT; slot >= 1; slot--)
+        expected.push_back(-slot);
+    EXPECT_EQ(expected, events);
+}
