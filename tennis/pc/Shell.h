@@ -38,6 +38,10 @@ void SplitCommandLine(char *commandLine);
 // processor, memory, free disk space and the video adapters.
 void WriteStartupReport(const char *computerName);
 
+// Start-up step: one opaque black frame of that size shown in the window,
+// before anything else is drawn.
+void ShowBlackFrame(int width, int height, HWND window);
+
 // SIGSEGV handlers. CrashHandler terminates the engine when it runs and exits
 // with -1 through the normal exit path; CrashHandler2 (a fault during that)
 // exits at once. Neither returns.

@@ -61,29 +61,11 @@ void CheckSavesDirectory()
         Trace(-1, TRACE_PLATFORM, "Couldn't create saves directory! Tournament mode won't work.\n");
 }
 
-// Start-up step: one black frame in the main window before anything else is drawn.
-void ShowBlackFrame()
-{
-    RwCamera *camera = RwCameraCreate();
-    if (camera == nullptr)
-        return;
-    RwRaster *raster = RwRasterCreate(App->GetWidth(), App->GetHeight(), 0, rwRASTERTYPECAMERA);
-    if (raster != nullptr) {
-        RwCameraSetRaster(camera, raster);
-        RwRGBA black = {0, 0, 0, 255};
-        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RwCameraShowRaster(camera, GmainWindow, 0);
-        RwRasterDestroy(raster);
-        RwCameraSetRaster(camera, nullptr);
-    }
-    RwCameraDestroy(camera);
-}
-
 // Start-up steps from the engine's start to the window on screen.
 void StartEngineUse(char *commandLine, int showCommand)
 {
     InstallRwDebugHandler();
-    ShowBlackFrame();
+    ShowBlackFrame(App->GetWidth(), App->GetHeight(), GmainWindow);
     GengineUp = 1;
     Trace(-1, TRACE_PLATFORM, "Vellum is now initialised.\n");
     Trace(0, TRACE_PLATFORM, "Vellum Engine version: %x\n", (unsigned)RwEngineGetVersion());
@@ -209,6 +191,23 @@ void Shutdown()
 }
 
 } // namespace
+
+void ShowBlackFrame(int width, int height, HWND window)
+{
+    RwCamera *camera = RwCameraCreate();
+    if (camera == nullptr)
+        return;
+    RwRaster *raster = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    if (raster != nullptr) {
+        RwCameraSetRaster(camera, raster);
+        RwRGBA black = {0, 0, 0, 255};
+        RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwCameraShowRaster(camera, window, 0);
+        RwRasterDestroy(raster);
+        RwCameraSetRaster(camera, nullptr);
+    }
+    RwCameraDestroy(camera);
+}
 
 void SetShellHost(CShellHost *host) { s_Host = host; }
 
