@@ -181,7 +181,7 @@ int CPlaceholderApp::Update(float seconds)
     if (RwCameraBeginUpdate(m_Camera) != nullptr) {
         RwCameraClear(m_Camera, &court, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         gc_Onscreen.Begin();
-        gc_Onscreen.PrintText(1, 320.0f, 150.0f, "OSTELIN", 255, 255, 255, 255, true);
+        gc_Onscreen.PrintText(11, 320.0f, 180.0f, "OSTELIN", 255, 255, 255, 255, true);
         gc_Onscreen.PrintText(2, 320.0f, 230.0f, "The game's screens are on their way.", 230, 230, 160, 255, true);
         gc_Onscreen.End();
         RwCameraEndUpdate(m_Camera);
@@ -196,6 +196,15 @@ int CPlaceholderApp::ParseCommandLine(int count, char **words)
     while (i < count) {
         if (strcmp(words[i], "-log") == 0 && i + 1 < count) {
             SetTraceLogFile(words[i + 1]);
+            i += 2;
+            continue;
+        }
+        // The display options are the platform's to read (PcPlatform.h).
+        if (strcmp(words[i], "-windowed") == 0) {
+            i++;
+            continue;
+        }
+        if ((strcmp(words[i], "-subsystem") == 0 || strcmp(words[i], "-videomode") == 0) && i + 1 < count) {
             i += 2;
             continue;
         }

@@ -27,7 +27,8 @@ public:
     // One frame: clear, a line of text, show. Returns at once for 0 seconds.
     int Update(float seconds) override;
 
-    // "-log" and a file name start the "-log" file; other words are reported unknown.
+    // "-log" and a file name start the "-log" file; the display options are left to the
+    // platform; other words are reported unknown.
     int ParseCommandLine(int count, char **words) override;
     void InitPads() override;
     CPad *GetPad(int n) override;
