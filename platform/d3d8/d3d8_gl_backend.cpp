@@ -49,6 +49,20 @@ Resource *TextureOf(const Surface &s) {
     return nullptr;
 }
 
+// Once a context exists, adapter 0 names the OpenGL driver the frames really go
+// through: its vendor as the driver and its renderer as the description.
+void AdoptRendererName() {
+    const char *vendor = reinterpret_cast<const char *>(gl.GetString(GL_VENDOR));
+    const char *renderer = reinterpret_cast<const char *>(gl.GetString(GL_RENDERER));
+    D3D8TestAdapter &adapter = D3D8TestAdapter0();
+    if (vendor && vendor[0]) {
+        adapter.driver = vendor;
+    }
+    if (renderer && renderer[0]) {
+        adapter.description = renderer;
+    }
+}
+
 } // namespace
 
 GLBackend::GLBackend() {
@@ -116,6 +130,7 @@ bool GLBackend::Open(HWND window) {
         return false;
     }
     gl.GetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    AdoptRendererName();
     m_HaveS3TC = HasGLExtension("GL_EXT_texture_compression_s3tc");
     m_HaveAnisotropy =
         HasGLExtension("GL_EXT_texture_filter_anisotropic") || HasGLExtension("GL_ARB_texture_filter_anisotropic");

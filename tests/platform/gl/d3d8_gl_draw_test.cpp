@@ -258,3 +258,12 @@ TEST_F(D3D8GLTest, RedundantStateSetsChangeNothing) {
     SceneDirectionalLight(m_Device);
     EXPECT_EQ(first, Pixel(16, 16));
 }
+
+TEST_F(D3D8GLTest, AdapterNamesTheOpenGLDriverOnceAContextExists) {
+    D3DADAPTER_IDENTIFIER8 id{};
+    ASSERT_EQ(D3D_OK, m_D3D->GetAdapterIdentifier(0, 0, &id));
+    EXPECT_STRNE("Ostelin full 3D adapter", id.Description) << "the renderer, not the stand-in's own name";
+    EXPECT_STRNE("ostelin-full.drv", id.Driver) << "the vendor";
+    EXPECT_NE('\0', id.Description[0]);
+    EXPECT_NE('\0', id.Driver[0]);
+}
