@@ -84,12 +84,20 @@ bool CPlaceholderApp::OpenArchives()
     return true;
 }
 
-bool CPlaceholderApp::CreateCamera()
+bool CPlaceholderApp::CreateCamera(HWND window)
 {
+    // The application's size, held to the window's client: a display that kept the
+    // window smaller than a full-screen mode still gets a picture.
+    int width = GetWidth(), height = GetHeight();
+    RECT client = {};
+    if (GetClientRect(window, &client) && client.right > 0 && client.bottom > 0) {
+        width = client.right < width ? client.right : width;
+        height = client.bottom < height ? client.bottom : height;
+    }
     m_Camera = RwCameraCreate();
     RwFrame *frame = RwFrameCreate();
-    RwRaster *raster = RwRasterCreate(GetWidth(), GetHeight(), 0, rwRASTERTYPECAMERA);
-    RwRaster *depth = RwRasterCreate(GetWidth(), GetHeight(), 0, rwRASTERTYPEZBUFFER);
+    RwRaster *raster = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    RwRaster *depth = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
     if (m_Camera == nullptr || frame == nullptr || raster == nullptr || depth == nullptr) {
         if (frame != nullptr)
             RwFrameDestroy(frame);
@@ -144,7 +152,7 @@ int CPlaceholderApp::RwInitialise(HWND window)
     m_Textures = RwTexDictionaryCreate();
     if (m_Textures != nullptr)
         RwTexDictionarySetCurrent(m_Textures);
-    if (!CreateCamera()) {
+    if (!CreateCamera(window)) {
         Trace(-1, TRACE_MAIN, "Placeholder: no camera for the overlay\n");
         RwTerminate();
         return 0;

@@ -39,7 +39,7 @@ public:
 
 private:
     bool OpenArchives();
-    bool CreateCamera();
+    bool CreateCamera(HWND window);
     void DestroyCamera();
 
     RwCamera *m_Camera = nullptr;
