@@ -242,6 +242,11 @@ void _rwD3D8ResourceEntryInstanceDataDestroy(RwResEntry *repEntry)
     D3D8MeshInstance *instance = D3D8InstanceHeaderGetMeshes(header);
     for (RwUInt32 i = 0; i < header->numMeshes; i++, instance++)
     {
+        if (instance->vertexMap)
+        {
+            RwFree(instance->vertexMap);
+            instance->vertexMap = nullptr;
+        }
         if (instance->indexBuffer)
         {
             IDirect3DIndexBuffer8_Release(static_cast<IDirect3DIndexBuffer8 *>(instance->indexBuffer));

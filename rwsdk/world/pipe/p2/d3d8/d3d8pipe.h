@@ -36,6 +36,7 @@ struct D3D8MeshInstance
     RwUInt8 hasVertexAlpha; // some vertex colour of the range is not opaque
     RwUInt8 pooled;         // vertexBuffer is a block of the vertex-buffer manager, else dynamic
     RwUInt8 compacted;      // the range holds only the vertices the indices use
+    RwUInt16 *vertexMap;    // compacted: object vertex (from firstVertex) of each block vertex; owned
 };
 
 // Bytes from the header to the first record: the header padded to the records' alignment.
@@ -86,7 +87,8 @@ RwResEntry *_rxD3D8Instance(void *object, void *owner, RwResEntry **ownerRef, Rp
 // callback, FALSE as soon as one call fails.
 RwBool _rxD3D8Reinstance(void *object, const RpMeshHeader *meshHeader, D3D8MeshInstance *instancedData,
                          RxD3D8AllInOneInstanceCallBack instanceCallback);
-// The entries' destroy callback: releases index buffers and gives vertex buffers back.
+// The entries' destroy callback: releases index buffers, gives vertex buffers back and frees
+// the compaction maps.
 void _rwD3D8ResourceEntryInstanceDataDestroy(RwResEntry *repEntry);
 // The number of vertices from the lowest index to the highest, and the lowest; 0 and 0 for none.
 void _rwD3D8MeshGetNumVerticesMinIndex(const RwUInt16 *indices, RwUInt32 numIndices, RwInt32 *numVertices,

@@ -23,8 +23,6 @@ constexpr RwReal kPi = 3.1415927f;
 class LightsTest : public WorldD3D8Test
 {
   protected:
-    bool AttachWorld() override { return RpWorldPluginAttach() && _rpD3D8LightPluginAttach(); }
-
     void BeforeStop() override
     {
         for (RpLight *light : m_Lights)

@@ -224,11 +224,11 @@ TEST_F(InstanceTest, DestroyGivesEveryBufferBack)
     ASSERT_NE(nullptr, entry);
     D3D8MeshInstance *m = Meshes(entry);
     // A format block, a shader-handle block by stride, and a dynamic buffer.
-    m[0] = {0, 16, 3, 3, m_Material, kFVF, D3DPT_TRIANGLELIST, m[0].indexBuffer, nullptr, 0, 0, TRUE, 0};
+    m[0] = {0, 16, 3, 3, m_Material, kFVF, D3DPT_TRIANGLELIST, m[0].indexBuffer, nullptr, 0, 0, TRUE, 0, nullptr};
     ASSERT_TRUE(_rxD3D8VertexBufferManagerCreate(kFVF, 48, &m[0].vertexBuffer, &m[0].baseIndex));
-    m[1] = {0, 20, 3, 3, m_Material, 0x12345, D3DPT_TRIANGLELIST, m[1].indexBuffer, nullptr, 0, 0, TRUE, 0};
+    m[1] = {0, 20, 3, 3, m_Material, 0x12345, D3DPT_TRIANGLELIST, m[1].indexBuffer, nullptr, 0, 0, TRUE, 0, nullptr};
     ASSERT_TRUE(_rxD3D8VertexBufferManagerCreateNoFVF(20, 60, &m[1].vertexBuffer, &m[1].baseIndex));
-    m[2] = {0, 16, 3, 3, m_Material, kFVF, D3DPT_TRIANGLELIST, m[2].indexBuffer, nullptr, 0, 0, FALSE, 0};
+    m[2] = {0, 16, 3, 3, m_Material, kFVF, D3DPT_TRIANGLELIST, m[2].indexBuffer, nullptr, 0, 0, FALSE, 0, nullptr};
     ASSERT_TRUE(RwD3D8DynamicVertexBufferCreate(kFVF, 48, &m[2].vertexBuffer));
     void *dynamic = m[2].vertexBuffer;
 

@@ -1,15 +1,14 @@
 // Fixture of the world's Direct3D 8 half: the driver fixture's engine on the
-// stand-in device, optionally with the world plug-in attached (its platform
-// pipelines are the recording stand-ins, so the tests drive the instancing,
-// the vertex-buffer manager and the lights directly), optionally without free
-// lists so that every record is one allocation the memory table can fail.
+// stand-in device, optionally with the world plug-in attached (its open builds
+// the default pipelines and opens the vertex-buffer manager and the lights),
+// optionally without free lists so that every record is one allocation the
+// memory table can fail.
 // Tear-down closes the manager before the engine stops, so no device buffer
 // outlives the test.
 #pragma once
 
 #include "d3d8_driver_fixture.h"
 #include "d3d8vertexbuffermanager.h"
-#include "fake_world_platform.h"
 #include "rpworld.h"
 
 namespace ostelin::test
@@ -38,7 +37,6 @@ class WorldD3D8Test : public D3D8DriverTest
     // Init, attach, open and start the engine; the vertex-buffer manager opened.
     bool StartWith(const Options &options)
     {
-        FakeWorldPlatform::Get().Reset();
         if (!RwEngineInit(TestMemory::Get().Functions(), options.freeLists ? 0 : rwENGINEINITNOFREELISTS,
                           options.arenaSize))
             return false;
@@ -48,7 +46,7 @@ class WorldD3D8Test : public D3D8DriverTest
         return RwEngineOpen(&m_Window) && RwEngineStart() && _rxD3D8VertexBufferManagerOpen();
     }
 
-    // Plug-ins registered between init and open (the world and its device half).
+    // Plug-ins registered between init and open (the world, whose attach registers its device half).
     virtual bool AttachWorld() { return RpWorldPluginAttach(); }
 };
 
