@@ -198,6 +198,23 @@ TEST_P(WorldTieTest, LocalLightsAreTiedAndGlobalLightsReachEverySector)
         leaves[0], [](RpLight *, void *d) -> RpLight * { ++*static_cast<int *>(d); return nullptr; }, &calls);
     EXPECT_EQ(calls, 1);
 
+    // A callback may walk the world's lights itself: the global phase links nothing into them.
+    struct Nested
+    {
+        RpWorld *world;
+        int inner;
+    } nested = {world, 0};
+    RpWorldSectorForAllLights(
+        leaves[2],
+        [](RpLight *l, void *d) {
+            auto *n = static_cast<Nested *>(d);
+            RpWorldForAllLights(
+                n->world, [](RpLight *inner, void *c) { ++*static_cast<int *>(c); return inner; }, &n->inner);
+            return l;
+        },
+        &nested);
+    EXPECT_EQ(nested.inner, 2 * 5) << "five lights seen from each of the sector's two";
+
     // The engine-side walks: the tied lights of a sector; the global lights of the current world.
     std::vector<RpLight *> seen;
     auto record = [](RpLight *l, void *d) {
