@@ -9,7 +9,7 @@
 #define rwID_MATFXPLUGIN 0x120
 #define rwID_TOONPLUGIN 0x12E
 
-/* Pipeline slots: one per skin type less one; only the generic slot is filled here. */
+/* Pipeline slots: one per skin type less one; this platform fills only the generic slot. */
 #define rpSKINPIPELINESLOTS 4
 
 /* Blend routes: the generic one is the reference, the SSE one uses four-float rows. */
@@ -38,6 +38,7 @@ struct rpSkinGlobals
         RwInt32 numInstances;                       /* open count */
     } module;
     RxPipeline *pipelines[rpSKINPIPELINESLOTS];     /* slot 0: the generic skin pipeline */
+    RwBool hwTransformAndLight;                     /* the device transforms and lights (set with the pipeline) */
     RwUInt32 pipelineTypes;                         /* set asked for: 1 generic, 2 matfx, 4 toon */
     const RpHAnimHierarchy *lastHierarchy;          /* the cache holds this hierarchy's slots... */
     RwUInt16 lastRenderFrame;                       /* ...for this render frame */
@@ -101,7 +102,10 @@ RwStream *_rpSkinSplitDataStreamWrite(RwStream *stream, const RpSkin *skin);
 RwStream *_rpSkinSplitDataStreamRead(RwStream *stream, RpSkin *skin, RwUInt32 maxLength);
 RwInt32 _rpSkinSplitDataStreamGetSize(const RpSkin *skin);
 
-/* --- Pipelines (skinpipes.cpp) --- */
+/* --- Pipelines: the device's half of the plug-in ---
+ * The module calls these but never defines them: the program links the half for its device
+ * (rpskin_d3d8 with the Direct3D 8 driver; tests on the fake device link a node-less one), as
+ * the world plug-in links its platform pipelines. */
 /* Makes the pipelines of the type set (1 generic, 2 matfx, 4 toon); FALSE without the generic. */
 RwBool _rpSkinPipelinesCreate(RwUInt32 types);
 RwBool _rpSkinPipelinesDestroy(void);

@@ -1,8 +1,8 @@
-/* The skin pipeline slots. Skinned atomics are drawn by the generic skin
- * pipeline (plug-in id 0x116, plug-in data 1, read back as the atomic's skin
- * type); every skin type is put on it, as this platform has no other. The
- * pipeline is made here without its drawing node, which the device's half of
- * the plug-in adds. */
+/* The skin plug-in's device half for tests and fuzz targets on the fake
+ * device: the generic skin pipeline (plug-in id 0x116, plug-in data 1, read
+ * back as the atomic's skin type) made without a node, since there is no
+ * device to draw on; every skin type is put on it. The game links the
+ * Direct3D 8 half (rpskin_d3d8), which gives the pipeline its drawing node. */
 #include "skinpriv.h"
 
 RwBool _rpSkinPipelinesCreate(RwUInt32 types)
