@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "d3d8nodes.h"
 #include "rwd3d8.h"
 
 namespace
@@ -105,7 +106,8 @@ RxPipeline *_rpSkinD3D8CreatePlainPipe(void)
     pipeline->pluginValue = rpSKINTYPEGENERIC;
     RxLockedPipe *lpipe = RxPipelineLock(pipeline);
     if (lpipe)
-        lpipe = RxLockedPipeAddFragment(lpipe, nullptr, _rxNodeDefinitionGetD3D8SkinAtomicAllInOne(), nullptr);
+        lpipe = RxLockedPipeAddFragment(lpipe, nullptr, _rxNodeDefinitionGetD3D8SkinAtomicAllInOne(),
+                                        static_cast<RxNodeDefinition *>(nullptr));
     if (!lpipe || !RxLockedPipeUnlock(lpipe))
     {
         RxPipelineDestroy(pipeline);
@@ -121,7 +123,7 @@ RwBool _rxSkinD3D8AtomicAllInOnePipelineInit(RxPipelineNode *node)
     auto *data = static_cast<rxSkinD3D8AtomicAllInOneNodeData *>(node ? node->privateData : nullptr);
     RWASSERTRET(NULL != data, FALSE);
     data->renderCallback = _rxD3D8DefaultRenderCallback;
-    data->lightingCallback = nullptr; /* the world's atomic lighting callback once its nodes land (issue 28) */
+    data->lightingCallback = _rwD3D8AtomicDefaultLightingCallback;
     return TRUE;
 }
 

@@ -192,6 +192,8 @@ TEST_P(SkinInstanceTest, PrelitColoursAreModulatedByTheMaterialAndAlphaIsNoted)
     }
 }
 
+bool gLighting = false;
+
 TEST_P(SkinInstanceTest, NormalisationFollowsLightingTheDeviceAndTheWorldMatrix)
 {
     const bool full = GetParam() == D3D8TEST_PROFILE_FULL;
@@ -214,6 +216,9 @@ TEST_P(SkinInstanceTest, NormalisationFollowsLightingTheDeviceAndTheWorldMatrix)
     };
     RpAtomic *atomic = MakeAtomic(MakeGeometry({}), MakeHierarchy());
     RwFrame *frame = RpAtomicGetFrame(atomic);
+    // The lighting callback decides whether lighting is on; this one does as the case says.
+    auto *data = static_cast<rxSkinD3D8AtomicAllInOneNodeData *>(_rpSkinGlobals.pipelines[0]->nodes[0].privateData);
+    data->lightingCallback = [](void *) { RwD3D8SetRenderState(D3DRS_LIGHTING, gLighting ? TRUE : FALSE); };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -222,7 +227,7 @@ TEST_P(SkinInstanceTest, NormalisationFollowsLightingTheDeviceAndTheWorldMatrix)
         RwFrameUpdateObjects(frame);
         RwMatrix *ltm = RwFrameGetLTM(frame);
         ltm->flags |= c.setFlags;
-        RwD3D8SetRenderState(D3DRS_LIGHTING, c.lighting ? TRUE : FALSE);
+        gLighting = c.lighting;
         ASSERT_TRUE(RwCameraBeginUpdate(m_Camera->camera));
         ASSERT_NE(RpAtomicRender(atomic), nullptr);
         RwUInt32 normalise = 7;

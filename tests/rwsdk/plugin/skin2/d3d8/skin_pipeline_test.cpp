@@ -2,6 +2,7 @@
 // failed creation does, what a stop leaves, and atomics read from streams.
 #include <gtest/gtest.h>
 
+#include "d3d8nodes.h"
 #include "skin_d3d8_fixture.h"
 
 namespace ostelin::test
@@ -24,6 +25,7 @@ TEST_F(SkinPipelineTest, StartMakesTheGenericPipelineWithItsOneNodeAndStopEmptie
     EXPECT_EQ(node->nodeDef, _rxNodeDefinitionGetD3D8SkinAtomicAllInOne());
     const auto *data = static_cast<const rxSkinD3D8AtomicAllInOneNodeData *>(node->privateData);
     EXPECT_EQ(data->renderCallback, &_rxD3D8DefaultRenderCallback);
+    EXPECT_EQ(data->lightingCallback, &_rwD3D8AtomicDefaultLightingCallback);
     for (size_t i = 1; i < rpSKINPIPELINESLOTS; i++)
         EXPECT_EQ(_rpSkinGlobals.pipelines[i], nullptr);
     EXPECT_TRUE(_rpSkinGlobals.hwTransformAndLight);
@@ -42,34 +44,40 @@ TEST_F(SkinPipelineTest, MinimalAdapterHasNoHardwareTransformAndLighting)
 
 TEST_F(SkinPipelineTest, AFailedPipelineFailsTheStart)
 {
-    // The pipeline's creation is the skin module's first allocation at its open; fail each of
-    // the allocations the open makes in turn until the start succeeds.
-    bool started = false;
-    int failedStarts = 0;
-    for (int n = 1; n <= 400 && !started; n++)
+    // Fail each allocation of the start in turn, until one start meets no failure: the one
+    // that fails the skin pipeline fails the whole start (the skin module reports it) and
+    // leaves every slot empty and nothing allocated.
+    bool skinPipelineFailed = false;
+    for (int n = 1; n <= 2000; n++)
     {
         SCOPED_TRACE(n);
         D3D8TestUseProfile(D3D8TEST_PROFILE_FULL);
         ASSERT_TRUE(RwEngineInit(TestMemory::Get().Functions(), rwENGINEINITNOFREELISTS, 0));
         DebugRecorder::Get().Install();
+        DebugRecorder::Get().Clear();
         ASSERT_TRUE(AttachWorld());
         ASSERT_TRUE(RwEngineOpen(&m_Window));
+        const int failedBefore = TestMemory::Get().failedAllocations;
         TestMemory::Get().FailAllocation(n);
-        started = RwEngineStart();
+        const bool started = RwEngineStart();
         TestMemory::Get().FailAllocation(0);
+        const bool fired = TestMemory::Get().failedAllocations != failedBefore;
         if (!started)
         {
-            failedStarts++;
             for (RxPipeline *slot : _rpSkinGlobals.pipelines)
                 EXPECT_EQ(slot, nullptr);
-            RwEngineClose();
-            RwEngineTerminate();
-            EXPECT_EQ(TestMemory::Get().live.size(), 0u);
+            if (DebugRecorder::Get().Has(rwDEBUGASSERT, "FALSE != success"))
+                skinPipelineFailed = true;
+        }
+        Shutdown();
+        EXPECT_EQ(TestMemory::Get().live.size(), 0u);
+        if (!fired)
+        {
+            EXPECT_TRUE(started);
+            break;
         }
     }
-    EXPECT_TRUE(started);
-    EXPECT_GT(failedStarts, 0);
-    EXPECT_NE(_rpSkinGlobals.pipelines[0], nullptr);
+    EXPECT_TRUE(skinPipelineFailed);
 }
 
 TEST_F(SkinPipelineTest, ASkinnedAtomicReadFromAStreamIsOnThePipeline)
