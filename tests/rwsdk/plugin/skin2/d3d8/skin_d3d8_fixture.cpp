@@ -34,12 +34,12 @@ void SkinD3D8Test::BeforeStop()
     // Atomics and geometries free their instanced data, which gives ranges back to the manager.
     for (RpAtomic *atomic : m_Atomics)
         RpAtomicDestroy(atomic);
-    for (RwFrame *frame : m_Frames)
-        RwFrameDestroy(frame);
     for (RpGeometry *geometry : m_Geometries)
         RpGeometryDestroy(geometry);
     for (RpHAnimHierarchy *hierarchy : m_Hierarchies)
         RpHAnimHierarchyDestroy(hierarchy);
+    for (RwFrame *frame : m_Frames)
+        RwFrameDestroy(frame);
     for (RpMaterial *material : m_Materials)
         RpMaterialDestroy(material);
     m_Atomics.clear();
@@ -56,7 +56,7 @@ void SkinD3D8Test::TearDown()
     WorldD3D8Test::TearDown();
 }
 
-RpGeometry *SkinD3D8Test::MakeGeometry(const SkinShape &shape)
+RpGeometry *SkinD3D8Test::MakeGeometry(const SkinShape &shape, RpSkin *skin)
 {
     const RwUInt32 format = shape.flags | (static_cast<RwUInt32>(shape.texCoordSets) << 16);
     RpGeometry *geometry =
@@ -98,10 +98,13 @@ RpGeometry *SkinD3D8Test::MakeGeometry(const SkinShape &shape)
             geometry->preLitLum[i] = {200, 100, 50, 255};
     RpGeometryUnlock(geometry);
 
-    std::vector<RwMatrixWeights> weights(static_cast<size_t>(shape.numVertices), RwMatrixWeights{1, 0, 0, 0});
-    std::vector<RwUInt32> indices(static_cast<size_t>(shape.numVertices), 0);
-    const RwMatrix identity = Translation({0, 0, 0});
-    RpSkin *skin = RpSkinCreate(shape.numVertices, 1, weights.data(), indices.data(), &identity);
+    if (!skin)
+    {
+        std::vector<RwMatrixWeights> weights(static_cast<size_t>(shape.numVertices), RwMatrixWeights{1, 0, 0, 0});
+        std::vector<RwUInt32> indices(static_cast<size_t>(shape.numVertices), 0);
+        const RwMatrix identity = Translation({0, 0, 0});
+        skin = RpSkinCreate(shape.numVertices, 1, weights.data(), indices.data(), &identity);
+    }
     if (!skin || !RpSkinGeometrySetSkin(geometry, skin))
         return nullptr;
     return geometry;
@@ -168,12 +171,18 @@ D3D8MeshInstance *SkinD3D8Test::RecordsOf(RpAtomic *atomic)
 
 std::vector<RwUInt8> SkinD3D8Test::ReadVertices(RpAtomic *atomic)
 {
-    const D3D8MeshInstance *first = RecordsOf(atomic);
-    if (!first || !first->vertexBuffer)
+    RwResEntry *entry = EntryOf(atomic);
+    return entry ? ReadEntryVertices(entry, atomic->geometry) : std::vector<RwUInt8>();
+}
+
+std::vector<RwUInt8> SkinD3D8Test::ReadEntryVertices(RwResEntry *entry, const RpGeometry *geometry)
+{
+    const D3D8MeshInstance *first = D3D8InstanceHeaderGetMeshes(reinterpret_cast<D3D8InstanceHeader *>(entry + 1));
+    if (!first->vertexBuffer)
         return {};
     auto *buffer = static_cast<IDirect3DVertexBuffer8 *>(first->vertexBuffer);
     const auto stride = static_cast<UINT>(first->stride);
-    const UINT bytes = stride * static_cast<UINT>(atomic->geometry->numVertices);
+    const UINT bytes = stride * static_cast<UINT>(geometry->numVertices);
     BYTE *data = nullptr;
     if (FAILED(buffer->Lock(stride * (first->baseIndex - first->firstVertex), bytes, &data, D3DLOCK_READONLY)))
         return {};
@@ -203,6 +212,13 @@ RwUInt32 SkinD3D8Test::ManagedBlocks()
     RxD3D8VertexBufferManagerStats stats{};
     _rxD3D8VertexBufferManagerGetStats(&stats);
     return stats.blocksCreated;
+}
+
+RwUInt32 SkinD3D8Test::ManagedBuffers()
+{
+    RxD3D8VertexBufferManagerStats stats{};
+    _rxD3D8VertexBufferManagerGetStats(&stats);
+    return stats.vertexBuffersCreated;
 }
 
 bool SkinD3D8Test::FreeBlocksDisjoint(RwUInt32 fvf)

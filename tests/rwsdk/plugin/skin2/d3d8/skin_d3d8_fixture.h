@@ -48,9 +48,10 @@ class SkinD3D8Test : public WorldD3D8Test
     bool StartOn(D3D8TestProfile profile, RwUInt32 arenaSize = 0);
     bool AttachWorld() override;
 
-    // A geometry of the shape with one bone weighting every vertex fully, its materials (white,
-    // kept by the test until tear-down) and its mesh header built. Owned by the fixture.
-    RpGeometry *MakeGeometry(const SkinShape &shape);
+    // A geometry of the shape with the skin (null: one bone weighting every vertex fully), its
+    // materials (white, kept by the test until tear-down) and its mesh header built. Owned by
+    // the fixture.
+    RpGeometry *MakeGeometry(const SkinShape &shape, RpSkin *skin = nullptr);
     // A one-node hierarchy in local space, its matrix the identity. Owned by the fixture.
     RpHAnimHierarchy *MakeHierarchy(RwInt32 numNodes = 1);
     // An atomic of the geometry on a frame at the origin, on the skin pipeline, optionally driven
@@ -61,19 +62,24 @@ class SkinD3D8Test : public WorldD3D8Test
     // when every render succeeded.
     bool DrawFrame(const std::vector<RpAtomic *> &atomics);
 
+  public:
     // The instanced data of an atomic (its geometry's with one morph target).
     static RwResEntry *EntryOf(RpAtomic *atomic);
     static D3D8InstanceHeader *HeaderOf(RpAtomic *atomic);
     static D3D8MeshInstance *RecordsOf(RpAtomic *atomic);
     // The geometry's vertices as the vertex buffer holds them (read back through a lock).
     static std::vector<RwUInt8> ReadVertices(RpAtomic *atomic);
+    static std::vector<RwUInt8> ReadEntryVertices(RwResEntry *entry, const RpGeometry *geometry);
     // A vertex's float at a byte offset in a read-back block.
     static RwV3d VectorAt(const std::vector<RwUInt8> &bytes, size_t offset);
     static RwUInt32 WordAt(const std::vector<RwUInt8> &bytes, size_t offset);
 
-    // Blocks the manager holds and whether its free blocks of the key overlap one another.
+    // Blocks the manager holds, device buffers it made, and whether its free blocks of the key overlap one another.
     static RwUInt32 ManagedBlocks();
+    static RwUInt32 ManagedBuffers();
     static bool FreeBlocksDisjoint(RwUInt32 fvf);
+
+  protected:
 
     std::vector<RpMaterial *> m_Materials;
     std::vector<RpGeometry *> m_Geometries;
