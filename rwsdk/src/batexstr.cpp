@@ -238,7 +238,8 @@ const RwChar *_rwStringStreamWrite(const RwChar *string, RwStream *stream)
     static const RwUInt8 zeros[4] = {};
     if (!RwStreamWriteChunkHeader(stream, rwID_STRING, size))
         return nullptr;
-    if (!RwStreamWrite(stream, text, length))
+    /* An empty name (a texture without a mask) is its padding alone: the stream takes no empty writes. */
+    if (length && !RwStreamWrite(stream, text, length))
         return nullptr;
     if (!RwStreamWrite(stream, zeros, size - length))
         return nullptr;

@@ -139,6 +139,7 @@ TEST_P(TextureStreamTest, StringChunksPadToWholeWordsWithOneToFourNuls)
         EXPECT_EQ(_rwStringStreamGetSize(c.text), c.size);
         MemoryWriter writer;
         EXPECT_EQ(_rwStringStreamWrite(c.text, writer.stream), c.text);
+        EXPECT_FALSE(DebugRecorder::Get().Has(rwDEBUGASSERT, "length > 0"));  // no empty write for ""
         const std::string text = c.text ? c.text : "";
         std::vector<RwUInt8> bytes = writer.Finish();
         ASSERT_EQ(bytes.size(), rwCHUNKHEADERSIZE + c.size);

@@ -1,0 +1,213 @@
+// The demo data's pictures, drawn here: surfaces with a little grain,
+// seven-segment digits, crowd cells, flare shapes and net meshes. Sizes are
+// powers of two no larger than 256, as the game's era would have them.
+#include "DemoArena.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+RwUInt8 Clamp255(int v) { return (RwUInt8)std::clamp(v, 0, 255); }
+
+// A plain surface with grain of the given strength.
+CDemoImage Grain(int size, RwRGBA base, int strength, uint32_t seed)
+{
+    CDemoImage image(size, size, base);
+    CDemoNoise noise(seed);
+    for (RwRGBA &p : image.m_Pixels) {
+        const int d = noise.Below(2 * strength + 1) - strength;
+        p = {Clamp255(p.red + d), Clamp255(p.green + d), Clamp255(p.blue + d), 255};
+    }
+    return image;
+}
+
+// Advertising boards: bands of colour with pale lettering blocks.
+CDemoImage Boards()
+{
+    CDemoImage image(128, 32, {20, 60, 120, 255});
+    const RwRGBA bands[4] = {{20, 60, 120, 255}, {150, 30, 30, 255}, {30, 110, 60, 255}, {200, 160, 30, 255}};
+    for (int b = 0; b < 4; b++) {
+        image.Rect(b * 32, 0, 32, 32, bands[b]);
+        for (int k = 0; k < 3; k++)
+            image.Rect(b * 32 + 4 + k * 9, 12, 6, 8, {235, 235, 235, 255});
+    }
+    return image;
+}
+
+// Seat rows: grey concrete with coloured seats.
+CDemoImage Stands()
+{
+    CDemoImage image = Grain(64, {120, 120, 125, 255}, 6, 7);
+    for (int row = 0; row < 4; row++)
+        for (int seat = 0; seat < 8; seat++)
+            image.Rect(seat * 8 + 1, row * 16 + 6, 6, 8, {40, 70, 150, 255});
+    return image;
+}
+
+// A board of digits: dark face with the digits given.
+CDemoImage DigitBoard(int width, int height, const std::vector<int> &digits, RwRGBA colour)
+{
+    CDemoImage image(width, height, {12, 12, 16, 255});
+    const int cell = width / (int)digits.size();
+    for (size_t i = 0; i < digits.size(); i++)
+        image.Digit(digits[i], (int)i * cell + cell / 6, height / 8, cell * 2 / 3, height * 3 / 4, colour);
+    return image;
+}
+
+// Crowd cells: a 4 x 4 grid of spectators in one pose (0 fidget, 1 clap, 2 cheer).
+CDemoImage Crowd(int pose)
+{
+    CDemoImage image(128, 128, {0, 0, 0, 0});
+    const RwRGBA shirts[4] = {{200, 40, 40, 255}, {40, 90, 200, 255}, {230, 230, 230, 255}, {60, 160, 70, 255}};
+    for (int cy = 0; cy < 4; cy++)
+        for (int cx = 0; cx < 4; cx++) {
+            const int x = cx * 32, y = cy * 32;
+            const RwRGBA shirt = shirts[(cx + cy) % 4];
+            const RwRGBA skin = {225, 185, 150, 255};
+            image.Rect(x + 9, y + 14, 14, 18, shirt);
+            image.Disc((float)x + 16, (float)y + 9, 5.5f, skin);
+            if (pose == 0) {
+                image.Rect(x + 6, y + 16, 3, 12, shirt);
+                image.Rect(x + 23, y + 16, 3, 12, shirt);
+            } else if (pose == 1) {
+                image.Rect(x + 12, y + 16, 8, 3, shirt);
+                image.Disc((float)x + 16, (float)y + 16, 2.5f, skin);
+            } else {
+                image.Rect(x + 5, y + 2, 3, 14, shirt);
+                image.Rect(x + 24, y + 2, 3, 14, shirt);
+                image.Disc((float)x + 6.5f, (float)y + 2, 2.0f, skin);
+                image.Disc((float)x + 25.5f, (float)y + 2, 2.0f, skin);
+            }
+        }
+    return image;
+}
+
+// A soft glow: alpha and brightness fall from the centre to the radius.
+void Glow(CDemoImage &image, int x0, int y0, int w, int h, float power, RwRGBA tint)
+{
+    const float cx = (float)x0 + (float)w / 2, cy = (float)y0 + (float)h / 2, r = (float)std::min(w, h) / 2;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            const float d = std::sqrt(((float)x + 0.5f - cx) * ((float)x + 0.5f - cx) +
+                                      ((float)y + 0.5f - cy) * ((float)y + 0.5f - cy)) /
+                            r;
+            const float f = std::pow(std::clamp(1.0f - d, 0.0f, 1.0f), power);
+            image.At(x, y) = {Clamp255((int)(tint.red * f)), Clamp255((int)(tint.green * f)),
+                              Clamp255((int)(tint.blue * f)), Clamp255((int)(255 * f))};
+        }
+}
+
+// A ring: bright between the radii.
+void Ring(CDemoImage &image, int x0, int y0, int w, int h, RwRGBA tint)
+{
+    const float cx = (float)x0 + (float)w / 2, cy = (float)y0 + (float)h / 2, r = (float)std::min(w, h) / 2;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            const float d = std::hypot((float)x + 0.5f - cx, (float)y + 0.5f - cy) / r;
+            const float f = std::clamp(1.0f - std::fabs(d - 0.8f) * 8.0f, 0.0f, 1.0f);
+            image.At(x, y) = {Clamp255((int)(tint.red * f)), Clamp255((int)(tint.green * f)),
+                              Clamp255((int)(tint.blue * f)), Clamp255((int)(255 * f))};
+        }
+}
+
+// The lens flare sheet "lf": the cells the court's flare table names.
+CDemoImage LensFlare()
+{
+    CDemoImage image(128, 128, {0, 0, 0, 0});
+    Glow(image, 64, 0, 63, 63, 1.5f, {255, 250, 220, 255});   // glow, the top-right quarter
+    Ring(image, 0, 64, 63, 63, {180, 200, 255, 255});
+    Glow(image, 64, 82, 32, 32, 0.7f, {255, 200, 140, 255});
+    Glow(image, 64, 64, 15, 15, 0.5f, {200, 255, 200, 255});
+    Glow(image, 0, 0, 63, 63, 3.0f, {255, 255, 255, 255});
+    return image;
+}
+
+// A net sheet of the level (1 nearest): white cords on a diagonal grid, the
+// cords thinner and fainter further off; its mask keeps only the cords.
+CDemoImage NetMesh(int level)
+{
+    CDemoImage image(64, 64, {0, 0, 0, 0});
+    const int cell = 16;
+    const int width = level <= 2 ? 2 : 1;
+    const RwUInt8 alpha = (RwUInt8)(255 - 30 * (level - 1));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const int a = (x + y) % cell, b = (x - y + 64) % cell;
+            if (a < width || b < width)
+                image.At(x, y) = {245, 245, 245, alpha};
+        }
+    return image;
+}
+
+CDemoImage Band(RwUInt8 grey)
+{
+    CDemoImage image(64, 16, {grey, grey, grey, 255});
+    image.Rect(0, 14, 64, 2, {(RwUInt8)(grey - 40), (RwUInt8)(grey - 40), (RwUInt8)(grey - 40), 255});
+    return image;
+}
+
+} // namespace
+
+std::vector<CDemoPicture> DemoArenaPictures()
+{
+    std::vector<CDemoPicture> pictures;
+    pictures.push_back({"court.png", Grain(128, {46, 88, 150, 255}, 10, 1)});
+    pictures.push_back({"runoff.png", Grain(128, {52, 120, 80, 255}, 10, 2)});
+    pictures.push_back({"paint.png", Grain(32, {246, 246, 246, 255}, 4, 3)});
+    pictures.push_back({"boards.png", Boards()});
+    pictures.push_back({"stands.png", Stands()});
+    pictures.push_back({"wear.png", Grain(64, {150, 130, 110, 255}, 30, 4)});
+    pictures.push_back({"SC_DIGI.png", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});
+    const char *speedBoards[3] = {"SPEEDBA.png", "SPEEDBB.png", "SPEEDBC.png"};
+    for (int i = 0; i < 3; i++)
+        pictures.push_back({speedBoards[i], DigitBoard(32, 64, {0}, {255, 220, 60, 255})});
+    for (int i = 1; i <= 4; i++)
+        pictures.push_back({"OT_" + std::to_string(i) + ".png", DigitBoard(32, 64, {0}, {120, 255, 120, 255})});
+    pictures.push_back({"crowd_fidget.png", Crowd(0)});
+    pictures.push_back({"crowd_clap.png", Crowd(1)});
+    pictures.push_back({"crowd_cheer.png", Crowd(2)});
+    CDemoImage pole(16, 64);
+    for (int x = 0; x < 16; x++) {
+        const RwUInt8 g = Clamp255(150 + (int)(80 * std::sin(3.14159265f * (float)x / 15)));
+        pole.Rect(x, 0, 1, 64, {g, g, (RwUInt8)std::min(255, g + 10), 255});
+    }
+    pictures.push_back({"flagpole.bmp", pole});
+    return pictures;
+}
+
+std::vector<CDemoPicture> DemoSharedPictures()
+{
+    std::vector<CDemoPicture> pictures;
+    // A scuff is its own mask: its brightness becomes its alpha.
+    CDemoImage scuff(32, 32);
+    Glow(scuff, 0, 0, 32, 32, 1.2f, {150, 150, 150, 255});
+    for (RwRGBA &p : scuff.m_Pixels)
+        p.alpha = 255;
+    pictures.push_back({"scuff2.bmp", scuff});
+    pictures.push_back({"lf.png", LensFlare()});
+    CDemoImage flash(32, 32, {0, 0, 0, 0});
+    Glow(flash, 0, 0, 32, 32, 2.0f, {255, 255, 255, 255});
+    pictures.push_back({"camflash.png", flash});
+    CDemoImage splat(32, 32, {0, 0, 0, 255});
+    splat.Disc(16, 16, 9, {200, 190, 170, 255});
+    splat.Disc(24, 11, 4, {170, 160, 140, 255});
+    splat.Disc(9, 22, 3, {170, 160, 140, 255});
+    pictures.push_back({"bsplat.png", splat});
+    for (int d = 0; d <= 9; d++)
+        pictures.push_back({"speed" + std::to_string(d) + ".png", DigitBoard(32, 64, {d}, {255, 220, 60, 255})});
+    for (int level = 1; level <= 5; level++) {
+        const CDemoImage net = NetMesh(level);
+        pictures.push_back({"netnew" + std::to_string(level) + ".png", net});
+        pictures.push_back({"netnew" + std::to_string(level) + "o.png", net.MaskFromAlpha()});
+    }
+    CDemoImage strap(16, 64, {236, 236, 236, 255});
+    strap.Rect(0, 0, 2, 64, {200, 200, 200, 255});
+    strap.Rect(14, 0, 2, 64, {200, 200, 200, 255});
+    pictures.push_back({"Net_midNEW1a.png", strap});
+    pictures.push_back({"NetTop.png", Band(250)});
+    pictures.push_back({"NetTop_o.png", CDemoImage(64, 16, {255, 255, 255, 255})});
+    pictures.push_back({"NetTop2.png", Band(220)});
+    pictures.push_back({"NetTop2_o.png", CDemoImage(64, 16, {255, 255, 255, 255})});
+    return pictures;
+}

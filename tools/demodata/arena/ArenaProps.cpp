@@ -1,0 +1,100 @@
+// The demo arena's props: the painted lines, a net post, the floor wear
+// overlay and the crowd's base model.
+#include "DemoArena.h"
+
+#include <cmath>
+
+using namespace demo_court;
+
+namespace {
+
+// A box from lo to hi, five faces (no bottom), each facing out.
+void Box(CDemoMesh &mesh, RwV3d lo, RwV3d hi, uint16_t material, RwRGBA colour)
+{
+    mesh.Quad({lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, material, colour);
+    mesh.Quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, material, colour);
+    mesh.Quad({hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, material, colour);
+    mesh.Quad({lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, material, colour);
+    mesh.Quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, material, colour);
+}
+
+// Where the file holds a line vertex meant for z: forward by the load's shift
+// when the shifted place falls in the band the game moves.
+float LinesFileZ(float z)
+{
+    const float held = z - kLinesShift;
+    return held >= -7.0f && held <= -6.0f ? held : z;
+}
+
+} // namespace
+
+CDemoMesh DemoLinesMesh()
+{
+    CDemoMesh mesh;
+    const uint16_t paint = mesh.Material("paint");
+    constexpr float y = 0.005f;
+    for (const CDemoLine &line : DemoCourtLines()) {
+        const float z0 = LinesFileZ(line.m_Z0), z1 = LinesFileZ(line.m_Z1);
+        mesh.Quad({line.m_X0, y, z0}, {line.m_X0, y, z1}, {line.m_X1, y, z1}, {line.m_X1, y, z0}, paint,
+                  {255, 255, 255, 255}, {0, 0}, {0, 1}, {1, 1}, {1, 0});
+    }
+    return mesh;
+}
+
+CDemoMesh DemoNetPostMesh()
+{
+    // The game places the post's frame on the post line (5.029 m singles,
+    // 6.401 m doubles) and its outer edge 0.06 m further out.
+    CDemoMesh mesh;
+    const uint16_t paint = mesh.Material("", {40, 80, 50, 255});
+    Box(mesh, {0.0f, 0.0f, -0.03f}, {0.06f, 1.07f, 0.03f}, paint, {255, 255, 255, 255});
+    // The winder on its outer face.
+    Box(mesh, {0.06f, 0.85f, -0.01f}, {0.09f, 0.88f, 0.01f}, paint, {200, 200, 200, 255});
+    return mesh;
+}
+
+CDemoMesh DemoFloorWearMesh()
+{
+    // Worn patches behind both baselines and in the service boxes' corners,
+    // their alpha set by the game as the match wears on.
+    CDemoMesh mesh;
+    const uint16_t wear = mesh.Material("wear");
+    constexpr float y = 0.003f;
+    constexpr RwRGBA colour = {255, 255, 255, 160};
+    for (float s : {-1.0f, 1.0f}) {
+        const float z0 = s * (kLength / 2 - 1.0f), z1 = s * (kLength / 2 + 2.5f);
+        const float lo = std::fmin(z0, z1), hi = std::fmax(z0, z1);
+        mesh.Quad({-3.0f, y, lo}, {-3.0f, y, hi}, {3.0f, y, hi}, {3.0f, y, lo}, wear, colour, {0, 0}, {0, 1}, {2, 1},
+                  {2, 0});
+        const float t0 = s * (kServiceLine - 1.0f), t1 = s * kServiceLine;
+        const float tl = std::fmin(t0, t1), th = std::fmax(t0, t1);
+        mesh.Quad({-1.0f, y, tl}, {-1.0f, y, th}, {1.0f, y, th}, {1.0f, y, tl}, wear, colour, {0, 0}, {0, 0.5f},
+                  {1, 0.5f}, {1, 0});
+    }
+    return mesh;
+}
+
+CDemoMesh DemoCrowdMesh()
+{
+    // The treads of both long stands as a triangle list; the crowd plug-in
+    // grows its billboards over these triangles. Coordinates in quarters, as
+    // the game rounds them.
+    CDemoMesh mesh;
+    const uint16_t crowd = mesh.Material("crowd_fidget");
+    constexpr int kTiers = 6;
+    const float tread = kStandDepth / kTiers, rise = (kStandHeight - kWallHeight) / kTiers;
+    for (float s : {-1.0f, 1.0f})
+        for (int tier = 0; tier < kTiers; tier++) {
+            const float x0 = s * (kArenaWidth / 2 + tread * (float)tier + 0.1f);
+            const float x1 = s * (kArenaWidth / 2 + tread * (float)(tier + 1) - 0.1f);
+            const float y = kWallHeight + rise * (float)(tier + 1) + 0.01f;
+            const float lo = std::fmin(x0, x1), hi = std::fmax(x0, x1);
+            for (int k = 0; k < 8; k++) {
+                const float z0 = -kArenaLength / 2 + kArenaLength * (float)k / 8;
+                const float z1 = -kArenaLength / 2 + kArenaLength * (float)(k + 1) / 8;
+                mesh.Quad({lo, y, z0}, {lo, y, z1}, {hi, y, z1}, {hi, y, z0}, crowd, {255, 255, 255, 255},
+                          {0, 0}, {0, 1}, {0.25f, 1}, {0.25f, 0});
+            }
+        }
+    return mesh;
+}

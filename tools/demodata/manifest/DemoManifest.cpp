@@ -1,0 +1,128 @@
+// The manifest's table. The arena world goes into both arena folders (the
+// singles and doubles forms read the same ground); the arena's pictures go
+// beside it in both, since the world's textures are read from the folder
+// the world was found in.
+#include "DemoManifest.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "CameraDemo.h"
+#include "CommentaryDemo.h"
+#include "DemoArena.h"
+#include "DemoWriters.h"
+
+namespace {
+
+bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    if (!ok && error)
+        *error = "cannot write " + path;
+    return ok;
+}
+
+std::string Join(const std::string &folder, const std::string &name) { return folder + "\\" + name; }
+
+void AddBytes(std::vector<CDemoEntry> &rows, const std::string &name, DemoKind kind, std::vector<uint8_t> bytes)
+{
+    rows.push_back({name, kind, [bytes = std::move(bytes)](const std::string &path, std::string *error) {
+                        return WriteBytes(path, bytes, error);
+                    }});
+}
+
+std::vector<CDemoEntry> BuildRows()
+{
+    std::vector<CDemoEntry> rows;
+    // The arena world, in both folders.
+    for (const char *folder : {kDemoArenaFolder, kDemoArenaDoublesFolder})
+        rows.push_back({Join(folder, "ARENA.BSP"), DemoKind::World, [](const std::string &path, std::string *error) {
+                            return DemoWriteWorld(DemoArenaMesh(), kDemoSectorTriangles, kDemoSectorDepth, path,
+                                                  error);
+                        }});
+    // Props and shared models.
+    for (const CDemoModel &model : DemoModels()) {
+        const std::string name = model.m_Name;
+        rows.push_back({name, DemoKind::Clump, [name](const std::string &path, std::string *error) {
+                            for (const CDemoModel &m : DemoModels())
+                                if (m.m_Name == name)
+                                    return DemoWriteClump(m.m_Atomics, path, error);
+                            return false;
+                        }});
+    }
+    // Pictures: the arena's in both folders, the shared ones in "textures".
+    auto addPictures = [&rows](const std::string &folder, std::vector<CDemoPicture> (*make)()) {
+        const std::vector<CDemoPicture> pictures = make();
+        for (size_t i = 0; i < pictures.size(); i++)
+            rows.push_back({Join(folder, pictures[i].m_File), DemoKind::Image,
+                            [make, i](const std::string &path, std::string *error) {
+                                return DemoWriteImage(make()[i].m_Image, path, error);
+                            }});
+    };
+    addPictures(kDemoArenaFolder, DemoArenaPictures);
+    addPictures(kDemoArenaDoublesFolder, DemoArenaPictures);
+    addPictures("textures", DemoSharedPictures);
+    // The broadcast cameras of the arena and the commentator's phrase tables.
+    for (auto &[name, bytes] : DemoCameraArenaFiles({kDemoArena})) {
+        const bool inf = name.size() > 4 && name.compare(name.size() - 4, 4, ".INF") == 0;
+        AddBytes(rows, name, inf ? DemoKind::Text : DemoKind::Data, bytes);
+    }
+    for (auto &[name, bytes] : DemoCommentaryDataFiles())
+        AddBytes(rows, name, DemoKind::Data, bytes);
+    return rows;
+}
+
+} // namespace
+
+std::vector<CDemoModel> DemoModels()
+{
+    const std::string arena = kDemoArenaFolder;
+    return {
+        {Join(arena, "LINES.DFF"), arena, {DemoLinesMesh()}},
+        {Join(arena, "NETPOSTS.DFF"), arena, {DemoNetPostMesh()}},
+        {Join(arena, "FLOOR2.DFF"), arena, {DemoFloorWearMesh()}},
+        {Join(arena, "CROWD.DFF"), arena, {DemoCrowdMesh()}},
+        {"MODELS\\NETNEW.DFF", "textures", {DemoNetMesh()}},
+        {"MODELS\\NETSTRAP.DFF", "textures", {DemoNetStrapMesh()}},
+        {"MODELS\\newrack1.DFF", "textures", {DemoRacketMesh()}},
+        {"MODELS\\shadrak.DFF", "textures", {DemoRacketShadowMesh()}},
+        {"MODELS\\SLVCUP.DFF", "textures", {DemoTrophyMesh()}},
+        {"MODELS\\ballm.DFF", "textures", {DemoBallMesh()}},
+    };
+}
+
+const std::vector<CDemoEntry> &DemoManifest()
+{
+    static const std::vector<CDemoEntry> rows = BuildRows();
+    return rows;
+}
+
+bool DemoBuild(const std::string &folder, const std::function<std::string()> &fault, std::string *error)
+{
+    for (const CDemoEntry &row : DemoManifest()) {
+        std::string relative = row.m_Name;
+        for (char &c : relative)
+            if (c == '\\')
+                c = '/';
+        const std::filesystem::path path = std::filesystem::path(folder) / relative;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) {
+            if (error)
+                *error = row.m_Name + ": cannot make the folder " + path.parent_path().string();
+            return false;
+        }
+        std::string reason;
+        const bool made = row.m_Make(path.string(), &reason);
+        const std::string engineFault = fault ? fault() : std::string();
+        if (!made || !engineFault.empty()) {
+            if (error)
+                *error = row.m_Name + ": " + (made ? "the engine reported " + engineFault : reason);
+            return false;
+        }
+    }
+    return true;
+}
