@@ -27,7 +27,8 @@ RpGeometry *SkinTubeCreate(const SkinTubeShape &shape, RwRGBA colour)
     const RwInt32 numVertices = shape.rings * shape.segments;
     const RwInt32 numTriangles = 2 * shape.segments * (shape.rings - 1);
     RpGeometry *geometry = RpGeometryCreate(numVertices, numTriangles,
-                                            rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT);
+                                            rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                                rpGEOMETRYMODULATEMATERIALCOLOR);
     RpMaterial *material = RpMaterialCreate();
     if (!geometry || !material)
     {

@@ -23,7 +23,7 @@ struct SkinTubeShape
     RwReal radius = 0.5f;
 };
 
-// The tube's geometry (positions, normals, lit, one material of the colour) with its skin;
+// The tube's geometry (positions, normals, lit, one material of the colour, modulated) with its skin;
 // null when any part cannot be made. The geometry owns its material.
 RpGeometry *SkinTubeCreate(const SkinTubeShape &shape, RwRGBA colour);
 // A hierarchy of numBones nodes with local-space matrices, every joint straight; or null.
