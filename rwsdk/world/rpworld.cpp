@@ -74,6 +74,41 @@ const AttachRow g_AttachRows[] = {
          return RpWorldSectorRegisterPluginStream(rwID_BINMESHPLUGIN, _rpReadSectorMesh, _rpWriteSectorMesh,
                                                   _rpSizeSectorMesh);
      }},
+    // The native-data sub-chunks of geometries and sectors: no data, the platform's stream callbacks.
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpGeometryRegisterPlugin(0, rwID_NATIVEDATAPLUGIN, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpGeometryRegisterPluginStream(
+             rwID_NATIVEDATAPLUGIN,
+             [](RwStream *stream, RwInt32, void *object, RwInt32, RwInt32) -> RwStream * {
+                 return _rpGeometryNativeRead(stream, static_cast<RpGeometry *>(object)) ? stream : nullptr;
+             },
+             [](RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32) {
+                 return _rpGeometryNativeWrite(stream, static_cast<const RpGeometry *>(object));
+             },
+             [](const void *object, RwInt32, RwInt32) {
+                 return _rpGeometryNativeSize(static_cast<const RpGeometry *>(object));
+             });
+     }},
+    {kWorldObjects, FALSE,
+     [] {
+         const RwInt32 offset = RpWorldSectorRegisterPlugin(0, rwID_NATIVEDATAPLUGIN, nullptr, nullptr, nullptr);
+         if (offset < 0)
+             return offset;
+         return RpWorldSectorRegisterPluginStream(
+             rwID_NATIVEDATAPLUGIN,
+             [](RwStream *stream, RwInt32, void *object, RwInt32, RwInt32) -> RwStream * {
+                 return _rpWorldSectorNativeRead(stream, static_cast<RpWorldSector *>(object)) ? stream : nullptr;
+             },
+             [](RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32) {
+                 return _rpWorldSectorNativeWrite(stream, static_cast<const RpWorldSector *>(object));
+             },
+             [](const void *object, RwInt32, RwInt32) {
+                 return _rpWorldSectorNativeSize(static_cast<const RpWorldSector *>(object));
+             });
+     }},
     // The right-to-render sub-chunks of atomics, worlds, sectors and materials: no data.
     {kWorldObjects, FALSE,
      [] {

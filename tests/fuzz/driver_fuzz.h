@@ -22,8 +22,12 @@ class DriverEngine
 {
   public:
     // afterStart runs once the engine has started (file tables and image formats are the
-    // engine's own again after each start).
-    explicit DriverEngine(void (*afterStart)() = nullptr) : m_AfterStart(afterStart) {}
+    // engine's own again after each start); attach, when given, registers plug-ins between
+    // init and open.
+    explicit DriverEngine(void (*afterStart)() = nullptr, RwBool (*attach)() = nullptr)
+        : m_AfterStart(afterStart), m_Attach(attach)
+    {
+    }
     DriverEngine(const DriverEngine &) = delete;
     DriverEngine &operator=(const DriverEngine &) = delete;
 
@@ -39,7 +43,7 @@ class DriverEngine
         if (!RwEngineInit(nullptr, 0, 0))
             return false;
         RwDebugSetHandler(DropDriverMessage);
-        if (!RwEngineOpen(&m_Window) || !RwEngineStart())
+        if ((m_Attach && !m_Attach()) || !RwEngineOpen(&m_Window) || !RwEngineStart())
         {
             Stop();
             return false;
@@ -50,6 +54,15 @@ class DriverEngine
             m_AfterStart();
         m_BaseObjects = D3D8TestLiveObjects();
         return true;
+    }
+
+    // Takes the objects alive now as the base (for objects the driver keeps on purpose, such as
+    // its pool of dynamic vertex buffers); takes the last recorded error.
+    void Rebase()
+    {
+        m_BaseObjects = D3D8TestLiveObjects();
+        RwError error;
+        RwErrorGet(&error);
     }
 
     // Aborts when an input left stand-in objects alive; takes the last recorded error.
@@ -76,6 +89,7 @@ class DriverEngine
     }
 
     void (*m_AfterStart)();
+    RwBool (*m_Attach)();
     HWND m_Window = nullptr;
     bool m_Started = false;
     D3D8TestProfile m_Profile = D3D8TEST_PROFILE_FULL;

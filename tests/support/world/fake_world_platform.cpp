@@ -122,3 +122,11 @@ void _rpDestroyPlatformWorldSectorPipelines(void)
     FakeWorldPlatform::Get().Record(__func__);
     DestroyPipeline(RXPIPELINEGLOBAL(platformWorldSectorPipeline), RXPIPELINEGLOBAL(currentWorldSectorPipeline));
 }
+
+// Native data: none is ever made here, and none can be read.
+RwStream *_rpGeometryNativeWrite(RwStream *stream, const RpGeometry *) { return stream; }
+RwStream *_rpWorldSectorNativeWrite(RwStream *stream, const RpWorldSector *) { return stream; }
+RpGeometry *_rpGeometryNativeRead(RwStream *, RpGeometry *) { return nullptr; }
+RpWorldSector *_rpWorldSectorNativeRead(RwStream *, RpWorldSector *) { return nullptr; }
+RwInt32 _rpGeometryNativeSize(const RpGeometry *) { return 0; }
+RwInt32 _rpWorldSectorNativeSize(const RpWorldSector *) { return 0; }

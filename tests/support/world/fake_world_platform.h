@@ -4,6 +4,7 @@
 // buildPipelines set, the atomic and sector creators build empty pipelines
 // (plug-in id 2) into the platform slots and make them the defaults, as the
 // device's half does; otherwise they build nothing and the slots stay null.
+// Native data is never written and never read (a 0x510 sub-chunk fails the read).
 #pragma once
 
 #include <functional>

@@ -22,3 +22,16 @@ RwBool _rpCreatePlatformWorldSectorPipelines(void);
 void _rpDestroyPlatformMaterialPipelines(void);
 void _rpDestroyPlatformAtomicPipelines(void);
 void _rpDestroyPlatformWorldSectorPipelines(void);
+
+// Native data (extension 0x510) of native geometries and of the sectors of native worlds.
+struct RpGeometry;
+struct RpWorldSector;
+// Write nothing for an object that is not native; the stream, or null when a write failed.
+RwStream *_rpGeometryNativeWrite(RwStream *stream, const RpGeometry *geometry);
+RwStream *_rpWorldSectorNativeWrite(RwStream *stream, const RpWorldSector *sector);
+// Read the object's instanced data; the object, or null (nothing kept) on any failure.
+RpGeometry *_rpGeometryNativeRead(RwStream *stream, RpGeometry *geometry);
+RpWorldSector *_rpWorldSectorNativeRead(RwStream *stream, RpWorldSector *sector);
+// Bytes of the sub-chunk's contents, 0 (no sub-chunk) for an object that is not native.
+RwInt32 _rpGeometryNativeSize(const RpGeometry *geometry);
+RwInt32 _rpWorldSectorNativeSize(const RpWorldSector *sector);
