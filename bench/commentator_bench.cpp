@@ -66,11 +66,14 @@ BENCHMARK(BM_EndOfPoint);
 void BM_EventTypeScanFloor(benchmark::State &state)
 {
     SFixture f;
+    std::vector<SPhraseRecord> records;
+    for (int r = 0; r < f.m_Commentator.GetPhraseRecordCount(); r++)
+        records.push_back(*f.m_Commentator.GetPhraseRecord(r));
     for (auto _ : state) {
         int found = 0;
         for (int team = 0; team < 2; team++)
-            for (int r = f.m_Commentator.GetPhraseRecordCount(); r-- > 0;)
-                found += f.m_Commentator.GetPhraseRecord(r)->m_Event == COMMENT_END_OF_POINT;
+            for (size_t r = records.size(); r-- > 0;)
+                found += records[r].m_Event == COMMENT_END_OF_POINT;
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations());

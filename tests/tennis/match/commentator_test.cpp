@@ -9,6 +9,7 @@
 #include "PakFile.h"
 #include "PakFixture.h"
 #include "TraceCapture.h"
+#include "WaveReader.h"
 
 #include <gtest/gtest.h>
 
@@ -529,6 +530,27 @@ TEST_F(CommentatorTest, ArchiveLoadReadsTheDemoData)
     ASSERT_TRUE(empty.OpenArchive(BuildPak(folder, "EMPTY.PAK", {{"README", "x"}}).c_str()));
     EXPECT_FALSE(m_Commentator->LoadData(empty));
     EXPECT_EQ(m_Commentator->GetPhraseRecordCount(), 0);
+}
+
+// The demo's recordings are the streams list 0 names, each a readable PCM wave.
+TEST_F(CommentatorTest, DemoRecordingsAreReadableWavesOfTheListedStreams)
+{
+    DemoFiles voices = DemoCommentaryVoiceFiles();
+    ASSERT_EQ(voices.size(), DemoStreamPhrases().size());
+    for (size_t k = 0; k < voices.size(); k++) {
+        EXPECT_EQ(voices[k].first, std::string("comm\\") + GetCommentaryStreamName((int)k) + ".wav");
+        WaveReader reader;
+        ASSERT_EQ(reader.OpenRiffImage(voices[k].second.data(), (DWORD)voices[k].second.size(), nullptr, 0), S_OK);
+        EXPECT_EQ(reader.Format()->wFormatTag, WAVE_FORMAT_PCM);
+        EXPECT_GT(reader.DataSize(), 0u);
+    }
+    // Every event type has a record that always fits.
+    for (int type = COMMENT_REALTIME; type <= COMMENT_END_OF_MATCH; type++) {
+        bool found = false;
+        for (const CDemoPhrase &p : DemoPhraseTable())
+            found |= p.m_Event == type && p.m_Condition == 0 && p.m_Required == 0 && p.m_Optional == 0;
+        EXPECT_TRUE(found) << type;
+    }
 }
 
 // Moods: doubles players 2 and 3 read their own team's flags and mood.
