@@ -12,6 +12,8 @@
 
 CCommentator gc_Commentator;
 
+static_assert(COMM_PLAYERBALLCOLLISION == 0x10000000, "the ball raises the team-state bit of a ball striking a player");
+
 namespace {
 
 ICommentatorHost gc_DefaultHost;
