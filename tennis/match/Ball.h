@@ -53,6 +53,11 @@ enum {
     BALL_HIT_BALL_BOY = 5,
 };
 
+// Analogue pressures (0 to 255) of the pad moving the ball by hand.
+struct SBallDebugPad {
+    int m_Left, m_Right, m_Up, m_Down, m_Action1, m_Action3;
+};
+
 class CBall : public CCourtObject {
 public:
     CBall(bool recordReplay, bool replayBall);
@@ -131,6 +136,8 @@ public:
     // Whether the ball at position strikes a body, an official or an
     // obstacle; a hit scales velocity in place (BALL_HIT_...).
     int TestCollisions(RwV3d *position, RwV3d *velocity, int flag);
+    // Moves the ball by hand and shows how the point under it is called.
+    void ProcessDebugInput(const SBallDebugPad &pad);
 
     // Drawing: the model of a slot (the match ball's is slot 2), its shadow
     // on the court and the trail behind a fast ball.

@@ -315,3 +315,23 @@ int CBall::TestBodies(RwV3d *position, RwV3d *velocity)
     }
     return -1;
 }
+
+void CBall::ProcessDebugInput(const SBallDebugPad &pad)
+{
+    m_Position.x += static_cast<float>(pad.m_Right - pad.m_Left) / 255.0f / 13.0f;
+    m_Position.y += static_cast<float>(pad.m_Up - pad.m_Down) / 255.0f / 3.0f;
+    m_Position.z += static_cast<float>(pad.m_Action1 - pad.m_Action3) / 255.0f / 13.0f;
+    UpdateModelFrame();
+    if (TestCollisions(&m_Position, &m_Velocity, 0) != BALL_HIT_NOTHING) {
+        Trace(0, TRACE_BALL, "BALL COLLISION!!!!!!!!!\n");
+        return;
+    }
+    CBallArena &arena = BallArena();
+    const RwV3d point = {m_Position.x, 0.0f, m_Position.z};
+    const bool in = BallHost().WasBallIn(&point, m_HitFromBottom, m_ServiceSide, 0.0f);
+    arena.SetBallMark(point.x, point.z, in);
+    const bool line = arena.TestLineCollision(&point);
+    DebugPrint("BallPosition = %f, %f, %f IN=%d, LineColl=%d\n", static_cast<double>(m_Position.x),
+               static_cast<double>(m_Position.y), static_cast<double>(m_Position.z), in, line);
+    arena.EmitBounceDust(&m_FirstBounce, line);
+}

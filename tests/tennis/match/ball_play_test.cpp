@@ -211,9 +211,11 @@ TEST_F(BallPlay, BodiesAndOfficialsStruck)
 {
     StandingBody partner({0.5f, 0.0f, 3.0f});
     StandingBody opponent({0.5f, 0.0f, -6.0f});
+    const Flight nearNet = {{0.5f, 1.1f, 10.0f}, {0.0f, 1.717f, -20.0f}, -1};
     const struct {
         const char *name;
         Flight flight;
+        int hitter;
         CBallBody *body;
         int team;
         bool judge;
@@ -221,12 +223,13 @@ TEST_F(BallPlay, BodiesAndOfficialsStruck)
         int ballIn;
         float contactZ; // the bounce point after the contact; 0: the table's first bounce
     } rows[] = {
-        {"the hitter's partner before the bounce: out", {{0.5f, 1.1f, 10.0f}, {0.0f, 1.717f, -20.0f}, -1}, &partner, 0,
-         false, {"comment 1 collision", kFinished}, 0, 0.0f},
-        {"an opponent before the bounce: still in", {{0.5f, 1.1f, 10.0f}, {0.0f, 3.92f, -20.0f}, -1}, &opponent, 1,
+        {"the hitter's partner before the bounce: out", nearNet, 0, &partner, 0, false, {"comment 1 collision", kFinished}, 0, 0.0f},
+        {"no hitter (a ball boy's ball): nobody's partner, still in", nearNet, -1, &partner, 0, false,
+         {"comment 1 collision", kFinished}, 1, 0.0f},
+        {"an opponent before the bounce: still in", {{0.5f, 1.1f, 10.0f}, {0.0f, 3.92f, -20.0f}, -1}, 0, &opponent, 1,
          false, {"comment 1 collision", kFinished}, 1, 0.0f},
-        {"a line judge after a good bounce: still in", kRallyIn, nullptr, 0, true, {"comment 1", kFinished}, 1, 0.0f},
-        {"a line judge before any bounce: out where it struck", {{0.5f, 1.5f, 10.0f}, {0.0f, 6.5f, -20.0f}, -1},
+        {"a line judge after a good bounce: still in", kRallyIn, 0, nullptr, 0, true, {"comment 1", kFinished}, 1, 0.0f},
+        {"a line judge before any bounce: out where it struck", {{0.5f, 1.5f, 10.0f}, {0.0f, 6.5f, -20.0f}, -1}, 0,
          nullptr, 0, true, {kFinished}, 0, -18.0f},
     };
     for (const auto &row : rows) {
@@ -238,6 +241,8 @@ TEST_F(BallPlay, BodiesAndOfficialsStruck)
         if (row.judge)
             m_Arena.m_LineJudges.push_back({0.5f, 0.0f, -18.0f});
         Fly(row.flight, 0, ceBOTTOM, csEITHER, bst_NORMAL);
+        if (row.hitter < 0)
+            m_Ball->ClearHitter();
         const RwV3d bounce = BounceSample(1);
         Play();
         EXPECT_EQ(m_Rules.m_Calls, row.host);
@@ -288,6 +293,27 @@ TEST_F(BallPlay, CollisionTestsByKind)
         EXPECT_FLOAT_EQ(v.z, 4.0f * row.scale.z);
     }
     m_Rules.m_Bodies[0][1] = nullptr;
+}
+
+TEST_F(BallPlay, DebugInputMovesTheBallAndShowsTheCall)
+{
+    m_Ball->SetPosition(4.0f, 0.5f, -11.0f);
+    m_Ball->SetBallDirectionXZ(0.0f, -1.0f);
+    m_Ball->Launch(0, 10.0f, 30.0f, 0.0f, 0.0f, ceBOTTOM, -1, 0.9f, bst_NORMAL);
+    m_Ball->SetPosition(4.0f, 0.5f, -11.0f);
+    m_Arena.m_Calls.clear();
+    // Full right and full action 3: 1/13 m along +x and -z a frame.
+    const SBallDebugPad pad = {0, 255, 0, 0, 0, 255};
+    m_Ball->ProcessDebugInput(pad);
+    RwV3d p;
+    m_Ball->GetPositionXYZ(&p.x, &p.y, &p.z);
+    EXPECT_NEAR(p.x, 4.0f + 1.0f / 13.0f, 1e-5f);
+    EXPECT_NEAR(p.z, -11.0f - 1.0f / 13.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.5f, 1e-6f);
+    EXPECT_EQ(m_Arena.m_Calls, (Calls{"mark 408 -1108 in", "line 408 -1108", "bounce dust"}));
+    for (int i = 0; i < 2; i++)
+        m_Ball->ProcessDebugInput(pad); // past the side line
+    EXPECT_EQ(m_Arena.m_Calls[m_Arena.m_Calls.size() - 3], "mark 423 -1123 out");
 }
 
 } // namespace
