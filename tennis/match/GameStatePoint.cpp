@@ -81,9 +81,9 @@ void CGameState::PointWon(int player)
 {
     Trace(5, TRACE_GAMESTATE, "CGameState::PointWon() Entered\n");
     Trace(5, TRACE_GAMESTATE, "GameState Point won\n");
+    Host().PointWonNotice(player);
     if (m_GameMode < 2 || m_GameMode > 6)
         return;
-    Host().PointWonNotice(player);
     if (m_GameMode != 6) {
         if (m_RallyCount == 0)
             Host().AceNotice(player);
@@ -100,9 +100,9 @@ void CGameState::PointLost(int player)
 {
     Trace(5, TRACE_GAMESTATE, "CGameState::PointLost() Entered\n");
     Trace(5, TRACE_GAMESTATE, "GameState Point lost\n");
+    Host().PointLostNotice(player);
     if (m_GameMode < 2 || m_GameMode > 6)
         return;
-    Host().PointLostNotice(player);
     if (m_GameMode == 6) {
         OnPointOver();
         m_Score.SetSecondServe(false);
