@@ -190,7 +190,9 @@ RwBool AllocLayout(RpPTankRecord *record, RwUInt32 dataFlags, bool interleaved)
 
 void SetDefaults(RpAtomic *atomic, RpPTankData &data)
 {
-    RpPTankAtomicSetTexture(atomic, nullptr);
+    /* No texture to begin with (a custom tank may have no material at all). */
+    if (RpMaterial *material = FirstMaterial(atomic))
+        RpMaterialSetTexture(material, nullptr);
     data.constantSize = {1.0f, 1.0f};
     data.constantRotate = 0.0f;
     data.constantCenter = {0.0f, 0.0f};
