@@ -67,22 +67,27 @@ class PTankTest : public WorldD3D8Test
         RpAtomicDestroy(tank);
     }
 
-    // A 2 x 2 texture (top left red, top right green, bottom left blue, bottom right white) kept
-    // until tear-down.
+    // A 2 x 2 texture (top left red, top right green, bottom left blue, bottom right white, all
+    // opaque) in a format the device holds, kept until tear-down; null when it cannot be made.
     RwTexture *Texture()
     {
-        RwRaster *raster = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        RwImage *image = RwImageCreate(2, 2, 32);
+        if (!image || !RwImageAllocatePixels(image))
+        {
+            RwImageDestroy(image);
+            return nullptr;
+        }
+        const RwRGBA texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        for (int y = 0; y < 2; y++)
+            std::memcpy(RwImageGetPixels(image) + y * RwImageGetStride(image), &texels[2 * y], 8);
+        RwInt32 width = 0, height = 0, depth = 0, format = 0;
+        RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format);
+        RwRaster *raster = RwRasterCreate(width, height, depth, format);
+        if (raster)
+            RwRasterSetFromImage(raster, image);
+        RwImageDestroy(image);
         if (!raster)
             return nullptr;
-        if (auto *pixels = reinterpret_cast<RwUInt32 *>(RwRasterLock(raster, 0, rwRASTERLOCKWRITE)))
-        {
-            const RwUInt32 stride = static_cast<RwUInt32>(RwRasterGetStride(raster)) / 4;
-            pixels[0] = 0xFFFF0000u;
-            pixels[1] = 0xFF00FF00u;
-            pixels[stride] = 0xFF0000FFu;
-            pixels[stride + 1] = 0xFFFFFFFFu;
-            RwRasterUnlock(raster);
-        }
         RwTexture *texture = RwTextureCreate(raster);
         RwTextureSetFilterMode(texture, rwFILTERNEAREST);
         m_Textures.push_back(texture);
