@@ -1,6 +1,9 @@
 // The demo data's pictures, drawn here: surfaces with a little grain,
 // seven-segment digits, crowd cells, flare shapes and net meshes. Sizes are
 // powers of two no larger than 256, as the game's era would have them.
+// Opaque pictures, and those whose alpha comes from a mask file, are 24-bit
+// BMP files (read without inflating anything); those that carry their own
+// alpha are PNG.
 #include "DemoArena.h"
 
 #include <algorithm>
@@ -152,18 +155,18 @@ CDemoImage Band(RwUInt8 grey)
 std::vector<CDemoPicture> DemoArenaPictures()
 {
     std::vector<CDemoPicture> pictures;
-    pictures.push_back({"court.png", Grain(128, {46, 88, 150, 255}, 10, 1)});
-    pictures.push_back({"runoff.png", Grain(128, {52, 120, 80, 255}, 10, 2)});
-    pictures.push_back({"paint.png", Grain(32, {246, 246, 246, 255}, 4, 3)});
-    pictures.push_back({"boards.png", Boards()});
-    pictures.push_back({"stands.png", Stands()});
-    pictures.push_back({"wear.png", Grain(64, {150, 130, 110, 255}, 30, 4)});
-    pictures.push_back({"SC_DIGI.png", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});
-    const char *speedBoards[3] = {"SPEEDBA.png", "SPEEDBB.png", "SPEEDBC.png"};
+    pictures.push_back({"court.bmp", Grain(128, {46, 88, 150, 255}, 10, 1)});
+    pictures.push_back({"runoff.bmp", Grain(128, {52, 120, 80, 255}, 10, 2)});
+    pictures.push_back({"paint.bmp", Grain(32, {246, 246, 246, 255}, 4, 3)});
+    pictures.push_back({"boards.bmp", Boards()});
+    pictures.push_back({"stands.bmp", Stands()});
+    pictures.push_back({"wear.bmp", Grain(64, {150, 130, 110, 255}, 30, 4)});
+    pictures.push_back({"SC_DIGI.bmp", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});
+    const char *speedBoards[3] = {"SPEEDBA.bmp", "SPEEDBB.bmp", "SPEEDBC.bmp"};
     for (int i = 0; i < 3; i++)
         pictures.push_back({speedBoards[i], DigitBoard(32, 64, {0}, {255, 220, 60, 255})});
     for (int i = 1; i <= 4; i++)
-        pictures.push_back({"OT_" + std::to_string(i) + ".png", DigitBoard(32, 64, {0}, {120, 255, 120, 255})});
+        pictures.push_back({"OT_" + std::to_string(i) + ".bmp", DigitBoard(32, 64, {0}, {120, 255, 120, 255})});
     pictures.push_back({"crowd_fidget.png", Crowd(0)});
     pictures.push_back({"crowd_clap.png", Crowd(1)});
     pictures.push_back({"crowd_cheer.png", Crowd(2)});
@@ -193,21 +196,21 @@ std::vector<CDemoPicture> DemoSharedPictures()
     splat.Disc(16, 16, 9, {200, 190, 170, 255});
     splat.Disc(24, 11, 4, {170, 160, 140, 255});
     splat.Disc(9, 22, 3, {170, 160, 140, 255});
-    pictures.push_back({"bsplat.png", splat});
+    pictures.push_back({"bsplat.bmp", splat});
     for (int d = 0; d <= 9; d++)
-        pictures.push_back({"speed" + std::to_string(d) + ".png", DigitBoard(32, 64, {d}, {255, 220, 60, 255})});
+        pictures.push_back({"speed" + std::to_string(d) + ".bmp", DigitBoard(32, 64, {d}, {255, 220, 60, 255})});
     for (int level = 1; level <= 5; level++) {
         const CDemoImage net = NetMesh(level);
-        pictures.push_back({"netnew" + std::to_string(level) + ".png", net});
-        pictures.push_back({"netnew" + std::to_string(level) + "o.png", net.MaskFromAlpha()});
+        pictures.push_back({"netnew" + std::to_string(level) + ".bmp", net});
+        pictures.push_back({"netnew" + std::to_string(level) + "o.bmp", net.MaskFromAlpha()});
     }
     CDemoImage strap(16, 64, {236, 236, 236, 255});
     strap.Rect(0, 0, 2, 64, {200, 200, 200, 255});
     strap.Rect(14, 0, 2, 64, {200, 200, 200, 255});
-    pictures.push_back({"Net_midNEW1a.png", strap});
-    pictures.push_back({"NetTop.png", Band(250)});
-    pictures.push_back({"NetTop_o.png", CDemoImage(64, 16, {255, 255, 255, 255})});
-    pictures.push_back({"NetTop2.png", Band(220)});
-    pictures.push_back({"NetTop2_o.png", CDemoImage(64, 16, {255, 255, 255, 255})});
+    pictures.push_back({"Net_midNEW1a.bmp", strap});
+    pictures.push_back({"NetTop.bmp", Band(250)});
+    pictures.push_back({"NetTop_o.bmp", CDemoImage(64, 16, {255, 255, 255, 255})});
+    pictures.push_back({"NetTop2.bmp", Band(220)});
+    pictures.push_back({"NetTop2_o.bmp", CDemoImage(64, 16, {255, 255, 255, 255})});
     return pictures;
 }

@@ -56,8 +56,8 @@ void Ground(CDemoMesh &mesh)
     zs.push_back(0.0f);
     SortUnique(xs);
     SortUnique(zs);
-    const uint16_t court = mesh.Material("court");
-    const uint16_t runoff = mesh.Material("runoff");
+    const uint16_t court = mesh.Material("court", {255, 255, 255, 255}, true);
+    const uint16_t runoff = mesh.Material("runoff", {255, 255, 255, 255}, true);
     const uint16_t paint = mesh.Material("paint");
     for (size_t i = 0; i + 1 < xs.size(); i++)
         for (size_t j = 0; j + 1 < zs.size(); j++) {

@@ -20,6 +20,7 @@ struct CDemoVertex {
 struct CDemoMaterial {
     std::string m_Texture;  // empty: untextured
     RwRGBA m_Colour;
+    bool m_MipMapped;       // the texture filters through mip levels (the ground, seen at grazing angles)
 };
 
 struct CDemoTriangle {
@@ -30,7 +31,7 @@ struct CDemoTriangle {
 class CDemoMesh {
   public:
     // The index of the material of that texture and colour, added when new.
-    uint16_t Material(const std::string &texture, RwRGBA colour = {255, 255, 255, 255});
+    uint16_t Material(const std::string &texture, RwRGBA colour = {255, 255, 255, 255}, bool mipMapped = false);
     // A quad a-b-c-d (counter-clockwise seen from its front) with its own four
     // vertices; the uvs follow the corners. The normal comes from the corners.
     void Quad(RwV3d a, RwV3d b, RwV3d c, RwV3d d, uint16_t material, RwRGBA colour,

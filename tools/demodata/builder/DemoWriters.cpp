@@ -38,7 +38,7 @@ RpMaterial *NewMaterial(const CDemoMaterial &source)
             return nullptr;
         }
         RwTextureSetName(texture, source.m_Texture.c_str());
-        RwTextureSetFilterMode(texture, rwFILTERLINEARMIPLINEAR);
+        RwTextureSetFilterMode(texture, source.m_MipMapped ? rwFILTERLINEARMIPLINEAR : rwFILTERLINEAR);
         RpMaterialSetTexture(material, texture);
         RwTextureDestroy(texture);
     }
