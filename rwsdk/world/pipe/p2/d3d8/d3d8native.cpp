@@ -10,7 +10,7 @@
  * index buffer (an unindexed header) is written with the indices 0, 1, 2 ...
  * so every record carries one.
  *
- * The reader trusts nothing: the image size, the counts, material indices,
+ * The reader trusts nothing: the image size (at most 65,535 records), the counts, material indices,
  * vertex formats, primitive types and the payload length are checked before
  * any buffer is made, and every stored index against its block; no block
  * may hold more vertices than an object can. A failed
@@ -299,7 +299,7 @@ RwUInt32 ReadPreamble(RwStream *stream, RwUInt32 *payload)
     const RwUInt32 imageSize = _rwBytesGetUInt32(p);
     RWASSERTRETM(kPlatformD3D8 == platform, "rwID_PCD3D8 == id", 0);
     if (imageSize < kImageHeaderBytes || (imageSize - kImageHeaderBytes) % kRecordBytes != 0 ||
-        static_cast<RwUInt64>(imageSize) + 8 > *payload)
+        (imageSize - kImageHeaderBytes) / kRecordBytes > 0xFFFF || static_cast<RwUInt64>(imageSize) + 8 > *payload)
     {
         Refuse("image size");
         return 0;

@@ -239,6 +239,7 @@ TEST_F(NativeTest, MalformedPayloadsAreRefused)
     } cases[] = {
         {"image size not 4 + 44 n", [](auto &b) { PutWord(b, 16, 47); }},
         {"image size for two meshes", [](auto &b) { PutWord(b, 16, 92); }},
+        {"image size past 65,535 records", [](auto &b) { PutWord(b, 4, 0x7FFFFFF0); PutWord(b, 16, 4 + 44 * 0x10000); }},
         {"mesh count not the image's", [](auto &b) { b[22] = 2; }},
         {"negative index count", [](auto &b) { PutWord(b, kRecord + 12, 0xFFFFFFFF); }},
         {"negative vertex count", [](auto &b) { PutWord(b, kRecord + 8, 0x80000000); }},
