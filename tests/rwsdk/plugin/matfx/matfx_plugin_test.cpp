@@ -32,6 +32,8 @@ TEST_P(MatFXPluginTest, FirstOpenMakesTheRecordListAndThePipelines)
 
 TEST_P(MatFXPluginTest, AFailedPipelineCreationFailsTheStartAndLeavesNothing)
 {
+    RwTexDictionaryDestroy(dict);
+    dict = nullptr;
     EngineShutdownForTest();
     EXPECT_EQ(MatFXInfo.numInstances, 0);
     EXPECT_EQ(MatFXInfo.materialFreeList, nullptr);
@@ -44,7 +46,6 @@ TEST_P(MatFXPluginTest, AFailedPipelineCreationFailsTheStartAndLeavesNothing)
     FakeMatFXPlatform::Get().failCreate = false;
     ASSERT_TRUE(EngineStartForTest(GetParam(), 0, BeforeOpen()));
     FakeRasters::Get().Install();
-    dict = nullptr;
 }
 
 TEST_P(MatFXPluginTest, EnablingSwitchesThePipelineOnceAndCopiesKeepTheFlag)
@@ -75,8 +76,9 @@ TEST_P(MatFXPluginTest, EnablingSwitchesThePipelineOnceAndCopiesKeepTheFlag)
 
 TEST_P(MatFXPluginTest, CallsBeforeTheEngineOpensAreRefused)
 {
-    EngineShutdownForTest();
+    RwTexDictionaryDestroy(dict);
     dict = nullptr;
+    EngineShutdownForTest();
     RpMaterial fake{};
     EXPECT_EQ(RpMatFXMaterialSetEffects(&fake, rpMATFXEFFECTENVMAP), nullptr);
     EXPECT_TRUE(Asserted("MatFXInfo.Module.numInstances"));
