@@ -253,9 +253,33 @@ void CBall::SetModel(int slot, RpClump *model, RwFrame *frame)
     m_pModelFrames[slot] = frame;
     if (slot == 2 && model != nullptr) {
         SetClump(model);
+        m_pClump = model;
         if (frame != nullptr)
             m_pFrame = frame;
     }
+}
+
+void CBall::SetModels(const char *model0, const char *model1, const char *model2, const char *model3,
+                      RwTexture *shadow, int param)
+{
+    Trace(10, TRACE_BALL, "CBall::SetModels() Entered\n");
+    const char *names[4] = {model0, model1, model2, model3};
+    for (int slot = 0; slot < 4; slot++) {
+        RpClump *model = nullptr;
+        RwFrame *frame = nullptr;
+        if (names[slot] != nullptr && BallHost().LoadBallModel(names[slot], &model, &frame))
+            SetModel(slot, model, frame);
+    }
+    m_pShadowTexture = shadow;
+    m_ModelParam = param;
+    Trace(10, TRACE_BALL, "CBall::SetModels() Exiting\n");
+}
+
+void CBall::SetDefaultModels(const CBall *from)
+{
+    if (from == nullptr)
+        return;
+    SetModels(nullptr, nullptr, "ballm.dff", nullptr, from->m_pShadowTexture, from->m_ModelParam);
 }
 
 void CBall::PointOver()

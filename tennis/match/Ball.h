@@ -142,6 +142,13 @@ public:
     // Drawing: the model of a slot (the match ball's is slot 2), its shadow
     // on the court and the trail behind a fast ball.
     void SetModel(int slot, RpClump *model, RwFrame *frame);
+    // Loads the named models (null: none) into slots 0 to 3 and takes the
+    // shadow texture; the court object follows slot 2.
+    void SetModels(const char *model0, const char *model1, const char *model2, const char *model3, RwTexture *shadow,
+                   int param);
+    // The match ball's model "ballm.dff" with another ball's shadow and value.
+    void SetDefaultModels(const CBall *from);
+    void SetDebugModel(const char *) {}
     void SetShadowTexture(RwTexture *texture) { m_pShadowTexture = texture; }
     void SetVisible(bool visible) { m_Visible = visible; }
     void UpdateModelFrame();

@@ -132,6 +132,9 @@ public:
     virtual bool IsSplitScreen() { return false; }
     // Draws the ball's model when it lies in the current camera's view.
     virtual void RenderBallModel(RpClump *) {}
+    // A model from the model cache with the frame of its first atomic;
+    // false when it cannot be loaded.
+    virtual bool LoadBallModel(const char *, RpClump **, RwFrame **) { return false; }
 };
 
 // Commentator flag of a ball striking a player.

@@ -302,6 +302,42 @@ TEST_F(BallDrawDevice, TheModelFrameSquashesAndSpins)
     RwFrameDestroy(model.frame);
 }
 
+TEST_F(BallDrawDevice, ModelsFromTheCacheAndTheShadowSize)
+{
+    TestClump model{RwFrameCreate()};
+    m_Host.m_Model = AsClump(&model);
+    m_Host.m_ModelFrame = model.frame;
+    m_Ball->SetModels(nullptr, nullptr, "ballm.dff", nullptr, m_Shadow, 3);
+    EXPECT_EQ(m_Host.m_ModelsLoaded, std::vector<std::string>{"ballm.dff"});
+    EXPECT_EQ(m_Ball->GetFrame(), model.frame);
+
+    // The replay ball takes the match ball's model and shadow.
+    CBall replay(false, true);
+    replay.SetDefaultModels(m_Ball.get());
+    EXPECT_EQ(m_Host.m_ModelsLoaded.size(), 2u);
+
+    m_Ball->SetVisible(true);
+    m_Ball->Render(1); // an empty slot: nothing drawn, the full shadow size
+    EXPECT_FLOAT_EQ(CBall::GetShadowSize(), 1.0f);
+    EXPECT_TRUE(m_Host.m_ModelsDrawn.empty());
+    m_Ball->Render(2);
+    EXPECT_FLOAT_EQ(CBall::GetShadowSize(), BALL_MODEL_SHADOW_SIZE);
+    EXPECT_EQ(m_Host.m_ModelsDrawn, std::vector<RpClump *>{AsClump(&model)});
+    m_Ball->SetVisible(false);
+    m_Ball->Render(2); // hidden: not drawn
+    EXPECT_EQ(m_Host.m_ModelsDrawn.size(), 1u);
+
+    // The frame keeps following the ball's position.
+    m_Ball->SetVisible(true);
+    m_Ball->SetPosition(2.0f, 1.0f, -3.0f);
+    m_Ball->Process(1.0f / 60.0f);
+    EXPECT_NEAR(RwFrameGetMatrix(model.frame)->pos.z, -3.0f, 1e-6f);
+    m_Ball->SetModel(2, nullptr, nullptr);
+    replay.SetModel(2, nullptr, nullptr);
+    m_Host.m_Model = nullptr;
+    RwFrameDestroy(model.frame);
+}
+
 TEST_F(BallDrawDevice, CourtLinesDrawnAsNineBlackLines)
 {
     CGameState state;

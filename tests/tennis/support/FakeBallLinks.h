@@ -153,6 +153,19 @@ public:
     }
 
     bool IsSplitScreen() override { return m_SplitScreen; }
+    void RenderBallModel(RpClump *model) override { m_ModelsDrawn.push_back(model); }
+    // Models by name: the first name loads the model given in m_Model.
+    bool LoadBallModel(const char *name, RpClump **model, RwFrame **frame) override
+    {
+        m_ModelsLoaded.push_back(name);
+        *model = m_Model;
+        *frame = m_ModelFrame;
+        return m_Model != nullptr;
+    }
+    RpClump *m_Model = nullptr;
+    RwFrame *m_ModelFrame = nullptr;
+    std::vector<std::string> m_ModelsLoaded;
+    std::vector<RpClump *> m_ModelsDrawn;
 
     bool m_Replaying = false;
     bool m_SplitScreen = false;
