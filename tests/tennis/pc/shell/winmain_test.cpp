@@ -396,3 +396,15 @@ TEST_F(WinMainTest, FullScreenFollowsTheDisplayChoice)
         }
     }
 }
+
+TEST_F(WinMainTest, LogIsNamedAfterAtMostFifteenCharactersOfTheComputerName)
+{
+    Win32TestSetComputerName("a-very-long-host-name.example");
+    ASSERT_EQ(0, Run(""));
+    EXPECT_TRUE(Contains("Computer name: a-very-long-hos\n"));
+    EXPECT_TRUE(std::filesystem::exists("valdrix_pc_a-very-long-hos.log"));
+    int logs = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        logs += entry.path().filename().string().rfind("valdrix_pc_", 0) == 0;
+    EXPECT_EQ(1, logs);
+}
