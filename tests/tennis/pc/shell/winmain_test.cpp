@@ -241,6 +241,8 @@ TEST_F(WinMainTest, SavesFolderIsFoundOrMade)
 
 TEST_F(WinMainTest, StartUpFailuresEndWithZero)
 {
+    const char *video = getenv("SDL_VIDEODRIVER");
+    const std::string savedVideo = video != nullptr ? video : "";
     struct Case {
         const char *name;
         void (*prepare)(FakeShellHost &host);
@@ -264,6 +266,13 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         {"no keyboard",
          [](FakeShellHost &) { DInputTestFail(DINPUT_TEST_CREATE_DEVICE, DINPUT_TEST_KEYBOARD, E_FAIL); },
          "traceverbositylevel=1", "Failed to initialize keyboard.\n", true},
+        // Last: SDL's video cannot start, so no window can be made.
+        {"no window",
+         [](FakeShellHost &) {
+             setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+             Win32TestCreateVirtualWindows(FALSE);
+         },
+         "", nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +303,10 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         gc_TraceSettings.m_Verbosity = -1;
         DInputTestReset();
     }
+    if (video != nullptr)
+        setenv("SDL_VIDEODRIVER", savedVideo.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(WinMainTest, WithoutASoundDeviceTheMainLoopIsReached)
