@@ -421,3 +421,17 @@ TEST_F(WinMainTest, LogIsNamedAfterAtMostFifteenCharactersOfTheComputerName)
         logs += entry.path().filename().string().rfind("valdrix_pc_", 0) == 0;
     EXPECT_EQ(1, logs);
 }
+
+TEST_F(WinMainTest, ClosingInTheBackgroundEndsTheProgram)
+{
+    m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
+        if (count == 1) {
+            Win32TestInjectMessage(GmainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+            Win32TestInjectMessage(GmainWindow, WM_CLOSE, 0, 0);
+        }
+    };
+    ASSERT_EQ(0, Run(""));
+    EXPECT_EQ(1, Count("Update"));
+    EXPECT_EQ(2, Count("Update 0")) << "one for the close message, one for the quit message";
+    EXPECT_TRUE(Contains("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"));
+}
