@@ -1,0 +1,251 @@
+// Skinned characters drawn: the four characters of bench_skin (3,000 vertices
+// and 40 bones each, half the vertices on one bone, 30% on two, 20% on four,
+// here with 1,000 triangles) drawn each frame through the skin pipeline on the
+// Direct3D 8 driver over the stand-in's null renderer, on the adapter with
+// hardware transform and lighting (the dynamic buffer every draw) and on the
+// one without (a managed range locked every draw).
+//
+// Beside them, the same atomics drawn through the world's default atomic
+// pipeline (instanced once, so only the draw remains), and the blend alone into
+// memory of the same 24-byte layout. Every variant animates the same
+// hierarchies by 1/60 s and rebuilds their matrices each frame, so skin minus
+// default is what drawing skinned adds, to be held against the blend alone.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "d3d8_testctl.h"
+#include "rwd3d8.h"
+#include "skinpriv.h"
+#include "win32.h"
+
+namespace
+{
+
+constexpr RwInt32 kCharacters = 4;
+constexpr RwInt32 kVertices = 3000;
+constexpr RwInt32 kTriangles = 1000;
+constexpr RwInt32 kBones = 40;
+constexpr RwInt32 kKeysPerBone = 30;
+constexpr RwReal kDuration = 2.0f;
+constexpr RwUInt32 kStride = 24;
+
+enum Variant
+{
+    kSkinPipeline = 0,
+    kDefaultPipeline = 1,
+    kBlendOnly = 2,
+};
+
+RwUInt32 Next(RwUInt32 &state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+RtAnimAnimation *MakeAnimation()
+{
+    RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, kBones * kKeysPerBone, 0, kDuration);
+    if (!anim)
+        return nullptr;
+    auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
+    for (RwInt32 k = 0; k < kKeysPerBone; k++)
+        for (RwInt32 b = 0; b < kBones; b++)
+        {
+            RpHAnimStdKeyFrame &f = frames[k * kBones + b];
+            f.prevFrame = k ? &frames[(k - 1) * kBones + b] : nullptr;
+            f.time = kDuration * static_cast<RwReal>(k) / (kKeysPerBone - 1);
+            const RwV3d axis{1.0f, static_cast<RwReal>(b % 7), static_cast<RwReal>(b % 3)};
+            RtQuatInit(&f.q, 0, 0, 0, 1);
+            RtQuatRotate(&f.q, &axis, 9.0f * static_cast<RwReal>(k + b), rwCOMBINEREPLACE);
+            f.t = {0.0f, 0.1f, 0.0f};
+        }
+    return anim;
+}
+
+RpSkin *MakeSkin(RwUInt32 seed)
+{
+    std::vector<RwMatrixWeights> weights(kVertices);
+    std::vector<RwUInt32> indices(kVertices);
+    for (RwInt32 v = 0; v < kVertices; v++)
+    {
+        if (v < kVertices / 2)
+            weights[static_cast<size_t>(v)] = {1.0f, 0, 0, 0};
+        else if (v < kVertices * 8 / 10)
+            weights[static_cast<size_t>(v)] = {0.6f, 0.4f, 0, 0};
+        else
+            weights[static_cast<size_t>(v)] = {0.4f, 0.3f, 0.2f, 0.1f};
+        RwUInt32 word = 0;
+        for (int k = 0; k < 4; k++)
+            word |= (Next(seed) % kBones) << (8 * k);
+        indices[static_cast<size_t>(v)] = word;
+    }
+    std::vector<RwMatrix> inverse(kBones);
+    for (RwInt32 b = 0; b < kBones; b++)
+    {
+        RwMatrixSetIdentity(&inverse[static_cast<size_t>(b)]);
+        inverse[static_cast<size_t>(b)].pos = {0.0f, -0.1f * static_cast<RwReal>(b + 1), 0.0f};
+        RwMatrixUpdate(&inverse[static_cast<size_t>(b)]);
+    }
+    return RpSkinCreate(kVertices, kBones, weights.data(), indices.data(), inverse.data());
+}
+
+struct Scene
+{
+    RwCamera *camera = nullptr;
+    RwFrame *cameraFrame = nullptr;
+    RwRaster *raster = nullptr;
+    RtAnimAnimation *animation = nullptr;
+    RpMaterial *material = nullptr;
+    std::vector<RpAtomic *> atomics;
+    std::vector<RpHAnimHierarchy *> hierarchies;
+    std::vector<RwFrame *> frames;
+    std::vector<RwUInt8> memory; // the blend-only target
+};
+
+RpAtomic *MakeCharacter(Scene &s, RwInt32 index)
+{
+    RwFrame *frame = RwFrameCreate();
+    RpGeometry *geometry = RpGeometryCreate(kVertices, kTriangles, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS);
+    RpAtomic *atomic = RpAtomicCreate();
+    std::vector<RwUInt32> flags(kBones, 0);
+    flags.back() = rpHANIMPOPPARENTMATRIX;
+    RpHAnimHierarchy *hierarchy =
+        RpHAnimHierarchyCreate(kBones, flags.data(), nullptr, 0, sizeof(RpHAnimStdInterpFrame));
+    if (!frame || !geometry || !atomic || !hierarchy)
+        return nullptr;
+    s.frames.push_back(frame);
+    s.hierarchies.push_back(hierarchy);
+    s.atomics.push_back(atomic);
+    RwV3d place{static_cast<RwReal>(index), 0, 5};
+    RwFrameTranslate(frame, &place, rwCOMBINEREPLACE);
+    RpMorphTarget *target = &geometry->morphTarget[0];
+    RwUInt32 seed = 77u + static_cast<RwUInt32>(index);
+    for (RwInt32 v = 0; v < kVertices; v++)
+    {
+        target->verts[v] = {static_cast<RwReal>(Next(seed) % 1000) / 1000.0f,
+                            static_cast<RwReal>(Next(seed) % 4000) / 1000.0f, 0.1f * static_cast<RwReal>(v % 5)};
+        target->normals[v] = {0.0f, 0.6f, 0.8f};
+    }
+    RpTriangle *triangles = RpGeometryGetTriangles(geometry);
+    for (RwInt32 t = 0; t < kTriangles; t++)
+    {
+        const auto a = static_cast<RwUInt16>(3 * t);
+        RpGeometryTriangleSetVertexIndices(geometry, &triangles[t], a, static_cast<RwUInt16>(a + 1),
+                                           static_cast<RwUInt16>(a + 2));
+        RpGeometryTriangleSetMaterial(geometry, &triangles[t], s.material);
+    }
+    RpGeometryUnlock(geometry);
+    const bool skinned = RpSkinGeometrySetSkin(geometry, MakeSkin(seed)) != nullptr;
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry); // the atomic holds it
+    RpAtomicSetFrame(atomic, frame);
+    RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy);
+    RpHAnimFrameSetHierarchy(frame, hierarchy);
+    RpHAnimHierarchySetCurrentAnim(hierarchy, s.animation);
+    RpHAnimHierarchyAddAnimTime(hierarchy, 0.25f * static_cast<RwReal>(index));
+    RpHAnimHierarchyUpdateMatrices(hierarchy);
+    return skinned ? RpSkinAtomicSetType(atomic, rpSKINTYPEGENERIC) : nullptr;
+}
+
+bool StartScene(Scene &s, D3D8TestProfile profile)
+{
+    D3D8TestUseProfile(profile);
+    static HWND window = Win32WindowCreateVirtual(640, 480, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+    if (!RwEngineInit(nullptr, 0, 4u << 20) || !RtAnimInitialize() || !RpWorldPluginAttach() ||
+        !RpHAnimPluginAttach() || !RpSkinPluginAttach() || !RwEngineOpen(&window) || !RwEngineStart())
+        return false;
+    s.camera = RwCameraCreate();
+    s.cameraFrame = RwFrameCreate();
+    RwCameraSetFrame(s.camera, s.cameraFrame);
+    s.raster = RwRasterCreate(64, 64, 0, rwRASTERTYPECAMERA);
+    RwCameraSetRaster(s.camera, s.raster);
+    s.animation = MakeAnimation();
+    s.material = RpMaterialCreate();
+    if (!s.animation || !s.material)
+        return false;
+    for (RwInt32 i = 0; i < kCharacters; i++)
+        if (!MakeCharacter(s, i))
+            return false;
+    s.memory.assign(static_cast<size_t>(kVertices) * kStride, 0);
+    return true;
+}
+
+void StopScene(Scene &s)
+{
+    for (RpAtomic *atomic : s.atomics)
+        RpAtomicDestroy(atomic);
+    for (RpHAnimHierarchy *hierarchy : s.hierarchies)
+        RpHAnimHierarchyDestroy(hierarchy);
+    for (RwFrame *frame : s.frames)
+        RwFrameDestroy(frame);
+    if (s.material)
+        RpMaterialDestroy(s.material);
+    if (s.animation)
+        RtAnimAnimationDestroy(s.animation);
+    if (s.camera)
+    {
+        RwCameraSetRaster(s.camera, nullptr);
+        RwRasterDestroy(s.raster);
+        RwCameraSetFrame(s.camera, nullptr);
+        RwCameraDestroy(s.camera);
+        RwFrameDestroy(s.cameraFrame);
+    }
+    s = Scene();
+    if (RwEngineInstance)
+    {
+        if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)
+            RwEngineStop();
+        if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED)
+            RwEngineClose();
+        RwEngineTerminate();
+    }
+}
+
+// A frame of the four characters: 1/60 s of animation and their matrices, then the variant's work.
+void BM_SkinnedCharactersDrawn(benchmark::State &state)
+{
+    const auto profile = static_cast<D3D8TestProfile>(state.range(0));
+    const auto variant = static_cast<Variant>(state.range(1));
+    Scene s;
+    if (!StartScene(s, profile))
+    {
+        StopScene(s);
+        state.SkipWithError("the engine or the characters could not be made");
+        return;
+    }
+    const char *labels[] = {"skin pipeline", "default pipeline", "blend alone"};
+    state.SetLabel(std::string(profile == D3D8TEST_PROFILE_FULL ? "full, " : "minimal, ") + labels[variant]);
+    for (RpAtomic *atomic : s.atomics)
+        if (variant == kDefaultPipeline)
+            RpAtomicSetPipeline(atomic, nullptr);
+    const rpSkinBlendTarget memory = {s.memory.data(), s.memory.data() + 12, kStride};
+    bool failed = false;
+    for (auto _ : state)
+    {
+        if (!RwCameraBeginUpdate(s.camera))
+        {
+            failed = true;
+            break;
+        }
+        for (size_t i = 0; i < s.atomics.size(); i++)
+        {
+            RpHAnimHierarchyAddAnimTime(s.hierarchies[i], 1.0f / 60.0f);
+            RpHAnimHierarchyUpdateMatrices(s.hierarchies[i]);
+            if (variant == kBlendOnly)
+                failed |= !_rpSkinMatBlendAtomic(s.atomics[i], &memory);
+            else
+                failed |= RpAtomicRender(s.atomics[i]) == nullptr;
+        }
+        RwCameraEndUpdate(s.camera);
+        benchmark::ClobberMemory();
+    }
+    StopScene(s);
+    if (failed)
+        state.SkipWithError("a frame failed");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCharacters * kVertices);
+}
+BENCHMARK(BM_SkinnedCharactersDrawn)
+    ->ArgsProduct({{D3D8TEST_PROFILE_FULL, D3D8TEST_PROFILE_MINIMAL}, {kSkinPipeline, kDefaultPipeline, kBlendOnly}});
+
+} // namespace
