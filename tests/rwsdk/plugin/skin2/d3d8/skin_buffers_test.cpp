@@ -114,6 +114,12 @@ TEST_F(SkinBuffersTest, FullProfileLocksTheDynamicBufferEveryDrawAndGivesAnEarli
         EXPECT_EQ(WordAt(bytes, 2 * kStride + 24), 0xFFC86432u);
     }
     EXPECT_TRUE(FreeBlocksDisjoint(0x052));
+    // The range went back once: freeing the entry gives nothing back again.
+    DebugRecorder::Get().Clear();
+    RwResourcesFreeResEntry(atomic->geometry->repEntry);
+    EXPECT_EQ(DebugRecorder::Get().messages.size(), 0u);
+    EXPECT_TRUE(FreeBlocksDisjoint(0x052));
+    ASSERT_TRUE(DrawFrame({atomic}));
 
     // Without a hierarchy the dynamic buffer holds nothing of this atomic: nothing is drawn.
     RpSkinAtomicSetHAnimHierarchy(atomic, nullptr);

@@ -101,6 +101,59 @@ TEST_P(SkinInstanceTest, MeshesGetTheirVertexRangesAndRelativeIndices)
     EXPECT_EQ(draws[0].a[4], 2u);
 }
 
+TEST_P(SkinInstanceTest, AMeshWithoutIndicesHasNoBufferAndIsNotDrawn)
+{
+    SkinShape shape;
+    shape.numVertices = 6;
+    shape.numMaterials = 2;
+    shape.triangles = {{2, 3, 4, 0}, {0, 1, 2, 1}};
+    RpGeometry *geometry = MakeGeometry(shape);
+    reinterpret_cast<RpMesh *>(geometry->mesh + 1)[1].numIndices = 0;
+    RpAtomic *atomic = MakeAtomic(geometry, MakeHierarchy());
+    D3D8TestRecord(true);
+    ASSERT_TRUE(DrawFrame({atomic}));
+    D3D8TestRecord(false);
+    const D3D8MeshInstance *records = RecordsOf(atomic);
+    ASSERT_NE(records, nullptr);
+    EXPECT_NE(records[0].indexBuffer, nullptr);
+    EXPECT_EQ(records[1].indexBuffer, nullptr);
+    EXPECT_EQ(records[1].numIndices, 0);
+    EXPECT_EQ(records[1].numVertices, 0);
+    EXPECT_EQ(records[1].firstVertex, 0u);
+    EXPECT_EQ(D3D8TestCountCalls(D3D8CALL_DRAWINDEXEDPRIMITIVE), 1u);
+    EXPECT_EQ(D3D8TestCountCalls(D3D8CALL_DRAWPRIMITIVE), 0u);
+
+    // The node itself reports a geometry without meshes as drawn.
+    SkinShape bare;
+    bare.triangles = {};
+    RpAtomic *meshless = MakeAtomic(MakeGeometry(bare), MakeHierarchy());
+    const RxPipelineNodeParam params{meshless, nullptr};
+    EXPECT_TRUE(_rwSkinD3D8AtomicAllInOneNode(&_rpSkinGlobals.pipelines[0]->nodes[0], &params));
+}
+
+TEST_P(SkinInstanceTest, IndicesPastTheVerticesWriteNoColourBeyondThem)
+{
+    // A mesh naming vertex 9 of a 4-vertex pre-lit geometry: its range reaches past the geometry's
+    // vertices, which have no colours to give; nothing past the geometry's range is written.
+    SkinShape shape;
+    shape.flags = rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT;
+    RpGeometry *geometry = MakeGeometry(shape);
+    reinterpret_cast<RpMesh *>(geometry->mesh + 1)[0].indices[5] = 9;
+    RpAtomic *atomic = MakeAtomic(geometry, nullptr); // a managed range on both profiles
+    ASSERT_TRUE(DrawFrame({atomic}));
+    const D3D8MeshInstance *record = RecordsOf(atomic);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->numVertices, 10);
+    auto *buffer = static_cast<IDirect3DVertexBuffer8 *>(record->vertexBuffer);
+    BYTE *data = nullptr;
+    const UINT start = 16 * (record->baseIndex - record->firstVertex);
+    ASSERT_EQ(D3D_OK, buffer->Lock(start, 16 * 10, &data, D3DLOCK_READONLY));
+    EXPECT_EQ(WordAt(std::vector<RwUInt8>(data, data + 160), 3 * 16 + 12), 0xFFC86432u);
+    for (size_t i = 4; i < 10; i++)
+        EXPECT_EQ(WordAt(std::vector<RwUInt8>(data, data + 160), i * 16 + 12), 0u) << i;
+    buffer->Unlock();
+}
+
 TEST_P(SkinInstanceTest, PrimitiveTypesMapToTheDevicesNumbering)
 {
     // A mesh header cannot hold type 0 (its type byte 0 is the triangle list).
