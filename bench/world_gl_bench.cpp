@@ -10,6 +10,10 @@
 // - BM_FrameFirstTime: the same with every instanced entry freed before each
 //   frame (untimed), so each frame instances the court and the ten geometries
 //   again.
+// - BM_PlainFrame: the same lit, textured draws in plain OpenGL (one program
+//   doing the device's per-vertex lighting, a vertex array per mesh, one
+//   glDrawElements per draw), the yardstick for BM_FrameCached (goal: within
+//   1.25 of it).
 // - BM_FrameCachedNullDevice: the cached frame on the stand-in's null back
 //   end: the engine's own processor time per frame, which must stay small
 //   next to the OpenGL figure (at most a tenth of it).
@@ -18,6 +22,7 @@
 //   drawn on the null back end.
 // Processor time is measured over all threads (the OpenGL driver renders on
 // its own). Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
+#include <GL/glcorearb.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -47,39 +52,72 @@ constexpr int kColumns = 25, kRows = 10; // 500 triangles
 
 void DropMessage(RwDebugType, const RwChar *) {}
 
-/* A waved sheet of 500 triangles, one unit wide, textured and lit. */
-RpGeometry *Sheet(RpMaterial *material, int variant)
+// A vertex as the plain OpenGL frame takes it.
+struct PlainVertex
 {
-    const RwInt32 numVerts = (kColumns + 1) * (kRows + 1);
-    RpGeometry *geometry = RpGeometryCreate(
-        numVerts, 2 * kColumns * kRows,
-        rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTEXTURED | (1u << 16));
-    if (!geometry)
-        return nullptr;
-    RpMorphTarget &target = geometry->morphTarget[0];
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+struct PlainMesh
+{
+    std::vector<PlainVertex> vertices;
+    std::vector<RwUInt16> indices;
+};
+
+/* A waved sheet of 500 triangles, one unit wide, facing -z. */
+PlainMesh SheetArrays(int variant)
+{
+    PlainMesh mesh;
     for (int y = 0; y <= kRows; y++)
         for (int x = 0; x <= kColumns; x++)
         {
-            const int v = y * (kColumns + 1) + x;
-            const RwReal u = static_cast<RwReal>(x) / kColumns, w = static_cast<RwReal>(y) / kRows;
-            const RwReal wave = 0.05f * std::sin(u * 6.2831853f * static_cast<RwReal>(1 + variant % 3));
-            target.verts[v] = {u - 0.5f, 0.2f - 0.4f * w, wave};
-            target.normals[v] = {0.0f, 0.0f, -1.0f};
-            geometry->texCoords[0][v] = {u, w};
+            const float u = static_cast<float>(x) / kColumns, w = static_cast<float>(y) / kRows;
+            const float wave = 0.05f * std::sin(u * 6.2831853f * static_cast<float>(1 + variant % 3));
+            mesh.vertices.push_back({u - 0.5f, 0.2f - 0.4f * w, wave, 0.0f, 0.0f, -1.0f, u, w});
         }
-    int t = 0;
     for (int y = 0; y < kRows; y++)
         for (int x = 0; x < kColumns; x++)
         {
             const auto a = static_cast<RwUInt16>(y * (kColumns + 1) + x);
             const auto b = static_cast<RwUInt16>(a + 1), c = static_cast<RwUInt16>(a + kColumns + 1),
                        d = static_cast<RwUInt16>(c + 1);
-            RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[t], a, b, c);
-            RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[t++], material);
-            RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[t], b, d, c);
-            RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[t++], material);
+            mesh.indices.insert(mesh.indices.end(), {a, b, c, b, d, c});
         }
+    return mesh;
+}
+
+/* The sheet as a textured, lit geometry. */
+RpGeometry *Sheet(RpMaterial *material, int variant)
+{
+    const PlainMesh mesh = SheetArrays(variant);
+    const auto numVerts = static_cast<RwInt32>(mesh.vertices.size());
+    RpGeometry *geometry = RpGeometryCreate(
+        numVerts, static_cast<RwInt32>(mesh.indices.size() / 3),
+        rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTEXTURED | (1u << 16));
+    if (!geometry)
+        return nullptr;
+    RpMorphTarget &target = geometry->morphTarget[0];
+    for (RwInt32 v = 0; v < numVerts; v++)
+    {
+        const PlainVertex &p = mesh.vertices[static_cast<size_t>(v)];
+        target.verts[v] = {p.x, p.y, p.z};
+        target.normals[v] = {p.nx, p.ny, p.nz};
+        geometry->texCoords[0][v] = {p.u, p.v};
+    }
+    for (size_t t = 0; t < mesh.indices.size() / 3; t++)
+    {
+        RpGeometryTriangleSetVertexIndices(geometry, &geometry->triangles[t], mesh.indices[3 * t],
+                                           mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
+        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[t], material);
+    }
     return RpGeometryUnlock(geometry);
+}
+
+/* Where sheet i stands. */
+RwV3d SheetPosition(int i)
+{
+    return {-4.5f + static_cast<RwReal>(i % 20) * 0.5f, -1.5f + static_cast<RwReal>(i / 20) * 0.4f,
+            8.0f + static_cast<RwReal>(i % 7) * 0.3f};
 }
 
 /* The engine on one back end with the court and the 200 sheets in its world. */
@@ -193,8 +231,7 @@ class Frame
         {
             RpAtomic *atomic = RpAtomicCreate();
             RwFrame *frame = RwFrameCreate();
-            const RwV3d position{-4.5f + static_cast<RwReal>(i % 20) * 0.5f, -1.5f + static_cast<RwReal>(i / 20) * 0.4f,
-                                 8.0f + static_cast<RwReal>(i % 7) * 0.3f};
+            const RwV3d position = SheetPosition(i);
             RwFrameTranslate(frame, &position, rwCOMBINEREPLACE);
             RpAtomicSetFrame(atomic, frame);
             RpAtomicSetGeometry(atomic, geometries[static_cast<size_t>(i % kGeometries)], 0);
@@ -269,6 +306,232 @@ void BM_FrameCached(benchmark::State &state) { RunFrames(state, true, false); }
 void BM_FrameFirstTime(benchmark::State &state) { RunFrames(state, true, true); }
 void BM_FrameCachedNullDevice(benchmark::State &state) { RunFrames(state, false, false); }
 
+
+// ---- The same draws in plain OpenGL ----
+
+#define PLAIN_GL(X)                                                                                            \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                  \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                     \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                               \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers) X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)              \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage) X(PFNGLGENTEXTURESPROC, GenTextures)                  \
+    X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                    \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENBUFFERSPROC, GenBuffers)                                \
+    X(PFNGLBINDBUFFERPROC, BindBuffer) X(PFNGLBUFFERDATAPROC, BufferData)                                      \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                  \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                       \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) X(PFNGLCREATESHADERPROC, CreateShader)        \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)                            \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLATTACHSHADERPROC, AttachShader)                            \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                \
+    X(PFNGLUSEPROGRAMPROC, UseProgram) X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                      \
+    X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORM1IPROC, Uniform1i) X(PFNGLUNIFORM1FPROC, Uniform1f)         \
+    X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLENABLEPROC, Enable) X(PFNGLCLEARCOLORPROC, ClearColor)               \
+    X(PFNGLCLEARPROC, Clear) X(PFNGLDRAWELEMENTSPROC, DrawElements) X(PFNGLREADPIXELSPROC, ReadPixels)         \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)
+
+/* The floor of the court: 16 x 16 cells, x from -8 to 8 at y -2, z from 1.5 to 23.5, facing up. */
+PlainMesh FloorArrays()
+{
+    PlainMesh mesh;
+    constexpr int cells = 16, side = cells + 1;
+    for (int j = 0; j < side; j++)
+        for (int i = 0; i < side; i++)
+        {
+            const float u = static_cast<float>(i) / cells, w = static_cast<float>(j) / cells;
+            mesh.vertices.push_back({-8.0f + 16.0f * u, -2.0f, 1.5f + 22.0f * w, 0.0f, 1.0f, 0.0f, u, w});
+        }
+    for (int j = 0; j < cells; j++)
+        for (int i = 0; i < cells; i++)
+        {
+            const auto v = static_cast<RwUInt16>(j * side + i);
+            mesh.indices.insert(mesh.indices.end(), {v, static_cast<RwUInt16>(v + side), static_cast<RwUInt16>(v + 1),
+                                                     static_cast<RwUInt16>(v + 1), static_cast<RwUInt16>(v + side),
+                                                     static_cast<RwUInt16>(v + side + 1)});
+        }
+    return mesh;
+}
+
+/* A frame of the same 202 lit, textured draws (floor, 200 sheets, a cube's worth of a sheet) with
+ * the fixed-function lighting the device does per vertex (ambient, one directional and one point
+ * light), into a 256 x 256 target of its own, finished by reading one pixel. */
+struct PlainGL
+{
+#define PLAIN_GL_DECLARE(type, name) type name = nullptr;
+    PLAIN_GL(PLAIN_GL_DECLARE)
+#undef PLAIN_GL_DECLARE
+    SDL_Window *window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLint offset = -1, pointOn = -1;
+    GLuint vaos[kGeometries + 1] = {};
+    GLsizei counts[kGeometries + 1] = {};
+
+    bool Open()
+    {
+        window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        SDL_GL_ResetAttributes();
+        if (!context)
+            return false;
+        SDL_GL_MakeCurrent(window, context);
+#define PLAIN_GL_LOAD(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
+        PLAIN_GL(PLAIN_GL_LOAD)
+#undef PLAIN_GL_LOAD
+        GLuint fbo, color, depth, texture;
+        GenTextures(1, &color);
+        BindTexture(GL_TEXTURE_2D, color);
+        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTarget, kTarget, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        GenRenderbuffers(1, &depth);
+        BindRenderbuffer(GL_RENDERBUFFER, depth);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTarget, kTarget);
+        GenFramebuffers(1, &fbo);
+        BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        std::vector<DWORD> texels(64);
+        for (int i = 0; i < 64; i++)
+            texels[static_cast<size_t>(i)] = ((i + i / 8) & 1) ? 0xFF787878u : 0xFFC8C8C8u;
+        GenTextures(1, &texture);
+        BindTexture(GL_TEXTURE_2D, texture);
+        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        for (int m = 0; m <= kGeometries; m++)
+        {
+            const PlainMesh mesh = m < kGeometries ? SheetArrays(m) : FloorArrays();
+            GLuint buffers[2];
+            GenVertexArrays(1, &vaos[m]);
+            BindVertexArray(vaos[m]);
+            GenBuffers(2, buffers);
+            BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+            BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(PlainVertex)),
+                       mesh.vertices.data(), GL_STATIC_DRAW);
+            BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+            BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2),
+                       mesh.indices.data(), GL_STATIC_DRAW);
+            for (GLuint a = 0; a < 3; ++a)
+            {
+                static const GLint kSizes[3] = {3, 3, 2};
+                static const size_t kOffsets[3] = {0, 12, 24};
+                VertexAttribPointer(a, kSizes[a], GL_FLOAT, GL_FALSE, sizeof(PlainVertex),
+                                    reinterpret_cast<const void *>(kOffsets[a]));
+                EnableVertexAttribArray(a);
+            }
+            counts[m] = static_cast<GLsizei>(mesh.indices.size());
+        }
+        // The camera at the origin looking along +z, a view window of 1, near 0.5 and far 100;
+        // the world's +x is the picture's left. Lights as the court's.
+        const char *vs = "#version 330 core\n"
+                         "layout(location = 0) in vec3 aPosition;\n"
+                         "layout(location = 1) in vec3 aNormal;\n"
+                         "layout(location = 2) in vec2 aTex;\n"
+                         "uniform vec3 uOffset, uAmbient, uDirection, uDirectional, uPoint, uPointColour;\n"
+                         "uniform float uRange;\n"
+                         "uniform int uPointOn;\n"
+                         "out vec4 vColor;\n"
+                         "out vec2 vTex;\n"
+                         "void main() {\n"
+                         "    vec3 p = aPosition + uOffset;\n"
+                         "    gl_Position = vec4(-p.x, p.y, 2.0 * 100.0 * (p.z - 0.5) / 99.5 - p.z, p.z);\n"
+                         "    vec3 c = uAmbient + uDirectional * max(dot(aNormal, -uDirection), 0.0);\n"
+                         "    if (uPointOn != 0) {\n"
+                         "        vec3 l = uPoint - p; float d = length(l);\n"
+                         "        if (d < uRange) c += uPointColour * max(dot(aNormal, l / d), 0.0) /\n"
+                         "                             (1.0 + 5.0 * d * d / (uRange * uRange));\n"
+                         "    }\n"
+                         "    vColor = vec4(clamp(c, 0.0, 1.0), 1.0);\n"
+                         "    vTex = aTex;\n"
+                         "}\n";
+        const char *fs = "#version 330 core\n"
+                         "in vec4 vColor;\n"
+                         "in vec2 vTex;\n"
+                         "uniform sampler2D uTexture;\n"
+                         "layout(location = 0) out vec4 oColor;\n"
+                         "void main() { oColor = texture(uTexture, vTex) * vColor; }\n";
+        GLuint program = CreateProgram();
+        for (int i = 0; i < 2; ++i)
+        {
+            GLuint shader = CreateShader(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+            const char *source = i == 0 ? vs : fs;
+            ShaderSource(shader, 1, &source, nullptr);
+            CompileShader(shader);
+            AttachShader(program, shader);
+        }
+        LinkProgram(program);
+        GLint linked = 0;
+        GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked)
+            return false;
+        UseProgram(program);
+        offset = GetUniformLocation(program, "uOffset");
+        pointOn = GetUniformLocation(program, "uPointOn");
+        Uniform3f(GetUniformLocation(program, "uAmbient"), 0.25f, 0.25f, 0.25f);
+        Uniform3f(GetUniformLocation(program, "uDirection"), -1.0f, 0.0f, 0.0f);
+        Uniform3f(GetUniformLocation(program, "uDirectional"), 0.8f, 0.8f, 0.8f);
+        Uniform3f(GetUniformLocation(program, "uPoint"), -4.0f, -1.0f, 16.0f);
+        Uniform3f(GetUniformLocation(program, "uPointColour"), 1.0f, 1.0f, 0.6f);
+        Uniform1f(GetUniformLocation(program, "uRange"), 6.0f);
+        Uniform1i(GetUniformLocation(program, "uTexture"), 0);
+        Viewport(0, 0, kTarget, kTarget);
+        Enable(GL_DEPTH_TEST);
+        DepthFunc(GL_LEQUAL);
+        return true;
+    }
+
+    DWORD Frame()
+    {
+        SDL_GL_MakeCurrent(window, context);
+        ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The floor with the point light, a cube's worth of sheet, then the sheets.
+        Uniform1i(pointOn, 1);
+        Uniform3f(offset, 0.0f, 0.0f, 0.0f);
+        BindVertexArray(vaos[kGeometries]);
+        DrawElements(GL_TRIANGLES, counts[kGeometries], GL_UNSIGNED_SHORT, nullptr);
+        Uniform1i(pointOn, 0);
+        for (int i = -1; i < kAtomics; i++)
+        {
+            const RwV3d at = i < 0 ? RwV3d{0.0f, -1.0f, 10.0f} : SheetPosition(i);
+            Uniform3f(offset, at.x, at.y, at.z);
+            const int m = i < 0 ? 0 : i % kGeometries;
+            BindVertexArray(vaos[m]);
+            DrawElements(GL_TRIANGLES, i < 0 ? 36 : counts[m], GL_UNSIGNED_SHORT, nullptr);
+        }
+        DWORD pixel = 0;
+        ReadPixels(kTarget / 2, kTarget / 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+        return pixel;
+    }
+
+    void Close()
+    {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+void BM_PlainFrame(benchmark::State &state)
+{
+    KeepOpenGLLoaded();
+    PlainGL plain;
+    if (!plain.Open())
+    {
+        state.SkipWithError("no OpenGL 3.3 context");
+        plain.Close();
+        return;
+    }
+    plain.Frame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plain.Frame());
+    plain.Close();
+    state.counters["draws"] = kAtomics + 2;
+}
+
 /* A sheet of 10,000 vertices with two morph targets, blended anew every frame. */
 void BM_BlendedReinstance(benchmark::State &state)
 {
@@ -337,6 +600,7 @@ void BM_BlendedReinstance(benchmark::State &state)
 
 BENCHMARK(BM_FrameCached)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_FrameFirstTime)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_FrameCachedNullDevice)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BlendedReinstance)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
