@@ -74,11 +74,12 @@ TEST_F(MatFXGLTest, OnePassAndShaderFormsMatchTheirTwoPasses)
     struct Case
     {
         const char *name;
-        MatFXCell cell;
+        MatFXCell cell; // Count: the flat environment at full strength
         void (*fallback)(rpMatFXD3D8Module &);
     };
     const Case cases[] = {
         {"environment by multiply-add", MatFXCell::SphereEnvMap, NoMultiplyAdd},
+        {"environment at full strength by add", MatFXCell::Count, NoMultiplyAdd},
         {"bump by shader", MatFXCell::BumpShader, NoShaders},
         {"dual multiply", MatFXCell::DualMultiply, NoMultiTexture},
         {"dual blend by alpha", MatFXCell::DualBlendAlpha, NoMultiTexture},
@@ -88,7 +89,8 @@ TEST_F(MatFXGLTest, OnePassAndShaderFormsMatchTheirTwoPasses)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        RpAtomic *atomic = m_Scene.AddCell(c.cell, 0, 0, kHalf);
+        RpAtomic *atomic = c.cell == MatFXCell::Count ? m_Scene.AddFlatEnvQuad(1.0f, kHalf)
+                                                      : m_Scene.AddCell(c.cell, 0, 0, kHalf);
         ASSERT_NE(atomic, nullptr);
         const Picture one = Draw(atomic);
         const rpMatFXD3D8Module saved = _rpMatFXD3D8Module;
