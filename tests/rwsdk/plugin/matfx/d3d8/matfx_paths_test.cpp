@@ -198,6 +198,26 @@ TEST_F(MatFXPathsTest, BumpWithEnvironmentByShaderSupport)
     }
 }
 
+TEST_F(MatFXPathsTest, ABumpMeshThatCannotBeReadDrawsPlainly)
+{
+    ASSERT_TRUE(StartOn(D3D8TEST_PROFILE_FULL));
+    RpAtomic *atomic = MakeQuad(MakeTexture("base", rwRASTERFORMAT888, 4, 4));
+    RpMaterial *material = MaterialOf(atomic);
+    RpMatFXMaterialSetEffects(material, rpMATFXEFFECTBUMPMAP);
+    ASSERT_TRUE(RpMatFXMaterialSetupBumpMap(material, MakeTexture("bump", rwRASTERFORMAT888, 4, 4), nullptr, 1.0f));
+    ASSERT_TRUE(DrawFrame(atomic));
+    const std::vector<D3D8TestCall> first = D3D8TestCallsOf(D3D8CALL_SETVERTEXSHADER);
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const D3D8TestCall &c) { return c.a[0] == rpMATFXBUMPFVF; }))
+        << "drawn from the perturbed copy when readable";
+    /* The dynamic buffer's lock goes through; the mesh's own buffer refuses. */
+    D3D8TestFailNext(D3D8TEST_FAIL_LOCK, D3DERR_INVALIDCALL, 1);
+    ASSERT_TRUE(DrawFrame(atomic));
+    EXPECT_EQ(D3D8TestPendingFailures(D3D8TEST_FAIL_LOCK), 0);
+    EXPECT_EQ(Draws(), 1u);
+    for (const D3D8TestCall &call : D3D8TestCallsOf(D3D8CALL_SETVERTEXSHADER))
+        EXPECT_NE(call.a[0], rpMATFXBUMPFVF) << "drawn from the mesh's own buffer";
+}
+
 TEST_F(MatFXPathsTest, UnlitWithoutPrelightDrawsBlack)
 {
     ASSERT_TRUE(StartOn(D3D8TEST_PROFILE_FULL));

@@ -81,6 +81,7 @@ TEST_F(MatFXGLTest, OnePassAndShaderFormsMatchTheirTwoPasses)
         {"environment by multiply-add", MatFXCell::SphereEnvMap, NoMultiplyAdd},
         {"environment at full strength by add", MatFXCell::Count, NoMultiplyAdd},
         {"bump by shader", MatFXCell::BumpShader, NoShaders},
+        {"bump and environment by shader", MatFXCell::BumpEnvMap, NoShaders},
         {"dual multiply", MatFXCell::DualMultiply, NoMultiTexture},
         {"dual blend by alpha", MatFXCell::DualBlendAlpha, NoMultiTexture},
         {"dual add", MatFXCell::DualAdd, NoMultiTexture},
