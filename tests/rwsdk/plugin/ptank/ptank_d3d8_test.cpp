@@ -254,6 +254,46 @@ TEST_P(PTankD3D8Test, UnlitTanksWithoutColourDrawFlatInTheTextureFactor)
     EXPECT_EQ(DWORD{D3DTOP_MODULATE}, CachedStage(D3DTSS_ALPHAOP));
 }
 
+TEST_P(PTankD3D8Test, LitTanksTakeTheConstantColourThroughTheMaterial)
+{
+    ASSERT_TRUE(StartOn(GetParam()));
+    RwBBox box{{50, 50, 50}, {-50, -50, -50}};
+    RpWorld *world = RpWorldCreate(&box);
+    ASSERT_NE(nullptr, world);
+    RpLight *ambient = RpLightCreate(rpLIGHTTYPEAMBIENT);
+    const RwRGBAReal white{1, 1, 1, 1};
+    RpLightSetColor(ambient, &white);
+    RpWorldAddLight(world, ambient);
+    // The camera joins the world between updates: the world becomes current at the next begin.
+    RwCameraEndUpdate(m_Camera->camera);
+    RpWorldAddCamera(world, m_Camera->camera);
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(m_Camera->camera));
+
+    RpAtomic *tank = Tank(4, P | rpPTANKDFLAGNORMAL);
+    ASSERT_NE(nullptr, tank);
+    EXPECT_EQ(0x76u, RpAtomicGetGeometry(tank)->flags & 0xFFu) << "positions, textured, normals, light, modulate";
+    const RwRGBA colour{200, 100, 50, 255};
+    RpPTankAtomicSetConstantColor(tank, &colour);
+    Render(tank, 4);
+    EXPECT_EQ(DWORD{TRUE}, CachedState(D3DRS_LIGHTING));
+    EXPECT_EQ(DWORD{FALSE}, CachedState(D3DRS_COLORVERTEX));
+    EXPECT_EQ(DWORD{D3DMCS_MATERIAL}, CachedState(D3DRS_EMISSIVEMATERIALSOURCE));
+    EXPECT_EQ(DWORD{D3DMCS_MATERIAL}, CachedState(D3DRS_DIFFUSEMATERIALSOURCE));
+    EXPECT_EQ(DWORD{D3DFVF_XYZ | D3DFVF_NORMAL}, D3D8TestCallsOf(D3D8CALL_SETVERTEXSHADER)[0].a[0]);
+    const auto materials = D3D8TestCallsOf(D3D8CALL_SETMATERIAL);
+    ASSERT_FALSE(materials.empty());
+    EXPECT_NEAR(200.0f / 255.0f, materials.back().material.Diffuse.r, 1e-3f);
+    EXPECT_NEAR(50.0f / 255.0f, materials.back().material.Diffuse.b, 1e-3f);
+
+    DestroyTank(tank);
+    RwCameraEndUpdate(m_Camera->camera);
+    m_Updating = false;
+    RpWorldRemoveCamera(world, m_Camera->camera);
+    RpWorldRemoveLight(world, ambient);
+    RpLightDestroy(ambient);
+    RpWorldDestroy(world);
+}
+
 TEST_F(PTankD3D8Test, QuadAxesFollowTheCameraAndTheConstantAngle)
 {
     ASSERT_TRUE(StartOn(D3D8TEST_PROFILE_FULL));
