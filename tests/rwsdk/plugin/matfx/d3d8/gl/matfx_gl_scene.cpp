@@ -193,6 +193,7 @@ bool MatFXGLScene::Build(RwInt32 width, RwInt32 height)
         return RwRGBA{static_cast<RwUInt8>(40 + 12 * y), static_cast<RwUInt8>(80 + 8 * x), 200, 255};
     }));
     m_FlatEnv = Keep(TextureOf(4, rwRASTERFORMAT565, [](RwInt32, RwInt32) { return kFlatEnv; }));
+    m_FlatEnvAlpha = Keep(TextureOf(4, rwRASTERFORMAT8888, [](RwInt32, RwInt32) { return kFlatEnv; }));
     m_Cube = Keep(CubeTexture());
     m_Bump = Keep(TextureOf(16, rwRASTERFORMAT565, [](RwInt32 x, RwInt32 y) {
         const bool inside = x >= 5 && x < 11 && y >= 5 && y < 11;
@@ -344,13 +345,15 @@ RpAtomic *MatFXGLScene::AddCell(MatFXCell cell, RwReal x, RwReal y, RwReal halfS
     return atomic;
 }
 
-RpAtomic *MatFXGLScene::AddFlatEnvQuad(RwReal coef, RwReal halfSize)
+RpAtomic *MatFXGLScene::AddFlatEnvQuad(RwReal coef, RwReal halfSize, bool alpha, bool withBase)
 {
     RpMaterial *material = RpMaterialCreate();
-    RpMaterialSetTexture(material, m_Base);
+    if (withBase)
+        RpMaterialSetTexture(material, m_Base);
+    RwTexture *env = alpha ? m_FlatEnvAlpha : m_FlatEnv;
     RpAtomic *atomic = nullptr;
-    if (RpMatFXMaterialSetEffects(material, rpMATFXEFFECTENVMAP) &&
-        RpMatFXMaterialSetupEnvMap(material, m_FlatEnv, nullptr, FALSE, coef))
+    if (env && RpMatFXMaterialSetEffects(material, rpMATFXEFFECTENVMAP) &&
+        RpMatFXMaterialSetupEnvMap(material, env, nullptr, FALSE, coef))
     {
         atomic = AddAtomic(Quad(material), 0, 0);
         const RwV3d scale = {halfSize, halfSize, halfSize};

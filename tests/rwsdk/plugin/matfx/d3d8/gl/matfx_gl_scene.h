@@ -48,8 +48,9 @@ class MatFXGLScene
     // An atomic of the cell at (x, y, 10) with the quad's (or sphere's) half-size; null when an
     // effect cannot be set up on this device. Owned by the scene.
     RpAtomic *AddCell(MatFXCell cell, RwReal x, RwReal y, RwReal halfSize, bool sphere = false);
-    // An environment quad with a flat environment colour and coefficient (for measuring).
-    RpAtomic *AddFlatEnvQuad(RwReal coef, RwReal halfSize);
+    // An environment quad with a flat environment colour and coefficient (for measuring); with
+    // alpha the environment texture has an (opaque) alpha channel, which the shader forms take.
+    RpAtomic *AddFlatEnvQuad(RwReal coef, RwReal halfSize, bool alpha = false, bool withBase = true);
     // A bumped quad lit from +x or -x in the picture.
     RpAtomic *AddBumpQuad(bool lightFromLeft, RwReal halfSize);
 
@@ -73,7 +74,7 @@ class MatFXGLScene
     RwFrame *m_LightLeft = nullptr;
     RwFrame *m_LightRight = nullptr;
     RwMatrix m_UV;
-    RwTexture *m_Base = nullptr, *m_Env = nullptr, *m_EnvAlpha = nullptr, *m_FlatEnv = nullptr, *m_Cube = nullptr;
+    RwTexture *m_Base = nullptr, *m_Env = nullptr, *m_EnvAlpha = nullptr, *m_FlatEnv = nullptr, *m_FlatEnvAlpha = nullptr, *m_Cube = nullptr;
     RwTexture *m_Bump = nullptr, *m_Dual = nullptr, *m_DualAlpha = nullptr;
 };
 

@@ -74,12 +74,17 @@ TEST_F(MatFXGLTest, OnePassAndShaderFormsMatchTheirTwoPasses)
     struct Case
     {
         const char *name;
-        MatFXCell cell; // Count: the flat environment at full strength
+        MatFXCell cell; // Count: a flat environment quad of the three fields below
         void (*fallback)(rpMatFXD3D8Module &);
+        RwReal coef = 1.0f;
+        bool alpha = false;
+        bool withBase = true;
     };
     const Case cases[] = {
         {"environment by multiply-add", MatFXCell::SphereEnvMap, NoMultiplyAdd},
         {"environment at full strength by add", MatFXCell::Count, NoMultiplyAdd},
+        {"environment by shader", MatFXCell::Count, NoShaders, 0.5f, true, true},
+        {"environment without a base by shader", MatFXCell::Count, NoShaders, 0.5f, true, false},
         {"bump by shader", MatFXCell::BumpShader, NoShaders},
         {"bump and environment by shader", MatFXCell::BumpEnvMap, NoShaders},
         {"dual multiply", MatFXCell::DualMultiply, NoMultiTexture},
@@ -90,7 +95,7 @@ TEST_F(MatFXGLTest, OnePassAndShaderFormsMatchTheirTwoPasses)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        RpAtomic *atomic = c.cell == MatFXCell::Count ? m_Scene.AddFlatEnvQuad(1.0f, kHalf)
+        RpAtomic *atomic = c.cell == MatFXCell::Count ? m_Scene.AddFlatEnvQuad(c.coef, kHalf, c.alpha, c.withBase)
                                                       : m_Scene.AddCell(c.cell, 0, 0, kHalf);
         ASSERT_NE(atomic, nullptr);
         const Picture one = Draw(atomic);
