@@ -9,6 +9,7 @@
 #include <string>
 
 #include "d3d8vertexbuffermanager.h"
+#include "mesh_builder.h"
 #include "nodes_fixture.h"
 #include "rwbytes.h"
 #include "wrldpipe.h"
@@ -51,6 +52,16 @@ void PutWord(std::vector<RwUInt8> &bytes, size_t offset, RwUInt32 value)
 {
     RwUInt8 *p = bytes.data() + offset;
     _rwBytesPutUInt32(p, value);
+}
+
+// An instance callback giving each mesh a pooled block of positions.
+RwBool PositionsBlock(void *, D3D8MeshInstance *record, RwBool)
+{
+    record->stride = 12;
+    record->vertexShader = 0x002;
+    record->pooled = 1;
+    return _rxD3D8VertexBufferManagerCreate(0x002, static_cast<RwUInt32>(record->numVertices) * 12,
+                                            &record->vertexBuffer, &record->baseIndex);
 }
 
 class NativeTest : public NodesTest
@@ -107,6 +118,35 @@ TEST_F(NativeTest, PreInstancedGeometryWritesItsBlocks)
     const size_t at = chunk.size() - 146 - 12;
     EXPECT_EQ(static_cast<RwUInt32>(rwID_NATIVEDATAPLUGIN), Word(chunk, at));
     EXPECT_EQ(146u, Word(chunk, at + 4));
+}
+
+// An unindexed mesh has no index buffer in memory; it is written with the indices 0 .. n - 1 and
+// read back into an index buffer holding them.
+TEST_F(NativeTest, UnindexedMeshIsWrittenWithItsOwnIndices)
+{
+    ASSERT_TRUE(Start());
+    RpMaterial *material = Material();
+    RpGeometry *geometry = RpGeometryCreate(3, 0, rpGEOMETRYNATIVE);
+    m_Geometries.push_back(geometry);
+    _rpMaterialListAppendMaterial(&geometry->matList, material);
+    MeshBlock meshes(rpMESHHEADERUNINDEXED | rpMESHHEADERTRILIST, {{std::vector<RwUInt16>(3), material}});
+    ASSERT_NE(nullptr, _rxD3D8Instance(geometry, geometry, &geometry->repEntry, meshes.Header(), PositionsBlock, TRUE));
+    ASSERT_EQ(nullptr, Records(geometry->repEntry)[0].indexBuffer);
+    EXPECT_EQ(8 + 48 + 6 + 36 + 12, _rpGeometryNativeSize(geometry));
+    const std::vector<RwUInt8> bytes = Written([&](RwStream *s) { return _rpGeometryNativeWrite(s, geometry) == s; });
+    ASSERT_EQ(110u, bytes.size());
+    EXPECT_EQ(0x00010000u, Word(bytes, 68));
+    EXPECT_EQ(2u, Word(bytes, 72) & 0xFFFF);
+
+    RpGeometry *target = Target(geometry);
+    ASSERT_EQ(target, ReadInto(target, bytes));
+    auto *indexBuffer = static_cast<IDirect3DIndexBuffer8 *>(Records(target->repEntry)[0].indexBuffer);
+    ASSERT_NE(nullptr, indexBuffer);
+    BYTE *indices = nullptr;
+    ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &indices, D3DLOCK_READONLY));
+    EXPECT_EQ((std::vector<RwUInt16>{0, 1, 2}), std::vector<RwUInt16>(reinterpret_cast<RwUInt16 *>(indices),
+                                                                       reinterpret_cast<RwUInt16 *>(indices) + 3));
+    indexBuffer->Unlock();
 }
 
 TEST_F(NativeTest, OrdinaryGeometryWritesNoNativeData)
