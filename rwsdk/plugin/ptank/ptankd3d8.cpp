@@ -257,6 +257,64 @@ void DrawQuads(RwInt32 actPCount)
     RwD3D8DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, n, 0, (n / 2) * 3);
 }
 
+/* Where the vertex colour comes from; TRUE when the texture factor gives it (unlit, no colours). */
+bool SetColourSource(bool lighting, const RpGeometry *geometry, const RpPTankData *ptank)
+{
+    const bool prelit = (geometry->flags & rpGEOMETRYPRELIT) != 0;
+    if (lighting)
+    {
+        RwD3D8SetRenderState(D3DRS_COLORVERTEX, prelit ? TRUE : FALSE);
+        RwD3D8SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, prelit ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+        return false;
+    }
+    if (!prelit)
+    {
+        RwD3D8SetRenderState(D3DRS_TEXTUREFACTOR, _rpPTankPackColor(&ptank->constantColor));
+        RwD3D8SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        return true;
+    }
+    /* One colour a particle: no need to interpolate. */
+    if (!(ptank->format.dataFlags & kVertexColorFlags))
+        RwD3D8SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    return false;
+}
+
+struct SavedBlend
+{
+    RwInt32 src;
+    RwInt32 dst;
+};
+
+/* The tank's blending with vertex alpha (the texture factor's alpha too), or none. */
+SavedBlend BeginBlend(const RpPTankData *ptank, bool textureFactor, bool textured)
+{
+    SavedBlend saved{0, 0};
+    if (!ptank->vertexAlpha)
+    {
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, StateValue(FALSE));
+        return saved;
+    }
+    RwRenderStateGet(rwRENDERSTATESRCBLEND, &saved.src);
+    RwRenderStateGet(rwRENDERSTATEDESTBLEND, &saved.dst);
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, StateValue(ptank->srcBlendMode));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, StateValue(ptank->dstBlendMode));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, StateValue(TRUE));
+    if (textureFactor)
+    {
+        RwD3D8SetTextureStageState(0, D3DTSS_ALPHAOP, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+        RwD3D8SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    }
+    return saved;
+}
+
+void EndBlend(const RpPTankData *ptank, const SavedBlend &saved)
+{
+    if (!ptank->vertexAlpha)
+        return;
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, StateValue(saved.src));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, StateValue(saved.dst));
+}
+
 } // namespace
 
 RwBool _rpPTankD3D8IndexBufferReserve(RwInt32 maxPCount)
@@ -456,11 +514,9 @@ RwBool rpPTankD3D8RenderCallBack(RpAtomic *atomic, RpPTankData *ptankGlobal, RwI
     if (!G.usePointSprites && !_rpPTankD3D8IndexBufferReserve(RPATOMICPTANKPLUGINDATA(atomic)->maxPCount))
         return FALSE;
 
-    const RwUInt32 dataFlags = ptankGlobal->format.dataFlags;
     RwUInt32 fvf = 0;
     RwUInt32 stride = 0;
-    VertexLayout(geometry, dataFlags, &fvf, &stride);
-    const bool prelit = (geometry->flags & rpGEOMETRYPRELIT) != 0;
+    VertexLayout(geometry, ptankGlobal->format.dataFlags, &fvf, &stride);
     const bool textured = material->texture != nullptr;
 
     _rwD3D8AtomicDefaultLightingCallback(atomic);
@@ -470,23 +526,7 @@ RwBool rpPTankD3D8RenderCallBack(RpAtomic *atomic, RpPTankData *ptankGlobal, RwI
     RwD3D8GetRenderState(D3DRS_LIGHTING, &lighting);
     RwD3D8GetRenderState(D3DRS_SHADEMODE, &shadeMode);
     RwD3D8SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
-
-    bool textureFactor = false;
-    if (lighting)
-    {
-        RwD3D8SetRenderState(D3DRS_COLORVERTEX, prelit ? TRUE : FALSE);
-        RwD3D8SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, prelit ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
-    }
-    else if (!prelit)
-    {
-        textureFactor = true;
-        RwD3D8SetRenderState(D3DRS_TEXTUREFACTOR, _rpPTankPackColor(&ptankGlobal->constantColor));
-        RwD3D8SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    }
-    else if (!(dataFlags & kVertexColorFlags))
-    {
-        RwD3D8SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    }
+    const bool textureFactor = SetColourSource(lighting != 0, geometry, ptankGlobal);
 
     RwD3D8SetRenderState(D3DRS_CLIPPING, TRUE);
     RwD3D8SetPixelShader(0);
@@ -497,27 +537,7 @@ RwBool rpPTankD3D8RenderCallBack(RpAtomic *atomic, RpPTankData *ptankGlobal, RwI
         RwD3D8SetTextureStageState(0, D3DTSS_COLOROP, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
         RwD3D8SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
     }
-
-    RwInt32 savedSrc = 0;
-    RwInt32 savedDst = 0;
-    if (ptankGlobal->vertexAlpha)
-    {
-        RwRenderStateGet(rwRENDERSTATESRCBLEND, &savedSrc);
-        RwRenderStateGet(rwRENDERSTATEDESTBLEND, &savedDst);
-        RwRenderStateSet(rwRENDERSTATESRCBLEND, StateValue(ptankGlobal->srcBlendMode));
-        RwRenderStateSet(rwRENDERSTATEDESTBLEND, StateValue(ptankGlobal->dstBlendMode));
-        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, StateValue(TRUE));
-        if (textureFactor)
-        {
-            RwD3D8SetTextureStageState(0, D3DTSS_ALPHAOP, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
-            RwD3D8SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-        }
-    }
-    else
-    {
-        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, StateValue(FALSE));
-    }
-
+    const SavedBlend saved = BeginBlend(ptankGlobal, textureFactor, textured);
     if (lighting)
     {
         RwD3D8SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
@@ -537,11 +557,7 @@ RwBool rpPTankD3D8RenderCallBack(RpAtomic *atomic, RpPTankData *ptankGlobal, RwI
             RwD3D8SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
     RwD3D8SetRenderState(D3DRS_SHADEMODE, shadeMode);
-    if (ptankGlobal->vertexAlpha)
-    {
-        RwRenderStateSet(rwRENDERSTATESRCBLEND, StateValue(savedSrc));
-        RwRenderStateSet(rwRENDERSTATEDESTBLEND, StateValue(savedDst));
-    }
+    EndBlend(ptankGlobal, saved);
     /* The vertices are used: a later render without a set-up draws nothing. */
     G.verticesReady = FALSE;
     return FALSE;
