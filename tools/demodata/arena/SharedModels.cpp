@@ -46,14 +46,19 @@ CDemoMesh DemoNetMesh()
 {
     // Post to post of the doubles net (6.401 m each side), 1.07 m high at the
     // posts and 0.914 m at the centre, in four columns like the built net.
+    // The white tape (6.35 cm) runs along the top, the mesh below it.
     CDemoMesh mesh;
-    const uint16_t net = mesh.Material("netnew1");
-    constexpr float half = 6.401f;
+    const uint16_t net = mesh.Material("netnew1", {255, 255, 255, 255}, true, "netnew1o");
+    const uint16_t tape = mesh.Material("NetTop", {255, 255, 255, 255}, false, "NetTop_o");
+    constexpr float half = 6.401f, band = 0.0635f;
     auto top = [](float x) { return 1.07f - (1.07f - 0.914f) * (1.0f - std::fabs(x) / half); };
     for (int j = 0; j < 4; j++) {
         const float x0 = -half + half / 2 * (float)j, x1 = x0 + half / 2;
-        TwoSided(mesh, {x0, 0, 0}, {x0, top(x0), 0}, {x1, top(x1), 0}, {x1, 0, 0}, net, {255, 255, 255, 255},
-                 {(float)j * 10, 1}, {(float)j * 10, 0}, {(float)(j + 1) * 10, 0}, {(float)(j + 1) * 10, 1});
+        const float u0 = (float)j * 10, u1 = (float)(j + 1) * 10;
+        TwoSided(mesh, {x0, 0, 0}, {x0, top(x0) - band, 0}, {x1, top(x1) - band, 0}, {x1, 0, 0}, net,
+                 {255, 255, 255, 255}, {u0, 1}, {u0, 0}, {u1, 0}, {u1, 1});
+        TwoSided(mesh, {x0, top(x0) - band, 0}, {x0, top(x0), 0}, {x1, top(x1), 0}, {x1, top(x1) - band, 0}, tape,
+                 {255, 255, 255, 255}, {u0 / 4, 1}, {u0 / 4, 0}, {u1 / 4, 0}, {u1 / 4, 1});
     }
     return mesh;
 }

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
-uint16_t CDemoMesh::Material(const std::string &texture, RwRGBA colour, bool mipMapped)
+uint16_t CDemoMesh::Material(const std::string &texture, RwRGBA colour, bool mipMapped, const std::string &mask)
 {
     for (size_t i = 0; i < m_Materials.size(); i++) {
         const CDemoMaterial &m = m_Materials[i];
         if (m.m_Texture == texture && m.m_Colour.red == colour.red && m.m_Colour.green == colour.green &&
-            m.m_Colour.blue == colour.blue && m.m_Colour.alpha == colour.alpha && m.m_MipMapped == mipMapped)
+            m.m_Colour.blue == colour.blue && m.m_Colour.alpha == colour.alpha && m.m_MipMapped == mipMapped &&
+            m.m_Mask == mask)
             return (uint16_t)i;
     }
-    m_Materials.push_back({texture, colour, mipMapped});
+    m_Materials.push_back({texture, colour, mipMapped, mask});
     return (uint16_t)(m_Materials.size() - 1);
 }
 

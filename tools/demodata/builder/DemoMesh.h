@@ -21,6 +21,7 @@ struct CDemoMaterial {
     std::string m_Texture;  // empty: untextured
     RwRGBA m_Colour;
     bool m_MipMapped;       // the texture filters through mip levels (the ground, seen at grazing angles)
+    std::string m_Mask;     // the texture's mask picture, or empty
 };
 
 struct CDemoTriangle {
@@ -31,7 +32,8 @@ struct CDemoTriangle {
 class CDemoMesh {
   public:
     // The index of the material of that texture and colour, added when new.
-    uint16_t Material(const std::string &texture, RwRGBA colour = {255, 255, 255, 255}, bool mipMapped = false);
+    uint16_t Material(const std::string &texture, RwRGBA colour = {255, 255, 255, 255}, bool mipMapped = false,
+                      const std::string &mask = "");
     // A quad a-b-c-d (counter-clockwise seen from its front) with its own four
     // vertices; the uvs follow the corners. The normal comes from the corners.
     void Quad(RwV3d a, RwV3d b, RwV3d c, RwV3d d, uint16_t material, RwRGBA colour,

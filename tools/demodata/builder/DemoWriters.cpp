@@ -38,6 +38,8 @@ RpMaterial *NewMaterial(const CDemoMaterial &source)
             return nullptr;
         }
         RwTextureSetName(texture, source.m_Texture.c_str());
+        if (!source.m_Mask.empty())
+            RwTextureSetMaskName(texture, source.m_Mask.c_str());
         RwTextureSetFilterMode(texture, source.m_MipMapped ? rwFILTERLINEARMIPLINEAR : rwFILTERLINEAR);
         RpMaterialSetTexture(material, texture);
         RwTextureDestroy(texture);
