@@ -10,7 +10,8 @@
 // the files are those the load opened, recorded on its first run. The goal is
 // a load at no more than 4 x the raw read and under 100 ms on one core.
 // BM_ArenaLoadAgainstRawRead runs both in every iteration and reports the
-// ratio.
+// ratio; BM_ArenaFirstFrame adds one camera update that instances and draws
+// the world and props (the first frame of a match).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -260,6 +261,85 @@ void BM_ArenaLoadAgainstRawRead(benchmark::State &state)
     state.counters["load_over_raw"] = rawSeconds > 0 ? loadSeconds / rawSeconds : 0;
 }
 BENCHMARK(BM_ArenaLoadAgainstRawRead)->Unit(benchmark::kMillisecond);
+
+// A camera of the picture's size looking down the court from behind the near baseline.
+RwCamera *CourtCamera()
+{
+    RwCamera *camera = RwCameraCreate();
+    RwFrame *frame = RwFrameCreate();
+    RwCameraSetFrame(camera, frame);
+    RwCameraSetRaster(camera, RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA));
+    RwCameraSetZRaster(camera, RwRasterCreate(640, 448, 0, rwRASTERTYPEZBUFFER));
+    const RwV2d window = {0.44f * 640 / 448, 0.44f};
+    RwCameraSetViewWindow(camera, &window);
+    RwCameraSetNearClipPlane(camera, 0.5f);
+    RwCameraSetFarClipPlane(camera, 200.0f);
+    const RwV3d x = {1, 0, 0}, eye = {0.0f, 21.5f, -20.5f};
+    RwFrameRotate(frame, &x, 45.0f, rwCOMBINEREPLACE);
+    RwFrameTranslate(frame, &eye, rwCOMBINEPOSTCONCAT);
+    return camera;
+}
+
+void DestroyCamera(RwCamera *camera)
+{
+    RwRaster *raster = RwCameraGetRaster(camera), *zRaster = RwCameraGetZRaster(camera);
+    RwFrame *frame = RwCameraGetFrame(camera);
+    RwCameraSetRaster(camera, nullptr);
+    RwCameraSetZRaster(camera, nullptr);
+    RwRasterDestroy(raster);
+    RwRasterDestroy(zRaster);
+    RwCameraSetFrame(camera, nullptr);
+    RwCameraDestroy(camera);
+    RwFrameDestroy(frame);
+}
+
+// The first frame: the load, then one camera update that instances every sector and prop it
+// meets and draws them on the null device.
+void BM_ArenaFirstFrame(benchmark::State &state)
+{
+    if (!Files())
+    {
+        state.SkipWithError("the arena did not load from " OSTELIN_BENCH_DATAPAK);
+        return;
+    }
+    RwCamera *camera = CourtCamera();
+    int instanced = 0;
+    for (auto _ : state)
+    {
+        Arena arena = LoadArena();
+        bool drawn = false;
+        if (arena.world)
+        {
+            RpWorldAddCamera(arena.world, camera);
+            if (RwCameraBeginUpdate(camera))
+            {
+                drawn = RpWorldRender(arena.world) != nullptr;
+                for (RpClump *clump : arena.props)
+                    drawn = RpClumpRender(clump) != nullptr && drawn;
+                RwCameraEndUpdate(camera);
+            }
+        }
+        state.PauseTiming();
+        if (!arena.whole || !drawn)
+            state.SkipWithError("the arena did not load or draw");
+        instanced = 0;
+        if (arena.world)
+            RpWorldForAllWorldSectors(
+                arena.world,
+                [](RpWorldSector *sector, void *count) {
+                    *static_cast<int *>(count) += sector->repEntry ? 1 : 0;
+                    return sector;
+                },
+                &instanced);
+        if (arena.world)
+            RpWorldRemoveCamera(arena.world, camera);
+        arena.Destroy();
+        state.ResumeTiming();
+    }
+    DestroyCamera(camera);
+    state.counters["sectors_drawn"] = instanced;
+}
+BENCHMARK(BM_ArenaFirstFrame)->Unit(benchmark::kMillisecond);
 
 // The geometry alone: the world and the props built from their files (textures named, not
 // read), against reading those five files' bytes.
