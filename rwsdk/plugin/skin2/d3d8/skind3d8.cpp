@@ -9,8 +9,6 @@
  * scales an axis's squared length outside 0.9 to 1.1. */
 #include "skind3d8.h"
 
-#include <cmath>
-
 #include "d3d8nodes.h"
 #include "rwd3d8.h"
 

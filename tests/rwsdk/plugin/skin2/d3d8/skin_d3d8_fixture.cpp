@@ -51,11 +51,6 @@ void SkinD3D8Test::BeforeStop()
     WorldD3D8Test::BeforeStop();
 }
 
-void SkinD3D8Test::TearDown()
-{
-    WorldD3D8Test::TearDown();
-}
-
 RpGeometry *SkinD3D8Test::MakeGeometry(const SkinShape &shape, RpSkin *skin)
 {
     const RwUInt32 format = shape.flags | (static_cast<RwUInt32>(shape.texCoordSets) << 16);

@@ -41,7 +41,6 @@ struct SkinShape
 class SkinD3D8Test : public WorldD3D8Test
 {
   protected:
-    void TearDown() override;
     void BeforeStop() override;
 
     // Starts on the profile (arena 0: entries are plain allocations the memory table can fail).
