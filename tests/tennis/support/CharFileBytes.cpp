@@ -63,12 +63,13 @@ std::vector<uint8_t> ModelBytes(int hierarchyNodes, const char *textureName, int
         std::vector<RwUInt32> flags((size_t)hierarchyNodes, 0);
         for (int i = 0; i < hierarchyNodes; i++)
             ids[(size_t)i] = 1000 + i;
-        // A flat skeleton: every bone but the last pushes, so all hang off the root.
-        for (int i = 0; i + 1 < hierarchyNodes; i++)
-            flags[(size_t)i] = rpHANIMPUSHPARENTMATRIX;
+        // A flat skeleton: the root, then leaves below it; every leaf but the last keeps
+        // the root's matrix for its next sibling.
+        for (int i = 1; i + 1 < hierarchyNodes; i++)
+            flags[(size_t)i] = rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX;
         if (hierarchyNodes > 1)
             flags[(size_t)hierarchyNodes - 1] = rpHANIMPOPPARENTMATRIX;
-        RpHAnimHierarchy *h = RpHAnimHierarchyCreate(hierarchyNodes, flags.data(), ids.data(), 0, 36);
+        RpHAnimHierarchy *h = RpHAnimHierarchyCreate(hierarchyNodes, flags.data(), ids.data(), 0, (RwInt32)sizeof(RpHAnimStdInterpFrame));
         RpHAnimFrameSetHierarchy(bones, h);
         RpHAnimFrameSetID(bones, 1000);
     }
