@@ -7,18 +7,13 @@
 //
 // Usage: skin_gl_view [picture.png] [minimal]   (default: skinned-characters.png; "minimal" picks
 // the adapter without hardware transform and lighting)
-#include <SDL.h>
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "d3d8_gl.h"
 #include "d3d8_testctl.h"
-#include "d3d8device.h"
-#include "rwd3d8.h"
+#include "gl_view.h"
 #include "skin_gl_scene.h"
 #include "win32.h"
 
@@ -30,70 +25,6 @@ namespace
 constexpr RwInt32 kWidth = 400;
 constexpr RwInt32 kHeight = 120;
 constexpr int kTimes = 5;
-
-bool WritePng(const char *path, int width, int height, const std::vector<RwUInt8> &rgb)
-{
-    FILE *file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
-}
-
-// The back buffer as RGB bytes, row by row.
-std::vector<RwUInt8> ReadBackBuffer(void)
-{
-    std::vector<RwUInt8> rgb;
-    D3DSURFACE_DESC desc{};
-    _RwD3D8RenderSurface->GetDesc(&desc);
-    IDirect3DSurface8 *copy = nullptr;
-    if (FAILED(_RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)))
-        return rgb;
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(_RwD3DDevice->CopyRects(_RwD3D8RenderSurface, nullptr, 0, copy, nullptr)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        for (UINT y = 0; y < static_cast<UINT>(kHeight); y++)
-        {
-            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * static_cast<UINT>(locked.Pitch);
-            for (UINT x = 0; x < static_cast<UINT>(kWidth); x++)
-            {
-                RwUInt32 pixel;
-                if (desc.Format == D3DFMT_R5G6B5)
-                {
-                    const WORD p = reinterpret_cast<const WORD *>(row)[x];
-                    pixel = ((p >> 11) * 255u / 31u) << 16 | (((p >> 5) & 63u) * 255u / 63u) << 8 | (p & 31u) * 255u / 31u;
-                }
-                else
-                {
-                    pixel = reinterpret_cast<const RwUInt32 *>(row)[x];
-                }
-                rgb.push_back(static_cast<RwUInt8>(pixel >> 16));
-                rgb.push_back(static_cast<RwUInt8>(pixel >> 8));
-                rgb.push_back(static_cast<RwUInt8>(pixel));
-            }
-        }
-        copy->UnlockRect();
-    }
-    copy->Release();
-    return rgb;
-}
 
 // The joints' angles at time t (seconds) of the two-second curl, one way and then the other.
 std::vector<RwReal> Curl(RwReal t)
@@ -168,8 +99,8 @@ bool Draw(const char *output)
             drawn = RpAtomicRender(atomic) != nullptr && drawn;
         RwCameraEndUpdate(camera);
     }
-    const std::vector<RwUInt8> rgb = ReadBackBuffer();
-    drawn = drawn && rgb.size() == static_cast<size_t>(kWidth) * kHeight * 3 && WritePng(output, kWidth, kHeight, rgb);
+    std::vector<RwUInt8> rgb(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+    drawn = drawn && GLViewReadBack(rgb, kWidth, kHeight, kWidth, 0) && GLViewWritePng(output, kWidth, kHeight, rgb);
 
     for (RpAtomic *atomic : atomics)
         RpAtomicDestroy(atomic);
@@ -201,14 +132,7 @@ bool Draw(const char *output)
 int main(int argc, char **argv)
 {
     const char *output = argc > 1 ? argv[1] : "skinned-characters.png";
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    {
-        std::fprintf(stderr, "skin_gl_view: SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    // Kept open until exit so that SDL never unloads the OpenGL driver (see d3d8_gl_view).
-    SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!D3D8UseOpenGL(TRUE))
+    if (!GLViewUseOpenGL("skin_gl_view"))
         return 1;
     if (argc > 2 && std::strcmp(argv[2], "minimal") == 0)
         D3D8TestUseProfile(D3D8TEST_PROFILE_MINIMAL);
@@ -218,14 +142,7 @@ int main(int argc, char **argv)
     if (!ok)
         std::fprintf(stderr, "skin_gl_view: the engine did not start\n");
     ok = ok && Draw(output);
-    if (RwEngineInstance)
-    {
-        if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)
-            RwEngineStop();
-        if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED)
-            RwEngineClose();
-        RwEngineTerminate();
-    }
+    GLViewEngineShutdown();
     Win32WindowDestroy(window);
     if (!ok)
         std::fprintf(stderr, "skin_gl_view: the figure could not be drawn\n");
