@@ -234,6 +234,9 @@ RpPrtStdEmitter *RpPrtStdEmitterSetPClass(RpPrtStdEmitter *emt, RpPrtStdPClass *
 {
     RWAPIFUNCTION();
     RWASSERTRETM(emt, "emt", nullptr);
+    /* The new class is held before the old one is released: they may be the same. */
+    if (pClass)
+        pClass->refCount++;
     if (emt->prtClass)
     {
         RpPrtStdEmitterDestroyParticleBatch(emt);
@@ -241,8 +244,6 @@ RpPrtStdEmitter *RpPrtStdEmitterSetPClass(RpPrtStdEmitter *emt, RpPrtStdPClass *
     }
     emt->prtClass = pClass;
     emt->prtPerBatch = prtPerBatch;
-    if (pClass)
-        pClass->refCount++;
     return emt;
 }
 
