@@ -254,7 +254,10 @@ int CGameSaves::LoadGameSave(int which, int slot)
     bool opened;
     if (!ReadSave(path, state, &opened))
         return -1;
-    GetGameSavesHost().LoadWorldGroupTournament(state);
+    if (!GetGameSavesHost().LoadWorldGroupTournament(state)) {
+        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - %s refused\n", fileName);
+        return -1;
+    }
     return 1;
 }
 

@@ -67,8 +67,9 @@ public:
             state[i] = 0;
     }
     // Applies a saved state. The bytes come from the user's disk, unchecked:
-    // the loader validates every index and count it takes from them.
-    virtual void LoadWorldGroupTournament(const unsigned char *) {}
+    // the loader validates every index and count it takes from them, and
+    // returns false (the state in play unchanged) for a record it refuses.
+    virtual bool LoadWorldGroupTournament(const unsigned char *) { return true; }
     // The display name of a saved state ("%s, %s%d": country, round prefix, tie).
     virtual void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *)
     {

@@ -65,10 +65,11 @@ public:
         snprintf(name, nameSize, "unused");
         std::copy(m_State.begin(), m_State.end(), state);
     }
-    void LoadWorldGroupTournament(const unsigned char *state) override
+    bool LoadWorldGroupTournament(const unsigned char *state) override
     {
         m_Directories.push_back(Cwd());
         m_Loaded.assign(state, state + TOURNAMENT_SAVE_SIZE);
+        return true;
     }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
     {

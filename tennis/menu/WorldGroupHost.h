@@ -1,0 +1,56 @@
+// IWorldGroupHost: what the national-team cup needs of the match rules and the
+// application, which are built on top of the menus. The application installs
+// its implementation; until then the do-nothing host answers (sets per match
+// and games per set 0, no set records) and the match start fields nobody.
+#pragma once
+
+struct SPlayerInfoView {
+    const char *m_Name;
+    const char *m_HomeTown;
+    int m_Year;
+    int m_HeightInches;
+    int m_ServeSpeedMph;
+};
+
+class IWorldGroupHost {
+public:
+    virtual ~IWorldGroupHost() = default;
+
+    // The match rules of the game state; the setters also write the menu
+    // variables SETSPERMATCH and GAMESPERSET.
+    virtual int GetSetsPerMatch() { return 0; }
+    virtual int GetGamesPerSet() { return 0; }
+    virtual void SetSetsPerMatch(int) {}
+    virtual void SetGamesPerSet(int) {}
+    // Games of team 0 and team 1 in set 'set' of the last match; false (and
+    // 0, 0) for a set the score does not hold.
+    virtual bool GetSetRecord(int /*set*/, int *games0, int *games1)
+    {
+        *games0 = *games1 = 0;
+        return false;
+    }
+    virtual void SetTeamDisplayName(int, const char *, const char *) {}
+    // Metric units for the player facts.
+    virtual bool IsMetric() { return true; }
+
+    // The application: who plays (pad, court position) for each of four
+    // players, the roster entry of each model slot, and a roster record
+    // (false for none).
+    virtual void SetGamePlayers(const int (*)[2]) {}
+    virtual void SetPlayerModel(int, int) {}
+    virtual bool GetPlayerInfo(int, SPlayerInfoView *) { return false; }
+    // A name shortened to fit 'width' in font 7 (the default keeps it).
+    virtual void ShortenNameToWidth(const char *name, char *out, int size, float)
+    {
+        if (size <= 0)
+            return;
+        int i = 0;
+        for (; i < size - 1 && name[i]; i++)
+            out[i] = name[i];
+        out[i] = '\0';
+    }
+};
+
+// Installs the host (null puts the do-nothing host back).
+void SetWorldGroupHost(IWorldGroupHost *host);
+IWorldGroupHost &GetWorldGroupHost();

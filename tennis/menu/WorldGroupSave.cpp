@@ -1,0 +1,184 @@
+// The cup record in its saved form: written and read field by field, one
+// signed byte each. A saved record comes from the player's disk and may have
+// been edited, so every number that indexes a table is checked before any
+// of the record is taken.
+#include "WorldGroupTournament.h"
+
+#include "MenuDefine.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class CWriter {
+public:
+    explicit CWriter(unsigned char *data) : m_Data(data) {}
+    void Put(int8_t value) { m_Data[m_At++] = (unsigned char)value; }
+    size_t m_At = 0;
+
+private:
+    unsigned char *m_Data;
+};
+
+class CReader {
+public:
+    explicit CReader(const unsigned char *data) : m_Data(data) {}
+    int8_t Get() { return (int8_t)m_Data[m_At++]; }
+    size_t m_At = 0;
+
+private:
+    const unsigned char *m_Data;
+};
+
+const char *RoundPrefix(int tie)
+{
+    return tie < 8 ? "R1." : tie < 12 ? "QF." : tie < 14 ? "SF." : "F.";
+}
+
+bool InRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+// Why the record cannot be taken; null when it can.
+const char *Check(const SWorldGroupTournament &r, int *where)
+{
+    *where = -1;
+    if (!InRange(r.m_Country, 0, WORLD_GROUP_COUNTRIES - 1))
+        return "country";
+    if (!InRange(r.m_CurrentTie, 0, WORLD_GROUP_TIES))
+        return "current tie";
+    if (r.m_Round != WorldGroupRound(r.m_CurrentTie))
+        return "round";
+    for (int t = 0; t < WORLD_GROUP_TIES; t++) {
+        const SWorldGroupTie &tie = r.m_Ties[t];
+        *where = t;
+        for (int s = 0; s < 2; s++) {
+            if (!InRange(tie.m_Country[s], -1, WORLD_GROUP_COUNTRIES - 1))
+                return "tie country";
+            if (!InRange(tie.m_Rubbers[s], 0, WORLD_GROUP_RUBBERS))
+                return "rubbers won";
+        }
+        if (!InRange(tie.m_HomeSide, 0, 1))
+            return "home side";
+        if (!InRange(tie.m_Court, 0, WORLD_GROUP_COUNTRIES - 1))
+            return "court";
+        if (!InRange(tie.m_NextRubber, 0, WORLD_GROUP_RUBBERS))
+            return "next rubber";
+        for (const SWorldGroupRubber &rubber : tie.m_Rubber) {
+            for (int s = 0; s < 2; s++) {
+                if (rubber.m_Sets[s] < 0)
+                    return "set count";
+                for (int k = 0; k < WORLD_GROUP_SETS; k++) {
+                    if (rubber.m_Games[k][s] < 0)
+                        return "game count";
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void WriteWorldGroupRecord(const SWorldGroupTournament &r, unsigned char *data)
+{
+    CWriter out(data);
+    out.Put(r.m_Country);
+    out.Put(r.m_CurrentTie);
+    out.Put(r.m_Round);
+    out.Put(r.m_Reserved);
+    for (const SWorldGroupTie &tie : r.m_Ties) {
+        out.Put(tie.m_Country[0]);
+        out.Put(tie.m_Country[1]);
+        out.Put(tie.m_HomeSide);
+        out.Put(tie.m_Court);
+        out.Put(tie.m_NextRubber);
+        for (int8_t b : tie.m_Reserved)
+            out.Put(b);
+        out.Put(tie.m_Rubbers[0]);
+        out.Put(tie.m_Rubbers[1]);
+        for (const SWorldGroupRubber &rubber : tie.m_Rubber) {
+            out.Put(rubber.m_Sets[0]);
+            out.Put(rubber.m_Sets[1]);
+            for (int s = 0; s < WORLD_GROUP_SETS; s++) {
+                out.Put(rubber.m_Games[s][0]);
+                out.Put(rubber.m_Games[s][1]);
+            }
+            out.Put(rubber.m_Reserved);
+        }
+    }
+}
+
+bool ReadWorldGroupRecord(const unsigned char *data, SWorldGroupTournament *result)
+{
+    SWorldGroupTournament r;
+    CReader in(data);
+    r.m_Country = in.Get();
+    r.m_CurrentTie = in.Get();
+    r.m_Round = in.Get();
+    r.m_Reserved = in.Get();
+    for (SWorldGroupTie &tie : r.m_Ties) {
+        tie.m_Country[0] = in.Get();
+        tie.m_Country[1] = in.Get();
+        tie.m_HomeSide = in.Get();
+        tie.m_Court = in.Get();
+        tie.m_NextRubber = in.Get();
+        for (int8_t &b : tie.m_Reserved)
+            b = in.Get();
+        tie.m_Rubbers[0] = in.Get();
+        tie.m_Rubbers[1] = in.Get();
+        for (SWorldGroupRubber &rubber : tie.m_Rubber) {
+            rubber.m_Sets[0] = in.Get();
+            rubber.m_Sets[1] = in.Get();
+            for (int s = 0; s < WORLD_GROUP_SETS; s++) {
+                rubber.m_Games[s][0] = in.Get();
+                rubber.m_Games[s][1] = in.Get();
+            }
+            rubber.m_Reserved = in.Get();
+        }
+    }
+    int where;
+    if (const char *fault = Check(r, &where)) {
+        Trace(0, TRACE_MENUS, "WorldGroupTournament: save refused, %s out of range (tie %d)\n", fault, where);
+        return false;
+    }
+    *result = r;
+    return true;
+}
+
+void SaveWorldGroupTournament(char *name, size_t nameSize, unsigned char *data)
+{
+    const SWorldGroupTournament &r = *GetWorldGroupTournament();
+    if (name && nameSize > 0)
+        snprintf(name, nameSize, "%s, %s%d", GetWorldGroupShortName(r.m_Country), RoundPrefix(r.m_CurrentTie),
+                 r.m_CurrentTie);
+    WriteWorldGroupRecord(r, data);
+}
+
+void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *data)
+{
+    if (!name || nameSize == 0)
+        return;
+    int country = (int8_t)data[0];
+    int tie = (int8_t)data[1];
+    const char *shortName = "";
+    // The saved bytes are the player's: a country outside the table has no name.
+    if (country >= 0 && country < WORLD_GROUP_COUNTRIES) {
+        char define[32];
+        snprintf(define, sizeof define, "SCOUNTRY%d", country + 1);
+        const CMenuDefine *d = GetDefine(define);
+        shortName = d && d->GetText() ? d->GetText() : "";
+    }
+    snprintf(name, nameSize, "%s, %s%d", shortName, RoundPrefix(tie), tie);
+}
+
+bool LoadWorldGroupTournament(const unsigned char *data)
+{
+    if (!ReadWorldGroupRecord(data, GetWorldGroupTournament()))
+        return false;
+    SetWorldGroupStarted(true);
+    return true;
+}

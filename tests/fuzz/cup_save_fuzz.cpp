@@ -1,0 +1,99 @@
+// Fuzz target for a national-team cup save: the first 1,129 bytes of the
+// input are the saved record (shorter inputs are refused as the saves
+// container refuses them); the bytes after it are the games of the matches
+// the person plays. A refused record must leave the cup in play as it was;
+// an accepted one is played to the end (computer ties simulated, the
+// person's rubbers played, skipped, or started and recorded through the
+// current-tie screen), its numbers that index tables staying in range.
+#include "FakeWorldGroupHost.h"
+#include "GameRand.h"
+#include "MenuScriptHandler.h"
+#include "WorldGroupTournament.h"
+#include "trace.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void Quiet(const char *) {}
+
+struct Results {
+    const uint8_t *m_Data;
+    size_t m_Size;
+    size_t m_At = 0;
+    int Next() { return m_At < m_Size ? m_Data[m_At++] : 0; }
+};
+
+std::vector<unsigned char> Bytes()
+{
+    std::vector<unsigned char> bytes(WORLD_GROUP_RECORD_SIZE);
+    WriteWorldGroupRecord(*GetWorldGroupTournament(), bytes.data());
+    return bytes;
+}
+
+void CheckStillValid()
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    if (cup.m_CurrentTie < 0 || cup.m_CurrentTie > WORLD_GROUP_TIES || cup.m_Round != WorldGroupRound(cup.m_CurrentTie))
+        abort();
+    for (const SWorldGroupTie &tie : cup.m_Ties) {
+        if (tie.m_NextRubber < 0 || tie.m_NextRubber > WORLD_GROUP_RUBBERS || tie.m_Court < 0 ||
+            tie.m_Court >= WORLD_GROUP_COUNTRIES || tie.m_Country[0] < -1 || tie.m_Country[0] >= WORLD_GROUP_COUNTRIES ||
+            tie.m_Country[1] < -1 || tie.m_Country[1] >= WORLD_GROUP_COUNTRIES)
+            abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SetTraceDebugOutput(Quiet);
+    if (size < WORLD_GROUP_RECORD_SIZE)
+        return 0;
+    FakeWorldGroupHost host;
+    SetWorldGroupHost(&host);
+    ClearWorldGroupTournament();
+    GameSrand(1);
+    StartWorldGroupTournament(3);
+    std::vector<unsigned char> before = Bytes();
+    std::vector<unsigned char> save(data, data + WORLD_GROUP_RECORD_SIZE);
+    SetWorldGroupStarted(false);
+    if (!LoadWorldGroupTournament(save.data())) {
+        if (Bytes() != before || IsWorldGroupStarted())
+            abort();
+        SetWorldGroupHost(nullptr);
+        return 0;
+    }
+    if (Bytes() != save)
+        abort();
+    char name[64];
+    GetWorldGroupSaveDisplayName(name, sizeof name, save.data());
+    Results results{data + WORLD_GROUP_RECORD_SIZE, size - WORLD_GROUP_RECORD_SIZE};
+    // Every step moves a tie or a rubber on, so this many steps end any cup.
+    for (int step = 0; step < 200 && GetWorldGroupTournament()->m_CurrentTie < WORLD_GROUP_TIES; step++) {
+        if (SimulateNextWorldGroupTie())
+            continue;
+        int how = results.Next() % 3;
+        if (how == 0) {
+            SkipWorldGroupRubber();
+        } else {
+            host.m_Sets.clear();
+            for (int s = 0; s < 5; s++)
+                host.m_Sets.push_back({results.Next() % 9, results.Next() % 9});
+            SetWorldGroupMatchInProgress(true);
+            RecordWorldGroupRubber();
+        }
+        ChooseWorldGroupCourt();
+        CheckStillValid();
+    }
+    SimulateNextWorldGroupTie();
+    SaveWorldGroupTournament(name, sizeof name, save.data());
+    CheckStillValid();
+    SetWorldGroupHost(nullptr);
+    ClearWorldGroupTournament();
+    return 0;
+}
