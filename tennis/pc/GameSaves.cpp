@@ -255,7 +255,7 @@ int CGameSaves::LoadGameSave(int which, int slot)
     if (!ReadSave(path, state, &opened))
         return -1;
     if (!GetGameSavesHost().LoadWorldGroupTournament(state)) {
-        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - %s refused\n", fileName);
+        Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - %s refused\n", fileName);
         return -1;
     }
     return 1;

@@ -278,6 +278,17 @@ TEST_F(Saves, SaveThenLoadHandsTheSameBytesBack)
     EXPECT_TRUE(Contains("CGameSaves::LoadGameSave(which=0, saveslot=3)\n"));
 }
 
+TEST_F(Saves, RecordTheLoaderRefusesFailsTheLoadAndKeepsTheFile)
+{
+    std::filesystem::create_directory("Saves");
+    WriteFile(SaveFile(2), State(1, 1, TOURNAMENT_SAVE_SIZE));
+    std::vector<unsigned char> before = ReadFile(SaveFile(2));
+    m_Host.m_Accept = false;
+    EXPECT_EQ(-1, m_Saves.LoadGameSave(0, 2));
+    EXPECT_TRUE(Contains("valdrix2.sav refused"));
+    EXPECT_EQ(before, ReadFile(SaveFile(2)));
+}
+
 TEST_F(Saves, NoFolderOrNoSuchSlotFails)
 {
     EXPECT_EQ(-1, m_Saves.SaveGameSave(0, 1));

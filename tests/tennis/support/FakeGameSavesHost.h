@@ -69,7 +69,7 @@ public:
     {
         m_Directories.push_back(Cwd());
         m_Loaded.assign(state, state + TOURNAMENT_SAVE_SIZE);
-        return true;
+        return m_Accept;
     }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
     {
@@ -82,6 +82,7 @@ public:
     CPad m_Pads[4];
     std::vector<unsigned char> m_State;
     std::vector<unsigned char> m_Loaded;
+    bool m_Accept = true; // what the loader answers
     std::vector<std::string> m_Directories;
 
 private:
