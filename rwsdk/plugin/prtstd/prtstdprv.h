@@ -131,6 +131,10 @@ RpPrtStdEmitter *_rpPrtStdEmitterDestroyPTank(RpPrtStdEmitter *emt);
 /* Data blocks of a tank, in block order, of the kinds the standard callbacks use. */
 RwInt32 _rpPrtStdPTankBlockCount(RpAtomic *ptank);
 
-/* Atomic side. */
+/* Atomic side: the stream chunk (count word, then the emitter records) and the render callback. */
+RwStream *_rpPrtStdAtomicReadChunk(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32 size);
+RwStream *_rpPrtStdAtomicWriteChunk(RwStream *stream, RwInt32 length, const void *object, RwInt32 offset,
+                                    RwInt32 size);
+RwInt32 _rpPrtStdAtomicGetChunkSize(const void *object, RwInt32 offset, RwInt32 size);
 RpAtomic *_rpPrtStdAtomicRender(RpAtomic *atomic);
 RwInt32 _rpPrtStdStreamGetVersion(void);

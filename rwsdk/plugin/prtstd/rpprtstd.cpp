@@ -86,7 +86,9 @@ void *AtomicCopy(void *dst, const void *src, RwInt32, RwInt32)
     return dst;
 }
 
-RwStream *AtomicReadChunk(RwStream *stream, RwInt32 length, void *object, RwInt32, RwInt32)
+} // namespace
+
+RwStream *_rpPrtStdAtomicReadChunk(RwStream *stream, RwInt32 length, void *object, RwInt32, RwInt32)
 {
     RWFUNCTION();
     auto *atomic = static_cast<RpAtomic *>(object);
@@ -113,7 +115,7 @@ RwStream *AtomicReadChunk(RwStream *stream, RwInt32 length, void *object, RwInt3
     return result;
 }
 
-RwStream *AtomicWriteChunk(RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32)
+RwStream *_rpPrtStdAtomicWriteChunk(RwStream *stream, RwInt32, const void *object, RwInt32, RwInt32)
 {
     RWFUNCTION();
     auto *atomic = static_cast<RpAtomic *>(const_cast<void *>(object));
@@ -134,7 +136,7 @@ RwStream *AtomicWriteChunk(RwStream *stream, RwInt32, const void *object, RwInt3
     return ok ? stream : nullptr;
 }
 
-RwInt32 AtomicGetChunkSize(const void *object, RwInt32, RwInt32)
+RwInt32 _rpPrtStdAtomicGetChunkSize(const void *object, RwInt32, RwInt32)
 {
     auto *atomic = static_cast<RpAtomic *>(const_cast<void *>(object));
     RpPrtStdEmitter *head = *RPPRTSTDATOMICEXT(atomic);
@@ -144,8 +146,6 @@ RwInt32 AtomicGetChunkSize(const void *object, RwInt32, RwInt32)
     ForEach(head, [&](RpPrtStdEmitter *emt) { return _rpPrtStdEmitterStreamGetSize(atomic, emt, &size) != nullptr; });
     return size;
 }
-
-} // namespace
 
 /* ---- Global record ---- */
 
@@ -211,7 +211,8 @@ RwBool RpPrtStdPluginAttach(void)
     g.atomicOffset = RpAtomicRegisterPlugin(static_cast<RwInt32>(sizeof(RpPrtStdEmitter *)), rwID_PRTSTDPLUGIN,
                                             AtomicCtor, AtomicDtor, AtomicCopy);
     g.atomicStreamResult =
-        RpAtomicRegisterPluginStream(rwID_PRTSTDPLUGIN, AtomicReadChunk, AtomicWriteChunk, AtomicGetChunkSize);
+        RpAtomicRegisterPluginStream(rwID_PRTSTDPLUGIN, _rpPrtStdAtomicReadChunk, _rpPrtStdAtomicWriteChunk,
+                                     _rpPrtStdAtomicGetChunkSize);
     return g.engineOffset >= 0 && g.atomicOffset >= 0 && g.atomicStreamResult >= 0;
 }
 
@@ -382,24 +383,41 @@ RwStream *RpPrtStdGlobalDataStreamRead(RwStream *stream)
     if (!RwStreamReadInt32(stream, &version, sizeof(version)))
         return nullptr;
     rpPrtStdGlobals.streamVersion = version;
+    RpPrtStdGlobals &g = rpPrtStdGlobals;
     for (int kind = 0; kind < 3; kind++)
     {
         RwInt32 n = 0;
         if (!RwStreamReadInt32(stream, &n, sizeof(n)))
             return nullptr;
+        /* Members are written newest first and each read joins as the newest: into an empty
+         * registry, the first one read becomes the designated member again, so the registry
+         * writes back as it was read. */
+        const bool empty = kind == 0 ? !g.propTabList : kind == 1 ? !g.pClassList : !g.eClassList;
+        void *first = nullptr;
         for (RwInt32 i = 0; i < n; i++)
         {
             RwUInt32 length = 0;
             if (!RwStreamFindChunk(stream, rwID_PRTSYSTEMDATA, &length, nullptr))
                 return nullptr;
-            bool ok = false;
+            void *member = nullptr;
             if (kind == 0)
-                ok = _rpPrtStdPropTabStreamRead(stream, length) != nullptr;
+                member = _rpPrtStdPropTabStreamRead(stream, length);
             else if (length == 8)
-                ok = kind == 1 ? RpPrtStdPClassStreamRead(stream) != nullptr
-                               : RpPrtStdEClassStreamRead(stream) != nullptr;
-            if (!ok)
+                member = kind == 1 ? static_cast<void *>(RpPrtStdPClassStreamRead(stream))
+                                   : static_cast<void *>(RpPrtStdEClassStreamRead(stream));
+            if (!member)
                 return nullptr;
+            if (!first)
+                first = member;
+        }
+        if (empty && first)
+        {
+            if (kind == 0)
+                g.propTabList = static_cast<RpPrtStdPropTab *>(first);
+            else if (kind == 1)
+                g.pClassList = static_cast<RpPrtStdPClass *>(first);
+            else
+                g.eClassList = static_cast<RpPrtStdEClass *>(first);
         }
     }
     return stream;
