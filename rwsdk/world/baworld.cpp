@@ -259,10 +259,7 @@ RpWorld *RpWorldForAllClumps(RpWorld *world, RpClumpCallBack callback, void *dat
     return world;
 }
 
-namespace
-{
-
-bool ForAllLightsIn(RwLinkList *list, RpLightCallBack callback, void *data)
+bool _rpWorldForAllListedLights(RwLinkList *list, RpLightCallBack callback, void *data)
 {
     RwLLLink *end = rwLinkListGetTerminator(list);
     for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != end;)
@@ -275,15 +272,13 @@ bool ForAllLightsIn(RwLinkList *list, RpLightCallBack callback, void *data)
     return true;
 }
 
-} // namespace
-
 RpWorld *RpWorldForAllLights(RpWorld *world, RpLightCallBack callback, void *data)
 {
     RWAPIFUNCTION();
     RPWORLDCHECK(world, nullptr);
     RWASSERTRET(callback, world);
-    if (ForAllLightsIn(&world->directionalLightList, callback, data))
-        ForAllLightsIn(&world->lightList, callback, data);
+    if (_rpWorldForAllListedLights(&world->directionalLightList, callback, data))
+        _rpWorldForAllListedLights(&world->lightList, callback, data);
     return world;
 }
 

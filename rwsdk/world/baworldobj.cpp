@@ -330,16 +330,19 @@ void LinkAfter(RwLLLink *link, RwLLLink *marker)
     link->next = marker;
 }
 
-/* False when the callback stopped the walk. */
-bool ForAllTiedAtomics(RwLinkList *list, RpAtomicCallBack callback, void *data)
+/* Calls callback on each object tied into a sector list until it gives null; a marker tie linked
+ * after the current entry keeps the walk's place, so the callback may remove or re-tie the object
+ * it was given. False when the callback stopped the walk. */
+template <typename Tie, typename Object>
+bool ForAllTied(RwLinkList *list, Object *Tie::*object, Object *(*callback)(Object *, void *), void *data)
 {
-    RpTie marker = {};
+    Tie marker = {};
     RwLLLink *end = rwLinkListGetTerminator(list);
     for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != end;)
     {
-        RpAtomic *atomic = rwLLLinkGetData(link, RpTie, inSectorLink)->atomic;
+        Object *tied = rwLLLinkGetData(link, Tie, inSectorLink)->*object;
         LinkAfter(link, &marker.inSectorLink);
-        if (atomic && !callback(atomic, data))
+        if (tied && !callback(tied, data))
         {
             rwLinkListRemoveLLLink(&marker.inSectorLink);
             return false;
@@ -348,40 +351,16 @@ bool ForAllTiedAtomics(RwLinkList *list, RpAtomicCallBack callback, void *data)
         rwLinkListRemoveLLLink(&marker.inSectorLink);
     }
     return true;
+}
+
+bool ForAllTiedAtomics(RwLinkList *list, RpAtomicCallBack callback, void *data)
+{
+    return ForAllTied(list, &RpTie::atomic, callback, data);
 }
 
 bool ForAllTiedLights(RwLinkList *list, RpLightCallBack callback, void *data)
 {
-    RpLightTie marker = {};
-    RwLLLink *end = rwLinkListGetTerminator(list);
-    for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != end;)
-    {
-        RpLight *light = rwLLLinkGetData(link, RpLightTie, inSectorLink)->light;
-        LinkAfter(link, &marker.inSectorLink);
-        if (light && !callback(light, data))
-        {
-            rwLinkListRemoveLLLink(&marker.inSectorLink);
-            return false;
-        }
-        link = rwLLLinkGetNext(&marker.inSectorLink);
-        rwLinkListRemoveLLLink(&marker.inSectorLink);
-    }
-    return true;
-}
-
-/* The lights of a world list; the next link is read before the callback, so it may remove the
- * light it is given. */
-bool ForAllListedLights(RwLinkList *list, RpLightCallBack callback, void *data)
-{
-    RwLLLink *end = rwLinkListGetTerminator(list);
-    for (RwLLLink *link = rwLinkListGetFirstLLLink(list); link != end;)
-    {
-        RwLLLink *next = rwLLLinkGetNext(link);
-        if (!callback(rwLLLinkGetData(link, RpLight, inWorldLink), data))
-            return false;
-        link = next;
-    }
-    return true;
+    return ForAllTied(list, &RpLightTie::light, callback, data);
 }
 
 } // namespace
@@ -716,7 +695,7 @@ RpWorldSector *RpWorldSectorForAllLights(RpWorldSector *sector, RpLightCallBack 
     if (!ForAllTiedLights(&sector->lightsInWorldSector, callback, data))
         return sector;
     if (RpWorld *world = RpWorldSectorGetWorld(sector))
-        ForAllListedLights(&world->directionalLightList, callback, data);
+        _rpWorldForAllListedLights(&world->directionalLightList, callback, data);
     return sector;
 }
 
@@ -726,7 +705,7 @@ RwBool _rpWorldForAllGlobalLights(RpLightCallBack callback, void *data)
     RWASSERTRET(callback, TRUE);
     auto *world = static_cast<RpWorld *>(RWSRCGLOBAL(curWorld));
     RWASSERTRETM(world, "RWSRCGLOBAL(curWorld)", TRUE);
-    ForAllListedLights(&world->directionalLightList, callback, data);
+    _rpWorldForAllListedLights(&world->directionalLightList, callback, data);
     return TRUE;
 }
 

@@ -137,6 +137,10 @@ struct rpWorldGlobals
 // stops there, giving FALSE; TRUE otherwise (whether or not visit stopped it).
 RwBool _rpWorldWalkLeaves(RpSector *root, bool (*visit)(RpWorldSector *sector, void *data), void *data);
 
+// Calls callback on the lights of one of a world's light lists until it gives null; the next link
+// is read before the callback, so it may remove the light it is given. False when it stopped.
+bool _rpWorldForAllListedLights(RwLinkList *list, RpLightCallBack callback, void *data);
+
 // --- World objects ---
 extern RwModuleInfo _rpWorldObjModule;
 
