@@ -87,9 +87,11 @@ RpPrtStdParticleBatch *RpPrtStdParticleBatchCreate(RpPrtStdPClass *pClass, RwInt
     RWAPIFUNCTION();
     RWASSERTRETM(pClass, "pClass", nullptr);
     RWASSERTRETM(prtCount > 0, "prtCount > 0", nullptr);
+    RWASSERTRETM(pClass->objSize > 0, "pClass->objSize > 0", nullptr);
+    /* Sized in 64 bits; a block beyond what the engine's error reports can count is refused. */
     const size_t bytes =
         sizeof(RpPrtStdParticleBatch) + static_cast<size_t>(prtCount) * static_cast<size_t>(pClass->objSize);
-    auto *batch = static_cast<RpPrtStdParticleBatch *>(RwMalloc(bytes));
+    auto *batch = bytes <= 0x7FFFFFFF ? static_cast<RpPrtStdParticleBatch *>(RwMalloc(bytes)) : nullptr;
     if (!batch)
     {
         RWERROR(E_RW_NOMEM, static_cast<RwInt32>(bytes > 0x7FFFFFFF ? 0x7FFFFFFF : bytes));

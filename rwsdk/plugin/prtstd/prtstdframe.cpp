@@ -6,6 +6,7 @@
  * the stored reciprocal, so no particle costs a division per frame. Parts of
  * a particle or a tank entry that the emitter gives no range for start from
  * the emitter's constants with no change over life. */
+#include <cmath>
 #include <cstring>
 
 #include "prtstdprv.h"
@@ -57,8 +58,27 @@ RwReal WrapAngle(RwReal rot)
     return rot;
 }
 
-/* Integer part, low 8 bits kept. */
-RwUInt8 ColourByte(RwReal value) { return static_cast<RwUInt8>(static_cast<RwInt64>(value) & 0xFF); }
+/* Integer part, low 8 bits kept (so 256.7 wraps to 0); the remainder keeps values beyond the
+ * integers defined, and what is not a number gives 0. */
+RwUInt8 ColourByte(RwReal value)
+{
+    const RwReal rest = std::fmod(value, 256.0f);
+    if (!(rest == rest))
+        return 0;
+    return static_cast<RwUInt8>(static_cast<RwInt32>(rest) & 0xFF);
+}
+
+/* The integer part held to the int32 range; 0 for what is not a number. */
+RwInt32 TruncToInt32(RwReal value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return 0x7FFFFFFF;
+    if (value <= -2147483648.0f)
+        return static_cast<RwInt32>(0x80000000u);
+    return static_cast<RwInt32>(value);
+}
 
 RwReal Dist2(const RwV3d &a, const RwV3d &b)
 {
@@ -335,18 +355,19 @@ RpPrtStdEmitter *RpPrtStdEmitterStdEmitCB(RpAtomic *, RpPrtStdEmitter *emt, void
 
     RwUInt32 seed = e.s->seed;
     const RwReal r = _rpPrtStdRand(&seed);
-    RwInt32 n = e.s->emtCount + static_cast<RwInt32>(r * static_cast<RwReal>(e.s->emtCountBias));
+    RwInt64 count = static_cast<RwInt64>(e.s->emtCount) + TruncToInt32(r * static_cast<RwReal>(e.s->emtCountBias));
     if (e.tank)
     {
         /* Room left in the tank: it may still hold particles of batches already dropped. */
         const RwInt32 used = emt->prtCount > e.tank->prtCount ? emt->prtCount : e.tank->prtCount;
-        if (n > e.tank->maxPrt - used)
-            n = e.tank->maxPrt - used;
+        if (count > static_cast<RwInt64>(e.tank->maxPrt) - used)
+            count = static_cast<RwInt64>(e.tank->maxPrt) - used;
     }
-    if (n <= 0)
+    if (count <= 0)
         return emt;
+    RwInt32 n = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<RwInt32>(count);
     RpPrtStdParticleBatch *batch = emt->activeBatches;
-    if (!batch || batch->prtCount + n > batch->capacity)
+    if (!batch || static_cast<RwInt64>(batch->prtCount) + n > batch->capacity)
     {
         batch = RpPrtStdEmitterNewParticleBatch(emt);
         if (!batch)
