@@ -150,9 +150,14 @@ public:
     uint16_t GetFlags() const { return m_Flags; }
     void SetFont(int font) { m_Font = (uint8_t)font; }
     int GetFont() const { return m_Font; }
+    int GetFontStyle() const { return m_FontStyle; }
+    // The temp value a recipe's SETV1 leaves for its OBJTEMP.
+    void SetTemp(int value) { m_Temp = value; }
+    int GetTemp() const { return m_Temp; }
     void SetTexDictionarySlot(int slot) { m_TexDictionarySlot = (int16_t)slot; }
     int GetTexDictionarySlot() const { return m_TexDictionarySlot; }
     void SetRenderRecipe(IMenuRenderRecipe *recipe) { m_RenderRecipe = recipe; }
+    IMenuRenderRecipe *GetRenderRecipe() const { return m_RenderRecipe; }
     int GetWobbleDirection() const { return m_WobbleDirection; }
     int GetWobbleDisplacement() const { return m_WobbleDisplacement; }
     int GetWobbleVelocity() const { return m_WobbleVelocity; }

@@ -6,6 +6,7 @@
 #include "MenuCommandList.h"
 #include "MenuEffects.h"
 #include "MenuKeywords.h"
+#include "MenuRenderComponent.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
 #include "trace.h"
@@ -167,11 +168,12 @@ void CMenuContainer::BuildObject(const char *text, int &position)
     ReadArgWord(text, position, name, sizeof name);
     ReadArgLine(text, position, rest, sizeof rest);
     CMenuScriptHandler *handler = dynamic_cast<CMenuScriptHandler *>(GetRoot());
-    bool recipe = handler != nullptr && handler->FindComponentRecipe(type) != nullptr;
-    CMenuComponent *child = new CMenuComponent(recipe ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
+    CMenuRenderComponent *recipe = handler != nullptr ? handler->FindComponentRecipe(type) : nullptr;
+    CMenuComponent *child = new CMenuComponent(recipe != nullptr ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
     if (child == nullptr)
         return;
-    child->SetType(recipe ? 1 : LookupObjectType(type));
+    child->SetType(recipe != nullptr ? 1 : LookupObjectType(type));
+    child->SetRenderRecipe(recipe);
     if (!child->SetName(name)) {
         delete child;
         return;

@@ -17,6 +17,7 @@
 #include "MenuEffectState.h"
 #include "MenuInput.h"
 #include "MenuKeywords.h"
+#include "MenuRenderComponent.h"
 #include "MenuScriptHandler.h"
 #include "MenuHost.h"
 #include "MenuSound.h"
@@ -205,7 +206,7 @@ const CNamedCommand s_NamedCommands[] = {
     {TOKEN_SETEFFECTONDELAY, "container", true}, {TOKEN_SETEFFECTONSPEED, "container", true},
     {TOKEN_SETEFFECTOFF, "container", true}, {TOKEN_SETEFFECTOFFDELAY, "container", true},
     {TOKEN_SETEFFECTOFFSPEED, "container", true}, {TOKEN_ACTIVATE, "container", true},
-    {TOKEN_CALL, nullptr, false},
+    {TOKEN_CALL, nullptr, false},           {TOKEN_SETRENDERCOMPONENT, "page", false},
 };
 
 const CNamedCommand *FindNamedCommand(int token)
@@ -283,6 +284,7 @@ int CMenuComponent::ExecuteNamedCommand(int token, const char *text, int &positi
     switch (token) {
     case TOKEN_SETTEXT:
     case TOKEN_SETIMAGE:
+    case TOKEN_SETRENDERCOMPONENT:
     case TOKEN_SETWOBBLE: quoted = ReadArgWord(text, position, word, sizeof word); break;
     case TOKEN_SETPOSITION:
     case TOKEN_SETFONT:
@@ -389,6 +391,14 @@ int CMenuComponent::ExecuteNamedCommand(int token, const char *text, int &positi
     }
     case TOKEN_ACTIVATE: target->OnActivate(); break;
     case TOKEN_CALL: target->OnCall(value); break;
+    case TOKEN_SETRENDERCOMPONENT: {
+        // Only objects made from a recipe change recipes.
+        CMenuScriptHandler *handler = GetHandler();
+        CMenuRenderComponent *recipe = handler != nullptr ? handler->FindComponentRecipe(word) : nullptr;
+        if (target->GetType() == 1 && recipe != nullptr)
+            target->SetRenderRecipe(recipe);
+        break;
+    }
     default: break;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "MenuDialog.h"
 #include "MenuEffects.h"
 #include "MenuPage.h"
+#include "MenuRenderComponent.h"
 #include "MenuKeywords.h"
 #include "MenuMemory.h"
 #include "MenuScriptSource.h"
@@ -24,7 +25,7 @@ CMenuScriptHandler::CMenuScriptHandler()
       m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Context(-1),
       m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
       m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
-      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_PadPressureUp(0),
+      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_PadPressureUp(0),
       m_PadPressureDown(0), m_Source(nullptr), m_LoadDepth(0), m_LoadCount(0)
 {
     SetScriptsDirectory("SCRIPTS");
@@ -240,19 +241,26 @@ bool CMenuScriptHandler::ParseLine()
     return true;
 }
 
-// The body of a COMPONENT recipe, passed over up to its ENDCOMPONENT until
-// the recipes are read.
-void CMenuScriptHandler::SkipComponentBody(const char *text, int &position)
+// COMPONENT name: the recipe is made and its body parsed at once. A body
+// whose block comment never ends takes the rest of the script with it; the
+// recipe is then dropped.
+void CMenuScriptHandler::ReadComponent(const char *text, int &position)
 {
-    char word[MENU_LINE_SIZE];
-    for (;;) {
-        int before = position;
-        ReadArgWord(text, position, word, sizeof word);
-        if (position == before && word[0] == '\0')
-            return;
-        if (strcmp(word, "ENDCOMPONENT") == 0)
-            return;
+    char name[MENU_NAME_SIZE];
+    ReadArgWord(text, position, name, sizeof name);
+    CMenuRenderComponent *recipe = new CMenuRenderComponent(this);
+    if (recipe == nullptr || !recipe->SetName(name)) {
+        delete recipe;
+        CMenuRenderComponent scratch(nullptr);
+        scratch.ParseComponent(text, position);
+        return;
     }
+    if (!recipe->ParseComponent(text, position)) {
+        Trace(0, TRACE_MENUS, "COMPONENT %s: a comment never ends, recipe dropped\n", name);
+        delete recipe;
+        return;
+    }
+    CMenuNode::Link(&m_Recipes, recipe);
 }
 
 void CMenuScriptHandler::Declare(int token, const char *text, int &position)
@@ -318,13 +326,9 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
         return 1;
     case TOKEN_END:
         return -1;
-    case TOKEN_COMPONENT: {
-        char recipe[MENU_NAME_SIZE];
-        ReadArgWord(text, position, recipe, sizeof recipe);
-        SkipComponentBody(text, position);
-        AddRecipe(recipe);
+    case TOKEN_COMPONENT:
+        ReadComponent(text, position);
         return 1;
-    }
     case TOKEN_LOADDEFINES:
         ReadArgWord(text, position, name, sizeof name);
         LoadDefinesFile(name);
@@ -384,23 +388,20 @@ CMenuDialog *CMenuScriptHandler::FindDialog(const char *name) const
     return static_cast<CMenuDialog *>(FindBlock(m_Dialogs, name));
 }
 
-// Recipes are kept by name until their render lists are read; an object of a
-// recipe's type is drawn by it.
-void CMenuScriptHandler::AddRecipe(const char *name)
+CMenuRenderComponent *CMenuScriptHandler::CreateComponentRecipe(const char *name)
 {
-    if (name[0] == '\0' || FindComponentRecipe(name) != nullptr)
-        return;
-    CMenuNode *recipe = new CMenuNode(MENU_KIND_RECIPE);
+    CMenuRenderComponent *recipe = new CMenuRenderComponent(this);
     if (recipe == nullptr)
-        return;
+        return nullptr;
     if (!recipe->SetName(name)) {
         delete recipe;
-        return;
+        return nullptr;
     }
-    CMenuNode::Append(&m_Recipes, recipe);
+    CMenuNode::Link(&m_Recipes, recipe);
+    return recipe;
 }
 
-CMenuNode *CMenuScriptHandler::FindComponentRecipe(const char *name) const
+CMenuRenderComponent *CMenuScriptHandler::FindComponentRecipe(const char *name) const
 {
     if (name == nullptr || name[0] == '\0')
         return nullptr;
@@ -408,7 +409,7 @@ CMenuNode *CMenuScriptHandler::FindComponentRecipe(const char *name) const
     for (CMenuNode *recipe = m_Recipes; recipe != nullptr; recipe = recipe->GetNext()) {
         const char *recipeName = recipe->GetName();
         if (recipeName != nullptr && strlen(recipeName) == length && strcasecmp(recipeName, name) == 0)
-            return recipe;
+            return static_cast<CMenuRenderComponent *>(recipe);
     }
     return nullptr;
 }

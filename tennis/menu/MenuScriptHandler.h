@@ -27,6 +27,8 @@ class CMenuPage;
 class IMenuBindings;
 class IMenuHost;
 class IMenuInput;
+class IMenuOverlay;
+class CMenuRenderComponent;
 class IMenuScriptSource;
 class IMenuSound;
 
@@ -69,8 +71,11 @@ public:
     CMenuPage *FindPage(const char *name) const;
     CMenuDialog *FindDialog(const char *name) const;
     CMenuContainer *GetBlock() const { return m_Block; }
-    // COMPONENT recipes by name (any case); null for none.
-    CMenuNode *FindComponentRecipe(const char *name) const;
+    // COMPONENT recipes by name (any case, equal length); null for none.
+    CMenuRenderComponent *FindComponentRecipe(const char *name) const;
+    // A new recipe of that name, behind the head of the recipe list; null
+    // when out of memory.
+    CMenuRenderComponent *CreateComponentRecipe(const char *name);
 
     // Navigation. GotoMenu is false only for a missing page asked for from
     // inside a running switch; a missing page otherwise ends the flow (-1).
@@ -98,6 +103,9 @@ public:
     IMenuSound *GetSound() const { return m_Sound; }
     void SetHost(IMenuHost *host) { m_Host = host; }
     IMenuHost *GetHost() const { return m_Host; }
+    // What recipes and widgets draw through; null draws nothing.
+    void SetOverlay(IMenuOverlay *overlay) { m_Overlay = overlay; }
+    IMenuOverlay *GetOverlay() const { return m_Overlay; }
     int GetPadPressureUp() const { return m_PadPressureUp; }
     int GetPadPressureDown() const { return m_PadPressureDown; }
     void EnablePads(bool on) { m_PadsEnabled = on; }
@@ -144,9 +152,8 @@ private:
     // the failure message (naming the script and the handle) when it cannot.
     bool ReadScript(const char *name, const char *failure, char **buffer, int *length);
     void ParseAll(const char *name);
-    void SkipComponentBody(const char *text, int &position);
+    void ReadComponent(const char *text, int &position);
     void Declare(int token, const char *text, int &position);
-    void AddRecipe(const char *name);
 
     int m_StartParameter;     // the last page switch's parameter
     char *m_TextBuffer;       // script being read (owned by its loader), null between loads
@@ -155,7 +162,7 @@ private:
     CMenuContainer *m_Block;  // MENU or DIALOG being defined, not owned
     CMenuPage *m_Pages;       // owned list
     CMenuDialog *m_Dialogs;   // owned list
-    CMenuNode *m_Recipes;     // owned list of COMPONENT recipe names
+    CMenuNode *m_Recipes;     // owned list of CMenuRenderComponent
     int m_Context;            // last GotoMenu's context, never read
     CMenuPage *m_CurrentPage;   // not owned
     CMenuPage *m_LeavingPage;   // not owned
@@ -171,6 +178,7 @@ private:
     IMenuBindings *m_Bindings;  // not owned
     IMenuSound *m_Sound;      // not owned
     IMenuHost *m_Host;        // not owned
+    IMenuOverlay *m_Overlay;  // not owned
     int m_PadPressureUp;      // nothing sets them: 0
     int m_PadPressureDown;
     IMenuScriptSource *m_Source;  // not owned

@@ -151,9 +151,9 @@ TEST_F(MenuParserTest, PagesAndDialogsAreBlocks)
     EXPECT_STREQ(m_Handler.GetVariables()->GetName(), "GLOBAL");
 }
 
-TEST_F(MenuParserTest, ComponentRecipeBodyIsPassedOver)
+TEST_F(MenuParserTest, ComponentRecipeBodyIsReadByTheRecipe)
 {
-    ASSERT_TRUE(Load("COMPONENT Box\n  SETQUAD 0 0 1 1\n  DRAW\nENDCOMPONENT\nSDEFINE A yes\n"));
+    ASSERT_TRUE(Load("COMPONENT Box\n  SETX1 0\n  DRAWQUAD\nENDCOMPONENT\nSDEFINE A yes\n"));
     EXPECT_FALSE(Contains("UNKNOWN"));
     EXPECT_NE(FindDefine("A"), nullptr);
 }
