@@ -6,7 +6,10 @@
 #include "MenuCommandList.h"
 #include "MenuEffects.h"
 #include "MenuKeywords.h"
+#include "MenuList.h"
 #include "MenuRenderComponent.h"
+#include "MenuSelector.h"
+#include "MenuTeletype.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
 #include "trace.h"
@@ -169,10 +172,19 @@ void CMenuContainer::BuildObject(const char *text, int &position)
     ReadArgLine(text, position, rest, sizeof rest);
     CMenuScriptHandler *handler = dynamic_cast<CMenuScriptHandler *>(GetRoot());
     CMenuRenderComponent *recipe = handler != nullptr ? handler->FindComponentRecipe(type) : nullptr;
-    CMenuComponent *child = new CMenuComponent(recipe != nullptr ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
+    const int objectType = recipe != nullptr ? 1 : LookupObjectType(type);
+    CMenuComponent *child = nullptr;
+    if (objectType == 23)
+        child = new CMenuList();
+    else if (objectType == 28)
+        child = new CMenuTeletype();
+    else if (objectType == 1005)
+        child = new CMenuSelector();
+    else
+        child = new CMenuComponent(recipe != nullptr ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
     if (child == nullptr)
         return;
-    child->SetType(recipe != nullptr ? 1 : LookupObjectType(type));
+    child->SetType(objectType);
     child->SetRenderRecipe(recipe);
     if (!child->SetName(name)) {
         delete child;

@@ -29,6 +29,8 @@ public:
     virtual void SetImageTexture(CMenuImage *image) = 0;
     // Overlay image slot 0 to 19, or -1 for the camera's frame raster.
     virtual void SetImage(int slot) = 0;
+    // An engine raster (a list item's icon) as the texture.
+    virtual void SetRaster(void *raster) = 0;
     virtual void SetRenderState(int state, int value) = 0;
 
     // The open quad: colours 0 to 255 per corner 0 to 3.
@@ -44,6 +46,8 @@ public:
     virtual void SetQuadHeight(float h) = 0;
     // Whole rectangle in virtual units.
     virtual void SetQuadRect(float x, float y, float w, float h) = 0;
+    // Corners clockwise from the top left.
+    virtual void SetQuadCorners(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void SetQuadColour(int r, int g, int b, int a) = 0;
     // Texture coordinates in texels of the current texture.
     virtual void SetQuadU1(int u) = 0;
@@ -71,6 +75,7 @@ public:
     virtual int GetCharAdvance(int font, char c) = 0;
     virtual int GetLineHeight(int font) = 0;
     virtual int GetMaxGlyphWidth(int font) = 0;
+    virtual int GetTextWidth(int font, const char *text) = 0;
 
     // Clip rectangle.
     virtual void SetClipX1(float x) = 0;

@@ -8,6 +8,7 @@
 #include "MenuOverlay.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
         Add("SetImageTexture " + std::string(image->GetName() != nullptr ? image->GetName() : ""));
     }
     void SetImage(int slot) override { Add("SetImage", slot); }
+    void SetRaster(void *raster) override { Add(raster != nullptr ? "SetRaster" : "SetRaster null"); }
     void SetRenderState(int state, int value) override { Add("SetRenderState", state, value); }
     void SetVertexRed(int corner, int value) override { Add("SetVertexRed", corner, value); }
     void SetVertexGreen(int corner, int value) override { Add("SetVertexGreen", corner, value); }
@@ -46,6 +48,10 @@ public:
     void SetQuadWidth(float w) override { Add("SetQuadWidth", w); }
     void SetQuadHeight(float h) override { Add("SetQuadHeight", h); }
     void SetQuadRect(float x, float y, float w, float h) override { Add("SetQuadRect", x, y, w, h); }
+    void SetQuadCorners(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        Add("SetQuadCorners", x0, y0, x1, y1, x2, y2, x3, y3);
+    }
     void SetQuadColour(int r, int g, int b, int a) override { Add("SetQuadColour", r, g, b, a); }
     void SetQuadU1(int u) override { Add("SetQuadU1", u); }
     void SetQuadV1(int v) override { Add("SetQuadV1", v); }
@@ -75,6 +81,7 @@ public:
     }
     int GetLineHeight(int font) override { return font == 0 ? 16 : 0; }
     int GetMaxGlyphWidth(int font) override { return font == 0 ? 10 : 0; }
+    int GetTextWidth(int font, const char *text) override { return font == 0 ? 8 * (int)strlen(text) : 0; }
     void SetClipX1(float x) override { Add("SetClipX1", x); }
     void SetClipX2(float x) override { Add("SetClipX2", x); }
     void SetClipY1(float y) override { Add("SetClipY1", y); }
