@@ -5,7 +5,7 @@
 // under a step budget, and each page is gone to and run for some frames with
 // keys taken from the input, a dialog shown and ended over it, so the page
 // flow, the object commands and the local effects the script records run
-// too. Allocations are capped per input, so a script that
+// too, and recipes and widgets draw on a recording overlay. Allocations are capped per input, so a script that
 // asks for huge variables meets the failure paths instead of the machine's limit.
 #include "FakeMenuInput.h"
 #include "FakeMenuServices.h"
@@ -18,6 +18,7 @@
 #include "MenuMemory.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "RecordingMenuOverlay.h"
 #include "trace.h"
 
 #include <cstddef>
@@ -53,6 +54,8 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
     FakeMenuSound sound;
     FakeMenuBindings bindings;
     FakeMenuHost host;
+    RecordingMenuOverlay overlay;
+    handler.SetOverlay(&overlay);
     handler.SetInput(&input);
     handler.SetSound(&sound);
     handler.SetBindings(&bindings);
@@ -68,7 +71,9 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
             input.SetFrameMask(size > 0 ? data[key++ % size] | (frame == 3 ? 0x20 : 0) : 0);
             handler.ProcessPadInput(0);
             handler.Update(1.0f / 60.0f);
+            overlay.m_Frame = frame;
             handler.Render();
+            overlay.m_Calls.clear();
             if (frame == 45)
                 handler.EndDialog(1);
         }
@@ -77,6 +82,7 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
     handler.SetSound(nullptr);
     handler.SetBindings(nullptr);
     handler.SetHost(nullptr);
+    handler.SetOverlay(nullptr);
 }
 
 }  // namespace
