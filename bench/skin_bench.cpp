@@ -15,16 +15,15 @@
 #include <vector>
 
 #include "quiet_engine.h"
+#include "skin_characters.h"
 #include "skinpriv.h"
 
 namespace
 {
 
+using namespace ostelin::bench;
+
 constexpr RwInt32 kCharacters = 4;
-constexpr RwInt32 kVertices = 3000;
-constexpr RwInt32 kBones = 40;
-constexpr RwInt32 kKeysPerBone = 30;
-constexpr RwReal kDuration = 2.0f;
 constexpr RwUInt32 kStride = 32;
 
 struct Character
@@ -41,62 +40,6 @@ struct Fixture
     RtAnimAnimation *animation = nullptr;
     Character characters[kCharacters];
 };
-
-// Every bone turns about its own axis, keys at the same times for every bone.
-RtAnimAnimation *MakeAnimation()
-{
-    RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, kBones * kKeysPerBone, 0, kDuration);
-    if (!anim)
-        return nullptr;
-    auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
-    for (RwInt32 k = 0; k < kKeysPerBone; k++)
-        for (RwInt32 b = 0; b < kBones; b++)
-        {
-            RpHAnimStdKeyFrame &f = frames[k * kBones + b];
-            f.prevFrame = k ? &frames[(k - 1) * kBones + b] : nullptr;
-            f.time = kDuration * static_cast<RwReal>(k) / (kKeysPerBone - 1);
-            const RwV3d axis{1.0f, static_cast<RwReal>(b % 7), static_cast<RwReal>(b % 3)};
-            RtQuatInit(&f.q, 0, 0, 0, 1);
-            RtQuatRotate(&f.q, &axis, 9.0f * static_cast<RwReal>(k + b), rwCOMBINEREPLACE);
-            f.t = {0.0f, 0.1f, 0.0f};
-        }
-    return anim;
-}
-
-RwUInt32 Next(RwUInt32 &state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-
-// The skin of one character: bone indices drawn from a fixed sequence, inverse bind matrices
-// that undo each bone's rest place along y.
-RpSkin *MakeSkin(RwUInt32 seed)
-{
-    std::vector<RwMatrixWeights> weights(kVertices);
-    std::vector<RwUInt32> indices(kVertices);
-    for (RwInt32 v = 0; v < kVertices; v++)
-    {
-        if (v < kVertices / 2)
-            weights[static_cast<size_t>(v)] = {1.0f, 0, 0, 0};
-        else if (v < kVertices * 8 / 10)
-            weights[static_cast<size_t>(v)] = {0.6f, 0.4f, 0, 0};
-        else
-            weights[static_cast<size_t>(v)] = {0.4f, 0.3f, 0.2f, 0.1f};
-        RwUInt32 word = 0;
-        for (int k = 0; k < 4; k++)
-            word |= (Next(seed) % kBones) << (8 * k);
-        indices[static_cast<size_t>(v)] = word;
-    }
-    std::vector<RwMatrix> inverse(kBones);
-    for (RwInt32 b = 0; b < kBones; b++)
-    {
-        RwMatrixSetIdentity(&inverse[static_cast<size_t>(b)]);
-        inverse[static_cast<size_t>(b)].pos = {0.0f, -0.1f * static_cast<RwReal>(b + 1), 0.0f};
-        RwMatrixUpdate(&inverse[static_cast<size_t>(b)]);
-    }
-    return RpSkinCreate(kVertices, kBones, weights.data(), indices.data(), inverse.data());
-}
 
 bool MakeCharacter(Character &c, RtAnimAnimation *animation, RwInt32 index)
 {
@@ -116,12 +59,7 @@ bool MakeCharacter(Character &c, RtAnimAnimation *animation, RwInt32 index)
     RwFrameUpdateObjects(c.frame);
     RpMorphTarget *target = &c.geometry->morphTarget[0];
     RwUInt32 seed = 77u + static_cast<RwUInt32>(index);
-    for (RwInt32 v = 0; v < kVertices; v++)
-    {
-        target->verts[v] = {static_cast<RwReal>(Next(seed) % 1000) / 1000.0f,
-                            static_cast<RwReal>(Next(seed) % 4000) / 1000.0f, 0.1f * static_cast<RwReal>(v % 5)};
-        target->normals[v] = {0.0f, 0.6f, 0.8f};
-    }
+    FillVertices(target, seed);
     if (!RpSkinGeometrySetSkin(c.geometry, MakeSkin(seed)))
         return false;
     RpAtomicSetGeometry(c.atomic, c.geometry, 0);
