@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "four_texel_texture.h"
 #include "ptankprv.h"
 #include "world_d3d8_fixture.h"
 
@@ -71,26 +72,9 @@ class PTankTest : public WorldD3D8Test
     // opaque) in a format the device holds, kept until tear-down; null when it cannot be made.
     RwTexture *Texture()
     {
-        RwImage *image = RwImageCreate(2, 2, 32);
-        if (!image || !RwImageAllocatePixels(image))
-        {
-            RwImageDestroy(image);
-            return nullptr;
-        }
-        const RwRGBA texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-        for (int y = 0; y < 2; y++)
-            std::memcpy(RwImageGetPixels(image) + y * RwImageGetStride(image), &texels[2 * y], 8);
-        RwInt32 width = 0, height = 0, depth = 0, format = 0;
-        RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format);
-        RwRaster *raster = RwRasterCreate(width, height, depth, format);
-        if (raster)
-            RwRasterSetFromImage(raster, image);
-        RwImageDestroy(image);
-        if (!raster)
-            return nullptr;
-        RwTexture *texture = RwTextureCreate(raster);
-        RwTextureSetFilterMode(texture, rwFILTERNEAREST);
-        m_Textures.push_back(texture);
+        RwTexture *texture = FourTexelTextureCreate();
+        if (texture)
+            m_Textures.push_back(texture);
         return texture;
     }
 

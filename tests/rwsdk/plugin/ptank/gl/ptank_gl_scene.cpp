@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "four_texel_texture.h"
+
 namespace ostelin::test
 {
 
@@ -11,30 +13,6 @@ namespace
 {
 
 constexpr RwReal kQuarterPi = 0.78539816f;
-
-RwTexture *MakeAtlas()
-{
-    RwImage *image = RwImageCreate(2, 2, 32);
-    if (!image || !RwImageAllocatePixels(image))
-    {
-        RwImageDestroy(image);
-        return nullptr;
-    }
-    const RwRGBA texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    for (int y = 0; y < 2; y++)
-        std::memcpy(RwImageGetPixels(image) + y * RwImageGetStride(image), &texels[2 * y], 8);
-    RwInt32 width = 0, height = 0, depth = 0, format = 0;
-    RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format);
-    RwRaster *raster = RwRasterCreate(width, height, depth, format);
-    if (raster)
-        RwRasterSetFromImage(raster, image);
-    RwImageDestroy(image);
-    if (!raster)
-        return nullptr;
-    RwTexture *texture = RwTextureCreate(raster);
-    RwTextureSetFilterMode(texture, rwFILTERNEAREST);
-    return texture;
-}
 
 template <typename T> void Fill(RpAtomic *tank, RwUInt32 piece, const std::vector<T> &values)
 {
@@ -141,7 +119,7 @@ bool ParticleSceneCreate(ParticleScene *scene)
     RwCameraSetFarClipPlane(scene->camera, 100.0f);
     if (!RwCameraGetRaster(scene->camera) || !RwCameraGetZRaster(scene->camera))
         return false;
-    scene->atlas = MakeAtlas();
+    scene->atlas = FourTexelTextureCreate();
     if (!scene->atlas)
         return false;
     // Tanks take their blending from the render states current at creation: set them in an update.
