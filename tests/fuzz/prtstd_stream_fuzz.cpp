@@ -58,7 +58,10 @@ void DestroyAtomic(RpAtomic *atomic)
 void WriteBack(RpAtomic *atomic)
 {
     const RwInt32 announced = _rpPrtStdAtomicGetChunkSize(atomic, 0, 0);
-    if (announced < 0 || static_cast<RwUInt32>(announced) > kMaxWriteBack)
+    /* An atomic without emitters writes no chunk. */
+    if (announced == 0 && RpPrtStdAtomicGetEmitter(atomic))
+        std::abort();
+    if (announced <= 0 || static_cast<RwUInt32>(announced) > kMaxWriteBack)
         return;
     RwMemory written{};
     RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &written);
