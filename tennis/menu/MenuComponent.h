@@ -218,6 +218,10 @@ private:
     int ExecuteNamedCommand(int token, const char *text, int &position);
     int ExecuteFlowCommand(int token, const char *text, int &position);
     int ExecuteWidgetCommand(int token, const char *text, int &position);
+    // Memory cards, settings and save slots (MenuSaveCommands.cpp).
+    int ExecuteSaveCommand(int token, const char *text, int &position);
+    int ReadSaveId(const char *text, int &position);
+    class CMenuVariable *ReadSaveResult(const char *text, int &position, const char *message);
     void TextCommand(const char *text, int &position);
     void PositionCommand(int token, const char *text, int &position);
     void GetKeyCommand(int control);

@@ -167,6 +167,6 @@ int CMenuComponent::ExecuteWidgetCommand(int token, const char *text, int &posit
         return 1;
     }
     default:
-        return 0;
+        return ExecuteSaveCommand(token, text, position);
     }
 }
