@@ -20,6 +20,9 @@ public:
 
     void SetDirectory(const char *dir);
     void GetDirectory(char *buf, size_t size) const;
+    // The arena's world, stored for the court; null forgets it.
+    void SetWorld(RpWorld *world) { m_pWorld = world; }
+    RpWorld *GetWorld() const { return m_pWorld; }
 
     // The cached clump (or a clone of it) under name, else one read from its file; null
     // when the file cannot be read (traced). With every slot in use the clump has no slot.
@@ -77,6 +80,7 @@ private:
     RpAtomic *m_pLoadedClumpAtomics[CLUMPS_SLOTS];
     bool m_bCloned[CLUMPS_SLOTS];
     char m_Directory[CLUMPS_DIRECTORY_SIZE];
+    RpWorld *m_pWorld = nullptr;  // the arena's world; not owned
 };
 
 extern CClumps gc_Clumps;

@@ -4,6 +4,7 @@
 // clumps, worlds, palettes and numbers.
 #include "Court.h"
 
+#include "ClumpsCourtModels.h"
 #include "CourtScoreboards.h"
 #include "Crowd.h"
 #include "Flag.h"
@@ -17,7 +18,9 @@
 
 int CCourt::s_TimesLoaded = 0;
 
-CCourt::CCourt()
+CCourt gc_Court;
+
+CCourt::CCourt() : m_pModels(ClumpsCourtModels())
 {
     for (bool &enabled : m_bBallBoyEnabled)
         enabled = true;

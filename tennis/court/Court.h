@@ -95,6 +95,7 @@ public:
     CCourt(const CCourt &) = delete;
     CCourt &operator=(const CCourt &) = delete;
 
+    // The model cache (gc_Clumps unless replaced) and the layers above.
     void SetModels(ICourtModels *models) { m_pModels = models; }
     void SetHost(ICourtHost *host) { m_pHost = host; }
 
@@ -358,4 +359,4 @@ void SetPaletteAlpha(RwTexture *texture, int alpha);
 int RoundToInt(float x);
 float LengthSquared2D(float x, float z);
 
-
+extern CCourt gc_Court;
