@@ -10,6 +10,7 @@
 #include "MenuRenderComponent.h"
 #include "MenuSelector.h"
 #include "MenuTeletype.h"
+#include "WorldGroupScreens.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
 #include "trace.h"
@@ -180,6 +181,12 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         child = new CMenuTeletype();
     else if (objectType == 1005)
         child = new CMenuSelector();
+    else if (objectType == MENU_OBJECT_CHAMP_COUNTRY)
+        child = new CCustomChampCountry();
+    else if (objectType == MENU_OBJECT_WORLD_GROUP)
+        child = new CCustomWorldGroupControl();
+    else if (objectType == MENU_OBJECT_CURRENT_ROUND)
+        child = new CCustomCurrentRoundControl();
     else
         child = new CMenuComponent(recipe != nullptr ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
     if (child == nullptr)

@@ -39,16 +39,6 @@ public:
     virtual void SetGamePlayers(const int (*)[2]) {}
     virtual void SetPlayerModel(int, int) {}
     virtual bool GetPlayerInfo(int, SPlayerInfoView *) { return false; }
-    // A name shortened to fit 'width' in font 7 (the default keeps it).
-    virtual void ShortenNameToWidth(const char *name, char *out, int size, float)
-    {
-        if (size <= 0)
-            return;
-        int i = 0;
-        for (; i < size - 1 && name[i]; i++)
-            out[i] = name[i];
-        out[i] = '\0';
-    }
 };
 
 // Installs the host (null puts the do-nothing host back).

@@ -8,6 +8,7 @@
 #include "FakeWorldGroupHost.h"
 #include "GameRand.h"
 #include "MenuScriptHandler.h"
+#include "WorldGroupScreens.h"
 #include "WorldGroupTournament.h"
 #include "trace.h"
 
@@ -73,24 +74,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char name[64];
     GetWorldGroupSaveDisplayName(name, sizeof name, save.data());
     Results results{data + WORLD_GROUP_RECORD_SIZE, size - WORLD_GROUP_RECORD_SIZE};
+    CCustomCurrentRoundControl screen;
     // Every step moves a tie or a rubber on, so this many steps end any cup.
     for (int step = 0; step < 200 && GetWorldGroupTournament()->m_CurrentTie < WORLD_GROUP_TIES; step++) {
         if (SimulateNextWorldGroupTie())
             continue;
-        int how = results.Next() % 3;
+        int how = results.Next() % 4;
         if (how == 0) {
+            screen.OnCall(1); // skip
+        } else if (how == 3) {
+            screen.OnCall(0); // back on the page without a match
+            SimulateNextWorldGroupTie();
             SkipWorldGroupRubber();
         } else {
+            screen.OnCall(2); // start the match, then come back with its sets
             host.m_Sets.clear();
             for (int s = 0; s < 5; s++)
                 host.m_Sets.push_back({results.Next() % 9, results.Next() % 9});
-            SetWorldGroupMatchInProgress(true);
-            RecordWorldGroupRubber();
+            screen.OnCall(0);
         }
-        ChooseWorldGroupCourt();
         CheckStillValid();
     }
     SimulateNextWorldGroupTie();
+    for (int call : {0, 1, 2})
+        screen.OnCall(call);
     SaveWorldGroupTournament(name, sizeof name, save.data());
     CheckStillValid();
     SetWorldGroupHost(nullptr);
