@@ -286,6 +286,8 @@ TEST_F(CrowdCreateTest, HostileBasesAndParametersAreRefusedWithNothingLeft)
          [](BaseSpec &s) { s.textured = false; }, nullptr},
         {"vertex shared by a triangle twice", "quadPairArray[numQuads].tri2 != -1",
          [](BaseSpec &s) { s.triangles[1] = {0, 3, 3, 0}; }, nullptr},
+        {"vertex index past the vertices", "crowd base triangle vertex outside the geometry",
+         [](BaseSpec &s) { s.triangles[1] = {0, 3, 9, 0}; }, nullptr},
         {"no base", "param->base", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.base = nullptr; }},
         {"densityU 0", "param->densityU > 0.0f", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.densityU = 0; }},
         {"densityV 0", "param->densityV > 0.0f", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.densityV = 0; }},
@@ -360,6 +362,25 @@ TEST_F(CrowdCreateTest, HostileBasesAndParametersAreRefusedWithNothingLeft)
         EXPECT_EQ(refs, m_TexturePtrs[0]->refCount);
         EXPECT_EQ(before, Snapshot(base));
     }
+}
+
+TEST_F(CrowdCreateTest, ATriangleAlreadyPairedIsNeverTakenAgain)
+{
+    ASSERT_TRUE(StartCrowd());
+    // Two copies of one cell: A and B (bottom-left halves), C and D (top-right halves); A, C of
+    // material 0, B, D of material 1. B's first diagonal partner after it is C, already A's.
+    BaseSpec spec = GridBase(1, 1, true);
+    const BaseTriangle a = spec.triangles[0], c = spec.triangles[1];
+    spec.numMaterials = 2;
+    spec.triangles = {a, {a.a, a.b, a.c, 1}, c, {c.a, c.b, c.c, 1}};
+    RpAtomic *base = MakeBase(spec);
+    ASSERT_NE(nullptr, Create(Param(base)));
+    const RpGeometry *g = RpAtomicGetGeometry(base);
+    const RwInt16 materials[4] = {g->triangles[0].matIndex, g->triangles[1].matIndex, g->triangles[2].matIndex,
+                                  g->triangles[3].matIndex};
+    EXPECT_EQ(materials[0], materials[1]);
+    EXPECT_EQ(materials[2], materials[3]);
+    EXPECT_NE(materials[0], materials[2]);
 }
 
 TEST_F(CrowdCreateTest, ABaseNotAListOfTrianglesIsRefused)
