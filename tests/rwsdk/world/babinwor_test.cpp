@@ -116,19 +116,6 @@ class WorldStreamTest : public WorldTest
         EXPECT_EQ(RpWorldStreamWrite(world, writer.stream), world);
         return writer.Finish();
     }
-
-    static std::vector<RpWorldSector *> Leaves(RpWorld *world)
-    {
-        std::vector<RpWorldSector *> seen;
-        RpWorldForAllWorldSectors(
-            world,
-            [](RpWorldSector *s, void *d) {
-                static_cast<std::vector<RpWorldSector *> *>(d)->push_back(s);
-                return s;
-            },
-            &seen);
-        return seen;
-    }
 };
 
 TEST_P(WorldStreamTest, ReadsTheTreeIntoOneBlockWithBoxesFromThePlanes)
@@ -138,7 +125,7 @@ TEST_P(WorldStreamTest, ReadsTheTreeIntoOneBlockWithBoxesFromThePlanes)
     EXPECT_EQ(rwObjectGetPrivateFlags(world) & rpWORLDSINGLEMALLOC, rpWORLDSINGLEMALLOC);
     EXPECT_EQ(world->numTexCoordSets, 1);
     EXPECT_EQ(RpWorldGetNumMaterials(world), 1);
-    const std::vector<RpWorldSector *> leaves = Leaves(world);
+    const std::vector<RpWorldSector *> leaves = LeavesOf(world);
     ASSERT_EQ(leaves.size(), 3u);
     EXPECT_EQ(RpWorldSectorGetNumVertices(leaves[0]), 6);
     EXPECT_EQ(RpWorldSectorGetNumVertices(leaves[2]), 9);
@@ -193,7 +180,7 @@ TEST_P(WorldStreamTest, RecordVersionsSetsAndPlaneValues)
         EXPECT_EQ(std::memcmp(got, &expected, sizeof(RwBBox)), 0)
             << c.name << " " << got->inf.x << " " << got->inf.y << " " << got->inf.z << " " << got->sup.x << " "
             << got->sup.y << " " << got->sup.z;
-        EXPECT_EQ(RpWorldSectorGetBBox(Leaves(world)[0])->sup.x, c.extents ? 1.0f : 0.0f) << c.name;
+        EXPECT_EQ(RpWorldSectorGetBBox(LeavesOf(world)[0])->sup.x, c.extents ? 1.0f : 0.0f) << c.name;
         RpWorldDestroy(world);
     }
 }
@@ -223,7 +210,7 @@ TEST_P(WorldStreamTest, WriteReadWriteIsIdenticalAndSizesMatch)
             EXPECT_EQ(Write(again), first) << std::hex << format;
             if (format & rpWORLDNATIVE)
             {
-                EXPECT_EQ(Leaves(again)[0]->vertices, nullptr);
+                EXPECT_EQ(LeavesOf(again)[0]->vertices, nullptr);
             }
             RpWorldDestroy(again);
             RpWorldDestroy(world);
@@ -278,7 +265,7 @@ TEST_P(WorldStreamTest, OneBlockWorldsAreFoundByAddressWithoutTheTree)
 {
     RpWorld *world = Read(WorldChunk(ThreeSectorWorld()));
     ASSERT_NE(world, nullptr);
-    RpWorldSector *leaf = Leaves(world)[2];
+    RpWorldSector *leaf = LeavesOf(world)[2];
     // With the tree hidden only the address can find the sector; without the one-block flag the
     // lookup has to walk the (hidden) tree and finds nothing.
     RpSector *root = world->rootSector;
@@ -461,7 +448,7 @@ TEST_P(WorldStreamTest, MalformedWorldsAreRefusedWithNothingLeft)
         EXPECT_EQ(world != nullptr, planes == 63) << planes;
         if (world)
         {
-            EXPECT_EQ(Leaves(world).size(), 64u);
+            EXPECT_EQ(LeavesOf(world).size(), 64u);
             RpWorldDestroy(world);
         }
     }

@@ -70,4 +70,18 @@ inline Bytes MaterialChunk(RwRGBA color, RwSurfaceProperties props = {1.0f, 1.0f
     return bytes.Append(contents);
 }
 
+// The world's sectors in walk order (left before right).
+inline std::vector<RpWorldSector *> LeavesOf(RpWorld *world)
+{
+    std::vector<RpWorldSector *> seen;
+    RpWorldForAllWorldSectors(
+        world,
+        [](RpWorldSector *s, void *d) {
+            static_cast<std::vector<RpWorldSector *> *>(d)->push_back(s);
+            return s;
+        },
+        &seen);
+    return seen;
+}
+
 } // namespace ostelin::test

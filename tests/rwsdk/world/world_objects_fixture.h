@@ -79,19 +79,6 @@ inline RpWorld *ReadWorld(const WorldDesc &desc)
     return RpWorldStreamRead(reader.stream);
 }
 
-inline std::vector<RpWorldSector *> LeavesOf(RpWorld *world)
-{
-    std::vector<RpWorldSector *> seen;
-    RpWorldForAllWorldSectors(
-        world,
-        [](RpWorldSector *s, void *d) {
-            static_cast<std::vector<RpWorldSector *> *>(d)->push_back(s);
-            return s;
-        },
-        &seen);
-    return seen;
-}
-
 // The atomic's sectors in walk order (the last tied first).
 inline std::vector<RpWorldSector *> SectorsOf(RpAtomic *atomic)
 {
