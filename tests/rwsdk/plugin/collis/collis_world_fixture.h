@@ -171,6 +171,20 @@ struct HitRecorder
     }
 };
 
+// Two sectors split at x = 0 within -20..20.
+inline WorldDesc TwoSectors()
+{
+    WorldDesc desc;
+    desc.materials = {MaterialDesc{}};
+    desc.box = {{20, 20, 20}, {-20, -20, -20}};
+    SectorNodeDesc plane;
+    plane.plane = true;
+    plane.left = 1;
+    plane.right = 2;
+    desc.nodes = {plane, SectorNodeDesc{}, SectorNodeDesc{}};
+    return desc;
+}
+
 inline RpIntersection LineIntersection(const RwV3d &start, const RwV3d &end)
 {
     RpIntersection is{};

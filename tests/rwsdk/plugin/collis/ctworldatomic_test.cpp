@@ -223,21 +223,6 @@ TEST_F(AtomicQueryTest, AnAtomicPrimitiveSearchesItsOwnSectorsWithItsBoundingSph
     EXPECT_GT(nonEmpty, 10);
 }
 
-// Two sectors split at x = 0 within -20..20.
-WorldDesc TwoSectors()
-{
-    WorldDesc desc;
-    desc.materials = {MaterialDesc{}};
-    desc.box = {{20, 20, 20}, {-20, -20, -20}};
-    SectorNodeDesc plane;
-    plane.plane = true;
-    plane.type = 0;
-    plane.left = 1;
-    plane.right = 2;
-    desc.nodes = {plane, SectorNodeDesc{}, SectorNodeDesc{}};
-    return desc;
-}
-
 TEST_F(AtomicQueryTest, AnAtomicInTwoSectorsIsReportedOnceWithTheFirstSectorReached)
 {
     RpWorld *world = ReadWorld(TwoSectors());

@@ -13,20 +13,6 @@ namespace
 
 using PickTest = CollisionWorldTest;
 
-// Two sectors split at x = 0 within -20..20.
-WorldDesc TwoSectors()
-{
-    WorldDesc desc;
-    desc.materials = {MaterialDesc{}};
-    desc.box = {{20, 20, 20}, {-20, -20, -20}};
-    SectorNodeDesc plane;
-    plane.plane = true;
-    plane.left = 1;
-    plane.right = 2;
-    desc.nodes = {plane, SectorNodeDesc{}, SectorNodeDesc{}};
-    return desc;
-}
-
 RpAtomic *Pick(RpWorld *world, const RwV3d &start, const RwV3d &end)
 {
     const RwLine line{start, end};
