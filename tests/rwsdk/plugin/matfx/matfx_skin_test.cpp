@@ -26,19 +26,9 @@ class MatFXSkinTest : public MatFXTest
 
     static std::vector<RwUInt8> Atomic(bool skinned, RwUInt32 enabled)
     {
-        SkinDesc skin;
-        skin.bones = {{0, 0, 0, 0}, {1, 0, 0, 0}};
-        skin.weights = {{1, 0, 0, 0}, {1, 0, 0, 0}};
-        skin.maxWeights = 1;
-        AtomicDesc atomic;
-        atomic.withGeometry = true;
-        atomic.geometry = SkinnedGeometryDesc(2, skinned ? SkinSubChunk(skin) : std::vector<RwUInt8>{});
         ChunkWriter extension;
         extension.Header(rwID_MATFXPLUGIN, 4).U32(enabled);
-        atomic.extension = extension.bytes;
-        ChunkWriter out;
-        WriteAtomic(out, atomic);
-        return out.bytes;
+        return SkinnedAtomicChunk(skinned, extension.bytes);
     }
     static RpAtomic *Read(std::vector<RwUInt8> bytes)
     {

@@ -109,6 +109,21 @@ GeometryDesc SkinnedGeometryDesc(size_t numVertices, const std::vector<RwUInt8> 
     return geometry;
 }
 
+std::vector<RwUInt8> SkinnedAtomicChunk(bool skinned, const std::vector<RwUInt8> &atomicExtension)
+{
+    SkinDesc skin;
+    skin.bones = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    skin.weights = {{1, 0, 0, 0}, {1, 0, 0, 0}};
+    skin.maxWeights = 1;
+    AtomicDesc atomic;
+    atomic.withGeometry = true;
+    atomic.geometry = SkinnedGeometryDesc(2, skinned ? SkinSubChunk(skin) : std::vector<RwUInt8>{});
+    atomic.extension = atomicExtension;
+    ChunkWriter out;
+    WriteAtomic(out, atomic);
+    return out.bytes;
+}
+
 std::vector<RwUInt8> RightsSubChunk(RwUInt32 pluginID, RwUInt32 extraData)
 {
     ChunkWriter out;

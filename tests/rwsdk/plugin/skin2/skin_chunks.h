@@ -48,6 +48,9 @@ std::vector<RwUInt8> SkinSubChunk(const SkinDesc &skin);
 std::vector<RwUInt8> NativeSkinSubChunk(RwUInt32 platform, RwUInt32 numBones, RwUInt32 stamp = kCurrentStamp);
 // A geometry of the description's vertex count (positions along x, normals) carrying these sub-chunks.
 GeometryDesc SkinnedGeometryDesc(size_t numVertices, const std::vector<RwUInt8> &extension);
+// A stand-alone atomic chunk whose own two-vertex geometry carries a one-bone skin (when asked),
+// with these sub-chunks in the atomic's extension.
+std::vector<RwUInt8> SkinnedAtomicChunk(bool skinned, const std::vector<RwUInt8> &atomicExtension);
 // A right-to-render sub-chunk (0x1F).
 std::vector<RwUInt8> RightsSubChunk(RwUInt32 pluginID, RwUInt32 extraData);
 

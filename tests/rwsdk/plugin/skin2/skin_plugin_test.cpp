@@ -167,23 +167,6 @@ TEST_F(SkinPluginTest, AtomicTypeIsTheSkinPipelinesDataAndZeroElsewhere)
     RxPipelineDestroy(other);
 }
 
-// A stand-alone atomic chunk whose own geometry carries a skin (when asked), with these
-// sub-chunks in the atomic's extension.
-std::vector<RwUInt8> AtomicChunk(bool skinned, const std::vector<RwUInt8> &atomicExtension)
-{
-    SkinDesc skin;
-    skin.bones = {{0, 0, 0, 0}, {1, 0, 0, 0}};
-    skin.weights = {{1, 0, 0, 0}, {1, 0, 0, 0}};
-    skin.maxWeights = 1;
-    AtomicDesc atomic;
-    atomic.withGeometry = true;
-    atomic.geometry = SkinnedGeometryDesc(2, skinned ? SkinSubChunk(skin) : std::vector<RwUInt8>{});
-    atomic.extension = atomicExtension;
-    ChunkWriter out;
-    WriteAtomic(out, atomic);
-    return out.bytes;
-}
-
 TEST_F(SkinPluginTest, AtomicsReadFromStreamsTakeTheirTypeAndPipeline)
 {
     const char *matfxDemoted = "Attempting to load a SKINMATFX object without the RpMatFX plugin attached. Object "
@@ -209,7 +192,7 @@ TEST_F(SkinPluginTest, AtomicsReadFromStreamsTakeTheirTypeAndPipeline)
     {
         SCOPED_TRACE(c.name);
         Start(c.plugins);
-        RpAtomic *atomic = ReadAtomicChunk(AtomicChunk(c.skinned, c.extension));
+        RpAtomic *atomic = ReadAtomicChunk(SkinnedAtomicChunk(c.skinned, c.extension));
         ASSERT_NE(atomic, nullptr);
         RxPipeline *pipeline = nullptr;
         RpAtomicGetPipeline(atomic, &pipeline);
