@@ -67,6 +67,10 @@ const char *Check(const SWorldGroupTournament &r, int *where)
             return "court";
         if (!InRange(tie.m_NextRubber, 0, WORLD_GROUP_RUBBERS))
             return "next rubber";
+        // Ties still to come have won exactly the rubbers played so far, so
+        // playing them on keeps every count within five.
+        if (t >= r.m_CurrentTie && tie.m_Rubbers[0] + tie.m_Rubbers[1] != tie.m_NextRubber)
+            return "rubbers won";
         for (const SWorldGroupRubber &rubber : tie.m_Rubber) {
             for (int s = 0; s < 2; s++) {
                 if (rubber.m_Sets[s] < 0)

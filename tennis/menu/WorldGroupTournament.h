@@ -5,7 +5,8 @@
 // WORLD_GROUP_RECORD_SIZE bytes (the fields in order, one signed byte each).
 //
 // A save is the one file a player may copy or edit, so a loaded record is
-// checked whole before any of it is taken, and every operation on the
+// checked whole before any of it is taken (every number that indexes a table,
+// and for the ties still to come rubbers won that add up to those played), and every operation on the
 // current tie does nothing once the cup is over (current tie 15) or the tie's
 // rubbers are all played.
 #pragma once

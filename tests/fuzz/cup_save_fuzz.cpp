@@ -4,7 +4,7 @@
 // the person plays. A refused record must leave the cup in play as it was;
 // an accepted one is played to the end (computer ties simulated, the
 // person's rubbers played, skipped, or started and recorded through the
-// current-tie screen), its numbers that index tables staying in range.
+// current-tie screen), and must stay a record the loader takes all the way.
 #include "FakeWorldGroupHost.h"
 #include "GameRand.h"
 #include "MenuScriptHandler.h"
@@ -35,17 +35,13 @@ std::vector<unsigned char> Bytes()
     return bytes;
 }
 
+// Play must never leave a record its own loader would refuse.
 void CheckStillValid()
 {
-    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
-    if (cup.m_CurrentTie < 0 || cup.m_CurrentTie > WORLD_GROUP_TIES || cup.m_Round != WorldGroupRound(cup.m_CurrentTie))
+    std::vector<unsigned char> bytes = Bytes();
+    SWorldGroupTournament copy;
+    if (!ReadWorldGroupRecord(bytes.data(), &copy))
         abort();
-    for (const SWorldGroupTie &tie : cup.m_Ties) {
-        if (tie.m_NextRubber < 0 || tie.m_NextRubber > WORLD_GROUP_RUBBERS || tie.m_Court < 0 ||
-            tie.m_Court >= WORLD_GROUP_COUNTRIES || tie.m_Country[0] < -1 || tie.m_Country[0] >= WORLD_GROUP_COUNTRIES ||
-            tie.m_Country[1] < -1 || tie.m_Country[1] >= WORLD_GROUP_COUNTRIES)
-            abort();
-    }
 }
 
 } // namespace

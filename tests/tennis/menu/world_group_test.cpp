@@ -398,6 +398,7 @@ TEST_F(WorldGroupTest, DamagedRecordIsRefusedAndTheCupInPlayKept)
         {"next rubber -1", tie14 + 4, -1},
         {"side 0 rubbers 6", tie14 + 8, 6},
         {"side 1 rubbers -1", tie14 + 9, -1},
+        {"rubbers won of a tie to come", tie14 + 8, 5},
         {"set count -1", rubber4 + 1, -1},
         {"game count -128", rubber4 + 11, -128},
     };
