@@ -72,31 +72,6 @@ void ReleaseRange(D3D8InstanceHeader *header, rpSkinD3D8ManagedRange *range)
     }
 }
 
-/* The 16-bit indices of the mesh minus its first vertex in a new index buffer; FALSE, nothing
- * held, when it cannot be made or locked. */
-RwBool CreateIndexBuffer(const RpMesh *mesh, D3D8MeshInstance *record)
-{
-    void *created = nullptr;
-    if (!RwD3D8IndexBufferCreate(mesh->numIndices, &created))
-        return FALSE;
-    auto *indexBuffer = static_cast<IDirect3DIndexBuffer8 *>(created);
-    BYTE *data = nullptr;
-    if (FAILED(DXCHECK(IDirect3DIndexBuffer8_Lock(indexBuffer, 0, 0, &data, 0))))
-    {
-        IDirect3DIndexBuffer8_Release(indexBuffer);
-        return FALSE;
-    }
-    auto *indices = reinterpret_cast<RwUInt16 *>(data);
-    if (record->firstVertex == 0)
-        std::memcpy(indices, mesh->indices, mesh->numIndices * sizeof(RwUInt16));
-    else
-        for (RwUInt32 i = 0; i < mesh->numIndices; i++)
-            indices[i] = static_cast<RwUInt16>(mesh->indices[i] - record->firstVertex);
-    IDirect3DIndexBuffer8_Unlock(indexBuffer);
-    record->indexBuffer = indexBuffer;
-    return TRUE;
-}
-
 /* The records of every mesh of the header; FALSE when an index buffer cannot be had. */
 RwBool InstanceMeshes(const RpMeshHeader *meshHeader, D3D8MeshInstance *record)
 {
@@ -111,7 +86,7 @@ RwBool InstanceMeshes(const RpMeshHeader *meshHeader, D3D8MeshInstance *record)
         record->numIndices = indexed ? static_cast<RwInt32>(mesh->numIndices) : 0;
         record->material = mesh->material;
         record->primitiveType = primitiveType;
-        if (indexed && !CreateIndexBuffer(mesh, record))
+        if (indexed && !_rwD3D8MeshIndexBufferCreate(mesh, record, FALSE))
             return FALSE;
     }
     return TRUE;

@@ -62,37 +62,6 @@ void FreeEntry(RwResEntry *entry, RwResEntry **ownerRef, RwBool allocateNative)
     }
 }
 
-/* An index buffer holding the mesh's indices relative to its first vertex (triangle lists
- * sorted); FALSE, nothing held, when it cannot be made or filled. */
-RwBool CreateIndexBuffer(const RpMesh *mesh, D3D8MeshInstance *instance)
-{
-    void *created = nullptr;
-    if (!RwD3D8IndexBufferCreate(mesh->numIndices, &created))
-        return FALSE;
-    auto *indexBuffer = static_cast<IDirect3DIndexBuffer8 *>(created);
-    BYTE *data = nullptr;
-    if (FAILED(DXCHECK(IDirect3DIndexBuffer8_Lock(indexBuffer, 0, 0, &data, 0))))
-    {
-        IDirect3DIndexBuffer8_Release(indexBuffer);
-        return FALSE;
-    }
-    auto *indices = reinterpret_cast<RwUInt16 *>(data);
-    if (instance->firstVertex == 0)
-    {
-        std::memcpy(indices, mesh->indices, mesh->numIndices * sizeof(RwUInt16));
-    }
-    else
-    {
-        for (RwUInt32 i = 0; i < mesh->numIndices; i++)
-            indices[i] = static_cast<RwUInt16>(mesh->indices[i] - instance->firstVertex);
-    }
-    if (instance->primitiveType == D3DPT_TRIANGLELIST)
-        _rwD3D8SortTriListIndices(indices, mesh->numIndices);
-    IDirect3DIndexBuffer8_Unlock(indexBuffer);
-    instance->indexBuffer = indexBuffer;
-    return TRUE;
-}
-
 /* The sort key of a triangle: its three indices in ascending order. */
 void SortedTriangle(const RwUInt16 *triangle, RwUInt16 sorted[3])
 {
@@ -172,6 +141,35 @@ void _rwD3D8SortTriListIndices(RwUInt16 *indices, RwUInt32 numIndices)
     std::qsort(indices, numIndices / 3, 3 * sizeof(RwUInt16), CompareTriangles);
 }
 
+RwBool _rwD3D8MeshIndexBufferCreate(const RpMesh *mesh, D3D8MeshInstance *instance, RwBool sortTriangleLists)
+{
+    void *created = nullptr;
+    if (!RwD3D8IndexBufferCreate(mesh->numIndices, &created))
+        return FALSE;
+    auto *indexBuffer = static_cast<IDirect3DIndexBuffer8 *>(created);
+    BYTE *data = nullptr;
+    if (FAILED(DXCHECK(IDirect3DIndexBuffer8_Lock(indexBuffer, 0, 0, &data, 0))))
+    {
+        IDirect3DIndexBuffer8_Release(indexBuffer);
+        return FALSE;
+    }
+    auto *indices = reinterpret_cast<RwUInt16 *>(data);
+    if (instance->firstVertex == 0)
+    {
+        std::memcpy(indices, mesh->indices, mesh->numIndices * sizeof(RwUInt16));
+    }
+    else
+    {
+        for (RwUInt32 i = 0; i < mesh->numIndices; i++)
+            indices[i] = static_cast<RwUInt16>(mesh->indices[i] - instance->firstVertex);
+    }
+    if (sortTriangleLists && instance->primitiveType == D3DPT_TRIANGLELIST)
+        _rwD3D8SortTriListIndices(indices, mesh->numIndices);
+    IDirect3DIndexBuffer8_Unlock(indexBuffer);
+    instance->indexBuffer = indexBuffer;
+    return TRUE;
+}
+
 RwResEntry *_rxD3D8Instance(void *object, void *owner, RwResEntry **ownerRef, RpMeshHeader *meshHeader,
                             RxD3D8AllInOneInstanceCallBack instanceCallback, RwBool allocateNative)
 {
@@ -210,7 +208,7 @@ RwResEntry *_rxD3D8Instance(void *object, void *owner, RwResEntry **ownerRef, Rp
         instance->numIndices = static_cast<RwInt32>(mesh->numIndices);
         instance->material = mesh->material;
 
-        const bool failed = (!unindexed && mesh->numIndices > 0 && !CreateIndexBuffer(mesh, instance)) ||
+        const bool failed = (!unindexed && mesh->numIndices > 0 && !_rwD3D8MeshIndexBufferCreate(mesh, instance, TRUE)) ||
                             (instanceCallback && !instanceCallback(object, instance, FALSE));
         if (failed)
         {

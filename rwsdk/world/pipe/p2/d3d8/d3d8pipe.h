@@ -93,6 +93,10 @@ void _rwD3D8ResourceEntryInstanceDataDestroy(RwResEntry *repEntry);
 // The number of vertices from the lowest index to the highest, and the lowest; 0 and 0 for none.
 void _rwD3D8MeshGetNumVerticesMinIndex(const RwUInt16 *indices, RwUInt32 numIndices, RwInt32 *numVertices,
                                        RwUInt32 *minIndex);
+// A new 16-bit index buffer in the record holding the mesh's indices relative to its first vertex,
+// triangle lists sorted when sortTriangleLists is set; FALSE, nothing held, when it cannot be
+// made or locked.
+RwBool _rwD3D8MeshIndexBufferCreate(const RpMesh *mesh, D3D8MeshInstance *instance, RwBool sortTriangleLists);
 // Sorts whole triangles by their sorted indices, unless the first triangle uses index 0.
 void _rwD3D8SortTriListIndices(RwUInt16 *indices, RwUInt32 numIndices);
 // The Direct3D primitive type of an engine primitive type (0 for none or unknown).
