@@ -225,6 +225,7 @@ private:
     void TextCommand(const char *text, int &position);
     void PositionCommand(int token, const char *text, int &position);
     void GetKeyCommand(int control);
+    void ImageCommand(int token, const char *text, int &position);
     void StoreInt(int token, const char *text, int &position, int value);
     // The script handler at the top of the owner chain, or null.
     class CMenuScriptHandler *GetHandler();

@@ -20,4 +20,12 @@ public:
     virtual void SetWidescreen(bool on) = 0;
     virtual void SetScreenPosition(int x, int y) = 0;
     virtual void SetGamma(int value) = 0;
+    // What the recipes reach beyond the overlay; silent by default.
+    // Ends the camera update, makes the view current and begins it again.
+    virtual void SwapCamera(int) {}
+    // Adds (true) or removes the lights of menu world 0.
+    virtual void SetMenuLights(bool) {}
+    // The application's pulse, 0 to 1, and the program's frame counter.
+    virtual float GetPulse() { return 0.0f; }
+    virtual int GetFrameCounter() { return 0; }
 };

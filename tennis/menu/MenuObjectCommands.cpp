@@ -131,6 +131,15 @@ int CMenuComponent::ExecuteOwnCommand(int token, const char *text, int &position
     case TOKEN_VISIBLE: SetVisible(true); return 1;
     case TOKEN_NOTVISIBLE: SetVisible(false); return 1;
     case TOKEN_RESIDENT: SetResident(true); return 1;
+    case TOKEN_LOADIMAGE:
+    case TOKEN_LOADIMAGEBILINEAR:
+    case TOKEN_LOADIMAGEWITHMASK:
+    case TOKEN_LOADCOMPRESSEDIMAGE:
+    case TOKEN_LOADIPUIMAGE:
+    case TOKEN_LOADTEXDICTIONARY:
+    case TOKEN_DESTROYTEXDICTIONARY:
+        ImageCommand(token, text, position);
+        return 1;
     case TOKEN_USETEXDICTIONARY: {
         int slot = ReadInt(this, text, position);
         SetTexDictionarySlot(slot < 0 ? 0 : (slot > 7 ? 7 : slot));

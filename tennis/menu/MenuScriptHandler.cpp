@@ -25,7 +25,7 @@ CMenuScriptHandler::CMenuScriptHandler()
       m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Context(-1),
       m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
       m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
-      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_PadPressureUp(0),
+      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_PadPressureUp(0),
       m_PadPressureDown(0), m_Source(nullptr), m_LoadDepth(0), m_LoadCount(0)
 {
     SetScriptsDirectory("SCRIPTS");
@@ -54,6 +54,7 @@ void CMenuScriptHandler::Shutdown()
     delete m_Recipes;
     m_Recipes = nullptr;
     DestroyDefineList();
+    DestroyTexDictionarySlot(0);
 }
 
 void CMenuScriptHandler::Reset()
@@ -74,6 +75,10 @@ void CMenuScriptHandler::Reset()
     m_Bindings = nullptr;
     m_Sound = nullptr;
     m_Host = nullptr;
+    m_Overlay = nullptr;
+    for (RwTexDictionary *&dictionary : m_TexDictionaries)
+        dictionary = nullptr;
+    m_CurrentSlot = 0;
     m_Source = nullptr;
     SetScriptsDirectory("SCRIPTS");
 }

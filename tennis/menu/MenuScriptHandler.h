@@ -29,6 +29,7 @@ class IMenuHost;
 class IMenuInput;
 class IMenuOverlay;
 class CMenuRenderComponent;
+struct RwTexDictionary;
 class IMenuScriptSource;
 class IMenuSound;
 
@@ -43,6 +44,7 @@ constexpr int MENU_PATH_SIZE = 512;
 constexpr int MENU_KIND_HANDLER = 1;
 constexpr int MENU_KIND_PAGE = 5;
 constexpr int MENU_KIND_DIALOG = 6;
+constexpr int MENU_TEXDICT_SLOTS = 8;
 
 class CMenuScriptHandler : public CMenuComponent {
 public:
@@ -76,6 +78,22 @@ public:
     // A new recipe of that name, behind the head of the recipe list; null
     // when out of memory.
     CMenuRenderComponent *CreateComponentRecipe(const char *name);
+
+    // Texture-dictionary slots 0 to 7 (others are ignored; Get gives null).
+    // Slot 0 reads "frontend/frontend.txd" and slot 2 "frontend/title.txd";
+    // a slot's dictionary is not owned, except slot 0's, destroyed at
+    // shutdown. From a file, a dictionary that cannot be read leaves the
+    // slot empty with a trace line; otherwise a new empty one is made.
+    void LoadTexDictionarySlot(int slot, bool fromFile);
+    void UseTexDictionary(int slot, bool listContents);
+    void DestroyTexDictionarySlot(int slot);
+    RwTexDictionary *GetTexDictionary(int slot) const;
+    void SetTexDictionary(int slot, RwTexDictionary *dictionary);
+    // The selected slot's dictionary, or the engine's current one when empty.
+    RwTexDictionary *GetCurrentTexDictionary() const;
+    int GetCurrentTexDictionarySlot() const { return m_CurrentSlot; }
+    // Writes nothing: a trace line for slots 0 to 7.
+    void WriteTexDictionary(int slot);
 
     // Navigation. GotoMenu is false only for a missing page asked for from
     // inside a running switch; a missing page otherwise ends the flow (-1).
@@ -179,6 +197,8 @@ private:
     IMenuSound *m_Sound;      // not owned
     IMenuHost *m_Host;        // not owned
     IMenuOverlay *m_Overlay;  // not owned
+    RwTexDictionary *m_TexDictionaries[MENU_TEXDICT_SLOTS];  // not owned, except slot 0's
+    int m_CurrentSlot;
     int m_PadPressureUp;      // nothing sets them: 0
     int m_PadPressureDown;
     IMenuScriptSource *m_Source;  // not owned

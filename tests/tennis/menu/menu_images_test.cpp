@@ -1,0 +1,108 @@
+// Menu pictures and the handler's texture-dictionary slots on the engine's
+// fake device: a picture is found by name across the slots, the slot that
+// holds it becoming current; a destroyed dictionary leaves nothing to find;
+// a damaged dictionary file leaves its slot empty with a trace line.
+#include "MenuImage.h"
+#include "MenuTestFixture.h"
+#include "TempFolder.h"
+#include "engine_fixture.h"
+#include "fake_rasters.h"
+#include "rwcore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class MenuImagesTest : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode));
+        ostelin::test::FakeRasters::Get().Install();
+    }
+    void TearDown() override
+    {
+        for (int slot = 0; slot < MENU_TEXDICT_SLOTS; ++slot)
+            m_Handler.DestroyTexDictionarySlot(slot);
+        ostelin::test::EngineShutdownForTest();
+        MenuTest::TearDown();
+    }
+    // A dictionary holding one 8 x 4 texture of that name.
+    static RwTexDictionary *DictionaryWith(const char *name)
+    {
+        RwTexDictionary *dictionary = RwTexDictionaryCreate();
+        RwRaster *raster = RwRasterCreate(8, 4, 32, rwRASTERTYPETEXTURE);
+        RwTexture *texture = RwTextureCreate(raster);
+        RwTextureSetName(texture, name);
+        RwTexDictionaryAddTexture(dictionary, texture);
+        return dictionary;
+    }
+};
+
+TEST_F(MenuImagesTest, PictureIsFoundByNameAcrossSlots)
+{
+    m_Handler.SetTexDictionary(1, RwTexDictionaryCreate());
+    RwTexDictionary *holder = DictionaryWith("PANEL");
+    m_Handler.SetTexDictionary(3, holder);
+    CMenuImage image(&m_Handler);
+    image.SetName("panel");
+    image.SetSlot(1);
+    m_Handler.UseTexDictionary(1, false);
+
+    RwTexture *texture = image.GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, RwTexDictionaryFindNamedTexture(holder, "PANEL"));
+    EXPECT_EQ(m_Handler.GetCurrentTexDictionarySlot(), 3);  // the slot that held it
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), holder);
+    image.SetBilinear();
+    EXPECT_EQ(RwTextureGetFilterMode(texture), rwFILTERLINEAR);
+
+    CMenuImage missing(&m_Handler);
+    missing.SetName("NOSUCH");
+    EXPECT_EQ(missing.GetTexture(), nullptr);
+
+    m_Handler.DestroyTexDictionarySlot(3);
+    EXPECT_EQ(m_Handler.GetTexDictionary(3), nullptr);
+    EXPECT_EQ(image.GetTexture(), nullptr);
+
+    // Slots outside 0 to 7 are ignored.
+    m_Handler.UseTexDictionary(9, false);
+    EXPECT_EQ(m_Handler.GetCurrentTexDictionarySlot(), 3);
+    EXPECT_EQ(m_Handler.GetTexDictionary(8), nullptr);
+    m_Handler.WriteTexDictionary(2);
+    EXPECT_TRUE(Contains("Write Texture Dictionary 2 requested. QUAD DENIED."));
+}
+
+TEST_F(MenuImagesTest, DamagedDictionaryFileLeavesTheSlotEmpty)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "frontend");
+    {
+        // A dictionary chunk whose body is rubbish.
+        std::ofstream out(folder / "frontend/title.txd", std::ios::binary);
+        const unsigned char bytes[] = {0x16, 0, 0, 0, 12, 0, 0, 0, 0xff, 0xff, 0x03, 0x18,
+                                       0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee};
+        out.write((const char *)bytes, sizeof bytes);
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    ASSERT_TRUE(Load("MENU P\n OBJECT TEXT A\n  LOADTEXDICTIONARY 2\n  LOADTEXDICTIONARY 5\n"
+                     "  LOADTEXDICTIONARY 12\n END\nEND\n"));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(m_Handler.GetTexDictionary(2), nullptr);
+    EXPECT_TRUE(Contains("LOADTEXDICTIONARY 2: \"frontend/title.txd\" holds no readable texture dictionary"));
+    EXPECT_TRUE(Contains("LOADTEXDICTIONARY 5: \"\" holds no readable texture dictionary"));
+
+    // The frontend start-up makes an empty one instead.
+    m_Handler.LoadTexDictionarySlot(0, false);
+    EXPECT_NE(m_Handler.GetTexDictionary(0), nullptr);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(0));
+    EXPECT_TRUE(Contains("Created frontend texture dictionary"));
+}
+
+}  // namespace
