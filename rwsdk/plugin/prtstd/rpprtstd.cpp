@@ -205,15 +205,25 @@ void _rpPrtStdGlobalsTeardown(void)
 RwBool RpPrtStdPluginAttach(void)
 {
     RWAPIFUNCTION();
+    /* A refused registration leaves the record as it was: an attach that fails (after the
+     * engine opened, say) must not take the offsets of a working one. */
+    const RwInt32 engineOffset = RwEngineRegisterPlugin(0, rwID_PRTSTDPLUGIN, EngineOpen, EngineClose);
+    const RwInt32 atomicOffset =
+        engineOffset < 0 ? -1
+                         : RpAtomicRegisterPlugin(static_cast<RwInt32>(sizeof(RpPrtStdEmitter *)), rwID_PRTSTDPLUGIN,
+                                                  AtomicCtor, AtomicDtor, AtomicCopy);
+    const RwInt32 streamResult =
+        atomicOffset < 0 ? -1
+                         : RpAtomicRegisterPluginStream(rwID_PRTSTDPLUGIN, _rpPrtStdAtomicReadChunk,
+                                                        _rpPrtStdAtomicWriteChunk, _rpPrtStdAtomicGetChunkSize);
+    if (streamResult < 0)
+        return FALSE;
     RpPrtStdGlobals &g = rpPrtStdGlobals;
     _rpPrtStdGlobalsReset();
-    g.engineOffset = RwEngineRegisterPlugin(0, rwID_PRTSTDPLUGIN, EngineOpen, EngineClose);
-    g.atomicOffset = RpAtomicRegisterPlugin(static_cast<RwInt32>(sizeof(RpPrtStdEmitter *)), rwID_PRTSTDPLUGIN,
-                                            AtomicCtor, AtomicDtor, AtomicCopy);
-    g.atomicStreamResult =
-        RpAtomicRegisterPluginStream(rwID_PRTSTDPLUGIN, _rpPrtStdAtomicReadChunk, _rpPrtStdAtomicWriteChunk,
-                                     _rpPrtStdAtomicGetChunkSize);
-    return g.engineOffset >= 0 && g.atomicOffset >= 0 && g.atomicStreamResult >= 0;
+    g.engineOffset = engineOffset;
+    g.atomicOffset = atomicOffset;
+    g.atomicStreamResult = streamResult;
+    return TRUE;
 }
 
 /* ---- Emitter atomics ---- */

@@ -399,3 +399,73 @@ TEST_F(PrtStdEmitterTest, BeginUpdateWithoutAFrameFails)
 
 } // namespace
 } // namespace ostelin::test
+
+namespace ostelin::test
+{
+namespace
+{
+
+TEST_F(PrtStdEmitterTest, RefusedAttachReportsFailureAndKeepsTheWorkingOne)
+{
+    ASSERT_TRUE(Start(false));
+    const RwInt32 offset = rpPrtStdGlobals.atomicOffset;
+    EXPECT_FALSE(RpPrtStdPluginAttach()); // registries are closed once the engine runs
+    EXPECT_EQ(offset, rpPrtStdGlobals.atomicOffset);
+    RpPrtStdEClass *e = RpPrtStdEClassStdCreate(0x33);
+    ASSERT_NE(nullptr, Atomic(e));
+    RpPrtStdEClassDestroy(e);
+}
+
+TEST_F(PrtStdEmitterTest, FailingCreateCallbacksLeaveNothingBehind)
+{
+    ASSERT_TRUE(Start(false));
+    RpPrtStdEClass *e = RpPrtStdEClassStdCreate(0x33);
+    RpPrtStdPClass *p = RpPrtStdPClassStdCreate(0x65);
+    // An emitter class whose create callback fails: the record is freed, the class released.
+    RpPrtStdEmitterCallBackArray ecb = {};
+    ecb[rpPRTSTDEMITTERCALLBACKCREATE] = [](RpAtomic *, RpPrtStdEmitter *, void *) -> RpPrtStdEmitter * {
+        return nullptr;
+    };
+    RpPrtStdEmitterCallBackArray *kept = e->callBack;
+    RwInt32 keptCount = e->numCallBack;
+    RpPrtStdEmitterCallBackArray saved;
+    std::memcpy(saved, kept[0], sizeof(saved));
+    RpPrtStdEClassSetCallBack(e, 1, &ecb);
+    EXPECT_EQ(nullptr, RpPrtStdEmitterCreate(e));
+    EXPECT_EQ(1, e->refCount);
+    RpPrtStdEClassSetCallBack(e, keptCount, &saved);
+    // A particle class whose batch create callback fails: no batch is made or kept.
+    RpPrtStdParticleCallBackArray pcb = {};
+    pcb[rpPRTSTDPARTICLECALLBACKCREATE] = [](RpPrtStdEmitter *, RpPrtStdParticleBatch *,
+                                             void *) -> RpPrtStdParticleBatch * { return nullptr; };
+    RpPrtStdPClassSetCallBack(p, 1, &pcb);
+    EXPECT_EQ(nullptr, RpPrtStdParticleBatchCreate(p, 10));
+    RpPrtStdEmitter *emt = RpPrtStdEmitterCreate(e);
+    ASSERT_NE(nullptr, emt);
+    RpPrtStdEmitterSetPClass(emt, p, 10);
+    EXPECT_EQ(nullptr, RpPrtStdEmitterNewParticleBatch(emt));
+    EXPECT_EQ(nullptr, emt->activeBatches);
+    // No room per batch is refused rather than allocated.
+    RpPrtStdEmitterSetPClass(emt, p, 0);
+    EXPECT_EQ(nullptr, RpPrtStdEmitterNewParticleBatch(emt));
+    EXPECT_TRUE(RpPrtStdEmitterDestroy(emt));
+    RpPrtStdEClassDestroy(e);
+    RpPrtStdPClassDestroy(p);
+}
+
+TEST_F(PrtStdEmitterTest, LockSearchEndsWhenTheFormatCountsTooManyBlocks)
+{
+    MakeDust();
+    ASSERT_TRUE(Step());
+    RpPrtStdEmitterPTank *tank = TankProp(m_Emt);
+    RpPTankFormatDescriptor *format = RpPTankAtomicGetDataFormat(tank->pTank);
+    const RwInt32 real = format->pieceCount;
+    format->pieceCount = real + 2; // the arrays were made for the real count; only real blocks are found
+    EXPECT_EQ(tank, _rpPrtStdPTankGetDataPtr(tank));
+    format->pieceCount = real;
+    EXPECT_EQ(static_cast<RwUInt32>(rpPTANKDFLAGPOSITION | rpPTANKDFLAGCOLOR | rpPTANKDFLAGSIZE), tank->dataFlags);
+    RpPTankAtomicUnlock(tank->pTank);
+}
+
+} // namespace
+} // namespace ostelin::test
