@@ -1,5 +1,6 @@
 // The PAK writer: builds the directory tree in memory, numbers it depth-first,
 // then writes the tables field by field (little-endian) and copies the data.
+// Files of identical contents share one data range.
 #include "PakWriter.h"
 
 #include <algorithm>
@@ -131,6 +132,59 @@ bool CopyHostFile(FILE *out, const std::string &path, int64_t length, std::strin
     return ok ? true : Fail(error, "cannot copy \"" + path + "\"");
 }
 
+// The bytes of a source, from memory or its host file.
+bool ReadSource(const PakSource &source, std::vector<unsigned char> &bytes)
+{
+    if (source.hostPath.empty()) {
+        bytes = source.data;
+        return true;
+    }
+    FILE *in = fopen(source.hostPath.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    bytes.clear();
+    std::vector<unsigned char> buffer(1 << 16);
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + (long)got);
+    bool ok = !ferror(in);
+    fclose(in);
+    return ok;
+}
+
+uint64_t Fnv1a(const std::vector<unsigned char> &bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+// For each file of the table, the earlier file whose data it shares, or its
+// own index when its contents appear for the first time. Equal hashes are
+// confirmed byte for byte.
+bool FindSharedData(const std::vector<PakSource> &files, const std::vector<FileRecord> &table,
+                    std::vector<size_t> &owner, std::string *error)
+{
+    owner.resize(table.size());
+    std::map<std::pair<int64_t, uint64_t>, std::vector<size_t>> seen;
+    std::vector<unsigned char> bytes, other;
+    for (size_t i = 0; i < table.size(); i++) {
+        owner[i] = i;
+        if (!ReadSource(files[table[i].source], bytes) || (int64_t)bytes.size() != table[i].length)
+            return Fail(error, "cannot read \"" + files[table[i].source].hostPath + "\"");
+        std::vector<size_t> &candidates = seen[{table[i].length, Fnv1a(bytes)}];
+        for (size_t candidate : candidates)
+            if (ReadSource(files[table[candidate].source], other) && other == bytes) {
+                owner[i] = candidate;
+                break;
+            }
+        if (owner[i] == i)
+            candidates.push_back(i);
+    }
+    return true;
+}
+
 } // namespace
 
 bool PakWriteArchive(const std::string &archivePath, const std::vector<PakSource> &files, std::string *error)
@@ -170,16 +224,27 @@ bool PakWriteArchive(const std::string &archivePath, const std::vector<PakSource
         PutLE32(head, d.child);
         PutLE32(head, d.firstFile);
     }
+    // Identical contents are stored once: later entries point at the first copy.
+    std::vector<size_t> owner;
+    if (!FindSharedData(files, table, owner, error))
+        return false;
+    std::vector<int64_t> offsets(table.size());
     int64_t offset = 0;
-    for (const FileRecord &f : table) {
-        if (dataOffset + offset + f.length > INT32_MAX)
-            return Fail(error, "the archive would pass 2 GB");
+    for (size_t i = 0; i < table.size(); i++) {
+        const FileRecord &f = table[i];
+        if (owner[i] == i) {
+            if (dataOffset + offset + f.length > INT32_MAX)
+                return Fail(error, "the archive would pass 2 GB");
+            offsets[i] = offset;
+            offset += f.length;
+        } else {
+            offsets[i] = offsets[owner[i]];
+        }
         PutName(head, f.name);
         PutLE32(head, f.next);
-        PutLE32(head, offset);
+        PutLE32(head, offsets[i]);
         PutLE32(head, f.length);
         PutLE32(head, 0);
-        offset += f.length;
     }
 
     FILE *out = fopen(archivePath.c_str(), "wb");
@@ -189,6 +254,8 @@ bool PakWriteArchive(const std::string &archivePath, const std::vector<PakSource
     if (!ok)
         Fail(error, "cannot write \"" + archivePath + "\"");
     for (size_t i = 0; ok && i < table.size(); i++) {
+        if (owner[i] != i)
+            continue;
         const PakSource &source = files[table[i].source];
         if (!source.hostPath.empty())
             ok = CopyHostFile(out, source.hostPath, table[i].length, error);

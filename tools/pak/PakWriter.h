@@ -5,7 +5,8 @@
 // table (entry 0 the root, then every directory in depth-first order, children
 // and files in name order), the file table (each directory's files together)
 // and the data area, in that order; the header words the reader ignores and
-// each file's further word are written as 0. Every offset and length must fit
+// each file's further word are written as 0. Files whose contents are equal
+// byte for byte share one range of the data area. Every offset and length must fit
 // a signed 32-bit word.
 #pragma once
 

@@ -178,3 +178,63 @@ TEST_F(PakWriterTest, MissingFolderOrSourceIsAnError)
 }
 
 } // namespace
+
+namespace {
+
+// A copy of a subtree under another name adds only its table entries: the
+// copies share the first one's data, and every copy reads back equal. Files
+// of one length and one hash but other bytes are still kept apart.
+TEST_F(PakWriterTest, IdenticalContentsAreStoredOnce)
+{
+    std::string big;
+    for (int i = 0; i < 5000; i++)
+        big += (char)(i * 13);
+    const std::map<std::string, std::string> arena = {
+        {"ARENA.BSP", big}, {"COURT.INF", "BSP A\n"}, {"PROPS/LINES.DFF", "lines"}, {"PROPS/POST.DFF", "post"}};
+    for (const auto &[name, bytes] : arena)
+        Write("ARENAS/ONE/" + name, bytes);
+    Write("textures/a.bmp", "same");
+    Write("textures/b.bmp", "same");
+    Write("textures/c.bmp", "sama");
+    std::string error;
+    const std::string first = (m_Root / "first.pak").string();
+    ASSERT_TRUE(PakPackFolder((m_Root / "data").string(), first, &error)) << error;
+    for (const auto &[name, bytes] : arena)
+        Write("ARENAS/TWO.DBL/" + name, bytes);
+    const std::string second = (m_Root / "second.pak").string();
+    ASSERT_TRUE(PakPackFolder((m_Root / "data").string(), second, &error)) << error;
+
+    // TWO.DBL and PROPS below it are new directories; four files are new.
+    EXPECT_EQ(fs::file_size(second) - fs::file_size(first), 2u * 44u + 4u * 48u);
+    // b.bmp shares a.bmp's bytes: the first archive holds "same" once, "sama" once.
+    const std::vector<unsigned char> bytes = ReadBytes(first);
+    const std::string all(bytes.begin(), bytes.end());
+    EXPECT_EQ(all.find("same"), all.rfind("same"));
+    EXPECT_NE(all.find("sama"), std::string::npos);
+
+    CPakFile pak;
+    ASSERT_TRUE(pak.OpenArchive(second.c_str()));
+    for (const char *folder : {"ARENAS\\ONE\\", "ARENAS\\TWO.DBL\\"})
+        for (const auto &[name, expected] : arena) {
+            std::string path = std::string(folder) + name;
+            int handle = pak.OpenFile(path.c_str());
+            ASSERT_TRUE(IsValidPakHandle(handle)) << path;
+            std::string back(expected.size(), '?');
+            int got = 0, step;
+            while (got < (int)back.size() && (step = pak.ReadFile(back.data() + got, 4096, handle)) > 0)
+                got += step;
+            EXPECT_EQ(back, expected) << path;
+            pak.CloseFile(handle);
+        }
+    for (const auto &[name, expected] : std::map<std::string, std::string>{
+             {"textures\\a.bmp", "same"}, {"textures\\b.bmp", "same"}, {"textures\\c.bmp", "sama"}}) {
+        int handle = pak.OpenFile(name.c_str());
+        ASSERT_TRUE(IsValidPakHandle(handle)) << name;
+        std::string back(4, '?');
+        EXPECT_EQ(pak.ReadFile(back.data(), 4, handle), 4);
+        EXPECT_EQ(back, expected);
+        pak.CloseFile(handle);
+    }
+}
+
+} // namespace
