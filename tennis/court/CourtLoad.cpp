@@ -289,6 +289,9 @@ void CCourt::UnloadDffs()
 void CCourt::Destroy()
 {
     Trace(0, TRACE_COURT, "Destroying the court!!!!!\n");
+    // The saved rasters go back while their textures live: the world and the
+    // props hold the textures, and no replacement slot may outlive them.
+    RestoreReplacedTextures();
     if (m_pHost)
         m_pHost->SetMenuTexDictionary(3, nullptr);
     RwTexDictionarySetCurrent(nullptr);
@@ -335,9 +338,6 @@ void CCourt::Destroy()
                 m_pModels->UnloadClump(marker);
             marker = nullptr;
         }
-    // The textures read for the arena live in its dictionary and go with it;
-    // no replacement slot may outlive them.
-    RestoreReplacedTextures();
     if (m_pTexDictionary) {
         RwTexDictionaryDestroy(m_pTexDictionary);
         m_pTexDictionary = nullptr;

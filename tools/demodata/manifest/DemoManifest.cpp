@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "CameraDemo.h"
 #include "CommentaryDemo.h"
 #include "DemoArena.h"
+#include "DemoCourts.h"
 #include "DemoWriters.h"
 
 namespace {
@@ -32,6 +34,48 @@ void AddBytes(std::vector<CDemoEntry> &rows, const std::string &name, DemoKind k
     rows.push_back({name, kind, [bytes = std::move(bytes)](const std::string &path, std::string *error) {
                         return WriteBytes(path, bytes, error);
                     }});
+}
+
+// The game's arenas: each court's singles and doubles folders hold the demo
+// arena's world, props and pictures (the court surface in its own colour),
+// its COURT.INF and the cameras. The archive stores identical files once.
+void AddCourtRows(std::vector<CDemoEntry> &rows)
+{
+    // The door and the cloud layer are shaped as the net post and the floor wear.
+    const std::vector<std::pair<const char *, CDemoMesh (*)()>> props = {
+        {"LINES.DFF", DemoLinesMesh},  {"NETPOSTS.DFF", DemoNetPostMesh}, {"FLOOR2.DFF", DemoFloorWearMesh},
+        {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoFloorWearMesh},
+    };
+    // The pictures are made once and shared by every folder's rows.
+    const auto pictures = std::make_shared<const std::vector<CDemoPicture>>(DemoArenaPictures());
+    std::vector<std::string> names;
+    for (const CDemoCourt &court : DemoCourts()) {
+        names.push_back(court.m_Name);
+        for (const std::string &folder : {"ARENAS\\" + court.m_Name, "ARENAS\\" + court.m_Name + ".DBL"}) {
+            rows.push_back({Join(folder, "ARENA.BSP"), DemoKind::World, [](const std::string &path, std::string *error) {
+                                return DemoWriteWorld(DemoArenaMesh(), kDemoSectorTriangles, kDemoSectorDepth, path,
+                                                      error);
+                            }});
+            for (const auto &[file, mesh] : props)
+                rows.push_back({Join(folder, file), DemoKind::Clump, [mesh](const std::string &path, std::string *error) {
+                                    return DemoWriteClump({mesh()}, path, error);
+                                }});
+            for (size_t i = 0; i < pictures->size(); i++)
+                rows.push_back({Join(folder, (*pictures)[i].m_File), DemoKind::Image,
+                                [pictures, i, surface = court.m_Surface](const std::string &path, std::string *error) {
+                                    const CDemoPicture &picture = (*pictures)[i];
+                                    if (picture.m_File == "court.bmp")
+                                        return DemoWriteImage(DemoCourtSurface(picture.m_Image, surface), path, error);
+                                    return DemoWriteImage(picture.m_Image, path, error);
+                                }});
+            const std::string inf = DemoCourtInf(court);
+            AddBytes(rows, Join(folder, "COURT.INF"), DemoKind::Text, std::vector<uint8_t>(inf.begin(), inf.end()));
+        }
+    }
+    for (auto &[name, bytes] : DemoCameraArenaFiles(names)) {
+        const bool inf = name.size() > 4 && name.compare(name.size() - 4, 4, ".INF") == 0;
+        AddBytes(rows, name, inf ? DemoKind::Text : DemoKind::Data, bytes);
+    }
 }
 
 std::vector<CDemoEntry> BuildRows()
@@ -72,6 +116,7 @@ std::vector<CDemoEntry> BuildRows()
     }
     for (auto &[name, bytes] : DemoCommentaryDataFiles())
         AddBytes(rows, name, DemoKind::Data, bytes);
+    AddCourtRows(rows);
     return rows;
 }
 

@@ -1,0 +1,87 @@
+// The game's arenas: names, surfaces and COURT.INF. The file gives every
+// keyword family the arena reads, within every table's limits, in the order
+// the reader needs: directories, the world, the settings and lights, props,
+// then what refers to props (doors, render list).
+#include "DemoCourts.h"
+
+#include <algorithm>
+#include <cstring>
+
+const std::vector<CDemoCourt> &DemoCourts()
+{
+    // Surface groups by court index: 3, 11, 14, 15 grass; 5, 8, 10, 13 clay;
+    // 0, 1, 7, 9 hard; 2, 4, 6, 12 carpet.
+    static const std::vector<CDemoCourt> courts = {
+        {"AUSTRALI", "HARD"}, {"BRAZIL", "HARD"},   {"JAPAN", "CARPET"},  {"CROATIA", "GRASS"},
+        {"CZECH", "CARPET"},  {"FRANCE", "CLAY"},   {"GERMANY", "CARPET"}, {"BRITAIN", "HARD"},
+        {"ITALY", "CLAY"},    {"KENYA", "HARD"},    {"MEXICO", "CLAY"},   {"MOROCCO", "GRASS"},
+        {"SLOVAK", "CARPET"}, {"SPAIN", "CLAY"},    {"SWEDEN", "GRASS"},  {"USA", "GRASS"},
+    };
+    return courts;
+}
+
+std::string DemoCourtInf(const CDemoCourt &court)
+{
+    const std::string &n = court.m_Name;
+    return "// " + n + ": the demo arena with a " + court.m_Surface + " court\n"
+           "BSPDIRECTORY " + n + "\n"
+           "DFFDIRECTORY " + n + "\n"
+           "BSP ARENA\n"
+           "COURTCENTRE 0 0 0\n"
+           "COURTSURFACE " + court.m_Surface + "\n"
+           "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 3\nARENASIZE 2\n"
+           "AMBIENT 0.35 0.35 0.38 1\n"
+           "DIRECT SUN 0.85 0.82 0.75 1 -55 35 0\n"
+           "DIRECT FILL 0.3 0.32 0.38 1 -25 -145 0\n"
+           "UMPIRE YES\nLINEJUDGES 4\nBALLBOYS 6\nLINEJUDGEMODEL LJ\n"
+           "SCOREBOARD YES\nSERVESPEED YES\nSCUFFMARKS YES\nMETRIC NO\n"
+           "DFF LINES 0 0 0 0\n"
+           "DFF NETPOSTS 0 0 0 0\n"
+           "DFF FLOOR2 0 0 0 0\n"
+           "DFF DOOR1 10.5 0 -20.5 0\n"
+           "DFF CLOUDSV 0 14 0 0\n"
+           "CROWDDFF 0 CROWD 0 1 8 4 0.8\n"
+           "DOOR DOOR1 0 90\n"
+           "FLAG -9 9 -24 30 1.5 1 3\n"
+           "WIMBLEBOARD 0 5 -26.5 1 0 0 0 1 0 4\n"
+           "COLCYL 0.1 1.07 5.029 0 0\nCOLCYL 0.1 1.07 -5.029 0 0\n"
+           "DCOLCYL 0.1 1.07 6.4 0 0\nDCOLCYL 0.1 1.07 -6.4 0 0\n"
+           "CAMFLASH 8 4 -24\nCAMFLASH -8 4 -24\nCAMFLASH 8 4 24\nCAMFLASH -8 4 24\n"
+           "LENSFLARE 18 25 18\nLENSFLARE -18 25 -18\n"
+           "LIGHTGLOW 18 25 18 0\nLIGHTGLOW -18 25 -18 1\n"
+           "ANIMATECOURTCLOUDS\n"
+           "SNAPSHOTFORDOFBLUR\n"
+           "RENDERBSP\n"
+           "STATE ZWRITEOFF\nRENDERFLOOR\nRENDERDFF FLOOR2\nRENDERSCUFFS\nSTATE ZWRITEON\n"
+           "RENDERSHADOWS\nRENDERTARGETS\nRENDERDFF LINES\n"
+           "ROTATEDFFX DOOR1 0\nROTATEDFFY DOOR1 0\nROTATEDFFZ DOOR1 0\n"
+           "MOVEDFFX DOOR1 0\nMOVEDFFY DOOR1 0\nMOVEDFFZ DOOR1 0\n"
+           "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\n"
+           "RENDERCROWD\nRENDERFLAGS\nRENDERSCORE\n"
+           "RENDERPLAYERS\nRENDEROFFICIALS\n"
+           "STATE ADDALPHA\nRENDERDFF CLOUDSV\nSTATE NORMALALPHA\n"
+           "RENDERDOFBLUR\nINVERTCAMERA\n";
+}
+
+CDemoImage DemoCourtSurface(const CDemoImage &demo, const char *surface)
+{
+    // The demo court is hard (blue); the others move its colour, keeping its grain.
+    const RwRGBA hard = {46, 88, 150, 255};
+    RwRGBA target = hard;
+    if (std::strcmp(surface, "GRASS") == 0)
+        target = {62, 128, 56, 255};
+    else if (std::strcmp(surface, "CLAY") == 0)
+        target = {184, 92, 52, 255};
+    else if (std::strcmp(surface, "CARPET") == 0)
+        target = {118, 58, 106, 255};
+    CDemoImage image = demo;
+    auto shift = [](RwUInt8 value, RwUInt8 from, RwUInt8 to) {
+        return (RwUInt8)std::clamp((int)value - (int)from + (int)to, 0, 255);
+    };
+    for (RwRGBA &p : image.m_Pixels) {
+        p.red = shift(p.red, hard.red, target.red);
+        p.green = shift(p.green, hard.green, target.green);
+        p.blue = shift(p.blue, hard.blue, target.blue);
+    }
+    return image;
+}
