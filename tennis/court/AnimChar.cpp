@@ -1,0 +1,228 @@
+// The animated character's placement, turning, play state and ring queries;
+// see AnimChar.h.
+#include "AnimChar.h"
+
+#include "AnimCharMotion.h"
+#include "Angles.h"
+#include "CharFile.h"
+#include "trace.h"
+
+namespace {
+
+// Samples along a path when its horizontal length is measured (ten segments).
+constexpr int kPathSegments = 10;
+// A character joining a path closer than this keeps its place and fades in.
+constexpr float kPathJoinDistance = 1.0f;
+// Slides of this horizontal length or more are refused.
+constexpr float kMaxSlide = 2.0f;
+
+RwV3d PathPoint(const RpSpline *path, float u)
+{
+    RwV3d point = {0.0f, 0.0f, 0.0f};
+    RwV3d tangent;
+    RpSplineFindPosition(path, rpSPLINEPATHSMOOTH, u, &point, &tangent);
+    return point;
+}
+
+float HorizontalLength(const RpSpline *path)
+{
+    float length = 0.0f;
+    RwV3d previous = PathPoint(path, 0.0f);
+    for (int i = 1; i <= kPathSegments; i++) {
+        RwV3d point = PathPoint(path, static_cast<float>(i) / static_cast<float>(kPathSegments));
+        float dx = point.x - previous.x;
+        float dz = point.z - previous.z;
+        length += FloatSqrt(dx * dx + dz * dz);
+        previous = point;
+    }
+    return length;
+}
+
+} // namespace
+
+CAnimChar::CAnimChar()
+{
+    // Heading 0 faces +z; the target goes through its setter as any later one.
+    m_DirectionVector = RwV3d{0.0f, 0.0f, 1.0f};
+    SetTargetRotation(0.0f, 0.0f);
+}
+
+CAnimChar::~CAnimChar() { Trace(10, TRACE_ANIMCHAR, "CAnimChar::~CAnimChar() Called\n"); }
+
+void CAnimChar::SetDirection(float heading)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetDirection(%f) Entered\n", static_cast<double>(heading));
+    if (heading == ANIMCHAR_KEEP_HEADING || heading == m_Direction)
+        return;
+    NormaliseAngle(&heading);
+    m_Direction = heading;
+    m_DirectionVector = RwV3d{SinDeg(heading), 0.0f, CosDeg(heading)};
+}
+
+void CAnimChar::UpdatePosition()
+{
+    if (m_nAtomics == 0 || m_pRootFrame == nullptr)
+        return;
+    const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+    RwV3d at = {m_Position.x + m_PositionOffset.x, m_Position.y + m_PositionOffset.y,
+                m_Position.z + m_PositionOffset.z};
+    RwFrameRotate(m_pRootFrame, &yAxis, m_Rotation, rwCOMBINEREPLACE);
+    RwFrameTranslate(m_pRootFrame, &at, rwCOMBINEPOSTCONCAT);
+    RwFrameScale(m_pRootFrame, &m_Scale, rwCOMBINEPRECONCAT);
+}
+
+bool CAnimChar::Slide(float time, RwV3d *displacement)
+{
+    if (displacement == nullptr)
+        return false;
+    RwV3d d = {displacement->x, 0.0f, displacement->z};
+    if (!(FloatSqrt(d.x * d.x + d.z * d.z) < kMaxSlide))
+        return false;
+    m_slide = d;
+    m_slideTime = time > 0.0f ? time : 0.01f;
+    return true;
+}
+
+void CAnimChar::Play(int mode)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Play() Entered\n");
+    m_bPlaying = 1;
+    m_PlayMode = mode;
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Play() Exiting\n");
+}
+
+void CAnimChar::Stop()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Stop() Entered\n");
+    m_PlayMode = 0;
+    m_bPlaying = 0;
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Stop() Exiting\n");
+}
+
+CSequenceData *CAnimChar::GetSequenceData()
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    if (c == nullptr || m_pCharFile == nullptr)
+        return nullptr;
+    return m_pCharFile->GetSequence(c->m_Seq);
+}
+
+float CAnimChar::GetCurrentTime()
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    if (c == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: GetCurrentTime. CHANNEL -1\n");
+        return 0.0f;
+    }
+    return c->m_Time;
+}
+
+const char *CAnimChar::GetSequenceName()
+{
+    static char name[80];
+    CSequenceData *seq = GetSequenceData();
+    if (seq == nullptr)
+        return "";
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    CSequenceData *seq2 = c->m_Seq2 != -1 ? m_pCharFile->GetSequence(c->m_Seq2) : nullptr;
+    return FormatSequenceName(name, sizeof name, seq->m_Name, seq2 != nullptr ? seq2->m_Name : nullptr,
+                              m_bFading != 0);
+}
+
+void CAnimChar::SetPosition(float x, float y, float z)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetPosition(%.2f,%.2f,%.2f) Entered\n", static_cast<double>(x),
+          static_cast<double>(y), static_cast<double>(z));
+    m_Position = RwV3d{x, y, z};
+    UpdatePosition();
+}
+
+void CAnimChar::SetPositionV(const RwV3d *position)
+{
+    if (position != nullptr)
+        SetPosition(position->x, position->y, position->z);
+}
+
+void CAnimChar::Move(float dx, float dy, float dz)
+{
+    m_Position.x += dx;
+    m_Position.y += dy;
+    m_Position.z += dz;
+    UpdatePosition();
+}
+
+void CAnimChar::MoveAt(float side, float forward)
+{
+    CSequenceData *seq = GetSequenceData();
+    bool alongBody = seq != nullptr && seq->m_type == 3;
+    float heading = m_Rotation;
+    if (alongBody)
+        heading += m_Ring.GetCurrentChannel()->m_RootYaw;
+    float dx, dz;
+    MoveAtDisplacement(side, forward, alongBody, heading, &m_DirectionVector, &dx, &dz);
+    if (!alongBody && m_DirectionVector.x == 0.0f && m_DirectionVector.z == 0.0f)
+        return;
+    Move(dx, 0.0f, dz);
+}
+
+void CAnimChar::SetCurrentRotation(float heading)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetCurrentRotation(%f) Entered\n", static_cast<double>(heading));
+    if (heading == ANIMCHAR_KEEP_HEADING)
+        return;
+    float turn = heading - m_Rotation;
+    m_HeadYaw += NormaliseAngle(&turn);
+    NormaliseAngle(&m_HeadYaw);
+    NormaliseAngle(&heading);
+    m_Rotation = heading;
+}
+
+void CAnimChar::SetTargetRotation(float heading, float time)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetTargetRotation(%f) Entered\n", static_cast<double>(heading));
+    if (heading == ANIMCHAR_KEEP_HEADING)
+        return;
+    NormaliseAngle(&heading);
+    m_TargetRotation = heading;
+    SetDirection(m_TargetRotation);
+    m_TurnTime = time != 0.0f ? time : TurnTimeFor(m_Rotation, m_TargetRotation, m_TurnTime);
+}
+
+bool CAnimChar::FollowSpline(RpSpline *path, float speed, int direction)
+{
+    if (path == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::FollowSpline: no path\n");
+        return false;
+    }
+    float duration;
+    if (!PathDuration(HorizontalLength(path), speed, &duration)) {
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::FollowSpline: path not taken (speed %f, no length or no speed)\n",
+              static_cast<double>(speed));
+        return false;
+    }
+    m_pSpline = path;
+    m_SplineDuration = duration;
+    m_SplineDirection = direction;
+    float startFraction = direction == 1 ? 0.0f : 1.0f;
+    m_SplineTime = direction == 1 ? 0.1f : m_SplineDuration - 0.1f;
+    RwV3d start = PathPoint(path, startFraction);
+    RwV3d offset = {start.x - m_Position.x, start.y - m_Position.y, start.z - m_Position.z};
+    if (FloatSqrt(offset.x * offset.x + offset.z * offset.z) < kPathJoinDistance)
+        m_SplineOffset = offset;
+    else
+        m_SplineOffset = RwV3d{0.0f, 0.0f, 0.0f};
+    return true;
+}
+
+RwV3d CAnimChar::GetSplinePoint(float u) const
+{
+    RwV3d point = {0.0f, 0.0f, 0.0f};
+    if (m_pSpline == nullptr)
+        return point;
+    point = PathPoint(m_pSpline, u);
+    float fade = 1.0f - u;
+    point.x -= m_SplineOffset.x * fade;
+    point.y -= m_SplineOffset.y * fade;
+    point.z -= m_SplineOffset.z * fade;
+    return point;
+}

@@ -1,0 +1,134 @@
+// The animated character: players, officials and the frontend's figure.
+//
+// So far this holds its placement and movement state, its play state and the
+// channel ring's queries: where it stands and faces, how it turns and slides,
+// the path it follows, and which sequence it shows. The skinned atomics, the
+// pose blend and the per-frame update build on these.
+#pragma once
+
+#include "AnimChannel.h"
+#include "rpspline.h"
+#include "rwcore.h"
+
+class CCharFile;
+class CSequenceData;
+
+// Given as a heading, rotation or direction: leave it unchanged.
+constexpr float ANIMCHAR_KEEP_HEADING = 9999.0f;
+
+class CAnimChar {
+public:
+    CAnimChar();
+    virtual ~CAnimChar();
+    CAnimChar(const CAnimChar &) = delete;
+    CAnimChar &operator=(const CAnimChar &) = delete;
+
+    // Virtual operations with their base behaviour.
+    virtual int GetPlayerId() { return 0; }
+    virtual void SetDirection(float heading);
+    virtual void UpdatePosition();
+    // Refused (false) for a horizontal displacement of 2 m or more.
+    virtual bool Slide(float time, RwV3d *displacement);
+    virtual bool OnSequenceEvent(int, CSequenceData *) { return false; }
+    virtual bool OnAnimEvent(float) { return false; }
+    virtual bool OnEndOfSequence(int) { return false; }
+    virtual bool OnEndOfHeadAnim(int) { return false; }
+    virtual void OnSplineEnd(RpSpline *) {}
+    virtual const char *GetName() { return "Unnamed"; }
+
+    // Play state.
+    void Play(int mode);
+    void Stop();
+    void SetLoop(bool loop) { m_bLoop = loop ? 1 : 0; }
+    void SetPingPong(bool pingPong) { m_bPingPong = pingPong ? 1 : 0; }
+    void SetEventTime(float t) { m_EventTime = t; }
+
+    // The ring's current channel and its sequence.
+    int GetCurrentChannel() const { return m_Ring.GetCurrent(); }
+    CAnimChannel *GetCurrentAnimChannel() { return m_Ring.GetCurrentChannel(); }
+    // Null when the ring is empty or the sequence is not in the file.
+    CSequenceData *GetSequenceData();
+    // 0 with a warning line when the ring is empty.
+    float GetCurrentTime();
+    // Empty when the ring is empty or the sequence is not in the file.
+    const char *GetSequenceName();
+    void SetCharFile(CCharFile *file) { m_pCharFile = file; }
+
+    // Placement.
+    void SetPosition(float x, float y, float z);
+    void SetPositionV(const RwV3d *position);
+    void Move(float dx, float dy, float dz);
+    // A move of side and forward metres in the character's own frame.
+    void MoveAt(float side, float forward);
+    RwV3d *GetPosition() { return &m_Position; }
+    void SetPositionOffset(float x, float y, float z) { m_PositionOffset = RwV3d{x, y, z}; }
+    void SetCurrentRotation(float heading);
+    void SetTargetRotation(float heading, float time);
+    void SetTargetRotationInt(int heading, float time) { SetTargetRotation(static_cast<float>(heading), time); }
+    void SetCourtEndAngle(float angle) { m_ForwardAngle = angle; }
+    void SetMoveSpeed(float v) { m_CurrentSpeed = m_TargetSpeed = v; }
+
+    // Follows path at speed (m/s), from its start with direction 1, else from
+    // its end. A path with no speed or no horizontal length is not taken.
+    // False when it is not taken.
+    bool FollowSpline(RpSpline *path, float speed, int direction);
+    // The path point at fraction u less the join offset, faded out along it.
+    RwV3d GetSplinePoint(float u) const;
+
+    // State read by the owners and the tests.
+    float GetRotation() const { return m_Rotation; }
+    float GetTargetRotation() const { return m_TargetRotation; }
+    float GetDirection() const { return m_Direction; }
+    const RwV3d *GetDirectionVector() const { return &m_DirectionVector; }
+    float GetTurnTime() const { return m_TurnTime; }
+    float GetHeadYaw() const { return m_HeadYaw; }
+    float GetCurrentSpeed() const { return m_CurrentSpeed; }
+    float GetTargetSpeed() const { return m_TargetSpeed; }
+    bool IsPlaying() const { return m_bPlaying != 0; }
+    int GetPlayMode() const { return m_PlayMode; }
+    RpSpline *GetSpline() const { return m_pSpline; }
+    float GetSplineDuration() const { return m_SplineDuration; }
+    float GetSplineTime() const { return m_SplineTime; }
+    const RwV3d *GetSplineOffset() const { return &m_SplineOffset; }
+
+protected:
+    int m_Kind = 0;
+    int m_PlayerNumber = 0;
+    float m_ForwardAngle = 0.0f;
+    unsigned char m_bShadowDirty = 1;
+    float m_HeadYaw = 0.0f;   // degrees
+    float m_HeadPitch = 0.0f; // degrees
+    RwFrame *m_pRootFrame = nullptr;
+    RwV3d m_slide = {0.0f, 0.0f, 0.0f};
+    float m_slideTime = 0.0f;
+    RwV3d m_Scale = {1.0f, 1.0f, 1.0f};
+    RpSpline *m_pSpline = nullptr; // not owned
+    int m_SplineDirection = 0;
+    float m_SplineDuration = 0.0f;
+    float m_SplineTime = 0.0f;
+    RwV3d m_SplineOffset = {0.0f, 0.0f, 0.0f};
+    CAnimChannelRing m_Ring;
+    float m_CurrentSpeed = 0.0f;
+    float m_TargetSpeed = 0.0f;
+    float m_Acceleration = 26.821667f;
+    float m_Deceleration = -13.410833f;
+    RwV3d m_Position = {0.0f, 0.0f, 0.0f};
+    float m_Rotation = 0.0f;
+    float m_TargetRotation = 0.0f;
+    float m_TurnTime = 0.0f;
+    float m_Direction = 0.0f;
+    RwV3d m_DirectionVector = {0.0f, 0.0f, 0.0f};
+    CCharFile *m_pCharFile = nullptr; // not owned
+    int m_nAtomics = 0;
+    int m_iChar = 0;
+    int m_LastSeq = 0;
+    int m_PlayMode = 0;
+    unsigned char m_bFading = 0;
+    unsigned char m_bLoop = 1;
+    unsigned char m_bPingPong = 0;
+    unsigned char m_bPlaying = 0;
+    unsigned char m_bWasPlaying = 0;
+    unsigned char m_bAnimChanged = 1;
+    RwV3d m_PositionOffset = {0.0f, 0.0f, 0.0f};
+    float m_EventTime = -1.0f;
+};
