@@ -469,3 +469,55 @@ TEST_F(PrtStdEmitterTest, LockSearchEndsWhenTheFormatCountsTooManyBlocks)
 
 } // namespace
 } // namespace ostelin::test
+
+namespace ostelin::test
+{
+namespace
+{
+
+TEST_F(PrtStdEmitterTest, LinkedKindsWithoutRangesTakeTheConstants)
+{
+    // Emitter class 0x21 (standard and tank only) with particles carrying colour, texture
+    // coordinates, size and rotation, linked to a tank that wants them all.
+    ASSERT_TRUE(Start(false));
+    RpPrtStdEClass *e = RpPrtStdEClassStdCreate(0x21);
+    RpPrtStdPClass *p = RpPrtStdPClassStdCreate(0x7C);
+    RpAtomic *atomic = Atomic(e);
+    ASSERT_NE(nullptr, atomic);
+    RpPrtStdEmitter *emt = RpPrtStdAtomicGetEmitter(atomic);
+    RpPrtStdEmitterSetPClass(emt, p, 10);
+    RpPrtStdEmitterStd *s = Std(emt);
+    s->emtCount = 1;
+    s->prtLife = 10.0f;
+    s->prtSize = {0.5f, 0.25f};
+    s->prtColor = {10, 20, 30, 40};
+    s->prtUV[0] = {0.125f, 0.25f};
+    s->prtUV[1] = {0.5f, 0.75f};
+    RpAtomic *tank = RpPTankAtomicCreate(10, rpPTANKDFLAGPOSITION | rpPTANKDFLAGCOLOR | rpPTANKDFLAGSIZE |
+                                                 rpPTANKDFLAG2DROTATE | rpPTANKDFLAGVTX2TEXCOORDS, 0);
+    ASSERT_EQ(emt, RpPrtStdEmitterLinkPTank(emt, tank));
+    RwReal dt = kDt;
+    ASSERT_NE(nullptr, RpPrtStdAtomicUpdate(atomic, &dt));
+    ASSERT_EQ(1, TankProp(emt)->prtCount);
+    RpPTankLockRecord rec{};
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAGCOLOR, rpPTANKLFLAGREAD));
+    EXPECT_EQ(0, std::memcmp(rec.data, &s->prtColor, 4));
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAGSIZE, rpPTANKLFLAGREAD));
+    EXPECT_EQ(0, std::memcmp(rec.data, &s->prtSize, 8));
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAGVTX2TEXCOORDS, rpPTANKLFLAGREAD));
+    const RwReal uv[4] = {0.125f, 0.25f, 0.5f, 0.75f};
+    EXPECT_EQ(0, std::memcmp(rec.data, uv, sizeof(uv)));
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAG2DROTATE, rpPTANKLFLAGREAD));
+    EXPECT_EQ(0.0f, *reinterpret_cast<RwReal *>(rec.data));
+    // The particle starts at the constants and keeps them: the next update writes them again.
+    ASSERT_NE(nullptr, RpPrtStdAtomicUpdate(atomic, &dt));
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAGCOLOR, rpPTANKLFLAGREAD));
+    EXPECT_EQ(0, std::memcmp(rec.data, &s->prtColor, 4));
+    ASSERT_TRUE(RpPTankAtomicLock(tank, &rec, rpPTANKDFLAGSIZE, rpPTANKLFLAGREAD));
+    EXPECT_EQ(0, std::memcmp(rec.data, &s->prtSize, 8));
+    RpPrtStdEClassDestroy(e);
+    RpPrtStdPClassDestroy(p);
+}
+
+} // namespace
+} // namespace ostelin::test
