@@ -226,3 +226,184 @@ RwV3d CAnimChar::GetSplinePoint(float u) const
     point.z -= m_SplineOffset.z * fade;
     return point;
 }
+
+void CAnimChar::InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time,
+                            float rangeStart, float rangeEnd)
+{
+    Trace(5, TRACE_ANIMCHAR, "CAnimChannel::Init(..., %d, %.2f, %.2f, ...) called\n", seq,
+          static_cast<double>(blendTime), static_cast<double>(speed));
+    CAnimChannel &c = m_Ring.m_Channels[slot];
+    c.m_pCharFile = m_pCharFile;
+    c.m_Seq = seq;
+    c.m_Seq2 = -1;
+    c.m_BlendTime = blendTime;
+    c.m_Speed = speed;
+    c.m_bHeld = held ? 1 : 0;
+    c.m_Time = time;
+    c.m_Start = rangeStart;
+    c.m_End = rangeEnd;
+    c.m_bActive = 1;
+    c.m_BlendRatio = 0.0f;
+    c.m_PrevTime = 0.0f;
+    c.m_SkelBlendRatio = 0.0f;
+    c.m_RootYaw = 0.0f;
+}
+
+bool CAnimChar::SetAnim(int seq, float start, float speed, float blendTime, float rangeStart, float rangeEnd)
+{
+    Trace(5, TRACE_ANIMCHAR, "CAnimChar::SetAnim(%d, %.2f, %.2f) Entered\n", seq, static_cast<double>(start),
+          static_cast<double>(speed));
+    m_bAnimChanged = 1;
+    if (m_bPingPong) {
+        if (m_PlayMode == 2)
+            m_PlayMode = 1;
+        m_bPingPong = 0;
+    }
+    m_LastSeq = seq;
+    if (!m_bPlaying)
+        m_Ring.Empty();
+    int slot = m_Ring.PrepareSlot();
+    CSequenceData *s = m_pCharFile != nullptr ? m_pCharFile->GetSequence(seq) : nullptr;
+    if (s == nullptr) {
+        m_bFading = 0;
+        m_EventTime = -1.0f;
+        SetStaticBlend(0.0f);
+        m_bPlaying = 1;
+        return true;
+    }
+    m_Ring.Push();
+    s->m_PlayCount++;
+    speed *= s->m_Speed;
+    if (rangeStart == 0.0f)
+        rangeStart = s->m_StartTime;
+    if (rangeEnd == 0.0f)
+        rangeEnd = s->m_EndTime;
+    InitChannel(slot, seq, blendTime, speed, false, start, rangeStart, rangeEnd);
+    m_bFading = m_Ring.m_nChannels > 1 ? 1 : 0;
+    m_EventTime = -1.0f;
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetAnim() Exiting true\n");
+    return true;
+}
+
+void CAnimChar::SetStaticBlend(float rootYaw)
+{
+    (void)rootYaw; // turns the held pose's root once poses exist
+    m_Ring.MakeStatic();
+}
+
+void CAnimChar::ReplaceAnim(int seq)
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    if (c == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: ReplaceAnim. CHANNEL -1\n");
+        return;
+    }
+    c->m_Seq = seq;
+    c->m_Seq2 = -1;
+    c->m_SkelBlendRatio = 0.0f;
+}
+
+void CAnimChar::AddAnim(int seq2, float ratio)
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    if (c == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: AddAnim. CHANNEL -1\n");
+        return;
+    }
+    if (!c->m_bActive) {
+        Trace(0, TRACE_ANIMCHAR, "Cannot add extra animation sequences to an empty channel\n");
+        return;
+    }
+    if (c->m_Seq2 != -1) {
+        Trace(0, TRACE_ANIMCHAR, "Cannot have more than 2 animation sequences in one channel\n");
+        return;
+    }
+    c->m_Seq2 = seq2;
+    c->m_SkelBlendRatio = ratio;
+}
+
+void CAnimChar::SetSkelBlendRatio(float ratio)
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    if (c == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: SetSkelBlendRatio. CHANNEL -1\n");
+        return;
+    }
+    c->m_SkelBlendRatio = ratio;
+}
+
+void CAnimChar::StepChannels(float dt)
+{
+    if (m_bFading)
+        m_bFading = m_Ring.Fade(dt) ? 1 : 0;
+    int count = m_Ring.m_nChannels;
+    for (int i = 0; i < count; i++) {
+        int slot = (i + m_Ring.m_FirstChannel) % ANIMCHAR_CHANNELS;
+        if (!m_Ring.m_Channels[slot].m_bActive) {
+            Trace(0, TRACE_ANIMCHAR, "Channel %d is not active!!!\n", slot);
+            continue;
+        }
+        AdvanceChannel(slot, dt);
+    }
+}
+
+void CAnimChar::AdvanceChannel(int slot, float dt)
+{
+    CAnimChannel &c = m_Ring.m_Channels[slot];
+    CSequenceData *s = m_pCharFile != nullptr ? m_pCharFile->GetSequence(c.m_Seq) : nullptr;
+    float step = dt * c.m_Speed;
+    if (s != nullptr && s->m_Stride > 0.1f) {
+        if (m_pSpline != nullptr && (s->m_bSpline || s->m_bMoves)) {
+            RwV3d p = GetSplinePoint(m_SplineTime / m_SplineDuration);
+            float dx = p.x - m_Position.x;
+            float dz = p.z - m_Position.z;
+            step = FloatSqrt(dx * dx + dz * dz) * s->m_Duration / s->m_Stride;
+        } else if (m_CurrentSpeed > 0.0f && s->m_bMoves) {
+            step = step * m_CurrentSpeed * s->m_Duration / s->m_Stride;
+        }
+    }
+    bool current = slot == m_Ring.GetCurrent();
+    float length = c.GetRangeLength();
+    if (m_PlayMode == 1 && !c.m_bHeld) {
+        c.m_PrevTime = c.m_Time;
+        c.m_Time += step;
+        if (c.m_Time >= length) {
+            if (m_bPingPong && current) {
+                m_PlayMode = 2;
+                c.m_Time = c.m_PrevTime;
+            } else {
+                if (current) {
+                    if (s != nullptr && s->m_EndBehaviour == 0)
+                        SetStaticBlend(0.0f);
+                    OnEndOfSequence(c.m_Seq);
+                }
+                if (s != nullptr && s->m_bSpline && m_bLoop && slot == m_Ring.GetCurrent() && !c.m_bHeld) {
+                    c.m_bHeld = 1;
+                    c.m_BlendRatio = 1.0f;
+                    float seqSpeed = s->m_Speed != 0.0f ? s->m_Speed : 1.0f;
+                    SetAnim(c.m_Seq, 0.0f, c.m_Speed / seqSpeed, 0.5f, 0.0f, 0.0f);
+                }
+                if (!m_bLoop || c.m_bHeld)
+                    c.m_Time = c.m_PrevTime;
+            }
+            if (m_bLoop && c.m_Time >= length && length > 0.0f)
+                c.m_Time -= length;
+        }
+    } else if (m_PlayMode == 2) {
+        c.m_PrevTime = c.m_Time;
+        c.m_Time -= step;
+        if (c.m_Time < 0.0f) {
+            if (m_bPingPong && current) {
+                m_PlayMode = 1;
+                c.m_Time = c.m_PrevTime;
+            } else {
+                if (current)
+                    OnEndOfSequence(c.m_Seq);
+                if (m_bLoop && s != nullptr)
+                    c.m_Time += s->m_EndTime - s->m_StartTime;
+                else
+                    c.m_Time = c.m_PrevTime;
+            }
+        }
+    }
+}

@@ -43,6 +43,20 @@ public:
     void SetPingPong(bool pingPong) { m_bPingPong = pingPong ? 1 : 0; }
     void SetEventTime(float t) { m_EventTime = t; }
 
+    // Starts seq in a new channel after the current one (see the ring). A
+    // range end of 0 means the sequence's own; speed is scaled by the
+    // sequence's. A sequence not in the file freezes the shown pose. True.
+    bool SetAnim(int seq, float start, float speed, float blendTime, float rangeStart, float rangeEnd);
+    // Only the current channel stays, held at full weight.
+    void SetStaticBlend(float rootYaw);
+    // The current channel plays seq from where it is.
+    void ReplaceAnim(int seq);
+    // Blends seq2 into the current channel by ratio.
+    void AddAnim(int seq2, float ratio);
+    void SetSkelBlendRatio(float ratio);
+    bool IsFading() const { return m_bFading != 0; }
+    const CAnimChannelRing *GetRing() const { return &m_Ring; }
+
     // The ring's current channel and its sequence.
     int GetCurrentChannel() const { return m_Ring.GetCurrent(); }
     CAnimChannel *GetCurrentAnimChannel() { return m_Ring.GetCurrentChannel(); }
@@ -92,6 +106,13 @@ public:
     const RwV3d *GetSplineOffset() const { return &m_SplineOffset; }
 
 protected:
+    // Fading and the advance of every channel of the ring by dt (the channel
+    // part of the per-frame update, while playing).
+    void StepChannels(float dt);
+    void AdvanceChannel(int slot, float dt);
+    void InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time, float rangeStart,
+                     float rangeEnd);
+
     int m_Kind = 0;
     int m_PlayerNumber = 0;
     float m_ForwardAngle = 0.0f;
