@@ -521,3 +521,39 @@ TEST_F(PrtStdEmitterTest, LinkedKindsWithoutRangesTakeTheConstants)
 
 } // namespace
 } // namespace ostelin::test
+
+namespace ostelin::test
+{
+namespace
+{
+
+TEST_F(PrtStdEmitterTest, ClonesHoldATextureReferenceOnlyWhereTheSourceOwnsOne)
+{
+    ASSERT_TRUE(Start(false));
+    RwTexture *texture = Texture();
+    ASSERT_NE(nullptr, texture);
+    RpPrtStdEClass *e = RpPrtStdEClassStdCreate(0x33);
+    for (const bool owned : {false, true})
+    {
+        RpPrtStdEmitter *emt = RpPrtStdEmitterCreate(e);
+        ASSERT_NE(nullptr, emt);
+        Std(emt)->texture = texture;
+        if (owned)
+        {
+            emt->flag |= rpPRTSTDEMITTERFLAGSTREAMREAD;
+            RwTextureAddRef(texture);
+        }
+        const RwInt32 refs = texture->refCount;
+        RpPrtStdEmitter *copy = RpPrtStdEmitterClone(emt);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(refs + (owned ? 1 : 0), texture->refCount) << owned;
+        EXPECT_TRUE(RpPrtStdEmitterDestroy(copy));
+        EXPECT_EQ(refs, texture->refCount) << owned;
+        EXPECT_TRUE(RpPrtStdEmitterDestroy(emt));
+    }
+    EXPECT_EQ(1, texture->refCount);
+    RpPrtStdEClassDestroy(e);
+}
+
+} // namespace
+} // namespace ostelin::test
