@@ -10,6 +10,7 @@
 
 #include "DemoManifest.h"
 #include "fake_device.h"
+#include "rphanim.h"
 #include "rpworld.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     }
     static int openParams = 0;  // the stand-in device reads nothing from them
     if (!RwEngineInit(nullptr, 0, 0) || (RwDebugSetHandler(Report), !RpWorldPluginAttach()) ||
+        !RtAnimInitialize() || !RpHAnimPluginAttach() ||
         !RwEngineOpen(&openParams) || !RwEngineStart()) {
         std::fprintf(stderr, "demodata: the engine did not start\n");
         return 1;

@@ -22,6 +22,7 @@
 #include "fake_world_platform.h"
 #include "rpworld.h"
 #include "rtbmp.h"
+#include "rphanim.h"
 #include "rtpng.h"
 
 namespace {
@@ -29,7 +30,8 @@ namespace {
 using namespace ostelin::test;
 namespace fs = std::filesystem;
 
-bool AttachWorld() { return RpWorldPluginAttach() == TRUE; }
+// The characters' makers stream bone hierarchies and animations too.
+bool AttachWorld() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach(); }
 
 // What the image search found for a texture name and mask.
 struct FoundImage {

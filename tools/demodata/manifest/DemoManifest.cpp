@@ -5,10 +5,12 @@
 #include "DemoManifest.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "CameraDemo.h"
+#include "CharsDemo.h"
 #include "CommentaryDemo.h"
 #include "DemoArena.h"
 #include "DemoCourts.h"
@@ -117,6 +119,26 @@ std::vector<CDemoEntry> BuildRows()
     for (auto &[name, bytes] : DemoCommentaryDataFiles())
         AddBytes(rows, name, DemoKind::Data, bytes);
     AddCourtRows(rows);
+    // The characters: figures, animations, character files, kit pictures and the roster.
+    for (const std::string &name : DemoCharacterFileNames()) {
+        auto endsWith = [&name](const char *end) {
+            const size_t n = std::strlen(end);
+            return name.size() >= n && name.compare(name.size() - n, n, end) == 0;
+        };
+        const DemoKind kind = endsWith(".dff") ? DemoKind::Clump
+                              : endsWith(".bmp") ? DemoKind::Image
+                              : endsWith(".INF") ? DemoKind::Text
+                                                 : DemoKind::Data;
+        rows.push_back({name, kind, [name](const std::string &path, std::string *error) {
+                            const std::vector<uint8_t> &bytes = DemoCharacterFile(name);
+                            if (bytes.empty()) {
+                                if (error)
+                                    *error = "cannot make " + name;
+                                return false;
+                            }
+                            return WriteBytes(path, bytes, error);
+                        }});
+    }
     return rows;
 }
 

@@ -1,0 +1,195 @@
+// The demo characters read back from the built DATAPC.PAK as the game reads
+// them: the officials' files with their sequences, the players' file with its
+// sequences on demand, every figure's skeleton and bone ids, and the roster
+// naming only figures and kit pictures the archive holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CharFile.h"
+#include "CharsDemo.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PlayerInfo.h"
+#include "engine_fixture.h"
+#include "fake_world_platform.h"
+#include "rpspline.h"
+#include "trace.h"
+
+namespace {
+
+using namespace ostelin::test;
+
+std::vector<std::string> s_Lines;
+void Record(const char *text) { s_Lines.push_back(text); }
+
+bool AttachPlugins() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach(); }
+
+class DemoCharsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        FakeWorldPlatform::Get().Reset();
+        FakeWorldPlatform::Get().buildPipelines = true;
+        EngineTest::SetUp();
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        s_Lines.clear();
+        SetTraceDebugOutput(Record);
+        gc_TraceSettings.m_ChannelMask = TRACE_ALL;
+        gc_TraceSettings.m_Verbosity = 5;
+    }
+    void TearDown() override
+    {
+        SetTraceDebugOutput(nullptr);
+        gc_TraceSettings.m_Verbosity = -1;
+        PakRestoreEngineFileFunctions();
+        gc_DataPak.CloseArchive();
+        EngineTest::TearDown();
+    }
+    EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
+
+    static bool Traced(const std::string &text)
+    {
+        return std::any_of(s_Lines.begin(), s_Lines.end(),
+                           [&](const std::string &line) { return line.find(text) != std::string::npos; });
+    }
+    static bool InArchive(const std::string &name)
+    {
+        int handle = gc_DataPak.OpenFile(name.c_str());
+        if (handle < 0)
+            return false;
+        gc_DataPak.CloseFile(handle);
+        return true;
+    }
+    // Every character loads with the skeleton's node count and the bone ids the game uses.
+    static void ExpectFigures(CCharFile &file, int nodes)
+    {
+        for (int i = 0; i < file.GetCharacterCount(); i++) {
+            CCharacterData *c = file.GetCharacter(i);
+            SCOPED_TRACE(c->m_Name);
+            c->Load("");
+            ASSERT_TRUE(c->IsLoaded());
+            ASSERT_NE(c->m_pHierarchy, nullptr);
+            EXPECT_EQ(c->m_pHierarchy->numNodes, nodes);
+            std::set<int> ids;
+            for (int n = 0; n < c->m_pHierarchy->numNodes; n++)
+                ids.insert(c->m_pHierarchy->pNodeInfo[n].nodeID);
+            for (int id : kDemoFigureBoneIds)
+                EXPECT_TRUE(ids.count(id)) << id;
+            RwFrame *parent = RwFrameCreate();
+            RpHAnimHierarchy *h = c->CreateHierarchy(parent, true);
+            ASSERT_NE(h, nullptr);
+            RpHAnimHierarchyAttach(h);
+            RpHAnimHierarchyDestroy(h);
+            RwFrameDestroy(parent);
+            c->Destroy();
+        }
+    }
+};
+
+struct OfficialCase {
+    const char *file;
+    std::vector<const char *> sequences;
+};
+
+TEST_F(DemoCharsTest, OfficialsReadWithEverySequence)
+{
+    const OfficialCase cases[] = {
+        {"Umpire.chr",
+         {"quietplease", "readscrore", "right2left", "whingeleft", "whingeright", "ump-thoughtful", "ump-rubhead",
+          "ump-sketch", "ump-stretch", "ump-foldarms"}},
+        {"LinesMen.chr",
+         {"LJ - bend down, get up", "LJ - step left", "LJ - step right", "LJ - bend down", "linesit", "lineleft",
+          "linerite", "lj - scratchlegs", "lj - scratchlegs2", "lj - stretch", "lj - rubthighs"}},
+        {"BallBoy.chr", {"bb-fidget", "bb-scratchass", "bb-rubhead", "bb-scratch", "bb-stand", "bb - run"}},
+    };
+    for (const OfficialCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        s_Lines.clear();
+        CCharFile file;
+        ASSERT_TRUE(file.Read(c.file, true, false, true, nullptr));
+        EXPECT_FALSE(Traced("Cannot read"));
+        ASSERT_EQ(file.GetSequenceCount(), (int)c.sequences.size());
+        for (const char *name : c.sequences) {
+            int i = file.FindSequence(name);
+            ASSERT_GE(i, 0) << name;
+            EXPECT_NE(file.GetSequence(i)->m_EventTimes[0], 0.0f) << name;
+            EXPECT_GE(GetAnimationBoneCount(file.GetSequence(i)->m_pAnimation), CHARFILE_BODY_BONES) << name;
+        }
+        EXPECT_GE(file.FindCharacter("shadow"), 0);
+        ExpectFigures(file, CHARFILE_OFFICIAL_NODES);
+    }
+    CCharFile ballBoy;
+    ASSERT_TRUE(ballBoy.Read("BallBoy.chr", true, false, true, nullptr));
+    const CSequenceData *run = ballBoy.GetSequence(ballBoy.FindSequence("bb - run"));
+    EXPECT_EQ(run->m_bMoves, 1);
+    EXPECT_GT(run->m_Stride, 0.1f);
+    EXPECT_FLOAT_EQ(run->m_MoveDirection.z, 1.0f);
+}
+
+TEST_F(DemoCharsTest, PlayersStarterSetReadsOnDemand)
+{
+    CCharFile file;
+    ASSERT_TRUE(file.Read("Newmoves.chr", true, false, false, nullptr));
+    ASSERT_GE(file.GetSequenceCount(), 8);
+    for (int i = 0; i < file.GetSequenceCount(); i++)
+        EXPECT_NE(file.GetSequenceAnimation(i), nullptr) << file.GetSequence(i)->m_Name;
+    EXPECT_FALSE(Traced("Cannot "));
+    const CSequenceData *forehand = file.GetSequence(file.FindSequence("forehand"));
+    EXPECT_EQ(forehand->m_type, AT_SHOT);
+    EXPECT_GT(forehand->m_Shot.m_ContactTime, 0.0f);
+    const CSequenceData *serve = file.GetSequence(file.FindSequence("serve"));
+    EXPECT_EQ(serve->m_bHoldsBall, 1);
+    EXPECT_EQ(serve->m_BallWindows[0].m_bEnabled + serve->m_BallWindows[1].m_bEnabled, 2);
+    EXPECT_EQ(file.GetSequence(file.FindSequence("sidestep"))->m_type, AT_HEADING_MOVE);
+    CSequenceData *approach = file.GetSequence(file.FindSequence("approach"));
+    EXPECT_EQ(approach->m_bSpline, 1);
+    EXPECT_NE(approach->m_pSpline, nullptr);
+    EXPECT_EQ(file.GetSequence(file.FindSequence("blink"))->m_bHeadAnim, 1);
+    CSequenceData *clone = file.GetSequence(file.FindSequence("idle2"));
+    EXPECT_EQ(clone->m_pAnimation, file.GetSequence(file.FindSequence("idle"))->m_pAnimation);
+    int32_t slots[CHARFILE_TEXTURE_SLOTS];
+    EXPECT_EQ(file.GetCharacterTextureSlots(0, slots, CHARFILE_TEXTURE_SLOTS), 9);
+    ExpectFigures(file, CHARFILE_PLAYER_NODES);
+}
+
+TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
+{
+    std::vector<CPlayerInfo> roster;
+    float walk = 0, run = 0, max = 0;
+    ASSERT_EQ(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), kDemoRosterPlayers);
+    EXPECT_FALSE(Traced("Bad ")) << "no error line";
+    EXPECT_FALSE(Traced("INF ERROR"));
+    CCharFile players;
+    ASSERT_TRUE(players.Read("Newmoves.chr", true, false, false, nullptr));
+    bool baseliner = false;
+    for (const CPlayerInfo &p : roster) {
+        SCOPED_TRACE(p.m_Name);
+        for (const char *model : {p.m_ModelLow, p.m_ModelMed, p.m_ModelHigh})
+            EXPECT_GE(players.FindCharacter(model), 0) << model;
+        EXPECT_GE(p.m_ServeSpeed, 110);
+        EXPECT_LE(p.m_ServeSpeed, 130);
+        baseliner = baseliner || (p.m_Strengths & PLAYER_BASELINER) != 0;
+        ASSERT_NE(p.GetDictionary(), nullptr);
+        for (int t = 0; t < CHAR_BODY_NAMES; t++) {
+            std::string name = p.GetDictionary()->GetBodyTextureName(t);
+            EXPECT_TRUE(InArchive("TEXTURES\\PLOW\\" + name + ".bmp")) << name;
+            EXPECT_TRUE(InArchive("TEXTURES\\PHIGH\\" + name + ".bmp")) << name;
+        }
+    }
+    EXPECT_TRUE(baseliner);
+    CPlayerInfo::DeleteArray(&roster, 1);
+}
+
+TEST_F(DemoCharsTest, EveryCharacterFileOfTheListIsInTheArchive)
+{
+    for (const std::string &name : DemoCharacterFileNames())
+        EXPECT_TRUE(InArchive(name)) << name;
+    EXPECT_FALSE(InArchive("chars\\files.lst"));
+}
+
+} // namespace

@@ -1,0 +1,502 @@
+// The demo characters' makers. A figure is a flat column of bands, one per
+// material, on a frame whose bone hierarchy (34 nodes for officials, 56 for
+// players) hangs below the clump's frame; each bone has a frame of its own
+// with its id. Animations have two standard key frames per bone, root first.
+// The character files are filled through CCharFile's registry, character and
+// sequence operations and written with its chunk writers.
+#include "CharsDemo.h"
+
+#include "CameraDemo.h"
+#include "CharFile.h"
+#include "rtanim.h"
+#include "stdkey.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+const int kDemoFigureBoneIds[11] = {1000, 1001, 1004, 1005, 1024, 1040, 1045, 1058, 1061, 1078, 1095};
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Figure {
+    const char *name;    // registry and character name; file name + ".dff"
+    int nodes;           // 34 or 56
+    float height, width; // metres
+    RwRGBA colour;
+    bool kit;            // materials carry the body-part textures
+};
+
+const Figure kFigures[] = {
+    {"plbodyA", 56, 1.85f, 0.5f, {200, 200, 200, 255}, true},
+    {"plbodyB", 56, 1.95f, 0.55f, {200, 200, 200, 255}, true},
+    {"umpire", 34, 1.7f, 0.5f, {40, 40, 90, 255}, false},
+    {"umpire_low", 34, 1.7f, 0.5f, {40, 40, 90, 255}, false},
+    {"LJ", 34, 1.75f, 0.5f, {90, 40, 40, 255}, false},
+    {"LJhigh", 34, 1.75f, 0.5f, {90, 40, 40, 255}, false},
+    {"bb", 34, 1.4f, 0.4f, {40, 90, 40, 255}, false},
+    {"shadow", 34, 0.02f, 0.6f, {0, 0, 0, 128}, false},
+};
+
+// The body parts of a kit, in the order of the dictionaries' nine names.
+const char *const kKitParts[9] = {"FSHIRT", "BSHIRT", "FSHORTS", "BSHORTS", "ARM", "LEG", "HAND", "SHOE", "NECK"};
+constexpr int kKits = 4;
+
+struct Official {
+    const char *file;
+    std::vector<const char *> figures;
+    std::vector<const char *> sequences;
+};
+
+const Official kOfficials[] = {
+    {"Umpire.chr",
+     {"umpire", "umpire_low", "shadow"},
+     {"quietplease", "readscrore", "right2left", "whingeleft", "whingeright", "ump-thoughtful", "ump-rubhead",
+      "ump-sketch", "ump-stretch", "ump-foldarms"}},
+    {"LinesMen.chr",
+     {"LJ", "LJhigh", "shadow"},
+     {"LJ - bend down, get up", "LJ - step left", "LJ - step right", "LJ - bend down", "linesit", "lineleft",
+      "linerite", "lj - scratchlegs", "lj - scratchlegs2", "lj - stretch", "lj - rubthighs"}},
+    {"BallBoy.chr", {"bb", "shadow"}, {"bb-fidget", "bb-scratchass", "bb-rubhead", "bb-scratch", "bb-stand", "bb - run"}},
+};
+
+// The players' starter set: name, bones, duration.
+struct Move {
+    const char *name;
+    int bones;
+    float duration;
+};
+const Move kMoves[] = {
+    {"idle", 56, 2.0f},   {"run", 56, 0.8f},          {"forehand", 56, 1.2f}, {"serve", 56, 2.4f},
+    {"sidestep", 56, 0.6f}, {"approach", 56, 1.5f}, {"blink", 8, 0.5f},
+};
+
+// Animation files are numbered in order over every character file.
+std::string AnimationName(int index)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "ANIM%d\\M%03d.ANM", index / 15, index + 1);
+    return name;
+}
+
+Bytes Drain(RwStream *stream)
+{
+    RwMemory memory = {};
+    if (!RwStreamClose(stream, &memory))
+        return {};
+    Bytes bytes(memory.start, memory.start + memory.length);
+    RwFree(memory.start);
+    return bytes;
+}
+
+RwStream *OpenWriter()
+{
+    static RwMemory none;
+    none = RwMemory{nullptr, 0};
+    return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &none);
+}
+
+RpMaterial *NewMaterial(const Figure &f, int band, int kit)
+{
+    RpMaterial *material = RpMaterialCreate();
+    if (material == nullptr)
+        return nullptr;
+    RpMaterialSetColor(material, &f.colour);
+    if (f.kit) {
+        RwTexture *texture = RwTextureCreate(nullptr);
+        if (texture != nullptr) {
+            char name[32];
+            snprintf(name, sizeof(name), "%s%d", kKitParts[band], kit);
+            RwTextureSetName(texture, name);
+            RpMaterialSetTexture(material, texture);
+            RwTextureDestroy(texture);
+        }
+    }
+    return material;
+}
+
+// The figure's geometry: one front quad per band, each band its own material.
+RpGeometry *FigureGeometry(const Figure &f)
+{
+    const int bands = f.kit ? 9 : 3;
+    RpGeometry *g = RpGeometryCreate(4 * bands, 2 * bands,
+                                     rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
+    if (g == nullptr)
+        return nullptr;
+    RwV3d *v = g->morphTarget[0].verts;
+    for (int b = 0; b < bands; b++) {
+        float y0 = f.height * (float)b / (float)bands, y1 = f.height * (float)(b + 1) / (float)bands;
+        float x = f.width / 2;
+        v[4 * b + 0] = RwV3d{-x, y0, 0};
+        v[4 * b + 1] = RwV3d{x, y0, 0};
+        v[4 * b + 2] = RwV3d{x, y1, 0};
+        v[4 * b + 3] = RwV3d{-x, y1, 0};
+        const RwTexCoords uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; i++) {
+            g->texCoords[0][4 * b + i] = uv[i];
+            g->preLitLum[4 * b + i] = RwRGBA{255, 255, 255, 255};
+        }
+        RpMaterial *material = NewMaterial(f, b, 1);
+        if (material == nullptr) {
+            RpGeometryDestroy(g);
+            return nullptr;
+        }
+        RpTriangle *t = &g->triangles[2 * b];
+        RpGeometryTriangleSetVertexIndices(g, &t[0], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 1), (RwUInt16)(4 * b + 2));
+        RpGeometryTriangleSetVertexIndices(g, &t[1], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 2), (RwUInt16)(4 * b + 3));
+        RpGeometryTriangleSetMaterial(g, &t[0], material);
+        RpGeometryTriangleSetMaterial(g, &t[1], material);
+        RpMaterialDestroy(material);
+    }
+    RwSphere sphere;
+    RpMorphTargetCalcBoundingSphere(&g->morphTarget[0], &sphere);
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &sphere);
+    if (RpGeometryUnlock(g) == nullptr) {
+        RpGeometryDestroy(g);
+        return nullptr;
+    }
+    return g;
+}
+
+// Bone ids: the required ones first, then 1100 upwards.
+std::vector<RwInt32> BoneIds(int nodes)
+{
+    std::vector<RwInt32> ids(kDemoFigureBoneIds, kDemoFigureBoneIds + 11);
+    for (int i = 11; i < nodes; i++)
+        ids.push_back(1100 + i);
+    return ids;
+}
+
+// The figure's bytes; the clump itself is handed to *keep (the caller destroys it).
+Bytes FigureBytes(const Figure &f, RpClump **keep)
+{
+    RpClump *clump = RpClumpCreate();
+    RwFrame *root = RwFrameCreate();
+    RwFrame *bone = RwFrameCreate();
+    if (clump == nullptr || root == nullptr || bone == nullptr)
+        return {};
+    RpClumpSetFrame(clump, root);
+    RwFrameAddChild(root, bone);
+    std::vector<RwInt32> ids = BoneIds(f.nodes);
+    std::vector<RwUInt32> flags((size_t)f.nodes, rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX);
+    flags[0] = 0;
+    flags[(size_t)f.nodes - 1] = rpHANIMPOPPARENTMATRIX;
+    RpHAnimFrameSetID(bone, ids[0]);
+    for (int i = 1; i < f.nodes; i++) {
+        RwFrame *child = RwFrameCreate();
+        RwV3d at = {0.0f, f.height * (float)i / (float)f.nodes, 0.0f};
+        RwFrameTranslate(child, &at, rwCOMBINEREPLACE);
+        RpHAnimFrameSetID(child, ids[(size_t)i]);
+        RwFrameAddChild(bone, child);
+    }
+    RpHAnimHierarchy *h = RpHAnimHierarchyCreate(f.nodes, flags.data(), ids.data(), 0,
+                                                 (RwInt32)sizeof(RpHAnimStdInterpFrame));
+    RpHAnimFrameSetHierarchy(bone, h);
+    RpHAnimHierarchyAttach(h);
+    RpGeometry *g = FigureGeometry(f);
+    RpAtomic *atomic = RpAtomicCreate();
+    RwFrame *frame = RwFrameCreate();
+    Bytes bytes;
+    if (g != nullptr && atomic != nullptr && frame != nullptr) {
+        RpAtomicSetGeometry(atomic, g, 0);
+        RwFrameAddChild(root, frame);
+        RpAtomicSetFrame(atomic, frame);
+        RpClumpAddAtomic(clump, atomic);
+        RwStream *stream = OpenWriter();
+        if (stream != nullptr && RpClumpStreamWrite(clump, stream) != nullptr)
+            bytes = Drain(stream);
+        else if (stream != nullptr)
+            Drain(stream);
+    }
+    RpGeometryDestroy(g);
+    *keep = clump;
+    return bytes;
+}
+
+// Two key frames per bone: the root bobs by 5 cm, the others are still.
+Bytes AnimationBytes(int bones, float duration)
+{
+    RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, bones * 2, 0, duration);
+    if (anim == nullptr)
+        return {};
+    auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
+    for (int i = 0; i < bones * 2; i++) {
+        RpHAnimStdKeyFrame &k = frames[i];
+        bool second = i >= bones;
+        k.prevFrame = second ? &frames[i - bones] : nullptr;
+        k.time = second ? duration : 0.0f;
+        k.q = RtQuat{{0.0f, 0.0f, 0.0f}, 1.0f};
+        k.t = RwV3d{0.0f, (i % bones == 0 && second) ? 0.05f : 0.0f, 0.0f};
+    }
+    RwStream *stream = OpenWriter();
+    Bytes bytes;
+    if (stream != nullptr) {
+        if (RtAnimAnimationStreamWrite(anim, stream))
+            bytes = Drain(stream);
+        else
+            Drain(stream);
+    }
+    RtAnimAnimationDestroy(anim);
+    return bytes;
+}
+
+CClumpData *Registry(const std::vector<const char *> &figures, const std::map<std::string, RpClump *> &models)
+{
+    auto *entries = new CClumpData[figures.size()];
+    for (size_t i = 0; i < figures.size(); i++) {
+        snprintf(entries[i].m_Name, sizeof(entries[i].m_Name), "%s", figures[i]);
+        snprintf(entries[i].m_File, sizeof(entries[i].m_File), "%s.dff", figures[i]);
+        auto model = models.find(figures[i]);
+        entries[i].m_pClump = model != models.end() && model->second != nullptr ? RpClumpClone(model->second) : nullptr;
+        const Figure *figure = nullptr;
+        for (const Figure &f : kFigures)
+            if (strcmp(f.name, figures[i]) == 0)
+                figure = &f;
+        if (figure != nullptr && figure->kit) {
+            static const int codes[9] = {2, 1, 4, 3, 5, 6, 9, 8, 13}; // the kit parts' codes in material order
+            entries[i].m_nTextureSlots = 9;
+            memcpy(entries[i].m_TextureSlots, codes, sizeof(codes));
+        }
+    }
+    return entries;
+}
+
+CSequenceData Sequence(const char *name, float duration, int animation)
+{
+    CSequenceData s;
+    snprintf(s.m_Name, sizeof(s.m_Name), "%s", name);
+    snprintf(s.m_SourcePath, sizeof(s.m_SourcePath), "demo\\%s.anm", name);
+    snprintf(s.m_File, sizeof(s.m_File), "%s", AnimationName(animation).c_str());
+    s.m_Duration = s.m_EndTime = duration;
+    s.m_EventTimes[0] = duration / 2;
+    s.m_MoveDirection = RwV3d{0.0f, 0.0f, 1.0f};
+    return s;
+}
+
+void Append(CCharFile &file, const CSequenceData &record)
+{
+    int i = file.AddCloneSequence(&record, nullptr);
+    if (CSequenceData *s = file.GetSequence(i))
+        s->m_bClone = record.m_bClone;
+}
+
+Bytes WriteCharFile(CCharFile &file)
+{
+    RwStream *stream = OpenWriter();
+    if (stream == nullptr)
+        return {};
+    bool ok = file.WriteVersionChunk(stream) && file.WriteClumpChunk(stream) && file.WriteCharacterChunk(stream) &&
+              file.WriteSequenceChunk(stream);
+    Bytes bytes = Drain(stream);
+    return ok ? bytes : Bytes();
+}
+
+// A 24-bit BMP of one colour with a darker border.
+Bytes KitPicture(RwRGBA colour)
+{
+    const int w = 16, h = 16, row = w * 3, size = 54 + row * h;
+    Bytes b(54, 0);
+    auto put32 = [&b](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, (uint32_t)size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, (uint32_t)(row * h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            b.push_back((uint8_t)(edge ? colour.blue / 2 : colour.blue));
+            b.push_back((uint8_t)(edge ? colour.green / 2 : colour.green));
+            b.push_back((uint8_t)(edge ? colour.red / 2 : colour.red));
+        }
+    return b;
+}
+
+RwRGBA KitColour(int kit, int part)
+{
+    // Distinct colours: the kit picks the hue family, the part the shade.
+    static const RwRGBA bases[kKits] = {{220, 40, 40, 255}, {40, 90, 220, 255}, {40, 170, 60, 255}, {230, 200, 40, 255}};
+    RwRGBA c = bases[kit];
+    int shade = 40 + 20 * part;
+    c.red = (RwUInt8)((c.red + shade) % 256);
+    c.green = (RwUInt8)((c.green + shade / 2) % 256);
+    c.blue = (RwUInt8)((c.blue + shade / 3) % 256);
+    return c;
+}
+
+std::string Roster()
+{
+    static const char *const first[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi", "Greta", "Hugo"};
+    static const char *const last[8] = {"Ferro", "Lund", "Moreau", "Vance", "Okafor", "Sato", "Brandt", "Ilic"};
+    static const char *const surfaces[4] = {"GRASS", "CLAY", "HARD", "CARPET"};
+    static const char *const strengths[4] = {"BASELINER", "SERVE", "VOLLEY", "ALLROUNDER"};
+    std::string text = "WALKINGSPEED 1.5\nRUNNINGSPEED 3\nMAXIMUMSPEED 4.25\nNUMPLAYERS 32\n";
+    char line[160];
+    for (int p = 0; p < kDemoRosterPlayers; p++) {
+        const char *model = p % 2 == 0 ? "plbodyA" : "plbodyB";
+        int kit = p % kKits;
+        text += "NEWPLAYER\n";
+        snprintf(line, sizeof(line), "  NAME \"%s %s\"\n  SHORTNAME \"%s\"\n", first[p % 8], last[(p / 8 + p) % 8],
+                 last[(p / 8 + p) % 8]);
+        text += line;
+        snprintf(line, sizeof(line), "  COUNTRY \"COUNTRY%d\"\n  HOMETOWN \"Town %d\"\n  YEAR %d\n", p / 2 + 1, p + 1,
+                 1970 + p % 12);
+        text += line;
+        snprintf(line, sizeof(line), "  HEIGHT %d %d\n  SPEED %.2f\n  SERVESPEED %d\n", 5 + (p % 3 == 0), (p * 5) % 12,
+                 0.95 + 0.01 * (p % 10), 110 + (p * 7) % 21);
+        text += line;
+        snprintf(line, sizeof(line), "  POWER %.2f\n  STAMINA %.2f\n", 0.95 + 0.01 * (p % 7), 0.96 + 0.01 * (p % 5));
+        text += line;
+        snprintf(line, sizeof(line), "  SURFACE %s\n  STRENGTH %s\n", surfaces[p % 4], strengths[p % 4]);
+        text += line;
+        snprintf(line, sizeof(line), "  MODELLOW \"%s\"\n  MODELMED \"%s\"\n  MODELHIGH \"%s\"\n  TEXDICT \"kit%d\"\n",
+                 model, model, model, kit + 1);
+        text += line;
+        for (const char *part : kKitParts) {
+            snprintf(line, sizeof(line), "  %s \"%s%d\"\n", part, part, kit + 1);
+            text += line;
+        }
+        text += "ENDPLAYER\n";
+    }
+    return text;
+}
+
+std::map<std::string, Bytes> MakeAll()
+{
+    std::map<std::string, Bytes> files;
+    std::map<std::string, RpClump *> models;
+    for (const Figure &f : kFigures)
+        files[std::string("CHARS\\") + f.name + ".dff"] = FigureBytes(f, &models[f.name]);
+
+    int animation = 0;
+    for (const Official &o : kOfficials) {
+        CCharFile file;
+        file.SetClumpRegistry((int)o.figures.size(), Registry(o.figures, models));
+        for (const char *figure : o.figures)
+            file.AddCharacter(figure);
+        for (const char *name : o.sequences) {
+            float duration = 1.0f + 0.1f * (float)(animation % 5);
+            CSequenceData s = Sequence(name, duration, animation);
+            if (strcmp(name, "bb - run") == 0) {
+                s.m_bMoves = 1;
+                s.m_Stride = 1.2f;
+            }
+            files["chars\\" + AnimationName(animation)] = AnimationBytes(CHARFILE_OFFICIAL_NODES, duration);
+            Append(file, s);
+            animation++;
+        }
+        files[o.file] = WriteCharFile(file);
+    }
+
+    CCharFile players;
+    players.SetClumpRegistry(2, Registry({"plbodyA", "plbodyB"}, models));
+    players.AddCharacter("plbodyA");
+    players.AddCharacter("plbodyB");
+    int approach = -1;
+    for (const Move &m : kMoves) {
+        CSequenceData s = Sequence(m.name, m.duration, animation);
+        const std::string move = m.name;
+        if (move == "run") {
+            s.m_bMoves = 1;
+            s.m_Stride = 1.5f;
+        } else if (move == "forehand") {
+            s.m_type = AT_SHOT;
+            s.m_Shot.m_ContactTime = 0.4f;
+            s.m_Shot.m_ContactOffset = RwV3d{0.7f, 1.0f, 0.4f};
+            s.m_Shot.m_RacketAngleNormal = 10.0f;
+            s.m_Shot.m_RacketAngleDrop = 35.0f;
+            s.m_Shot.m_RacketAngleSlice = 20.0f;
+        } else if (move == "serve") {
+            s.m_type = AT_SHOT;
+            s.m_Shot.m_ContactTime = 1.6f;
+            s.m_Shot.m_ContactOffset = RwV3d{0.2f, 2.6f, 0.3f};
+            s.m_bHoldsBall = 1;
+            s.m_BallWindows[0] = CBallWindow{1, 0.5f, 0.7f, {0.0f, 4.5f, 0.1f}};
+            s.m_BallWindows[1] = CBallWindow{1, 0.7f, 0.9f, {0.0f, 5.0f, 0.1f}};
+        } else if (move == "sidestep") {
+            s.m_type = AT_HEADING_MOVE;
+            s.m_bMoves = 1;
+            s.m_Stride = 0.6f;
+        } else if (move == "approach") {
+            s.m_bMoves = 1;
+            s.m_bSpline = 1;
+            approach = animation;
+        } else if (move == "blink") {
+            s.m_bHeadAnim = 1;
+        }
+        files["chars\\" + AnimationName(animation)] = AnimationBytes(m.bones, m.duration);
+        Append(players, s);
+        animation++;
+    }
+    // The idle's clone: same source, same animation file.
+    CSequenceData clone = *players.GetSequence(0);
+    snprintf(clone.m_Name, sizeof(clone.m_Name), "idle2");
+    clone.m_bClone = 1;
+    Append(players, clone);
+    std::string spline = "chars\\" + AnimationName(approach);
+    spline.replace(spline.size() - 3, 3, "spl");
+    files[spline] = DemoSplineChunk("approach", {0, 0, 0, 0, 0, 0.6f, 0, 0, 1.2f, 0, 0, 1.8f});
+    files["Newmoves.chr"] = WriteCharFile(players);
+
+    for (int kit = 0; kit < kKits; kit++)
+        for (int part = 0; part < 9; part++)
+            for (const char *detail : {"PLOW", "PHIGH"}) {
+                char name[64];
+                snprintf(name, sizeof(name), "TEXTURES\\%s\\%s%d.bmp", detail, kKitParts[part], kit + 1);
+                files[name] = KitPicture(KitColour(kit, part));
+            }
+    for (auto &[name, clump] : models)
+        if (clump != nullptr)
+            RpClumpDestroy(clump);
+    std::string roster = Roster();
+    files["SCRIPTS\\PLAYERSPC.INF"] = Bytes(roster.begin(), roster.end());
+    return files;
+}
+
+} // namespace
+
+std::vector<std::string> DemoCharacterFileNames()
+{
+    std::vector<std::string> names;
+    for (const Figure &f : kFigures)
+        names.push_back(std::string("CHARS\\") + f.name + ".dff");
+    int animation = 0;
+    for (const Official &o : kOfficials) {
+        for (size_t i = 0; i < o.sequences.size(); i++)
+            names.push_back("chars\\" + AnimationName(animation++));
+        names.push_back(o.file);
+    }
+    for (const Move &m : kMoves) {
+        names.push_back("chars\\" + AnimationName(animation));
+        if (std::string(m.name) == "approach") {
+            std::string spline = "chars\\" + AnimationName(animation);
+            names.push_back(spline.replace(spline.size() - 3, 3, "spl"));
+        }
+        animation++;
+    }
+    names.push_back("Newmoves.chr");
+    for (int kit = 0; kit < kKits; kit++)
+        for (const char *part : kKitParts)
+            for (const char *detail : {"PLOW", "PHIGH"})
+                names.push_back(std::string("TEXTURES\\") + detail + "\\" + part + std::to_string(kit + 1) + ".bmp");
+    names.push_back("SCRIPTS\\PLAYERSPC.INF");
+    return names;
+}
+
+const std::vector<uint8_t> &DemoCharacterFile(const std::string &name)
+{
+    static const std::map<std::string, Bytes> files = MakeAll();
+    static const Bytes none;
+    auto it = files.find(name);
+    return it != files.end() ? it->second : none;
+}
