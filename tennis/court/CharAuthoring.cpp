@@ -412,6 +412,7 @@ int CCharFile::AddCloneSequence(const CSequenceData *source, const char *name)
         grown[i] = m_pSequences[i];
     grown[m_nSequences] = copy;
     grown[m_nSequences].m_bClone = 1;
+    grown[m_nSequences].m_bReadOwnFiles = 0; // what it shares stays its source's
     grown[m_nSequences].m_pCharFile = this;
     if (name != nullptr)
         snprintf(grown[m_nSequences].m_Name, sizeof(grown[m_nSequences].m_Name), "%s", name);

@@ -73,6 +73,7 @@ bool CCharFile::Read(const char *path, bool adjustHeight, bool loadCharacters, b
         Trace(0, TRACE_CHARFILE, "CCharFile::Read: path too long\n");
         return false;
     }
+    FreeRecords(); // a second Read replaces what the first kept
     snprintf(m_FileName, sizeof(m_FileName), "%s", path);
     char dir[CHARFILE_PATH_SIZE];
     GetDirectory(dir, sizeof(dir));

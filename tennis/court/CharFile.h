@@ -229,6 +229,7 @@ public:
     float m_MaxSpeed;
     RtAnimAnimation *m_pAnimation;
     RpSpline *m_pSpline;
+    uint8_t m_bReadOwnFiles; // a clone that found no source read (and owns) its own animation and spline
     int m_PlayCount;
     CCharFile *m_pCharFile;
 };

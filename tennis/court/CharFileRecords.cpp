@@ -265,7 +265,8 @@ CSequenceData::CSequenceData()
     : m_Name(), m_SourcePath(), m_File(), m_Duration(0), m_StartTime(0), m_EndTime(0), m_type(0), m_bMoves(0),
       m_Shot(), m_MoveDirection(), m_EndBehaviour(0), m_Stride(0), m_Reserved(0), m_HeightOffset(0), m_EventTimes(),
       m_bHoldsBall(0), m_BallWindows(), m_bSpline(0), m_bHeadAnim(0), m_bClone(0), m_Flags(0), m_Speed(1.0f),
-      m_MinSpeed(0), m_MaxSpeed(0), m_pAnimation(nullptr), m_pSpline(nullptr), m_PlayCount(0), m_pCharFile(nullptr)
+      m_MinSpeed(0), m_MaxSpeed(0), m_pAnimation(nullptr), m_pSpline(nullptr), m_bReadOwnFiles(0), m_PlayCount(0),
+      m_pCharFile(nullptr)
 {
 }
 

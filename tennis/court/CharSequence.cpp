@@ -107,6 +107,7 @@ void CSequenceData::Read(const char *dir, bool adjustHeight)
         if (source == nullptr)
             DebugPrintf("Cannot find sequences for clone %s\n", m_Name);
     }
+    m_bReadOwnFiles = source == nullptr && m_bClone != 0;
     if (source != nullptr) {
         m_pAnimation = source->m_pAnimation;
     } else {
@@ -159,14 +160,18 @@ void CSequenceData::Read(const char *dir, bool adjustHeight)
         m_pCharFile->EndLoad();
 }
 
+// A clone's animation and spline belong to its source, unless it found none
+// and read its own (those would otherwise never be freed).
 void CSequenceData::Unload()
 {
-    if (m_pAnimation != nullptr && m_bClone == 0)
+    bool owns = m_bClone == 0 || m_bReadOwnFiles != 0;
+    if (m_pAnimation != nullptr && owns)
         RtAnimAnimationDestroy(m_pAnimation);
     m_pAnimation = nullptr;
-    if (m_pSpline != nullptr && m_bClone == 0)
+    if (m_pSpline != nullptr && owns)
         RpSplineDestroy(m_pSpline);
     m_pSpline = nullptr;
+    m_bReadOwnFiles = 0;
 }
 
 void CSequenceData::GetShotOffset(RwV3d *out)

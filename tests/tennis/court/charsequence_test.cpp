@@ -98,9 +98,7 @@ TEST_F(CharSequence, CloneWithoutALoadedSourceReadsItsOwnFiles)
     ASSERT_TRUE(ReadFile(file, {clone}));
     EXPECT_NE(file.GetSequence(0)->m_pAnimation, nullptr);
     EXPECT_TRUE(Contains("Cannot find sequences for clone b\n"));
-    // A clone that read its own animation does not own it: free it here.
-    RtAnimAnimationDestroy(file.GetSequence(0)->m_pAnimation);
-    file.GetSequence(0)->m_pAnimation = nullptr;
+    // The animation it read is its own: destroying the file frees it (the fixture checks).
 }
 
 TEST_F(CharSequence, UnreadableSequencesAreRemovedAndIndicesShift)
