@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "four_texel_texture.h"
+#include "scene_camera.h"
 
 namespace ostelin::test
 {
@@ -105,19 +106,7 @@ RpAtomic *Sprites(RwTexture *atlas)
 
 bool ParticleSceneCreate(ParticleScene *scene)
 {
-    scene->camera = RwCameraCreate();
-    scene->frame = RwFrameCreate();
-    if (!scene->camera || !scene->frame)
-        return false;
-    RwCameraSetFrame(scene->camera, scene->frame);
-    RwCameraSetRaster(scene->camera, RwRasterCreate(kParticleSceneWidth, kParticleSceneHeight, 0, rwRASTERTYPECAMERA));
-    RwCameraSetZRaster(scene->camera,
-                       RwRasterCreate(kParticleSceneWidth, kParticleSceneHeight, 0, rwRASTERTYPEZBUFFER));
-    const RwV2d window{1.0f, 0.5f};
-    RwCameraSetViewWindow(scene->camera, &window);
-    RwCameraSetNearClipPlane(scene->camera, 0.5f);
-    RwCameraSetFarClipPlane(scene->camera, 100.0f);
-    if (!RwCameraGetRaster(scene->camera) || !RwCameraGetZRaster(scene->camera))
+    if (!SceneCameraCreate(&scene->camera, &scene->frame, kParticleSceneWidth, kParticleSceneHeight, {1.0f, 0.5f}))
         return false;
     scene->atlas = FourTexelTextureCreate();
     if (!scene->atlas)
@@ -167,21 +156,7 @@ void ParticleSceneDestroy(ParticleScene *scene)
     if (scene->atlas)
         RwTextureDestroy(scene->atlas);
     scene->atlas = nullptr;
-    if (scene->camera)
-    {
-        RwRaster *raster = RwCameraGetRaster(scene->camera);
-        RwRaster *zRaster = RwCameraGetZRaster(scene->camera);
-        RwCameraSetRaster(scene->camera, nullptr);
-        RwCameraSetZRaster(scene->camera, nullptr);
-        if (raster)
-            RwRasterDestroy(raster);
-        if (zRaster)
-            RwRasterDestroy(zRaster);
-        RwCameraSetFrame(scene->camera, nullptr);
-        RwCameraDestroy(scene->camera);
-    }
-    if (scene->frame)
-        RwFrameDestroy(scene->frame);
+    SceneCameraDestroy(&scene->camera, &scene->frame);
     *scene = ParticleScene{};
 }
 

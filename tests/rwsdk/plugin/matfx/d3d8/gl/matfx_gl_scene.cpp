@@ -8,6 +8,7 @@
 
 #include "d3d8raster.h"
 #include "matfxd3d8.h"
+#include "scene_camera.h"
 
 namespace ostelin::test
 {
@@ -168,18 +169,7 @@ RwTexture *MatFXGLScene::Keep(RwTexture *texture)
 
 bool MatFXGLScene::Build(RwInt32 width, RwInt32 height)
 {
-    camera = RwCameraCreate();
-    m_CameraFrame = RwFrameCreate();
-    if (!camera || !m_CameraFrame)
-        return false;
-    RwCameraSetFrame(camera, m_CameraFrame);
-    RwCameraSetRaster(camera, RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA));
-    RwCameraSetZRaster(camera, RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER));
-    RwCameraSetNearClipPlane(camera, 0.5f);
-    RwCameraSetFarClipPlane(camera, 100.0f);
-    const RwV2d window{1.0f, 1.0f};
-    RwCameraSetViewWindow(camera, &window);
-    if (!RwCameraGetRaster(camera) || !RwCameraGetZRaster(camera))
+    if (!SceneCameraCreate(&camera, &m_CameraFrame, width, height, {1.0f, 1.0f}))
         return false;
 
     m_Base = Keep(TextureOf(8, rwRASTERFORMAT565, [](RwInt32 x, RwInt32 y) {
@@ -238,23 +228,7 @@ void MatFXGLScene::Destroy()
     m_Frames.clear();
     m_Lights.clear();
     m_Textures.clear();
-    if (camera)
-    {
-        RwRaster *raster = RwCameraGetRaster(camera);
-        RwRaster *zRaster = RwCameraGetZRaster(camera);
-        RwCameraSetRaster(camera, nullptr);
-        RwCameraSetZRaster(camera, nullptr);
-        if (raster)
-            RwRasterDestroy(raster);
-        if (zRaster)
-            RwRasterDestroy(zRaster);
-        RwCameraSetFrame(camera, nullptr);
-        RwCameraDestroy(camera);
-        camera = nullptr;
-    }
-    if (m_CameraFrame)
-        RwFrameDestroy(m_CameraFrame);
-    m_CameraFrame = nullptr;
+    SceneCameraDestroy(&camera, &m_CameraFrame);
 }
 
 RpAtomic *MatFXGLScene::AddAtomic(RpGeometry *geometry, RwReal x, RwReal y)

@@ -2,6 +2,7 @@
 #include "world_gl_scene.h"
 
 #include "bamatlst.h"
+#include "scene_camera.h"
 
 namespace ostelin::test
 {
@@ -210,18 +211,7 @@ RpLight *WorldGLScene::AddLight(RwInt32 type, RwRGBAReal colour, RwV3d position,
 
 bool WorldGLScene::Build(RwInt32 width, RwInt32 height)
 {
-    camera = RwCameraCreate();
-    m_CameraFrame = RwFrameCreate();
-    if (!camera || !m_CameraFrame)
-        return false;
-    RwCameraSetFrame(camera, m_CameraFrame);
-    RwCameraSetRaster(camera, RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA));
-    RwCameraSetZRaster(camera, RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER));
-    RwCameraSetNearClipPlane(camera, 0.5f);
-    RwCameraSetFarClipPlane(camera, 100.0f);
-    const RwV2d window{1.0f, 1.0f};
-    RwCameraSetViewWindow(camera, &window);
-    if (!RwCameraGetRaster(camera) || !RwCameraGetZRaster(camera) || !BuildFloor() ||
+    if (!SceneCameraCreate(&camera, &m_CameraFrame, width, height, {1.0f, 1.0f}) || !BuildFloor() ||
         !RpWorldAddCamera(world, camera))
         return false;
 
@@ -270,25 +260,9 @@ void WorldGLScene::Destroy()
         RpLightDestroy(light);
     }
     lights.clear();
-    if (camera)
-    {
-        if (world)
-            RpWorldRemoveCamera(world, camera);
-        RwRaster *raster = RwCameraGetRaster(camera);
-        RwRaster *zRaster = RwCameraGetZRaster(camera);
-        RwCameraSetRaster(camera, nullptr);
-        RwCameraSetZRaster(camera, nullptr);
-        if (raster)
-            RwRasterDestroy(raster);
-        if (zRaster)
-            RwRasterDestroy(zRaster);
-        RwCameraSetFrame(camera, nullptr);
-        RwCameraDestroy(camera);
-        camera = nullptr;
-    }
-    if (m_CameraFrame)
-        RwFrameDestroy(m_CameraFrame);
-    m_CameraFrame = nullptr;
+    if (camera && world)
+        RpWorldRemoveCamera(world, camera);
+    SceneCameraDestroy(&camera, &m_CameraFrame);
     if (world)
         RpWorldDestroy(world);
     world = nullptr;
