@@ -13,6 +13,7 @@
 #include "MenuKeywords.h"
 #include "MenuMemory.h"
 #include "MenuScriptSource.h"
+#include "MenuSpline.h"
 #include "MenuVariable.h"
 #include "trace.h"
 
@@ -22,7 +23,7 @@
 
 CMenuScriptHandler::CMenuScriptHandler()
     : CMenuComponent(MENU_KIND_HANDLER), m_StartParameter(0), m_TextBuffer(nullptr), m_TextLength(0),
-      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Context(-1),
+      m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Splines(nullptr), m_Context(-1),
       m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
       m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
       m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_PadPressureUp(0),
@@ -53,6 +54,8 @@ void CMenuScriptHandler::Shutdown()
     m_Dialogs = nullptr;
     delete m_Recipes;
     m_Recipes = nullptr;
+    delete m_Splines;
+    m_Splines = nullptr;
     DestroyDefineList();
     DestroyTexDictionarySlot(0);
 }
@@ -334,6 +337,17 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
     case TOKEN_COMPONENT:
         ReadComponent(text, position);
         return 1;
+    case TOKEN_SPLINELOAD:
+    case TOKEN_SPLINEDELETE: {
+        char spline[MENU_NAME_SIZE];
+        ReadArgWord(text, position, spline, sizeof spline);
+        if (token == TOKEN_SPLINEDELETE) {
+            DeleteSpline(spline);
+        } else if (CMenuSpline *made = new CMenuSpline(spline)) {
+            CMenuNode::Link(&m_Splines, made);
+        }
+        return 1;
+    }
     case TOKEN_LOADDEFINES:
         ReadArgWord(text, position, name, sizeof name);
         LoadDefinesFile(name);
@@ -475,4 +489,34 @@ const char *CMenuScriptHandler::GetVariableStringBuffer(const char *name)
     static char buffer[MENU_CELL_TEXT_SIZE];
     GetVariableString(name, buffer, sizeof buffer);
     return buffer;
+}
+
+CMenuSpline *CMenuScriptHandler::FindSpline(const char *name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    size_t length = strlen(name);
+    for (CMenuNode *spline = m_Splines; spline != nullptr; spline = spline->GetNext()) {
+        const char *splineName = spline->GetName();
+        if (splineName != nullptr && strlen(splineName) == length && strcasecmp(splineName, name) == 0)
+            return static_cast<CMenuSpline *>(spline);
+    }
+    return nullptr;
+}
+
+void CMenuScriptHandler::DeleteSpline(const char *name)
+{
+    CMenuSpline *found = FindSpline(name);
+    if (found == nullptr)
+        return;
+    if (m_Splines == found) {
+        m_Splines = found->GetNext();
+    } else {
+        CMenuNode *before = m_Splines;
+        while (before->GetNext() != found)
+            before = before->GetNext();
+        before->SetNext(found->GetNext());
+    }
+    found->SetNext(nullptr);  // a node owns its successors: destroy this one alone
+    delete found;
 }

@@ -29,6 +29,7 @@ class IMenuHost;
 class IMenuInput;
 class IMenuOverlay;
 class CMenuRenderComponent;
+class CMenuSpline;
 struct RwTexDictionary;
 class IMenuScriptSource;
 class IMenuSound;
@@ -78,6 +79,11 @@ public:
     // A new recipe of that name, behind the head of the recipe list; null
     // when out of memory.
     CMenuRenderComponent *CreateComponentRecipe(const char *name);
+
+    // Splines by name (any case, equal length); null for none or a null name.
+    CMenuSpline *FindSpline(const char *name) const;
+    // Unlinks the first spline of that name and destroys it alone.
+    void DeleteSpline(const char *name);
 
     // Texture-dictionary slots 0 to 7 (others are ignored; Get gives null).
     // Slot 0 reads "frontend/frontend.txd" and slot 2 "frontend/title.txd";
@@ -181,6 +187,7 @@ private:
     CMenuPage *m_Pages;       // owned list
     CMenuDialog *m_Dialogs;   // owned list
     CMenuNode *m_Recipes;     // owned list of CMenuRenderComponent
+    CMenuNode *m_Splines;     // owned list of CMenuSpline
     int m_Context;            // last GotoMenu's context, never read
     CMenuPage *m_CurrentPage;   // not owned
     CMenuPage *m_LeavingPage;   // not owned

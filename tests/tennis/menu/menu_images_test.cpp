@@ -3,6 +3,7 @@
 // holds it becoming current; a destroyed dictionary leaves nothing to find;
 // a damaged dictionary file leaves its slot empty with a trace line.
 #include "MenuImage.h"
+#include "MenuSpline.h"
 #include "MenuTestFixture.h"
 #include "TempFolder.h"
 #include "engine_fixture.h"
@@ -103,6 +104,28 @@ TEST_F(MenuImagesTest, DamagedDictionaryFileLeavesTheSlotEmpty)
     EXPECT_NE(m_Handler.GetTexDictionary(0), nullptr);
     EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(0));
     EXPECT_TRUE(Contains("Created frontend texture dictionary"));
+}
+
+}  // namespace
+
+namespace {
+
+// Splines whose files are missing: nodes without a spline, found and deleted
+// by name, the first of two namesakes going alone.
+TEST_F(MenuImagesTest, SplinesAreKeptByNameEvenWhenUnreadable)
+{
+    ASSERT_TRUE(Load("SPLINELOAD MMENUP.SPL\nSPLINELOAD OTHER\nSPLINELOAD mmenup.spl\n"));
+    EXPECT_TRUE(Contains("Spline MMENUP.SPL"));
+    CMenuSpline *first = m_Handler.FindSpline("mmenup.spl");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSpline(), nullptr);
+    ASSERT_TRUE(Load("SPLINEDELETE MMENUP.SPL\nSPLINEDELETE NOSUCH\n"));
+    EXPECT_NE(m_Handler.FindSpline("MMENUP.SPL"), nullptr);  // its namesake stays
+    EXPECT_NE(m_Handler.FindSpline("OTHER"), nullptr);
+    m_Handler.DeleteSpline("MMENUP.SPL");
+    EXPECT_EQ(m_Handler.FindSpline("MMENUP.SPL"), nullptr);
+    EXPECT_NE(m_Handler.FindSpline("OTHER"), nullptr);
+    m_Handler.DeleteSpline(nullptr);
 }
 
 }  // namespace
