@@ -3,6 +3,7 @@
 #include "AnimChar.h"
 
 #include "AnimCharMotion.h"
+#include "AnimCharReplayBuffer.h"
 #include "Angles.h"
 #include "CharFile.h"
 #include "trace.h"
@@ -47,7 +48,11 @@ CAnimChar::CAnimChar()
     SetTargetRotation(0.0f, 0.0f);
 }
 
-CAnimChar::~CAnimChar() { Trace(10, TRACE_ANIMCHAR, "CAnimChar::~CAnimChar() Called\n"); }
+CAnimChar::~CAnimChar()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::~CAnimChar() Called\n");
+    delete m_pReplay;
+}
 
 void CAnimChar::SetDirection(float heading)
 {

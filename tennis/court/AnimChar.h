@@ -7,11 +7,24 @@
 #pragma once
 
 #include "AnimChannel.h"
+#include "AnimCharReplayCursor.h"
 #include "rpspline.h"
 #include "rwcore.h"
 
 class CCharFile;
 class CSequenceData;
+class IAnimCharReplayBuffer;
+
+// Where characters get their replay buffers (match play installs a maker of
+// ring buffers) and the game clock that stamps their snapshots. Without a
+// maker no buffer is made and nothing is recorded; without a clock the time
+// is 0.
+typedef IAnimCharReplayBuffer *(*AnimCharReplayBufferMaker)(int bytes);
+typedef float (*AnimCharGameClock)();
+void SetAnimCharReplayBufferMaker(AnimCharReplayBufferMaker maker);
+void SetAnimCharGameClock(AnimCharGameClock clock);
+// A character starting to record without a size gets this many bytes.
+constexpr int ANIMCHAR_DEFAULT_REPLAY_BYTES = 49152;
 
 // Given as a heading, rotation or direction: leave it unchanged.
 constexpr float ANIMCHAR_KEEP_HEADING = 9999.0f;
@@ -56,6 +69,22 @@ public:
     void SetSkelBlendRatio(float ratio);
     bool IsFading() const { return m_bFading != 0; }
     const CAnimChannelRing *GetRing() const { return &m_Ring; }
+
+    // Replays. Recording writes a snapshot each frame the character plays or
+    // has just stopped; playback is driven by the application.
+    void StartReplayRecording(int bytes);
+    void FinishReplayRecording();
+    void StopReplayRecording();
+    void BeginReplay();
+    void EndReplay() { StartReplayRecording(0); }
+    void WriteReplaySnapshot();
+    // The character's state as a snapshot.
+    void FillSnapshot(CAnimCharDumpPacket *p) const;
+    // The ring and look-at state of a snapshot (the poses follow with them).
+    void ApplySnapshotChannels(const CAnimCharDumpPacket *p);
+    bool IsRecording() const { return m_bRecording != 0; }
+    bool IsReplaying() const { return m_bReplaying != 0; }
+    IAnimCharReplayBuffer *GetReplayBuffer() { return m_pReplay; }
 
     // The ring's current channel and its sequence.
     int GetCurrentChannel() const { return m_Ring.GetCurrent(); }
@@ -152,4 +181,19 @@ protected:
     unsigned char m_bAnimChanged = 1;
     RwV3d m_PositionOffset = {0.0f, 0.0f, 0.0f};
     float m_EventTime = -1.0f;
+
+    // Held object, look-at and head sequence state kept in snapshots.
+    float m_RacketAngle = 0.0f;
+    unsigned char m_bLookAt = 0;
+    RwV3d m_LookTarget = {0.0f, 0.0f, 0.0f};
+    int m_HeadSeq = -1;
+    float m_HeadSeqSpeed = 0.0f;
+    float m_HeadSeqTime = 0.0f;
+
+    // Replay state.
+    unsigned char m_bRecording = 0;
+    unsigned char m_bReplaying = 0;
+    unsigned char m_bReplayKeepChannels = 0;
+    IAnimCharReplayBuffer *m_pReplay = nullptr; // owned
+    CAnimCharReplayCursor m_ReplayCursor;
 };
