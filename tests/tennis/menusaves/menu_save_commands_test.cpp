@@ -11,6 +11,7 @@
 #include "MenuKeywords.h"
 #include "MenuTestFixture.h"
 #include "TempFolder.h"
+#include "WorldGroupTournament.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,44 @@ TEST_F(MenuSaveCommandsTest, WithoutStorageTheAnswersAreFailures)
     EXPECT_EQ(Int("R"), -1);
     Run("GETSAVENAME 0 S");
     EXPECT_EQ(Text("S"), "kept");
+}
+
+// The saves' tournament questions answered by the national-team cup itself.
+class CupSavesHost : public CGameSavesHost {
+public:
+    void SaveWorldGroupTournament(char *name, size_t nameSize, unsigned char *state) override
+    {
+        ::SaveWorldGroupTournament(name, nameSize, state);
+    }
+    bool LoadWorldGroupTournament(const unsigned char *state) override { return ::LoadWorldGroupTournament(state); }
+    void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
+    {
+        ::GetWorldGroupSaveDisplayName(name, nameSize, state);
+    }
+};
+
+TEST_F(MenuSaveCommandsTest, DamagedCupSaveFailsToLoadAndTheCupInPlayStays)
+{
+    CupSavesHost host;
+    SetGameSavesHost(&host);
+    ClearWorldGroupTournament();
+    StartWorldGroupTournament(6);
+    std::filesystem::create_directories("Saves");
+    Run("SAVEGAMEDATA 0 1 R");
+    ASSERT_EQ(Int("R"), 1);
+    std::filesystem::copy_file(std::string(OSTELIN_CUP_SAVES) + "/damaged_round", "Saves/valdrix2.sav");
+    std::vector<unsigned char> before(WORLD_GROUP_RECORD_SIZE), after(WORLD_GROUP_RECORD_SIZE);
+    WriteWorldGroupRecord(*GetWorldGroupTournament(), before.data());
+    Run("LOADGAMEDATA 0 2 R");
+    EXPECT_EQ(Int("R"), -1);
+    WriteWorldGroupRecord(*GetWorldGroupTournament(), after.data());
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(std::filesystem::file_size("Saves/valdrix2.sav"), WORLD_GROUP_RECORD_SIZE);
+    // The earlier save still loads.
+    Run("LOADGAMEDATA 0 1 R");
+    EXPECT_EQ(Int("R"), 1);
+    SetGameSavesHost(&m_Host);
+    ClearWorldGroupTournament();
 }
 
 } // namespace
