@@ -9,6 +9,7 @@
 #include "FakeCourtHost.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
+#include "PakFixture.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
@@ -46,6 +47,7 @@ protected:
     {
         m_Court.reset();
         gc_Clumps.UnloadAll();
+        gc_PatchPak.CloseArchive();
         gc_DataPak.CloseArchive();
         ostelin::test::EngineShutdownForTest();
         EXPECT_EQ(ostelin::test::TestMemory::Get().live.size(), 0u) << "engine blocks left allocated";
@@ -124,6 +126,63 @@ TEST_F(DemoCourtsTest, ArenasOneAfterAnother)
         EXPECT_EQ(gc_Clumps.GetWorld(), nullptr);
     }
     EXPECT_EQ(ostelin::test::TestMemory::Get().live.size(), live);
+}
+
+// The tests' clay arena SPARSE, in an archive beside DATAPC.PAK (the reader
+// looks there first): BRITAIN's world and props, one light, no officials, no
+// crowd, METRIC and SERVESPEED only.
+const char *const kSparseInf = "COURTSURFACE CLAY\nBSPDIRECTORY BRITAIN\nDFFDIRECTORY BRITAIN\nBSP ARENA\n"
+                               "DIRECT SUN 1 1 1 1 -45 0 0\nUMPIRE NO\nLINEJUDGES 0\nBALLBOYS 0\nMETRIC YES\n"
+                               "SERVESPEED YES\nDFF LINES 0 0 0 0\nRENDERBSP\nRENDERDFF LINES\n";
+
+TEST_F(DemoCourtsTest, ReloadsTakeEachArenaFromItsOwnFile)
+{
+    TempFolder folder;
+    ASSERT_TRUE(gc_PatchPak.OpenArchive(BuildPak(folder, "PATCH.PAK", {{"ARENAS\\SPARSE\\COURT.INF", kSparseInf},
+                                                                       {"ARENAS\\SPARSE.DBL\\COURT.INF", kSparseInf}})
+                                            .c_str()));
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetSurface(), csHARD);
+    m_Court->RestoreReplacedTextures();
+    m_Court->Destroy();
+
+    ASSERT_TRUE(m_Court->Load("SPARSE", true));
+    EXPECT_EQ(m_Court->GetSurface(), csCLAY);
+    EXPECT_NE(m_Court->GetWorld(), nullptr);
+    EXPECT_EQ(m_Court->GetAmbientLight(), nullptr);
+    EXPECT_EQ(m_Court->GetNumLights(), 1);
+    EXPECT_EQ(m_Court->GetDffCount(), 1);
+    EXPECT_EQ(m_Court->GetRenderOpCount(), 2);
+    EXPECT_EQ(m_Court->GetDoorCount(), 0);
+    EXPECT_EQ(m_Court->GetNumLineJudges(), 0);
+    EXPECT_FALSE(m_Court->IsUmpireWanted());
+    EXPECT_TRUE(m_Court->IsMetric());
+    // Set by BRITAIN and not by SPARSE: they carry.
+    EXPECT_TRUE(m_Court->IsScoreboardWanted());
+    EXPECT_TRUE(m_Court->AreScuffMarksWanted());
+    EXPECT_STREQ(m_Court->GetLineJudgeModel(0), "LJ");
+    // Lighting with one light and no ambient light.
+    RpLight *sun = m_Court->GetLight(0, nullptr);
+    m_Court->RemoveLights();
+    EXPECT_EQ(RpLightGetWorld(sun), nullptr);
+    m_Court->RestoreLights();
+    EXPECT_EQ(RpLightGetWorld(sun), m_Court->GetWorld());
+    m_Court->SetLightColours(0, 0, 0);
+    EXPECT_EQ(RpLightGetColor(sun)->red, 0.0f);
+    m_Court->RestoreReplacedTextures();
+    m_Court->Destroy();
+
+    ASSERT_TRUE(m_Court->Load("FRANCE", false));
+    EXPECT_STREQ(m_Court->GetArenaDirectory(), "ARENAS\\FRANCE.DBL\\");
+    EXPECT_EQ(m_Court->GetSurface(), csCLAY);
+    EXPECT_FALSE(m_Court->IsMetric());
+    EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
+    EXPECT_EQ(m_Court->GetNumLights(), 2);
+    EXPECT_EQ(m_Court->GetDffCount(), 5);
+    EXPECT_EQ(m_Court->GetColCylinderCount(), 2);
+    EXPECT_EQ(m_Court->GetColCylinder(0)->x, 6.4f);
+    m_Court->RestoreReplacedTextures();
+    m_Court->Destroy();
 }
 
 } // namespace
