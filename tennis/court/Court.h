@@ -345,6 +345,8 @@ private:
     RpClump *m_pCourtLines = nullptr;
 };
 
+// Sets the image path to a directory, with its separator.
+void SetCourtImagePath(const char *directory);
 // A texture read into the current (court) dictionary, which alone holds it.
 RwTexture *ReadCourtTexture(const char *name, const char *mask);
 

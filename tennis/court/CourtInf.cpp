@@ -417,14 +417,14 @@ void CCourt::InfDustTexture()
     }
     m_Reader.ReadToken(name, sizeof name);
     m_Reader.ReadToken(mask, sizeof mask);
-    RwImageSetPath(m_TexDirectory);
+    SetCourtImagePath(m_TexDirectory);
     DebugPrint("Current Tex Dic = %p\n", (void *)RwTexDictionaryGetCurrent());
     if (m_pHost)
         m_pHost->DumpTexDictionary(RwTexDictionaryGetCurrent());
     RwTexture *texture = ReadCourtTexture(name, mask);
     if (texture)
         m_pDustTextures[m_nDustTextures++] = texture;
-    RwImageSetPath("textures");
+    SetCourtImagePath("textures");
 }
 
 void CCourt::InfWimbleboard()
@@ -540,13 +540,13 @@ void CCourt::InfDff(bool singles)
     m_Reader.ReadToken(name, sizeof name);
     std::snprintf(file, sizeof file, "%s.DFF", name);
     float x = ReadValue(), y = ReadValue(), z = ReadValue(), dx = ReadValue();
-    RwImageSetPath(m_DFFDirectory);
+    SetCourtImagePath(m_DFFDirectory);
     RpClump *clump = m_pModels ? m_pModels->LoadDFF(file, true) : nullptr;
     m_pDffs[m_nDffs] = clump;
     m_bDffVisible[m_nDffs] = true;
     if (std::strcmp(file, "LINES.DFF") == 0)
         m_pCourtLines = clump;
-    RwImageSetPath(m_TexDirectory);
+    SetCourtImagePath(m_TexDirectory);
     if (!clump)
         return;
     if (!singles) {
@@ -592,9 +592,9 @@ void CCourt::InfCrowdDff()
     int columns = ReadWhole("CROWDDFF"), rows = ReadWhole("CROWDDFF");
     float number = ReadValue();
     std::snprintf(file, sizeof file, "%s.DFF", name);
-    RwImageSetPath(m_DFFDirectory);
+    SetCourtImagePath(m_DFFDirectory);
     RpClump *clump = m_pModels ? m_pModels->LoadDFF(file, true) : nullptr;
-    RwImageSetPath(m_TexDirectory);
+    SetCourtImagePath(m_TexDirectory);
     if (!clump)
         return;
     m_pModels->SnapClumpTexCoords(clump, 0.25f, 0.25f);

@@ -112,6 +112,17 @@ bool CCourt::Load(const char *name, bool singles)
     return true;
 }
 
+// The engine puts image names straight behind the search path, so the
+// court's directories (kept without their separator) get one here.
+void SetCourtImagePath(const char *directory)
+{
+    char path[COURT_DIRECTORY_SIZE + 24];
+    size_t length = std::strlen(directory);
+    bool separated = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+    std::snprintf(path, sizeof path, separated || length == 0 ? "%s" : "%s\\", directory);
+    RwImageSetPath(path);
+}
+
 // A texture for the arena. The court dictionary owns every texture read while
 // it is current; a texture the search found already there comes back with
 // one more reference, which is given back at once so that destroying the
@@ -127,7 +138,7 @@ RwTexture *ReadCourtTexture(const char *name, const char *mask)
 // The shared textures: scuffs, flare, flash, splat and the speed digits.
 void CCourt::ReadCourtTextures()
 {
-    RwImageSetPath("textures");
+    SetCourtImagePath("textures");
     if (m_bScuffMarks) {
         m_pScuffTexture = ReadCourtTexture("scuff2.bmp", "scuff2.bmp");
         if (!m_pScuffTexture)
@@ -186,7 +197,7 @@ RpWorld *CCourt::LoadBSP(const char *path)
 {
     char imagePath[COURT_DIRECTORY_SIZE + 16];
     std::snprintf(imagePath, sizeof imagePath, "ARENAS%s%s", "\\", m_BSPDirectory);
-    RwImageSetPath(imagePath);
+    SetCourtImagePath(imagePath);
     Trace(0, TRACE_COURT, "Attempting to load BSP file %s\n", path);
     RpWorld *world = nullptr;
     RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
@@ -202,7 +213,7 @@ RpWorld *CCourt::LoadBSP(const char *path)
         }
         RwStreamClose(stream, nullptr);
     }
-    RwImageSetPath(m_TexDirectory);
+    SetCourtImagePath(m_TexDirectory);
     m_nWorldSectors = 0;
     if (!world)
         return nullptr;

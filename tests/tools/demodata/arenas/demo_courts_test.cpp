@@ -13,16 +13,27 @@
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
+#include "rtbmp.h"
+#include "rtpng.h"
 #include "test_memory.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
 bool AttachWorld() { return RpWorldPluginAttach() == TRUE; }
 
+// Textures asked for whose picture is not on the image path then set.
+std::vector<std::string> s_Missing;
+
 RwTexture *ReadAnyTexture(const RwChar *name, const RwChar *)
 {
+    // A name with its extension is looked up as it stands.
+    const std::string full = std::string(RwImageGetPath()) + name;
+    const bool found = std::strchr(name, '.') ? gc_DataPak.GetFileSize(full.c_str()) > 0 : RwImageFindFileType(name) != nullptr;
+    if (!found)
+        s_Missing.push_back(full);
     RwTexture *texture = RwTextureCreate(nullptr);
     if (texture)
         RwTextureSetName(texture, name);
@@ -38,6 +49,9 @@ protected:
         ostelin::test::FakeRasters::Get().Install();
         ASSERT_TRUE(PakInstallEngineFileFunctions());
         RwTextureSetReadCallBack(ReadAnyTexture);
+        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+        s_Missing.clear();
         ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
         gc_TraceSettings.m_Verbosity = 0;
         m_Court = std::make_unique<CCourt>();
@@ -104,6 +118,9 @@ TEST_F(DemoCourtsTest, RenderListUsesEveryOp)
         seen[(size_t)m_Court->GetRenderOp(i).op] = true;
     for (int op = 0; op < 22; op++)
         EXPECT_TRUE(seen[(size_t)op]) << op;
+    // Every texture of the world, the props and the shared folder is found where it was sought.
+    for (const std::string &missing : s_Missing)
+        ADD_FAILURE() << "not on the image path: " << missing;
     m_Court->Destroy();
 }
 
