@@ -101,3 +101,45 @@ TEST(CourtHelpers, RoundToIntTiesToEven)
 }
 
 } // namespace
+
+namespace {
+
+// Table props: the record's name with ".dff", placed and turned; a name
+// ending in "1" and an empty slot give nothing.
+TEST_F(CourtTest, TablePropsFromTheirRecords)
+{
+    static const char *const chair = "CHAIR";
+    static const char *const spare = "CHAIR1";
+    m_Court->SetPropRecord(0, &chair);
+    m_Court->SetPropRecord(1, &spare);
+    RpClump *clump = m_Court->PlaceTableProp(0, 1.0f, 2.0f, 3.0f, 45.0f);
+    ASSERT_NE(clump, nullptr);
+    EXPECT_TRUE(m_Models.Called("LoadDFF MODELS\\CHAIR.dff"));
+    EXPECT_TRUE(m_Models.Called("CHAIR.dff at 1 2 3"));
+    EXPECT_TRUE(m_Models.Called("CHAIR.dff roty 45"));
+    EXPECT_EQ(m_Court->PlaceTableProp(1, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(m_Court->PlaceTableProp(2, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(m_Court->PlaceTableProp(64, 0, 0, 0, 0), nullptr);
+    m_Models.UnloadClump(clump);
+}
+
+TEST_F(CourtTest, MipFlagsCleared)
+{
+    RwRaster *raster = RwRasterCreate(4, 4, 32,
+                                      rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP);
+    ASSERT_NE(raster, nullptr);
+    ClearRasterMipFlags(raster);
+    EXPECT_EQ(RwRasterGetFormat(raster) & (rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP), 0);
+    EXPECT_EQ(RwRasterGetFormat(raster) & rwRASTERFORMAT8888, rwRASTERFORMAT8888);
+    ClearRasterMipFlags(nullptr);
+    // Palette edits leave a texture without a palette, and no texture, alone.
+    RwTexture *texture = RwTextureCreate(raster);
+    MakeDarkPaletteTransparent(texture);
+    SetPaletteAlpha(texture, 0);
+    MakeDarkPaletteTransparent(nullptr);
+    SetPaletteAlpha(nullptr, 0);
+    EXPECT_EQ(RwTextureGetRaster(texture), raster);
+    RwTextureDestroy(texture);
+}
+
+} // namespace
