@@ -420,6 +420,10 @@ RwBool RwImageSetGamma(RwReal gammaValue)
         RWIMAGEGLOBAL(gammaCorrectTable)[i] = GammaEntry(x, correctPower);
         RWIMAGEGLOBAL(gammaUncorrectTable)[i] = GammaEntry(x, static_cast<double>(gammaValue));
     }
+    RwBool identity = TRUE;
+    for (RwInt32 i = 0; i < 256; i++)
+        identity = identity && RWIMAGEGLOBAL(gammaCorrectTable)[i] == i;
+    RWIMAGEGLOBAL(gammaCorrectIsIdentity) = identity;
     return TRUE;
 }
 
@@ -473,18 +477,22 @@ RwImage *RwImageGammaCorrect(RwImage *image)
     RWASSERTRET(imageModule.numInstances, static_cast<RwImage *>(nullptr));
     RWASSERTRET(image, static_cast<RwImage *>(nullptr));
     const RwUInt8 *table = RWIMAGEGLOBAL(gammaCorrectTable);
+    /* At gamma 1 the table leaves every byte as it is: the image is checked and marked, its
+     * pixels not walked. */
+    const RwBool identity = RWIMAGEGLOBAL(gammaCorrectIsIdentity);
     if (image->depth == 4 || image->depth == 8) {
         if (!image->palette) {
             RWERROR(E_RW_NULLP);
             return nullptr;
         }
-        GammaArray(image->palette, image->palette, _rwImagePaletteEntries(image->depth), table);
+        if (!identity)
+            GammaArray(image->palette, image->palette, _rwImagePaletteEntries(image->depth), table);
     } else if (image->depth == 32) {
         if (!image->cpPixels) {
             RWERROR(E_RW_NULLP);
             return nullptr;
         }
-        for (RwInt32 y = 0; y < image->height; y++) {
+        for (RwInt32 y = 0; y < image->height && !identity; y++) {
             auto *row = reinterpret_cast<RwRGBA *>(image->cpPixels + static_cast<size_t>(y) * image->stride);
             GammaArray(row, row, image->width, table);
         }

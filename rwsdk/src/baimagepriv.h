@@ -27,6 +27,7 @@ struct rwImageGlobals
     RwUInt8 gammaCorrectTable[256];
     RwUInt8 gammaUncorrectTable[256];
     RwReal gamma;                  /* what the tables were built for */
+    RwBool gammaCorrectIsIdentity; /* every correct-table entry maps to itself (gamma 1) */
     RwChar *scratchBuffer;         /* where full file names are built; only grows */
     RwInt32 scratchSize;
     RwFreeList *formatEntryFreeList;

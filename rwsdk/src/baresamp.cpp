@@ -37,18 +37,18 @@ static void ImageResampleGetSpan(RwRGBAReal *colour, const RwImage *image, RwInt
     const RwReal rx = static_cast<RwReal>(x1 - x0) / 65536.0f;
     RwRGBAReal sum;
     RwRGBAReal pixel;
-    RwRGBARealFromRwRGBA(&pixel, &pixels[x0 >> 16]);
+    _rwRGBARealFromRGBA(&pixel, &pixels[x0 >> 16]);
     if ((x0 >> 16) == (x1 >> 16)) {
         ColourScale(&sum, &pixel, rx);
     } else {
         RwInt32 e = (x0 & ~0xFFFF) + 0x10000;
         ColourScale(&sum, &pixel, static_cast<RwReal>(e - x0) / 65536.0f);
         while ((e >> 16) != (x1 >> 16)) {
-            RwRGBARealFromRwRGBA(&pixel, &pixels[e >> 16]);
+            _rwRGBARealFromRGBA(&pixel, &pixels[e >> 16]);
             ColourAdd(&sum, &sum, &pixel);
             e += 0x10000;
         }
-        RwRGBARealFromRwRGBA(&pixel, &pixels[e >> 16]);
+        _rwRGBARealFromRGBA(&pixel, &pixels[e >> 16]);
         ColourScale(&pixel, &pixel, static_cast<RwReal>(x1 - e) / 65536.0f);
         ColourAdd(&sum, &sum, &pixel);
     }
@@ -120,7 +120,7 @@ RwImage *RwImageResample(RwImage *dstImage, const RwImage *srcImage)
         for (RwInt32 j = 0; j < dstImage->width; j++) {
             RwRGBAReal colour;
             ImageResampleGetAvgPixel(&colour, srcImage, x0, y0, x0 + xStep - 1, y0 + yStep - 1);
-            RwRGBAFromRwRGBAReal(&row[j], &colour);
+            _rwRGBAFromRGBAReal(&row[j], &colour);
             x0 += xStep;
         }
         y0 += yStep;

@@ -57,26 +57,12 @@ void RwRGBARealScale(RwRGBAReal *result, const RwRGBAReal *source, RwReal scalar
     result->alpha = source->alpha * scalar;
 }
 
-/* Round to float, truncate toward zero, keep the low 8 bits. Values beyond the
- * 32-bit range (or NaN) have no defined conversion in C++; they give 0 rather
- * than whatever the processor makes of them. */
-static RwUInt8 ByteFromReal(RwReal channel)
-{
-    const RwReal v = channel * 255.0f + 0.5f;
-    if (!(v > -2147483648.0f && v < 2147483648.0f))
-        return 0;
-    return static_cast<RwUInt8>(static_cast<RwUInt32>(static_cast<RwInt32>(v)) & 0xFFu);
-}
-
 void RwRGBAFromRwRGBAReal(RwRGBA *result, const RwRGBAReal *source)
 {
     RWAPIFUNCTION();
     RWASSERTRET(result);
     RWASSERTRET(source);
-    result->red = ByteFromReal(source->red);
-    result->green = ByteFromReal(source->green);
-    result->blue = ByteFromReal(source->blue);
-    result->alpha = ByteFromReal(source->alpha);
+    _rwRGBAFromRGBAReal(result, source);
 }
 
 void RwRGBARealFromRwRGBA(RwRGBAReal *result, const RwRGBA *source)
@@ -84,10 +70,7 @@ void RwRGBARealFromRwRGBA(RwRGBAReal *result, const RwRGBA *source)
     RWAPIFUNCTION();
     RWASSERTRET(result);
     RWASSERTRET(source);
-    result->red = source->red * rwRealFromByte;
-    result->green = source->green * rwRealFromByte;
-    result->blue = source->blue * rwRealFromByte;
-    result->alpha = source->alpha * rwRealFromByte;
+    _rwRGBARealFromRGBA(result, source);
 }
 
 void *_rwColorOpen(void *instance, RwInt32 offset, RwInt32 size)

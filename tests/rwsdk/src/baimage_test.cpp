@@ -275,6 +275,19 @@ TEST_P(ImageTest, GammaTablesAndCorrection)
     bare->depth = 16;
     EXPECT_EQ(RwImageGammaCorrect(bare), nullptr);
     EXPECT_EQ(TakeError().errorCode, E_RW_INVIMAGEDEPTH);
+
+    // Back at gamma 1 an image keeps its bytes, is marked, and is still checked.
+    ASSERT_TRUE(RwImageSetGamma(1.0f));
+    RwImage *ramped = MakeImage(16, 16, 32);
+    for (int i = 0; i < 256; i++)
+        reinterpret_cast<RwRGBA *>(ramped->cpPixels)[i] = ramp[i];
+    ASSERT_EQ(RwImageGammaCorrect(ramped), ramped);
+    EXPECT_EQ(memcmp(ramped->cpPixels, ramp.data(), 256 * sizeof(RwRGBA)), 0);
+    EXPECT_TRUE(ramped->flags & rwIMAGEGAMMACORRECTED);
+    RwImageDestroy(ramped);
+    bare->depth = 32;
+    EXPECT_EQ(RwImageGammaCorrect(bare), nullptr);
+    EXPECT_EQ(TakeError().errorCode, E_RW_NULLP);
     RwImageDestroy(bare);
 }
 
