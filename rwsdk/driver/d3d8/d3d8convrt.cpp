@@ -257,6 +257,26 @@ RwBool Raster16SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 form
     return FALSE;
 }
 
+/* FillRaster for a 32-bit image into 32-bit texels with a converter known at compile time, so
+ * that it is inlined into the row loop. */
+template <ColourToValue Convert> void FillRaster32(RwRaster *raster, const RwImage *image)
+{
+    const RwInt32 width = MinOf(raster->width, image->width);
+    const RwInt32 height = MinOf(raster->height, image->height);
+    for (RwInt32 y = 0; y < height; y++)
+    {
+        const RwUInt8 *src = image->cpPixels + static_cast<ptrdiff_t>(y) * image->stride;
+        RwUInt8 *dst = raster->cpPixels + static_cast<ptrdiff_t>(y) * raster->stride;
+        for (RwInt32 x = 0; x < width; x++)
+        {
+            RwRGBA colour;
+            std::memcpy(&colour, src + static_cast<ptrdiff_t>(x) * 4, 4);
+            const RwUInt32 value = Convert(colour);
+            std::memcpy(dst + static_cast<ptrdiff_t>(x) * 4, &value, 4);
+        }
+    }
+}
+
 RwBool Raster24_32SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 format)
 {
     const RwInt32 pixelFormat = format & rwRASTERFORMATPIXELFORMATMASK;
@@ -267,8 +287,10 @@ RwBool Raster24_32SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 f
         return FALSE;
     }
     ColourToValue convert = rwD3D8SelectConvertFn(pixelFormat);
-    if (image->depth == 32)
-        FillRaster(raster, image, nullptr, convert, 4);
+    if (image->depth == 32 && pixelFormat == rwRASTERFORMAT888)
+        FillRaster32<rwD3D8ConvR8G8B8A8ToX8R8G8B8>(raster, image);
+    else if (image->depth == 32)
+        FillRaster32<rwD3D8ConvR8G8B8A8ToA8R8G8B8>(raster, image);
     else
     {
         RwUInt32 lookup[256];

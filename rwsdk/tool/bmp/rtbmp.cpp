@@ -204,33 +204,48 @@ void BMPConvertRow(const RwUInt8 *src, RwImage *image, RwInt32 y, RwUInt32 bitCo
     RwUInt8 *dst = image->cpPixels + static_cast<size_t>(y) * static_cast<size_t>(image->stride);
     auto *rgba = reinterpret_cast<RwRGBA *>(dst);
     const RwInt32 width = image->width;
-    for (RwInt32 x = 0; x < width; x++)
+    /* One loop per bit count: the choice is made once a row, not once a pixel. */
+    switch (bitCount)
     {
-        switch (bitCount)
-        {
-            case 1: dst[x] = static_cast<RwUInt8>((src[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: dst[x] = static_cast<RwUInt8>((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
-            case 8: dst[x] = src[x]; break;
-            case 15:
+        case 1:
+            for (RwInt32 x = 0; x < width; x++)
+                dst[x] = static_cast<RwUInt8>((src[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        case 4:
+            for (RwInt32 x = 0; x < width; x++)
+                dst[x] = static_cast<RwUInt8>((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+            break;
+        case 8:
+            for (RwInt32 x = 0; x < width; x++)
+                dst[x] = src[x];
+            break;
+        case 15:
+            for (RwInt32 x = 0; x < width; x++)
             {
                 const RwUInt32 v = Get16(src + 2 * x);
                 rgba[x] = RwRGBA{static_cast<RwUInt8>(((v >> 10) & 0x1F) << 3),
                                  static_cast<RwUInt8>(((v >> 5) & 0x1F) << 3),
                                  static_cast<RwUInt8>((v & 0x1F) << 3), 255};
-                break;
             }
-            case 16:
+            break;
+        case 16:
+            for (RwInt32 x = 0; x < width; x++)
             {
                 const RwUInt32 v = Get16(src + 2 * x);
                 rgba[x] = RwRGBA{static_cast<RwUInt8>(((v >> 11) & 0x1F) << 3),
                                  static_cast<RwUInt8>(((v >> 5) & 0x3F) << 2),
                                  static_cast<RwUInt8>((v & 0x1F) << 3), 255};
-                break;
             }
-            case 24: rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255}; break;
-            case 32: rgba[x] = RwRGBA{src[4 * x + 2], src[4 * x + 1], src[4 * x], 255}; break;
-            default: break;
-        }
+            break;
+        case 24:
+            for (RwInt32 x = 0; x < width; x++)
+                rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
+            break;
+        case 32:
+            for (RwInt32 x = 0; x < width; x++)
+                rgba[x] = RwRGBA{src[4 * x + 2], src[4 * x + 1], src[4 * x], 255};
+            break;
+        default: break;
     }
 }
 
