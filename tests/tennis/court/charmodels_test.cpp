@@ -1,6 +1,7 @@
 // Character models: the shared registry, loading and destroying characters,
 // hierarchy search and creation, texture slots, body parts and registration.
 #include "CharFixture.h"
+#include "CharTexDictionary.h"
 #include "FakeCharFileServices.h"
 
 using namespace chartest;
@@ -202,6 +203,58 @@ TEST_F(CharModels, LoadedBytesComeFromTheApplicationsCounter)
     EXPECT_EQ(file.GetCharacter(0)->GetLoadedBytes(), 200);
     file.UnregisterAllChars();
     EXPECT_EQ(file.GetUnregisteredBytes(), 200);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> s_Asked;
+RwTexture *RecordingRead(const RwChar *name, const RwChar *)
+{
+    s_Asked.push_back(std::string(RwImageGetPath()) + "|" + name);
+    RwTexture *texture = RwTextureCreate(nullptr);
+    RwTextureSetName(texture, name);
+    return texture;
+}
+
+// A character's dictionaries: the low one's files come from the high one's names when its own
+// names end in "l", and from its own names when there is no high one.
+TEST_F(CharModels, LowDictionaryEndingInLReadsTheHighNames)
+{
+    struct Case {
+        bool withHigh;
+        const char *expectFirst;
+    };
+    const Case cases[] = {{true, "FSHIRT1"}, {false, "FSHIRT1l"}};
+    for (const Case &c : cases) {
+        CCharTexDictionary low, high;
+        low.SetName("kitl", nullptr);
+        high.SetName("kit", nullptr);
+        for (int i = 0; i < CHAR_BODY_NAMES; i++) {
+            low.SetBodyTextureName(i, (std::string("FSHIRT") + std::to_string(i + 1) + "l").c_str());
+            high.SetBodyTextureName(i, (std::string("FSHIRT") + std::to_string(i + 1)).c_str());
+        }
+        CCharacterData character;
+        character.SetTexDictionary(&low, 0);
+        if (c.withHigh)
+            character.SetTexDictionary(&high, 1);
+        RwTextureSetReadCallBack(RecordingRead);
+        s_Asked.clear();
+        m_Services.m_ImagePaths.clear();
+        int switches = m_Services.m_CommonSwitches;
+        character.LoadTextures();
+        EXPECT_EQ(m_Services.m_ImagePaths, (std::vector<std::string>{"TEXTURES\\PLOW"}));
+        EXPECT_EQ(m_Services.m_CommonSwitches, switches + 1);
+        ASSERT_EQ(s_Asked.size(), (size_t)CHAR_BODY_NAMES);
+        EXPECT_NE(s_Asked[0].find(std::string("|") + c.expectFirst), std::string::npos) << s_Asked[0];
+        ASSERT_NE(low.m_Textures[0], nullptr);
+        EXPECT_STREQ(RwTextureGetName(low.m_Textures[0]), "FSHIRT1l") << "the textures carry the low names";
+        EXPECT_TRUE(character.TexDictLoaded() || c.withHigh);
+        RwTexDictionarySetCurrent(nullptr);
+        low.Destroy();
+        RwTextureSetReadCallBack(nullptr);
+    }
 }
 
 } // namespace
