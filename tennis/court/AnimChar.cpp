@@ -412,3 +412,16 @@ void CAnimChar::AdvanceChannel(int slot, float dt)
         }
     }
 }
+
+bool CAnimChar::Process(float dt)
+{
+    (void)dt;
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Process() Entered\n");
+    if (m_Ring.m_nChannels == 0) {
+        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: PROCESS. CHANNEL -1\n");
+        return false;
+    }
+    // The skinned atomics are made from the character's models; a character
+    // without them has no pose to move.
+    return false;
+}

@@ -82,6 +82,21 @@ public:
     void FillSnapshot(CAnimCharDumpPacket *p) const;
     // The ring and look-at state of a snapshot (the poses follow with them).
     void ApplySnapshotChannels(const CAnimCharDumpPacket *p);
+    // Playback: positions at t (false, pose kept, without a snapshot at or
+    // before t) and steps the replay clock by dt (false without snapshots).
+    bool SeekReplay(float t);
+    bool UpdateReplay(float dt);
+    // The time of the oldest snapshot; the game time when there is none.
+    float GetReplayStartTime();
+    // Applies a snapshot's placement, headings, speed and play state (and its
+    // ring unless the channels are kept from an interpolation).
+    void ApplyReplaySnapshot(const CAnimCharDumpPacket *p);
+    // The snapshot between a and b at f, one record shared by all characters.
+    const CAnimCharDumpPacket *InterpolateSnapshots(const CAnimCharDumpPacket *a, const CAnimCharDumpPacket *b,
+                                                    float f);
+    float GetReplayTime() const { return m_ReplayCursor.GetTime(); }
+    // Without atomics the character has nothing to animate: false.
+    bool Process(float dt);
     bool IsRecording() const { return m_bRecording != 0; }
     bool IsReplaying() const { return m_bReplaying != 0; }
     IAnimCharReplayBuffer *GetReplayBuffer() { return m_pReplay; }
@@ -139,6 +154,7 @@ protected:
     // part of the per-frame update, while playing).
     void StepChannels(float dt);
     void AdvanceChannel(int slot, float dt);
+    bool ApplyPick(const CAnimCharReplayPick &pick);
     void InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time, float rangeStart,
                      float rangeEnd);
 

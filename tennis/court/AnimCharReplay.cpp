@@ -9,6 +9,8 @@ AnimCharReplayBufferMaker s_MakeBuffer = nullptr;
 AnimCharGameClock s_GameClock = nullptr;
 
 float GameTime() { return s_GameClock != nullptr ? s_GameClock() : 0.0f; }
+// Room for the largest replay packet of any kind.
+constexpr int REPLAY_READ_ROOM = 512;
 } // namespace
 
 void SetAnimCharReplayBufferMaker(AnimCharReplayBufferMaker maker) { s_MakeBuffer = maker; }
@@ -132,4 +134,85 @@ void CAnimChar::ApplySnapshotChannels(const CAnimCharDumpPacket *p)
         m_Ring.m_Channels[m_Ring.SlotAt(i)].m_bActive = 1;
     m_LookTarget = RwV3d{p->m_LookTarget[0], p->m_LookTarget[1], p->m_LookTarget[2]};
     m_bLookAt = p->m_bLookAt;
+}
+
+float CAnimChar::GetReplayStartTime()
+{
+    if (m_pReplay == nullptr)
+        return GameTime();
+    unsigned char bytes[REPLAY_READ_ROOM];
+    m_pReplay->SetReadPosition(-1);
+    int limit = m_pReplay->GetBufferSize() / ANIMCHAR_END_PACKET_SIZE + 1;
+    while (limit-- > 0 && m_pReplay->ReadPacket(bytes, REPLAY_READ_ROOM) != -1) {
+        if (ReplayPacketId(bytes) == ANIMCHAR_DUMP_PACKET_ID)
+            return ReplayPacketTime(bytes);
+    }
+    return GameTime();
+}
+
+void CAnimChar::ApplyReplaySnapshot(const CAnimCharDumpPacket *p)
+{
+    if (p == nullptr)
+        return;
+    if (!m_bReplayKeepChannels)
+        ApplySnapshotChannels(p);
+    SetPosition(p->m_Position[0], p->m_Position[1], p->m_Position[2]);
+    SetCourtEndAngle(p->m_ForwardAngle);
+    SetMoveSpeed(p->m_TargetSpeed);
+    SetCurrentRotation(p->m_Rotation);
+    SetTargetRotation(p->m_TargetRotation, 0.0f);
+    SetDirection(p->m_Direction);
+    m_RacketAngle = p->m_RacketAngle;
+    m_HeadSeq = p->m_HeadSeq;
+    m_HeadSeqSpeed = p->m_HeadSeqSpeed;
+    m_HeadSeqTime = p->m_HeadSeqTime;
+    if (m_bReplayKeepChannels) {
+        Stop();
+    } else if (p->m_PlayMode != 0) {
+        Play(p->m_PlayMode);
+        Process(0.001f);
+    } else {
+        Stop();
+        Process(0.0f);
+    }
+    UpdatePosition();
+    m_bReplayKeepChannels = 0;
+}
+
+const CAnimCharDumpPacket *CAnimChar::InterpolateSnapshots(const CAnimCharDumpPacket *a,
+                                                           const CAnimCharDumpPacket *b, float f)
+{
+    static CAnimCharDumpPacket result;
+    m_bReplayKeepChannels = 0;
+    InterpolateSnapshotFields(*a, *b, f, &result);
+    // The blended pose of a and b goes here once the character has poses;
+    // until then the ring is b's and is applied with the rest.
+    return &result;
+}
+
+bool CAnimChar::UpdateReplay(float dt)
+{
+    CAnimCharReplayPick pick = m_ReplayCursor.Update(m_pReplay, dt);
+    return ApplyPick(pick);
+}
+
+bool CAnimChar::SeekReplay(float t)
+{
+    CAnimCharReplayPick pick = m_ReplayCursor.Seek(m_pReplay, t);
+    return ApplyPick(pick);
+}
+
+bool CAnimChar::ApplyPick(const CAnimCharReplayPick &pick)
+{
+    switch (pick.m_Kind) {
+    case CAnimCharReplayPick::None:
+        return false;
+    case CAnimCharReplayPick::One:
+        ApplyReplaySnapshot(pick.m_pA);
+        return true;
+    case CAnimCharReplayPick::Blend:
+        ApplyReplaySnapshot(InterpolateSnapshots(pick.m_pA, pick.m_pB, pick.m_Fraction));
+        return true;
+    }
+    return false;
 }

@@ -27,3 +27,5 @@ int CAnimCharReplayRing::ReadPacket(unsigned char *out, int capacity)
     std::memcpy(out, m_Packet.m_Data, static_cast<size_t>(size));
     return next;
 }
+
+IAnimCharReplayBuffer *MakeAnimCharReplayRing(int bytes) { return new CAnimCharReplayRing(bytes); }

@@ -23,3 +23,7 @@ private:
     CReplay m_Replay;
     CReplayPacket m_Packet; // staging for one packet; no allocation per frame
 };
+
+// The maker match play installs with SetAnimCharReplayBufferMaker: a ring of
+// bytes bytes; null when there is no memory for the object.
+IAnimCharReplayBuffer *MakeAnimCharReplayRing(int bytes);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 int g_MadeBytes = 0;
@@ -109,6 +111,70 @@ TEST_F(AnimCharReplay, ASnapshotCarriesTheRingAcross)
     EXPECT_EQ(ring->m_FirstChannel, 3);
     EXPECT_EQ(ring->m_nChannels, 2);
     EXPECT_TRUE(Contains("ApplySnapshotChannels: bad ring"));
+}
+
+// Records a character walking along +x, one snapshot a frame at the clock.
+void RecordWalk(CAnimChar *c, const float *times, int n)
+{
+    for (int i = 0; i < n; i++) {
+        g_Clock = times[i];
+        c->SetPosition(static_cast<float>(i), 0.0f, 0.0f);
+        c->SetCurrentRotation(i % 2 == 0 ? 170.0f : -170.0f);
+        c->WriteReplaySnapshot();
+    }
+}
+
+TEST_F(AnimCharReplay, SeekAndPlaybackPlaceTheCharacterBetweenSnapshots)
+{
+    CAnimChar c;
+    c.StartReplayRecording(0);
+    const float times[] = {1.0f, 1.25f, 1.5f, 1.75f};
+    RecordWalk(&c, times, 4);
+    c.BeginReplay();
+
+    struct Case { float t; bool ok; float x; float rotation; };
+    const Case cases[] = {
+        {1.125f, true, 0.5f, 180.0f}, // half way, heading the short way
+        {1.5f, true, 2.0f, 170.0f},
+        {9.0f, true, 3.0f, -170.0f},  // past the end: the newest
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(c.SeekReplay(k.t), k.ok) << k.t;
+        EXPECT_FLOAT_EQ(c.GetPosition()->x, k.x) << k.t;
+        EXPECT_FLOAT_EQ(std::fabs(c.GetRotation()), std::fabs(k.rotation)) << k.t;
+        if (k.rotation != 180.0f) {
+            EXPECT_FLOAT_EQ(c.GetRotation(), k.rotation) << k.t;
+        }
+    }
+    ASSERT_TRUE(c.SeekReplay(1.0f));
+    ASSERT_TRUE(c.UpdateReplay(0.375f));
+    EXPECT_FLOAT_EQ(c.GetPosition()->x, 1.5f);
+    EXPECT_FLOAT_EQ(c.GetReplayStartTime(), 1.0f);
+
+    // Before the first snapshot: nothing applied, the pose kept.
+    c.SetPosition(7.0f, 0.0f, 7.0f);
+    EXPECT_FALSE(c.SeekReplay(0.5f));
+    EXPECT_EQ(c.GetPosition()->x, 7.0f);
+    EXPECT_TRUE(Contains("ASSERT: lastDump != -1"));
+}
+
+TEST_F(AnimCharReplay, EqualTimesApplyTheOlderAndNoBufferMeansNoReplay)
+{
+    CAnimChar c;
+    c.StartReplayRecording(0);
+    const float times[] = {1.0f, 1.0f};
+    RecordWalk(&c, times, 2);
+    c.BeginReplay();
+    ASSERT_TRUE(c.UpdateReplay(1.5f));
+    EXPECT_EQ(c.GetPosition()->x, 0.0f);
+
+    CAnimChar none;
+    none.SetPosition(3.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(none.SeekReplay(1.0f));
+    EXPECT_FALSE(none.UpdateReplay(0.1f));
+    EXPECT_EQ(none.GetPosition()->x, 3.0f);
+    g_Clock = 2.5f;
+    EXPECT_EQ(none.GetReplayStartTime(), 2.5f) << "the game time without snapshots";
 }
 
 } // namespace
