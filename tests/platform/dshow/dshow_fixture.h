@@ -20,11 +20,11 @@
 #include <string>
 
 // Frames 0-5 red, 6-11 blue: 12 frames at 25 a second.
-inline TestMovieSpec RedThenBlue() {
-    TestMovieSpec spec;
-    spec.colours = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+inline TestMovieDesc RedThenBlue() {
+    TestMovieDesc desc;
+    desc.colours = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
                     0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF};
-    return spec;
+    return desc;
 }
 
 class MovieTest : public ::testing::Test {

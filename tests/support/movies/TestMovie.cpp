@@ -69,7 +69,7 @@ bool Fail(std::string *error, const char *why) {
 
 } // namespace
 
-bool WriteTestMovie(const std::string &path, const TestMovieSpec &spec, std::string *error) {
+bool WriteTestMovie(const std::string &path, const TestMovieDesc &desc, std::string *error) {
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *out = nullptr;
     if (avformat_alloc_output_context2(&out, nullptr, "mpeg", path.c_str()) < 0 || !out) {
@@ -84,10 +84,10 @@ bool WriteTestMovie(const std::string &path, const TestMovieSpec &spec, std::str
             break;
         }
         video.context = avcodec_alloc_context3(vc);
-        video.context->width = spec.width;
-        video.context->height = spec.height;
-        video.context->time_base = AVRational{1, spec.framesPerSecond};
-        video.context->framerate = AVRational{spec.framesPerSecond, 1};
+        video.context->width = desc.width;
+        video.context->height = desc.height;
+        video.context->time_base = AVRational{1, desc.framesPerSecond};
+        video.context->framerate = AVRational{desc.framesPerSecond, 1};
         video.context->pix_fmt = AV_PIX_FMT_YUV420P;
         video.context->gop_size = 0; // every frame a key frame
         video.context->max_b_frames = 0;
@@ -106,11 +106,11 @@ bool WriteTestMovie(const std::string &path, const TestMovieSpec &spec, std::str
         video.stream->time_base = video.context->time_base;
         video.frame = av_frame_alloc();
         video.frame->format = AV_PIX_FMT_YUV420P;
-        video.frame->width = spec.width;
-        video.frame->height = spec.height;
+        video.frame->width = desc.width;
+        video.frame->height = desc.height;
         av_frame_get_buffer(video.frame, 0);
 
-        if (spec.sound) {
+        if (desc.sound) {
             const AVCodec *ac = avcodec_find_encoder(AV_CODEC_ID_MP2);
             if (!ac) {
                 Fail(error, "no MP2 encoder");
@@ -140,21 +140,21 @@ bool WriteTestMovie(const std::string &path, const TestMovieSpec &spec, std::str
             Fail(error, "cannot write the file");
             break;
         }
-        int64_t soundSamples = (int64_t)spec.frames * 44100 / spec.framesPerSecond;
+        int64_t soundSamples = (int64_t)desc.frames * 44100 / desc.framesPerSecond;
         bool good = true;
-        while (good && (!video.done || (spec.sound && !sound.done))) {
+        while (good && (!video.done || (desc.sound && !sound.done))) {
             // Whichever stream is behind in time goes next.
-            bool videoNext = !video.done && (!spec.sound || sound.done ||
-                                             video.next * 44100 <= sound.next * spec.framesPerSecond);
+            bool videoNext = !video.done && (!desc.sound || sound.done ||
+                                             video.next * 44100 <= sound.next * desc.framesPerSecond);
             if (videoNext) {
-                if (video.next >= spec.frames) {
+                if (video.next >= desc.frames) {
                     good = Encode(out, video, nullptr);
                     video.done = true;
                     continue;
                 }
                 av_frame_make_writable(video.frame);
-                uint32_t colour = spec.colours.empty() ? 0x808080
-                                  : spec.colours[std::min<size_t>((size_t)video.next, spec.colours.size() - 1)];
+                uint32_t colour = desc.colours.empty() ? 0x808080
+                                  : desc.colours[std::min<size_t>((size_t)video.next, desc.colours.size() - 1)];
                 FillPicture(video.frame, colour);
                 video.frame->pts = video.next++;
                 good = Encode(out, video, video.frame);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct TestMovieSpec {
+struct TestMovieDesc {
     int width = 64;
     int height = 48;
     int framesPerSecond = 25;
@@ -20,4 +20,4 @@ struct TestMovieSpec {
 };
 
 // Writes the movie; false (with the reason in error, when given) on failure.
-bool WriteTestMovie(const std::string &path, const TestMovieSpec &spec, std::string *error = nullptr);
+bool WriteTestMovie(const std::string &path, const TestMovieDesc &desc, std::string *error = nullptr);

@@ -67,15 +67,15 @@ TEST_F(CrowdCreateTest, EveryQuadIsRebuiltAlongTheTopLeftDiagonal)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        BaseSpec spec = GridBase(2, 2, c.tlbr);
+        BaseDesc desc = GridBase(2, 2, c.tlbr);
         if (!c.order.empty())
         {
             std::vector<BaseTriangle> reordered;
             for (int i : c.order)
-                reordered.push_back(spec.triangles[static_cast<size_t>(i)]);
-            spec.triangles = reordered;
+                reordered.push_back(desc.triangles[static_cast<size_t>(i)]);
+            desc.triangles = reordered;
         }
-        RpAtomic *base = MakeBase(spec);
+        RpAtomic *base = MakeBase(desc);
         RpCrowd *crowd = Create(Param(base));
         ASSERT_NE(nullptr, crowd);
         ExpectConditioned(RpAtomicGetGeometry(base));
@@ -103,15 +103,15 @@ TEST_F(CrowdCreateTest, StripsLieOnTheGridRowsInsideEachQuad)
     ASSERT_TRUE(StartCrowd());
     // Quad 1 spans v 0..1: rows 0, 0.1 ... 0.9, none on its bottom edge. Quad 2 spans v 0.02..0.08:
     // 0.2 to 0.8 grid rows, none.
-    BaseSpec spec = GridBase(1, 1, true);
-    BaseSpec thin = GridBase(1, 1, false, 2.0f, 3.0f, 0.02f, 0.08f);
+    BaseDesc desc = GridBase(1, 1, true);
+    BaseDesc thin = GridBase(1, 1, false, 2.0f, 3.0f, 0.02f, 0.08f);
     for (BaseTriangle t : thin.triangles)
     {
         t.a += 4, t.b += 4, t.c += 4;
-        spec.triangles.push_back(t);
+        desc.triangles.push_back(t);
     }
-    spec.vertices.insert(spec.vertices.end(), thin.vertices.begin(), thin.vertices.end());
-    RpCrowd *crowd = Create(Param(MakeBase(spec), 4, 10));
+    desc.vertices.insert(desc.vertices.end(), thin.vertices.begin(), thin.vertices.end());
+    RpCrowd *crowd = Create(Param(MakeBase(desc), 4, 10));
     ASSERT_NE(nullptr, crowd);
     const std::vector<Strip> strips = Strips(crowd);
     ASSERT_EQ(10u, strips.size());
@@ -262,7 +262,7 @@ struct Hostile
 {
     const char *name;
     const char *report;                       // an assertion text expected among the reports
-    void (*editSpec)(BaseSpec &);
+    void (*editDesc)(BaseDesc &);
     void (*editParam)(RpCrowdParam &, CrowdTest &);
 };
 
@@ -274,20 +274,20 @@ TEST_F(CrowdCreateTest, HostileBasesAndParametersAreRefusedWithNothingLeft)
     static RwTexture *nullTextures[2];
     const Hostile cases[] = {
         {"unmatched triangle", "quadPairArray[numQuads].tri2 != -1",
-         [](BaseSpec &s) { s.triangles[1] = {0, 2, 3, 0}; }, nullptr},
-        {"odd triangle count", "0 == (numTris % 2)", [](BaseSpec &s) { s.triangles.pop_back(); }, nullptr},
+         [](BaseDesc &s) { s.triangles[1] = {0, 2, 3, 0}; }, nullptr},
+        {"odd triangle count", "0 == (numTris % 2)", [](BaseDesc &s) { s.triangles.pop_back(); }, nullptr},
         {"pair of two materials", nullptr,
-         [](BaseSpec &s) {
+         [](BaseDesc &s) {
              s.numMaterials = 2;
              s.triangles[1].material = 1;
          },
          nullptr},
         {"no texture coordinates", "Crowd geometries must have texture coordinates",
-         [](BaseSpec &s) { s.textured = false; }, nullptr},
+         [](BaseDesc &s) { s.textured = false; }, nullptr},
         {"vertex shared by a triangle twice", "quadPairArray[numQuads].tri2 != -1",
-         [](BaseSpec &s) { s.triangles[1] = {0, 3, 3, 0}; }, nullptr},
+         [](BaseDesc &s) { s.triangles[1] = {0, 3, 3, 0}; }, nullptr},
         {"vertex index past the vertices", "crowd base triangle vertex outside the geometry",
-         [](BaseSpec &s) { s.triangles[1] = {0, 3, 9, 0}; }, nullptr},
+         [](BaseDesc &s) { s.triangles[1] = {0, 3, 9, 0}; }, nullptr},
         {"no base", "param->base", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.base = nullptr; }},
         {"densityU 0", "param->densityU > 0.0f", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.densityU = 0; }},
         {"densityV 0", "param->densityV > 0.0f", nullptr, [](RpCrowdParam &p, CrowdTest &) { p.densityV = 0; }},
@@ -341,10 +341,10 @@ TEST_F(CrowdCreateTest, HostileBasesAndParametersAreRefusedWithNothingLeft)
     for (const Hostile &c : cases)
     {
         SCOPED_TRACE(c.name);
-        BaseSpec spec = GridBase(1, 1, true);
-        if (c.editSpec)
-            c.editSpec(spec);
-        RpAtomic *base = MakeBase(spec);
+        BaseDesc desc = GridBase(1, 1, true);
+        if (c.editDesc)
+            c.editDesc(desc);
+        RpAtomic *base = MakeBase(desc);
         ASSERT_NE(nullptr, base);
         RpCrowdParam param = Param(base);
         if (c.editParam)
@@ -369,11 +369,11 @@ TEST_F(CrowdCreateTest, ATriangleAlreadyPairedIsNeverTakenAgain)
     ASSERT_TRUE(StartCrowd());
     // Two copies of one cell: A and B (bottom-left halves), C and D (top-right halves); A, C of
     // material 0, B, D of material 1. B's first diagonal partner after it is C, already A's.
-    BaseSpec spec = GridBase(1, 1, true);
-    const BaseTriangle a = spec.triangles[0], c = spec.triangles[1];
-    spec.numMaterials = 2;
-    spec.triangles = {a, {a.a, a.b, a.c, 1}, c, {c.a, c.b, c.c, 1}};
-    RpAtomic *base = MakeBase(spec);
+    BaseDesc desc = GridBase(1, 1, true);
+    const BaseTriangle a = desc.triangles[0], c = desc.triangles[1];
+    desc.numMaterials = 2;
+    desc.triangles = {a, {a.a, a.b, a.c, 1}, c, {c.a, c.b, c.c, 1}};
+    RpAtomic *base = MakeBase(desc);
     ASSERT_NE(nullptr, Create(Param(base)));
     const RpGeometry *g = RpAtomicGetGeometry(base);
     const RwInt16 materials[4] = {g->triangles[0].matIndex, g->triangles[1].matIndex, g->triangles[2].matIndex,

@@ -6,12 +6,12 @@
 namespace ostelin::test
 {
 
-BaseSpec GridBase(int cols, int rows, bool tlbr, RwReal u0, RwReal u1, RwReal v0, RwReal v1)
+BaseDesc GridBase(int cols, int rows, bool tlbr, RwReal u0, RwReal u1, RwReal v0, RwReal v1)
 {
-    BaseSpec spec;
+    BaseDesc desc;
     for (int j = 0; j <= rows; j++)
         for (int i = 0; i <= cols; i++)
-            spec.vertices.push_back({u0 + (u1 - u0) * static_cast<RwReal>(i) / static_cast<RwReal>(cols),
+            desc.vertices.push_back({u0 + (u1 - u0) * static_cast<RwReal>(i) / static_cast<RwReal>(cols),
                                      v0 + (v1 - v0) * static_cast<RwReal>(j) / static_cast<RwReal>(rows)});
     auto at = [cols](int i, int j) { return static_cast<RwUInt16>(j * (cols + 1) + i); };
     for (int j = 0; j < rows; j++)
@@ -20,16 +20,16 @@ BaseSpec GridBase(int cols, int rows, bool tlbr, RwReal u0, RwReal u1, RwReal v0
             const RwUInt16 tl = at(i, j), tr = at(i + 1, j), bl = at(i, j + 1), br = at(i + 1, j + 1);
             if (tlbr)
             {
-                spec.triangles.push_back({tl, bl, br, 0});
-                spec.triangles.push_back({tl, br, tr, 0});
+                desc.triangles.push_back({tl, bl, br, 0});
+                desc.triangles.push_back({tl, br, tr, 0});
             }
             else
             {
-                spec.triangles.push_back({bl, br, tr, 0});
-                spec.triangles.push_back({tr, tl, bl, 0});
+                desc.triangles.push_back({bl, br, tr, 0});
+                desc.triangles.push_back({tr, tl, bl, 0});
             }
         }
-    return spec;
+    return desc;
 }
 
 bool CrowdTest::StartCrowd(bool freeLists)
@@ -81,33 +81,33 @@ void CrowdTest::BeforeStop()
     WorldD3D8Test::BeforeStop();
 }
 
-RpAtomic *CrowdTest::MakeBase(const BaseSpec &spec)
+RpAtomic *CrowdTest::MakeBase(const BaseDesc &desc)
 {
     RwUInt32 flags = rpGEOMETRYPOSITIONS;
-    if (spec.textured)
+    if (desc.textured)
         flags |= rpGEOMETRYTEXTURED;
-    if (spec.prelit)
+    if (desc.prelit)
         flags |= rpGEOMETRYPRELIT;
-    const auto numVerts = static_cast<RwInt32>(spec.vertices.size());
-    RpGeometry *geometry = RpGeometryCreate(numVerts, static_cast<RwInt32>(spec.triangles.size()), flags);
+    const auto numVerts = static_cast<RwInt32>(desc.vertices.size());
+    RpGeometry *geometry = RpGeometryCreate(numVerts, static_cast<RwInt32>(desc.triangles.size()), flags);
     if (!geometry)
         return nullptr;
     for (RwInt32 i = 0; i < numVerts; i++)
     {
-        const BaseVertex &v = spec.vertices[static_cast<size_t>(i)];
+        const BaseVertex &v = desc.vertices[static_cast<size_t>(i)];
         geometry->morphTarget[0].verts[i] = {v.u, -v.v, 0.0f};
-        if (spec.textured)
+        if (desc.textured)
             geometry->texCoords[0][i] = {v.u, v.v};
-        if (spec.prelit)
+        if (desc.prelit)
             geometry->preLitLum[i] = {static_cast<RwUInt8>(i * 10), 100, 200, 255};
     }
     std::vector<RpMaterial *> materials;
-    for (RwInt32 m = 0; m < spec.numMaterials; m++)
+    for (RwInt32 m = 0; m < desc.numMaterials; m++)
         materials.push_back(RpMaterialCreate());
     RpTriangle *tris = RpGeometryGetTriangles(geometry);
-    for (size_t t = 0; t < spec.triangles.size(); t++)
+    for (size_t t = 0; t < desc.triangles.size(); t++)
     {
-        const BaseTriangle &bt = spec.triangles[t];
+        const BaseTriangle &bt = desc.triangles[t];
         RpGeometryTriangleSetVertexIndices(geometry, &tris[t], bt.a, bt.b, bt.c);
         RpGeometryTriangleSetMaterial(geometry, &tris[t], materials[static_cast<size_t>(bt.material)]);
     }

@@ -28,7 +28,7 @@ struct BaseTriangle
     RwInt32 material;   // index of the base's materials
 };
 
-struct BaseSpec
+struct BaseDesc
 {
     std::vector<BaseVertex> vertices;
     std::vector<BaseTriangle> triangles;
@@ -38,7 +38,7 @@ struct BaseSpec
 };
 
 // cols x rows quads over u0..u1, v0..v1; diagonal top-left to bottom-right, or the other.
-BaseSpec GridBase(int cols, int rows, bool tlbr, RwReal u0 = 0, RwReal u1 = 1, RwReal v0 = 0, RwReal v1 = 1);
+BaseDesc GridBase(int cols, int rows, bool tlbr, RwReal u0 = 0, RwReal u1 = 1, RwReal v0 = 0, RwReal v1 = 1);
 
 class CrowdTest : public WorldD3D8Test
 {
@@ -52,8 +52,8 @@ class CrowdTest : public WorldD3D8Test
     // Starts the engine and makes the camera and the atlases and animations of Param.
     bool StartCrowd(bool freeLists = true);
 
-    // A base atomic (frame at the origin) built from the spec; owned by the fixture.
-    RpAtomic *MakeBase(const BaseSpec &spec);
+    // A base atomic (frame at the origin) built from the desc; owned by the fixture.
+    RpAtomic *MakeBase(const BaseDesc &desc);
     // Parameters over the base: densities, up (0, 1, 0), height 0.25, rows atlas rows.
     RpCrowdParam Param(RpAtomic *base, RwUInt32 densityU = 4, RwUInt32 densityV = 4);
     // Creates and keeps the crowd for tear-down.

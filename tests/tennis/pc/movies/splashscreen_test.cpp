@@ -93,10 +93,10 @@ protected:
     {
         std::filesystem::create_directory(folder);
         std::string error;
-        TestMovieSpec spec;
-        spec.sound = false;
-        ASSERT_TRUE(WriteTestMovie(std::string(folder) + "/halvane-352.mpg", spec, &error)) << error;
-        ASSERT_TRUE(WriteTestMovie(std::string(folder) + "/dremmick-352.mpg", spec, &error)) << error;
+        TestMovieDesc desc;
+        desc.sound = false;
+        ASSERT_TRUE(WriteTestMovie(std::string(folder) + "/halvane-352.mpg", desc, &error)) << error;
+        ASSERT_TRUE(WriteTestMovie(std::string(folder) + "/dremmick-352.mpg", desc, &error)) << error;
     }
 
     static void OnRun(const char *file, void *context)
