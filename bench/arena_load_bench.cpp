@@ -22,6 +22,7 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "d3d8_testctl.h"
+#include "pak_raw_read.h"
 #include "rpworld.h"
 #include "rtbmp.h"
 #include "rtpng.h"
@@ -156,25 +157,6 @@ Arena LoadArena(bool withPictures = true)
         readTexture("speed" + std::to_string(digit), nullptr);
     arena.whole = whole;
     return arena;
-}
-
-// The bytes of every file the load opens, read from the archive into one buffer.
-size_t ReadRawBytes(const std::set<std::string> &files, std::vector<unsigned char> &buffer)
-{
-    size_t total = 0;
-    for (const std::string &name : files)
-    {
-        const int handle = gc_DataPak.OpenFile(name.c_str());
-        if (handle < 0)
-            return 0;
-        const size_t length = static_cast<size_t>(gc_DataPak.GetFileLength(handle));
-        if (buffer.size() < length)
-            buffer.resize(length);
-        total += static_cast<size_t>(gc_DataPak.ReadFile(buffer.data(), length, handle));
-        gc_DataPak.CloseFile(handle);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    return total;
 }
 
 // Made once: the engine started and one load recorded (the files it opened).
