@@ -4,9 +4,13 @@
 // nothing left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "four_texel_texture.h"
 #include "prtstd_fixture.h"
 
 namespace ostelin::test
@@ -175,6 +179,116 @@ TEST_F(PrtStdStreamTest, VersionTwoDataHasNoRotationSpeed)
     EXPECT_EQ(0.0f, Std(emt)->prtRotSpeed);
     EXPECT_EQ(5, TankProp(emt)->srcBlend);
     EXPECT_EQ(200, Std(emt)->maxPrt);
+}
+
+// An emitter naming a texture stores the present word 1 and the texture's own chunk inside the
+// standard data (168 bytes plus that chunk); the read finds the texture by name and owns one
+// reference to it, which the emitter gives back when destroyed, also when the rest of the record
+// then fails to read.
+TEST_F(PrtStdStreamTest, EmittersWithATextureRoundTrip)
+{
+    ASSERT_TRUE(Start(false));
+    RwTexDictionary *dict = RwTexDictionaryCreate();
+    ASSERT_NE(nullptr, dict);
+    RwTexDictionarySetCurrent(dict);
+    RwTexture *texture = FourTexelTextureCreate();
+    ASSERT_NE(nullptr, texture);
+    RwTextureSetName(texture, "dust");
+    RwTexDictionaryAddTexture(dict, texture);
+    const RwInt32 textureChunk = 12 + static_cast<RwInt32>(RwTextureStreamGetSize(texture));
+
+    RpAtomic *dust = Dust();
+    RpPrtStdEmitter *emt = RpPrtStdAtomicGetEmitter(dust);
+    // Owned as a read emitter owns it, so what is read back writes the same flags.
+    emt->flag |= rpPRTSTDEMITTERFLAGSTREAMREAD;
+    Std(emt)->texture = texture;
+    RwTextureAddRef(texture);
+    Std(emt)->prtRotSpeed = 1.25f;
+    RwInt32 part = 0;
+    ASSERT_EQ(emt, RpPrtStdEmitterStdStreamGetSizeCB(dust, emt, &part));
+    EXPECT_EQ(168 - 12 + textureChunk + 64 + 20 + 32, part);
+
+    // The standard data follows the 20-byte emitter record (and, embedded, the four chunks).
+    for (const RwBool embedded : {FALSE, TRUE})
+    {
+        RpPrtStdGlobalDataSetStreamEmbedded(embedded);
+        const std::vector<RwUInt8> bytes = WriteChunk(dust);
+        const size_t data = 4 + 20 + (embedded ? 152 : 0);
+        ASSERT_EQ(data + part, bytes.size()) << embedded;
+        EXPECT_EQ(1u, WordAt(bytes, data + 148)) << embedded;
+        EXPECT_EQ(static_cast<RwUInt32>(rwID_TEXTURE), WordAt(bytes, data + 152)) << embedded;
+        EXPECT_EQ(RwTextureStreamGetSize(texture), WordAt(bytes, data + 156)) << embedded;
+        const RwReal rot = 1.25f;
+        EXPECT_EQ(0, std::memcmp(&rot, &bytes[data + 152 + textureChunk], 4)) << embedded;
+
+        const RwInt32 refs = texture->refCount;
+        RpAtomic *read = ReadChunk(bytes);
+        ASSERT_NE(nullptr, read) << embedded;
+        RpPrtStdEmitter *got = RpPrtStdAtomicGetEmitter(read);
+        EXPECT_EQ(texture, Std(got)->texture) << embedded;
+        EXPECT_EQ(1.25f, Std(got)->prtRotSpeed) << embedded;
+        EXPECT_EQ(refs + 1, texture->refCount) << embedded;
+        EXPECT_EQ(bytes, WriteChunk(read)) << embedded;
+        // A copy owns its own reference; the tank made on the first update holds the texture too.
+        RpAtomic *copy = RpAtomicClone(read);
+        ASSERT_NE(nullptr, copy);
+        m_Atomics.push_back(copy);
+        RpAtomicSetFrame(copy, RwFrameCreate());
+        EXPECT_EQ(refs + 2, texture->refCount) << embedded;
+        RwReal dt = 1.0f / 60.0f;
+        EXPECT_NE(nullptr, RpPrtStdAtomicUpdate(copy, &dt)) << embedded;
+        EXPECT_EQ(texture, RpPTankAtomicGetTexture(TankProp(RpPrtStdAtomicGetEmitter(copy))->pTank)) << embedded;
+        DestroyAtomic(copy);
+        DestroyAtomic(read);
+        EXPECT_EQ(refs, texture->refCount) << embedded;
+    }
+
+    // Damaged: no texture chunk after the present word, the texture not to be found, the data
+    // cut after the texture. Each read fails with nothing left behind and every reference given back.
+    RpPrtStdGlobalDataSetStreamEmbedded(FALSE);
+    const std::vector<RwUInt8> good = WriteChunk(dust);
+    const size_t texAt = 4 + 20 + 152;
+    std::vector<RwUInt8> noChunk = good;
+    noChunk[texAt] = 0x07;
+    std::vector<RwUInt8> unknown = good;
+    const std::string name = "dust";
+    const auto at = std::search(unknown.begin() + static_cast<std::ptrdiff_t>(texAt), unknown.end(), name.begin(),
+                                name.end());
+    ASSERT_NE(unknown.end(), at);
+    *at = 'r';
+    const std::vector<RwUInt8> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(texAt + textureChunk));
+    const RwInt32 refs = texture->refCount;
+    for (const auto &[label, bytes] : {std::pair{"NoTextureChunk", noChunk}, std::pair{"UnknownTexture", unknown},
+                                       std::pair{"CutAfterTheTexture", cut}})
+    {
+        const size_t live = TestMemory::Get().live.size();
+        EXPECT_EQ(nullptr, ReadChunk(bytes)) << label;
+        EXPECT_EQ(live, TestMemory::Get().live.size()) << label;
+        EXPECT_EQ(refs, texture->refCount) << label;
+    }
+    DestroyAtomic(dust);
+    EXPECT_EQ(1, texture->refCount);
+    RwTexDictionaryDestroy(dict);
+}
+
+// The count field holds 24 bits: an atomic with 2^24 emitters or more writes nothing and fails.
+// Counting reads only each emitter's ring pointer, so the ring is a table of such pointers.
+TEST_F(PrtStdStreamTest, TooManyEmittersForTheCountFieldFailTheWrite)
+{
+    ASSERT_TRUE(Start(false));
+    RpAtomic *atomic = BareAtomic();
+    constexpr size_t kCount = size_t{1} << 24;
+    std::vector<RpPrtStdEmitter *> ring(kCount);
+    auto *first = reinterpret_cast<RpPrtStdEmitter *>(ring.data());
+    for (size_t i = 0; i < kCount; i++)
+        ring[i] = reinterpret_cast<RpPrtStdEmitter *>(&ring[(i + 1) % kCount]);
+    *RPPRTSTDATOMICEXT(atomic) = first;
+    Bytes b;
+    RwStream *stream = OpenWrite(b);
+    EXPECT_EQ(nullptr, _rpPrtStdAtomicWriteChunk(stream, 0, atomic, 0, 0));
+    CloseWrite(stream, b);
+    *RPPRTSTDATOMICEXT(atomic) = nullptr;
+    EXPECT_TRUE(b.data.empty());
 }
 
 TEST_F(PrtStdStreamTest, HostileChunksFailWithNothingAdded)
