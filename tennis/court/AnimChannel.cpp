@@ -1,6 +1,8 @@
 // Animation channels and their ring; see AnimChannel.h.
 #include "AnimChannel.h"
 
+#include "CharFile.h"
+#include "rphanim.h"
 #include "trace.h"
 
 #include <cstdio>
@@ -92,4 +94,115 @@ const char *FormatSequenceName(char *buf, size_t size, const char *name, const c
     if (n < 0 || static_cast<size_t>(n) >= size)
         TraceAssertFailed(__FILE_NAME__, __LINE__, "strlen(name) < sizeof(name)");
     return buf;
+}
+
+namespace {
+
+// The bone a channel's root yaw turns.
+constexpr RwInt32 kRootBone = 1000;
+
+// A new pose of the skeleton's nodes, playing standard key frames.
+RpHAnimHierarchy *MakePose(RpHAnimHierarchy *skeleton)
+{
+    RwInt32 keySize = skeleton->currentAnim != nullptr ? skeleton->currentAnim->maxInterpKeyFrameSize : 0;
+    RpHAnimHierarchy *pose = RpHAnimHierarchyCreateFromHierarchy(
+        skeleton, skeleton->flags & ~rpHANIMHIERARCHYSUBHIERARCHY, keySize);
+    if (pose != nullptr)
+        RpHAnimHierarchySetKeyFrameCallBacks(pose, rpHANIMSTDKEYFRAMETYPEID);
+    return pose;
+}
+
+void SetAnimAt(RpHAnimHierarchy *pose, RtAnimAnimation *anim, float time)
+{
+    if (pose == nullptr || anim == nullptr)
+        return;
+    RpHAnimHierarchySetCurrentAnim(pose, anim);
+    RpHAnimHierarchySetCurrentAnimTime(pose, time);
+}
+
+bool HasAnim(const RpHAnimHierarchy *pose)
+{
+    return pose != nullptr && pose->currentAnim != nullptr && pose->currentAnim->pCurrentAnim != nullptr;
+}
+
+} // namespace
+
+void CAnimChannel::Init(RpHAnimHierarchy *skeleton, CCharFile *file, int seq, float blendTime, float speed,
+                        bool held, float time, float rangeStart, float rangeEnd)
+{
+    Trace(5, TRACE_ANIMCHAR, "CAnimChannel::Init(..., %d, %.2f, %.2f, ...) called\n", seq,
+          static_cast<double>(blendTime), static_cast<double>(speed));
+    m_pCharFile = file;
+    m_Seq = seq;
+    m_Seq2 = -1;
+    m_BlendTime = blendTime;
+    m_Speed = speed;
+    m_bHeld = held ? 1 : 0;
+    m_Time = time;
+    m_Start = rangeStart;
+    m_End = rangeEnd;
+    m_bActive = 1;
+    m_BlendRatio = 0.0f;
+    m_PrevTime = 0.0f;
+    m_SkelBlendRatio = 0.0f;
+    m_RootYaw = 0.0f;
+    if (skeleton == nullptr || file == nullptr)
+        return;
+    if (m_pPose == nullptr)
+        m_pPose = MakePose(skeleton);
+    SetAnimAt(m_pPose, file->GetSequenceAnimation(seq), rangeStart + time);
+}
+
+void CAnimChannel::AddSecondSequence(RpHAnimHierarchy *skeleton, int seq2, float ratio)
+{
+    if (!m_bActive) {
+        Trace(0, TRACE_ANIMCHAR, "Cannot add extra animation sequences to an empty channel\n");
+        return;
+    }
+    if (m_Seq2 != -1) {
+        Trace(0, TRACE_ANIMCHAR, "Cannot have more than 2 animation sequences in one channel\n");
+        return;
+    }
+    m_Seq2 = seq2;
+    m_SkelBlendRatio = ratio;
+    if (skeleton == nullptr || m_pCharFile == nullptr)
+        return;
+    if (m_pPose == nullptr)
+        m_pPose = MakePose(skeleton);
+    if (m_pPose1 == nullptr)
+        m_pPose1 = MakePose(skeleton);
+    if (m_pPose2 == nullptr)
+        m_pPose2 = MakePose(skeleton);
+    if (m_pPose == nullptr || m_pPose1 == nullptr || m_pPose2 == nullptr)
+        return;
+    SetAnimAt(m_pPose1, m_pCharFile->GetSequenceAnimation(m_Seq), GetAnimTime());
+    SetAnimAt(m_pPose2, m_pCharFile->GetSequenceAnimation(seq2), GetAnimTime());
+    RpHAnimHierarchyBlend(m_pPose, m_pPose1, m_pPose2, ratio);
+}
+
+void CAnimChannel::UpdatePose()
+{
+    if (m_pPose == nullptr)
+        return;
+    float t = GetAnimTime();
+    if (m_Seq2 == -1) {
+        if (HasAnim(m_pPose))
+            RpHAnimHierarchySetCurrentAnimTime(m_pPose, t);
+    } else if (HasAnim(m_pPose1) && HasAnim(m_pPose2)) {
+        RpHAnimHierarchySetCurrentAnimTime(m_pPose1, t);
+        RpHAnimHierarchySetCurrentAnimTime(m_pPose2, t);
+        RpHAnimHierarchyBlend(m_pPose, m_pPose1, m_pPose2, m_SkelBlendRatio);
+    }
+    if (m_RootYaw != 0.0f)
+        TurnNode(m_pPose, RpHAnimIDGetIndex(m_pPose, kRootBone), m_RootYaw);
+}
+
+void TurnNode(RpHAnimHierarchy *pose, int node, float degrees)
+{
+    if (pose == nullptr || pose->currentAnim == nullptr || node < 0 || node >= pose->numNodes ||
+        pose->currentAnim->currentInterpKeyFrameSize < static_cast<RwInt32>(sizeof(RpHAnimStdInterpFrame)))
+        return;
+    auto *frame = static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(pose->currentAnim, node));
+    const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+    RtQuatRotate(&frame->q, &yAxis, degrees, rwCOMBINEPOSTCONCAT);
 }

@@ -25,6 +25,22 @@ public:
     float GetAnimTime() const { return m_Start + m_Time; }
     float GetRangeLength() const { return m_End - m_Start; }
 
+    // Starts seq on this channel: the values stored, the weight, the second
+    // sequence and the root yaw cleared. With a skeleton (the character has
+    // atomics) the pose is set to the sequence's animation at
+    // rangeStart + time; a channel without a pose gets one of the skeleton's
+    // nodes, which it owns like the poses the character gives it.
+    void Init(RpHAnimHierarchy *skeleton, CCharFile *file, int seq, float blendTime, float speed, bool held,
+              float time, float rangeStart, float rangeEnd);
+    // Blends seq2 into the channel by ratio (both sequences at the channel's
+    // time); refused with a warning line when the channel is not active or
+    // already has a second sequence. Pose work only with a skeleton.
+    void AddSecondSequence(RpHAnimHierarchy *skeleton, int seq2, float ratio);
+    // Sets the pose to m_Start + m_Time: one sequence when the pose has an
+    // animation, two blended by m_SkelBlendRatio; then the root yaw turns
+    // bone 1000 about +y.
+    void UpdatePose();
+
     CCharFile *m_pCharFile;      // not owned
     int m_Seq;                   // primary sequence; -1 when reset
     int m_Seq2;                  // second sequence blended in; -1 none
@@ -75,6 +91,10 @@ public:
     int m_FirstChannel = 0; // slot of the oldest channel, 0..3
     int m_nChannels = 0;    // channels in the ring, 0..4
 };
+
+// Turns node of pose about +y by degrees after its own rotation (nothing for
+// a node outside the pose).
+void TurnNode(RpHAnimHierarchy *pose, int node, float degrees);
 
 // The display name of a channel's sequences into buf: "<name>" while fading,
 // else "name"; with a second sequence "<[name:name2]>" while fading, else

@@ -6,6 +6,7 @@
 #include "AnimCharReplayBuffer.h"
 #include "Angles.h"
 #include "CharFile.h"
+#include "rphanim.h"
 #include "trace.h"
 
 namespace {
@@ -232,26 +233,13 @@ RwV3d CAnimChar::GetSplinePoint(float u) const
     return point;
 }
 
+RpHAnimHierarchy *CAnimChar::GetSkeleton() const { return m_nAtomics != 0 ? m_pSkinHierarchy : nullptr; }
+
 void CAnimChar::InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time,
                             float rangeStart, float rangeEnd)
 {
-    Trace(5, TRACE_ANIMCHAR, "CAnimChannel::Init(..., %d, %.2f, %.2f, ...) called\n", seq,
-          static_cast<double>(blendTime), static_cast<double>(speed));
-    CAnimChannel &c = m_Ring.m_Channels[slot];
-    c.m_pCharFile = m_pCharFile;
-    c.m_Seq = seq;
-    c.m_Seq2 = -1;
-    c.m_BlendTime = blendTime;
-    c.m_Speed = speed;
-    c.m_bHeld = held ? 1 : 0;
-    c.m_Time = time;
-    c.m_Start = rangeStart;
-    c.m_End = rangeEnd;
-    c.m_bActive = 1;
-    c.m_BlendRatio = 0.0f;
-    c.m_PrevTime = 0.0f;
-    c.m_SkelBlendRatio = 0.0f;
-    c.m_RootYaw = 0.0f;
+    m_Ring.m_Channels[slot].Init(GetSkeleton(), m_pCharFile, seq, blendTime, speed, held, time, rangeStart,
+                                 rangeEnd);
 }
 
 bool CAnimChar::SetAnim(int seq, float start, float speed, float blendTime, float rangeStart, float rangeEnd)
@@ -292,8 +280,15 @@ bool CAnimChar::SetAnim(int seq, float start, float speed, float blendTime, floa
 
 void CAnimChar::SetStaticBlend(float rootYaw)
 {
-    (void)rootYaw; // turns the held pose's root once poses exist
-    m_Ring.MakeStatic();
+    int slot = m_Ring.MakeStatic();
+    if (slot < 0)
+        return;
+    // The character freezes in exactly the pose it showed.
+    CAnimChannel &c = m_Ring.m_Channels[slot];
+    if (m_pPose != nullptr && c.m_pPose != nullptr)
+        CopyPose(c.m_pPose, m_pPose);
+    if (rootYaw != 0.0f)
+        TurnNode(c.m_pPose, 0, rootYaw);
 }
 
 void CAnimChar::ReplaceAnim(int seq)
@@ -306,6 +301,13 @@ void CAnimChar::ReplaceAnim(int seq)
     c->m_Seq = seq;
     c->m_Seq2 = -1;
     c->m_SkelBlendRatio = 0.0f;
+    RtAnimAnimation *anim = m_pCharFile != nullptr && m_pCharFile->GetSequence(seq) != nullptr
+                                ? m_pCharFile->GetSequenceAnimation(seq)
+                                : nullptr;
+    if (c->m_pPose != nullptr && anim != nullptr) {
+        RpHAnimHierarchySetCurrentAnim(c->m_pPose, anim);
+        RpHAnimHierarchySetCurrentAnimTime(c->m_pPose, c->GetAnimTime());
+    }
 }
 
 void CAnimChar::AddAnim(int seq2, float ratio)
@@ -315,16 +317,7 @@ void CAnimChar::AddAnim(int seq2, float ratio)
         Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: AddAnim. CHANNEL -1\n");
         return;
     }
-    if (!c->m_bActive) {
-        Trace(0, TRACE_ANIMCHAR, "Cannot add extra animation sequences to an empty channel\n");
-        return;
-    }
-    if (c->m_Seq2 != -1) {
-        Trace(0, TRACE_ANIMCHAR, "Cannot have more than 2 animation sequences in one channel\n");
-        return;
-    }
-    c->m_Seq2 = seq2;
-    c->m_SkelBlendRatio = ratio;
+    c->AddSecondSequence(GetSkeleton(), seq2, ratio);
 }
 
 void CAnimChar::SetSkelBlendRatio(float ratio)
@@ -411,17 +404,6 @@ void CAnimChar::AdvanceChannel(int slot, float dt)
             }
         }
     }
-}
-
-bool CAnimChar::Process(float dt)
-{
-    (void)dt;
-    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Process() Entered\n");
-    if (m_Ring.m_nChannels == 0) {
-        Trace(0, TRACE_ANIMCHAR, "WARNING!!! ANIM CHAR: PROCESS. CHANNEL -1\n");
-        return false;
-    }
-    // The skinned atomics are made from the character's models; a character
-    // without them has no pose to move.
-    return false;
+    if (!c.m_bHeld)
+        c.UpdatePose();
 }

@@ -14,6 +14,8 @@
 class CCharFile;
 class CSequenceData;
 class IAnimCharReplayBuffer;
+class IAnimCharBall;
+struct RpHAnimHierarchy;
 
 // Where characters get their replay buffers (match play installs a maker of
 // ring buffers) and the game clock that stamps their snapshots. Without a
@@ -23,6 +25,17 @@ typedef IAnimCharReplayBuffer *(*AnimCharReplayBufferMaker)(int bytes);
 typedef float (*AnimCharGameClock)();
 void SetAnimCharReplayBufferMaker(AnimCharReplayBufferMaker maker);
 void SetAnimCharGameClock(AnimCharGameClock clock);
+
+// What characters ask of the match and the application: the crowd is calmed
+// again after a ball is thrown up, and the head is left to the animation
+// while the application plays a replay. Without a host neither happens.
+class IAnimCharHost {
+public:
+    virtual ~IAnimCharHost() = default;
+    virtual void RestoreCrowdLevel() = 0;
+    virtual bool IsPlayingReplay() = 0;
+};
+void SetAnimCharHost(IAnimCharHost *host);
 // A character starting to record without a size gets this many bytes.
 constexpr int ANIMCHAR_DEFAULT_REPLAY_BYTES = 49152;
 
@@ -133,6 +146,26 @@ public:
     // The path point at fraction u less the join offset, faded out along it.
     RwV3d GetSplinePoint(float u) const;
 
+    // Poses and the per-frame update. The pose blend of the channels into
+    // m_pPose, then head tracking on it.
+    void UpdateSkeleton();
+    // Plays forward or backward to t in one step while stopped (nothing when
+    // playing, without sequences or at t already).
+    void SetCurrentTime(float t);
+    // The current shot sequence is at its contact: within 0.09 x speed of it
+    // when exact, at or past it otherwise.
+    bool AtPerfectShot(bool exact);
+    // Where the held ball is and, when it is let go, its velocity; false when
+    // the current sequence does not hold it (unless forced) or it is out of
+    // the hand.
+    virtual bool GetBallPos(RwV3d *pos, RwV3d *velocity, bool force);
+    void SetActiveBall(IAnimCharBall *ball) { m_pActiveBall = ball; }
+    void SetPlayerNumber(int number) { m_PlayerNumber = number; }
+    void SetScale(const RwV3d &scale) { m_Scale = scale; }
+    bool HasAtomics() const { return m_nAtomics != 0; }
+    RpHAnimHierarchy *GetSkinHierarchy() const { return m_pSkinHierarchy; }
+    RpHAnimHierarchy *GetPose() const { return m_pPose; }
+
     // State read by the owners and the tests.
     float GetRotation() const { return m_Rotation; }
     float GetTargetRotation() const { return m_TargetRotation; }
@@ -150,11 +183,44 @@ public:
     const RwV3d *GetSplineOffset() const { return &m_SplineOffset; }
 
 protected:
+    // Head tracking on the blended pose (the bones and head code gives the
+    // base behaviour).
+    virtual bool UpdateHeadTracking(RpHAnimHierarchy *pose);
+    // Steps of the per-frame update kept by the bones and head code: a head
+    // model waiting for its frame is attached, the racket angle eases, the
+    // head sequence plays on the head bones, the head model's own loop runs.
+    void StepHeadAttach();
+    void StepRacketAngle(float dt);
+    void StepHeadSequence(float dt);
+    void StepHeadModel(float dt);
+    // The texture shadow's copy of the character takes the pose (the shadow
+    // component comes with the court's shadows; nothing until then).
+    void PoseTextureShadow();
+    // Copies a pose into another: whole when they have the same nodes, else
+    // node by node for every bone ID in both.
+    static void CopyPose(RpHAnimHierarchy *out, RpHAnimHierarchy *in);
+    // Makes the skinned atomics, the skeleton and the poses (none while the
+    // character's models are not loaded), and starts the channels again on
+    // them; the atomics code gives both.
+    void CreateAtomics();
+    virtual void RestartChannels();
+    // The world matrix of a bone of the skin hierarchy; false without it.
+    bool GetBoneWorldMatrix(int boneId, RwMatrix *out);
+    // Steps of Process.
+    void StepTurning(const CSequenceData *seq, float dt);
+    void StepRootMotion(float dt);
+    void StepEvents(CSequenceData *seq, float previousTime);
+    void StepBallInHand();
+    void ReleaseBall(const RwV3d &velocity);
+
     // Fading and the advance of every channel of the ring by dt (the channel
     // part of the per-frame update, while playing).
     void StepChannels(float dt);
     void AdvanceChannel(int slot, float dt);
     bool ApplyPick(const CAnimCharReplayPick &pick);
+    // The skin hierarchy once the atomics exist (channel poses are made and
+    // set only then); null before.
+    RpHAnimHierarchy *GetSkeleton() const;
     void InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time, float rangeStart,
                      float rangeEnd);
 
@@ -205,6 +271,15 @@ protected:
     int m_HeadSeq = -1;
     float m_HeadSeqSpeed = 0.0f;
     float m_HeadSeqTime = 0.0f;
+
+    // Poses, all of one skeleton, made with the atomics: the hierarchy the
+    // skinned atomics follow, the blended pose of all channels, the scratch
+    // pose of the blend and the blended pose of the previous frame.
+    RpHAnimHierarchy *m_pSkinHierarchy = nullptr;
+    RpHAnimHierarchy *m_pPose = nullptr;
+    RpHAnimHierarchy *m_pBlendPose = nullptr;
+    RpHAnimHierarchy *m_pPrevPose = nullptr;
+    IAnimCharBall *m_pActiveBall = nullptr; // not owned
 
     // Replay state.
     unsigned char m_bRecording = 0;
