@@ -7,7 +7,9 @@
 #include "fake_device.h"
 #include "fake_im3d.h"
 #include "fake_rasters.h"
+#include "rpworld.h"
 #include "trace.h"
+#include "world/fake_world_platform.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +18,11 @@
 
 class PropsTest : public ostelin::test::EngineTest {
 protected:
+    static bool AttachPlugins() { return RpWorldPluginAttach(); }
+    ostelin::test::EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
     void SetUp() override
     {
+        ostelin::test::FakeWorldPlatform::Get().Reset();
         ostelin::test::FakeIm3D::Get().Install();
         EngineTest::SetUp();
         ostelin::test::FakeRasters::Get().Install();
