@@ -197,6 +197,20 @@ void CAnimChannel::UpdatePose()
         TurnNode(m_pPose, RpHAnimIDGetIndex(m_pPose, kRootBone), m_RootYaw);
 }
 
+void CAnimChannel::RestorePose()
+{
+    if (m_pCharFile == nullptr || m_pPose == nullptr || m_pCharFile->GetSequence(m_Seq) == nullptr)
+        return;
+    float t = GetAnimTime();
+    if (m_Seq2 != -1 && m_pCharFile->GetSequence(m_Seq2) != nullptr) {
+        SetAnimAt(m_pPose1, m_pCharFile->GetSequenceAnimation(m_Seq), t);
+        SetAnimAt(m_pPose2, m_pCharFile->GetSequenceAnimation(m_Seq2), t);
+    } else {
+        SetAnimAt(m_pPose, m_pCharFile->GetSequenceAnimation(m_Seq), t);
+    }
+    UpdatePose();
+}
+
 void TurnNode(RpHAnimHierarchy *pose, int node, float degrees)
 {
     if (pose == nullptr || pose->currentAnim == nullptr || node < 0 || node >= pose->numNodes ||

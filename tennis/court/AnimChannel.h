@@ -40,6 +40,9 @@ public:
     // animation, two blended by m_SkelBlendRatio; then the root yaw turns
     // bone 1000 about +y.
     void UpdatePose();
+    // Gives the poses their sequences' animations again, then UpdatePose
+    // (after the poses were made anew or the channel restored from a replay).
+    void RestorePose();
 
     CCharFile *m_pCharFile;      // not owned
     int m_Seq;                   // primary sequence; -1 when reset

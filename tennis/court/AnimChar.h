@@ -204,6 +204,10 @@ protected:
     // them; the atomics code gives both.
     void CreateAtomics();
     virtual void RestartChannels();
+    // The poses of the ring's channels set again to their sequences at their
+    // times (the atomics code first makes any pose that is missing).
+    void RebuildChannelPoses();
+    void SetRingPoses();
     // The world matrix of a bone of the skin hierarchy; false without it.
     bool GetBoneWorldMatrix(int boneId, RwMatrix *out);
     // Steps of Process.

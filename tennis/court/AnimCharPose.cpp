@@ -73,6 +73,16 @@ void CAnimChar::UpdateSkeleton()
         UpdateHeadTracking(m_pPose);
 }
 
+void CAnimChar::SetRingPoses()
+{
+    for (int i = 0; i < m_Ring.m_nChannels; i++) {
+        CAnimChannel &c = m_Ring.m_Channels[m_Ring.SlotAt(i)];
+        if (c.m_pCharFile == nullptr)
+            c.m_pCharFile = m_pCharFile;
+        c.RestorePose();
+    }
+}
+
 bool CAnimChar::GetBoneWorldMatrix(int boneId, RwMatrix *out)
 {
     RpHAnimHierarchy *skin = m_pSkinHierarchy;

@@ -2,6 +2,7 @@
 #include "AnimChar.h"
 
 #include "AnimCharReplayBuffer.h"
+#include "rphanim.h"
 #include "trace.h"
 
 namespace {
@@ -132,6 +133,7 @@ void CAnimChar::ApplySnapshotChannels(const CAnimCharDumpPacket *p)
     }
     for (int i = 0; i < m_Ring.m_nChannels; i++)
         m_Ring.m_Channels[m_Ring.SlotAt(i)].m_bActive = 1;
+    RebuildChannelPoses();
     m_LookTarget = RwV3d{p->m_LookTarget[0], p->m_LookTarget[1], p->m_LookTarget[2]};
     m_bLookAt = p->m_bLookAt;
 }
@@ -163,6 +165,8 @@ void CAnimChar::ApplyReplaySnapshot(const CAnimCharDumpPacket *p)
     SetTargetRotation(p->m_TargetRotation, 0.0f);
     SetDirection(p->m_Direction);
     m_RacketAngle = p->m_RacketAngle;
+    if (m_pSkinHierarchy != nullptr)
+        RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
     m_HeadSeq = p->m_HeadSeq;
     m_HeadSeqSpeed = p->m_HeadSeqSpeed;
     m_HeadSeqTime = p->m_HeadSeqTime;
@@ -185,15 +189,32 @@ const CAnimCharDumpPacket *CAnimChar::InterpolateSnapshots(const CAnimCharDumpPa
     static CAnimCharDumpPacket result;
     m_bReplayKeepChannels = 0;
     InterpolateSnapshotFields(*a, *b, f, &result);
-    // The blended pose of a and b goes here once the character has poses;
-    // until then the ring is b's and is applied with the rest.
+    if (m_pSkinHierarchy == nullptr || m_pPose == nullptr || m_pBlendPose == nullptr || m_pPrevPose == nullptr)
+        return &result; // no poses: the ring is b's and is applied with the rest
+    // Pose a waits in the skin hierarchy while pose b is blended, then both
+    // are mixed by f; the channels stay b's for playback to go on from.
+    ApplySnapshotChannels(a);
+    UpdateSkeleton();
+    CopyPose(m_pSkinHierarchy, m_pPose);
+    ApplySnapshotChannels(b);
+    UpdateSkeleton();
+    CopyPose(m_pBlendPose, m_pSkinHierarchy);
+    RpHAnimHierarchyBlend(m_pPrevPose, m_pBlendPose, m_pPose, f);
+    CopyPose(m_pSkinHierarchy, m_pPrevPose);
+    RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
+    m_bShadowDirty = 1;
+    PoseTextureShadow();
+    m_bReplayKeepChannels = 1;
     return &result;
 }
 
 bool CAnimChar::UpdateReplay(float dt)
 {
     CAnimCharReplayPick pick = m_ReplayCursor.Update(m_pReplay, dt);
-    return ApplyPick(pick);
+    if (!ApplyPick(pick))
+        return false;
+    StepHeadModel(dt);
+    return true;
 }
 
 bool CAnimChar::SeekReplay(float t)

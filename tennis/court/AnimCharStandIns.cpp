@@ -5,6 +5,7 @@
 
 void CAnimChar::CreateAtomics() {}
 void CAnimChar::RestartChannels() {}
+void CAnimChar::RebuildChannelPoses() { SetRingPoses(); }
 bool CAnimChar::UpdateHeadTracking(RpHAnimHierarchy *) { return false; }
 void CAnimChar::StepHeadAttach() {}
 void CAnimChar::StepRacketAngle(float) {}
