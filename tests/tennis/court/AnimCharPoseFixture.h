@@ -113,6 +113,8 @@ public:
     }
     CAnimChannel &Channel(int slot) { return m_Ring.m_Channels[slot]; }
     using CAnimChar::CopyPose;
+    void ClearAnimChanged() { m_bAnimChanged = 0; }
+    void SetAnimChanged() { m_bAnimChanged = 1; }
 
     bool OnEndOfSequence(int seq) override
     {
