@@ -139,6 +139,57 @@ TEST_F(AnimCharPose, WithoutSkeletonTheChannelsKeepNoPose)
     EXPECT_EQ(bare.Channel(0).m_pPose1, nullptr);
 }
 
+TEST_F(AnimCharPose, AChannelWithoutPoseGetsItsOwn)
+{
+    // Never the skin hierarchy itself: the channel's poses are destroyed with
+    // the channel, the skin hierarchy with the atomics.
+    CAnimChannel &c = m_Char.Channel(0);
+    RpHAnimHierarchy **poses[] = {&c.m_pPose, &c.m_pPose1, &c.m_pPose2};
+    for (RpHAnimHierarchy **h : poses) {
+        RpHAnimHierarchyDestroy(*h);
+        *h = nullptr;
+    }
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.AddAnim(1, 0.5f);
+    RpHAnimHierarchy *made[] = {c.m_pPose, c.m_pPose1, c.m_pPose2};
+    for (RpHAnimHierarchy *h : made) {
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE(h, m_Char.GetSkinHierarchy());
+        EXPECT_EQ(h->numNodes, 3);
+    }
+    EXPECT_NE(c.m_pPose1, c.m_pPose2);
+    m_Char.Play(1);
+    m_Char.Process(kFrame);
+    ExpectBones(c.m_Time, 0.5f, 0.0f, "poses made on demand");
+}
+
+class TrackingChar : public PoseChar {
+public:
+    bool UpdateHeadTracking(RpHAnimHierarchy *) override
+    {
+        m_Tracked++;
+        return true;
+    }
+    int m_Tracked = 0;
+};
+
+TEST_F(AnimCharPose, OwnHeadTrackingWaitsWhileAReplayPlays)
+{
+    TrackingChar c;
+    c.SetCharFile(&m_File);
+    c.Give(MakeSkeleton());
+    FakeAnimCharHost host;
+    SetAnimCharHost(&host);
+    c.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    c.Play(1);
+    c.Process(kFrame);
+    EXPECT_EQ(c.m_Tracked, 1);
+    host.m_bReplay = true;
+    c.Process(kFrame);
+    EXPECT_EQ(c.m_Tracked, 1) << "the base tracking runs during a replay";
+    c.Drop();
+}
+
 } // namespace
 
 // Replays show the poses recorded: two seconds of play with cross-fades,
