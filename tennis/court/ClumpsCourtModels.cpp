@@ -32,6 +32,8 @@ public:
     {
         CClumps::OffsetClumpVerticesZ(clump, zmin, zmax, dz);
     }
+    void MoveClump(RpClump *clump, float x, float y, float z) override { CClumps::MoveClump(clump, x, y, z); }
+    void RenderClump(RpClump *clump) override { gc_Clumps.RenderClump(clump); }
 };
 
 } // namespace

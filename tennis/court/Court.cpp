@@ -8,6 +8,7 @@
 #include "CourtScoreboards.h"
 #include "Crowd.h"
 #include "Flag.h"
+#include "Onscreen.h"
 #include "ScoreboardTexture.h"
 #include "trace.h"
 
@@ -20,7 +21,9 @@ int CCourt::s_TimesLoaded = 0;
 
 CCourt gc_Court;
 
-CCourt::CCourt() : m_pModels(ClumpsCourtModels())
+CCourt::CCourt()
+    : m_pModels(ClumpsCourtModels()), m_pView(CameraCourtView()), m_pDrawHost(DefaultCourtDrawHost()),
+      m_pOnscreen(&gc_Onscreen)
 {
     for (bool &enabled : m_bBallBoyEnabled)
         enabled = true;
@@ -31,6 +34,7 @@ CCourt::CCourt() : m_pModels(ClumpsCourtModels())
 CCourt::~CCourt()
 {
     Trace(0, TRACE_COURT, "CCourt destructor!\n");
+    ForgetCourtSectorFilter(this);
     delete[] m_pFlags;
     delete m_pScoreboards;
     delete m_pScoreboardTexture;

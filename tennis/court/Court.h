@@ -8,8 +8,11 @@
 // the court are reached through ICourtModels and ICourtHost.
 #pragma once
 
+#include "CourtDrawHost.h"
 #include "CourtHost.h"
 #include "CourtModels.h"
+#include "CourtPasses.h"
+#include "CourtView.h"
 #include "ParticleEmitter.h"
 #include "Script.h"
 #include "rpworld.h"
@@ -19,6 +22,8 @@
 class CFlag;
 class CCourtScoreboards;
 class CScoreboardTexture;
+class COnscreen;
+class CPad;
 
 constexpr int COURT_MAX_DFFS = 96;
 constexpr int COURT_MAX_LIGHTS = 32;
@@ -36,6 +41,9 @@ constexpr int COURT_DIRECTORY_SIZE = 96;
 constexpr int COURT_LIGHT_NAME_SIZE = 16;
 constexpr int COURT_MODEL_NAME_SIZE = 20;
 constexpr int COURT_START_CAMERA_SIZE = 32;
+constexpr int COURT_MAX_OVERLAY_TEXTURES = 80;
+constexpr int COURT_MAX_FLIPBOOKS = 16;
+constexpr int COURT_NUM_FLARE_ELEMENTS = 14;
 
 // COURTSURFACE codes; apart from the application's own court table.
 enum ECourtSurface {
@@ -69,6 +77,64 @@ struct CourtRenderOp {
 
 struct CourtCameraFlash {
     int16_t x, y, z;  // centimetres
+};
+
+// Render-list ops, in COURT.INF's numbering.
+enum ECourtRenderOp {
+    roSNAPSHOTFORDOFBLUR = 0,
+    roRENDERDOFBLUR = 1,
+    roINVERTCAMERA = 2,
+    roSTATE = 3,
+    roRENDERDFF = 4,
+    roRENDERFLOOR = 5,
+    roRENDERCROWD = 6,
+    roRENDERBSP = 7,
+    roRENDERSHADOWS = 8,
+    roRENDERSCUFFS = 9,
+    roRENDERPLAYERS = 10,
+    roRENDEROFFICIALS = 11,
+    roRENDERFLAGS = 12,
+    roRENDERSCORE = 13,
+    roROTATEDFFX = 14,
+    roROTATEDFFY = 15,
+    roROTATEDFFZ = 16,
+    roMOVEDFFX = 17,
+    roMOVEDFFY = 18,
+    roMOVEDFFZ = 19,
+    roANIMATECOURTCLOUDS = 20,
+    roRENDERTARGETS = 21,
+};
+
+// What the BSP world's sector filter keeps, taken from the camera
+// definition at each RENDERBSP.
+struct CourtSectorFilter {
+    bool clipPlane = false;
+    float planeZ = 0.0f;
+    bool side = false;  // set: keep what lies beyond the plane
+    bool clipBox = false;
+    float xMin = -15.0f, xMax = 15.0f, yMax = 8.0f, zMax = 20.0f;
+};
+// Whether a sector with this box and polygon count is drawn.
+bool CourtSectorDrawn(const CourtSectorFilter &filter, const RwBBox &box, int polygons, bool replaying);
+
+// A texture flipbook of the crowd reaction: the target texture shows the
+// three frames in turn (0, 1, 2, 1, 0, ...) and the rest frame after it.
+struct CourtFlipbook {
+    RwTexture *target = nullptr;
+    RwTexture *rest = nullptr;
+    RwTexture *spare = nullptr;  // never filled
+    RwTexture *frames[3] = {};
+    int16_t timer = 0;
+    int16_t step = 1;
+    int16_t frame = 0;
+    int16_t speed = 0;
+    int16_t targetSpeed = 0;
+};
+
+// Crowd reaction modes.
+enum ECourtReaction {
+    crNONE = 0,
+    crREACTING = 2,
 };
 
 class CCourtDoor {
@@ -222,9 +288,71 @@ public:
     void LoadQueuedFileType4(const char *, float, float, float, float) {}
     void LoadQueuedFileType6(const char *) {}
 
+    // Drawing: the render list and the court's passes. The cameras, the
+    // application and the court's other parts are reached through the view,
+    // the draw host and the passes' entries.
+    void SetView(ICourtView *view) { m_pView = view; }
+    void SetDrawHost(ICourtDrawHost *host) { m_pDrawHost = host ? host : DefaultCourtDrawHost(); }
+    void SetOnscreen(COnscreen *onscreen) { m_pOnscreen = onscreen; }
+    CourtPasses &Passes() { return m_Passes; }
+    void Render(bool noEffects);
+    void ExecuteRenderOp(const CourtRenderOp &entry);
+    void RenderLensFlare();
+    // The cloud layer's shade (0 to 1) at z; with apply the lights dim by it.
+    float UpdateCloudShade(float z, bool apply);
+    float GetCloudShade() const { return m_CloudShade; }
+    float GetCloudConstant(int i) const { return m_CloudConstants[i]; }
+    float GetLensFlareIntensity(int i) const { return m_LensFlareIntensity[i]; }
+    // The BSP world's sector render callback (installed by LoadBSP).
+    static RpWorldSector *SectorFilter(RpWorldSector *sector);
+    const CourtSectorFilter &GetSectorFilter() const { return m_SectorFilter; }
+    void RenderColCylinders();
+    void RenderCourtQuad();
+    void SetBallTargetMarker(float x, float z) { PlaceMarker(0, x, z); }
+    void SetPlayer1TargetMarker(float x, float z) { PlaceMarker(1, x, z); }
+    void SetPlayer2TargetMarker(float x, float z) { PlaceMarker(2, x, z); }
+    void SetMarkerClump(int i, RpClump *clump) { if (i >= 0 && i < 3) m_pMarkers[i] = clump; }
+    void SetColCylinderClump(RpClump *clump) { m_pColCylinderClump = clump; }
+    bool IsLineJudgeEnabled(int i) const { return i >= 0 && i < COURT_NUM_LINE_JUDGES && m_bLineJudgeEnabled[i]; }
+    void SetLineJudgeEnabled(int i, bool on) { if (i >= 0 && i < COURT_NUM_LINE_JUDGES) m_bLineJudgeEnabled[i] = on; }
+    bool IsBallBoyEnabled(int i) const { return i >= 0 && i < COURT_MAX_BALL_BOYS && m_bBallBoyEnabled[i]; }
+    void SetBallBoyEnabled(int i, bool on) { if (i >= 0 && i < COURT_MAX_BALL_BOYS) m_bBallBoyEnabled[i] = on; }
+
+    // Crowd reaction, camera flashes and the clock.
+    void StartCrowdReaction(int frames);
+    void StartCrowdReaction2(int frames) { StartCrowdReaction(frames); }
+    void ShortenCrowdReaction();
+    void UpdateCrowdReaction();
+    void RenderCameraFlashes();
+    void UpdateClock();
+    bool AddOverlayTexture(const char *name, const char *mask);
+    bool AddFlipbook(const char *target, const char *rest, const char *spare, const char *frame0,
+                     const char *frame1, const char *frame2);
+    void LoadCrowds();
+    void RecordCameraFlash();
+    void DumpCameraFlashes();
+    void SetCrowdTest(bool on);
+    void AdjustFiddleOffset(CPad *pad);
+    int GetReactionFrames() const { return m_ReactionFrames; }
+    int GetQuietenPoint() const { return m_QuietenPoint; }
+    int GetReactionMode() const { return m_ReactionMode; }
+    int GetOverlayTextureCount() const { return m_nOverlayTextures; }
+    int GetFlipbookCount() const { return m_nFlipbooks; }
+    const CourtFlipbook &GetFlipbook(int i) const { return m_Flipbooks[i]; }
+    static const RwV3d &GetFiddleOffset();
+
     static int s_TimesLoaded;  // loads of the run, for the log
 
 private:
+    void SetStateWord(int word);
+    void RenderDff(int index);
+    void RenderBSP();
+    void RenderShadowsPass();
+    void RenderOfficialsPass();
+    void AnimateClouds();
+    void PlaceMarker(int i, float x, float z);
+    void ResetReaction();
+
     // INF helpers: each reads its line's values from m_Reader.
     float ReadValue();
     int ReadWhole(const char *keyword);
@@ -343,7 +471,32 @@ private:
     RpClump *m_pColCylinderClump = nullptr;
     RpClump *m_pMarkers[3] = {};
     RpClump *m_pCourtLines = nullptr;
+
+    // Drawing.
+    ICourtView *m_pView = nullptr;
+    ICourtDrawHost *m_pDrawHost = nullptr;
+    COnscreen *m_pOnscreen = nullptr;
+    CourtPasses m_Passes;
+    CourtSectorFilter m_SectorFilter;
+
+    // Crowd reaction.
+    int32_t m_ReactionFrames = 0;
+    int32_t m_QuietenPoint = 0;
+    int32_t m_ReactionMode = crNONE;
+    RwTexture *m_pOverlayTextures[COURT_MAX_OVERLAY_TEXTURES] = {};
+    int32_t m_nOverlayTextures = 0;
+    CourtFlipbook m_Flipbooks[COURT_MAX_FLIPBOOKS];
+    int32_t m_nFlipbooks = 0;
+    int32_t m_FiddleStep = -1;
+    int32_t m_FiddleSelection = 0;
 };
+
+// The sector filter in front of a world's own sector callback.
+void InstallCourtSectorFilter(CCourt *court, RpWorld *world);
+void ForgetCourtSectorFilter(CCourt *court);
+
+// The offset of seat index 0-7 of a seat row turned by angle degrees.
+void GetSeatOffset(int index, float angle, RwV3d *out);
 
 // Sets the image path to a directory, with its separator.
 void SetCourtImagePath(const char *directory);

@@ -106,6 +106,7 @@ bool CCourt::Load(const char *name, bool singles)
         m_pHost->DumpTexDictionary(m_pTexDictionary);
         m_pHost->UpdateClock();
     }
+    UpdateClock();
     m_FloorWearAlpha = 0.0f;
     if (!m_ClayDust.Exists())
         m_ClayDust.Create();
@@ -226,7 +227,7 @@ RpWorld *CCourt::LoadBSP(const char *path)
         &m_nWorldSectors);
     Trace(0, TRACE_COURT, "Total World Sectors = %d\n", m_nWorldSectors);
     m_SavedSectorRender = RpWorldGetSectorRenderCallBack(world);
-    // The sector filter of the render passes takes over here once it exists.
+    InstallCourtSectorFilter(this, world);
     return world;
 }
 
@@ -333,6 +334,7 @@ void CCourt::Destroy()
         }
         if (m_pModels)
             m_pModels->SetWorld(nullptr);
+        ForgetCourtSectorFilter(this);
         RpWorldDestroy(m_pWorld);
         m_pWorld = nullptr;
     }
@@ -361,5 +363,6 @@ void CCourt::Destroy()
     m_pFlareTexture = m_pSplatTexture = m_pCameraFlashTexture = m_pScuffTexture = nullptr;
     m_nLensFlares = 0;
     m_nLightGlows = 0;
+    ResetReaction();
     m_ClayDust.Destroy();
 }

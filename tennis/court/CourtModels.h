@@ -28,4 +28,13 @@ public:
     virtual void SetClumpVertexAlpha(RpClump *clump, int alpha) = 0;
     virtual bool SnapClumpTexCoords(RpClump *clump, float du, float dv) = 0;
     virtual void OffsetClumpVerticesZ(RpClump *clump, float zmin, float zmax, float dz) = 0;
+    // A move added to the clump's placement.
+    virtual void MoveClump(RpClump *clump, float x, float y, float z)
+    {
+        RwFrame *frame = RpClumpGetFrame(clump);
+        RwV3d v = {x, y, z};
+        if (frame)
+            RwFrameTranslate(frame, &v, rwCOMBINEPOSTCONCAT);
+    }
+    virtual void RenderClump(RpClump *clump) { RpClumpRender(clump); }
 };

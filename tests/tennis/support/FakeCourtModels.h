@@ -114,6 +114,11 @@ public:
     {
         Record(Name(clump) + " offset z " + Num(zmin) + " " + Num(zmax) + " " + Num(dz));
     }
+    void MoveClump(RpClump *clump, float x, float y, float z) override
+    {
+        Record(Name(clump) + " move " + Num(x) + " " + Num(y) + " " + Num(z));
+    }
+    void RenderClump(RpClump *clump) override { Record("render " + Name(clump)); }
 
     bool Called(const std::string &line) const
     {
