@@ -2,6 +2,8 @@
 // cloth and the pole, and the clock-driven wave applied while drawing.
 #include "Flag.h"
 
+#include "Court.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -83,7 +85,8 @@ void CFlag::Create(int flagIndex)
         }
     }
     if (!m_pPoleTexture)
-        m_pPoleTexture = RwTextureRead("flagpole.bmp", nullptr);
+        // A second flag finds the pole already in the dictionary, which alone holds it.
+        m_pPoleTexture = ReadCourtTexture("flagpole.bmp", nullptr);
     BuildMesh(flagIndex);
 }
 
