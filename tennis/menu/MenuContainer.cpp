@@ -2,6 +2,9 @@
 // render of the children, and the local-effect slots.
 #include "MenuContainer.h"
 
+#include "MenuFlag.h"
+#include "MenuModel.h"
+
 #include "MenuArgs.h"
 #include "MenuCommandList.h"
 #include "MenuEffects.h"
@@ -181,6 +184,10 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         child = new CMenuTeletype();
     else if (objectType == 1005)
         child = new CMenuSelector();
+    else if (objectType == 1004)
+        child = new CMenuModel();
+    else if (objectType == 1008)
+        child = new CMenuAnimatedFlag();
     else if (objectType == MENU_OBJECT_CHAMP_COUNTRY)
         child = new CCustomChampCountry();
     else if (objectType == MENU_OBJECT_WORLD_GROUP)

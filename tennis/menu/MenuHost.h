@@ -4,6 +4,8 @@
 // script handler; without one QUIT does nothing and texts measure 0.
 #pragma once
 
+class IMenuFlag;
+
 class IMenuHost {
 public:
     virtual ~IMenuHost() = default;
@@ -23,9 +25,20 @@ public:
     // What the recipes reach beyond the overlay; silent by default.
     // Ends the camera update, makes the view current and begins it again.
     virtual void SwapCamera(int) {}
-    // Adds (true) or removes the lights of menu world 0.
-    virtual void SetMenuLights(bool) {}
     // The application's pulse, 0 to 1, and the program's frame counter.
     virtual float GetPulse() { return 0.0f; }
     virtual int GetFrameCounter() { return 0; }
+    // The camera system's views (view 1 shows menu world 0, view 5 world 1).
+    virtual void CameraLookAt(int /*view*/, const float /*from*/[3], const float /*at*/[3]) {}
+    virtual void SetCameraFOV(float /*fov*/, int /*view*/) {}
+    virtual void SetCameraViewSubRaster(int /*view*/, int /*parent*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    // Before menu world 0 is drawn: when the current view is not 1, end its
+    // update, make view 1 current and begin it without clearing.
+    virtual void UseMenuView() {}
+    // INITIALIZEGAME and the real-time loading switch.
+    virtual void InitializeGame(int) {}
+    virtual void SetRealTimeLoading(bool) {}
+    // A new waving flag for an ANIMATEDFLAG object (the caller owns it), or
+    // null: the object then shows no flag.
+    virtual IMenuFlag *CreateFlag() { return nullptr; }
 };

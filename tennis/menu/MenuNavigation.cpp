@@ -3,6 +3,9 @@
 // object.
 #include "MenuScriptHandler.h"
 
+#include "rpworld.h"
+#include "rwcore.h"
+
 #include "MenuDialog.h"
 #include "MenuInput.h"
 #include "MenuPage.h"
@@ -141,6 +144,8 @@ bool CMenuScriptHandler::Update(float)
         m_VisibleSent = true;
         page->BecomeVisible();
     }
+    if (m_BackdropEnabled)
+        m_Backdrop.Update(MENU_STEP);
     return false;
 }
 
@@ -163,19 +168,28 @@ void CMenuScriptHandler::FreeMenuResources(bool clearCurrentPage)
     DebugPrint("TRASHED RESOURCES\n");
 }
 
-// The current page, then the leaving one over it, in one overlay batch.
+// From slot 0's textures: the backdrop, the current page, then the leaving
+// one over it, in one overlay batch; then menu world 0 through view 1.
 void CMenuScriptHandler::Render()
 {
     if (m_CurrentPage == nullptr && m_LeavingPage == nullptr)
         return;
+    UseTexDictionary(0, false);
     if (m_Host != nullptr)
         m_Host->BeginOverlay();
+    if (m_BackdropEnabled)
+        m_Backdrop.Render();
     if (m_CurrentPage != nullptr)
         m_CurrentPage->Render();
     if (m_LeavingPage != nullptr)
         m_LeavingPage->Render();
-    if (m_Host != nullptr)
+    if (m_Host != nullptr) {
         m_Host->EndOverlay();
+        m_Host->UseMenuView();
+    }
+    // The world is drawn only inside a camera's update.
+    if (m_Worlds[0].m_World != nullptr && RwCameraGetCurrentCamera() != nullptr)
+        RpWorldRender(m_Worlds[0].m_World);
 }
 
 namespace {

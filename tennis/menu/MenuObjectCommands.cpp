@@ -186,6 +186,24 @@ int CMenuComponent::ExecuteOwnCommand(int token, const char *text, int &position
     case TOKEN_ZWRITEOFF:
     case TOKEN_ZTESTON:
     case TOKEN_ZTESTOFF: return 1;
+    case TOKEN_AMBIENTLIGHT:
+    case TOKEN_DIRECTLIGHT:
+    case TOKEN_DIRECTLIGHTDIRECTION: {
+        float values[4] = {};
+        int count = token == TOKEN_DIRECTLIGHTDIRECTION ? 3 : 4;
+        for (int i = 0; i < count; ++i)
+            values[i] = ReadArgNumber(text, position);
+        CMenuScriptHandler *handler = GetHandler();
+        if (handler == nullptr)
+            return 1;
+        if (token == TOKEN_AMBIENTLIGHT)
+            handler->SetAmbientColor(values[0], values[1], values[2], values[3], 0);
+        else if (token == TOKEN_DIRECTLIGHT)
+            handler->SetDirectionalColor(values[0], values[1], values[2], values[3], 0);
+        else
+            handler->SetLightDirection(values[0], values[1], values[2], 0);
+        return 1;
+    }
     default: return ExecuteNamedCommand(token, text, position);
     }
 }

@@ -85,6 +85,11 @@ void CMenuOnscreenOverlay::SetQuadUVPixels(float x, float y, float w, float h)
     m_Onscreen.SetQuadUVPixels(x, y, w, h);
 }
 
+void CMenuOnscreenOverlay::SetQuadUVs(float u0, float v0, float u1, float v1)
+{
+    m_Onscreen.SetQuadUVs(u0, v0, u1, v1);
+}
+
 void CMenuOnscreenOverlay::DrawQuad() { m_Onscreen.DrawQuad(); }
 void CMenuOnscreenOverlay::DrawTexturedQuad() { m_Onscreen.DrawTexturedQuad(); }
 void CMenuOnscreenOverlay::SetFont(int font) { m_Onscreen.SetQuadFont(font); }
@@ -134,8 +139,10 @@ void CMenuOnscreenOverlay::SwapCamera(int view)
 
 void CMenuOnscreenOverlay::SetMenuLights(bool on)
 {
-    if (IMenuHost *host = m_Handler.GetHost())
-        host->SetMenuLights(on);
+    if (on)
+        m_Handler.AddMenuLights(0);
+    else
+        m_Handler.RemoveMenuLights(0);
 }
 
 float CMenuOnscreenOverlay::GetPulse()

@@ -37,6 +37,7 @@ public:
     void SetQuadU2(int u) override;
     void SetQuadV2(int v) override;
     void SetQuadUVPixels(float x, float y, float w, float h) override;
+    void SetQuadUVs(float u0, float v0, float u1, float v1) override;
     // The overlay keeps no 3D text position: 3D text is not drawn here.
     void Set3DX(float) override {}
     void Set3DY(float) override {}

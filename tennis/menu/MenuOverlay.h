@@ -55,6 +55,8 @@ public:
     virtual void SetQuadU2(int u) = 0;
     virtual void SetQuadV2(int v) = 0;
     virtual void SetQuadUVPixels(float x, float y, float w, float h) = 0;
+    // Texture coordinates 0 to 1 of the top-left and bottom-right corners.
+    virtual void SetQuadUVs(float u0, float v0, float u1, float v1) = 0;
     virtual void Set3DX(float x) = 0;
     virtual void Set3DY(float y) = 0;
     virtual void Set3DZ(float z) = 0;

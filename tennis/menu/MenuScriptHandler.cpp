@@ -26,10 +26,12 @@ CMenuScriptHandler::CMenuScriptHandler()
       m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Splines(nullptr), m_Context(-1),
       m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
       m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
-      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_PadPressureUp(0),
+      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_WorldsCreated(false),
+      m_LightAngles{150.0f, 30.0f}, m_BackdropEnabled(true), m_PadPressureUp(0),
       m_PadPressureDown(0), m_Source(nullptr), m_LoadDepth(0), m_LoadCount(0)
 {
     SetScriptsDirectory("SCRIPTS");
+    m_Backdrop.SetOwner(this);
 }
 
 CMenuScriptHandler::~CMenuScriptHandler()
@@ -82,6 +84,8 @@ void CMenuScriptHandler::Reset()
     for (RwTexDictionary *&dictionary : m_TexDictionaries)
         dictionary = nullptr;
     m_CurrentSlot = 0;
+    m_BackdropEnabled = true;
+    m_Backdrop.SetAnimated(true);
     m_Source = nullptr;
     SetScriptsDirectory("SCRIPTS");
 }
@@ -380,6 +384,8 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
         Trace(0, TRACE_MENUS, m_PadsEnabled ? "\n\n\nEnabling Pads!\n" : "\n\n\nDisabling Pads!\n");
         return 1;
     default:
+        if (ExecuteWorldCommand(token, text, position) != 0)
+            return 1;
         return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
     }
 }

@@ -19,6 +19,7 @@
 // page at once; the outer switch then goes on to its own target.
 #pragma once
 
+#include "MenuBackdrop.h"
 #include "MenuComponent.h"
 
 class CMenuContainer;
@@ -31,6 +32,9 @@ class IMenuOverlay;
 class CMenuRenderComponent;
 class CMenuSpline;
 struct RwTexDictionary;
+struct RpWorld;
+struct RpLight;
+struct RwCamera;
 class IMenuScriptSource;
 class IMenuSound;
 
@@ -46,6 +50,18 @@ constexpr int MENU_KIND_HANDLER = 1;
 constexpr int MENU_KIND_PAGE = 5;
 constexpr int MENU_KIND_DIALOG = 6;
 constexpr int MENU_TEXDICT_SLOTS = 8;
+constexpr int MENU_WORLDS = 2;
+
+// One of the two small worlds menu models are shown in: its world (owned),
+// the camera of its menu view (not owned), its ambient and directional
+// lights (owned) and the view origin the menu camera commands aim from.
+struct CMenuWorld {
+    RpWorld *m_World = nullptr;
+    RwCamera *m_Camera = nullptr;
+    RpLight *m_Ambient = nullptr;
+    RpLight *m_Directional = nullptr;
+    float m_Origin[3] = {};
+};
 
 class CMenuScriptHandler : public CMenuComponent {
 public:
@@ -100,6 +116,31 @@ public:
     int GetCurrentTexDictionarySlot() const { return m_CurrentSlot; }
     // Writes nothing: a trace line for slots 0 to 7.
     void WriteTexDictionary(int slot);
+
+    // Menu worlds 0 and 1 (MenuWorlds.cpp). World 0 is seen by camera view 1,
+    // world 1 by view 5. Created once; they live until DestroyMenuWorlds,
+    // which only the program's end (and tests) call: ReleaseMenuWorlds keeps
+    // them. An index outside 0 and 1 changes nothing.
+    void CreateMenuWorlds(RwCamera *camera0, RwCamera *camera1);
+    // Replaces world index by the world in a file; a file that holds none
+    // leaves the index without a world, with a trace line.
+    void LoadMenuWorld(const char *file, int index);
+    void AddMenuLights(int index);
+    void RemoveMenuLights(int index);
+    void SetAmbientColor(float r, float g, float b, float a, int index);
+    void SetDirectionalColor(float r, float g, float b, float a, int index);
+    // Angles in degrees: about x, then about y (z is not used).
+    void SetLightDirection(float x, float y, float z, int index);
+    // Takes light (when not null) out of world index and puts the world's
+    // own directional light back.
+    void RestoreDirectionalLight(RpLight *light, int index);
+    void ReleaseMenuWorlds() {}
+    void DestroyMenuWorlds();
+    const CMenuWorld *GetMenuWorld(int index) const;
+    bool AreMenuWorldsCreated() const { return m_WorldsCreated; }
+    // The backdrop drawn under every page, updated and drawn when enabled.
+    CMenuBackdrop &GetBackdrop() { return m_Backdrop; }
+    bool IsBackdropEnabled() const { return m_BackdropEnabled; }
 
     // Navigation. GotoMenu is false only for a missing page asked for from
     // inside a running switch; a missing page otherwise ends the flow (-1).
@@ -178,6 +219,14 @@ private:
     void ParseAll(const char *name);
     void ReadComponent(const char *text, int &position);
     void Declare(int token, const char *text, int &position);
+    // LOADWORLD, the menu camera, backdrop, spline-model and loading switches
+    // (MenuWorlds.cpp); 0 when the token is none of them.
+    int ExecuteWorldCommand(int token, const char *text, int &position);
+    void CameraCommand(int token, const char *text, int &position);
+    // The menu world of a 1-based menu camera number, null (with a trace) for
+    // any other number.
+    CMenuWorld *CameraWorld(int number, const char *command);
+    class CMenuModel *FindPageModel(const char *name) const;
 
     int m_StartParameter;     // the last page switch's parameter
     char *m_TextBuffer;       // script being read (owned by its loader), null between loads
@@ -206,6 +255,11 @@ private:
     IMenuOverlay *m_Overlay;  // not owned
     RwTexDictionary *m_TexDictionaries[MENU_TEXDICT_SLOTS];  // not owned, except slot 0's
     int m_CurrentSlot;
+    CMenuWorld m_Worlds[MENU_WORLDS];
+    bool m_WorldsCreated;
+    float m_LightAngles[2];   // degrees about x and y of the directional lights
+    CMenuBackdrop m_Backdrop;
+    bool m_BackdropEnabled;
     int m_PadPressureUp;      // nothing sets them: 0
     int m_PadPressureDown;
     IMenuScriptSource *m_Source;  // not owned

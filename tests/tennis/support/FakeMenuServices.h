@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,37 @@ public:
         m_Calls.push_back("SetScreenPosition " + std::to_string(x) + " " + std::to_string(y));
     }
     void SetGamma(int value) override { m_Calls.push_back("SetGamma " + std::to_string(value)); }
+    void CameraLookAt(int view, const float from[3], const float at[3]) override
+    {
+        m_Calls.push_back("LookAt " + std::to_string(view) + " " + Numbers(from, 3) + " " + Numbers(at, 3));
+    }
+    void SetCameraFOV(float fov, int view) override
+    {
+        m_Calls.push_back("SetFOV " + Numbers(&fov, 1) + " " + std::to_string(view));
+    }
+    void SetCameraViewSubRaster(int view, int parent, int x, int y, int w, int h) override
+    {
+        char text[96];
+        snprintf(text, sizeof text, "SubRaster %d %d %d %d %d %d", view, parent, x, y, w, h);
+        m_Calls.push_back(text);
+    }
+    void UseMenuView() override { ++m_MenuViews; }
+    void InitializeGame(int number) override { m_Calls.push_back("InitializeGame " + std::to_string(number)); }
+    void SetRealTimeLoading(bool on) override { m_Calls.push_back(on ? "RealTimeLoading 1" : "RealTimeLoading 0"); }
+    IMenuFlag *CreateFlag() override { return m_MakeFlag ? m_MakeFlag() : nullptr; }
+    // Numbers with %g, space-separated.
+    static std::string Numbers(const float *values, int count)
+    {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            char text[32];
+            snprintf(text, sizeof text, "%g", (double)values[i]);
+            out += (i == 0 ? "" : " ") + std::string(text);
+        }
+        return out;
+    }
+    std::function<IMenuFlag *()> m_MakeFlag;
+    int m_MenuViews = 0;
     std::vector<int> m_Quits;
     std::vector<std::string> m_Calls;
     std::string m_Overlay;

@@ -58,6 +58,7 @@ public:
     void SetQuadU2(int u) override { Add("SetQuadU2", u); }
     void SetQuadV2(int v) override { Add("SetQuadV2", v); }
     void SetQuadUVPixels(float x, float y, float w, float h) override { Add("SetQuadUVPixels", x, y, w, h); }
+    void SetQuadUVs(float u0, float v0, float u1, float v1) override { Add("SetQuadUVs", u0, v0, u1, v1); }
     void Set3DX(float x) override { Add("Set3DX", x); }
     void Set3DY(float y) override { Add("Set3DY", y); }
     void Set3DZ(float z) override { Add("Set3DZ", z); }
