@@ -1,7 +1,8 @@
 // ANIMATEDFLAG: a flag cell by number, coloured by the object's corner 0,
-// drawn in 3D between two halves of the overlay batch.
+// drawn in 3D between two halves of the overlay batch, over the courts' CFlag.
 #include "MenuFlag.h"
 
+#include "Flag.h"
 #include "MenuHost.h"
 #include "MenuScriptHandler.h"
 
@@ -9,10 +10,36 @@
 
 namespace {
 
+// The courts' flag, as the menus use it.
+class CMenuCourtFlag : public IMenuFlag {
+public:
+    void SetSize(float w, float h, float pole) override { m_Flag.SetSize(w, h, pole); }
+    void Create(int cell) override { m_Flag.Create(cell); }
+    void BuildMesh(int cell) override { m_Flag.BuildMesh(cell); }
+    void SetPosition(float x, float y, float z) override { m_Flag.SetPosition(x, y, z); }
+    void SetWindAngle(float degrees) override { m_Flag.SetWindAngle(degrees); }
+    void SetWaveAmplitude(float amplitude) override { m_Flag.SetWaveAmplitude(amplitude); }
+    void SetColour(int r, int g, int b, int a) override { m_Flag.SetColour(r, g, b, a); }
+    void Render(bool inMenu) override { m_Flag.Render(inMenu); }
+
+private:
+    CFlag m_Flag;
+};
+
+// The flags atlas lives in one of the menus' dictionary slots.
+RwTexDictionary *MenuSlotDictionary(int slot)
+{
+    return gc_MenuScriptHandler.GetTexDictionary(slot);
+}
+
+// The host's flag when it makes one (tests do), else the courts' own.
 IMenuFlag *MakeFlag()
 {
+    CFlag::SetTexDictionaryQuery(MenuSlotDictionary);
     IMenuHost *host = gc_MenuScriptHandler.GetHost();
-    return host != nullptr ? host->CreateFlag() : nullptr;
+    if (IMenuFlag *flag = host != nullptr ? host->CreateFlag() : nullptr)
+        return flag;
+    return new CMenuCourtFlag();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // IMenuFlag: the waving cloth flag an ANIMATEDFLAG object shows, the same
-// flag that stands on the courts; the application makes them
-// (IMenuHost::CreateFlag). CMenuAnimatedFlag: the object itself. Its 3D
+// CFlag that stands on the courts (a host may make its own instead, through
+// IMenuHost::CreateFlag). CMenuAnimatedFlag: the object itself. Its 3D
 // position is the flag pole's base; its 2D box does not move with it.
 #pragma once
 
@@ -24,8 +24,7 @@ constexpr int MENU_KIND_FLAG = 22;
 
 class CMenuAnimatedFlag : public CMenuComponent {
 public:
-    // The flag comes from the global handler's host; without one the object
-    // shows nothing.
+    // A flag of the global handler's host when it makes one, else a CFlag.
     CMenuAnimatedFlag();
     explicit CMenuAnimatedFlag(IMenuFlag *flag);
     ~CMenuAnimatedFlag() override;

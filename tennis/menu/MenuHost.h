@@ -38,7 +38,7 @@ public:
     // INITIALIZEGAME and the real-time loading switch.
     virtual void InitializeGame(int) {}
     virtual void SetRealTimeLoading(bool) {}
-    // A new waving flag for an ANIMATEDFLAG object (the caller owns it), or
-    // null: the object then shows no flag.
+    // A waving flag of the host's own for an ANIMATEDFLAG object (the caller
+    // owns it), or null for the courts' CFlag.
     virtual IMenuFlag *CreateFlag() { return nullptr; }
 };

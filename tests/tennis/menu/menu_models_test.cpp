@@ -281,13 +281,18 @@ TEST_F(MenuModelsTest, AnimatedFlagShowsItsCellAndTurnsWithTheWind)
     flag->Render();
     EXPECT_EQ(take(), "");
 
-    // Without a host flag the object shows nothing and does not crash.
+    // Without a flag of the host's the object has the courts' flag; with no
+    // atlas in any slot it still builds and draws.
     m_Host.m_MakeFlag = nullptr;
-    CMenuAnimatedFlag bare;
-    bare.SetImage("3");
-    bare.AllocateResources();
-    bare.Render();
-    EXPECT_EQ(bare.GetFlag(), nullptr);
+    CMenuAnimatedFlag court;
+    ASSERT_NE(court.GetFlag(), nullptr);
+    court.SetImage("3");
+    court.AllocateResources();
+    court.Render();
+    CMenuAnimatedFlag none(nullptr);
+    none.SetImage("3");
+    none.AllocateResources();
+    none.Render();
 }
 
 }  // namespace
