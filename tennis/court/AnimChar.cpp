@@ -135,6 +135,34 @@ const char *CAnimChar::GetSequenceName()
                               m_bFading != 0);
 }
 
+void CAnimChar::SetAnimSpeed(float factor)
+{
+    CAnimChannel *c = m_Ring.GetCurrentChannel();
+    CSequenceData *seq = GetSequenceData();
+    if (c != nullptr && seq != nullptr)
+        c->m_Speed = seq->m_Speed * factor;
+}
+
+float CAnimChar::GetSequenceDuration()
+{
+    CSequenceData *seq = GetSequenceData();
+    return seq != nullptr ? seq->m_EndTime - seq->m_StartTime : 0.0f;
+}
+
+float CAnimChar::GetSequenceStride()
+{
+    CSequenceData *seq = m_pCharFile != nullptr ? m_pCharFile->GetSequence(m_LastSeq) : nullptr;
+    return seq != nullptr ? seq->m_Stride : 0.0f;
+}
+
+const char *CAnimChar::GetCharacterName()
+{
+    if (m_pCharFile == nullptr || m_iChar < 0 || m_iChar >= m_pCharFile->GetCharacterCount())
+        return "";
+    CCharacterData *data = m_pCharFile->GetCharacter(m_iChar);
+    return data != nullptr ? data->m_Name : "";
+}
+
 void CAnimChar::SetPosition(float x, float y, float z)
 {
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetPosition(%.2f,%.2f,%.2f) Entered\n", static_cast<double>(x),

@@ -123,6 +123,14 @@ public:
     float GetCurrentTime();
     // Empty when the ring is empty or the sequence is not in the file.
     const char *GetSequenceName();
+    // The current sequence's own speed times factor (nothing when empty).
+    void SetAnimSpeed(float factor);
+    // End less start time of the current sequence; 0 without one.
+    float GetSequenceDuration();
+    // The stride of the sequence last asked of SetAnim; 0 without one.
+    float GetSequenceStride();
+    // Name of the character shown; empty when out of range.
+    const char *GetCharacterName();
     void SetCharFile(CCharFile *file) { m_pCharFile = file; }
 
     // Placement.

@@ -79,6 +79,24 @@ TEST_F(AnimCharChannels, RangeAndSpeedComeFromTheSequence)
     EXPECT_EQ(Current().m_End, 0.9f);
 }
 
+TEST_F(AnimCharChannels, QueriesOfTheCurrentSequence)
+{
+    EXPECT_EQ(m_Char.GetSequenceDuration(), 0.0f) << "empty ring";
+    EXPECT_STREQ(m_Char.GetCharacterName(), "") << "a file without characters";
+    m_Char.SetAnimSpeed(2.0f); // nothing to change
+    m_File.GetSequence(2)->m_Speed = 1.5f;
+    m_File.GetSequence(2)->m_Stride = 1.25f;
+    m_Char.SetAnim(2, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(m_Char.GetSequenceDuration(), 1.0f) << "0.5 to 1.5";
+    EXPECT_EQ(m_Char.GetSequenceStride(), 1.25f);
+    m_Char.SetAnimSpeed(2.0f);
+    EXPECT_EQ(Current().m_Speed, 3.0f);
+    m_Char.Play(1);
+    m_Char.SetAnim(99, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(m_Char.GetSequenceStride(), 0.0f) << "the last asked is missing";
+    EXPECT_EQ(m_Char.GetSequenceDuration(), 1.0f) << "the frozen channel still shows sequence 2";
+}
+
 TEST_F(AnimCharChannels, AMissingSequenceFreezesThePose)
 {
     m_Char.Play(1);
