@@ -8,7 +8,9 @@
 
 #include "AnimChannel.h"
 #include "AnimCharReplayCursor.h"
+#include "rphanim.h"
 #include "rpspline.h"
+#include "rpworld.h"
 #include "rwcore.h"
 
 class CCharFile;
@@ -36,11 +38,39 @@ public:
     virtual bool IsPlayingReplay() = 0;
 };
 void SetAnimCharHost(IAnimCharHost *host);
+// The camera screen positions are measured with (view 0 while the current
+// view is 0 or 1, else the current view's), installed by the application;
+// without one points are not transformed.
+void SetAnimCharScreenCamera(RwCamera *(*camera)());
+// The number of court lights, for the texture shadows' size (the court
+// installs it; none counts as 0).
+void SetAnimCharCourtLightCount(int (*count)());
+// Raster size of each texture shadow for that many lights.
+int AnimCharTextureShadowSize(int lights);
 // A character starting to record without a size gets this many bytes.
 constexpr int ANIMCHAR_DEFAULT_REPLAY_BYTES = 49152;
 
 // Given as a heading, rotation or direction: leave it unchanged.
 constexpr float ANIMCHAR_KEEP_HEADING = 9999.0f;
+
+// Frames that follow bones of the skeleton, attached in this order.
+enum AnimCharBoneFrame {
+    ANIMCHAR_BONE_BODY,      // 1045: body heading
+    ANIMCHAR_BONE_HEAD,      // 1001: head models, head position, tracking
+    ANIMCHAR_BONE_NECK,      // 1040: the head's parent, tracking reference
+    ANIMCHAR_BONE_CHEST,     // 1095: upper-body heading limiting the head
+    ANIMCHAR_BONE_BALLHAND,  // 1005
+    ANIMCHAR_BONE_OTHERHAND, // 1004
+    ANIMCHAR_BONE_GRIP,      // 1058: racket grip
+    ANIMCHAR_BONE_RACKET,    // 1061: racket axis
+    ANIMCHAR_BONE_1024,
+    ANIMCHAR_BONE_1078,
+    ANIMCHAR_BONE_FRAMES
+};
+extern const int gc_AnimCharBoneIds[ANIMCHAR_BONE_FRAMES];
+constexpr int ANIMCHAR_ROOT_BONE = 1000;
+// Texture kinds kept per character, one per material slot.
+constexpr int ANIMCHAR_TEXTURE_KINDS = 24;
 
 class CAnimChar {
 public:
@@ -133,6 +163,89 @@ public:
     const char *GetCharacterName();
     void SetCharFile(CCharFile *file) { m_pCharFile = file; }
 
+    // --- Model: skinned atomics, skeleton and poses (AnimCharAtomics.cpp) ---
+    // Builds the atomics, skin hierarchy, poses and bone frames of character
+    // m_iChar. False (nothing made) without a file, characters, loaded models
+    // or a skeleton of a known size.
+    bool CreateAtomics();
+    // Gives every channel poses of the skin hierarchy's size and sets the
+    // channels in the ring to their sequences' times again.
+    void RebuildChannelPoses();
+    // Initialises every active channel again after a rebuild.
+    virtual void RestartChannels();
+    void SetCharacter(int index);
+    void SetCharacterByName(const char *name);
+    void DestroyAtomic();
+    void Destroy();
+    int GetCharacterIndex() const { return m_iChar; }
+    RpAtomic *GetAtomic(int i);
+    RwFrame *GetFrame();
+    RpHAnimHierarchy *GetHeadSubHierarchy() const { return m_pHeadSubHierarchy; }
+    const int *GetTextureKinds() const { return m_pTextureKinds; }
+    void SetCastsShadows(bool casts) { m_bCastsShadows = casts ? 1 : 0; }
+    bool IsTextureShadowReady() const { return m_bTextureShadowReady != 0; }
+
+    // --- Bones and held objects (AnimCharBones.cpp) ---
+    // Gives *frame (made when empty) to bone boneId of the skin hierarchy as
+    // a child of the bone's frame. False when the bone or its frame is missing.
+    bool AttachFrameToBone(RwFrame **frame, int boneId);
+    virtual void AttachBoneFrames();
+    virtual void DestroyBoneFrames();
+    RwFrame *GetBoneFrame(AnimCharBoneFrame which) const { return m_pBoneFrames[which]; }
+    RwFrame *GetHeadFrame() const { return m_pBoneFrames[ANIMCHAR_BONE_HEAD]; }
+    // The world matrix of the bone frame's bone; null without the frame.
+    RwMatrix *GetBoneLTM(RwFrame *frame);
+    // Each writes nothing and returns false when a frame it needs is missing.
+    bool GetBoneFramePos(RwV3d *out, RwFrame *frame);
+    bool GetHeadPos(RwV3d *out);
+    bool GetGripPos(RwV3d *out);
+    bool GetRacketCentre(RwV3d *out);
+    bool GetRacketTip(RwV3d *out);
+    bool GetRacketFacePoint(RwV3d *out, bool front);
+    // The body bone's heading; m_Rotation without it or with an empty ring.
+    float GetBodyRotation();
+    // Holds a clone of model (none for null) of kind 0 racket, 1 trophy.
+    void SetHeldClump(RpClump *model, int kind);
+    RpClump *GetHeldClump() const { return m_pHeldClump; }
+    int GetHeldKind() const { return m_HeldKind; }
+    void SetRacketAngle(float angle, float time);
+    void SetRacketAngleNow(float angle) { m_RacketAngle = angle; }
+    float GetRacketAngle() const { return m_RacketAngle; }
+    // Places the held clone at the grip (each render).
+    void UpdateHeldClump();
+    void PlaceClumpAtGrip(RpClump *model);
+    // The point m_Position + (dx, dy, dz) on the 640 x 448 overlay screen
+    // (z kept); the view-space point when it lies behind the camera.
+    void GetScreenPos(RwV3d *out, float dx, float dy, float dz);
+
+    // --- Head (AnimCharHead.cpp) ---
+    // The head models (the model cache's, not owned) hung on the head bone.
+    void SetHeadClumps(RpClump *head, RpClump *head2);
+    // The head model's own hierarchy (null: the one found in the head model)
+    // and its looping animation (not owned).
+    void SetHeadModelAnim(RpHAnimHierarchy *hierarchy, RtAnimAnimation *anim);
+    void AttachHead();
+    void DetachHead();
+    RwFrame *GetHeadModelFrame() const { return m_pHeadFrame; }
+    void SetHeadClumpAnimFrame(int frame);
+    // A facial sequence on the head bone's sub-hierarchy; -1 clears it.
+    bool SetHeadAnim(int seq, float speed, float time);
+    int GetHeadAnim() const { return m_HeadSeq; }
+    float GetHeadSeqTime() const { return m_HeadSeqTime; }
+    // Turns the head of pose toward m_LookTarget within limits, or records
+    // where the animated head points; false when a bone frame is missing.
+    virtual bool UpdateHeadTracking(RpHAnimHierarchy *pose);
+    void LookAt(const RwV3d *target)
+    {
+        m_LookTarget = *target;
+        m_bLookAt = 1;
+    }
+    void StopLooking() { m_bLookAt = 0; }
+    void SetLookMode(int mode) { m_LookMode = mode; }
+    int GetLookMode() const { return m_LookMode; }
+    float GetHeadPitch() const { return m_HeadPitch; }
+    void SetTexDictionaryIndex(int i) { m_TexDictIndex = i; }
+
     // Placement.
     void SetPosition(float x, float y, float z);
     void SetPositionV(const RwV3d *position);
@@ -191,9 +304,6 @@ public:
     const RwV3d *GetSplineOffset() const { return &m_SplineOffset; }
 
 protected:
-    // Head tracking on the blended pose (the bones and head code gives the
-    // base behaviour).
-    virtual bool UpdateHeadTracking(RpHAnimHierarchy *pose);
     // Steps of the per-frame update kept by the bones and head code: a head
     // model waiting for its frame is attached, the racket angle eases, the
     // head sequence plays on the head bones, the head model's own loop runs.
@@ -207,15 +317,28 @@ protected:
     // Copies a pose into another: whole when they have the same nodes, else
     // node by node for every bone ID in both.
     static void CopyPose(RpHAnimHierarchy *out, RpHAnimHierarchy *in);
-    // Makes the skinned atomics, the skeleton and the poses (none while the
-    // character's models are not loaded), and starts the channels again on
-    // them; the atomics code gives both.
-    void CreateAtomics();
-    virtual void RestartChannels();
     // The poses of the ring's channels set again to their sequences at their
-    // times (the atomics code first makes any pose that is missing).
-    void RebuildChannelPoses();
+    // times (RebuildChannelPoses first makes any pose that is missing).
     void SetRingPoses();
+
+    // --- Model (AnimCharAtomics.cpp) ---
+    // The pose hierarchy every pose is made from (the file's first character).
+    RpHAnimHierarchy *CreatePoseHierarchy();
+    // The texture shadow component (rendering builds it): made with a raster
+    // size for the court's lights, and removed.
+    void CreateTextureShadows(int size);
+    void DestroyTextureShadows();
+    // The skeleton and poses of a failed build (and the root frame when
+    // asked).
+    void DiscardModel(bool rootFrame);
+    void DestroyHeldClump();
+    // Head models off the skeleton and the head frame gone.
+    void DestroyHeadFrame();
+    // The stored head sequence on a new head sub-hierarchy.
+    void ApplyHeadSequence();
+    // The roster's head scale and offset (the player gives its own).
+    virtual float GetHeadScale() { return 1.0f; }
+    virtual RwV3d GetHeadOffset() { return RwV3d{0.0f, 0.0f, 0.0f}; }
     // The world matrix of a bone of the skin hierarchy; false without it.
     bool GetBoneWorldMatrix(int boneId, RwMatrix *out);
     // Steps of Process.
@@ -292,6 +415,28 @@ protected:
     RpHAnimHierarchy *m_pBlendPose = nullptr;
     RpHAnimHierarchy *m_pPrevPose = nullptr;
     IAnimCharBall *m_pActiveBall = nullptr; // not owned
+
+    // Model: atomics, the head sub-hierarchy and the bone frames.
+    RpAtomic **m_ppAtomics = nullptr;                // clones, engine memory
+    RpHAnimHierarchy *m_pHeadSubHierarchy = nullptr; // skin nodes from the head bone
+    RtAnimAnimation *m_pHeadSeqAnim = nullptr;       // owned by the sequence record
+    RwFrame *m_pBoneFrames[ANIMCHAR_BONE_FRAMES] = {};
+    int *m_pTextureKinds = nullptr; // ANIMCHAR_TEXTURE_KINDS entries, engine memory
+    unsigned char m_bCastsShadows = 0;
+    unsigned char m_bTextureShadowReady = 0;
+
+    // Held object and head model.
+    float m_TargetRacketAngle = 0.0f;
+    float m_RacketAngleTime = 0.0f;
+    int m_HeldKind = 0;                           // 0 racket, 1 trophy
+    RpClump *m_pHeldClump = nullptr;              // owned clone
+    RpClump *m_pHeadClump = nullptr;              // not owned
+    RpClump *m_pHeadClump2 = nullptr;             // not owned
+    RpHAnimHierarchy *m_pHeadHierarchy = nullptr; // the head model's own, not owned
+    RtAnimAnimation *m_pHeadModelAnim = nullptr;  // not owned
+    RwFrame *m_pHeadFrame = nullptr;              // on the head bone, carries the head models
+    int m_TexDictIndex = 0;
+    int m_LookMode = 0;
 
     // Replay state.
     unsigned char m_bRecording = 0;

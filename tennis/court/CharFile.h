@@ -76,6 +76,14 @@ public:
     virtual void UnqueueCharacterModel(CCharFile *file, CAnimChar *requester, int index) = 0;
     // Bytes loaded so far.
     virtual long GetLoadedBytes() = 0;
+    // Queues a load of character index of file for requester (a character
+    // asked for one whose models are not loaded).
+    virtual void QueueCharacterModel(CCharFile *file, CAnimChar *requester, int index)
+    {
+        (void)file;
+        (void)requester;
+        (void)index;
+    }
 };
 // Installs the services (null puts the default back).
 void SetCharFileServices(ICharFileServices *services);

@@ -9,6 +9,7 @@
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "memory_files.h"
+#include "rpskin.h"
 #include "test_memory.h"
 #include "world/fake_world_platform.h"
 
@@ -19,7 +20,8 @@ class CharFixture : public TraceCapture {
 protected:
     static bool AttachPlugins()
     {
-        return RtAnimInitialize() && RpWorldPluginAttach() && RpHAnimPluginAttach() && RpSplinePluginAttach();
+        return RtAnimInitialize() && RpWorldPluginAttach() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+               RpSplinePluginAttach();
     }
     void SetUp() override
     {

@@ -113,4 +113,64 @@ std::vector<uint8_t> ModelBytes(int hierarchyNodes, const char *textureName, int
     return bytes;
 }
 
+std::vector<uint8_t> FigureBytes(const std::vector<FigureBone> &bones)
+{
+    int n = (int)bones.size();
+    RpClump *clump = RpClumpCreate();
+    RwFrame *root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    RwFrame *rootBone = RwFrameCreate();
+    RwFrameAddChild(root, rootBone);
+    RwFrameTranslate(rootBone, &bones[0].at, rwCOMBINEREPLACE);
+    RpHAnimFrameSetID(rootBone, bones[0].id);
+    std::vector<RwInt32> ids;
+    std::vector<RwUInt32> flags((size_t)n, rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX);
+    flags[0] = 0;
+    if (n > 1)
+        flags[(size_t)n - 1] = rpHANIMPOPPARENTMATRIX;
+    ids.push_back(bones[0].id);
+    for (int i = 1; i < n; i++) {
+        RwFrame *bone = RwFrameCreate();
+        RwFrameTranslate(bone, &bones[(size_t)i].at, rwCOMBINEREPLACE);
+        RpHAnimFrameSetID(bone, bones[(size_t)i].id);
+        RwFrameAddChild(rootBone, bone);
+        ids.push_back(bones[(size_t)i].id);
+    }
+    RpHAnimHierarchy *h =
+        RpHAnimHierarchyCreate(n, flags.data(), ids.data(), 0, (RwInt32)sizeof(RpHAnimStdInterpFrame));
+    RpHAnimFrameSetHierarchy(rootBone, h);
+    RpHAnimHierarchyAttach(h);
+
+    RpGeometry *g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS);
+    RpMaterial *m = RpMaterialCreate();
+    RpTriangle *t = RpGeometryGetTriangles(g);
+    RpGeometryTriangleSetVertexIndices(g, t, 0, 1, 2);
+    RpGeometryTriangleSetMaterial(g, t, m);
+    RpMaterialDestroy(m);
+    RwV3d *v = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));
+    v[0] = RwV3d{0, 0, 0};
+    v[1] = RwV3d{1, 0, 0};
+    v[2] = RwV3d{0, 1, 0};
+    RwSphere sphere;
+    RpMorphTargetCalcBoundingSphere(RpGeometryGetMorphTarget(g, 0), &sphere);
+    RpMorphTargetSetBoundingSphere(RpGeometryGetMorphTarget(g, 0), &sphere);
+    RpGeometryUnlock(g);
+    RpAtomic *atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, g, 0);
+    RpGeometryDestroy(g);
+    RwFrame *frame = RwFrameCreate();
+    RwFrameAddChild(root, frame);
+    RpAtomicSetFrame(atomic, frame);
+    RpClumpAddAtomic(clump, atomic);
+
+    RwStream *stream = OpenWriter();
+    std::vector<uint8_t> bytes;
+    if (stream != nullptr) {
+        RpClumpStreamWrite(clump, stream);
+        bytes = Drain(stream);
+    }
+    RpClumpDestroy(clump);
+    return bytes;
+}
+
 } // namespace chartest

@@ -261,4 +261,13 @@ std::vector<uint8_t> AnimationBytes(int bones, float duration, float baseY = 0.0
 // on a child frame of the root. Streamed to bytes.
 std::vector<uint8_t> ModelBytes(int hierarchyNodes = 0, const char *textureName = nullptr, int atomics = 1);
 
+// A figure whose skeleton gives every bone a frame of its own: bones[0] is the
+// hierarchy's root (a child of the clump's frame), every other bone hangs
+// directly on it at its translation. One atomic of one triangle.
+struct FigureBone {
+    int id;
+    RwV3d at; // relative to the root bone (the root: to the clump's frame)
+};
+std::vector<uint8_t> FigureBytes(const std::vector<FigureBone> &bones);
+
 } // namespace chartest

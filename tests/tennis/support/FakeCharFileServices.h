@@ -24,10 +24,17 @@ public:
         (void)requester;
     }
     long GetLoadedBytes() override { return m_LoadedBytes += m_BytesPerLoad; }
+    void QueueCharacterModel(CCharFile *file, CAnimChar *requester, int index) override
+    {
+        m_Queued.push_back(index);
+        (void)file;
+        (void)requester;
+    }
 
     std::vector<std::string> m_ImagePaths;
     int m_CommonSwitches = 0;
     std::vector<int> m_Unqueued;
+    std::vector<int> m_Queued;
     long m_LoadedBytes = 0;
     long m_BytesPerLoad = 0; // added on every query
 };

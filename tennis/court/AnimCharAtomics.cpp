@@ -1,0 +1,313 @@
+// The animated character's model: its skinned atomic clones, the skin
+// hierarchy they are bound to, the pose hierarchies of the blend and of each
+// channel, the choice of character and the teardown; see AnimChar.h.
+//
+// Every hierarchy is made once per skeleton and kept: a frame never allocates.
+// A character whose models give no skeleton of a known size gets nothing at
+// all, so the per-frame code never meets a null pose.
+#include "AnimChar.h"
+
+#include "AnimCharReplayBuffer.h"
+#include "CharFile.h"
+#include "rpskin.h"
+#include "trace.h"
+
+#include <cstring>
+
+namespace {
+
+// Destroys a hierarchy made on a frame of the character. The parent frame is
+// forgotten first: it may already be gone.
+void DestroyHierarchy(RpHAnimHierarchy **hierarchy)
+{
+    if (*hierarchy == nullptr)
+        return;
+    (*hierarchy)->parentFrame = nullptr;
+    RpHAnimHierarchyDestroy(*hierarchy);
+    *hierarchy = nullptr;
+}
+
+// Whether atomics can carry a skin hierarchy in this program (the skin
+// plug-in is attached).
+bool SkinPluginAttached() { return RpAtomicGetPluginOffset(rwID_SKINPLUGIN) >= 0; }
+
+// Raster size of each texture shadow for a number of court lights: 128 for
+// one light, halved for every fourfold more.
+int TextureShadowSize(int lights)
+{
+    int size = 128;
+    for (int count = lights; count > 1; count /= 4)
+        size /= 2;
+    return size;
+}
+
+} // namespace
+
+// The court's lights, for the texture shadows; the court installs it.
+static int (*s_CourtLightCount)() = nullptr;
+void SetAnimCharCourtLightCount(int (*count)()) { s_CourtLightCount = count; }
+int AnimCharTextureShadowSize(int lights) { return TextureShadowSize(lights); }
+
+RpHAnimHierarchy *CAnimChar::CreatePoseHierarchy()
+{
+    CCharacterData *first = m_pCharFile != nullptr ? m_pCharFile->GetCharacter(0) : nullptr;
+    return first != nullptr ? first->CreateHierarchy(m_pRootFrame, false) : nullptr;
+}
+
+bool CAnimChar::CreateAtomics()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics() Entered\n");
+    if (m_nAtomics != 0)
+        return true; // made already; a change of character destroys them first
+    if (m_pCharFile == nullptr || m_pCharFile->GetCharacterCount() == 0)
+        return false;
+    CCharacterData *character = m_pCharFile->GetCharacter(m_iChar);
+    if (character == nullptr || character->m_nAtomics == 0)
+        return false;
+
+    bool madeRoot = false;
+    if (m_pRootFrame == nullptr) {
+        m_pRootFrame = character->CloneFrameHierarchy();
+        if (m_pRootFrame == nullptr) {
+            Trace(0, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics: '%s' has no frames\n", character->m_Name);
+            return false;
+        }
+        madeRoot = true;
+    }
+    DestroyHierarchy(&m_pHeadSubHierarchy);
+    DestroyHierarchy(&m_pSkinHierarchy);
+    m_pSkinHierarchy = character->CreateHierarchy(m_pRootFrame, true);
+    if (m_pSkinHierarchy == nullptr) {
+        // No model of the character or the file has a skeleton of a known
+        // size: a character without one would blend null poses.
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics: no skeleton for '%s', no atomics made\n",
+              character->m_Name);
+        DiscardModel(madeRoot);
+        return false;
+    }
+    int head = RpHAnimIDGetIndex(m_pSkinHierarchy, gc_AnimCharBoneIds[ANIMCHAR_BONE_HEAD]);
+    if (head >= 0)
+        m_pHeadSubHierarchy =
+            RpHAnimHierarchyCreateSubHierarchy(m_pSkinHierarchy, head, RpHAnimHierarchyGetFlags(m_pSkinHierarchy),
+                                               m_pSkinHierarchy->currentAnim->maxInterpKeyFrameSize);
+
+    if (m_pPose != nullptr && m_pPose->numNodes != m_pSkinHierarchy->numNodes) {
+        DestroyHierarchy(&m_pPose);
+        DestroyHierarchy(&m_pBlendPose);
+        DestroyHierarchy(&m_pPrevPose);
+    }
+    if (m_HeadSeq != -1)
+        ApplyHeadSequence();
+    if (m_pPose == nullptr) {
+        m_pPose = CreatePoseHierarchy();
+        m_pBlendPose = CreatePoseHierarchy();
+        m_pPrevPose = CreatePoseHierarchy();
+        if (m_pPose == nullptr || m_pBlendPose == nullptr || m_pPrevPose == nullptr) {
+            Trace(0, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics: no pose hierarchy for '%s', no atomics made\n",
+                  character->m_Name);
+            DiscardModel(madeRoot);
+            return false;
+        }
+    }
+
+    RwMemoryFunctions *memory = RwOsGetMemoryInterface();
+    int count = character->m_nAtomics;
+    if (m_ppAtomics == nullptr)
+        m_ppAtomics = static_cast<RpAtomic **>(memory->rwmalloc(sizeof(RpAtomic *) * (size_t)count));
+    if (m_ppAtomics == nullptr) {
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics: no memory for %d atomics\n", count);
+        DiscardModel(madeRoot);
+        return false;
+    }
+    bool skin = SkinPluginAttached();
+    m_nAtomics = 0;
+    for (int i = 0; i < count; i++) {
+        RpAtomic *source = m_pCharFile->GetCharacterAtomic(m_iChar, i);
+        RpAtomic *clone = source != nullptr ? RpAtomicClone(source) : nullptr;
+        if (clone == nullptr)
+            continue;
+        RpAtomicSetFrame(clone, m_pRootFrame);
+        if (skin)
+            RpSkinAtomicSetHAnimHierarchy(clone, m_pSkinHierarchy);
+        m_ppAtomics[m_nAtomics++] = clone;
+    }
+    if (m_nAtomics == 0) {
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics: no atomic of '%s' could be copied\n", character->m_Name);
+        memory->rwfree(m_ppAtomics);
+        m_ppAtomics = nullptr;
+        DiscardModel(madeRoot);
+        return false;
+    }
+    character->AddRef();
+
+    if (m_pTextureKinds == nullptr)
+        m_pTextureKinds = static_cast<int *>(memory->rwmalloc(sizeof(int) * ANIMCHAR_TEXTURE_KINDS));
+    if (m_pTextureKinds != nullptr) {
+        int32_t slots[ANIMCHAR_TEXTURE_KINDS] = {};
+        m_pCharFile->GetCharacterTextureSlots(m_iChar, slots, ANIMCHAR_TEXTURE_KINDS);
+        for (int i = 0; i < ANIMCHAR_TEXTURE_KINDS; i++)
+            m_pTextureKinds[i] = slots[i];
+    }
+
+    AttachBoneFrames();
+
+    if (m_bCastsShadows && !m_bTextureShadowReady) {
+        int lights = s_CourtLightCount != nullptr ? s_CourtLightCount() : 0;
+        CreateTextureShadows(TextureShadowSize(lights));
+        m_bTextureShadowReady = 1;
+    }
+    RebuildChannelPoses();
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics() Exiting\n");
+    return true;
+}
+
+void CAnimChar::DiscardModel(bool rootFrame)
+{
+    DestroyHierarchy(&m_pPose);
+    DestroyHierarchy(&m_pBlendPose);
+    DestroyHierarchy(&m_pPrevPose);
+    DestroyHierarchy(&m_pHeadSubHierarchy);
+    DestroyHierarchy(&m_pSkinHierarchy);
+    if (rootFrame && m_pRootFrame != nullptr) {
+        RwFrameDestroyHierarchy(m_pRootFrame);
+        m_pRootFrame = nullptr;
+    }
+}
+
+void CAnimChar::RebuildChannelPoses()
+{
+    if (m_pSkinHierarchy == nullptr)
+        return;
+    int nodes = m_pSkinHierarchy->numNodes;
+    for (int i = 0; i < ANIMCHAR_CHANNELS; i++) {
+        int slot = m_Ring.SlotAt(i);
+        CAnimChannel &c = m_Ring.m_Channels[slot];
+        if (c.m_pPose != nullptr && c.m_pPose->numNodes != nodes) {
+            DestroyHierarchy(&c.m_pPose);
+            DestroyHierarchy(&c.m_pPose1);
+            DestroyHierarchy(&c.m_pPose2);
+        }
+        if (c.m_pPose == nullptr)
+            c.m_pPose = CreatePoseHierarchy();
+        if (c.m_pPose1 == nullptr)
+            c.m_pPose1 = CreatePoseHierarchy();
+        if (c.m_pPose2 == nullptr)
+            c.m_pPose2 = CreatePoseHierarchy();
+    }
+    SetRingPoses();
+}
+
+void CAnimChar::RestartChannels()
+{
+    for (int slot = 0; slot < ANIMCHAR_CHANNELS; slot++) {
+        CAnimChannel &c = m_Ring.m_Channels[slot];
+        if (!c.m_bActive)
+            continue;
+        InitChannel(slot, c.m_Seq, c.m_BlendTime, c.m_Speed, c.m_bHeld != 0, c.m_Time, c.m_Start, c.m_End);
+    }
+    UpdatePosition();
+}
+
+void CAnimChar::SetCharacter(int index)
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetCharacter(%d) Entered\n", index);
+    if (index == m_iChar && m_nAtomics != 0)
+        return;
+    int count = m_pCharFile != nullptr ? m_pCharFile->GetCharacterCount() : 0;
+    if (count == 0) {
+        // Wrapping would give character -1 of an empty file.
+        Trace(0, TRACE_ANIMCHAR, "CAnimChar::SetCharacter(%d): the character file has no characters\n", index);
+        return;
+    }
+    if (index >= count)
+        index = 0;
+    else if (index < 0)
+        index = count - 1;
+    CCharacterData *character = m_pCharFile->GetCharacter(index);
+    if (character != nullptr && !character->IsLoaded())
+        GetCharFileServices().QueueCharacterModel(m_pCharFile, this, index);
+    DestroyAtomic();
+    m_iChar = index;
+    CreateAtomics();
+    if (m_pHeadClump != nullptr && m_nAtomics != 0)
+        AttachHead();
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetCharacter() Exiting\n");
+}
+
+void CAnimChar::SetCharacterByName(const char *name)
+{
+    int index = m_pCharFile != nullptr && name != nullptr ? m_pCharFile->FindCharacter(name) : -1;
+    if (index < 0)
+        Trace(0, TRACE_ANIMCHAR, "Unable to find char file %s\n", name != nullptr ? name : "(null)");
+    SetCharacter(index);
+}
+
+void CAnimChar::DestroyAtomic()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::DestroyAtomic() Entered\n");
+    RwMemoryFunctions *memory = RwOsGetMemoryInterface();
+    if (m_pTextureKinds != nullptr) {
+        memory->rwfree(m_pTextureKinds);
+        m_pTextureKinds = nullptr;
+    }
+    if (m_nAtomics != 0) {
+        if (CCharacterData *character = m_pCharFile != nullptr ? m_pCharFile->GetCharacter(m_iChar) : nullptr)
+            character->Release();
+        for (int i = 0; i < m_nAtomics; i++) {
+            RpAtomicSetFrame(m_ppAtomics[i], nullptr);
+            RpAtomicDestroy(m_ppAtomics[i]);
+        }
+        memory->rwfree(m_ppAtomics);
+        m_ppAtomics = nullptr;
+        m_nAtomics = 0;
+    }
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::DestroyAtomic() Exiting\n");
+}
+
+void CAnimChar::Destroy()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Destroy() Entered\n");
+    // Frames and poses outlive a failed or released build of a character, so
+    // they are freed whether or not atomics exist.
+    DestroyBoneFrames();
+    // The head models are the model cache's: their frames leave the skeleton
+    // before it goes.
+    DestroyHeadFrame();
+    DestroyAtomic();
+    DiscardModel(true);
+    if (m_bTextureShadowReady) {
+        DestroyTextureShadows();
+        m_bTextureShadowReady = 0;
+    }
+    for (CAnimChannel &c : m_Ring.m_Channels) {
+        DestroyHierarchy(&c.m_pPose);
+        DestroyHierarchy(&c.m_pPose1);
+        DestroyHierarchy(&c.m_pPose2);
+        c.m_bActive = 0;
+    }
+    m_Ring.Empty();
+    delete m_pReplay;
+    m_pReplay = nullptr;
+    DestroyHeldClump();
+    m_bRecording = 0;
+    m_bReplaying = 0;
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::Destroy() Exiting\n");
+}
+
+RpAtomic *CAnimChar::GetAtomic(int i)
+{
+    if (m_nAtomics == 0 || i < 0 || i >= m_nAtomics)
+        return nullptr;
+    return m_ppAtomics[i];
+}
+
+RwFrame *CAnimChar::GetFrame()
+{
+    Trace(10, TRACE_ANIMCHAR, "CAnimChar::GetFrame() Called\n");
+    return m_pRootFrame;
+}
+
+// The texture shadows are drawn by the rendering code; until it is built the
+// character only keeps the flag that they are set up.
+void CAnimChar::CreateTextureShadows(int size) { (void)size; }
+void CAnimChar::DestroyTextureShadows() {}
