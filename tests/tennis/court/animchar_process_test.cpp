@@ -205,6 +205,29 @@ TEST_F(AnimCharProcess, BallSitsInTheHandAndLeavesItWhenAWindowEnds)
     EXPECT_EQ(m_Host.m_CrowdRestored, 1);
 }
 
+TEST_F(AnimCharProcess, WithoutABallHandBoneTheBallIsLeftAlone)
+{
+    // A figure whose skeleton lacks bone 1005 holds no ball.
+    PoseChar c;
+    c.SetCharFile(&m_File);
+    const RwUInt32 flags[3] = {0, 0, rpHANIMPOPPARENTMATRIX};
+    const RwInt32 ids[3] = {1000, 1006, 1058};
+    RpHAnimHierarchy *skeleton = RpHAnimHierarchyCreate(3, flags, ids, 0, (RwInt32)sizeof(RpHAnimStdInterpFrame));
+    RpHAnimHierarchySetKeyFrameCallBacks(skeleton, rpHANIMSTDKEYFRAMETYPEID);
+    c.Give(skeleton);
+    c.SetActiveBall(&m_Ball);
+    c.SetAnim(kServe, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    c.Play(1);
+    RwV3d pos = {7.0f, 7.0f, 7.0f}, velocity;
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(c.Process(0.0625f));
+    EXPECT_FALSE(c.GetBallPos(&pos, &velocity, true));
+    EXPECT_EQ(pos.x, 7.0f);
+    EXPECT_TRUE(Log().empty()) << "neither placed nor thrown";
+    EXPECT_FALSE(m_Ball.m_Visible);
+    c.Drop();
+}
+
 TEST_F(AnimCharProcess, RecordsWhilePlayingAndOnceAfterStopping)
 {
     SetAnimCharReplayBufferMaker(MakeFake);
