@@ -3,6 +3,7 @@
 // sits at the placed hand, and frames after the first allocate nothing.
 #include "AnimCharFigure.h"
 #include "FakeAnimCharBall.h"
+#include "FakeReplayBuffer.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ protected:
     void SetUp() override
     {
         FigureFixture::SetUp();
+        // The wave holds every bone 0.5 m higher, so cross-fades show.
+        Put("chars\\ANIM0\\M002.ANM", chartest::AnimationBytes(11, 2.0f, 0.5f));
         chartest::FileDesc f = Desc();
         f.sequences[0].holdsBall = 1; // walk: the ball stays in the hand
         ASSERT_TRUE(ReadFile(m_File, f));
@@ -77,6 +80,65 @@ TEST_F(AnimCharLive, FramesAfterTheFirstAllocateNothing)
         m_Char.Process(kFrame);
     EXPECT_TRUE(m_Char.IsFading());
     EXPECT_EQ(ostelin::test::TestMemory::Get().allocations, before);
+}
+
+float g_Clock = 0.0f;
+float Clock() { return g_Clock; }
+IAnimCharReplayBuffer *MakeFake(int) { return new FakeReplayBuffer(); }
+
+// Two seconds of turning, cross-fading play recorded, then seeks and
+// playback steps put the figure's bone frames where they were live.
+TEST_F(AnimCharLive, ReplayedBonesStandWhereTheyStoodLive)
+{
+    g_Clock = 0.0f;
+    SetAnimCharGameClock(Clock);
+    SetAnimCharReplayBufferMaker(MakeFake);
+    m_Char.StartReplayRecording(0);
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.Play(1);
+    m_Char.SetTargetRotation(150.0f, 1.5f);
+    std::vector<float> times;
+    std::vector<RwV3d> hands, grips;
+    for (int i = 0; i < 120; i++) {
+        if (i == 30)
+            m_Char.SetAnim(1, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f);
+        if (i == 75)
+            m_Char.SetAnim(0, 0.3f, 1.2f, 0.4f, 0.0f, 0.0f);
+        g_Clock += kFrame;
+        m_Char.Process(kFrame);
+        RwV3d hand, grip;
+        m_Char.GetBoneFramePos(&hand, m_Char.GetBoneFrame(ANIMCHAR_BONE_BALLHAND));
+        m_Char.GetBoneFramePos(&grip, m_Char.GetBoneFrame(ANIMCHAR_BONE_GRIP));
+        times.push_back(g_Clock);
+        hands.push_back(hand);
+        grips.push_back(grip);
+    }
+    auto expectFrame = [&](int i, const std::string &what) {
+        RwV3d hand, grip;
+        ASSERT_TRUE(m_Char.GetBoneFramePos(&hand, m_Char.GetBoneFrame(ANIMCHAR_BONE_BALLHAND)));
+        ASSERT_TRUE(m_Char.GetBoneFramePos(&grip, m_Char.GetBoneFrame(ANIMCHAR_BONE_GRIP)));
+        const RwV3d got[2] = {hand, grip}, live[2] = {hands[i], grips[i]};
+        for (int b = 0; b < 2; b++) {
+            EXPECT_NEAR(got[b].x, live[b].x, 1e-4f) << what << " bone " << b;
+            EXPECT_NEAR(got[b].y, live[b].y, 1e-4f) << what << " bone " << b;
+            EXPECT_NEAR(got[b].z, live[b].z, 1e-4f) << what << " bone " << b;
+        }
+    };
+    // Sixteen frames into the half-second fade to the wave the hand stands
+    // 16/30 of the wave's 1 m higher (0.5 m of the root, 0.5 m of its own).
+    EXPECT_NEAR(hands[45].y, 16.0f / 30.0f, 1e-4f);
+    m_Char.BeginReplay();
+    for (int i : {20, 45, 60, 90}) {
+        EXPECT_TRUE(m_Char.SeekReplay(times[i]));
+        expectFrame(i, "seek to frame " + std::to_string(i));
+    }
+    EXPECT_TRUE(m_Char.SeekReplay(times[50]));
+    for (int i = 51; i < 56; i++) {
+        EXPECT_TRUE(m_Char.UpdateReplay(kFrame));
+        expectFrame(i, "playback frame " + std::to_string(i));
+    }
+    SetAnimCharGameClock(nullptr);
+    SetAnimCharReplayBufferMaker(nullptr);
 }
 
 } // namespace
