@@ -1,0 +1,32 @@
+// What a player needs of the application: the computer's difficulty factor,
+// names shortened to a pixel width, the split-screen scene and the player's
+// head models. The application installs its own; the default answers as a
+// plain match with no models (difficulty factor 0.5, names unshortened).
+#pragma once
+
+#include <cstddef>
+
+class CPlayer;
+class CPlayerInfo;
+
+class IPlayerHost {
+public:
+    virtual ~IPlayerHost() = default;
+    // The computer's difficulty factor (0 to 1).
+    virtual float GetDifficultyFactor() { return 0.5f; }
+    // name shortened to fit width pixels of font, into out (size bytes, terminated).
+    virtual void ShortenName(const char *name, int font, int width, char *out, size_t size);
+    // The split-screen scene at the end of a match, and the request to end it.
+    virtual bool IsSplitScreen() { return false; }
+    virtual void EndSplitScreen() {}
+    // Head models of the roster record: loads them for player (true when loaded)
+    // and releases them again.
+    virtual bool LoadHeadModels(CPlayer *, const CPlayerInfo *) { return false; }
+    virtual void ReleaseHeadModels(CPlayer *) {}
+    // A menu variable (ARCADEROUND for the cut scenes); fallback when unset.
+    virtual int GetMenuVariable(const char *, int fallback) { return fallback; }
+};
+
+// Installs the host (null puts the default back).
+void SetPlayerHost(IPlayerHost *host);
+IPlayerHost &GetPlayerHost();

@@ -1,0 +1,158 @@
+// Operations of the player whose rules come with the movement, point-event,
+// human-control, emergency-shot, shot-search, hit, computer-play and overlay
+// code. Until then each traces once that it ran and does the least its
+// callers here rely on.
+#include "Player.h"
+
+#include "trace.h"
+
+#define PLAYER_STUB(name)                                                            \
+    do {                                                                             \
+        static bool s_Traced = false;                                                \
+        if (!s_Traced) {                                                             \
+            s_Traced = true;                                                         \
+            Trace(0, TRACE_PLAYER, "CPlayer::%s: not built yet\n", name);            \
+        }                                                                            \
+    } while (0)
+
+void CPlayer::TraceOnce(const char *what) { PLAYER_STUB(what); }
+
+void CPlayer::ReachedTarget(bool) { PLAYER_STUB("ReachedTarget"); }
+void CPlayer::GetReadyToServe(int side)
+{
+    PLAYER_STUB("GetReadyToServe");
+    m_ServeSide = side;
+    m_Mode = pmPREPARINGTOSERVE;
+}
+void CPlayer::GetReadyToReceive(int) { PLAYER_STUB("GetReadyToReceive"); m_Mode = pmRECEIVING; }
+void CPlayer::GetReadyToReceiveAtNet(int) { PLAYER_STUB("GetReadyToReceiveAtNet"); m_Mode = pmRECEIVING; }
+void CPlayer::Serve() { PLAYER_STUB("Serve"); m_Mode = pmSERVING; }
+void CPlayer::EnterRally() { PLAYER_STUB("EnterRally"); m_Mode = pmINRALLY; }
+void CPlayer::SkipToGame() { PLAYER_STUB("SkipToGame"); m_Mode = pmREADY; }
+void CPlayer::ResetForPoint() { PLAYER_STUB("ResetForPoint"); }
+void CPlayer::BallIsOutOfPlay() { PLAYER_STUB("BallIsOutOfPlay"); }
+void CPlayer::BallHasBeenLaunched() { PLAYER_STUB("BallHasBeenLaunched"); }
+void CPlayer::RunTo(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
+void CPlayer::Process(float) { PLAYER_STUB("Process"); }
+void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
+void CPlayer::MoveToStrategyPosition() { PLAYER_STUB("MoveToStrategyPosition"); }
+void CPlayer::MoveToPosition(float x, float y, float z) { SetAITarget(x, y, z, 0.0f); }
+void CPlayer::PlaceAtDestination() { SetPosition(m_AI_Destination.x, m_Position.y, m_AI_Destination.z); }
+void CPlayer::PrepareServe() { PLAYER_STUB("PrepareServe"); }
+void CPlayer::StartHumanServe(bool) { PLAYER_STUB("StartHumanServe"); }
+void CPlayer::AIReturnToPosition(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
+void CPlayer::UpdateControls() { PLAYER_STUB("UpdateControls"); }
+void CPlayer::ProcessInput(float, CPad *pad)
+{
+    PLAYER_STUB("ProcessInput");
+    if (IsHumanControlled())
+        m_pPad = pad;
+}
+bool CPlayer::FindIntersectionWithBallForSequenceWhenHumanControlled(ShotCandidate *, int, int, bool)
+{
+    PLAYER_STUB("FindIntersectionWithBallForSequenceWhenHumanControlled");
+    return false;
+}
+void CPlayer::ProcessShotAiming(float, CPad *) { PLAYER_STUB("ProcessShotAiming"); }
+bool CPlayer::LastDitchShot(int, bool)
+{
+    PLAYER_STUB("LastDitchShot");
+    return false;
+}
+void CPlayer::MissTheBall()
+{
+    PLAYER_STUB("MissTheBall");
+    m_State = psMISSED;
+}
+void CPlayer::MissAfterSlideAbort()
+{
+    PLAYER_STUB("MissAfterSlideAbort");
+    m_State = psMISSED;
+}
+bool CPlayer::StartHitting()
+{
+    PLAYER_STUB("StartHitting");
+    return false;
+}
+void CPlayer::FindReplayShotTimes(uint32_t, float *start, float *end, float *contact)
+{
+    PLAYER_STUB("FindReplayShotTimes");
+    *start = *end = *contact = 0.0f;
+}
+void CPlayer::ResolveCollisions() { PLAYER_STUB("ResolveCollisions"); }
+void CPlayer::UpdateShotPressure() { PLAYER_STUB("UpdateShotPressure"); }
+int CPlayer::CountShotSequences()
+{
+    int n = 0;
+    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
+        if (row.m_ShotFlags != 0 && GetSequenceData(row.m_Seq) != nullptr)
+            n++;
+    return n;
+}
+bool CPlayer::IsRunningShot(int seq)
+{
+    const CPlayerSeqRow *row = GetSeqRow(seq);
+    return row != nullptr && (row->m_ShotFlags & SHOT_RUNNING) != 0;
+}
+bool CPlayer::SearchShotSequences(bool)
+{
+    PLAYER_STUB("SearchShotSequences");
+    return false;
+}
+bool CPlayer::FindIntersectionWithBallForSequence(ShotCandidate *, int, int)
+{
+    PLAYER_STUB("FindIntersectionWithBallForSequence");
+    return false;
+}
+int CPlayer::SelectShotSequence(ShotCandidate *)
+{
+    PLAYER_STUB("SelectShotSequence");
+    return NUM_SEQUENCES;
+}
+bool CPlayer::SelectPerfectShot(bool)
+{
+    PLAYER_STUB("SelectPerfectShot");
+    return false;
+}
+bool CPlayer::CalculateReturnPosition()
+{
+    PLAYER_STUB("CalculateReturnPosition");
+    return false;
+}
+void CPlayer::MatchBallToShot(float) { PLAYER_STUB("MatchBallToShot"); }
+void CPlayer::HitBall() { PLAYER_STUB("HitBall"); }
+void CPlayer::ReturnBall() { PLAYER_STUB("ReturnBall"); }
+float CPlayer::GetShotPower()
+{
+    PLAYER_STUB("GetShotPower");
+    return 0.0f;
+}
+void CPlayer::SetAITarget(float x, float y, float z, float time)
+{
+    m_AI_Destination = RwV3d{x, y, z};
+    m_AI_Time = time;
+    SetFlag(bDoneCalculation, true);
+}
+void CPlayer::DoAIStuff(float) { PLAYER_STUB("DoAIStuff"); }
+void CPlayer::UpdateAIStuff() { PLAYER_STUB("UpdateAIStuff"); }
+bool CPlayer::NearEnough(float distance)
+{
+    float dx = m_AI_Destination.x - m_Position.x, dz = m_AI_Destination.z - m_Position.z;
+    return dx * dx + dz * dz <= distance * distance;
+}
+RwV3d CPlayer::GetIntendedPosition() { return TestFlag(bDoneCalculation) ? m_AI_Destination : m_Position; }
+RwV3d CPlayer::GetStandingPosition()
+{
+    PLAYER_STUB("GetStandingPosition");
+    return m_Position;
+}
+bool CPlayer::IsBounceSequence(int seq) { return seq >= seqBOUNCE && seq <= seqBOUNCE4; }
+float CPlayer::GetTimeToRun(float distance)
+{
+    PLAYER_STUB("GetTimeToRun");
+    float speed = GetRunSpeed();
+    return speed > 0.0f ? distance / speed : 0.0f;
+}
+void CPlayer::RenderGroundMarker() { PLAYER_STUB("RenderGroundMarker"); }
+void CPlayer::RenderOverlay() { PLAYER_STUB("RenderOverlay"); }
+void CPlayer::Render() { PLAYER_STUB("Render"); }
