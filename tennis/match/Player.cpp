@@ -37,6 +37,11 @@ void IPlayerHost::ShortenName(const char *name, int, int, char *out, size_t size
     CopyText(out, size, name);
 }
 
+static CGameState *s_pGameState = nullptr;
+
+void CPlayer::SetGameState(CGameState *state) { s_pGameState = state; }
+CGameState &CPlayer::Match() { return s_pGameState != nullptr ? *s_pGameState : gc_GameState; }
+
 void SetPlayerHost(IPlayerHost *host) { s_pHost = host != nullptr ? host : &s_DefaultHost; }
 IPlayerHost &GetPlayerHost() { return *s_pHost; }
 
@@ -368,20 +373,20 @@ void CPlayer::ClearHitPower()
 
 bool CPlayer::IsBallInPlay() const
 {
-    CBall *ball = gc_GameState.GetBall();
+    CBall *ball = Match().GetBall();
     return ball != nullptr && ball->IsInPlay();
 }
 
 bool CPlayer::IsBallComingToUs() const
 {
-    CBall *ball = gc_GameState.GetBall();
+    CBall *ball = Match().GetBall();
     if (ball == nullptr || !ball->IsInPlay())
         return false;
     float vz = ball->GetVelocity()->z;
     return m_CourtEnd == ceTOP ? vz < 0.0f : vz > 0.0f;
 }
 
-bool CPlayer::IsDoubles() const { return !gc_GameState.IsSingles(); }
+bool CPlayer::IsDoubles() const { return !Match().IsSingles(); }
 
 float CPlayer::GetComputerSpeedBonus() const
 {

@@ -30,6 +30,7 @@
 
 class CBall;
 class CCharFile;
+class CGameState;
 class CCharTexDictionary;
 class CPad;
 class CPlayerInfo;
@@ -178,6 +179,11 @@ public:
     // Record accessors: times divided by the record's speed.
     static float GetContactTime(const CSequenceData *record);
     static float GetEventTime0(const CSequenceData *record);
+
+    // The match the players read (gc_GameState unless another is installed;
+    // null puts it back).
+    static void SetGameState(CGameState *state);
+    static CGameState &Match();
 
     // Tables and index lists, shared by every player.
     static void LoadSequenceInfo();

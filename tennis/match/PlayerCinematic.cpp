@@ -58,10 +58,10 @@ float CPlayer::ChooseCinematicSequence(uint32_t flags)
     } else if ((flags & 0x80000000u) && (flags & 0x2000)) {
         int round = GetPlayerHost().GetMenuVariable("ARCADEROUND", 0);
         int seq;
-        if (gc_GameState.GetEndOfMatchScene() < 0) {
+        if (Match().GetEndOfMatchScene() < 0) {
             seq = seqWONMATCH;
             pace = 0.75f;
-        } else if (gc_GameState.GetGameMode() == 3 && round < 5) {
+        } else if (Match().GetGameMode() == 3 && round < 5) {
             seq = partnerSeq == seqWON4 ? seqWON1 : seqWON4;
             pace = seq == seqWON4 ? 0.35f : 0.2f;
         } else {

@@ -13,8 +13,8 @@ bool CPlayer::UpdateHeadTracking(RpHAnimHierarchy *pose)
 {
     m_bLookAt = 0;
     if (GetLookMode() == 1) {
-        CBall *ball = gc_GameState.GetBall();
-        if (ball != nullptr && gc_GameState.IsGameOnscreen()) {
+        CBall *ball = Match().GetBall();
+        if (ball != nullptr && Match().IsGameOnscreen()) {
             m_LookTarget = *ball->GetPosition();
             m_bLookAt = 1;
         }

@@ -16,13 +16,13 @@ const float kHumanRunFactor[3] = {0.92f, 0.97f, 1.02f};
 
 } // namespace
 
-float CPlayer::GetWalkSpeed() { return m_WalkingSpeed * gc_GameState.GetGameSpeedFactor(); }
+float CPlayer::GetWalkSpeed() { return m_WalkingSpeed * Match().GetGameSpeedFactor(); }
 
 float CPlayer::GetRunSpeed()
 {
     float rating = m_pPlayerInfo != nullptr ? m_pPlayerInfo->m_Attributes[ATTR_SPEED] : 1.0f;
-    float speed = rating * m_RunningSpeed * gc_GameState.GetGameSpeedFactor();
-    int difficulty = gc_GameState.GetDifficulty();
+    float speed = rating * m_RunningSpeed * Match().GetGameSpeedFactor();
+    int difficulty = Match().GetDifficulty();
     if (difficulty >= 1 && difficulty <= 3)
         speed *= IsComputerControlled() ? kComputerRunFactor[difficulty - 1] : kHumanRunFactor[difficulty - 1];
     return speed;

@@ -253,7 +253,7 @@ void CPlayer::EnterStopping(int previous)
     bool stop = previous == psRUNNING &&
                 !IsOneOf(m_CurrentSeq, {seqRUNBACKWARDS, seqSPINBACKWARDSTOFORWARDS, seqSTEPLEFT, seqSTEPRIGHT});
     CPlayer *partner = GetPartner();
-    CBall *ball = gc_GameState.GetBall();
+    CBall *ball = Match().GetBall();
     if (stop && IsDoubles() && partner != nullptr && ball != nullptr) {
         // The one of the pair further back decides which side is ours.
         const RwV3d *back = std::fabs(partner->GetPosition()->z) > std::fabs(m_Position.z) ? partner->GetPosition()
@@ -393,7 +393,7 @@ void CPlayer::EnterHitting(int previous)
 // Step 7 of the hitting entry: true when the shot is not played.
 bool CPlayer::HitSpeedTooFast(float speed, int previous)
 {
-    int difficulty = gc_GameState.GetDifficulty();
+    int difficulty = Match().GetDifficulty();
     difficulty = difficulty < 1 ? 1 : (difficulty > 3 ? 3 : difficulty);
     float limit = kHitSpeedLimits[IsComputerControlled() ? difficulty - 1 : 3 - difficulty];
     if (speed <= limit)
@@ -431,7 +431,7 @@ void CPlayer::EnterMissed()
     if (CSequenceData *record = GetSequenceData(m_CurrentSeq)) {
         seq = (record->m_Flags & SHOT_FOREHAND) != 0 ? seqMISSEDRIGHT : seqMISSEDLEFT1;
     } else {
-        CBall *ball = gc_GameState.GetBall();
+        CBall *ball = Match().GetBall();
         float bx = ball != nullptr ? ball->GetPositionX() : m_Position.x;
         bool right = (m_CourtEnd == ceBOTTOM && bx > m_Position.x) || (m_CourtEnd == ceTOP && bx < m_Position.x);
         seq = right ? seqMISSEDRIGHT : seqMISSEDLEFT1;
