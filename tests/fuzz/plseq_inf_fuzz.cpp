@@ -1,0 +1,7 @@
+// Fuzz target for CHARS\PLSEQ.INF (see player_tables_fuzz.h).
+#include "player_tables_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return player_tables_fuzz::Run("CHARS\\PLSEQ.INF", data, size);
+}
