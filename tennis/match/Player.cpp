@@ -78,12 +78,12 @@ void CPlayer::Init(int detail, int firstSeq)
     SetFlag(bReadyToServe | bDoneCalculation | bBackSwinging, false);
     m_CourtEnd = ceUNASSIGNED;
     ClearHitPower();
-    SeamSetCharacter(-1);
+    m_iChar = -1; // the next choice reloads
     if (m_pPlayerInfo != nullptr) {
         SetDetailLevel(detail);
         LoadModel();
     } else {
-        SeamSetCharacter(0);
+        SetCharacter(0);
     }
     SetPosition(m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
     SeamSetSpareFlag(0, true);
@@ -151,12 +151,12 @@ void CPlayer::SetDetailLevel(int level)
         name = m_pPlayerInfo->m_ModelMed;
     else if (level == 2)
         name = m_pPlayerInfo->m_ModelHigh;
-    SeamSetTexDictionaryIndex(level == 2 ? 1 : 0);
+    SetTexDictionaryIndex(level == 2 ? 1 : 0);
     if (level == 0 && m_pCharFile->FindCharacter(name) < 0)
         Trace(0, TRACE_PLAYER, "Can't find player model '%s'; using '%s' instead\n", name, m_pPlayerInfo->m_ModelHigh);
     int index = name != nullptr ? m_pCharFile->FindCharacter(name) : -1;
-    if (index != SeamGetCharacter())
-        SeamSetCharacter(index);
+    if (index != GetCharacterIndex())
+        SetCharacter(index);
 }
 
 void CPlayer::SetMoveSpeeds(float walking, float running, float maximum)

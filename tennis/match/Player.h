@@ -91,12 +91,12 @@ public:
     bool OnEndOfSequence(int anim) override;
     bool OnEndOfHeadAnim(int headSeq) override;
     const char *GetName() override { return m_Name; }
-    // Seam: overrides the base's head tracking once the base has it.
-    virtual bool UpdateHeadTracking(RpHAnimHierarchy *pose);
-    virtual void AttachBoneFrames();
-    virtual void DestroyBoneFrames();
-    // Where the held ball is; a server preparing to serve holds it outside the bounce.
-    virtual bool GetBallPos(RwV3d *pos, RwV3d *velocity, bool held);
+    bool UpdateHeadTracking(RpHAnimHierarchy *pose) override;
+    // The base's bone frames, then frames on bones 2018 and 2020.
+    void AttachBoneFrames() override;
+    void DestroyBoneFrames() override;
+    // A server preparing to serve holds the ball outside the bounce.
+    bool GetBallPos(RwV3d *pos, RwV3d *velocity, bool held) override;
     // Arrival at m_AI_Destination, per mode.
     virtual void ReachedTarget(bool slide);
 
@@ -200,8 +200,6 @@ public:
     static void ResetSequenceLimits();
 
     // Head tracking.
-    int GetLookMode() const { return m_SeamLookMode; }
-    void SetLookMode(int mode);
     bool IsLookingAt() const { return m_bLookAt != 0; }
     const RwV3d &GetLookTarget() const { return m_LookTarget; }
 
@@ -326,17 +324,11 @@ public:
 protected:
     // Seams: base operations of the character not there yet. Each does the
     // least the player needs and becomes a plain call once the base has it.
-    void SeamSetLookMode(int mode) { m_SeamLookMode = mode; }
-    void SeamSetCharacter(int index) { m_iChar = index; }
-    int SeamGetCharacter() const { return m_iChar; }
     void SeamSetTexDictionary(int slot, CCharTexDictionary *dict);
-    void SeamSetTexDictionaryIndex(int i) { m_SeamTexDictIndex = i; }
     void SeamSetSpareFlag(int i, bool on);
     void SeamSetVisible(bool on) { m_SeamVisible = on ? 1 : 0; }
-    void SeamSetAnimSpeed(float factor);
-    void SeamSetRacketAngle(float angle, float time);
+    // The match ball is not a character's ball yet; kept for the hand-over.
     void SeamSetActiveBall(CBall *ball) { m_pSeamActiveBall = ball; }
-    bool SeamBaseUpdateHeadTracking(RpHAnimHierarchy *pose);
     void SeamClearSpline() { m_pSpline = nullptr; }
 
     // Pieces of SetState.
@@ -472,8 +464,6 @@ protected:
     int m_PushCount = 0;
 
     // Seam state (see the seams above).
-    int m_SeamLookMode = 0;
-    int m_SeamTexDictIndex = 0;
     CCharTexDictionary *m_pSeamTexDicts[2] = {};
     uint8_t m_SeamSpareFlags[2] = {};
     uint8_t m_SeamVisible = 0;

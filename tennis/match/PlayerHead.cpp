@@ -7,8 +7,6 @@
 #include "Ball.h"
 #include "GameState.h"
 
-void CPlayer::SetLookMode(int mode) { SeamSetLookMode(mode); }
-
 bool CPlayer::UpdateHeadTracking(RpHAnimHierarchy *pose)
 {
     m_bLookAt = 0;
@@ -19,5 +17,5 @@ bool CPlayer::UpdateHeadTracking(RpHAnimHierarchy *pose)
             m_bLookAt = 1;
         }
     }
-    return SeamBaseUpdateHeadTracking(pose);
+    return CAnimChar::UpdateHeadTracking(pose);
 }

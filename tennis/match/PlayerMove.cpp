@@ -116,9 +116,5 @@ bool CPlayer::GetBallPos(RwV3d *pos, RwV3d *velocity, bool held)
 {
     if (m_Mode == pmPREPARINGTOSERVE && m_State != psBOUNCINGBALL)
         held = true;
-    // Seam: the base's held-ball position comes with the character's bones.
-    (void)pos;
-    (void)velocity;
-    (void)held;
-    return false;
+    return CAnimChar::GetBallPos(pos, velocity, held);
 }

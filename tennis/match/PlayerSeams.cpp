@@ -1,11 +1,10 @@
-// Seams: the character base's operations the player needs that the base does
-// not have yet (texture-dictionary slots, spare flags, the playing channel's
-// speed, the racket angle, the bone frames, the base head tracking). Each
-// does the least the player relies on, and becomes a plain call of the base
-// once it is there.
+// The player's bone frames and bone positions, and the seams: the character
+// base's operations the player needs that the base does not have yet
+// (texture-dictionary slots, spare flags). Each seam does the least the
+// player relies on, and becomes a plain call of the base once it is there.
 #include "Player.h"
 
-#include "CharFile.h"
+#include <initializer_list>
 
 void CPlayer::SeamSetTexDictionary(int slot, CCharTexDictionary *dict)
 {
@@ -19,27 +18,23 @@ void CPlayer::SeamSetSpareFlag(int i, bool on)
         m_SeamSpareFlags[i] = on ? 1 : 0;
 }
 
-void CPlayer::SeamSetAnimSpeed(float factor)
+void CPlayer::AttachBoneFrames()
 {
-    CAnimChannel *channel = GetCurrentAnimChannel();
-    if (channel == nullptr || m_pCharFile == nullptr)
-        return;
-    CSequenceData *record = m_pCharFile->GetSequence(channel->m_Seq);
-    channel->m_Speed = (record != nullptr ? record->m_Speed : 1.0f) * factor;
+    CAnimChar::AttachBoneFrames();
+    AttachFrameToBone(&m_pBone2018Frame, 2018);
+    AttachFrameToBone(&m_pBone2020Frame, 2020);
 }
-
-void CPlayer::SeamSetRacketAngle(float angle, float) { m_RacketAngle = angle; }
-
-bool CPlayer::SeamBaseUpdateHeadTracking(RpHAnimHierarchy *) { return m_bLookAt != 0; }
-
-void CPlayer::AttachBoneFrames() {}
 
 void CPlayer::DestroyBoneFrames()
 {
-    m_pBone2018Frame = nullptr;
-    m_pBone2020Frame = nullptr;
+    for (RwFrame **frame : {&m_pBone2020Frame, &m_pBone2018Frame})
+        if (*frame != nullptr) {
+            RwFrameDestroy(*frame);
+            *frame = nullptr;
+        }
+    CAnimChar::DestroyBoneFrames();
 }
 
-void CPlayer::GetBone1045Position(RwV3d *out) { *out = m_Position; }
-void CPlayer::GetBone1078Position(RwV3d *out) { *out = m_Position; }
-void CPlayer::GetBone1024Position(RwV3d *out) { *out = m_Position; }
+void CPlayer::GetBone1045Position(RwV3d *out) { GetBoneFramePos(out, GetBoneFrame(ANIMCHAR_BONE_BODY)); }
+void CPlayer::GetBone1078Position(RwV3d *out) { GetBoneFramePos(out, GetBoneFrame(ANIMCHAR_BONE_1078)); }
+void CPlayer::GetBone1024Position(RwV3d *out) { GetBoneFramePos(out, GetBoneFrame(ANIMCHAR_BONE_1024)); }

@@ -88,7 +88,7 @@ void CPlayer::SetState(int state)
         SetTargetRotation(m_ServeBounceType == 1 ? m_ForwardAngle - 45.0f : m_ForwardAngle);
         SetTargetSpeed(0.0f);
         if (CSequenceData *record = GetSequenceData(seq))
-            SeamSetRacketAngle(record->m_Shot.m_RacketAngleNormal, GetContactTime(record));
+            SetRacketAngle(record->m_Shot.m_RacketAngleNormal, GetContactTime(record));
         break;
     }
     case psHITTING:
@@ -339,11 +339,11 @@ void CPlayer::EnterHitting(int previous)
             return;
         int kind = m_ShotKind;
         if (kind == 1)
-            SeamSetRacketAngle(pData->m_Shot.m_RacketAngleNormal, T);
+            SetRacketAngle(pData->m_Shot.m_RacketAngleNormal, T);
         else if (kind == 3)
-            SeamSetRacketAngle(pData->m_Shot.m_RacketAngleDrop, T);
+            SetRacketAngle(pData->m_Shot.m_RacketAngleDrop, T);
         else if (kind == 4)
-            SeamSetRacketAngle(pData->m_Shot.m_RacketAngleSlice, T);
+            SetRacketAngle(pData->m_Shot.m_RacketAngleSlice, T);
         bool running = (pData->m_Flags & SHOT_RUNNING) != 0;
         float start = running ? ShotTime : 0.0f;
         SetTargetRotation(running ? ShotAngle : m_ForwardAngle);
@@ -380,7 +380,7 @@ void CPlayer::EnterHitting(int previous)
             }
         } else {
             Trace(5, TRACE_PLAYER, "SS HITTING. chanding speed cause we were backswinging\n");
-            SeamSetAnimSpeed(speed);
+            SetAnimSpeed(speed);
             SetFlag(bBackSwinging, false);
         }
         SetFlag(bStartingShot, true);
@@ -467,5 +467,5 @@ void CPlayer::EnterSwinging(int previous)
         timeout = 2.5f;
     m_SwingTimeout = timeout;
     m_ShotSeq = NUM_SEQUENCES;
-    SeamSetAnimSpeed(1.0f);
+    SetAnimSpeed(1.0f);
 }

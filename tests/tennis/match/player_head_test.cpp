@@ -25,7 +25,7 @@ TEST_F(PlayerHeadTest, LooksAtTheBallOnlyWhileThereIsOneOnScreen)
         CGameState *match = &m_Match;
         CGameState empty;
         CPlayer::SetGameState(f.ball ? match : &empty);
-        EXPECT_EQ(m_Player->UpdateHeadTracking(nullptr), f.looks);
+        m_Player->UpdateHeadTracking(nullptr);
         EXPECT_EQ(m_Player->IsLookingAt(), f.looks);
         if (f.looks) {
             EXPECT_EQ(m_Player->GetLookTarget().x, 1.0f);
@@ -42,7 +42,8 @@ TEST_F(PlayerHeadTest, WaitingSetsTheLookModeByTheBall)
     m_Player->SetState(psWAITING); // the ball is not in play
     EXPECT_EQ(m_Player->GetLookMode(), 0);
     m_Match.SetGameOnscreen(true);
-    EXPECT_FALSE(m_Player->UpdateHeadTracking(nullptr));
+    m_Player->UpdateHeadTracking(nullptr);
+    EXPECT_FALSE(m_Player->IsLookingAt());
 
     m_Player->SetCinematicHold(true);
     EXPECT_EQ(m_Player->GetLookMode(), 4);
