@@ -105,8 +105,10 @@ constexpr RwInt32 kRootBone = 1000;
 RpHAnimHierarchy *MakePose(RpHAnimHierarchy *skeleton)
 {
     RwInt32 keySize = skeleton->currentAnim != nullptr ? skeleton->currentAnim->maxInterpKeyFrameSize : 0;
-    RpHAnimHierarchy *pose = RpHAnimHierarchyCreateFromHierarchy(
-        skeleton, skeleton->flags & ~rpHANIMHIERARCHYSUBHIERARCHY, keySize);
+    // A pose only holds key frames: it never writes frames or matrices.
+    const RwInt32 writes = rpHANIMHIERARCHYSUBHIERARCHY | rpHANIMHIERARCHYLOCALSPACEMATRICES |
+                           rpHANIMHIERARCHYUPDATEMODELLINGMATRICES | rpHANIMHIERARCHYUPDATELTMS;
+    RpHAnimHierarchy *pose = RpHAnimHierarchyCreateFromHierarchy(skeleton, skeleton->flags & ~writes, keySize);
     if (pose != nullptr)
         RpHAnimHierarchySetKeyFrameCallBacks(pose, rpHANIMSTDKEYFRAMETYPEID);
     return pose;

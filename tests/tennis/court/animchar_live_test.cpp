@@ -133,10 +133,12 @@ TEST_F(AnimCharLive, ReplayedBonesStandWhereTheyStoodLive)
         expectFrame(i, "seek to frame " + std::to_string(i));
     }
     EXPECT_TRUE(m_Char.SeekReplay(times[50]));
+    int allocations = ostelin::test::TestMemory::Get().allocations;
     for (int i = 51; i < 56; i++) {
         EXPECT_TRUE(m_Char.UpdateReplay(kFrame));
         expectFrame(i, "playback frame " + std::to_string(i));
     }
+    EXPECT_EQ(ostelin::test::TestMemory::Get().allocations, allocations) << "playback allocates nothing";
     SetAnimCharGameClock(nullptr);
     SetAnimCharReplayBufferMaker(nullptr);
 }
