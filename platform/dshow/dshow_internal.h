@@ -47,6 +47,9 @@ public:
 
     // The length the container gives (100 ns); 0 when it gives none.
     int64_t Duration() const { return m_Duration; }
+    // The pictures' size.
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
     // The sound's rate and channels (1 or 2) as it is delivered; rate 0 without sound.
     int SoundRate() const { return m_SoundRate; }
     int SoundChannels() const { return m_SoundChannels; }
@@ -76,6 +79,7 @@ private:
     ::SwsContext *m_Scaler = nullptr;
     ::SwrContext *m_Resampler = nullptr;
     int64_t m_Duration = 0;
+    int m_Width = 0, m_Height = 0;
     int64_t m_FrameLength = 0; // 100 ns per frame
     int m_SoundRate = 0, m_SoundChannels = 0;
     int64_t m_SoundFrames = -1; // next sample frame to write; -1 until the first sound frame
@@ -112,6 +116,10 @@ private:
     int m_BlockAlign = 0;
     DWORD m_Bytes = 0;
 };
+
+// Turns an X8R8G8B8 picture into 24-bit RGB rows (blue, green, red), bottom
+// row first, each padded to a multiple of 4 bytes, as a renderer takes it.
+void PictureToRgb24(const VideoFrame &frame, std::vector<BYTE> *out);
 
 // Test hooks (dshow_testctl.cpp).
 void TestNoteGraph(int delta);

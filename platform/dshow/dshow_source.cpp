@@ -107,6 +107,8 @@ HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> 
         v->pix_fmt == AV_PIX_FMT_NONE) {
         return VFW_E_UNSUPPORTED_STREAM;
     }
+    source->m_Width = v->width;
+    source->m_Height = v->height;
     source->m_Scaler = sws_getContext(v->width, v->height, v->pix_fmt, v->width, v->height, AV_PIX_FMT_BGRA,
                                       SWS_POINT, nullptr, nullptr, nullptr);
     if (!source->m_Scaler) {
