@@ -273,6 +273,10 @@ void CAnimChar::Destroy()
     // The head models are the model cache's: their frames leave the skeleton
     // before it goes.
     DestroyHeadFrame();
+    // The owner frees the head models after this: they are forgotten.
+    m_pHeadClump = m_pHeadClump2 = nullptr;
+    m_pHeadHierarchy = nullptr;
+    m_pHeadModelAnim = nullptr;
     DestroyAtomic();
     DiscardModel(true);
     if (m_bTextureShadowReady) {

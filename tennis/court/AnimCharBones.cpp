@@ -189,7 +189,9 @@ void CAnimChar::StepRacketAngle(float dt)
 {
     if (dt == 0.0f || !(m_RacketAngleTime > 0.0f))
         return;
-    m_RacketAngle += (m_TargetRacketAngle - m_RacketAngle) * dt / m_RacketAngleTime;
+    // A step longer than the time left reaches the target, never past it.
+    float part = dt < m_RacketAngleTime ? dt / m_RacketAngleTime : 1.0f;
+    m_RacketAngle += (m_TargetRacketAngle - m_RacketAngle) * part;
     m_RacketAngleTime -= dt;
     if (m_RacketAngleTime <= 0.0f && m_TargetRacketAngle != 0.0f) {
         m_TargetRacketAngle = 0.0f;

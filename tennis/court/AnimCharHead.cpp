@@ -32,12 +32,12 @@ constexpr float kHeadEaseGap = 2.0f;
 constexpr float kHeadEaseFast = 1.0f / 9.0f;
 constexpr float kHeadEaseSlow = 1.0f / 18.0f;
 
-// The standard node frame of a node of a hierarchy's interpolator; null
-// without an animation or past the nodes.
+// The standard node frame of a node of a hierarchy's interpolator; null past
+// the nodes or when its frames are not standard ones.
 RpHAnimStdInterpFrame *NodeFrame(RpHAnimHierarchy *h, int node)
 {
-    if (h == nullptr || h->currentAnim == nullptr || h->currentAnim->pCurrentAnim == nullptr || node < 0 ||
-        node >= h->currentAnim->numNodes)
+    if (h == nullptr || h->currentAnim == nullptr || node < 0 || node >= h->currentAnim->numNodes ||
+        h->currentAnim->currentInterpKeyFrameSize < static_cast<RwInt32>(sizeof(RpHAnimStdInterpFrame)))
         return nullptr;
     return static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(h->currentAnim, node));
 }
@@ -154,9 +154,8 @@ void CAnimChar::StepHeadModel(float dt)
     if (!(m_TexDictIndex > 0 || m_pHeadClump2 == nullptr) || m_pHeadHierarchy == nullptr ||
         m_pHeadHierarchy->currentAnim == nullptr || m_pHeadHierarchy->currentAnim->pCurrentAnim == nullptr)
         return;
-    RpHAnimHierarchyAddAnimTime(m_pHeadHierarchy, dt);
-    if (m_pHeadHierarchy->currentAnim->currentTime > kHeadModelLoop)
-        RpHAnimHierarchySetCurrentAnimTime(m_pHeadHierarchy, 0.0f);
+    float t = m_pHeadHierarchy->currentAnim->currentTime + dt;
+    RpHAnimHierarchySetCurrentAnimTime(m_pHeadHierarchy, t > kHeadModelLoop ? 0.0f : t);
     RpHAnimHierarchyUpdateMatrices(m_pHeadHierarchy);
 }
 
@@ -229,10 +228,13 @@ void CAnimChar::StepHeadSequence(float dt)
     }
     if (!std::isfinite(m_HeadSeqTime))
         m_HeadSeqTime = 0.0f;
-    if (stop || m_pHeadSubHierarchy == nullptr || NodeFrame(m_pHeadSubHierarchy, 0) == nullptr)
+    if (stop || m_pHeadSubHierarchy == nullptr || m_pHeadSubHierarchy->currentAnim == nullptr ||
+        m_pHeadSubHierarchy->currentAnim->pCurrentAnim == nullptr)
         return;
     RpHAnimHierarchySetCurrentAnimTime(m_pHeadSubHierarchy, m_HeadSeqTime);
     RpHAnimStdInterpFrame *subHead = NodeFrame(m_pHeadSubHierarchy, 0);
+    if (subHead == nullptr)
+        return;
     subHead->q = q;
     subHead->t = t;
     RpHAnimHierarchyUpdateMatrices(m_pHeadSubHierarchy);

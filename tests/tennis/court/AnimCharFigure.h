@@ -18,7 +18,8 @@ inline const std::vector<chartest::FigureBone> &FigureBones()
         {1000, {0.0f, 0.0f, 0.0f}},  {1001, {0.0f, 1.7f, 0.0f}},  {1004, {-0.3f, 1.0f, 0.0f}},
         {1005, {0.3f, 1.0f, 0.0f}},  {1024, {0.0f, 0.5f, 0.0f}},  {1040, {0.0f, 1.5f, 0.0f}},
         {1045, {0.0f, 1.0f, 0.0f}},  {1058, {0.5f, 1.0f, 0.0f}},  {1061, {0.5f, 1.0f, 1.0f}},
-        {1078, {0.0f, 0.2f, 0.0f}},  {1095, {0.0f, 1.3f, 0.0f}},
+        // The chest bone's up vector points the way the body faces (+z).
+        {1078, {0.0f, 0.2f, 0.0f}},  {1095, {0.0f, 1.3f, 0.0f}, 90.0f},
     };
     return bones;
 }

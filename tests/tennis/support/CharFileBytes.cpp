@@ -131,7 +131,9 @@ std::vector<uint8_t> FigureBytes(const std::vector<FigureBone> &bones)
     ids.push_back(bones[0].id);
     for (int i = 1; i < n; i++) {
         RwFrame *bone = RwFrameCreate();
-        RwFrameTranslate(bone, &bones[(size_t)i].at, rwCOMBINEREPLACE);
+        const RwV3d xAxis = {1.0f, 0.0f, 0.0f};
+        RwFrameRotate(bone, &xAxis, bones[(size_t)i].turnX, rwCOMBINEREPLACE);
+        RwFrameTranslate(bone, &bones[(size_t)i].at, rwCOMBINEPOSTCONCAT);
         RpHAnimFrameSetID(bone, bones[(size_t)i].id);
         RwFrameAddChild(rootBone, bone);
         ids.push_back(bones[(size_t)i].id);

@@ -266,7 +266,8 @@ std::vector<uint8_t> ModelBytes(int hierarchyNodes = 0, const char *textureName 
 // directly on it at its translation. One atomic of one triangle.
 struct FigureBone {
     int id;
-    RwV3d at; // relative to the root bone (the root: to the clump's frame)
+    RwV3d at;         // relative to the root bone (the root: to the clump's frame)
+    float turnX = 0;  // degrees about x, before the translation
 };
 std::vector<uint8_t> FigureBytes(const std::vector<FigureBone> &bones);
 
