@@ -1,0 +1,82 @@
+// CCharShadows: a character's texture shadows, one CShadow per court light
+// (four at most), all rendered from one private copy of the character that
+// stands in a small world of its own, and the shade test under the arena's
+// shade volume. The animated character owns one: its atomics code hands over
+// the copy (and a held object's clone), its update marks it dirty whenever
+// the character turns or animates, and the court draws it after the world.
+//
+// Without a copy nothing is made: no shadow world, no shadows, and every
+// later call does nothing.
+#pragma once
+
+#include "Shadow.h"
+
+#include "rphanim.h"
+#include "rpworld.h"
+
+class CCourt;
+
+constexpr int CHAR_MAX_SHADOWS = 4;
+
+// The raster size for a court of this many lights: 128 for one, else 64.
+int ShadowRasterSize(int lights);
+
+class CCharShadows {
+public:
+    CCharShadows() = default;
+    ~CCharShadows() { Destroy(); }
+    CCharShadows(const CCharShadows &) = delete;
+    CCharShadows &operator=(const CCharShadows &) = delete;
+
+    // The shadow world (box (0, 0, 0) to (4, 4, 4)) with the copy in it.
+    // The copy with its frame hierarchy, and its bone hierarchy, become the
+    // set's. False, with nothing made, for a null copy or a world that
+    // cannot be made.
+    bool SetCopy(RpAtomic *copy, RpHAnimHierarchy *hierarchy);
+    // A held object's clone in the shadow world (the set's), on carrier, a
+    // frame of the set's on the copy's grip bone; hand is the trophy's frame
+    // on the ball hand (or null).
+    void SetHeldClone(RpClump *clone, RwFrame *carrier, RwFrame *hand);
+    // One more shadow for the light; false when four exist, there is no
+    // copy, or the shadow could not be made.
+    bool AddShadow(RpLight *light, int size);
+    // Shadows for the court's first four lights; the number made.
+    int CreateForCourt(CCourt &court);
+    void Destroy();
+
+    // Rasters are rendered again only after the character changed.
+    void MarkDirty() { m_bDirty = true; }
+    bool IsDirty() const { return m_bDirty; }
+    // Re-renders every shadow when dirty; false when nothing was rendered.
+    bool UpdateShadows(RwFrame *root, const RwV3d *position);
+    // Each shadow's floor quad, at a third of its darkness when there are several.
+    void RenderShadows(const RwV3d *position);
+
+    // The shade test against the arena's shade volume (null: no test):
+    // a line from 2 m above the position reaching 6 m down.
+    void UpdateShadeState(RpClump *shadeVolume, const RwV3d &position);
+    bool IsInShade() const { return m_bInShade; }
+    bool WasInShade() const { return m_bWasInShade; }
+    // -1 on entering shade, 1 on leaving it; kept until the next change.
+    int GetShadeChange() const { return m_ShadeChange; }
+
+    bool IsSetUp() const { return m_pCopy != nullptr; }
+    int GetCount() const { return m_nShadows; }
+    CShadow *GetShadow(int i) const { return i >= 0 && i < m_nShadows ? m_pShadows[i] : nullptr; }
+    RpWorld *GetWorld() const { return m_pWorld; }
+    RpAtomic *GetCopy() const { return m_pCopy; }
+    RpHAnimHierarchy *GetHierarchy() const { return m_pHierarchy; }
+
+private:
+    RpWorld *m_pWorld = nullptr;
+    RpAtomic *m_pCopy = nullptr;
+    RpHAnimHierarchy *m_pHierarchy = nullptr;
+    RpClump *m_pHeldClone = nullptr;
+    RwFrame *m_pCarrierFrame = nullptr;
+    RwFrame *m_pHandFrame = nullptr;
+    CShadow *m_pShadows[CHAR_MAX_SHADOWS] = {};
+    int m_nShadows = 0;
+    bool m_bDirty = true;
+    bool m_bInShade = false, m_bWasInShade = false;
+    int m_ShadeChange = 0;
+};
