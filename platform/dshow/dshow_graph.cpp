@@ -527,11 +527,13 @@ private:
     }
 
     // The container's length, or once decoding has finished without one, the last frame's end.
+    // A container may give a length shorter than its pictures (an MPEG stream without sound
+    // gives one frame's): the end of the newest decoded picture then counts instead.
     int64_t StopPosition() const {
         int64_t lastEnd = 0;
         bool finished = m_Source->Finished(&lastEnd);
         if (m_Source->Duration() > 0) {
-            return m_Source->Duration();
+            return std::max(m_Source->Duration(), lastEnd);
         }
         return finished ? lastEnd : std::numeric_limits<int64_t>::max();
     }

@@ -4,6 +4,7 @@
 
 #include "MenuFlag.h"
 #include "MenuModel.h"
+#include "MenuMpegMovie.h"
 
 #include "MenuArgs.h"
 #include "MenuCommandList.h"
@@ -188,6 +189,8 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         child = new CMenuModel();
     else if (objectType == 1008)
         child = new CMenuAnimatedFlag();
+    else if (objectType == 1009)
+        child = new CMenuMpegMovie();
     else if (objectType == MENU_OBJECT_CHAMP_COUNTRY)
         child = new CCustomChampCountry();
     else if (objectType == MENU_OBJECT_WORLD_GROUP)

@@ -35,6 +35,8 @@ public:
     // Before menu world 0 is drawn: when the current view is not 1, end its
     // update, make view 1 current and begin it without clearing.
     virtual void UseMenuView() {}
+    // Whether the engine has its Direct3D 8 device: menu movies need it.
+    virtual bool HasVideoDevice() { return true; }
     // INITIALIZEGAME and the real-time loading switch.
     virtual void InitializeGame(int) {}
     virtual void SetRealTimeLoading(bool) {}

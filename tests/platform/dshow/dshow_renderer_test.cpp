@@ -238,4 +238,24 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     EXPECT_EQ(0, Poll());
 }
 
+// An MPEG stream without sound gives a container length of one frame; the
+// movie still plays all its frames before it ends.
+TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength) {
+    TestMovieDesc desc = RedThenBlue();
+    desc.sound = false;
+    std::string error;
+    ASSERT_TRUE(WriteTestMovie(Folder() + "/silent.mpg", desc, &error)) << error;
+    ASSERT_EQ(S_OK, Build(Folder() + "/silent.mpg"));
+    m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, m_Control->Run());
+    int frames = PlayToTheEnd(20);
+    EXPECT_GE(frames, 11);
+    EXPECT_LE(frames, 14);
+    EXPECT_GE(m_Renderer->m_Samples.back().blue, 0xF0);
+    LONGLONG stop = 0, current = 0;
+    Positions(m_Graph, &stop, &current);
+    EXPECT_EQ(stop, current);
+    EXPECT_GE(stop, 11 * kFrameUnits);
+}
+
 } // namespace

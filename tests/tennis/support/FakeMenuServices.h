@@ -104,6 +104,7 @@ public:
         m_Calls.push_back(text);
     }
     void UseMenuView() override { ++m_MenuViews; }
+    bool HasVideoDevice() override { return m_VideoDevice; }
     void InitializeGame(int number) override { m_Calls.push_back("InitializeGame " + std::to_string(number)); }
     void SetRealTimeLoading(bool on) override { m_Calls.push_back(on ? "RealTimeLoading 1" : "RealTimeLoading 0"); }
     IMenuFlag *CreateFlag() override { return m_MakeFlag ? m_MakeFlag() : nullptr; }
@@ -120,6 +121,7 @@ public:
     }
     std::function<IMenuFlag *()> m_MakeFlag;
     int m_MenuViews = 0;
+    bool m_VideoDevice = true;
     std::vector<int> m_Quits;
     std::vector<std::string> m_Calls;
     std::string m_Overlay;
