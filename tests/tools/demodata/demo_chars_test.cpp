@@ -185,6 +185,57 @@ TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
     CPlayerInfo::DeleteArray(&roster, 1);
 }
 
+// The moves after the starter set and the head models the roster names.
+TEST_F(DemoCharsTest, LaterMovesAndHeadModels)
+{
+    CCharFile players;
+    ASSERT_TRUE(players.Read("Newmoves.chr", true, false, true, nullptr));
+    CSequenceData *hold = players.GetSequence(players.FindSequence("hold"));
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->m_EndBehaviour, 1);
+    CSequenceData *circuit = players.GetSequence(players.FindSequence("circuit"));
+    ASSERT_NE(circuit, nullptr);
+    EXPECT_EQ(circuit->m_bSpline, 1);
+    EXPECT_NE(circuit->m_pSpline, nullptr);
+    CSequenceData *marks = players.GetSequence(players.FindSequence("marks"));
+    ASSERT_NE(marks, nullptr);
+    for (int i = 0; i < CHARFILE_EVENT_MARKS; i++)
+        EXPECT_GT(marks->m_EventTimes[i], 0.0f) << i;
+    CSequenceData *serve = players.GetSequence(players.FindSequence("bounceserve"));
+    ASSERT_NE(serve, nullptr);
+    EXPECT_EQ(serve->m_bHoldsBall, 1);
+    EXPECT_LT(serve->m_BallWindows[0].m_ReleaseVelocity.y, 0.0f) << "bounced down";
+    EXPECT_GT(serve->m_BallWindows[1].m_ReleaseVelocity.y, 0.0f) << "thrown up";
+    EXPECT_EQ(players.FindSequence("idle2"), 7) << "the starter set keeps its places";
+
+    std::vector<CPlayerInfo> roster;
+    float walk = 0, run = 0, max = 0;
+    ASSERT_EQ(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), kDemoRosterPlayers);
+    std::set<std::string> heads;
+    for (const CPlayerInfo &p : roster) {
+        heads.insert(p.m_HeadModel);
+        heads.insert(p.m_HeadModelLow);
+    }
+    CPlayerInfo::DeleteArray(&roster, 1);
+    EXPECT_EQ(heads, (std::set<std::string>{kDemoHeadModel, kDemoHeadModelLow}));
+    for (const std::string &head : heads) {
+        RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, ("CHARS\\" + head + ".DFF").c_str());
+        ASSERT_NE(stream, nullptr) << head;
+        ASSERT_TRUE(RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr));
+        RpClump *clump = RpClumpStreamRead(stream);
+        RwStreamClose(stream, nullptr);
+        ASSERT_NE(clump, nullptr) << head;
+        RpHAnimHierarchy *h = FindHAnimHierarchy(RpClumpGetFrame(clump));
+        ASSERT_NE(h, nullptr) << head;
+        EXPECT_EQ(h->numNodes, kDemoHeadBones);
+        RpClumpDestroy(clump);
+    }
+    RtAnimAnimation *anim = RtAnimAnimationRead((std::string("CHARS\\") + kDemoHeadModel + ".ANM").c_str());
+    ASSERT_NE(anim, nullptr);
+    EXPECT_FLOAT_EQ(anim->duration, 8.0f);
+    RtAnimAnimationDestroy(anim);
+}
+
 TEST_F(DemoCharsTest, EveryCharacterFileOfTheListIsInTheArchive)
 {
     for (const std::string &name : DemoCharacterFileNames())

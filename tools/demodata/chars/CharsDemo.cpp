@@ -216,7 +216,9 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
 }
 
 // Two key frames per bone: the root bobs by 5 cm, the others are still.
-Bytes AnimationBytes(int bones, float duration)
+// With a height, bone i keeps its place on the figure (i / bones of the
+// height above the root) and the ball hand and racket grip reach forward.
+Bytes AnimationBytes(int bones, float duration, float height = 0.0f)
 {
     RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, bones * 2, 0, duration);
     if (anim == nullptr)
@@ -229,6 +231,11 @@ Bytes AnimationBytes(int bones, float duration)
         k.time = second ? duration : 0.0f;
         k.q = RtQuat{{0.0f, 0.0f, 0.0f}, 1.0f};
         k.t = RwV3d{0.0f, (i % bones == 0 && second) ? 0.05f : 0.0f, 0.0f};
+        if (height > 0.0f && i % bones != 0) {
+            k.t.y = height * (float)(i % bones) / (float)bones;
+            if (second && (i % bones == kDemoBallHandNode || i % bones == kDemoGripNode))
+                k.t.z = kDemoReach;
+        }
     }
     RwStream *stream = OpenWriter();
     Bytes bytes;
@@ -366,9 +373,59 @@ std::string Roster()
             snprintf(line, sizeof(line), "  %s \"%s%d\"\n", part, part, kit + 1);
             text += line;
         }
+        snprintf(line, sizeof(line), "  DMHEAD \"%s\"\n  DMHEADLOW \"%s\"\n", kDemoHeadModel, kDemoHeadModelLow);
+        text += line;
         text += "ENDPLAYER\n";
     }
     return text;
+}
+
+float FigureHeight(const char *name)
+{
+    for (const Figure &f : kFigures)
+        if (strcmp(f.name, name) == 0)
+            return f.height;
+    return 0.0f;
+}
+
+// Moves after the starter set: one that holds its last pose, a looping path
+// of its own, one with four event marks, and a serve that bounces the ball
+// down once before throwing it up.
+struct LaterMove {
+    const char *name;
+    float duration;
+};
+const LaterMove kLaterMoves[] = {{"hold", 1.0f}, {"circuit", 2.0f}, {"marks", 1.0f}, {"bounceserve", 2.0f}};
+
+void AddLaterMoves(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
+{
+    for (const LaterMove &m : kLaterMoves) {
+        CSequenceData s = Sequence(m.name, m.duration, animation);
+        const std::string move = m.name;
+        if (move == "hold") {
+            s.m_EndBehaviour = 1;
+        } else if (move == "circuit") {
+            s.m_bMoves = 1;
+            s.m_bSpline = 1;
+            std::string spline = "chars\\" + AnimationName(animation);
+            files[spline.replace(spline.size() - 3, 3, "spl")] =
+                DemoSplineChunk("circuit", {0, 0, 0, 1.0f, 0, 1.0f, 0, 0, 2.0f, -1.0f, 0, 1.0f, 0, 0, 0});
+        } else if (move == "marks") {
+            for (int i = 0; i < CHARFILE_EVENT_MARKS; i++)
+                s.m_EventTimes[i] = 0.2f * (float)(i + 1);
+        } else if (move == "bounceserve") {
+            s.m_type = AT_SHOT;
+            s.m_Shot.m_ContactTime = 1.6f;
+            s.m_Shot.m_ContactOffset = RwV3d{0.2f, 2.6f, 0.3f};
+            s.m_bHoldsBall = 1;
+            s.m_BallWindows[0] = CBallWindow{1, 0.2f, 0.4f, {0.0f, -2.0f, 0.0f}};
+            s.m_BallWindows[1] = CBallWindow{1, 0.8f, 1.0f, {0.0f, 5.0f, 0.1f}};
+        }
+        files["chars\\" + AnimationName(animation)] =
+            AnimationBytes(CHARFILE_PLAYER_NODES, m.duration, kDemoPlayerHeight);
+        Append(players, s);
+        animation++;
+    }
 }
 
 std::map<std::string, Bytes> MakeAll()
@@ -391,7 +448,8 @@ std::map<std::string, Bytes> MakeAll()
                 s.m_bMoves = 1;
                 s.m_Stride = 1.2f;
             }
-            files["chars\\" + AnimationName(animation)] = AnimationBytes(CHARFILE_OFFICIAL_NODES, duration);
+            files["chars\\" + AnimationName(animation)] =
+                AnimationBytes(CHARFILE_OFFICIAL_NODES, duration, FigureHeight(o.figures[0]));
             Append(file, s);
             animation++;
         }
@@ -434,7 +492,8 @@ std::map<std::string, Bytes> MakeAll()
         } else if (move == "blink") {
             s.m_bHeadAnim = 1;
         }
-        files["chars\\" + AnimationName(animation)] = AnimationBytes(m.bones, m.duration);
+        files["chars\\" + AnimationName(animation)] =
+            AnimationBytes(m.bones, m.duration, m.bones == CHARFILE_PLAYER_NODES ? kDemoPlayerHeight : 0.0f);
         Append(players, s);
         animation++;
     }
@@ -443,6 +502,7 @@ std::map<std::string, Bytes> MakeAll()
     snprintf(clone.m_Name, sizeof(clone.m_Name), "idle2");
     clone.m_bClone = 1;
     Append(players, clone);
+    AddLaterMoves(files, players, animation);
     std::string spline = "chars\\" + AnimationName(approach);
     spline.replace(spline.size() - 3, 3, "spl");
     files[spline] = DemoSplineChunk("approach", {0, 0, 0, 0, 0, 0.6f, 0, 0, 1.2f, 0, 0, 1.8f});
@@ -458,6 +518,9 @@ std::map<std::string, Bytes> MakeAll()
     for (auto &[name, clump] : models)
         if (clump != nullptr)
             RpClumpDestroy(clump);
+    files["CHARS\\" + std::string(kDemoHeadModel) + ".DFF"] = DemoHeadModelBytes(false);
+    files["CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF"] = DemoHeadModelBytes(true);
+    files["CHARS\\" + std::string(kDemoHeadModel) + ".ANM"] = DemoHeadAnimationBytes();
     std::string roster = Roster();
     files["SCRIPTS\\PLAYERSPC.INF"] = Bytes(roster.begin(), roster.end());
     return files;
@@ -484,12 +547,23 @@ std::vector<std::string> DemoCharacterFileNames()
         }
         animation++;
     }
+    for (const LaterMove &m : kLaterMoves) {
+        names.push_back("chars\\" + AnimationName(animation));
+        if (std::string(m.name) == "circuit") {
+            std::string spline = "chars\\" + AnimationName(animation);
+            names.push_back(spline.replace(spline.size() - 3, 3, "spl"));
+        }
+        animation++;
+    }
     names.push_back("Newmoves.chr");
     for (int kit = 0; kit < kKits; kit++)
         for (const char *part : kKitParts)
             for (const char *detail : {"PLOW", "PHIGH"})
                 names.push_back(std::string("TEXTURES\\") + detail + "\\" + part + std::to_string(kit + 1) + ".bmp");
     names.push_back("SCRIPTS\\PLAYERSPC.INF");
+    names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".DFF");
+    names.push_back("CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF");
+    names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".ANM");
     return names;
 }
 

@@ -23,3 +23,20 @@ const std::vector<uint8_t> &DemoCharacterFile(const std::string &name);
 extern const int kDemoFigureBoneIds[11];
 // The roster's size and the figures' skeletons.
 inline constexpr int kDemoRosterPlayers = 32;
+
+// The players' animations keep each bone at its place on a figure of this
+// height and move the ball hand and the racket grip (bone nodes 3 and 7)
+// forward by kDemoReach over the sequence; the officials' use their figure's
+// height.
+inline constexpr float kDemoPlayerHeight = 1.9f;
+inline constexpr int kDemoBallHandNode = 3;
+inline constexpr int kDemoGripNode = 7;
+inline constexpr float kDemoReach = 0.3f;
+
+// The players' head models (CHARS\<name>.DFF, each with a small bone
+// hierarchy) and the head model's 8-second animation (CHARS\<name>.ANM).
+inline constexpr const char *kDemoHeadModel = "dmhead";
+inline constexpr const char *kDemoHeadModelLow = "dmheadl";
+inline constexpr int kDemoHeadBones = 3;
+std::vector<uint8_t> DemoHeadModelBytes(bool low);
+std::vector<uint8_t> DemoHeadAnimationBytes();
