@@ -1,0 +1,192 @@
+// The umpire of the built DATAPC.PAK animated as the court animates it: its
+// 34-bone figure skinned and posed through its own frames, bone positions
+// worked out by hand from the builder's key frames (one channel, a half-way
+// cross-fade, two sequences in one channel), and a replay that puts the bones
+// back where they were live.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AnimChar.h"
+#include "CharFile.h"
+#include "CharsDemo.h"
+#include "FakeReplayBuffer.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "engine_fixture.h"
+#include "fake_world_platform.h"
+#include "rpskin.h"
+#include "rpspline.h"
+
+namespace {
+
+using namespace ostelin::test;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kUmpireHeight = 1.7f;
+constexpr int kNodes = CHARFILE_OFFICIAL_NODES;
+// The builder's first two umpire sequences last 1.0 and 1.1 s.
+constexpr float kDuration0 = 1.0f, kDuration1 = 1.1f;
+
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
+}
+
+float g_Clock = 0.0f;
+float Clock() { return g_Clock; }
+IAnimCharReplayBuffer *MakeFake(int) { return new FakeReplayBuffer; }
+
+// A bone's place relative to the character in a pose of the builder's
+// animation at fraction u of the sequence: the root rises 5 cm over it, every
+// bone stands i / 34 of the height above the root, and the ball hand and grip
+// reach forward.
+RwV3d BoneAt(int node, float u)
+{
+    RwV3d p = {0.0f, 0.05f * u, 0.0f};
+    if (node > 0)
+        p.y += kUmpireHeight * (float)node / (float)kNodes;
+    if (node == kDemoBallHandNode || node == kDemoGripNode)
+        p.z += kDemoReach * u;
+    return p;
+}
+RwV3d Mix(const RwV3d &a, const RwV3d &b, float w)
+{
+    return RwV3d{a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w};
+}
+
+class DemoAnimChar : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        FakeWorldPlatform::Get().Reset();
+        FakeWorldPlatform::Get().buildPipelines = true;
+        EngineTest::SetUp();
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        ASSERT_TRUE(m_File.Read("Umpire.chr", true, true, false, nullptr));
+        m_Char.SetCharFile(&m_File);
+        m_Char.SetCharacter(0);
+        ASSERT_TRUE(m_Char.HasAtomics());
+        ASSERT_EQ(m_Char.GetSkinHierarchy()->numNodes, kNodes);
+        // Standing at (1, 0, 2) facing +x.
+        m_Char.SetCurrentRotation(90.0f);
+        m_Char.SetTargetRotation(90.0f, 0.0f);
+        m_Char.SetPosition(1.0f, 0.0f, 2.0f);
+        g_Clock = 0.0f;
+        SetAnimCharGameClock(Clock);
+        SetAnimCharReplayBufferMaker(MakeFake);
+    }
+    void TearDown() override
+    {
+        SetAnimCharGameClock(nullptr);
+        SetAnimCharReplayBufferMaker(nullptr);
+        m_Char.Destroy();
+        m_File.Destroy();
+        PakRestoreEngineFileFunctions();
+        gc_DataPak.CloseArchive();
+        EngineTest::TearDown();
+    }
+    EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
+
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; i++) {
+            g_Clock += kFrame;
+            m_Char.Process(kFrame);
+        }
+    }
+    // Where node (0 root, 3 ball hand, 7 grip) stands in the world.
+    RwV3d World(int node)
+    {
+        RpHAnimHierarchy *skin = m_Char.GetSkinHierarchy();
+        return RwFrameGetLTM(skin->pNodeInfo[node].pFrame)->pos;
+    }
+    // The character's placement applied to a pose point: turned to +x, at (1, 0, 2).
+    static RwV3d Placed(const RwV3d &p) { return RwV3d{1.0f + p.z, p.y, 2.0f - p.x}; }
+
+    CCharFile m_File;
+    CAnimChar m_Char;
+};
+
+TEST_F(DemoAnimChar, BonesStandWhereTheKeyFramesPutThem)
+{
+    const int nodes[] = {0, kDemoBallHandNode, kDemoGripNode};
+    ASSERT_EQ(m_Char.GetSkinHierarchy()->pNodeInfo[kDemoBallHandNode].nodeID, 1005);
+    ASSERT_EQ(m_Char.GetSkinHierarchy()->pNodeInfo[kDemoGripNode].nodeID, 1058);
+    auto check = [&](const char *what, auto expected) {
+        for (int node : nodes) {
+            RwV3d want = Placed(expected(node));
+            RwV3d got = World(node);
+            EXPECT_NEAR(got.x, want.x, 1e-4f) << what << " node " << node;
+            EXPECT_NEAR(got.y, want.y, 1e-4f) << what << " node " << node;
+            EXPECT_NEAR(got.z, want.z, 1e-4f) << what << " node " << node;
+        }
+    };
+
+    // One channel, half a second in.
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.Play(1);
+    Run(30);
+    check("one channel", [](int n) { return BoneAt(n, 0.5f / kDuration0); });
+
+    // A second sequence fading in over 0.5 s, a quarter of a second later: half way.
+    m_Char.SetAnim(1, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f);
+    Run(15);
+    check("half-way cross-fade",
+          [](int n) { return Mix(BoneAt(n, 0.75f / kDuration0), BoneAt(n, 0.25f / kDuration1), 0.5f); });
+
+    // Both sequences in one channel, a quarter of the second.
+    m_Char.Stop();
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.AddAnim(1, 0.25f);
+    m_Char.Play(1);
+    Run(24);
+    check("two sequences", [](int n) { return Mix(BoneAt(n, 0.4f / kDuration0), BoneAt(n, 0.4f / kDuration1), 0.25f); });
+
+    // The ball hand's frame and the grip's follow the same bones.
+    RwV3d hand, grip;
+    ASSERT_TRUE(m_Char.GetBoneFramePos(&hand, m_Char.GetBoneFrame(ANIMCHAR_BONE_BALLHAND)));
+    ASSERT_TRUE(m_Char.GetGripPos(&grip));
+    EXPECT_NEAR(hand.z, World(kDemoBallHandNode).z, 1e-6f);
+    EXPECT_NEAR(grip.y, World(kDemoGripNode).y, 1e-6f);
+}
+
+// Two seconds recorded through sequence changes and a cross-fade; seeking to
+// the middle shows the bones exactly where they were live.
+TEST_F(DemoAnimChar, ReplayPutsTheBonesBackWhereTheyWereLive)
+{
+    struct Live {
+        float time;
+        RwV3d bones[3];
+    };
+    const int nodes[3] = {0, kDemoBallHandNode, kDemoGripNode};
+    std::vector<Live> live;
+    m_Char.StartReplayRecording(0);
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.Play(1);
+    for (int i = 0; i < 120; i++) {
+        if (i == 40)
+            m_Char.SetAnim(1, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f);
+        if (i == 55)
+            m_Char.Move(0.02f, 0.0f, 0.0f);
+        Run(1);
+        live.push_back(Live{g_Clock, {World(nodes[0]), World(nodes[1]), World(nodes[2])}});
+    }
+    m_Char.BeginReplay();
+    for (int i : {50, 60, 70}) {
+        ASSERT_TRUE(m_Char.SeekReplay(live[(size_t)i].time));
+        for (int b = 0; b < 3; b++) {
+            RwV3d got = World(nodes[b]);
+            const RwV3d &want = live[(size_t)i].bones[b];
+            EXPECT_NEAR(got.x, want.x, 1e-4f) << "frame " << i << " node " << nodes[b];
+            EXPECT_NEAR(got.y, want.y, 1e-4f) << "frame " << i << " node " << nodes[b];
+            EXPECT_NEAR(got.z, want.z, 1e-4f) << "frame " << i << " node " << nodes[b];
+        }
+    }
+}
+
+} // namespace
