@@ -1,0 +1,176 @@
+// A menu page drawn for real on the OpenGL back end: the backdrop's gradient,
+// a recipe button in both highlight states and a teletype's letters, through
+// the game's 2D overlay into the back buffer, checked by pixels.
+#include "d3d8_gl_driver_fixture.h"
+
+#include "FontLayouts.h"
+#include "MemoryScriptSource.h"
+#include "MenuHost.h"
+#include "MenuOnscreenOverlay.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "Onscreen.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
+#include "TempFolder.h"
+#include "rtpng.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr RwInt32 kWidth = 640, kHeight = 480;
+
+// The host's overlay batch is the overlay's own.
+class OverlayHost : public IMenuHost
+{
+  public:
+    explicit OverlayHost(COnscreen &onscreen) : m_Onscreen(onscreen) {}
+    void PostQuit(int) override {}
+    float GetTextWidth(int, const char *) override { return 0.0f; }
+    void BeginOverlay() override { m_Onscreen.Begin(); }
+    void EndOverlay() override { m_Onscreen.End(); }
+    void SkipToGame() override {}
+    void SetWidescreen(bool) override {}
+    void SetScreenPosition(int, int) override {}
+    void SetGamma(int) override {}
+
+  private:
+    COnscreen &m_Onscreen;
+};
+
+const char kScript[] =
+    "COMPONENT BUTTON\n"
+    " NOTEXTURE\n SETX1 OBJX1\n SETY1 OBJY1\n SETW OBJW\n SETH OBJH\n SETALPHA 255\n"
+    " STATE HILIGHTED\n  SETRED 255\n  SETGREEN 0\n  SETBLUE 0\n ENDSTATE\n"
+    " STATE NOTHILIGHTED\n  SETRED 0\n  SETGREEN 0\n  SETBLUE 255\n ENDSTATE\n"
+    " DRAWQUAD\n"
+    "ENDCOMPONENT\n"
+    "MENU P\n"
+    " OBJECT BUTTON B\n  POSWH 100 100 200 60\n END\n"
+    " OBJECT TELETYPE T\n  POSWH 100 300 400 40\n  FONT 0 0\n  COLOR 255 255 0 255\n"
+    "  TTINITIALDELAY 0\n  TTLETTERDELAY 1\n  TEXT \"HELLO\"\n END\n"
+    "END\n"
+    "GOTOMENU P\n";
+
+class MenuGL : public D3D8GLDriverTest
+{
+  protected:
+    void SetUp() override
+    {
+        D3D8GLDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+        PakContents contents;
+        for (const SFontAtlasInfo &atlas : FontAtlases())
+        {
+            const std::vector<unsigned char> bytes =
+                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
+            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
+        }
+        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        m_Dictionary = RwTexDictionaryCreate();
+        RwTexDictionarySetCurrent(m_Dictionary);
+    }
+    void TearDown() override
+    {
+        gc_MenuScriptHandler.Reset();
+        if (m_Dictionary != nullptr)
+        {
+            RwTexDictionarySetCurrent(nullptr);
+            RwTexDictionaryDestroy(m_Dictionary);
+        }
+        gc_DataPak.CloseArchive();
+        PakRestoreEngineFileFunctions();
+        D3D8GLDriverTest::TearDown();
+    }
+
+    TempFolder m_Folder;
+    RwTexDictionary *m_Dictionary = nullptr;
+};
+
+bool Near(DWORD pixel, int r, int g, int b, int tolerance)
+{
+    return std::abs((int)(pixel >> 16 & 0xFF) - r) <= tolerance &&
+           std::abs((int)(pixel >> 8 & 0xFF) - g) <= tolerance && std::abs((int)(pixel & 0xFF) - b) <= tolerance;
+}
+
+TEST_F(MenuGL, BackdropButtonAndTeletypeDrawByPixels)
+{
+    auto onscreen = std::make_unique<COnscreen>();
+    onscreen->LoadFonts();
+    ASSERT_NE(onscreen->GetFont(0)->m_Texture, nullptr);
+    CMenuScriptHandler &handler = gc_MenuScriptHandler;
+    handler.Reset();
+    MemoryScriptSource source;
+    source.AddScript("T", kScript);
+    OverlayHost host(*onscreen);
+    CMenuOnscreenOverlay overlay(*onscreen, handler);
+    handler.SetScriptSource(&source);
+    handler.SetHost(&host);
+    handler.SetOverlay(&overlay);
+    ASSERT_TRUE(handler.LoadTextScript("T"));
+    for (int update = 0; update < 120; update++)
+        handler.Update(MENU_STEP);
+    CMenuComponent *button = handler.FindPage("P")->FindObject("B");
+    ASSERT_NE(button, nullptr);
+
+    TestCamera camera(kWidth, kHeight, false);
+    const RwRGBA black = {0, 0, 0, 255};
+    for (bool highlighted : {false, true})
+    {
+        button->SetHighlighted(highlighted);
+        ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+        ASSERT_NE(nullptr, RwCameraClear(camera.camera, const_cast<RwRGBA *>(&black), rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+        onscreen->Initialise(kWidth, kHeight, camera.camera);
+        onscreen->ResetScale();
+        handler.Render();
+        EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+        const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+        ASSERT_EQ(picture.width, (UINT)kWidth);
+
+        // The gradient's end rows, away from everything else (the overlay's
+        // 448 rows map to the top 448 of the picture).
+        EXPECT_TRUE(Near(picture.At(5, 0), 97, 136, 145, 3)) << std::hex << picture.At(5, 0);
+        EXPECT_TRUE(Near(picture.At(5, 447), 139, 173, 113, 3)) << std::hex << picture.At(5, 447);
+        EXPECT_EQ(0u, picture.At(5, 448)) << "below the overlay";
+        // The button: 100..300 across, 100..160 down.
+        const DWORD inside = picture.At(200, 130);
+        if (highlighted)
+            EXPECT_EQ(0xFF0000u, inside) << std::hex << inside;
+        else
+            EXPECT_EQ(0x0000FFu, inside) << std::hex << inside;
+        EXPECT_EQ(picture.At(98, 130), picture.At(5, 130)) << "left of the button: the gradient";
+        EXPECT_EQ(picture.At(302, 130), picture.At(5, 130)) << "right of the button: the gradient";
+        // The teletype's letters: ink in its box where the five letters are,
+        // the gradient to their right.
+        int ink = 0, stray = 0;
+        for (int y = 300; y < 340; y++)
+            for (int x = 100; x < 500; x++)
+            {
+                // The gradient's two triangles may round a unit apart.
+                const DWORD g = picture.At(5, y);
+                const bool lit = !Near(picture.At(x, y), (int)(g >> 16 & 0xFF), (int)(g >> 8 & 0xFF), (int)(g & 0xFF), 2);
+                if (x < 100 + 5 * 12)
+                    ink += lit;
+                else if (x > 100 + 5 * 14)
+                    stray += lit;
+            }
+        EXPECT_GT(ink, 40) << "the teletype's letters";
+        EXPECT_EQ(stray, 0);
+    }
+    handler.SetOverlay(nullptr);
+    handler.SetHost(nullptr);
+}
+
+} // namespace
+} // namespace ostelin::test
