@@ -28,6 +28,19 @@ constexpr int STORE_DIRECTORIES = 100; // directories 0..99
 constexpr int STORE_PER_DIRECTORY = 15;
 constexpr size_t LIST_LINE_MAX = 127;
 
+// A name as a quoted list field holds it: a double quote would end the field and
+// a line break the line, so they become a single quote and a space.
+std::string ListField(const char *text)
+{
+    std::string field = text;
+    for (char &c : field)
+        if (c == '"')
+            c = '\'';
+        else if (c == '\n' || c == '\r')
+            c = ' ';
+    return field;
+}
+
 struct ListEntry {
     bool used = false;
     std::string owner, sequence;
@@ -55,8 +68,15 @@ struct Store {
     void Take(int number, int directory, const char *owner, const char *sequence)
     {
         files[number].used = true;
-        files[number].owner = owner;
-        files[number].sequence = sequence;
+        files[number].owner = ListField(owner);
+        files[number].sequence = ListField(sequence);
+        // The entry's line must fit a read: the sequence name (only a label) gives way first.
+        const size_t fixed = 2 + 1 + 2 + 1 + 2 + 1 + 3;
+        std::string &seq = files[number].sequence, &own = files[number].owner;
+        if (fixed + own.size() + seq.size() > LIST_LINE_MAX)
+            seq.resize(fixed + own.size() >= LIST_LINE_MAX ? 0 : LIST_LINE_MAX - fixed - own.size());
+        if (fixed + own.size() > LIST_LINE_MAX)
+            own.resize(LIST_LINE_MAX - fixed);
         files[number].directory = directory;
         perDirectory[directory]++;
     }
@@ -185,8 +205,11 @@ void WriteList(const char *path, const Store &store)
         const ListEntry &e = store.files[n];
         if (!e.used)
             continue;
-        std::string line = Column(e.owner, w1) + Column(e.sequence, w2) + std::to_string(e.directory) + "\t" +
-                           std::to_string(n) + "\n";
+        const std::string numbers = std::to_string(e.directory) + "\t" + std::to_string(n) + "\n";
+        std::string line = Column(e.owner, w1) + Column(e.sequence, w2) + numbers;
+        // Lining up must not push a line past what a read takes.
+        if (line.size() - 1 > LIST_LINE_MAX)
+            line = Column(e.owner, e.owner.size() + 2) + Column(e.sequence, e.sequence.size() + 2) + numbers;
         io->rwfwrite(line.data(), 1, line.size(), handle);
     }
     io->rwfclose(handle);

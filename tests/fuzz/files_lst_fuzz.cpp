@@ -77,12 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(directory >= 0 && directory < 100 && number >= 1 && number <= 999);
         Check(numbers.insert(number).second || !ok);
     }
-    // The list written reads back to itself when nothing new is added.
+    // The list written reads back to itself when the same file updates it again with the
+    // names it now has (its own lines are read past and taken again from the records).
     std::vector<uint8_t> written = ListBytes();
-    CCharFile other;
-    files.Put("Other.chr", {});
-    Check(other.Read("Other.chr", false, false, false, nullptr));
-    Check(other.UpdateFilesList(nullptr, 0, -1));
+    file.UpdateFilesList(records, 3, -1);
     Check(ListBytes() == written);
     Check(files.openHandles == 0);
     ostelin::test::ClearEngineError();

@@ -11,6 +11,7 @@
 #include "DemoManifest.h"
 #include "fake_device.h"
 #include "rphanim.h"
+#include "rpskin.h"
 #include "rpworld.h"
 
 namespace {
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
     }
     static int openParams = 0;  // the stand-in device reads nothing from them
     if (!RwEngineInit(nullptr, 0, 0) || (RwDebugSetHandler(Report), !RpWorldPluginAttach()) ||
-        !RtAnimInitialize() || !RpHAnimPluginAttach() ||
+        !RtAnimInitialize() || !RpHAnimPluginAttach() || !RpSkinPluginAttach() ||
         !RwEngineOpen(&openParams) || !RwEngineStart()) {
         std::fprintf(stderr, "demodata: the engine did not start\n");
         return 1;

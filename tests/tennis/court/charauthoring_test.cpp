@@ -157,6 +157,58 @@ TEST_F(CharAuthoring, DamagedListLinesAreSkipped)
     EXPECT_EQ(Count("files.lst:"), 5);
 }
 
+// Every entry written must read back: a name holding a double quote or a line break, a line
+// lined up past what a read takes, a record whose names alone are too long. Each list is
+// rewritten twice; the second rewrite keeps every entry of the first (no number freed).
+TEST_F(CharAuthoring, RewrittenListsReadBackWithEveryEntry)
+{
+    const std::string wide(60, 'w');
+    struct Case {
+        const char *name;
+        std::string list;
+        const char *record; // a sequence of Mine.chr with file ANIM0\M005.ANM, or null
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"QuoteInsideAPlainField", "\"a\"\x01\"unclosed\t0\t4\n\"b\"\t\"c\"\t1\t6\n", nullptr,
+         {"a|\x01'unclosed|0|4", "b|c|1|6"}},
+        {"LinedUpPastTheBound",
+         "\"" + wide + "\"\t\"s\"\t0\t1\n\"o\"\t\"" + wide + "\"\t0\t2\n", nullptr,
+         {wide + "|s|0|1", "o|" + wide + "|0|2"}},
+        {"RecordNameWithAQuoteAndALineBreak", "", "say \"hi\"\nnow", {"Mine.chr|say 'hi' now|0|5"}},
+        {"RecordNameTooLongForALine", "", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PutList(c.list);
+        CCharFile file;
+        ASSERT_TRUE(Open(file, "Mine.chr", {}));
+        CSequenceData record;
+        std::string longName(79, 'n');
+        snprintf(record.m_Name, sizeof(record.m_Name), "%s", c.record ? c.record : longName.c_str());
+        snprintf(record.m_File, sizeof(record.m_File), "ANIM0\\M005.ANM");
+        const bool withRecord = c.record != nullptr || std::string(c.name) == "RecordNameTooLongForALine";
+        EXPECT_TRUE(file.UpdateFilesList(&record, withRecord ? 1 : 0, -1));
+        const std::vector<std::string> first = Entries();
+        for (const std::string &line : [] {
+                 std::vector<std::string> lines;
+                 std::istringstream in(List());
+                 for (std::string l; std::getline(in, l);)
+                     lines.push_back(l);
+                 return lines;
+             }())
+            EXPECT_LE(line.size(), 127u) << line;
+        if (!c.entries.empty())
+            EXPECT_EQ(first, c.entries);
+        else
+            ASSERT_EQ(first.size(), 1u);
+        CCharFile other;
+        ASSERT_TRUE(Open(other, "Other.chr", {}));
+        EXPECT_TRUE(other.UpdateFilesList(nullptr, 0, -1));
+        EXPECT_EQ(Entries(), first);
+    }
+}
+
 TEST_F(CharAuthoring, FullStoreRefusesTheNewSequence)
 {
     std::string list;

@@ -23,6 +23,7 @@
 #include "rpworld.h"
 #include "rtbmp.h"
 #include "rphanim.h"
+#include "rpskin.h"
 #include "rtpng.h"
 
 namespace {
@@ -31,7 +32,10 @@ using namespace ostelin::test;
 namespace fs = std::filesystem;
 
 // The characters' makers stream bone hierarchies and animations too.
-bool AttachWorld() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach(); }
+bool AttachWorld()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach();
+}
 
 // What the image search found for a texture name and mask.
 struct FoundImage {

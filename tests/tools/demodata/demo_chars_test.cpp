@@ -16,6 +16,7 @@
 #include "PlayerInfo.h"
 #include "engine_fixture.h"
 #include "fake_world_platform.h"
+#include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
 
@@ -26,7 +27,11 @@ using namespace ostelin::test;
 std::vector<std::string> s_Lines;
 void Record(const char *text) { s_Lines.push_back(text); }
 
-bool AttachPlugins() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach(); }
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach() &&
+           RpSkinPluginAttach();
+}
 
 class DemoCharsTest : public EngineTest {
 protected:
@@ -80,6 +85,21 @@ protected:
                 ids.insert(c->m_pHierarchy->pNodeInfo[n].nodeID);
             for (int id : kDemoFigureBoneIds)
                 EXPECT_TRUE(ids.count(id)) << id;
+            // Every atomic is skinned to the whole skeleton, each vertex's weights summing to 1
+            // over bones that exist.
+            for (int a = 0; a < c->m_nAtomics; a++) {
+                RpGeometry *g = RpAtomicGetGeometry(c->m_ppAtomics[a]);
+                RpSkin *skin = RpSkinGeometryGetSkin(g);
+                ASSERT_NE(skin, nullptr);
+                EXPECT_EQ(RpSkinGetNumBones(skin), nodes);
+                const RwMatrixWeights *w = RpSkinGetVertexBoneWeights(skin);
+                const RwUInt32 *index = RpSkinGetVertexBoneIndices(skin);
+                for (int v = 0; v < RpGeometryGetNumVertices(g); v++) {
+                    EXPECT_NEAR(w[v].w0 + w[v].w1 + w[v].w2 + w[v].w3, 1.0f, 1e-5f) << v;
+                    for (int k = 0; k < 4; k++)
+                        EXPECT_LT((int)((index[v] >> (8 * k)) & 0xFF), nodes) << v;
+                }
+            }
             RwFrame *parent = RwFrameCreate();
             RpHAnimHierarchy *h = c->CreateHierarchy(parent, true);
             ASSERT_NE(h, nullptr);

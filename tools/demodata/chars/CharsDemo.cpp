@@ -3,11 +3,13 @@
 // players) hangs below the clump's frame; each bone has a frame of its own
 // with its id. Animations have two standard key frames per bone, root first.
 // The character files are filled through CCharFile's registry, character and
-// sequence operations and written with its chunk writers.
+// sequence operations and written with its chunk writers. Every figure is
+// skinned to its bones.
 #include "CharsDemo.h"
 
 #include "CameraDemo.h"
 #include "CharFile.h"
+#include "rpskin.h"
 #include "rtanim.h"
 #include "stdkey.h"
 
@@ -160,6 +162,34 @@ RpGeometry *FigureGeometry(const Figure &f)
     return g;
 }
 
+// The figure's skin: each vertex follows the two bones nearest its height (bone i
+// stands at i / nodes of the height, straight above the root bone), weighted by
+// distance; each bone's skin-to-bone matrix undoes its rest position.
+RpSkin *FigureSkin(const Figure &f, const RpGeometry *g)
+{
+    const int count = RpGeometryGetNumVertices(g);
+    const RwV3d *v = g->morphTarget[0].verts;
+    std::vector<RwMatrixWeights> weights((size_t)count);
+    std::vector<RwUInt32> indices((size_t)count);
+    for (int i = 0; i < count; i++) {
+        float at = f.height > 0.0f ? v[i].y / f.height * (float)f.nodes : 0.0f;
+        int low = (int)at;
+        if (low > f.nodes - 1)
+            low = f.nodes - 1;
+        const int high = low + 1 < f.nodes ? low + 1 : low;
+        const float upper = high == low ? 0.0f : at - (float)low;
+        weights[(size_t)i] = RwMatrixWeights{1.0f - upper, upper, 0.0f, 0.0f};
+        indices[(size_t)i] = (RwUInt32)low | ((RwUInt32)high << 8);
+    }
+    std::vector<RwMatrix> inverse((size_t)f.nodes);
+    for (int b = 0; b < f.nodes; b++) {
+        const RwV3d back = {0.0f, -f.height * (float)b / (float)f.nodes, 0.0f};
+        RwMatrixSetIdentity(&inverse[(size_t)b]);
+        RwMatrixTranslate(&inverse[(size_t)b], &back, rwCOMBINEREPLACE);
+    }
+    return RpSkinCreate(count, f.nodes, weights.data(), indices.data(), inverse.data());
+}
+
 // Bone ids: the required ones first, then 1100 upwards.
 std::vector<RwInt32> BoneIds(int nodes)
 {
@@ -196,6 +226,15 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
     RpHAnimFrameSetHierarchy(bone, h);
     RpHAnimHierarchyAttach(h);
     RpGeometry *g = FigureGeometry(f);
+    if (g != nullptr) {
+        RpSkin *skin = FigureSkin(f, g);
+        if (skin == nullptr || RpSkinGeometrySetSkin(g, skin) == nullptr) {
+            if (skin != nullptr)
+                RpSkinDestroy(skin);
+            RpGeometryDestroy(g);
+            g = nullptr;
+        }
+    }
     RpAtomic *atomic = RpAtomicCreate();
     RwFrame *frame = RwFrameCreate();
     Bytes bytes;
