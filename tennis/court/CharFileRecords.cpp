@@ -184,10 +184,13 @@ bool CCharacterData::Read(CCharFile *owner, RwStream *stream, int version, uint3
         return false;
     TRACE_ASSERT(!m_ppClumpNames);
     FreeClumpNames();
-    // Each clump needs 80 bytes (from 126 on) and a registry entry (before): a
+    // Each clump needs 80 bytes (from 126 on) or, before, a registry entry made
+    // for it, counted as one byte of the chunk for all characters together (a
+    // per-character bound would let every character claim the whole chunk): a
     // count the rest of the chunk cannot hold is refused before allocating.
-    uint64_t perClump = version >= 126 ? CHARFILE_NAME_SIZE : 1;
-    if (n < 0 || (uint64_t)n * perClump > Remaining(stream, end)) {
+    const uint64_t needed = version >= 126 ? (uint64_t)n * CHARFILE_NAME_SIZE
+                                           : (uint64_t)n + (uint64_t)owner->GetClumpCount();
+    if (n < 0 || needed > Remaining(stream, end)) {
         Trace(0, TRACE_CHARFILE, "CCharacterData::Read: bad clump count %d\n", n);
         return false;
     }

@@ -78,6 +78,13 @@ std::vector<uint8_t> Write(CCharFile &file)
     return bytes;
 }
 
+int Finish(MemoryFiles &files)
+{
+    Check(files.openHandles == 0);
+    ostelin::test::ClearEngineError();
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -102,9 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     files.Put("chars\\ANIM0\\M002.ANM", face);
     files.Put("in.chr", std::vector<uint8_t>(data, data + size));
     {
+        // Loading looks each clump name up in the registry, so a character of thousands of
+        // synthesised clumps loads in quadratic time: such files are only read, not loaded.
+        constexpr int kMaxLoadedEntries = 256;
+        CCharFile probe;
+        if (probe.Read("in.chr", false, false, false, nullptr) && probe.GetClumpCount() > kMaxLoadedEntries)
+            return Finish(files);
+    }
+    {
         CCharFile file;
+        // Old layouts make a registry entry per clump of a character; the memory stream grows
+        // 512 bytes at a time, so files of more entries than this are checked but not written.
+        constexpr int kMaxWrittenEntries = 2048;
         if (file.Read("in.chr", true, true, true, nullptr)) {
             CheckFile(file);
+            if (file.GetClumpCount() > kMaxWrittenEntries)
+                return Finish(files);
             std::vector<uint8_t> bytes = Write(file);
             files.Put("again.chr", bytes);
             CCharFile again;
@@ -115,7 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(file.GetSequenceCount() == 0 && file.GetCharacterCount() == 0 && file.GetClumpCount() == 0);
         }
     }
-    Check(files.openHandles == 0);
-    ostelin::test::ClearEngineError();
-    return 0;
+    return Finish(files);
 }

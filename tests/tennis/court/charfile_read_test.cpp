@@ -324,7 +324,16 @@ TEST_F(CharFileRead, DamagedCountsAreRefusedWithNoRecords)
                       {CHARFILE_CHUNK_CHARACTERS, CountedPayload({})},
                       {CHARFILE_CHUNK_SEQUENCES, CountedPayload({}, -1)}})},
     };
-    for (const FaultCase &c : cases) {
+    // Version 125 makes a registry entry per clump: each character's count fits what is left
+    // of the chunk, but together they claim more entries than the chunk has bytes.
+    FileDesc claims;
+    claims.version = "1.25";
+    claims.v = 125;
+    claims.characters = {CharDesc{"A", {}, 1400, "", "a.dff"}, CharDesc{"B", {}, 900, "", "b.dff"},
+                         CharDesc{"C", {}, 400, "", "c.dff"}};
+    std::vector<FaultCase> all(std::begin(cases), std::end(cases));
+    all.push_back({"synthesised entries past the chunk", CharFileBytes(claims)});
+    for (const FaultCase &c : all) {
         CCharFile file;
         Lines().clear();
         EXPECT_FALSE(ReadBytes(file, c.bytes)) << c.what;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "DemoArena.h"
+#include "DemoCourts.h"
 #include "DemoManifest.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
@@ -225,6 +226,32 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
         EXPECT_GE(box->sup.y, demo_court::kStandHeight);
         RpWorldDestroy(world);
     }
+}
+
+// The officials' figures read their textures from the arena's folder: every arena folder, singles
+// and doubles, holds them. The shadow is untextured.
+TEST_F(DemoArchiveTest, OfficialsFindTheirTexturesInEveryArenaFolder)
+{
+    std::vector<std::string> folders = {kDemoArenaFolder, kDemoArenaDoublesFolder};
+    for (const CDemoCourt &court : DemoCourts()) {
+        folders.push_back("ARENAS\\" + court.m_Name);
+        folders.push_back("ARENAS\\" + court.m_Name + ".DBL");
+    }
+    for (const std::string &folder : folders)
+        for (const char *figure : {"umpire", "umpire_low", "LJ", "LJhigh", "bb"}) {
+            SCOPED_TRACE(folder + " " + figure);
+            SetImagePath(folder);
+            s_Asks.clear();
+            RpClump *clump = Read<RpClump>(std::string("CHARS\\") + figure + ".dff", rwID_CLUMP, RpClumpStreamRead);
+            ASSERT_NE(clump, nullptr);
+            ExpectAsksFound(folder);
+            RpClumpDestroy(clump);
+        }
+    SetImagePath(kDemoArenaFolder);
+    RpClump *shadow = Read<RpClump>("CHARS\\shadow.dff", rwID_CLUMP, RpClumpStreamRead);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(s_Asks.empty());
+    RpClumpDestroy(shadow);
 }
 
 TEST_F(DemoArchiveTest, ModelsReadBackWithTheirAtomicsTrianglesAndTextures)

@@ -100,12 +100,42 @@ RwStream *OpenWriter()
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &none);
 }
 
+// The officials' cloth: one picture per kind of official, read from the arena
+// folder the court gives as their texture directory. The shadow stays plain.
+struct OfficialCloth {
+    const char *prefix; // figures whose names start with it wear it
+    const char *texture;
+    RwRGBA colour;
+};
+const OfficialCloth kOfficialCloths[] = {
+    {"umpire", "ump_cloth", {40, 40, 90, 255}},
+    {"LJ", "lj_cloth", {90, 40, 40, 255}},
+    {"bb", "bb_cloth", {40, 90, 40, 255}},
+};
+
+const OfficialCloth *ClothOf(const Figure &f)
+{
+    for (const OfficialCloth &c : kOfficialCloths)
+        if (strncmp(f.name, c.prefix, strlen(c.prefix)) == 0)
+            return &c;
+    return nullptr;
+}
+
 RpMaterial *NewMaterial(const Figure &f, int band, int kit)
 {
     RpMaterial *material = RpMaterialCreate();
     if (material == nullptr)
         return nullptr;
     RpMaterialSetColor(material, &f.colour);
+    const OfficialCloth *cloth = f.kit ? nullptr : ClothOf(f);
+    if (cloth != nullptr) {
+        RwTexture *texture = RwTextureCreate(nullptr);
+        if (texture != nullptr) {
+            RwTextureSetName(texture, cloth->texture);
+            RpMaterialSetTexture(material, texture);
+            RwTextureDestroy(texture);
+        }
+    }
     if (f.kit) {
         RwTexture *texture = RwTextureCreate(nullptr);
         if (texture != nullptr) {
@@ -566,6 +596,14 @@ std::map<std::string, Bytes> MakeAll()
 }
 
 } // namespace
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoOfficialPictures()
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    for (const OfficialCloth &c : kOfficialCloths)
+        pictures.emplace_back(std::string(c.texture) + ".bmp", KitPicture(c.colour));
+    return pictures;
+}
 
 std::vector<std::string> DemoCharacterFileNames()
 {

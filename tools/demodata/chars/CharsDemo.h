@@ -3,7 +3,8 @@
 // character files written through CCharFile's chunk writers (Umpire.chr,
 // LinesMen.chr, BallBoy.chr with the officials' sequence names, Newmoves.chr
 // with the players' starter set), the players' kit pictures and the roster
-// SCRIPTS\PLAYERSPC.INF naming only what is made here.
+// SCRIPTS\PLAYERSPC.INF naming only what is made here; the officials' pictures
+// for the arena folders.
 //
 // Names are known without the engine; the bytes are made once, with the
 // engine started with the world, animation and bone plug-ins.
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Every file, in a fixed order, by its name in the archive.
@@ -18,6 +20,10 @@ std::vector<std::string> DemoCharacterFileNames();
 // The bytes of one of them (made with all the others on the first call);
 // empty for an unknown name or when the engine refused something.
 const std::vector<uint8_t> &DemoCharacterFile(const std::string &name);
+
+// The officials' pictures (file name, BMP bytes), which belong in every arena
+// folder: the officials' models read their textures from the arena's folder.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoOfficialPictures();
 
 // Bone ids every figure has (root first).
 extern const int kDemoFigureBoneIds[11];

@@ -70,6 +70,8 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
                                         return DemoWriteImage(DemoCourtSurface(picture.m_Image, surface), path, error);
                                     return DemoWriteImage(picture.m_Image, path, error);
                                 }});
+            for (auto &[file, bytes] : DemoOfficialPictures())
+                AddBytes(rows, Join(folder, file), DemoKind::Image, bytes);
             const std::string inf = DemoCourtInf(court);
             AddBytes(rows, Join(folder, "COURT.INF"), DemoKind::Text, std::vector<uint8_t>(inf.begin(), inf.end()));
         }
@@ -110,6 +112,10 @@ std::vector<CDemoEntry> BuildRows()
     };
     addPictures(kDemoArenaFolder, DemoArenaPictures);
     addPictures(kDemoArenaDoublesFolder, DemoArenaPictures);
+    // The officials' cloth beside each arena's pictures.
+    for (const char *folder : {kDemoArenaFolder, kDemoArenaDoublesFolder})
+        for (auto &[file, bytes] : DemoOfficialPictures())
+            AddBytes(rows, Join(folder, file), DemoKind::Image, bytes);
     addPictures("textures", DemoSharedPictures);
     // The broadcast cameras of the arena and the commentator's phrase tables.
     for (auto &[name, bytes] : DemoCameraArenaFiles({kDemoArena})) {
