@@ -168,6 +168,73 @@ TEST_F(CharModels, BodyPartPrefixes)
     }
 }
 
+// Destroying a character's models first gives their body-part materials the common dictionary's
+// texture of their part (found by the part's own name); other materials keep theirs, and the
+// dictionary current before is current again.
+TEST_F(CharModels, ResetTexturesSwapsBodyPartsForTheCommonOnes)
+{
+    auto named = [](const char *name) {
+        RwTexture *texture = RwTextureCreate(nullptr);
+        RwTextureSetName(texture, name);
+        return texture;
+    };
+    RwTexDictionary *common = RwTexDictionaryCreate();
+    RwTexDictionary *own = RwTexDictionaryCreate();
+    for (const char *part : {"ARM", "BSHORTS", "FACE", "SHOE"})
+        RwTexDictionaryAddTexture(common, named(part));
+    m_Services.m_Common = common;
+    RwTexDictionarySetCurrent(own);
+
+    struct Case {
+        const char *texture; // the material's texture name
+        const char *after;   // its texture's name afterwards (the common one when it differs)
+    };
+    const Case cases[] = {
+        {"ARMBAND", "ARM"},   {"BSHORTSX", "BSHORTS"}, {"face01", "FACE"},
+        {"LEGGY", "LEGGY"},   // the part has no common texture
+        {"crowd", "crowd"},   // no part
+        {"", ""},             // no name
+    };
+    const int n = (int)(sizeof(cases) / sizeof(cases[0]));
+    RpGeometry *g = RpGeometryCreate(3 * n, n, rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED);
+    ASSERT_NE(g, nullptr);
+    std::vector<RwTexture *> before;
+    for (int i = 0; i < n; i++) {
+        RpMaterial *material = RpMaterialCreate();
+        RwTexture *texture = named(cases[i].texture);
+        RpMaterialSetTexture(material, texture);
+        RwTextureDestroy(texture);
+        before.push_back(texture);
+        RpTriangle *t = &RpGeometryGetTriangles(g)[i];
+        RpGeometryTriangleSetVertexIndices(g, t, (RwUInt16)(3 * i), (RwUInt16)(3 * i + 1), (RwUInt16)(3 * i + 2));
+        RpGeometryTriangleSetMaterial(g, t, material);
+        RpMaterialDestroy(material);
+    }
+    RpGeometryUnlock(g);
+    RpAtomic *atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, g, 0);
+    RpGeometryDestroy(g);
+
+    EXPECT_EQ(AtomicResetTexturesCB(atomic, nullptr), atomic);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), own);
+    EXPECT_EQ(m_Services.m_CommonSwitches, 1);
+    for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(cases[i].texture);
+        RwTexture *now = RpMaterialGetTexture(RpGeometryGetMaterial(RpAtomicGetGeometry(atomic), i));
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(RwTextureGetName(now), cases[i].after);
+        const bool swapped = strcmp(cases[i].texture, cases[i].after) != 0;
+        EXPECT_EQ(now == RwTexDictionaryFindNamedTexture(common, cases[i].after), swapped);
+        if (!swapped) {
+            EXPECT_EQ(now, before[(size_t)i]);
+        }
+    }
+    RpAtomicDestroy(atomic);
+    m_Services.m_Common = nullptr;
+    RwTexDictionaryDestroy(common);
+    RwTexDictionaryDestroy(own);
+}
+
 TEST_F(CharModels, RegistrationKeepsOnlyWantedCharacters)
 {
     Put("CHARS\\body.dff", ModelBytes());

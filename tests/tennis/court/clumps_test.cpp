@@ -1,6 +1,8 @@
 // The model cache: paths, slots, clones and unloading, a full cache, drawing
 // without a slot, and the toolbox's morph, texture-coordinate and pre-light edits.
 #include "CharFixture.h"
+#include "fake_device.h"
+#include "fake_rasters.h"
 
 using namespace chartest;
 
@@ -70,6 +72,80 @@ TEST_F(Clumps, FullCacheStillHandsOutAClumpWithoutASlot)
     RpClumpDestroy(extra);
     for (RpClump *clump : clumps)
         gc_Clumps.UnloadClump(clump);
+}
+
+// Drawing is decided by the clump's first atomic alone: wholly outside the view nothing is drawn
+// (not even the atomics that are in view), partly inside or in view the whole clump is drawn with
+// culling off. The camera at the origin looks along +z.
+TEST_F(Clumps, RenderClumpFollowsTheFirstAtomicsVisibility)
+{
+    ostelin::test::FakeRasters::Get().Install();
+    RwFrame *eye = RwFrameCreate();
+    RwCamera *camera = RwCameraCreate();
+    RwRaster *raster = RwRasterCreate(64, 64, 0, rwRASTERTYPECAMERA);
+    ASSERT_TRUE(eye && camera && raster);
+    RwCameraSetFrame(camera, eye);
+    RwCameraSetRaster(camera, raster);
+    RwCameraSetFarClipPlane(camera, 100.0f);
+    Put("MODELS\\pair.DFF", ModelBytes(0, nullptr, 2));
+    RpClump *pair = gc_Clumps.LoadDFF("pair.dff", true);
+    ASSERT_NE(pair, nullptr);
+    RpAtomic *first = gc_Clumps.GetClumpAtomic(pair);
+    ASSERT_NE(first, nullptr);
+    static int s_Drawn;
+    RpClumpForAllAtomics(
+        pair,
+        [](RpAtomic *atomic, void *) {
+            RpAtomicSetRenderCallBack(atomic, [](RpAtomic *a) {
+                s_Drawn++;
+                return a;
+            });
+            return atomic;
+        },
+        nullptr);
+    RpClumpForAllAtomics(
+        pair,
+        [](RpAtomic *atomic, void *data) {
+            if (atomic != data) {
+                const RwV3d ahead = {0.0f, 0.0f, 5.0f};
+                RwFrameTranslate(RpAtomicGetFrame(atomic), &ahead, rwCOMBINEREPLACE);
+            }
+            return atomic;
+        },
+        first);
+    struct Case {
+        const char *where;
+        RwV3d at; // the first atomic's position
+        int drawn;
+    };
+    const Case cases[] = {
+        {"behind the camera", {0.0f, 0.0f, -10.0f}, 0},
+        {"beyond the far plane", {0.0f, 0.0f, 150.0f}, 0},
+        {"off to the side", {80.0f, 0.0f, 5.0f}, 0},
+        {"across the near plane", {0.0f, 0.0f, 0.0f}, 2},
+        {"in view", {0.0f, 0.0f, 5.0f}, 2},
+    };
+    ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        RwFrameTranslate(RpAtomicGetFrame(first), &c.at, rwCOMBINEREPLACE);
+        s_Drawn = 0;
+        auto &device = ostelin::test::FakeDevice::Get();
+        device.renderStateSets.clear();
+        EXPECT_EQ(gc_Clumps.RenderClump(pair), c.drawn > 0 ? 1 : 0);
+        EXPECT_EQ(s_Drawn, c.drawn);
+        const bool cullingOff = std::any_of(device.renderStateSets.begin(), device.renderStateSets.end(), [](auto &set) {
+            return set.first == rwRENDERSTATECULLMODE && set.second == (void *)(uintptr_t)rwCULLMODECULLNONE;
+        });
+        EXPECT_EQ(cullingOff, c.drawn > 0);
+    }
+    RwCameraEndUpdate(camera);
+    gc_Clumps.UnloadClump(pair);
+    RwCameraSetRaster(camera, nullptr);
+    RwCameraSetFrame(camera, nullptr);
+    RwCameraDestroy(camera);
+    RwRasterDestroy(raster);
+    RwFrameDestroy(eye);
 }
 
 TEST_F(Clumps, RenameAndNamesOfSlots)

@@ -16,7 +16,12 @@ public:
     FakeCharFileServices &operator=(const FakeCharFileServices &) = delete;
 
     void SetImagePath(const char *dir) override { m_ImagePaths.push_back(dir); }
-    void UseCommonTexDictionary() override { m_CommonSwitches++; }
+    void UseCommonTexDictionary() override
+    {
+        m_CommonSwitches++;
+        if (m_Common != nullptr)
+            RwTexDictionarySetCurrent(m_Common);
+    }
     void UnqueueCharacterModel(CCharFile *file, CAnimChar *requester, int index) override
     {
         m_Unqueued.push_back(index);
@@ -33,6 +38,7 @@ public:
 
     std::vector<std::string> m_ImagePaths;
     int m_CommonSwitches = 0;
+    RwTexDictionary *m_Common = nullptr; // made current by UseCommonTexDictionary when set
     std::vector<int> m_Unqueued;
     std::vector<int> m_Queued;
     long m_LoadedBytes = 0;
