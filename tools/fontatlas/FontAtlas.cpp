@@ -245,8 +245,12 @@ bool EncodePng(FILE *file, const SFontAtlasInfo &atlas, const unsigned char *cov
 
 bool WriteFontAtlas(const std::string &outDir, const CFontAtlasPicture &picture, std::string *error)
 {
+    return WriteFontAtlasFile(outDir + "/" + picture.info->name + ".png", picture, error);
+}
+
+bool WriteFontAtlasFile(const std::string &path, const CFontAtlasPicture &picture, std::string *error)
+{
     const SFontAtlasInfo &atlas = *picture.info;
-    const std::string path = outDir + "/" + atlas.name + ".png";
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) {
         *error = "cannot write " + path;

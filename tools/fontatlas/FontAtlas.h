@@ -24,3 +24,5 @@ bool DrawFontAtlas(const std::string &fontDir, const SFontAtlasInfo &atlas, CFon
                    std::string *error);
 // Writes the picture as "<name>.png" in outDir; false with the reason in error.
 bool WriteFontAtlas(const std::string &outDir, const CFontAtlasPicture &picture, std::string *error);
+// Writes the picture as a PNG file at path; false with the reason in error.
+bool WriteFontAtlasFile(const std::string &path, const CFontAtlasPicture &picture, std::string *error);

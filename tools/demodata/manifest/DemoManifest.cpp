@@ -15,6 +15,7 @@
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoWriters.h"
+#include "FontAtlas.h"
 
 namespace {
 
@@ -143,6 +144,20 @@ std::vector<CDemoEntry> BuildRows()
                                 return false;
                             }
                             return WriteBytes(path, bytes, error);
+                        }});
+    }
+    // The overlay's font atlases, drawn from the DejaVu faces at the archive's root.
+    for (const SFontAtlasInfo &atlas : FontAtlases()) {
+        const SFontAtlasInfo *info = &atlas;
+        rows.push_back({std::string(atlas.name) + ".png", DemoKind::Image,
+                        [info](const std::string &path, std::string *error) {
+                            CFontAtlasPicture picture;
+                            std::string reason;
+                            const bool ok = DrawFontAtlas(OSTELIN_DEJAVU_DIR, *info, &picture, &reason) &&
+                                            WriteFontAtlasFile(path, picture, &reason);
+                            if (!ok && error)
+                                *error = reason;
+                            return ok;
                         }});
     }
     return rows;
