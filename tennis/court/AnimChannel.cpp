@@ -26,6 +26,7 @@ void CAnimChannel::Reset()
     m_BlendTime = 0.0f;
     m_Speed = 0.0f;
     m_RootYaw = 0.0f;
+    m_bPoseForeign = 0;
 }
 
 CAnimChannel *CAnimChannelRing::GetCurrentChannel()
@@ -122,6 +123,15 @@ void SetAnimAt(RpHAnimHierarchy *pose, RtAnimAnimation *anim, float time)
     RpHAnimHierarchySetCurrentAnimTime(pose, time);
 }
 
+// Selects anim on pose unless it plays it already; true when selected.
+bool KeepAnim(RpHAnimHierarchy *pose, RtAnimAnimation *anim)
+{
+    if (pose == nullptr || anim == nullptr || RpHAnimHierarchyGetCurrentAnim(pose) == anim)
+        return false;
+    RpHAnimHierarchySetCurrentAnim(pose, anim);
+    return true;
+}
+
 bool HasAnim(const RpHAnimHierarchy *pose)
 {
     return pose != nullptr && pose->currentAnim != nullptr && pose->currentAnim->pCurrentAnim != nullptr;
@@ -153,6 +163,7 @@ void CAnimChannel::Init(RpHAnimHierarchy *skeleton, CCharFile *file, int seq, fl
     if (m_pPose == nullptr)
         m_pPose = MakePose(skeleton);
     SetAnimAt(m_pPose, file->GetSequenceAnimation(seq), rangeStart + time);
+    m_bPoseForeign = 0;
 }
 
 void CAnimChannel::AddSecondSequence(RpHAnimHierarchy *skeleton, int seq2, float ratio)
@@ -180,6 +191,7 @@ void CAnimChannel::AddSecondSequence(RpHAnimHierarchy *skeleton, int seq2, float
     SetAnimAt(m_pPose1, m_pCharFile->GetSequenceAnimation(m_Seq), GetAnimTime());
     SetAnimAt(m_pPose2, m_pCharFile->GetSequenceAnimation(seq2), GetAnimTime());
     RpHAnimHierarchyBlend(m_pPose, m_pPose1, m_pPose2, ratio);
+    m_bPoseForeign = 1;
 }
 
 void CAnimChannel::UpdatePose()
@@ -188,27 +200,36 @@ void CAnimChannel::UpdatePose()
         return;
     float t = GetAnimTime();
     if (m_Seq2 == -1) {
-        if (HasAnim(m_pPose))
+        if (HasAnim(m_pPose)) {
+            if (m_bPoseForeign) {
+                RpHAnimHierarchySetCurrentAnim(m_pPose, RpHAnimHierarchyGetCurrentAnim(m_pPose));
+                m_bPoseForeign = 0;
+            }
             RpHAnimHierarchySetCurrentAnimTime(m_pPose, t);
+        }
     } else if (HasAnim(m_pPose1) && HasAnim(m_pPose2)) {
         RpHAnimHierarchySetCurrentAnimTime(m_pPose1, t);
         RpHAnimHierarchySetCurrentAnimTime(m_pPose2, t);
         RpHAnimHierarchyBlend(m_pPose, m_pPose1, m_pPose2, m_SkelBlendRatio);
+        m_bPoseForeign = 1;
     }
-    if (m_RootYaw != 0.0f)
+    if (m_RootYaw != 0.0f) {
         TurnNode(m_pPose, RpHAnimIDGetIndex(m_pPose, kRootBone), m_RootYaw);
+        m_bPoseForeign = 1;
+    }
 }
 
 void CAnimChannel::RestorePose()
 {
     if (m_pCharFile == nullptr || m_pPose == nullptr || m_pCharFile->GetSequence(m_Seq) == nullptr)
         return;
-    float t = GetAnimTime();
+    // A pose already playing the animation only moves its clock; UpdatePose
+    // selects it again when the frames are not the animation's own.
     if (m_Seq2 != -1 && m_pCharFile->GetSequence(m_Seq2) != nullptr) {
-        SetAnimAt(m_pPose1, m_pCharFile->GetSequenceAnimation(m_Seq), t);
-        SetAnimAt(m_pPose2, m_pCharFile->GetSequenceAnimation(m_Seq2), t);
-    } else {
-        SetAnimAt(m_pPose, m_pCharFile->GetSequenceAnimation(m_Seq), t);
+        KeepAnim(m_pPose1, m_pCharFile->GetSequenceAnimation(m_Seq));
+        KeepAnim(m_pPose2, m_pCharFile->GetSequenceAnimation(m_Seq2));
+    } else if (KeepAnim(m_pPose, m_pCharFile->GetSequenceAnimation(m_Seq))) {
+        m_bPoseForeign = 0;
     }
     UpdatePose();
 }

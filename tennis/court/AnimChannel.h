@@ -61,6 +61,11 @@ public:
     float m_BlendTime;           // seconds the fade-in takes
     float m_Speed;               // playback rate
     float m_RootYaw;             // extra heading of the root bone, degrees
+    // m_pPose's frames were written from elsewhere (a blend, the frozen copy
+    // of the static blend, the root yaw) rather than from its animation at
+    // its time, so the next time set must select the animation again: an
+    // interpolator only recomputes frames the time actually moves.
+    unsigned char m_bPoseForeign;
 };
 
 class CAnimChannelRing {

@@ -313,10 +313,14 @@ void CAnimChar::SetStaticBlend(float rootYaw)
         return;
     // The character freezes in exactly the pose it showed.
     CAnimChannel &c = m_Ring.m_Channels[slot];
-    if (m_pPose != nullptr && c.m_pPose != nullptr)
+    if (m_pPose != nullptr && c.m_pPose != nullptr) {
         CopyPose(c.m_pPose, m_pPose);
-    if (rootYaw != 0.0f)
+        c.m_bPoseForeign = 1;
+    }
+    if (rootYaw != 0.0f) {
         TurnNode(c.m_pPose, 0, rootYaw);
+        c.m_bPoseForeign = 1;
+    }
 }
 
 void CAnimChar::ReplaceAnim(int seq)
@@ -335,6 +339,7 @@ void CAnimChar::ReplaceAnim(int seq)
     if (c->m_pPose != nullptr && anim != nullptr) {
         RpHAnimHierarchySetCurrentAnim(c->m_pPose, anim);
         RpHAnimHierarchySetCurrentAnimTime(c->m_pPose, c->GetAnimTime());
+        c->m_bPoseForeign = 0;
     }
 }
 

@@ -165,7 +165,8 @@ void CAnimChar::ApplyReplaySnapshot(const CAnimCharDumpPacket *p)
     SetTargetRotation(p->m_TargetRotation, 0.0f);
     SetDirection(p->m_Direction);
     m_RacketAngle = p->m_RacketAngle;
-    if (m_pSkinHierarchy != nullptr)
+    // A blended pair's pose is in the skin hierarchy with its matrices made.
+    if (m_pSkinHierarchy != nullptr && !m_bReplayKeepChannels)
         RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
     m_HeadSeq = p->m_HeadSeq;
     m_HeadSeqSpeed = p->m_HeadSeqSpeed;

@@ -79,6 +79,12 @@ TEST_F(AnimCharPose, RootYawTurnsEverythingBelowTheRootBone)
     m_Char.Channel(0).m_RootYaw = 30.0f;
     m_Char.Process(kFrame);
     ExpectBones(TimeOf(0), 0.0f, 30.0f, "root yaw 30");
+    // Frames without time (a pause) turn the root no further.
+    m_Char.Process(0.0f);
+    m_Char.Process(0.0f);
+    ExpectBones(TimeOf(0), 0.0f, 30.0f, "after two frames of 0 s");
+    m_Char.Process(kFrame);
+    ExpectBones(TimeOf(0), 0.0f, 30.0f, "and the next frame");
 }
 
 TEST_F(AnimCharPose, StaticBlendFreezesTheShownPoseAndTurnsItsRoot)
