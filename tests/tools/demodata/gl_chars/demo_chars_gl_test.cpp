@@ -1,0 +1,350 @@
+// The demo characters of the built DATAPC.PAK animated and drawn through the
+// skin pipeline on the OpenGL back end, 640 x 448: the first player at four
+// times of its run and four of its serve (front row), the umpire, a line
+// judge and a ball boy in their first pose (back row). A small red card drawn
+// at each serving figure's ball hand lands where the characters' screen
+// projection puts that bone. The picture is kept for the docs.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnimChar.h"
+#include "CharFile.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "d3d8.h"
+#include "d3d8_gl.h"
+#include "d3d8_testctl.h"
+#include "d3d8device.h"
+#include "rpskin.h"
+#include "rpspline.h"
+#include "rpworld.h"
+#include "rtbmp.h"
+#include "rtpng.h"
+#include "trace.h"
+#include "win32.h"
+#include "win32_testctl.h"
+
+namespace {
+
+constexpr RwInt32 kWidth = 640;
+constexpr RwInt32 kHeight = 448;
+constexpr RwReal kViewHeight = 0.3f;
+constexpr RwRGBA kClear = {20, 24, 40, 255};
+constexpr RwRGBA kMarker = {255, 0, 0, 255};
+constexpr RwV3d kEye = {0.0f, 1.3f, -9.0f};
+
+void DropTrace(const char *) {}
+void DropMessage(RwDebugType, const RwChar *) {}
+
+class KeepOpenGLLoaded : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+};
+::testing::Environment *const g_Environment = ::testing::AddGlobalTestEnvironment(new KeepOpenGLLoaded);
+
+std::vector<RwUInt32> ReadBackBuffer()
+{
+    std::vector<RwUInt32> pixels;
+    D3DSURFACE_DESC desc{};
+    _RwD3D8RenderSurface->GetDesc(&desc);
+    IDirect3DSurface8 *copy = nullptr;
+    if (FAILED(_RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)))
+        return pixels;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(_RwD3DDevice->CopyRects(_RwD3D8RenderSurface, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        for (UINT y = 0; y < (UINT)kHeight; y++) {
+            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * (UINT)locked.Pitch;
+            for (UINT x = 0; x < (UINT)kWidth; x++) {
+                RwUInt32 p;
+                if (desc.Format == D3DFMT_R5G6B5) {
+                    const WORD w = reinterpret_cast<const WORD *>(row)[x];
+                    p = ((w >> 11) * 255u / 31u) << 16 | (((w >> 5) & 63u) * 255u / 63u) << 8 | (w & 31u) * 255u / 31u;
+                } else {
+                    p = reinterpret_cast<const RwUInt32 *>(row)[x] & 0xFFFFFFu;
+                }
+                pixels.push_back(p);
+            }
+        }
+        copy->UnlockRect();
+    }
+    copy->Release();
+    return pixels;
+}
+
+// A red card facing the camera, 6 cm across.
+RpAtomic *MarkerAtomic()
+{
+    RpGeometry *g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT);
+    RpMaterial *m = RpMaterialCreate();
+    RpMaterialSetColor(m, &kMarker);
+    const float s = 0.03f;
+    RwV3d *v = g->morphTarget[0].verts;
+    v[0] = {-s, -s, 0};
+    v[1] = {s, -s, 0};
+    v[2] = {s, s, 0};
+    v[3] = {-s, s, 0};
+    for (int i = 0; i < 4; i++)
+        g->preLitLum[i] = kMarker;
+    RpGeometryTriangleSetVertexIndices(g, &g->triangles[0], 0, 1, 2);
+    RpGeometryTriangleSetVertexIndices(g, &g->triangles[1], 0, 2, 3);
+    RpGeometryTriangleSetMaterial(g, &g->triangles[0], m);
+    RpGeometryTriangleSetMaterial(g, &g->triangles[1], m);
+    RpMaterialDestroy(m);
+    RwSphere sphere;
+    RpMorphTargetCalcBoundingSphere(&g->morphTarget[0], &sphere);
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &sphere);
+    RpGeometryUnlock(g);
+    RpAtomic *a = RpAtomicCreate();
+    RpAtomicSetGeometry(a, g, 0);
+    RpGeometryDestroy(g);
+    RpAtomicSetFrame(a, RwFrameCreate());
+    return a;
+}
+
+RwCamera *s_Camera = nullptr;
+RwCamera *ScreenCamera() { return s_Camera; }
+
+class DemoCharsGLTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SetTraceDebugOutput(DropTrace);
+        D3D8TestReset();
+        Win32TestRestore();
+        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
+        m_Window = Win32WindowCreateVirtual(kWidth, kHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+        ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+        RwDebugSetHandler(DropMessage);
+        ASSERT_TRUE(RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+                    RpSplinePluginAttach());
+        ASSERT_TRUE(RwEngineOpen(&m_Window));
+        ASSERT_TRUE(RwEngineStart());
+        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite));
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        m_Dictionary = RwTexDictionaryCreate();
+        RwTexDictionarySetCurrent(m_Dictionary);
+    }
+    void TearDown() override
+    {
+        SetAnimCharScreenCamera(nullptr);
+        m_Characters.clear();
+        for (CCharFile &f : m_Files)
+            f.Destroy();
+        if (m_Camera != nullptr) {
+            RwRaster *raster = RwCameraGetRaster(m_Camera), *z = RwCameraGetZRaster(m_Camera);
+            RwFrame *frame = RwCameraGetFrame(m_Camera);
+            RwCameraSetRaster(m_Camera, nullptr);
+            RwCameraSetZRaster(m_Camera, nullptr);
+            RwCameraSetFrame(m_Camera, nullptr);
+            RwCameraDestroy(m_Camera);
+            RwRasterDestroy(raster);
+            RwRasterDestroy(z);
+            RwFrameDestroy(frame);
+        }
+        RwTexDictionarySetCurrent(nullptr);
+        RwTexDictionaryDestroy(m_Dictionary);
+        PakRestoreEngineFileFunctions();
+        gc_DataPak.CloseArchive();
+        if (RwEngineInstance) {
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)
+                RwEngineStop();
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED)
+                RwEngineClose();
+            RwEngineTerminate();
+        }
+        Win32WindowDestroy(m_Window);
+        D3D8UseOpenGL(FALSE);
+        SetTraceDebugOutput(nullptr);
+    }
+
+    struct Character {
+        std::unique_ptr<CAnimChar> c;
+        bool serving;
+    };
+    // A character of file at (x, z) facing the camera, showing seq at time t.
+    bool Place(CCharFile &file, int character, int seq, float t, float x, float z, bool serving)
+    {
+        auto c = std::make_unique<CAnimChar>();
+        c->SetCharFile(&file);
+        c->SetCharacter(character);
+        if (!c->HasAtomics())
+            return false;
+        c->SetCurrentRotation(180.0f);
+        c->SetTargetRotation(180.0f, 0.0f);
+        c->SetPosition(x, 0.0f, z);
+        c->SetAnim(seq, t, 1.0f, 0.0f, 0.0f, 0.0f);
+        c->Play(1);
+        c->Process(0.0f);
+        m_Characters.push_back(Character{std::move(c), serving});
+        return true;
+    }
+    void MakeCamera()
+    {
+        m_Camera = RwCameraCreate();
+        RwFrame *frame = RwFrameCreate();
+        RwCameraSetFrame(m_Camera, frame);
+        RwCameraSetRaster(m_Camera, RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPECAMERA));
+        RwCameraSetZRaster(m_Camera, RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPEZBUFFER));
+        const RwV2d window = {kViewHeight * kWidth / kHeight, kViewHeight};
+        RwCameraSetViewWindow(m_Camera, &window);
+        RwCameraSetNearClipPlane(m_Camera, 0.5f);
+        RwCameraSetFarClipPlane(m_Camera, 100.0f);
+        RwMatrix *m = RwFrameGetMatrix(frame);
+        RwMatrixSetIdentity(m);
+        m->pos = kEye;
+        RwMatrixUpdate(m);
+        RwFrameUpdateObjects(frame);
+    }
+    bool Save(const char *path) const
+    {
+        PakRestoreEngineFileFunctions();
+        RwImage *image = RwImageCreate(kWidth, kHeight, 32);
+        if (!image || !RwImageAllocatePixels(image))
+            return false;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++) {
+                RwUInt32 c = m_Pixels[(size_t)y * kWidth + (size_t)x];
+                RwUInt8 *p = image->cpPixels + (size_t)y * image->stride + 4 * (size_t)x;
+                p[0] = (RwUInt8)(c >> 16), p[1] = (RwUInt8)(c >> 8), p[2] = (RwUInt8)c, p[3] = 255;
+            }
+        const bool written = RtPNGImageWrite(image, path) != nullptr;
+        RwImageDestroy(image);
+        PakInstallEngineFileFunctions();
+        return written;
+    }
+    bool IsMarker(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return false;
+        RwUInt32 p = m_Pixels[(size_t)y * kWidth + (size_t)x];
+        return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+    }
+
+    HWND m_Window = nullptr;
+    RwTexDictionary *m_Dictionary = nullptr;
+    RwCamera *m_Camera = nullptr;
+    CCharFile m_Files[4];
+    std::vector<Character> m_Characters;
+    std::vector<RwUInt32> m_Pixels;
+};
+
+TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
+{
+    ASSERT_TRUE(m_Files[0].Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
+    ASSERT_TRUE(m_Files[1].Read("Umpire.chr", true, true, false, nullptr));
+    ASSERT_TRUE(m_Files[2].Read("LinesMen.chr", true, true, false, nullptr));
+    ASSERT_TRUE(m_Files[3].Read("BallBoy.chr", true, true, false, nullptr));
+    int run = m_Files[0].FindSequence("run"), serve = m_Files[0].FindSequence("serve");
+    ASSERT_GE(run, 0);
+    ASSERT_GE(serve, 0);
+    // The camera looks along +z, so +x lies to the left of the picture: the
+    // run reads left to right, then the serve; behind them umpire, line
+    // judge, ball boy.
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(Place(m_Files[0], 0, run, 0.2f * (float)i, 3.5f - (float)i, 0.0f, false));
+        ASSERT_TRUE(Place(m_Files[0], 0, serve, 0.6f * (float)i, -0.5f - (float)i, 0.0f, true));
+    }
+    for (int f = 1; f < 4; f++)
+        ASSERT_TRUE(Place(m_Files[f], 0, 0, 0.0f, 3.0f - 3.0f * (float)(f - 1), 4.0f, false));
+
+    MakeCamera();
+    s_Camera = m_Camera;
+    SetAnimCharScreenCamera(ScreenCamera);
+    // One card at each serving figure's ball hand, moved toward the eye so
+    // it lies in front of the figure on the same line of sight.
+    std::vector<RpAtomic *> markers;
+    std::vector<RwV3d> hands;
+    for (Character &ch : m_Characters) {
+        if (!ch.serving)
+            continue;
+        RwV3d hand;
+        ASSERT_TRUE(ch.c->GetBoneFramePos(&hand, ch.c->GetBoneFrame(ANIMCHAR_BONE_BALLHAND)));
+        hands.push_back(hand);
+        RwV3d toEye = {kEye.x - hand.x, kEye.y - hand.y, kEye.z - hand.z};
+        RwV3dNormalize(&toEye, &toEye);
+        RpAtomic *marker = MarkerAtomic();
+        RwV3d at = {hand.x + 0.1f * toEye.x, hand.y + 0.1f * toEye.y, hand.z + 0.1f * toEye.z};
+        // Turned as the figures are, so that its face is the one drawn.
+        const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+        RwFrameRotate(RpAtomicGetFrame(marker), &yAxis, 180.0f, rwCOMBINEREPLACE);
+        RwFrameTranslate(RpAtomicGetFrame(marker), &at, rwCOMBINEPOSTCONCAT);
+        markers.push_back(marker);
+    }
+
+    bool drawn = false;
+    if (RwCameraBeginUpdate(m_Camera)) {
+        RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        drawn = true;
+        for (Character &ch : m_Characters)
+            for (int i = 0; RpAtomic *a = ch.c->GetAtomic(i); i++)
+                drawn = RpAtomicRender(a) != nullptr && drawn;
+        for (RpAtomic *marker : markers)
+            drawn = RpAtomicRender(marker) != nullptr && drawn;
+        RwCameraEndUpdate(m_Camera);
+    }
+    m_Pixels = ReadBackBuffer();
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(m_Pixels.size(), (size_t)kWidth * kHeight);
+    EXPECT_TRUE(Save(OSTELIN_CHARACTERS_POSES_PNG));
+
+    // The figures cover their places: the middle of each column is not clear colour.
+    int covered = 0;
+    for (Character &ch : m_Characters) {
+        RwV3d s;
+        ch.c->GetScreenPos(&s, 0.0f, 0.9f, 0.0f);
+        RwUInt32 p = m_Pixels[(size_t)std::lround(s.y) * kWidth + (size_t)std::lround(s.x)];
+        covered += p != (RwUInt32)(kClear.red << 16 | kClear.green << 8 | kClear.blue);
+    }
+    EXPECT_EQ(covered, (int)m_Characters.size());
+
+    // Each card's centre lies within 2 pixels of where the screen projection
+    // puts the ball hand.
+    size_t h = 0;
+    for (Character &ch : m_Characters) {
+        if (!ch.serving)
+            continue;
+        const RwV3d &hand = hands[h++];
+        const RwV3d *at = ch.c->GetPosition();
+        RwV3d s;
+        ch.c->GetScreenPos(&s, hand.x - at->x, hand.y - at->y, hand.z - at->z);
+        ASSERT_GT(s.z, 0.0f);
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = (int)s.y - 12; y <= (int)s.y + 12; y++)
+            for (int x = (int)s.x - 12; x <= (int)s.x + 12; x++)
+                if (IsMarker(x, y)) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    n++;
+                }
+        int anywhere = 0;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                anywhere += IsMarker(x, y);
+        ASSERT_GT(n, 0) << "card " << h << " projected at " << s.x << ", " << s.y << " hand " << hand.x << ", " << hand.y
+                        << ", " << hand.z << " red pixels " << anywhere;
+        EXPECT_NEAR(sx / n, s.x, 2.0) << "card " << h;
+        EXPECT_NEAR(sy / n, s.y, 2.0) << "card " << h;
+    }
+    for (RpAtomic *marker : markers) {
+        RwFrame *frame = RpAtomicGetFrame(marker);
+        RpAtomicSetFrame(marker, nullptr);
+        RwFrameDestroy(frame);
+        RpAtomicDestroy(marker);
+    }
+    for (Character &ch : m_Characters)
+        ch.c->Destroy();
+}
+
+} // namespace
