@@ -37,6 +37,9 @@ constexpr RwReal kViewHeight = 0.3f;
 constexpr RwRGBA kClear = {20, 24, 40, 255};
 constexpr RwRGBA kMarker = {255, 0, 0, 255};
 constexpr RwV3d kEye = {0.0f, 1.3f, -9.0f};
+// The figures turn three quarters toward the camera, so that what reaches
+// forward moves across the picture.
+constexpr float kHeading = -145.0f;
 
 void DropTrace(const char *) {}
 void DropMessage(RwDebugType, const RwChar *) {}
@@ -172,7 +175,7 @@ class DemoCharsGLTest : public ::testing::Test {
         std::unique_ptr<CAnimChar> c;
         bool serving;
     };
-    // A character of file at (x, z) facing the camera, showing seq at time t.
+    // A character of file at (x, z) turned toward the camera, showing seq at time t.
     bool Place(CCharFile &file, int character, int seq, float t, float x, float z, bool serving)
     {
         auto c = std::make_unique<CAnimChar>();
@@ -180,8 +183,8 @@ class DemoCharsGLTest : public ::testing::Test {
         c->SetCharacter(character);
         if (!c->HasAtomics())
             return false;
-        c->SetCurrentRotation(180.0f);
-        c->SetTargetRotation(180.0f, 0.0f);
+        c->SetCurrentRotation(kHeading);
+        c->SetTargetRotation(kHeading, 0.0f);
         c->SetPosition(x, 0.0f, z);
         c->SetAnim(seq, t, 1.0f, 0.0f, 0.0f, 0.0f);
         c->Play(1);
@@ -242,9 +245,10 @@ class DemoCharsGLTest : public ::testing::Test {
 TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
 {
     ASSERT_TRUE(m_Files[0].Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
-    ASSERT_TRUE(m_Files[1].Read("Umpire.chr", true, true, false, nullptr));
-    ASSERT_TRUE(m_Files[2].Read("LinesMen.chr", true, true, false, nullptr));
-    ASSERT_TRUE(m_Files[3].Read("BallBoy.chr", true, true, false, nullptr));
+    // The officials wear the pictures every arena folder holds.
+    ASSERT_TRUE(m_Files[1].Read("Umpire.chr", true, true, false, "ARENAS\\DEMO\\"));
+    ASSERT_TRUE(m_Files[2].Read("LinesMen.chr", true, true, false, "ARENAS\\DEMO\\"));
+    ASSERT_TRUE(m_Files[3].Read("BallBoy.chr", true, true, false, "ARENAS\\DEMO\\"));
     int run = m_Files[0].FindSequence("run"), serve = m_Files[0].FindSequence("serve");
     ASSERT_GE(run, 0);
     ASSERT_GE(serve, 0);
@@ -277,7 +281,7 @@ TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
         RwV3d at = {hand.x + 0.1f * toEye.x, hand.y + 0.1f * toEye.y, hand.z + 0.1f * toEye.z};
         // Turned as the figures are, so that its face is the one drawn.
         const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
-        RwFrameRotate(RpAtomicGetFrame(marker), &yAxis, 180.0f, rwCOMBINEREPLACE);
+        RwFrameRotate(RpAtomicGetFrame(marker), &yAxis, kHeading, rwCOMBINEREPLACE);
         RwFrameTranslate(RpAtomicGetFrame(marker), &at, rwCOMBINEPOSTCONCAT);
         markers.push_back(marker);
     }
