@@ -7,6 +7,7 @@
 #include "Court.h"
 #include "DemoCourts.h"
 #include "FakeCourtHost.h"
+#include "FakeCourtView.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
@@ -121,6 +122,119 @@ TEST_F(DemoCourtsTest, RenderListUsesEveryOp)
     // Every texture of the world, the props and the shared folder is found where it was sought.
     for (const std::string &missing : s_Missing)
         ADD_FAILURE() << "not on the image path: " << missing;
+    m_Court->Destroy();
+}
+
+namespace {
+
+// One frame's drawing in the order it happened: the passes, the host's and the view's calls.
+std::vector<std::string> s_Frame;
+
+class FrameHost : public FakeCourtDrawHost {
+public:
+    void RenderPlayerShadows() override { s_Frame.push_back("player shadows"); }
+    void RenderBalls() override { s_Frame.push_back("balls"); }
+    void RenderPlayerShotDebug() override { s_Frame.push_back("shot debug"); }
+};
+
+class FrameView : public FakeCourtView {
+public:
+    void ToggleReflection() override { s_Frame.push_back("reflection"); }
+};
+
+} // namespace
+
+// A frame of BRITAIN: every entry of its render list runs in file order, the
+// officials (four judges, six ball boys and the umpire) last first, and the
+// frame ends with the scene's defaults.
+TEST_F(DemoCourtsTest, BritainFrameRunsTheListInFileOrder)
+{
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    FrameHost host;
+    FrameView view;
+    view.m_Position = {0.0f, 6.0f, -30.0f};
+    m_Court->SetDrawHost(&host);
+    m_Court->SetView(&view);
+    CourtPasses &p = m_Court->Passes();
+    p.renderBallMark = [](CCourt &) { s_Frame.push_back("ball mark"); };
+    p.renderScuffs = [](CCourt &) { s_Frame.push_back("scuffs"); };
+    p.renderFlag = [](CCourt &, int i) { s_Frame.push_back("flag " + std::to_string(i)); };
+    p.renderScoreboards = [](CCourt &) { s_Frame.push_back("scoreboards"); };
+    p.renderOfficial = [](CCourt &, int kind, int i) {
+        s_Frame.push_back("official " + std::to_string(kind) + " " + std::to_string(i));
+    };
+    p.renderOfficialShadow = [](CCourt &, int kind, int i) {
+        s_Frame.push_back("shadow " + std::to_string(kind) + " " + std::to_string(i));
+    };
+    p.renderCrowd = [](CCourt &, int mask) { s_Frame.push_back("crowd " + std::to_string(mask)); };
+
+    // What each entry of the file must draw, in its order.
+    std::vector<std::string> expected;
+    const int judges = m_Court->GetNumLineJudges(), boys = m_Court->GetNumBallBoys();
+    ASSERT_EQ(judges, 4);
+    ASSERT_EQ(boys, 6);
+    for (int i = 0; i < m_Court->GetRenderOpCount(); i++) {
+        switch (m_Court->GetRenderOp(i).op) {
+        case roINVERTCAMERA: expected.push_back("reflection"); break;
+        case roRENDERSHADOWS:
+            expected.push_back("ball mark");
+            if (m_Court->GetNumLights() <= 2)
+                for (int j = judges - 1; j >= 0; j--)
+                    expected.push_back("shadow 0 " + std::to_string(j));
+            for (int j = boys - 1; j >= 0; j--)
+                expected.push_back("shadow 1 " + std::to_string(j));
+            expected.push_back("player shadows");
+            expected.push_back("balls");
+            break;
+        case roRENDERSCUFFS: expected.push_back("scuffs"); break;
+        case roRENDERPLAYERS: expected.push_back("shot debug"); break;
+        case roRENDEROFFICIALS:
+            for (int j = judges - 1; j >= 0; j--)
+                expected.push_back("official 0 " + std::to_string(j));
+            for (int j = boys - 1; j >= 0; j--)
+                expected.push_back("official 1 " + std::to_string(j));
+            expected.push_back("official 2 0");
+            break;
+        case roRENDERFLAGS:
+            for (int j = 0; j < m_Court->GetFlagCount(); j++)
+                expected.push_back("flag " + std::to_string(j));
+            break;
+        case roRENDERSCORE:
+            if (m_Court->HasArenaScoreboards())
+                expected.push_back("scoreboards");
+            break;
+        default: break;
+        }
+    }
+    expected.push_back("crowd 7");
+    ASSERT_GT(expected.size(), 20u);
+
+    // Render states need a camera in its update.
+    RwCamera *camera = RwCameraCreate();
+    RwRaster *raster = RwRasterCreate(64, 64, 0, rwRASTERTYPECAMERA);
+    RwFrame *frame = RwFrameCreate();
+    RwCameraSetFrame(camera, frame);
+    RwCameraSetRaster(camera, raster);
+    ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
+    s_Frame.clear();
+    m_Court->Render(false);
+    EXPECT_EQ(s_Frame, expected);
+    void *ztest = nullptr, *zwrite = nullptr, *cull = nullptr;
+    RwRenderStateGet(rwRENDERSTATEZTESTENABLE, &ztest);
+    RwRenderStateGet(rwRENDERSTATEZWRITEENABLE, &zwrite);
+    RwRenderStateGet(rwRENDERSTATECULLMODE, &cull);
+    EXPECT_EQ((uintptr_t)ztest, 1u);
+    EXPECT_EQ((uintptr_t)zwrite, 1u);
+    EXPECT_EQ((uintptr_t)cull, (uintptr_t)rwCULLMODECULLNONE);
+    // The clouds moved one step and the camera's z turned the court lines.
+    EXPECT_FLOAT_EQ(m_Court->GetCloudPosition(), 21.5f + 0.025f);
+    EXPECT_FALSE(Contains("Unable to render Court!"));
+    RwCameraEndUpdate(camera);
+    RwCameraSetRaster(camera, nullptr);
+    RwCameraSetFrame(camera, nullptr);
+    RwCameraDestroy(camera);
+    RwRasterDestroy(raster);
+    RwFrameDestroy(frame);
     m_Court->Destroy();
 }
 

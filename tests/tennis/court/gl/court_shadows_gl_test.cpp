@@ -1,0 +1,365 @@
+// Texture shadows drawn for real on the OpenGL back end: an arena of the
+// built DATAPC.PAK lit by four court lights (a patch archive gives it its
+// COURT.INF), a figure standing on the court, its four shadow rasters
+// rendered into camera textures without depth and laid on the floor. Each
+// shadow alone must darken the floor by exactly 1 - darkness / 255 (within
+// 2 levels) where its mask is white and leave it elsewhere; the picture, with
+// the four rasters along its top, is kept for the docs.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CharShadows.h"
+#include "Clumps.h"
+#include "Court.h"
+#include "FakeCourtHost.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
+#include "d3d8.h"
+#include "d3d8_gl.h"
+#include "d3d8_testctl.h"
+#include "d3d8device.h"
+#include "rpworld.h"
+#include "rtbmp.h"
+#include "rtpng.h"
+#include "trace.h"
+#include "win32.h"
+#include "win32_testctl.h"
+
+namespace {
+
+constexpr RwInt32 kWidth = 640;
+constexpr RwInt32 kHeight = 448;
+constexpr RwRGBA kClear = {12, 14, 30, 255};
+
+// Four white lights from the diagonals, 60 degrees down, over a dim ambient.
+const char kFourLights[] = "BSPDIRECTORY BRITAIN\nDFFDIRECTORY BRITAIN\nBSP ARENA\nCOURTCENTRE 0 0 0\n"
+                           "AMBIENT 0.3 0.3 0.3 1\n"
+                           "DIRECT NE 0.8 0.8 0.8 1 60 45 0\nDIRECT SE 0.8 0.8 0.8 1 60 135 0\n"
+                           "DIRECT SW 0.8 0.8 0.8 1 60 225 0\nDIRECT NW 0.8 0.8 0.8 1 60 315 0\n"
+                           "RENDERBSP\n";
+
+void DropTrace(const char *) {}
+void DropMessage(RwDebugType, const RwChar *) {}
+
+class KeepOpenGLLoaded : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+};
+::testing::Environment *const g_Environment = ::testing::AddGlobalTestEnvironment(new KeepOpenGLLoaded);
+
+// The back buffer as 0xRRGGBB, row by row.
+std::vector<RwUInt32> ReadBackBuffer()
+{
+    std::vector<RwUInt32> pixels;
+    D3DSURFACE_DESC desc{};
+    _RwD3D8RenderSurface->GetDesc(&desc);
+    IDirect3DSurface8 *copy = nullptr;
+    if (FAILED(_RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)))
+        return pixels;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(_RwD3DDevice->CopyRects(_RwD3D8RenderSurface, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        for (UINT y = 0; y < (UINT)kHeight; y++) {
+            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * (UINT)locked.Pitch;
+            for (UINT x = 0; x < (UINT)kWidth; x++)
+                pixels.push_back(reinterpret_cast<const RwUInt32 *>(row)[x] & 0xFFFFFFu);
+        }
+        copy->UnlockRect();
+    }
+    copy->Release();
+    return pixels;
+}
+
+int Channel(RwUInt32 p, int shift) { return (int)(p >> shift & 0xFF); }
+
+// The court's view for the drawing: the test's camera, no definitions.
+class GLCourtView : public ICourtView {
+  public:
+    RwCamera *camera = nullptr;
+    RwCamera *GetCurrentCamera() override { return camera; }
+    void GetPosition(RwV3d *out) override { *out = RwFrameGetLTM(RwCameraGetFrame(camera))->pos; }
+    void GetAt(RwV3d *out) override { *out = RwFrameGetLTM(RwCameraGetFrame(camera))->at; }
+    const RwMatrix *GetViewMatrix() override { return RwCameraGetViewMatrix(camera); }
+    int GetCameraDefType() override { return -1; }
+    float GetNearClipPlane() override { return 0.5f; }
+    float GetFarClipPlane() override { return 200.0f; }
+    void SetClipPlanes(float n, float f) override
+    {
+        RwCameraSetNearClipPlane(camera, n);
+        RwCameraSetFarClipPlane(camera, f);
+    }
+    bool HasClipBsp() override { return false; }
+    float GetClipBspPlane(bool *side) override { return *side = false, 0.0f; }
+    bool HasClipBspFs() override { return false; }
+    void GetClipBspFs(float *, float *, float *, float *) override {}
+    void ToggleReflection() override {}
+    bool IsDefaultGameCamera(int) override { return false; }
+    RwFrame *GetViewFrame(int) override { return RwCameraGetFrame(camera); }
+};
+
+// A box standing on the floor, 0.6 x 1.8 x 0.35 m, pre-lit in one colour, on its own frame.
+RpAtomic *MakeFigure(RwRGBA colour)
+{
+    RpGeometry *g = RpGeometryCreate(8, 12, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT);
+    if (!g)
+        return nullptr;
+    const float hx = 0.3f, hz = 0.175f, h = 1.8f;
+    for (int i = 0; i < 8; i++) {
+        g->morphTarget[0].verts[i] = {i & 1 ? hx : -hx, i & 2 ? h : 0.0f, i & 4 ? hz : -hz};
+        g->preLitLum[i] = colour;
+    }
+    const RwUInt16 faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    RpMaterial *material = RpMaterialCreate();
+    for (int f = 0; f < 6; f++) {
+        RpGeometryTriangleSetVertexIndices(g, &g->triangles[f * 2], faces[f][0], faces[f][1], faces[f][2]);
+        RpGeometryTriangleSetVertexIndices(g, &g->triangles[f * 2 + 1], faces[f][0], faces[f][2], faces[f][3]);
+        RpGeometryTriangleSetMaterial(g, &g->triangles[f * 2], material);
+        RpGeometryTriangleSetMaterial(g, &g->triangles[f * 2 + 1], material);
+    }
+    RpMaterialDestroy(material);
+    RpGeometryUnlock(g);
+    RpAtomic *atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, g, 0);
+    RpGeometryDestroy(g);
+    RpAtomicSetFrame(atomic, RwFrameCreate());
+    return atomic;
+}
+
+void DestroyFigure(RpAtomic *atomic)
+{
+    RwFrame *frame = RpAtomicGetFrame(atomic);
+    RpAtomicSetFrame(atomic, nullptr);
+    RwFrameDestroy(frame);
+    RpAtomicDestroy(atomic);
+}
+
+class CourtShadowsGLTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SetTraceDebugOutput(DropTrace);
+        D3D8TestReset();
+        Win32TestRestore();
+        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
+        m_Window = Win32WindowCreateVirtual(kWidth, kHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+        ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+        RwDebugSetHandler(DropMessage);
+        ASSERT_TRUE(RpWorldPluginAttach());
+        ASSERT_TRUE(RwEngineOpen(&m_Window));
+        ASSERT_TRUE(RwEngineStart());
+        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite));
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite));
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK));
+        ASSERT_TRUE(gc_PatchPak.OpenArchive(
+            BuildPak(m_Folder, "PATCH.PAK", {{"ARENAS\\LIGHTS4\\COURT.INF", kFourLights}}).c_str()));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+
+        m_Camera = RwCameraCreate();
+        RwFrame *frame = RwFrameCreate();
+        RwCameraSetFrame(m_Camera, frame);
+        m_Raster = RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPECAMERA);
+        m_ZRaster = RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPEZBUFFER);
+        RwCameraSetRaster(m_Camera, m_Raster);
+        RwCameraSetZRaster(m_Camera, m_ZRaster);
+        const RwV2d window = {0.3f * kWidth / kHeight, 0.3f};
+        RwCameraSetViewWindow(m_Camera, &window);
+        RwCameraSetNearClipPlane(m_Camera, 0.5f);
+        RwCameraSetFarClipPlane(m_Camera, 200.0f);
+        m_View.camera = m_Camera;
+
+        m_Court = std::make_unique<CCourt>();
+        m_Court->SetHost(&m_Host);
+        m_Court->SetView(&m_View);
+        CShadow::SetCourt(m_Court.get());
+    }
+    void TearDown() override
+    {
+        m_Shadows.Destroy();
+        CShadow::SetCourt(nullptr);
+        if (m_Figure)
+            DestroyFigure(m_Figure);
+        if (m_Court) {
+            m_Court->DestroyBallLights();
+            m_Court->Destroy();
+        }
+        m_Court.reset();
+        gc_Clumps.UnloadAll();
+        RwFrame *frame = RwCameraGetFrame(m_Camera);
+        RwCameraSetFrame(m_Camera, nullptr);
+        RwCameraSetRaster(m_Camera, nullptr);
+        RwCameraSetZRaster(m_Camera, nullptr);
+        RwCameraDestroy(m_Camera);
+        RwFrameDestroy(frame);
+        RwRasterDestroy(m_Raster);
+        RwRasterDestroy(m_ZRaster);
+        PakRestoreEngineFileFunctions();
+        gc_PatchPak.CloseArchive();
+        gc_DataPak.CloseArchive();
+        if (RwEngineInstance) {
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)
+                RwEngineStop();
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED)
+                RwEngineClose();
+            RwEngineTerminate();
+        }
+        Win32WindowDestroy(m_Window);
+        EXPECT_EQ(D3D8TestLiveObjects(), 0) << "stand-in objects left alive";
+        D3D8UseOpenGL(FALSE);
+        SetTraceDebugOutput(nullptr);
+    }
+
+    void LookAt(RwV3d eye, RwV3d target)
+    {
+        RwFrame *frame = RwCameraGetFrame(m_Camera);
+        RwMatrix *m = RwFrameGetMatrix(frame);
+        RwV3d at = {target.x - eye.x, target.y - eye.y, target.z - eye.z}, right, up;
+        RwV3dNormalize(&at, &at);
+        const RwV3d worldUp = {0, 1, 0};
+        RwV3dCrossProduct(&right, &worldUp, &at);
+        RwV3dNormalize(&right, &right);
+        RwV3dCrossProduct(&up, &at, &right);
+        m->right = right, m->up = up, m->at = at, m->pos = eye;
+        RwMatrixUpdate(m);
+        RwFrameUpdateObjects(frame);
+    }
+
+    // One frame: the arena through its render list, then the shadows chosen
+    // (-1 none, 4 all) and the figure; the back buffer read back.
+    std::vector<RwUInt32> Frame(int shadow, bool rasters = false)
+    {
+        std::vector<RwUInt32> pixels;
+        if (!RwCameraBeginUpdate(m_Camera))
+            return pixels;
+        RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        m_Court->Render(true);
+        for (int i = 0; i < m_Shadows.GetCount(); i++)
+            if (shadow == 4 || shadow == i)
+                m_Shadows.GetShadow(i)->Render(&m_Position, m_Shadows.GetCount() > 1);
+        RpAtomicRender(m_Figure);
+        if (rasters)
+            DrawRasters();
+        RwCameraEndUpdate(m_Camera);
+        pixels = ReadBackBuffer();
+        return pixels;
+    }
+    // The four shadow rasters along the top of the picture, 96 pixels each.
+    void DrawRasters()
+    {
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, (void *)0);
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void *)0);
+        for (int i = 0; i < m_Shadows.GetCount(); i++) {
+            RwRenderStateSet(rwRENDERSTATETEXTURERASTER, m_Shadows.GetShadow(i)->GetRaster());
+            const float x0 = 8.0f + 104.0f * (float)i, y0 = 8.0f, s = 96.0f;
+            RwIm2DVertex v[4] = {};
+            const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y0 + s, 0, 1}, {x0 + s, y0, 1, 0}, {x0 + s, y0 + s, 1, 1}};
+            for (int c = 0; c < 4; c++) {
+                v[c].x = corners[c][0], v[c].y = corners[c][1], v[c].u = corners[c][2], v[c].v = corners[c][3];
+                v[c].z = RwIm2DGetNearScreenZ();
+                v[c].rhw = 1.0f / RwCameraGetNearClipPlane(m_Camera);
+                v[c].emissiveColor = 0xFFFFFFFFu;
+            }
+            RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4);
+        }
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, (void *)1);
+    }
+    bool Save(const std::vector<RwUInt32> &pixels, const char *path) const
+    {
+        PakRestoreEngineFileFunctions();
+        RwImage *image = RwImageCreate(kWidth, kHeight, 32);
+        bool written = false;
+        if (image && RwImageAllocatePixels(image)) {
+            for (int y = 0; y < kHeight; y++)
+                for (int x = 0; x < kWidth; x++) {
+                    const RwUInt32 c = pixels[(size_t)y * kWidth + (size_t)x];
+                    RwUInt8 *p = image->cpPixels + (size_t)y * image->stride + 4 * (size_t)x;
+                    p[0] = (RwUInt8)Channel(c, 16), p[1] = (RwUInt8)Channel(c, 8), p[2] = (RwUInt8)Channel(c, 0), p[3] = 255;
+                }
+            written = RtPNGImageWrite(image, path) != nullptr;
+        }
+        if (image)
+            RwImageDestroy(image);
+        PakInstallEngineFileFunctions();
+        return written;
+    }
+
+    TempFolder m_Folder;
+    HWND m_Window{};
+    RwCamera *m_Camera = nullptr;
+    RwRaster *m_Raster = nullptr, *m_ZRaster = nullptr;
+    GLCourtView m_View;
+    FakeCourtHost m_Host;
+    std::unique_ptr<CCourt> m_Court;
+    CCharShadows m_Shadows;
+    RpAtomic *m_Figure = nullptr;
+    RwV3d m_Position = {1.5f, 0.0f, -4.0f};
+};
+
+} // namespace
+
+TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDarkness)
+{
+    ASSERT_TRUE(m_Court->Load("LIGHTS4", true));
+    ASSERT_EQ(m_Court->GetNumLights(), 4);
+    m_Court->SetCamera(m_Camera);
+    m_Figure = MakeFigure({150, 40, 40, 255});
+    ASSERT_NE(m_Figure, nullptr);
+    RwFrame *root = RpAtomicGetFrame(m_Figure);
+    RwFrameTranslate(root, &m_Position, rwCOMBINEREPLACE);
+    const RwV3d yAxis = {0, 1, 0};
+    RwFrameRotate(root, &yAxis, 30.0f, rwCOMBINEPRECONCAT);
+    RwFrameUpdateObjects(root);
+    // The copy: the same figure, unlit as a character's copy is in its
+    // world without lights.
+    RpAtomic *copy = MakeFigure({0, 0, 0, 255});
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(m_Shadows.SetCopy(copy, nullptr));
+    ASSERT_EQ(m_Shadows.CreateForCourt(*m_Court), 4);
+    ASSERT_TRUE(m_Shadows.UpdateShadows(root, &m_Position));
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(m_Shadows.GetShadow(i)->GetSize(), 64);
+        // Ambient 0.3 and three other lights of 0.8 against one of 0.8.
+        EXPECT_EQ(m_Shadows.GetShadow(i)->GetDarkness(), 95) << i;
+    }
+
+    LookAt({m_Position.x + 2.0f, 6.0f, m_Position.z - 9.0f}, {m_Position.x, 0.3f, m_Position.z});
+    const std::vector<RwUInt32> floor = Frame(-1);
+    ASSERT_EQ(floor.size(), (size_t)kWidth * kHeight);
+    for (int i = 0; i < 4; i++) {
+        const std::vector<RwUInt32> shaded = Frame(i);
+        ASSERT_EQ(shaded.size(), floor.size());
+        const float keep = 1.0f - (float)(m_Shadows.GetShadow(i)->GetDarkness() / 3) / 255.0f;
+        int darkened = 0, exact = 0, brightened = 0;
+        for (size_t p = 0; p < floor.size(); p++) {
+            if (shaded[p] == floor[p])
+                continue;
+            bool darker = true;
+            bool matches = true;
+            for (int shift : {16, 8, 0}) {
+                const int before = Channel(floor[p], shift), after = Channel(shaded[p], shift);
+                darker = darker && after <= before;
+                matches = matches && std::abs(after - (int)((float)before * keep + 0.5f)) <= 2;
+            }
+            darkened += darker;
+            brightened += !darker;
+            exact += matches;
+        }
+        EXPECT_EQ(brightened, 0) << "shadow " << i;
+        EXPECT_GT(darkened, 200) << "shadow " << i << " darkens a patch of floor";
+        // The mask's edges are filtered; most of the patch is the full darkening.
+        EXPECT_GT(exact, darkened * 7 / 10) << "shadow " << i << ": " << exact << " of " << darkened;
+    }
+    const std::vector<RwUInt32> picture = Frame(4, true);
+    EXPECT_TRUE(Save(picture, OSTELIN_COURT_SHADOWS_PNG));
+}
