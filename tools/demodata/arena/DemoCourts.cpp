@@ -31,8 +31,9 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "COURTSURFACE " + court.m_Surface + "\n"
            "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 3\nARENASIZE 2\n"
            "AMBIENT 0.35 0.35 0.38 1\n"
-           "DIRECT SUN 0.85 0.82 0.75 1 -55 35 0\n"
-           "DIRECT FILL 0.3 0.32 0.38 1 -25 -145 0\n"
+           // Positive turns about x point the lights down onto the court.
+           "DIRECT SUN 0.85 0.82 0.75 1 55 35 0\n"
+           "DIRECT FILL 0.3 0.32 0.38 1 25 -145 0\n"
            "UMPIRE YES\nLINEJUDGES 4\nBALLBOYS 6\nLINEJUDGEMODEL LJ\n"
            "SCOREBOARD YES\nSERVESPEED YES\nSCUFFMARKS YES\nMETRIC NO\n"
            "DFF LINES 0 0 0 0\n"

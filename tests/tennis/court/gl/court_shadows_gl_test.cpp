@@ -18,6 +18,7 @@
 #include "Clumps.h"
 #include "Court.h"
 #include "FakeCourtHost.h"
+#include "Onscreen.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
@@ -306,7 +307,110 @@ class CourtShadowsGLTest : public ::testing::Test {
     RwV3d m_Position = {1.5f, 0.0f, -4.0f};
 };
 
+// The application's part of a frame: the figure's shadows in the shadows pass.
+class FigureHost : public ICourtDrawHost {
+  public:
+    CCharShadows *shadows = nullptr;
+    RwV3d position = {0.0f, 0.0f, 0.0f};
+    bool drawShadows = true;
+    void RenderPlayerShadows() override
+    {
+        if (drawShadows && shadows)
+            shadows->RenderShadows(&position);
+    }
+};
+
 } // namespace
+
+// BRITAIN as a match shows it, from high behind the near baseline: its render
+// list (world, floor, lines, door, posts, the cloud layer), the figure's two
+// shadows from the arena's two lights and the lens flares over the stand.
+TEST_F(CourtShadowsGLTest, BritainThroughItsRenderListWithShadowsCloudsAndFlare)
+{
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetNumLights(), 2);
+    m_Court->SetCamera(m_Camera);
+    m_Figure = MakeFigure({40, 60, 160, 255});
+    RwFrame *root = RpAtomicGetFrame(m_Figure);
+    m_Position = {-2.0f, 0.0f, -3.0f};
+    RwFrameTranslate(root, &m_Position, rwCOMBINEREPLACE);
+    RwFrameUpdateObjects(root);
+    ASSERT_TRUE(m_Shadows.SetCopy(MakeFigure({0, 0, 0, 255}), nullptr));
+    ASSERT_EQ(m_Shadows.CreateForCourt(*m_Court), 2);
+    ASSERT_TRUE(m_Shadows.UpdateShadows(root, &m_Position));
+    FigureHost host;
+    host.shadows = &m_Shadows;
+    host.position = m_Position;
+    m_Court->SetDrawHost(&host);
+    COnscreen onscreen;
+    onscreen.Initialise(kWidth, kHeight, m_Camera);
+    m_Court->SetOnscreen(&onscreen);
+    const RwV2d window = {0.55f * kWidth / kHeight, 0.55f};
+    RwCameraSetViewWindow(m_Camera, &window);
+    LookAt({3.0f, 7.0f, -24.0f}, {2.0f, 7.5f, 0.0f});
+
+    // Frames with and without the figure's shadows; the flares come last.
+    auto frame = [&](bool shadows, bool flares) {
+        host.drawShadows = shadows;
+        std::vector<RwUInt32> pixels;
+        if (!RwCameraBeginUpdate(m_Camera))
+            return pixels;
+        RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        m_Court->Render(false);
+        RpAtomicRender(m_Figure);
+        if (flares)
+            m_Court->RenderLensFlare();
+        RwCameraEndUpdate(m_Camera);
+        return ReadBackBuffer();
+    };
+    // The clouds move a step each frame: pixels they change between the
+    // frames before and after are left out.
+    const std::vector<RwUInt32> before = frame(false, false);
+    const std::vector<RwUInt32> shaded = frame(true, false);
+    const std::vector<RwUInt32> bare = frame(false, false);
+    ASSERT_EQ(bare.size(), (size_t)kWidth * kHeight);
+    ASSERT_EQ(shaded.size(), bare.size());
+    ASSERT_EQ(before.size(), bare.size());
+    // Near the figure's feet (the clouds overhead move between frames).
+    const RwMatrix *view = RwCameraGetViewMatrix(m_Camera);
+    RwV3d feet;
+    RwV3dTransformPoints(&feet, &m_Position, 1, view);
+    const int fx = (int)(feet.x / feet.z * kWidth), fy = (int)(feet.y / feet.z * kHeight);
+    // The cloud layer is added over the floor after the shadows, so here the
+    // shadows only darken (the exact darkening is checked under four lights).
+    int darkened = 0, brightened = 0;
+    for (int y = std::max(0, fy - 60); y < std::min(kHeight, fy + 60); y++)
+        for (int x = std::max(0, fx - 80); x < std::min(kWidth, fx + 80); x++) {
+            const size_t p = (size_t)y * kWidth + (size_t)x;
+            if (bare[p] == shaded[p] || before[p] != bare[p])
+                continue;
+            bool darker = true;
+            for (int shift : {16, 8, 0})
+                darker = darker && Channel(shaded[p], shift) <= Channel(bare[p], shift);
+            darkened += darker;
+            brightened += !darker;
+        }
+    EXPECT_GT(darkened, 100) << fx << ", " << fy;
+    EXPECT_LE(brightened, darkened / 50);
+
+    // The flare of the first source: after five frames on screen it is at
+    // full strength, its first element centred on the source.
+    RwV3d source;
+    RwV3dTransformPoints(&source, &m_Court->GetLensFlare(0), 1, view);
+    ASSERT_GT(source.z, 0.0f);
+    const int sx = (int)(source.x / source.z * kWidth), sy = (int)(source.y / source.z * kHeight);
+    ASSERT_TRUE(sx > 8 && sx < kWidth - 8 && sy > 8 && sy < kHeight - 8) << sx << ", " << sy;
+    std::vector<RwUInt32> picture;
+    for (int i = 0; i < 5; i++)
+        picture = frame(true, true);
+    EXPECT_FLOAT_EQ(m_Court->GetLensFlareIntensity(0), 1.0f);
+    const std::vector<RwUInt32> unflared = frame(true, false);
+    auto brightness = [](RwUInt32 p) { return Channel(p, 16) + Channel(p, 8) + Channel(p, 0); };
+    const size_t at = (size_t)sy * kWidth + (size_t)sx;
+    EXPECT_GT(brightness(picture[at]), brightness(unflared[at]) + 60) << "the flare brightens its source";
+    EXPECT_TRUE(Save(picture, OSTELIN_COURT_DEMO_PNG));
+    m_Court->SetOnscreen(&gc_Onscreen);
+}
 
 TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDarkness)
 {
