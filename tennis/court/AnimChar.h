@@ -182,6 +182,11 @@ public:
     RwFrame *GetFrame();
     RpHAnimHierarchy *GetHeadSubHierarchy() const { return m_pHeadSubHierarchy; }
     const int *GetTextureKinds() const { return m_pTextureKinds; }
+    // Every skinned atomic's world bounding sphere lies inside the frustum of
+    // the screen camera (false without one).
+    bool IsFullyInView();
+    // That material colour on every skinned atomic, modulating its geometry.
+    void SetColour(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a);
     void SetCastsShadows(bool casts) { m_bCastsShadows = casts ? 1 : 0; }
     bool IsTextureShadowReady() const { return m_bTextureShadowReady != 0; }
 

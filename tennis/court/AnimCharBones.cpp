@@ -7,6 +7,7 @@
 #include "AnimChar.h"
 
 #include "Angles.h"
+#include "Clumps.h"
 #include "trace.h"
 
 const int gc_AnimCharBoneIds[ANIMCHAR_BONE_FRAMES] = {1045, 1001, 1040, 1095, 1005, 1004, 1058, 1061, 1024, 1078};
@@ -269,4 +270,24 @@ void CAnimChar::GetScreenPos(RwV3d *out, float dx, float dy, float dz)
         out->x = v.x / v.z * 640.0f;
         out->y = v.y / v.z * 448.0f;
     }
+}
+
+bool CAnimChar::IsFullyInView()
+{
+    RwCamera *camera = s_ScreenCamera != nullptr ? s_ScreenCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    for (int i = 0; i < m_nAtomics; i++) {
+        const RwSphere *sphere = RpAtomicGetWorldBoundingSphere(m_ppAtomics[i]);
+        if (sphere == nullptr || RwCameraFrustumTestSphere(camera, sphere) != rwSPHEREINSIDE)
+            return false;
+    }
+    return true;
+}
+
+void CAnimChar::SetColour(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a)
+{
+    const RwRGBA colour = {r, g, b, a};
+    for (int i = 0; i < m_nAtomics; i++)
+        CClumps::SetAtomicColour(m_ppAtomics[i], &colour);
 }

@@ -205,4 +205,28 @@ TEST_F(AnimCharAtomics, UpdatePositionPlacesTheRootFrame)
     EXPECT_NEAR(ltm->at.z, 0.0f, 1e-5f);
 }
 
+// One texture shadow per court light: 128 pixels for one light, halved for
+// every fourfold more.
+TEST_F(AnimCharAtomics, TextureShadowSizeFallsWithTheNumberOfLights)
+{
+    struct Case {
+        int lights, size;
+    } cases[] = {{0, 128}, {1, 128}, {2, 64}, {7, 64}, {8, 32}, {31, 32}, {32, 16}};
+    for (const Case &c : cases)
+        EXPECT_EQ(AnimCharTextureShadowSize(c.lights), c.size) << c.lights;
+}
+
+TEST_F(AnimCharAtomics, SetColourModulatesEverySkinnedAtomic)
+{
+    ASSERT_TRUE(ReadFile(m_File, Desc()));
+    m_Char.SetCharFile(&m_File);
+    m_Char.SetCharacter(0);
+    m_Char.SetColour(10, 20, 30, 40);
+    RpGeometry *g = RpAtomicGetGeometry(m_Char.GetAtomic(0));
+    EXPECT_TRUE(RpGeometryGetFlags(g) & rpGEOMETRYMODULATEMATERIALCOLOR);
+    const RwRGBA *c = RpMaterialGetColor(RpGeometryGetMaterial(g, 0));
+    EXPECT_EQ(c->red, 10);
+    EXPECT_EQ(c->alpha, 40);
+}
+
 } // namespace

@@ -312,6 +312,18 @@ TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
     }
     EXPECT_EQ(covered, (int)m_Characters.size());
 
+    // The figures in the middle stand wholly inside the view (their bounding
+    // spheres reach past the outer ones' edges); one far off to the side does not.
+    for (Character &ch : m_Characters) {
+        if (std::fabs(ch.c->GetPosition()->x) < 1.0f) {
+            EXPECT_TRUE(ch.c->IsFullyInView()) << ch.c->GetPosition()->x;
+        }
+    }
+    RwV3d away = *m_Characters[0].c->GetPosition();
+    m_Characters[0].c->SetPosition(away.x + 12.0f, away.y, away.z);
+    EXPECT_FALSE(m_Characters[0].c->IsFullyInView());
+    m_Characters[0].c->SetPosition(away.x, away.y, away.z);
+
     // Each card's centre lies within 2 pixels of where the screen projection
     // puts the ball hand.
     size_t h = 0;
