@@ -29,12 +29,15 @@ CCourt::CCourt()
         enabled = true;
     for (bool &enabled : m_bLineJudgeEnabled)
         enabled = true;
+    InstallMarksAndOfficialPasses(m_Passes);
 }
 
 CCourt::~CCourt()
 {
     Trace(0, TRACE_COURT, "CCourt destructor!\n");
     ForgetCourtSectorFilter(this);
+    DestroyOfficials();
+    UnloadOfficials();
     delete[] m_pFlags;
     delete m_pScoreboards;
     delete m_pScoreboardTexture;

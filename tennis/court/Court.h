@@ -10,6 +10,8 @@
 
 #include "CourtDrawHost.h"
 #include "CourtHost.h"
+#include "CourtMarks.h"
+#include "CourtMatch.h"
 #include "CourtModels.h"
 #include "CourtPasses.h"
 #include "CourtView.h"
@@ -24,6 +26,11 @@ class CCourtScoreboards;
 class CScoreboardTexture;
 class COnscreen;
 class CPad;
+class CCharFile;
+class COfficial;
+class CUmpire;
+class CLineJudge;
+class CBallBoy;
 
 constexpr int COURT_MAX_DFFS = 96;
 constexpr int COURT_MAX_LIGHTS = 32;
@@ -37,6 +44,7 @@ constexpr int COURT_MAX_DOORS = 8;
 constexpr int COURT_MAX_REPLACEMENTS = 256;
 constexpr int COURT_MAX_BALL_BOYS = 6;
 constexpr int COURT_NUM_LINE_JUDGES = 4;
+constexpr int COURT_MAX_OFFICIALS = 11;
 constexpr int COURT_DIRECTORY_SIZE = 96;
 constexpr int COURT_LIGHT_NAME_SIZE = 16;
 constexpr int COURT_MODEL_NAME_SIZE = 20;
@@ -340,6 +348,69 @@ public:
     int GetFlipbookCount() const { return m_nFlipbooks; }
     const CourtFlipbook &GetFlipbook(int i) const { return m_Flipbooks[i]; }
     static const RwV3d &GetFiddleOffset();
+    // Ball marks, scuffs, splats, bounce dust, clay dust and floor wear.
+    void SetBallMark(float x, float z, bool in);
+    const RwV3d *GetBallMarkPosition();
+    void FadeBallMark();
+    void AddScuffMark(const RwV3d *position, int spare);
+    void UpdateScuffMarks();
+    void ClearScuffMarks();
+    void SetFloorWear(int alpha);
+    void AddBallSplat(float x, float z);
+    void UpdateBallSplats();
+    void EmitClayDust(float x, float y, float z, float size);
+    void UpdateEffects();
+    void RenderClayDust();
+    void EmitBounceDust(const RwV3d *position, int r, int g, int b);
+    void UpdateBounceDust();
+    void RenderBounceDust();
+    void RenderScuffs();
+    void RenderBallSplats();
+    void RenderBallMark();
+    void ClearMarks();
+    void UpdateOfficialShadows();
+    const CourtMarks &GetMarks() const { return m_Marks; }
+    float GetFloorWearAlpha() const { return m_FloorWearAlpha; }
+    CParticleEmitter *GetClayDust() { return &m_ClayDust; }
+
+    // Line test, line calls and the officials as a group.
+    void TestLineCollision(const RwV3d *point);
+    void CallOut(const RwV3d *bounce);
+    void CallFault(const RwV3d *bounce, bool secondServe);
+    void LineJudgesSit();
+    void LineJudgesStand();
+    void LineJudgesLean();
+    void TriggerOfficialIdle();
+    bool SendBallBoyForBall(ICourtBall *ball);
+    bool AreBallBoysHome() const;
+    void ResetBallBoys();
+    void ResetLineJudges();
+    void ResetUmpire();
+    void SetBallBoysHidden(bool hidden);
+    void SetOfficialsDetailLevel(int level);
+    void UpdateOfficials(float dt);
+    void EnableLineJudges(int end);
+    void DisableLineJudges(int end);
+    void EnableBallBoy(int i);
+    void DisableBallBoy(int i);
+    void EnableDff(const char *name);
+    void DisableDff(const char *name);
+    RpLight *FindLight(const char *name) const;
+    void SetAllOfficialsSpareFlag(bool flag);
+
+    // The officials' character files (once per run) and their recording.
+    void LoadOfficials();
+    void UnloadOfficials();
+    void StartOfficialsRecording();
+    CUmpire *GetUmpire() const { return m_pUmpire; }
+    CLineJudge *GetLineJudge(int i) const { return m_pLineJudges[i]; }
+    CBallBoy *GetBallBoy(int i) const { return m_pBallBoys[i]; }
+    int GetOfficialCount() const { return static_cast<int>(m_nOfficials); }
+    COfficial *GetOfficial(int i) const { return m_pOfficials[i]; }
+    bool IsIdleDone() const { return m_bIdleDone; }
+    CCharFile *GetUmpireFile() const { return m_pUmpireFile; }
+    CCharFile *GetLineJudgeFile() const { return m_pLineJudgeFile; }
+    CCharFile *GetBallBoyFile() const { return m_pBallBoyFile; }
 
     static int s_TimesLoaded;  // loads of the run, for the log
 
@@ -497,6 +568,26 @@ void ForgetCourtSectorFilter(CCourt *court);
 
 // The offset of seat index 0-7 of a seat row turned by angle degrees.
 void GetSeatOffset(int index, float angle, RwV3d *out);
+    // Officials (CourtOfficials.cpp) and marks (CourtMarks.cpp).
+    void AddOfficial(COfficial *official);
+    void LoadUmpire();
+    void LoadLineJudges();
+    void LoadBallBoys();
+    void DestroyOfficials();
+    void CallLine(const RwV3d *bounce, int sample, int code);
+    CCharFile *m_pBallBoyFile = nullptr, *m_pLineJudgeFile = nullptr, *m_pUmpireFile = nullptr;
+    CBallBoy *m_pBallBoys[COURT_MAX_BALL_BOYS] = {};
+    CLineJudge *m_pLineJudges[COURT_NUM_LINE_JUDGES] = {};
+    CUmpire *m_pUmpire = nullptr;
+    COfficial *m_pOfficials[COURT_MAX_OFFICIALS] = {};
+    bool m_bIdleDone = false;
+    CourtMarks m_Marks;
+};
+
+// The result of the last line test: 1 when the ball touched a painted line.
+extern unsigned char LineColl;
+// Fills the render list's entries for the marks, the dust and the officials.
+void InstallMarksAndOfficialPasses(CourtPasses &passes);
 
 // Sets the image path to a directory, with its separator.
 void SetCourtImagePath(const char *directory);

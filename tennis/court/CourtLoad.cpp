@@ -8,6 +8,7 @@
 #include "CourtScoreboards.h"
 #include "Crowd.h"
 #include "Flag.h"
+#include "Onscreen.h"
 #include "ScoreboardTexture.h"
 #include "trace.h"
 #include <initializer_list>
@@ -39,6 +40,10 @@ void CCourt::ResetForLoad(bool singles)
         enabled = true;
     m_BallColour = {1.0f, 1.0f, 1.0f, 1.0f};
     m_bSingles = singles;
+    m_Marks.ballMark.fade = 0.0f;
+    for (CourtSplat &splat : m_Marks.splats)
+        splat.active = false;
+    ClearScuffMarks();
 }
 
 bool CCourt::Load(const char *name, bool singles)
@@ -79,6 +84,11 @@ bool CCourt::Load(const char *name, bool singles)
         m_pHost->LoadCameraInf(path);
     ReadCourtTextures();
     SetCurrentTexDictionary();
+    LoadUmpire();
+    SetCurrentTexDictionary();
+    LoadLineJudges();
+    SetCurrentTexDictionary();
+    LoadBallBoys();
 
     std::snprintf(path, sizeof path, "%sCOURT.TXD", m_ArenaDirectory);
     if (m_pHost && m_pTexDictionary)
@@ -107,9 +117,9 @@ bool CCourt::Load(const char *name, bool singles)
         m_pHost->UpdateClock();
     }
     UpdateClock();
-    m_FloorWearAlpha = 0.0f;
-    if (!m_ClayDust.Exists())
-        m_ClayDust.Create();
+    SetFloorWear(0);
+    if (!m_ClayDust.Exists() && !m_ClayDust.Create(ClayDustParams(m_pOnscreen ? m_pOnscreen->GetImageTexture(9) : nullptr)))
+        Trace(0, TRACE_COURT, "Clay dust emitter not made\n");
     return true;
 }
 
@@ -310,6 +320,7 @@ void CCourt::Destroy()
     m_nDoors = 0;
     m_StartCamera[0] = '\0';
     m_nRenderOps = 0;
+    DestroyOfficials();
     m_bUmpire = false;
     m_nBallBoys = 0;
     m_nLineJudges = 0;
@@ -360,6 +371,8 @@ void CCourt::Destroy()
     for (RwTexture *&dust : m_pDustTextures)
         dust = nullptr;
     m_nDustTextures = 0;
+    for (CourtSplat &splat : m_Marks.splats)
+        splat.active = false;
     m_pFlareTexture = m_pSplatTexture = m_pCameraFlashTexture = m_pScuffTexture = nullptr;
     m_nLensFlares = 0;
     m_nLightGlows = 0;

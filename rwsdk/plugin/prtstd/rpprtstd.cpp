@@ -238,6 +238,12 @@ RpAtomic *_rpPrtStdAtomicRender(RpAtomic *atomic)
 RpAtomic *RpPrtStdAtomicCreate(RpPrtStdEClass *eClass, void *)
 {
     RWAPIFUNCTION();
+    // Without the plug-in an atomic has no room for its emitter.
+    if (rpPrtStdGlobals.atomicOffset < 0)
+    {
+        RWMESSAGE("RpPrtStdAtomicCreate: the plug-in is not attached");
+        return nullptr;
+    }
     RpPrtStdEmitter *emt = RpPrtStdEmitterCreate(eClass);
     if (!emt)
         return nullptr;

@@ -38,7 +38,10 @@ TEST_F(CourtTest, LoadSetsDefaultsAndReadsTheArenaFiles)
     EXPECT_EQ(m_Host.m_MenuSlot3, m_Court->GetTexDictionary());
     EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Court->GetTexDictionary());
     EXPECT_EQ(m_Models.m_Directory, "MODELS");
-    EXPECT_TRUE(m_Court->IsClayDustMade());
+    // Particles draw through the driver, which these tests do not run: the
+    // emitter is asked for and its absence logged.
+    EXPECT_FALSE(m_Court->IsClayDustMade());
+    EXPECT_TRUE(Contains("Clay dust emitter not made"));
     EXPECT_EQ(m_Court->GetCloudPosition(), 21.5f);
     EXPECT_TRUE(Contains("Times Entered Court is"));
 
