@@ -6,6 +6,9 @@
 #pragma once
 
 #include "Court.h"
+#include "rpcollis.h"
+#include "rphanim.h"
+#include "rpspline.h"
 #include "FakeCourtHost.h"
 #include "FakeCourtModels.h"
 #include "PakEngineFiles.h"
@@ -46,7 +49,13 @@ inline std::string CourtTestWorldBytes()
 
 class CourtTest : public TraceCapture {
 protected:
-    static bool AttachWorld() { return RpWorldPluginAttach() == TRUE; }
+    // The officials' character files need the animation plug-ins; the line
+    // calls and the collision module the collision plug-in.
+    static bool AttachWorld()
+    {
+        return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach() &&
+               RpCollisionPluginAttach();
+    }
     static RwTexture *ReadAnyTexture(const RwChar *name, const RwChar *)
     {
         RwRaster *raster = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
