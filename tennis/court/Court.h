@@ -560,14 +560,7 @@ private:
     int32_t m_nFlipbooks = 0;
     int32_t m_FiddleStep = -1;
     int32_t m_FiddleSelection = 0;
-};
 
-// The sector filter in front of a world's own sector callback.
-void InstallCourtSectorFilter(CCourt *court, RpWorld *world);
-void ForgetCourtSectorFilter(CCourt *court);
-
-// The offset of seat index 0-7 of a seat row turned by angle degrees.
-void GetSeatOffset(int index, float angle, RwV3d *out);
     // Officials (CourtOfficials.cpp) and marks (CourtMarks.cpp).
     void AddOfficial(COfficial *official);
     void LoadUmpire();
@@ -583,6 +576,13 @@ void GetSeatOffset(int index, float angle, RwV3d *out);
     bool m_bIdleDone = false;
     CourtMarks m_Marks;
 };
+
+// The sector filter in front of a world's own sector callback.
+void InstallCourtSectorFilter(CCourt *court, RpWorld *world);
+void ForgetCourtSectorFilter(CCourt *court);
+
+// The offset of seat index 0-7 of a seat row turned by angle degrees.
+void GetSeatOffset(int index, float angle, RwV3d *out);
 
 // The result of the last line test: 1 when the ball touched a painted line.
 extern unsigned char LineColl;
