@@ -16,6 +16,7 @@
 #include "DemoCourts.h"
 #include "DemoWriters.h"
 #include "FontAtlas.h"
+#include "FrontendDemo.h"
 
 namespace {
 
@@ -160,6 +161,15 @@ std::vector<CDemoEntry> BuildRows()
                             return ok;
                         }});
     }
+    // The frontend: the two menu dictionaries, its pictures, the menus' trophy and splines.
+    AddBytes(rows, "FRONTEND\\frontend.txd", DemoKind::Data, DemoTexDictionaryFile(DemoFrontendTextures(false)));
+    AddBytes(rows, "FRONTEND\\title.txd", DemoKind::Data, DemoTexDictionaryFile(DemoFrontendTextures(true)));
+    addPictures("FRONTEND", DemoFrontendPictures);
+    rows.push_back({"FRONTEND\\MODELS\\TROPHY.DFF", DemoKind::Clump, [](const std::string &path, std::string *error) {
+                        return DemoWriteClump(DemoMenuTrophy(), path, error);
+                    }});
+    for (auto &[name, bytes] : DemoMenuSplines())
+        AddBytes(rows, name, DemoKind::Data, bytes);
     return rows;
 }
 

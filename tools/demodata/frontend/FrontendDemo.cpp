@@ -1,0 +1,244 @@
+// The frontend's demo pictures, dictionaries, trophy and splines. The
+// pictures are drawn here from rectangles and discs; nothing is copied from
+// anywhere.
+#include "FrontendDemo.h"
+
+#include <cstring>
+
+#include "CameraDemo.h"
+
+namespace {
+
+constexpr RwRGBA kClear = {0, 0, 0, 0};
+constexpr RwRGBA kWhite = {255, 255, 255, 255};
+
+// A frame of the given thickness round the picture's edge.
+void Frame(CDemoImage &image, int thickness, RwRGBA colour)
+{
+    image.Rect(0, 0, image.m_Width, thickness, colour);
+    image.Rect(0, image.m_Height - thickness, image.m_Width, thickness, colour);
+    image.Rect(0, 0, thickness, image.m_Height, colour);
+    image.Rect(image.m_Width - thickness, 0, thickness, image.m_Height, colour);
+}
+
+// Block letters of a 3 x 5 grid, for the lettering texture: the word "TENNIS".
+void Letters(CDemoImage &image, const char *word, int x, int y, int cell, RwRGBA colour)
+{
+    struct Glyph {
+        char c;
+        const char *rows[5];
+    };
+    static const Glyph kGlyphs[] = {
+        {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'E', {"###", "#..", "##.", "#..", "###"}},
+        {'N', {"#.#", "###", "###", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+        {'S', {"###", "#..", "###", "..#", "###"}},
+    };
+    for (const char *p = word; *p; ++p, x += 4 * cell)
+        for (const Glyph &g : kGlyphs)
+            if (g.c == *p)
+                for (int row = 0; row < 5; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        if (g.rows[row][column] == '#')
+                            image.Rect(x + column * cell, y + row * cell, cell, cell, colour);
+}
+
+CDemoImage Button(RwRGBA face, RwRGBA edge)
+{
+    CDemoImage image(64, 32, face);
+    Frame(image, 2, edge);
+    return image;
+}
+
+// 5 columns of 4 flags of 50 x 52, each in three bands.
+CDemoImage FlagsAtlas()
+{
+    CDemoImage atlas(256, 256, {40, 40, 40, 255});
+    static const RwRGBA kBands[][3] = {
+        {{200, 30, 40, 255}, {250, 250, 250, 255}, {30, 60, 160, 255}},
+        {{30, 120, 60, 255}, {250, 250, 250, 255}, {220, 40, 40, 255}},
+        {{250, 200, 30, 255}, {30, 30, 30, 255}, {200, 30, 40, 255}},
+        {{30, 60, 160, 255}, {250, 200, 30, 255}, {30, 60, 160, 255}},
+    };
+    for (int flag = 0; flag < 20; ++flag) {
+        const int column = flag / 4, row = flag % 4;
+        const RwRGBA *bands = kBands[(flag + column) % 4];
+        for (int band = 0; band < 3; ++band)
+            atlas.Rect(column * 50, row * 52 + band * 17, 50, 17 + (band == 2), bands[band]);
+    }
+    return atlas;
+}
+
+CDemoImage Grid()
+{
+    CDemoImage image(128, 128, kClear);
+    for (int i = 0; i < 128; i += 16) {
+        image.Rect(i, 0, 1, 128, kWhite);
+        image.Rect(0, i, 128, 1, kWhite);
+    }
+    return image;
+}
+
+// Continents as discs on a dark sea.
+CDemoImage WorldMap()
+{
+    CDemoImage image(256, 128, {20, 30, 60, 255});
+    const struct {
+        float x, y, r;
+    } kLand[] = {{50, 40, 22}, {70, 85, 16}, {130, 35, 18}, {140, 75, 20}, {200, 45, 26}, {215, 95, 12}};
+    for (const auto &land : kLand)
+        image.Disc(land.x, land.y, land.r, {90, 140, 80, 255});
+    return image;
+}
+
+// An arrow cursor with transparent surroundings; its mask is made from alpha.
+CDemoImage Cursor()
+{
+    CDemoImage image(32, 32, kClear);
+    for (int row = 0; row < 24; ++row)
+        image.Rect(4, 4 + row, row / 2 + 1, 1, kWhite);
+    return image;
+}
+
+void Put32(std::vector<uint8_t> &out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back((uint8_t)(value >> (8 * i)));
+}
+
+// Patches a chunk size written as 0 at offset.
+void PatchSize(std::vector<uint8_t> &out, size_t header)
+{
+    const uint32_t size = (uint32_t)(out.size() - header - 12);
+    for (int i = 0; i < 4; ++i)
+        out[header + 4 + i] = (uint8_t)(size >> (8 * i));
+}
+
+size_t BeginChunk(std::vector<uint8_t> &out, uint32_t type)
+{
+    const size_t at = out.size();
+    Put32(out, type);
+    Put32(out, 0);
+    Put32(out, 0x1400FFFF);  // library version 0x35000, build 0xFFFF
+    return at;
+}
+
+constexpr uint32_t kChunkStruct = 0x01;
+constexpr uint32_t kChunkExtension = 0x03;
+constexpr uint32_t kChunkTextureNative = 0x15;
+constexpr uint32_t kChunkTexDictionary = 0x16;
+constexpr uint32_t kPlatformD3D8 = 8;
+constexpr uint32_t kFormat8888 = 0x0500;
+constexpr uint32_t kFilterLinearWrap = 0x02 | 0x1 << 8 | 0x1 << 12;
+constexpr uint8_t kRasterTypeTexture = 4;
+
+}  // namespace
+
+std::vector<CDemoPicture> DemoFrontendTextures(bool title)
+{
+    if (title) {
+        CDemoImage card(256, 128, {16, 40, 90, 255});
+        Frame(card, 4, {230, 200, 60, 255});
+        Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
+        return {{"titlecard", card}};
+    }
+    CDemoImage lettering(128, 32, kClear);
+    Letters(lettering, "TENNIS", 4, 4, 4, kWhite);
+    CDemoImage panel(64, 64, {20, 30, 50, 200});
+    Frame(panel, 3, {200, 200, 220, 255});
+    return {
+        {"lettering", lettering},
+        {"button", Button({40, 70, 140, 255}, {200, 210, 240, 255})},
+        {"buttonhi", Button({200, 120, 30, 255}, {255, 240, 200, 255})},
+        {"panel", panel},
+        {"flags", FlagsAtlas()},
+    };
+}
+
+std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &textures)
+{
+    std::vector<uint8_t> out;
+    const size_t dictionary = BeginChunk(out, kChunkTexDictionary);
+    const size_t count = BeginChunk(out, kChunkStruct);
+    Put32(out, (uint32_t)textures.size());
+    PatchSize(out, count);
+    for (const CDemoPicture &texture : textures) {
+        const CDemoImage &image = texture.m_Image;
+        const size_t native = BeginChunk(out, kChunkTextureNative);
+        const size_t body = BeginChunk(out, kChunkStruct);
+        Put32(out, kPlatformD3D8);
+        Put32(out, kFilterLinearWrap);
+        char name[32] = {};
+        std::strncpy(name, texture.m_File.c_str(), sizeof name - 1);
+        out.insert(out.end(), name, name + 32);
+        out.insert(out.end(), 32, 0);  // no mask
+        bool alpha = false;
+        for (const RwRGBA &pixel : image.m_Pixels)
+            alpha = alpha || pixel.alpha != 255;
+        Put32(out, kFormat8888);
+        Put32(out, alpha ? 1 : 0);
+        out.push_back((uint8_t)image.m_Width);
+        out.push_back((uint8_t)(image.m_Width >> 8));
+        out.push_back((uint8_t)image.m_Height);
+        out.push_back((uint8_t)(image.m_Height >> 8));
+        out.push_back(32);  // depth
+        out.push_back(1);   // levels
+        out.push_back(kRasterTypeTexture);
+        out.push_back(0);   // not compressed
+        Put32(out, (uint32_t)(image.m_Width * image.m_Height * 4));
+        for (const RwRGBA &pixel : image.m_Pixels) {
+            out.push_back(pixel.blue);
+            out.push_back(pixel.green);
+            out.push_back(pixel.red);
+            out.push_back(pixel.alpha);
+        }
+        PatchSize(out, body);
+        PatchSize(out, BeginChunk(out, kChunkExtension));
+        PatchSize(out, native);
+    }
+    PatchSize(out, BeginChunk(out, kChunkExtension));
+    PatchSize(out, dictionary);
+    return out;
+}
+
+std::vector<CDemoPicture> DemoFrontendPictures()
+{
+    CDemoImage cursor = Cursor();
+    return {
+        {"grid.png", Grid()},
+        {"worldmap.png", WorldMap()},
+        {"cursor.bmp", cursor},
+        {"cursorm.bmp", cursor.MaskFromAlpha()},
+    };
+}
+
+std::vector<CDemoMesh> DemoMenuTrophy()
+{
+    constexpr float kScale = 8.0f;     // the menu world's units are larger than metres
+    constexpr float kStand = 0.6f;     // the stand's height
+    CDemoMesh cup = DemoTrophyMesh();
+    for (CDemoVertex &v : cup.m_Vertices)
+        v.m_Pos = {v.m_Pos.x * kScale, v.m_Pos.y * kScale, v.m_Pos.z * kScale};
+    cup.Translate({0.0f, kStand, 0.0f});
+
+    CDemoMesh stand;
+    const uint16_t wood = stand.Material("", {90, 55, 30, 255});
+    const RwRGBA lit = {255, 255, 255, 255};
+    const float w = 0.7f, y0 = 0.0f, y1 = kStand;
+    const RwV3d c[8] = {{-w, y0, -w}, {w, y0, -w}, {w, y0, w}, {-w, y0, w},
+                        {-w, y1, -w}, {w, y1, -w}, {w, y1, w}, {-w, y1, w}};
+    stand.Quad(c[3], c[2], c[6], c[7], wood, lit);  // front (+z)
+    stand.Quad(c[1], c[0], c[4], c[5], wood, lit);  // back
+    stand.Quad(c[2], c[1], c[5], c[6], wood, lit);  // right
+    stand.Quad(c[0], c[3], c[7], c[4], wood, lit);  // left
+    stand.Quad(c[7], c[6], c[5], c[4], wood, lit);  // top
+    return {stand, cup};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
+{
+    // MMENUP: a slow loop in front of the camera; MMENUA: a sweep across.
+    const std::vector<float> loop = {-3, 0, 0, -1, 1, 1, 1, 1, 1, 3, 0, 0, 1, -1, -1, -1, -1, -1, -3, 0, 0};
+    const std::vector<float> sweep = {-6, 0.5f, -2, -2, 0, 0, 2, 0, 0, 6, 0.5f, -2};
+    return {{"FRONTEND\\SPLINES\\MMENUP.SPL", DemoSplineChunk("MMENUP", loop)},
+            {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)}};
+}

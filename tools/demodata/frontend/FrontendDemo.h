@@ -1,0 +1,28 @@
+// The frontend's demo data: the two menu texture dictionaries, the menu
+// pictures, the trophy model the menus show and the menu splines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DemoArena.h"
+#include "DemoMesh.h"
+
+// Textures of "frontend\frontend.txd" (lettering, buttons, panel frames, the
+// flags atlas) or, with title set, "frontend\title.txd" (the title card).
+std::vector<CDemoPicture> DemoFrontendTextures(bool title);
+
+// A texture dictionary file of 32-bit textures (one level each), in the form
+// the game's Direct3D 8 driver reads: written field by field.
+std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &textures);
+
+// The pictures menu scripts load from "frontend\" (masks named "<name>m").
+std::vector<CDemoPicture> DemoFrontendPictures();
+
+// The menus' trophy on its stand: two atomics, the stand and the cup.
+std::vector<CDemoMesh> DemoMenuTrophy();
+
+// "FRONTEND\SPLINES\MMENUP.SPL" and "MMENUA.SPL": the paths of the tennis
+// court screen's two menu models, by file name.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines();
