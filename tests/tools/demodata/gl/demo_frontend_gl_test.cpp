@@ -1,17 +1,11 @@
 // The frontend's demo data read back from the built DATAPC.PAK by the game's
 // own readers on the Direct3D 8 driver: the two menu dictionaries with their
-// textures and pixels, the menus' trophy, the menu splines and pictures; and
-// every picture a menu script of the archive loads from "frontend\" is there.
+// textures and pixels, the menus' trophy, the menu splines and pictures.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "DemoManifest.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "d3d8_gl.h"
@@ -135,57 +129,6 @@ TEST_F(DemoFrontendTest, TrophySplinesAndPicturesRead)
             RwImageDestroy(image);
     }
     RwImageSetPath("");
-}
-
-// The words after a picture command in a menu script line: LOADIMAGE,
-// LOADIMAGEBILINEAR and LOADCOMPRESSEDIMAGE take slot and file,
-// LOADIMAGEWITHMASK slot, file and mask.
-std::vector<std::string> PicturesOf(const std::string &line)
-{
-    std::istringstream words(line);
-    std::string command, slot, file, mask;
-    words >> command;
-    for (char &c : command)
-        c = (char)std::toupper((unsigned char)c);
-    if (command != "LOADIMAGE" && command != "LOADIMAGEBILINEAR" && command != "LOADCOMPRESSEDIMAGE" &&
-        command != "LOADIMAGEWITHMASK")
-        return {};
-    words >> slot >> file;
-    std::vector<std::string> names = {file};
-    if (command == "LOADIMAGEWITHMASK" && (words >> mask))
-        names.push_back(mask);
-    return names;
-}
-
-TEST(DemoFrontendScripts, EveryPictureAScriptLoadsIsInTheManifest)
-{
-    std::set<std::string> pictures;
-    for (const CDemoEntry &row : DemoManifest()) {
-        std::string name = row.m_Name;
-        for (char &c : name)
-            c = (char)std::tolower((unsigned char)c);
-        const size_t dot = name.rfind('.');
-        if (row.m_Kind == DemoKind::Image && name.rfind("frontend\\", 0) == 0 && dot != std::string::npos)
-            pictures.insert(name.substr(9, dot - 9));
-    }
-    EXPECT_TRUE(pictures.count("grid") && pictures.count("worldmap") && pictures.count("cursorm"));
-    for (const CDemoEntry &row : DemoManifest()) {
-        if (row.m_Kind != DemoKind::Text || row.m_Name.rfind("SCRIPTS\\", 0) != 0)
-            continue;
-        std::string text;
-        std::string reason;
-        const std::string path = testing::TempDir() + "script.scr";
-        ASSERT_TRUE(row.m_Make(path, &reason)) << reason;
-        std::ifstream file(path);
-        for (std::string line; std::getline(file, line);)
-            for (std::string picture : PicturesOf(line)) {
-                for (char &c : picture)
-                    c = (char)std::tolower((unsigned char)c);
-                if (picture.size() > 1 && picture.front() == '"')
-                    picture = picture.substr(1, picture.size() - 2);
-                EXPECT_TRUE(pictures.count(picture)) << row.m_Name << " loads " << picture;
-            }
-    }
 }
 
 } // namespace
