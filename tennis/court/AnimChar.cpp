@@ -5,9 +5,7 @@
 #include "AnimCharMotion.h"
 #include "AnimCharReplayBuffer.h"
 #include "Angles.h"
-#include "Camera.h"
 #include "CharFile.h"
-#include "Clumps.h"
 #include "rphanim.h"
 #include "trace.h"
 
@@ -163,31 +161,6 @@ const char *CAnimChar::GetCharacterName()
         return "";
     CCharacterData *data = m_pCharFile->GetCharacter(m_iChar);
     return data != nullptr ? data->m_Name : "";
-}
-
-bool CAnimChar::IsFullyInView()
-{
-    RwCamera *camera = gc_Camera.GetCurrentCamera();
-    if (camera == nullptr || m_nAtomics == 0 || m_ppAtomics == nullptr)
-        return false;
-    for (int i = 0; i < m_nAtomics; i++) {
-        RpAtomic *atomic = m_ppAtomics[i];
-        if (atomic == nullptr)
-            continue;
-        const RwSphere *sphere = RpAtomicGetWorldBoundingSphere(atomic);
-        if (sphere == nullptr || RwCameraFrustumTestSphere(camera, sphere) != rwSPHEREINSIDE)
-            return false;
-    }
-    return true;
-}
-
-void CAnimChar::SetColour(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
-{
-    if (m_ppAtomics == nullptr)
-        return;
-    const RwRGBA colour = {r, g, b, a};
-    for (int i = 0; i < m_nAtomics; i++)
-        CClumps::SetAtomicColour(m_ppAtomics[i], &colour);
 }
 
 void CAnimChar::SetPosition(float x, float y, float z)

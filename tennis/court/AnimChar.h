@@ -161,12 +161,6 @@ public:
     float GetSequenceStride();
     // Name of the character shown; empty when out of range.
     const char *GetCharacterName();
-    // Every skinned atomic's world bounding sphere lies wholly inside the
-    // frustum of the camera in use; false without atomics or camera.
-    bool IsFullyInView();
-    // Colours every material of the skinned atomics, which then modulate by
-    // material colour (through the model cache).
-    void SetColour(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void SetCharFile(CCharFile *file) { m_pCharFile = file; }
 
     // --- Model: skinned atomics, skeleton and poses (AnimCharAtomics.cpp) ---

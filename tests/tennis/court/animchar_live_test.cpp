@@ -2,7 +2,6 @@
 // the pose reaches the skinned figure's bone frames in the world, the ball
 // sits at the placed hand, and frames after the first allocate nothing.
 #include "AnimCharFigure.h"
-#include "Camera.h"
 #include "FakeAnimCharBall.h"
 #include "FakeReplayBuffer.h"
 
@@ -81,45 +80,6 @@ TEST_F(AnimCharLive, FramesAfterTheFirstAllocateNothing)
         m_Char.Process(kFrame);
     EXPECT_TRUE(m_Char.IsFading());
     EXPECT_EQ(ostelin::test::TestMemory::Get().allocations, before);
-}
-
-TEST_F(AnimCharLive, FullyInViewOnlyWithEveryAtomicInsideTheFrustum)
-{
-    EXPECT_FALSE(m_Char.IsFullyInView()) << "no atomics, no camera";
-    ASSERT_TRUE(gc_Camera.Create(nullptr, nullptr, 0));
-    RwCamera *camera = gc_Camera.GetCurrentCamera();
-    RwCameraSetFarClipPlane(camera, 100.0f);
-    EXPECT_FALSE(m_Char.IsFullyInView()) << "no atomics";
-    m_Char.SetCharacter(0);
-    ASSERT_TRUE(m_Char.HasAtomics());
-    // The camera stands at the origin looking along +z with a 90 degree view.
-    const struct { float x, z; bool inside; } cases[] = {
-        {0.0f, 10.0f, true}, {0.0f, -10.0f, false}, {30.0f, 10.0f, false}, {0.0f, 200.0f, false},
-    };
-    for (const auto &c : cases) {
-        m_Char.SetPosition(c.x, 0.0f, c.z);
-        _rwFrameSyncDirty();
-        EXPECT_EQ(m_Char.IsFullyInView(), c.inside) << c.x << ", " << c.z;
-    }
-    gc_Camera.Destroy(0);
-}
-
-TEST_F(AnimCharLive, SetColourColoursEveryMaterialAndModulates)
-{
-    m_Char.SetColour(10, 20, 30, 40); // nothing to colour yet
-    m_Char.SetCharacter(0);
-    ASSERT_TRUE(m_Char.HasAtomics());
-    m_Char.SetColour(10, 20, 30, 40);
-    RpGeometry *g = RpAtomicGetGeometry(m_Char.GetAtomic(0));
-    ASSERT_GT(RpGeometryGetNumMaterials(g), 0);
-    for (int i = 0; i < RpGeometryGetNumMaterials(g); i++) {
-        const RwRGBA *c = RpMaterialGetColor(RpGeometryGetMaterial(g, i));
-        EXPECT_EQ(c->red, 10);
-        EXPECT_EQ(c->green, 20);
-        EXPECT_EQ(c->blue, 30);
-        EXPECT_EQ(c->alpha, 40);
-    }
-    EXPECT_TRUE(RpGeometryGetFlags(g) & rpGEOMETRYMODULATEMATERIALCOLOR);
 }
 
 float g_Clock = 0.0f;
