@@ -1,9 +1,14 @@
 // The animated character: players, officials and the frontend's figure.
 //
-// So far this holds its placement and movement state, its play state and the
-// channel ring's queries: where it stands and faces, how it turns and slides,
-// the path it follows, and which sequence it shows. The skinned atomics, the
-// pose blend and the per-frame update build on these.
+// A skinned figure whose four animation channels are blended into one pose
+// each frame (AnimCharPose.cpp), which turns, runs at a ramped speed, follows
+// paths and root motion, fires sequence events to its subclass and holds and
+// throws the ball (AnimCharProcess.cpp), is built from its character file's
+// models with bone frames, held objects and a head (AnimCharAtomics.cpp,
+// AnimCharBones.cpp, AnimCharHead.cpp) and records itself for replays
+// (AnimCharReplay.cpp). The services of the match and the application it
+// needs (the ball, the crowd, the replay state, the game clock, replay rings)
+// come through small interfaces installed by them.
 #pragma once
 
 #include "AnimChannel.h"
