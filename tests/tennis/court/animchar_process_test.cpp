@@ -52,6 +52,7 @@ protected:
         chartest::SeqDesc run = Desc("Run");
         run.moves = 1;
         run.direction[2] = 2.0f;
+        run.stride = 1.5f; // metres a one-second cycle covers
         chartest::SeqDesc shot = Desc("Shot");
         shot.type = 2;
         shot.start = 0.25f;
@@ -130,6 +131,29 @@ TEST_F(AnimCharProcess, MovingSequencesCarryTheCharacterAtItsSpeed)
     m_Char.Process(0.0625f);
     EXPECT_NEAR(m_Char.GetPosition()->x, 3.0f * 0.0625f, 1e-5f);
     EXPECT_NEAR(m_Char.GetPosition()->z, 0.0f, 1e-5f);
+}
+
+TEST_F(AnimCharProcess, StridesMatchTheGroundCovered)
+{
+    // Running at 3 m/s the one-second, 1.5 m cycle plays twice as fast.
+    Start(kRun);
+    m_Char.SetMoveSpeed(3.0f);
+    m_Char.Process(0.0625f);
+    EXPECT_NEAR(m_Char.GetCurrentTime(), 0.125f, 1e-6f);
+    EXPECT_NEAR(m_Char.GetPosition()->z, 0.1875f, 1e-6f) << "3 m/s along the heading";
+
+    // On a path the cycle follows the distance to the path's point instead.
+    RpSpline *path = Line(0.0f, 4.0f, 0.0f);
+    m_Char.SetMoveSpeed(0.0f);
+    m_Char.SetPosition(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(m_Char.FollowSpline(path, 2.0f, 1));
+    float before = m_Char.GetCurrentTime();
+    RwV3d target = m_Char.GetSplinePoint(m_Char.GetSplineTime() / m_Char.GetSplineDuration());
+    float distance = std::sqrt(target.x * target.x + target.z * target.z);
+    ASSERT_GT(distance, 0.01f);
+    m_Char.Process(0.0625f);
+    EXPECT_NEAR(m_Char.GetCurrentTime() - before, distance * 1.0f / 1.5f, 1e-5f);
+    RpSplineDestroy(path);
 }
 
 TEST_F(AnimCharProcess, PathJumpsAreHeldToTenMetresASecond)
