@@ -58,12 +58,10 @@ public:
     const RwV3d &GetLookTarget() const { return m_LookTarget; }
 
     // --- Seam: what the animated character does not offer yet (the spare
-    // flag, the view test, drawing the body and its light shadows). The
+    // flag, drawing the body and its light shadows). The
     // values are kept here and the draws counted until it does.
     void SetSpareFlag(bool flag) { m_bSeamSpareFlag = flag; }
     bool GetSpareFlag() const { return m_bSeamSpareFlag; }
-    bool IsFullyInView() const { return m_bSeamInView; }
-    void SetSeamInView(bool inView) { m_bSeamInView = inView; }
     void UpdateShadows() { m_nSeamShadowUpdates++; }
     int GetShadowUpdates() const { return m_nSeamShadowUpdates; }
     int GetRenderCount() const { return m_nSeamRenders; }
@@ -91,7 +89,6 @@ protected:
 
 private:
     bool m_bSeamSpareFlag = false;
-    bool m_bSeamInView = false;
     int m_nSeamShadowUpdates = 0;
     int m_nSeamRenders = 0;
     int m_nSeamShadowRenders = 0;

@@ -624,20 +624,19 @@ TEST_F(OfficialsTest, BallBoyForTheBall)
     EXPECT_LT(m_Court->GetBallBoy(1)->GetPosition()->z, 0.0f);
 }
 
+// Officials without models are never in view: no idle, and none on the next
+// call of the phase either.
 TEST_F(OfficialsTest, IdleOncePerPhaseAndOnlyInView)
 {
     ASSERT_TRUE(LoadWithOfficials(kFullInf));
+    CLineJudge *judge = LeantJudge(2);
     m_Court->TriggerOfficialIdle();
     EXPECT_TRUE(m_Court->IsIdleDone());
-    CLineJudge *judge = m_Court->GetLineJudge(2);
-    judge->SetSeamInView(true);
-    m_Court->TriggerOfficialIdle();  // the same phase: nothing
     EXPECT_STRNE(Playing(judge), "lj - rubthighs");
-    LeantJudge(2)->Stop();
-    m_Court->LineJudgesLean();  // a new phase (the judge stays leant)
-    EXPECT_FALSE(m_Court->IsIdleDone());
     m_Court->TriggerOfficialIdle();
-    EXPECT_STREQ(Playing(judge), "lj - rubthighs");
+    EXPECT_TRUE(m_Court->IsIdleDone());
+    m_Court->LineJudgesLean();  // a new phase
+    EXPECT_FALSE(m_Court->IsIdleDone());
 }
 
 // A torn-down arena leaves its count but no officials behind.
