@@ -598,7 +598,7 @@ void CCourt::InfCrowdDff()
     if (!clump)
         return;
     m_pModels->SnapClumpTexCoords(clump, 0.25f, 0.25f);
-    CCrowd::AddCrowd(slot, clump, a, b, columns, rows, number);
+    gc_Crowd.AddCrowd(slot, clump, a, b, columns, rows, number);
     m_pModels->UnloadClump(clump);
 }
 

@@ -325,7 +325,7 @@ void CCourt::Destroy()
     m_nBallBoys = 0;
     m_nLineJudges = 0;
     // The crowd sections hold clumps of the arena's crowd models.
-    CCrowd::DestroyAll();
+    gc_Crowd.DestroyAll();
     delete[] m_pFlags;
     m_pFlags = nullptr;
     m_nFlags = 0;

@@ -5,6 +5,8 @@
 // and the engine's memory where they started.
 #include "Clumps.h"
 #include "Court.h"
+#include "Crowd.h"
+#include "FakeCrowdPlugin.h"
 #include "DemoCourts.h"
 #include "FakeCourtHost.h"
 #include "FakeCourtView.h"
@@ -317,3 +319,40 @@ TEST_F(DemoCourtsTest, ReloadsTakeEachArenaFromItsOwnFile)
 }
 
 } // namespace
+
+// The crowd's sections belong to their arena: an arena without crowd lines
+// shows none of the one before, and arenas one after another leave nothing.
+TEST_F(DemoCourtsTest, CrowdSectionsGoWithTheirArena)
+{
+    FakeCrowdPlugin plugin;
+    CCrowd::SetPlugin(&plugin);
+    TempFolder folder;
+    ASSERT_TRUE(gc_PatchPak.OpenArchive(BuildPak(folder, "PATCH.PAK", {{"ARENAS\\SPARSE\\COURT.INF", kSparseInf}})
+                                            .c_str()));
+    size_t live = 0;
+    for (int i = 0; i < 20; i++) {
+        for (const char *name : {"BRITAIN", "SPARSE", "BRITAIN"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(m_Court->Load(name, true));
+            plugin.m_Rendered.clear();
+            gc_Crowd.Render(7);
+            if (std::strcmp(name, "SPARSE") == 0) {
+                EXPECT_EQ(plugin.m_Live, 0);
+                EXPECT_TRUE(plugin.m_Rendered.empty());
+            } else {
+                EXPECT_EQ(plugin.m_Live, 1);
+                EXPECT_EQ(plugin.m_Rendered, std::vector<int>{(int)plugin.m_Made.size() - 1});
+            }
+            m_Court->RestoreReplacedTextures();
+            m_Court->Destroy();
+            EXPECT_EQ(plugin.m_Live, 0);
+        }
+        gc_Clumps.UnloadAll();
+        if (i == 0) {
+            live = ostelin::test::TestMemory::Get().live.size();  // after the first round fills the caches
+            continue;
+        }
+        EXPECT_EQ(ostelin::test::TestMemory::Get().live.size(), live) << i;
+    }
+    CCrowd::SetPlugin(nullptr);
+}
