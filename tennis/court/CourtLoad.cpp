@@ -167,7 +167,7 @@ void CCourt::ReadCourtTextures()
     if (m_bScoreboard && !m_pScoreboardTexture) {
         m_pScoreboardTexture = new CScoreboardTexture;
         if (m_pScoreboardTexture)
-            m_pScoreboardTexture->Bind();
+            m_pScoreboardTexture->Bind(this);
     }
 }
 
