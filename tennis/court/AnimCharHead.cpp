@@ -211,9 +211,11 @@ void CAnimChar::StepHeadSequence(float dt)
     if (m_PlayMode == 2) {
         m_HeadSeqTime -= dt * m_HeadSeqSpeed;
         if (m_HeadSeqTime < 0.0f) {
-            if (OnEndOfHeadAnim(m_HeadSeq))
-                m_HeadSeqTime = duration - std::fmod(-m_HeadSeqTime, duration);
-            else
+            if (OnEndOfHeadAnim(m_HeadSeq)) {
+                m_HeadSeqTime = std::fmod(m_HeadSeqTime, duration);
+                if (m_HeadSeqTime < 0.0f)
+                    m_HeadSeqTime += duration;
+            } else
                 stop = true;
         }
     } else {

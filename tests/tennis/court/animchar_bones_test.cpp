@@ -165,6 +165,30 @@ TEST_F(AnimCharBones, MissingBonesGiveEachReaderItsFailureValue)
     file.Destroy();
 }
 
+// A skeleton whose bones exist as nodes but have no frames of their own in
+// the model: nothing can follow them.
+TEST_F(AnimCharBones, BonesWithoutFramesAreNotFollowed)
+{
+    Put("CHARS\\flat.dff", chartest::ModelBytes(CHARFILE_OFFICIAL_NODES));
+    chartest::FileDesc f = Desc();
+    f.clumps = {{"flat", "flat.dff", ""}};
+    f.characters = {chartest::CharDesc{"Flat", {"flat"}}};
+    CCharFile file;
+    ASSERT_TRUE(ReadFile(file, f));
+    BoneChar ch;
+    ch.SetCharFile(&file);
+    ch.SetCharacter(0);
+    ASSERT_TRUE(ch.HasAtomics());
+    ASSERT_GE(RpHAnimIDGetIndex(ch.GetSkinHierarchy(), 1005), 0) << "the node exists";
+    EXPECT_EQ(ch.GetBoneFrame(ANIMCHAR_BONE_BALLHAND), nullptr);
+    EXPECT_EQ(ch.GetHeadFrame(), nullptr);
+    RwV3d p = {7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(ch.GetHeadPos(&p));
+    EXPECT_EQ(p.x, 7.0f);
+    ch.Destroy();
+    file.Destroy();
+}
+
 TEST_F(AnimCharBones, RacketAngleEasesThereAndBackToRest)
 {
     struct Step {
@@ -291,6 +315,7 @@ TEST_F(AnimCharBones, HeadSequencesPlayOnTheHeadBonesAndLoopOnlyWhenAsked)
     } cases[] = {
         {1, 0.0f, 0.3f, false, 0.3f, 0}, {1, 0.3f, 0.3f, false, 0.6f, 1}, {1, 0.3f, 0.3f, true, 0.1f, 1},
         {1, 0.3f, 1.3f, true, 0.1f, 1},  {2, 0.2f, 0.3f, true, 0.4f, 1},  {2, 0.2f, 0.3f, false, -0.1f, 1},
+        {2, 0.25f, 0.75f, true, 0.0f, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " from " << c.start << " by " << c.dt);
