@@ -115,6 +115,13 @@ void CAnimChar::AttachHead()
 {
     float s = m_Scale.x * GetHeadScale();
     DestroyHeadFrame();
+    // Without a head bone to hang on nothing is made: the update asks again
+    // every frame and must not allocate each time.
+    int node = m_pSkinHierarchy != nullptr
+                   ? RpHAnimIDGetIndex(m_pSkinHierarchy, gc_AnimCharBoneIds[ANIMCHAR_BONE_HEAD])
+                   : -1;
+    if (node < 0 || m_pSkinHierarchy->pNodeInfo[node].pFrame == nullptr)
+        return;
     if (!AttachFrameToBone(&m_pHeadFrame, gc_AnimCharBoneIds[ANIMCHAR_BONE_HEAD])) {
         // No head bone: the models stay unattached.
         RwFrameDestroy(m_pHeadFrame);
