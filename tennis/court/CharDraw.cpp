@@ -63,3 +63,52 @@ void RenderCharacter(CKitTextureSwap &swap, const CharDrawParts &parts, ICourtMo
         models->RenderClump(head);
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::Render() Exiting\n");
 }
+
+namespace {
+
+struct BoneLines {
+    RwIm3DVertex *vertices;
+    int count;
+};
+
+RwFrame *AddBoneLines(RwFrame *child, void *data)
+{
+    BoneLines &lines = *static_cast<BoneLines *>(data);
+    RwFrame *parent = RwFrameGetParent(child);
+    if (parent && lines.count + 2 <= CHAR_BONE_LINE_VERTICES) {
+        const RwV3d &from = RwFrameGetLTM(parent)->pos, &to = RwFrameGetLTM(child)->pos;
+        RwIm3DVertex *v = &lines.vertices[lines.count];
+        *v = RwIm3DVertex{};
+        v[1] = RwIm3DVertex{};
+        RwIm3DVertexSetPos(&v[0], from.x, from.y, from.z);
+        RwIm3DVertexSetPos(&v[1], to.x, to.y, to.z);
+        RwIm3DVertexSetRGBA(&v[0], 255, 255, 255, 255);
+        RwIm3DVertexSetRGBA(&v[1], 255, 255, 255, 255);
+        lines.count += 2;
+    }
+    RwFrameForAllChildren(child, AddBoneLines, data);
+    return child;
+}
+
+} // namespace
+
+void RenderBoneLines(RwFrame *root)
+{
+    if (!root || RwFrameCount(root) <= 1)
+        return;
+    // Allocated once for all characters and kept for the run.
+    static RwIm3DVertex *s_Vertices = new RwIm3DVertex[CHAR_BONE_LINE_VERTICES];
+    BoneLines lines = {s_Vertices, 0};
+    RwFrameForAllChildren(root, AddBoneLines, &lines);
+    if (lines.count < 2)
+        return;
+    SetState(rwRENDERSTATETEXTURERASTER, 0);
+    SetState(rwRENDERSTATEZTESTENABLE, 0);
+    SetState(rwRENDERSTATEZWRITEENABLE, 0);
+    if (RwIm3DTransform(lines.vertices, (RwUInt32)lines.count, nullptr, 0)) {
+        RwIm3DRenderPrimitive(rwPRIMTYPELINELIST);
+        RwIm3DEnd();
+    }
+    SetState(rwRENDERSTATEZTESTENABLE, 1);
+    SetState(rwRENDERSTATEZWRITEENABLE, 1);
+}

@@ -42,3 +42,11 @@ bool CharAllOffScreen(const RwV2d probes[CHAR_SCREEN_PROBES]);
 // Draws the character; the head models always, the body and held object
 // only in front of the camera, the body only when some probe is on screen.
 void RenderCharacter(CKitTextureSwap &swap, const CharDrawParts &parts, ICourtModels *models);
+
+// The debug drawing of a character's bones: a line from each frame's parent
+// to the frame, for every frame below the root, drawn without texture and
+// without depth test or writes (both on again afterwards). Nothing for a
+// hierarchy of one frame. One buffer of CHAR_BONE_LINE_VERTICES vertices
+// serves every character; bones past it are left out.
+constexpr int CHAR_BONE_LINE_VERTICES = 3000;
+void RenderBoneLines(RwFrame *root);

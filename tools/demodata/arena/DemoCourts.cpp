@@ -61,7 +61,8 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "RENDERCROWD\nRENDERFLAGS\nRENDERSCORE\n"
            "RENDERPLAYERS\nRENDEROFFICIALS\n"
            "STATE ADDALPHA\nRENDERDFF CLOUDSV\nSTATE NORMALALPHA\n"
-           "RENDERDOFBLUR\nINVERTCAMERA\n";
+           // The view is mirrored and back within the frame.
+           "RENDERDOFBLUR\nINVERTCAMERA\nINVERTCAMERA\n";
 }
 
 CDemoImage DemoCourtSurface(const CDemoImage &demo, const char *surface)

@@ -540,3 +540,37 @@ TEST_F(KitSwapTest, CharactersBehindTheCameraOrOffScreenDrawLess)
     RpClumpDestroy(held);
     DestroyAtomic(body);
 }
+
+TEST_F(CharShadowTest, BoneLinesJoinEachFrameToItsParent)
+{
+    // root -> hip (0, 1, 0) -> knee (0, 0.5, 0.1) and hip -> spine (0, 1.5, 0)
+    RwFrame *root = RwFrameCreate(), *hip = RwFrameCreate(), *knee = RwFrameCreate(), *spine = RwFrameCreate();
+    const RwV3d hipAt = {0, 1, 0}, kneeAt = {0, -0.5f, 0.1f}, spineAt = {0, 0.5f, 0};
+    RwFrameTranslate(hip, &hipAt, rwCOMBINEREPLACE);
+    RwFrameTranslate(knee, &kneeAt, rwCOMBINEREPLACE);
+    RwFrameTranslate(spine, &spineAt, rwCOMBINEREPLACE);
+    RwFrameAddChild(root, hip);
+    RwFrameAddChild(hip, knee);
+    RwFrameAddChild(hip, spine);
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, (void *)1);
+    RenderBoneLines(root);
+    ASSERT_EQ(Im3DDraws().size(), 1u);
+    const auto &v = Im3DDraws()[0].vertices;
+    ASSERT_EQ(v.size(), 6u);  // three lines
+    EXPECT_EQ(v[0].y, 0.0f);
+    EXPECT_EQ(v[1].y, 1.0f);
+    for (int line = 1; line < 3; line++) {
+        EXPECT_EQ(v[(size_t)line * 2].y, 1.0f) << "from the hip";
+        EXPECT_TRUE(v[(size_t)line * 2 + 1].y == 0.5f || v[(size_t)line * 2 + 1].y == 1.5f);
+    }
+    EXPECT_EQ(StateValue(rwRENDERSTATEZTESTENABLE), 1u);
+    EXPECT_EQ(StateValue(rwRENDERSTATEZWRITEENABLE), 1u);
+    // A lone frame draws nothing.
+    Im3DDraws().clear();
+    RwFrame *lone = RwFrameCreate();
+    RenderBoneLines(lone);
+    RenderBoneLines(nullptr);
+    EXPECT_TRUE(Im3DDraws().empty());
+    RwFrameDestroy(lone);
+    RwFrameDestroyHierarchy(root);
+}

@@ -467,3 +467,31 @@ TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDar
     const std::vector<RwUInt32> picture = Frame(4, true);
     EXPECT_TRUE(Save(picture, OSTELIN_COURT_SHADOWS_PNG));
 }
+
+// A shadow whose raster the device cannot make (even after the driver frees
+// what it can and tries again) holds nothing and does nothing.
+TEST_F(CourtShadowsGLTest, ADeviceThatRefusesTheRasterLeavesNoShadow)
+{
+    ASSERT_TRUE(m_Court->Load("LIGHTS4", true));
+    RpAtomic *copy = MakeFigure({0, 0, 0, 255});
+    RpWorld *world = m_Court->GetWorld();
+    const int live = D3D8TestLiveObjects();
+    D3D8TestFailNext(D3D8TEST_FAIL_CREATE_RESOURCE, D3DERR_OUTOFVIDEOMEMORY, 0, 1000);
+    CShadow shadow;
+    const bool made = shadow.Create(world, copy, m_Court->GetLight(0, nullptr), 64);
+    const int refused = 1000 - D3D8TestPendingFailures(D3D8TEST_FAIL_CREATE_RESOURCE);
+    D3D8TestFailNext(D3D8TEST_FAIL_CREATE_RESOURCE, D3D_OK, 0, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(shadow.IsReady());
+    EXPECT_EQ(shadow.GetRaster(), nullptr);
+    EXPECT_EQ(shadow.GetCamera(), nullptr);
+    EXPECT_FALSE(shadow.Update(RpAtomicGetFrame(copy), &m_Position));
+    shadow.Render(&m_Position, false);
+    shadow.Destroy();
+    EXPECT_EQ(D3D8TestLiveObjects(), live);
+    // With the device willing again the same shadow is made.
+    EXPECT_TRUE(shadow.Create(world, copy, m_Court->GetLight(0, nullptr), 64));
+    shadow.Destroy();
+    DestroyFigure(copy);
+}
