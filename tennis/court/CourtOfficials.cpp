@@ -181,6 +181,7 @@ void CCourt::LoadBallBoys()
     file->RegisterCharIndex(character);
     GetCharFileServices().QueueCharacterModel(file, nullptr, character);
     bool singles = GetCourtMatch()->IsSinglesMatch();
+    CBallBoy::SetShadowModels(m_pModels);
     for (int i = 0; i < m_nBallBoys && i < COURT_MAX_BALL_BOYS; i++) {
         CBallBoy *boy = new CBallBoy;
         m_pBallBoys[i] = boy;

@@ -1,5 +1,5 @@
 // The demo arena's props: the painted lines, a net post, the floor wear
-// overlay and the crowd's base model.
+// overlay, the ball boys' blob shadow and the crowd's base model.
 #include "DemoArena.h"
 
 #include <cmath>
@@ -71,6 +71,16 @@ CDemoMesh DemoFloorWearMesh()
         mesh.Quad({-1.0f, y, tl}, {-1.0f, y, th}, {1.0f, y, th}, {1.0f, y, tl}, wear, colour, {0, 0}, {0, 0.5f},
                   {1, 0.5f}, {1, 0});
     }
+    return mesh;
+}
+
+CDemoMesh DemoBallBoyShadowMesh()
+{
+    // A dark square under a ball boy, a little above the court, facing up.
+    CDemoMesh mesh;
+    const uint16_t shade = mesh.Material("", {0, 0, 0, 255});
+    constexpr float h = 0.35f, y = 0.008f;
+    mesh.Quad({-h, y, -h}, {-h, y, h}, {h, y, h}, {h, y, -h}, shade, {0, 0, 0, 110});
     return mesh;
 }
 

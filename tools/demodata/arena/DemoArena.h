@@ -45,6 +45,7 @@ CDemoMesh DemoLinesMesh();     // LINES.DFF
 CDemoMesh DemoNetPostMesh();   // NETPOSTS.DFF: one post, its inner face on x = 0
 CDemoMesh DemoFloorWearMesh(); // FLOOR2.DFF
 CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the crowd sections' base
+CDemoMesh DemoBallBoyShadowMesh(); // BBSHAD.DFF: a ball boy's blob shadow, centred on its origin
 
 // Models of MODELS.
 CDemoMesh DemoNetMesh();       // NETNEW.DFF: doubles net, 1.07 m at the posts, 0.914 m at the centre

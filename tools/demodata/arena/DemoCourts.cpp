@@ -41,6 +41,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF FLOOR2 0 0 0 0\n"
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
+           "DFF BBSHAD 0 0 0 0\n"
            "CROWDDFF 0 CROWD 0 1 8 4 0.8\n"
            "DOOR DOOR1 0 90\n"
            "FLAG -9 9 -24 30 1.5 1 3\n"

@@ -49,6 +49,7 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
     const std::vector<std::pair<const char *, CDemoMesh (*)()>> props = {
         {"LINES.DFF", DemoLinesMesh},  {"NETPOSTS.DFF", DemoNetPostMesh}, {"FLOOR2.DFF", DemoFloorWearMesh},
         {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoFloorWearMesh},
+        {"BBSHAD.DFF", DemoBallBoyShadowMesh},
     };
     // The pictures are made once and shared by every folder's rows.
     const auto pictures = std::make_shared<const std::vector<CDemoPicture>>(DemoArenaPictures());

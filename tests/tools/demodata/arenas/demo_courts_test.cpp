@@ -92,7 +92,7 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
             EXPECT_NE(m_Court->GetWorld(), nullptr);
             EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
             EXPECT_EQ(m_Court->GetNumLights(), 2);
-            EXPECT_EQ(m_Court->GetDffCount(), 5);
+            EXPECT_EQ(m_Court->GetDffCount(), 6);
             EXPECT_NE(m_Court->GetCourtLineClump(), nullptr);
             EXPECT_EQ(m_Court->GetDoorCount(), 1);
             EXPECT_EQ(m_Court->GetColCylinderCount(), 2);
@@ -311,7 +311,7 @@ TEST_F(DemoCourtsTest, ReloadsTakeEachArenaFromItsOwnFile)
     EXPECT_FALSE(m_Court->IsMetric());
     EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
     EXPECT_EQ(m_Court->GetNumLights(), 2);
-    EXPECT_EQ(m_Court->GetDffCount(), 5);
+    EXPECT_EQ(m_Court->GetDffCount(), 6);
     EXPECT_EQ(m_Court->GetColCylinderCount(), 2);
     EXPECT_EQ(m_Court->GetColCylinder(0)->x, 6.4f);
     m_Court->RestoreReplacedTextures();

@@ -1,0 +1,192 @@
+// The officials of BRITAIN in the built DATAPC.PAK, run as a match runs
+// them: the three character files read once, the arena loaded in singles,
+// the eleven officials placed and skinned, then 600 frames of the officials'
+// update with a scripted point (the judges sit, lean, one steps out of a
+// flight through his spot, the ball is called out, everyone is reset). Every
+// half second the states and sequences of all eleven are written out and
+// compared with the table below; after the first frame the update allocates
+// nothing of the engine's memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BallBoy.h"
+#include "CharFile.h"
+#include "Clumps.h"
+#include "Court.h"
+#include "FakeCourtHost.h"
+#include "GameRand.h"
+#include "LineJudge.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "TraceCapture.h"
+#include "Umpire.h"
+#include "engine_fixture.h"
+#include "fake_rasters.h"
+#include "rpcollis.h"
+#include "rpskin.h"
+#include "rpspline.h"
+#include "test_memory.h"
+
+namespace {
+
+using namespace ostelin::test;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach() && RpCollisionPluginAttach();
+}
+
+RwTexture *ReadAnyTexture(const RwChar *name, const RwChar *)
+{
+    RwTexture *texture = RwTextureCreate(nullptr);
+    if (texture)
+        RwTextureSetName(texture, name);
+    return texture;
+}
+
+// A ball whose flight passes straight across the court at z = -17 one second
+// after the point where the update finds it.
+class CrossingBall : public ICourtBall {
+public:
+    RwV3d GetPosition() override { return {0.0f, 1.0f, -17.0f}; }
+    int GetFlightPathSize() override { return 120; }
+    float GetFlightTime() override { return 0.0f; }
+    bool GetFlightPathSample(int i, float *x, float *z) override
+    {
+        *x = -6.0f + 10.15f * static_cast<float>(i) / 60.0f;  // x = 4.15 at sample 60
+        *z = -17.0f;
+        return i >= 0 && i < 120;
+    }
+    void ClearFlightPath() override {}
+};
+
+class SliceMatch : public ICourtMatch {
+public:
+    ICourtBall *m_pBall = nullptr;
+    std::vector<int> m_Sounds;
+    void PlaySampleDelayed(int sample, float, int, int, float, int) override { m_Sounds.push_back(sample); }
+    ICourtBall *GetBall() override { return m_pBall; }
+};
+
+class DemoOfficials : public TraceCapture {
+protected:
+    void SetUp() override
+    {
+        TraceCapture::SetUp();
+        ASSERT_TRUE(EngineStartForTest(kPlainMode, 0, AttachPlugins));
+        FakeRasters::Get().Install();
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        RwTextureSetReadCallBack(ReadAnyTexture);
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        gc_TraceSettings.m_Verbosity = 0;
+        SetCourtMatch(&m_Match);
+        m_Court = std::make_unique<CCourt>();
+        m_Court->SetHost(&m_Host);
+    }
+    void TearDown() override
+    {
+        if (m_Court) {
+            m_Court->RestoreReplacedTextures();
+            m_Court->Destroy();
+            m_Court->UnloadOfficials();
+        }
+        m_Court.reset();
+        SetCourtMatch(nullptr);
+        gc_Clumps.UnloadAll();
+        gc_DataPak.CloseArchive();
+        EngineShutdownForTest();
+        EXPECT_EQ(TestMemory::Get().live.size(), 0u) << "engine blocks left allocated";
+        TraceCapture::TearDown();
+    }
+
+    // One line per official: state and the sequence shown.
+    std::string Row(int frame)
+    {
+        std::string row = std::to_string(frame) + ":";
+        for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+            COfficial *o = m_Court->GetOfficial(i);
+            CSequenceData *seq = o->GetSequenceData();
+            row += " " + std::to_string(o->GetState()) + "/" + (seq ? seq->m_Name : "-");
+        }
+        return row;
+    }
+
+    SliceMatch m_Match;
+    FakeCourtHost m_Host;
+    std::unique_ptr<CCourt> m_Court;
+};
+
+// The committed table: frame, then each official's state / sequence (umpire,
+// judges 0-3, ball boys 0-5).
+const char *const kExpected[] = {
+#include "demo_officials_table.inc"
+};
+
+TEST_F(DemoOfficials, ListsOfTheBuiltFilesAreComplete)
+{
+    m_Court->LoadOfficials();
+    for (int i = 0; i < UMPIRE_ANIMS; i++)
+        EXPECT_GE(CUmpire::GetAnimIndex(i), 0) << CUmpire::s_AnimNames[i];
+    for (int i = 0; i < LINEJUDGE_ANIMS; i++)
+        EXPECT_GE(CLineJudge::GetAnimIndex(i), 0) << CLineJudge::s_AnimNames[i];
+    for (int i = 0; i < BALLBOY_ANIMS; i++)
+        EXPECT_GE(CBallBoy::GetAnimIndex(i), 0) << CBallBoy::s_AnimNames[i];
+}
+
+TEST_F(DemoOfficials, SixHundredFramesOfAPoint)
+{
+    GameSrand(1);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetOfficialCount(), 11);
+    CrossingBall ball;
+    std::vector<std::string> rows;
+    int liveAfterFirst = -1, allocationsAfterFirst = 0;
+    for (int frame = 0; frame < 600; frame++) {
+        switch (frame) {
+        case 1: m_Court->LineJudgesSit(); break;
+        case 150: m_Court->LineJudgesLean(); break;
+        case 300: m_Match.m_pBall = &ball; break;
+        case 420: {
+            m_Match.m_pBall = nullptr;
+            RwV3d bounce = {5.0f, 0.0f, -16.0f};
+            m_Court->CallOut(&bounce);
+            break;
+        }
+        case 500:
+            m_Court->ResetUmpire();
+            m_Court->ResetLineJudges();
+            m_Court->ResetBallBoys();
+            break;
+        default: break;
+        }
+        m_Court->UpdateOfficials(kFrame);
+        if (frame == 1) {
+            liveAfterFirst = static_cast<int>(TestMemory::Get().live.size());
+            allocationsAfterFirst = TestMemory::Get().allocations;
+        }
+        if (frame % 30 == 0)
+            rows.push_back(Row(frame));
+    }
+    for (int i = 0; i < 11; i++)
+        EXPECT_TRUE(m_Court->GetOfficial(i)->HasAtomics()) << i;
+    EXPECT_EQ(static_cast<int>(TestMemory::Get().live.size()), liveAfterFirst);
+    EXPECT_EQ(TestMemory::Get().allocations, allocationsAfterFirst);
+    EXPECT_EQ(m_Match.m_Sounds, std::vector<int>{11});
+
+    if (std::getenv("OSTELIN_PRINT_OFFICIALS"))
+        for (const std::string &row : rows)
+            std::printf("\"%s\",\n", row.c_str());
+    ASSERT_EQ(rows.size(), std::size(kExpected));
+    for (size_t i = 0; i < rows.size(); i++)
+        EXPECT_EQ(rows[i], kExpected[i]);
+}
+
+} // namespace
