@@ -1,11 +1,32 @@
 // A character's set of texture shadows and its shade test.
 #include "CharShadows.h"
 
+#include "CharFile.h"
 #include "Court.h"
+#include "rpskin.h"
 #include "rtintsec.h"
 #include "trace.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+
+namespace {
+
+constexpr RwInt32 kGripBone = 1058;
+constexpr RwInt32 kBallHandBone = 1005;
+// Where a racket sits in the hand.
+constexpr RwV3d kRacketInHand = {0.0f, 0.02f, 0.01f};
+
+RwV3d Unit(const RwV3d &v)
+{
+    RwV3d out = {0.0f, 0.0f, 1.0f};
+    if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f)
+        RwV3dNormalize(&out, &v);
+    return out;
+}
+
+} // namespace
 
 int ShadowRasterSize(int lights) { return lights == 1 ? 128 : 64; }
 
@@ -32,6 +53,119 @@ bool CCharShadows::SetCopy(RpAtomic *copy, RpHAnimHierarchy *hierarchy)
     RpWorldAddAtomic(m_pWorld, copy);
     Trace(10, TRACE_ANIMCHAR, "Exiting CAnimChar::InitTextureShadow()\n");
     return true;
+}
+
+bool CCharShadows::BuildCopy(CCharFile *file, int character, RpAtomic *firstAtomic)
+{
+    if (m_pWorld)
+        return true;
+    const int shadowChar = file ? file->FindCharacter("shadow") : -1;
+    m_iShadowChar = shadowChar >= 0 ? shadowChar : character;
+    CCharacterData *record = file ? file->GetCharacter(m_iShadowChar) : nullptr;
+    RpAtomic *source = firstAtomic;
+    if (shadowChar >= 0)
+        source = record && record->m_ppAtomics && record->m_nAtomics > 0 ? record->m_ppAtomics[0] : nullptr;
+    RpAtomic *copy = source && record ? RpAtomicClone(source) : nullptr;
+    if (!copy)
+        return SetCopy(nullptr, nullptr);
+    RwFrame *frame = record->CloneFrameHierarchy();
+    if (!frame) {
+        RpAtomicDestroy(copy);
+        return SetCopy(nullptr, nullptr);
+    }
+    const RwV3d stand = {2.0f, 0.0f, 2.0f};
+    RwFrameTranslate(frame, &stand, rwCOMBINEREPLACE);
+    RpAtomicSetFrame(copy, frame);
+    RpHAnimHierarchy *hierarchy = record->CreateHierarchy(frame, true);
+    if (hierarchy && RpSkinGeometryGetSkin(RpAtomicGetGeometry(copy)))
+        RpSkinAtomicSetHAnimHierarchy(copy, hierarchy);
+    return SetCopy(copy, hierarchy);
+}
+
+bool CCharShadows::AttachHeld(RpClump *model, int kind, float racketAngle)
+{
+    if (!m_pWorld || !m_pHierarchy || !model || m_pHeldClone)
+        return false;
+    const RwInt32 grip = RpHAnimIDGetIndex(m_pHierarchy, kGripBone);
+    const RwInt32 hand = RpHAnimIDGetIndex(m_pHierarchy, kBallHandBone);
+    if (grip < 0 || grip >= m_pHierarchy->numNodes)
+        return false;
+    RpClump *clone = RpClumpClone(model);
+    RwFrame *carrier = RwFrameCreate();
+    if (!clone || !carrier) {
+        if (clone)
+            RpClumpDestroy(clone);
+        if (carrier)
+            RwFrameDestroy(carrier);
+        return false;
+    }
+    RwFrame *handFrame = nullptr;
+    if (kind == 1 && hand >= 0 && hand < m_pHierarchy->numNodes) {
+        RpHAnimHierarchyAttachFrameIndex(m_pHierarchy, hand);
+        if (RwFrame *handNode = m_pHierarchy->pNodeInfo[hand].pFrame) {
+            handFrame = RwFrameCreate();
+            if (handFrame)
+                RwFrameAddChild(handNode, handFrame);
+        }
+    }
+    RpHAnimHierarchyAttachFrameIndex(m_pHierarchy, grip);
+    if (RwFrame *gripNode = m_pHierarchy->pNodeInfo[grip].pFrame)
+        RwFrameAddChild(gripNode, carrier);
+    RwFrame *frame = RpClumpGetFrame(clone);
+    if (!frame && (frame = RwFrameCreate()) != nullptr)
+        RpClumpSetFrame(clone, frame);
+    m_HeldKind = kind;
+    SetHeldClone(clone, carrier, handFrame);
+    TakePose(nullptr, racketAngle, RwV3d{1.0f, 1.0f, 1.0f});
+    return true;
+}
+
+void CCharShadows::TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale)
+{
+    if (pose && m_pHierarchy && pose != m_pHierarchy && pose->currentAnim && m_pHierarchy->currentAnim) {
+        if (pose->numNodes == m_pHierarchy->numNodes) {
+            RpHAnimHierarchyCopy(m_pHierarchy, pose);
+        } else {
+            RtAnimInterpolator *to = m_pHierarchy->currentAnim, *from = pose->currentAnim;
+            const size_t size = (size_t)std::min(to->currentInterpKeyFrameSize, from->currentInterpKeyFrameSize);
+            for (RwInt32 i = 0; i < m_pHierarchy->numNodes; i++) {
+                const RwInt32 j = RpHAnimIDGetIndex(pose, m_pHierarchy->pNodeInfo[i].nodeID);
+                if (j >= 0 && j < pose->numNodes)
+                    std::memcpy(rtANIMGETINTERPFRAME(to, i), rtANIMGETINTERPFRAME(from, j), size);
+            }
+        }
+        RpHAnimHierarchyUpdateMatrices(m_pHierarchy);
+    }
+    RwFrame *frame = m_pHeldClone ? RpClumpGetFrame(m_pHeldClone) : nullptr;
+    if (!frame || !m_pCarrierFrame)
+        return;
+    if (m_HeldKind == 0) {
+        const RwV3d xAxis = {1.0f, 0.0f, 0.0f};
+        RwFrameRotate(frame, &xAxis, racketAngle, rwCOMBINEREPLACE);
+        RwFrameTranslate(frame, &kRacketInHand, rwCOMBINEPOSTCONCAT);
+        if (RwFrameGetParent(frame) != m_pCarrierFrame) {
+            if (RwFrameGetParent(frame))
+                RwFrameRemoveChild(frame);
+            RwFrameAddChild(m_pCarrierFrame, frame);
+        }
+    } else if (m_pHandFrame) {
+        // In world space: from the grip towards the hand.
+        if (RwFrameGetParent(frame))
+            RwFrameRemoveChild(frame);
+        const RwV3d grip = RwFrameGetLTM(m_pCarrierFrame)->pos, hand = RwFrameGetLTM(m_pHandFrame)->pos;
+        const RwV3d at = Unit({hand.x - grip.x, hand.y - grip.y, hand.z - grip.z});
+        const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+        RwV3d right, up;
+        RwV3dCrossProduct(&right, &yAxis, &at);
+        right = Unit(right);
+        RwV3dCrossProduct(&up, &at, &right);
+        up = Unit(up);
+        RwMatrix *m = RwFrameGetMatrix(frame);
+        m->right = right, m->up = up, m->at = at, m->pos = grip;
+        RwMatrixUpdate(m);
+        RwFrameScale(frame, &scale, rwCOMBINEPRECONCAT);
+    }
+    RwFrameUpdateObjects(frame);
 }
 
 void CCharShadows::SetHeldClone(RpClump *clone, RwFrame *carrier, RwFrame *hand)
@@ -83,6 +217,10 @@ void CCharShadows::Destroy()
         RpHAnimHierarchyDestroy(m_pHierarchy);
         m_pHierarchy = nullptr;
     }
+    // The held clone's frame hangs on the carrier: taken off first.
+    if (RwFrame *held = m_pHeldClone ? RpClumpGetFrame(m_pHeldClone) : nullptr)
+        if (RwFrameGetParent(held))
+            RwFrameRemoveChild(held);
     if (m_pCarrierFrame) {
         if (RwFrameGetParent(m_pCarrierFrame))
             RwFrameRemoveChild(m_pCarrierFrame);
@@ -111,6 +249,8 @@ void CCharShadows::Destroy()
         RpClumpDestroy(m_pHeldClone);
         m_pHeldClone = nullptr;
     }
+    m_HeldKind = 0;
+    m_iShadowChar = -1;
     if (m_pWorld) {
         RpWorldDestroy(m_pWorld);
         m_pWorld = nullptr;

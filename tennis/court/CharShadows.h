@@ -7,6 +7,16 @@
 //
 // Without a copy nothing is made: no shadow world, no shadows, and every
 // later call does nothing.
+//
+// How the animated character uses it (its texture-shadow steps):
+//   create:  BuildCopy(file, character, first atomic); AttachHeld(held model,
+//            kind, racket angle) when it holds something; CreateForCourt(court)
+//   process: TakePose(blended pose, racket angle, scale), and MarkDirty()
+//            whenever the character turned or animated
+//   update:  UpdateShadows(root frame, &position)
+//   draw:    RenderShadows(&position); shade test: UpdateShadeState(the
+//            cached "SHADOWS.DFF", position)
+//   destroy: Destroy()
 #pragma once
 
 #include "Shadow.h"
@@ -15,6 +25,7 @@
 #include "rpworld.h"
 
 class CCourt;
+class CCharFile;
 
 constexpr int CHAR_MAX_SHADOWS = 4;
 
@@ -33,10 +44,24 @@ public:
     // set's. False, with nothing made, for a null copy or a world that
     // cannot be made.
     bool SetCopy(RpAtomic *copy, RpHAnimHierarchy *hierarchy);
+    // The copy made from a character file: the first atomic of its character
+    // named "shadow" when it has one (none with atomics: no copy), else a
+    // clone of the character's own first atomic; on a clone of that record's
+    // frames moved to (2, 0, 2), with a bone hierarchy of its own. False when
+    // no copy could be made.
+    bool BuildCopy(CCharFile *file, int character, RpAtomic *firstAtomic);
+    int GetCopyCharacter() const { return m_iShadowChar; }
     // A held object's clone in the shadow world (the set's), on carrier, a
     // frame of the set's on the copy's grip bone; hand is the trophy's frame
     // on the ball hand (or null).
     void SetHeldClone(RpClump *clone, RwFrame *carrier, RwFrame *hand);
+    // A clone of the held model (kind 0 racket, 1 trophy) on the copy's grip
+    // bone (1058); nothing without a copy, a hierarchy or a grip bone.
+    bool AttachHeld(RpClump *model, int kind, float racketAngle);
+    // The copy takes the character's pose (whole, or bone by bone when the
+    // hierarchies differ) and its held clone its place: a racket turned by
+    // the racket angle in the hand, a trophy between grip and hand, scaled.
+    void TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale);
     // One more shadow for the light; false when four exist, there is no
     // copy, or the shadow could not be made.
     bool AddShadow(RpLight *light, int size);
@@ -72,6 +97,8 @@ private:
     RpAtomic *m_pCopy = nullptr;
     RpHAnimHierarchy *m_pHierarchy = nullptr;
     RpClump *m_pHeldClone = nullptr;
+    int m_HeldKind = 0;
+    int m_iShadowChar = -1;
     RwFrame *m_pCarrierFrame = nullptr;
     RwFrame *m_pHandFrame = nullptr;
     CShadow *m_pShadows[CHAR_MAX_SHADOWS] = {};
