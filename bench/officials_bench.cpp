@@ -15,12 +15,14 @@
 #include "CollisionList.h"
 #include "Court.h"
 #include "GameRand.h"
+#include "Official.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "fake_world_platform.h"
 #include "quiet_engine.h"
 #include "rpcollis.h"
 #include "rpskin.h"
+#include "rpspline.h"
 #include "trace.h"
 
 namespace

@@ -239,7 +239,7 @@ RpAtomic *RpPrtStdAtomicCreate(RpPrtStdEClass *eClass, void *)
 {
     RWAPIFUNCTION();
     // Without the plug-in an atomic has no room for its emitter.
-    if (rpPrtStdGlobals.atomicOffset < 0)
+    if (RpAtomicGetPluginOffset(rwID_PRTSTDPLUGIN) < 0)
     {
         RWMESSAGE("RpPrtStdAtomicCreate: the plug-in is not attached");
         return nullptr;

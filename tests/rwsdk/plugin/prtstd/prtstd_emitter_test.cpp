@@ -555,5 +555,18 @@ TEST_F(PrtStdEmitterTest, ClonesHoldATextureReferenceOnlyWhereTheSourceOwnsOne)
     RpPrtStdEClassDestroy(e);
 }
 
+// Without the plug-in an atomic has no room for its emitter: the atomic is
+// refused instead of written past its end.
+TEST_F(PTankTest, EmitterAtomicNeedsThePlugin)
+{
+    ASSERT_TRUE(Start(false));
+    RpPrtStdEClass *eClass = RpPrtStdEClassStdCreate(0x33);
+    ASSERT_NE(eClass, nullptr);
+    EXPECT_EQ(RpPrtStdAtomicCreate(eClass, nullptr), nullptr);
+    RpPrtStdEClassDestroy(eClass);
+    // The plug-in's close would empty its registries; it was never attached.
+    _rpPrtStdGlobalsTeardown();
+}
+
 } // namespace
 } // namespace ostelin::test
