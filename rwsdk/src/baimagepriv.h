@@ -59,3 +59,7 @@ RwChar *_rwImageGetScratchMem(size_t size);
 /* A new 32-bit image with pixels of its own holding image's pixels (expanded through the
  * palette when it has one); null, with nothing left allocated, on failure. */
 RwImage *_rwImageCreate32BitCopy(const RwImage *image);
+
+/* The area-averaging loop of RwImageResample for any sizes (arguments already checked). The
+ * resampler takes a faster path with the same arithmetic when both sides halve exactly. */
+void _rwImageResampleAreas(RwImage *dstImage, const RwImage *srcImage);

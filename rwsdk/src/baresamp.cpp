@@ -7,7 +7,11 @@
  * source {0, 255} averages to 127, not 128. A step is the size ratio rounded
  * to single precision and truncated; for large sources that rounding can go
  * up, and a step is then lowered to the largest one that keeps the last
- * pixel's area inside the source. */
+ * pixel's area inside the source.
+ *
+ * Mip levels halve both sides exactly; that case has a path of its own which
+ * does the general path's single-precision operations in the same order (the
+ * byte conversions looked up, the loops unrolled), so its bytes are the same. */
 #include "baimagepriv.h"
 
 /* The largest side fixed-point positions can address. */
@@ -92,6 +96,37 @@ static RwInt32 ImageResampleStep(RwInt32 sourceSize, RwInt32 destSize)
     return step;
 }
 
+/* Exact halving: a destination pixel covers source columns 2j, 2j + 1 and rows 2i, 2i + 1; the
+ * general path's span weighs the first pixel by 1 and the second by 0xFFFF / 0x10000 (the area
+ * ends one unit short), divides by the span's width, and combines the two rows' spans the same
+ * way. Multiplying by 1 changes no finite value, so it is left out; everything else is done in
+ * the same order in single precision. */
+static void ImageResampleHalf(RwImage *dstImage, const RwImage *srcImage)
+{
+    constexpr RwReal fromByte = 1.0f / 255.0f;
+    const RwReal last = static_cast<RwReal>(0xFFFF) / 65536.0f;
+    const RwReal scale = 1.0f / (static_cast<RwReal>(0x1FFFF) / 65536.0f);
+    RwReal first[256], second[256]; /* byte x (1/255), and that times the short weight */
+    for (int b = 0; b < 256; b++)
+    {
+        first[b] = static_cast<RwReal>(b) * fromByte;
+        second[b] = first[b] * last;
+    }
+    for (RwInt32 i = 0; i < dstImage->height; i++)
+    {
+        const RwUInt8 *top = srcImage->cpPixels + static_cast<size_t>(2 * i) * srcImage->stride;
+        const RwUInt8 *bottom = top + srcImage->stride;
+        RwUInt8 *out = dstImage->cpPixels + static_cast<size_t>(i) * dstImage->stride;
+        for (RwInt32 j = 0; j < 4 * dstImage->width; j += 4)
+            for (int c = 0; c < 4; c++)
+            {
+                const RwReal upper = (first[top[2 * j + c]] + second[top[2 * j + 4 + c]]) * scale;
+                const RwReal lower = (first[bottom[2 * j + c]] + second[bottom[2 * j + 4 + c]]) * scale;
+                out[j + c] = _rwByteFromReal((upper + lower * last) * scale);
+            }
+    }
+}
+
 RwImage *RwImageResample(RwImage *dstImage, const RwImage *srcImage)
 {
     RWAPIFUNCTION();
@@ -111,6 +146,15 @@ RwImage *RwImageResample(RwImage *dstImage, const RwImage *srcImage)
                     dstImage->height <= static_cast<RwInt64>(srcImage->height) * 32768,
                 static_cast<RwImage *>(nullptr));
     dstImage->flags |= srcImage->flags & rwIMAGEGAMMACORRECTED;
+    if (srcImage->width == 2 * dstImage->width && srcImage->height == 2 * dstImage->height)
+        ImageResampleHalf(dstImage, srcImage);
+    else
+        _rwImageResampleAreas(dstImage, srcImage);
+    return dstImage;
+}
+
+void _rwImageResampleAreas(RwImage *dstImage, const RwImage *srcImage)
+{
     const RwInt32 xStep = ImageResampleStep(srcImage->width, dstImage->width);
     const RwInt32 yStep = ImageResampleStep(srcImage->height, dstImage->height);
     RwInt32 y0 = 0;
@@ -125,7 +169,6 @@ RwImage *RwImageResample(RwImage *dstImage, const RwImage *srcImage)
         }
         y0 += yStep;
     }
-    return dstImage;
 }
 
 RwImage *RwImageCreateResample(const RwImage *srcImage, RwInt32 width, RwInt32 height)

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "baimagepriv.h"
 #include "engine_fixture.h"
 
 using namespace ostelin::test;
@@ -145,6 +148,41 @@ TEST_F(ResampleTest, FailuresReleaseEverythingMade)
     RwImageDestroy(huge);
     RwImageDestroy(dest);
     RwImageDestroy(indexed);
+}
+
+// Halving both sides (every mip level) takes its own path; it must give exactly the general
+// path's bytes. Random pixels cover about a million channel cases; the shapes include the
+// smallest and the thinnest, and all-black and all-white blocks the extremes.
+TEST_F(ResampleTest, HalvingGivesTheGeneralPathsBytes)
+{
+    std::mt19937 rng(37);
+    struct Shape
+    {
+        RwInt32 width, height;
+    };
+    for (const Shape shape : {Shape{512, 512}, Shape{2, 2}, Shape{2, 256}, Shape{256, 2}, Shape{130, 6}})
+    {
+        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+        RwImage *source = RwImageCreate(shape.width, shape.height, 32);
+        ASSERT_TRUE(RwImageAllocatePixels(source));
+        for (RwInt32 y = 0; y < shape.height; y++)
+            for (RwInt32 x = 0; x < 4 * shape.width; x++)
+                source->cpPixels[y * source->stride + x] =
+                    y < 2 && x < 8 ? (y == 0 ? 0 : 255) : static_cast<RwUInt8>(rng());
+        source->flags |= rwIMAGEGAMMACORRECTED;
+        RwImage *fast = RwImageCreate(shape.width / 2, shape.height / 2, 32);
+        RwImage *general = RwImageCreate(shape.width / 2, shape.height / 2, 32);
+        ASSERT_TRUE(RwImageAllocatePixels(fast) && RwImageAllocatePixels(general));
+        ASSERT_EQ(RwImageResample(fast, source), fast);
+        _rwImageResampleAreas(general, source);
+        EXPECT_TRUE(fast->flags & rwIMAGEGAMMACORRECTED);
+        for (RwInt32 y = 0; y < fast->height; y++)
+            ASSERT_EQ(0, std::memcmp(fast->cpPixels + y * fast->stride, general->cpPixels + y * general->stride,
+                                     4 * static_cast<size_t>(fast->width)))
+                << "row " << y;
+        for (RwImage *image : {source, fast, general})
+            RwImageDestroy(image);
+    }
 }
 
 } // namespace
