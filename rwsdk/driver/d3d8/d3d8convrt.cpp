@@ -14,6 +14,7 @@
  * raster. Every copy is bounded by both sizes. */
 #include "d3d8convrt.h"
 
+#include <bit>
 #include <cstring>
 
 #include "d3d8devglobals.h"
@@ -259,7 +260,17 @@ RwBool Raster16SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 form
 
 /* FillRaster for a 32-bit image into 32-bit texels with a converter known at compile time, so
  * that it is inlined into the row loop. */
-template <ColourToValue Convert> void FillRaster32(RwRaster *raster, const RwImage *image)
+/* A pixel's red, green, blue, alpha bytes read as one little-endian word, as the 32-bit formats
+ * hold it (alpha, red, green, blue from the top): red and blue change places. Word arithmetic
+ * lets the compiler convert whole rows at once. */
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+inline RwUInt32 WordA8R8G8B8(RwUInt32 rgba)
+{
+    return (rgba & 0xFF00FF00u) | ((rgba >> 16) & 0xFFu) | ((rgba & 0xFFu) << 16);
+}
+inline RwUInt32 WordX8R8G8B8(RwUInt32 rgba) { return WordA8R8G8B8(rgba) | 0xFF000000u; }
+
+template <RwUInt32 (*Convert)(RwUInt32)> void FillRaster32(RwRaster *raster, const RwImage *image)
 {
     const RwInt32 width = MinOf(raster->width, image->width);
     const RwInt32 height = MinOf(raster->height, image->height);
@@ -269,9 +280,9 @@ template <ColourToValue Convert> void FillRaster32(RwRaster *raster, const RwIma
         RwUInt8 *dst = raster->cpPixels + static_cast<ptrdiff_t>(y) * raster->stride;
         for (RwInt32 x = 0; x < width; x++)
         {
-            RwRGBA colour;
-            std::memcpy(&colour, src + static_cast<ptrdiff_t>(x) * 4, 4);
-            const RwUInt32 value = Convert(colour);
+            RwUInt32 word;
+            std::memcpy(&word, src + static_cast<ptrdiff_t>(x) * 4, 4);
+            const RwUInt32 value = Convert(word);
             std::memcpy(dst + static_cast<ptrdiff_t>(x) * 4, &value, 4);
         }
     }
@@ -288,9 +299,9 @@ RwBool Raster24_32SetFromImage(RwRaster *raster, const RwImage *image, RwInt32 f
     }
     ColourToValue convert = rwD3D8SelectConvertFn(pixelFormat);
     if (image->depth == 32 && pixelFormat == rwRASTERFORMAT888)
-        FillRaster32<rwD3D8ConvR8G8B8A8ToX8R8G8B8>(raster, image);
+        FillRaster32<WordX8R8G8B8>(raster, image);
     else if (image->depth == 32)
-        FillRaster32<rwD3D8ConvR8G8B8A8ToA8R8G8B8>(raster, image);
+        FillRaster32<WordA8R8G8B8>(raster, image);
     else
     {
         RwUInt32 lookup[256];
