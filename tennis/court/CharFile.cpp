@@ -41,11 +41,34 @@ void CCharFile::GetDirectory(char *buf, size_t size) const
     buf[length] = '\0';
 }
 
-// The chunk's end as a stream position, clamped to the 32-bit counter.
-static uint32_t ChunkEnd(const RwStream *stream, RwUInt32 length)
+// Where the stream's bytes end, as a stream position: a file's size (its handle
+// left where it was), a memory block's length; the counter's limit otherwise.
+static uint32_t StreamEnd(RwStream *stream)
+{
+    if (stream->type == rwSTREAMMEMORY)
+        return stream->Type.memory.nSize;
+    if (stream->type != rwSTREAMFILE && stream->type != rwSTREAMFILENAME)
+        return UINT32_MAX;
+    RwFileFunctions *io = RwOsGetFileInterface();
+    void *file = stream->Type.file.fpFile;
+    const long here = io->rwftell(file);
+    if (here < 0 || io->rwfseek(file, 0, SEEK_END) != 0)
+        return UINT32_MAX;
+    const long size = io->rwftell(file);
+    io->rwfseek(file, here, SEEK_SET);
+    if (size < 0)
+        return UINT32_MAX;
+    const uint64_t end = (uint64_t)stream->position + (uint64_t)(size - here);
+    return end > UINT32_MAX ? UINT32_MAX : (uint32_t)end;
+}
+
+// The chunk's end as a stream position, no further than the stream's own end: a
+// chunk claiming more bytes than the file holds must not make room for counts
+// the file cannot back.
+static uint32_t ChunkEnd(const RwStream *stream, RwUInt32 length, uint32_t streamEnd)
 {
     uint64_t end = (uint64_t)stream->position + length;
-    return end > UINT32_MAX ? UINT32_MAX : (uint32_t)end;
+    return end > streamEnd ? streamEnd : (uint32_t)end;
 }
 
 // Skips what a reader left of its chunk.
@@ -126,10 +149,11 @@ bool CCharFile::Read(const char *path, bool adjustHeight, bool loadCharacters, b
 bool CCharFile::ReadChunks(RwStream *stream, const char *dir)
 {
     RwUInt32 length = 0, stamp = 0;
+    const uint32_t streamEnd = StreamEnd(stream);
     if (!RwStreamFindChunk(stream, CHARFILE_CHUNK_VERSION, &length, &stamp))
         return true;
     char text[CHARFILE_VERSION_BYTES + 1] = {};
-    uint32_t end = ChunkEnd(stream, length);
+    uint32_t end = ChunkEnd(stream, length, streamEnd);
     uint32_t take = length < CHARFILE_VERSION_BYTES ? length : CHARFILE_VERSION_BYTES;
     if (!ReadBytes(stream, end, text, take))
         return false;
@@ -143,21 +167,21 @@ bool CCharFile::ReadChunks(RwStream *stream, const char *dir)
     }
     if (version >= 126 && RwStreamFindChunk(stream, CHARFILE_CHUNK_REGISTRY, &length, &stamp)) {
         Trace(5, TRACE_CHARFILE, "Found character clump data chunk\n");
-        end = ChunkEnd(stream, length);
+        end = ChunkEnd(stream, length, streamEnd);
         if (!ReadRegistry(stream, version, end, dir))
             return false;
         SkipToEnd(stream, end);
     }
     if (RwStreamFindChunk(stream, CHARFILE_CHUNK_CHARACTERS, &length, &stamp)) {
         Trace(5, TRACE_CHARFILE, "Found character data chunk\n");
-        end = ChunkEnd(stream, length);
+        end = ChunkEnd(stream, length, streamEnd);
         if (!ReadCharacters(stream, version, end))
             return false;
         SkipToEnd(stream, end);
     }
     if (RwStreamFindChunk(stream, CHARFILE_CHUNK_SEQUENCES, &length, &stamp)) {
         Trace(5, TRACE_CHARFILE, "Found sequence data chunk\n");
-        end = ChunkEnd(stream, length);
+        end = ChunkEnd(stream, length, streamEnd);
         if (!ReloadSequences(stream, version, end))
             return false;
     }

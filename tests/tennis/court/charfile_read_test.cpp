@@ -2,6 +2,8 @@
 // writers' exact bytes, and damaged files refused without records.
 #include "CharFixture.h"
 
+#include <algorithm>
+
 using namespace chartest;
 
 namespace {
@@ -333,6 +335,19 @@ TEST_F(CharFileRead, DamagedCountsAreRefusedWithNoRecords)
                          CharDesc{"C", {}, 400, "", "c.dff"}};
     std::vector<FaultCase> all(std::begin(cases), std::end(cases));
     all.push_back({"synthesised entries past the chunk", CharFileBytes(claims)});
+    // A chunk claiming more bytes than the file holds makes no room for counts.
+    FileDesc liar;
+    liar.version = "1.25";
+    liar.v = 125;
+    liar.characters = {CharDesc{"A", {}, 100000, "", "a.dff"}};
+    std::vector<uint8_t> lying = CharFileBytes(liar);
+    const uint8_t type[4] = {(uint8_t)CHARFILE_CHUNK_CHARACTERS, (uint8_t)(CHARFILE_CHUNK_CHARACTERS >> 8),
+                             (uint8_t)(CHARFILE_CHUNK_CHARACTERS >> 16), (uint8_t)(CHARFILE_CHUNK_CHARACTERS >> 24)};
+    auto header = std::search(lying.begin(), lying.end(), std::begin(type), std::end(type));
+    ASSERT_NE(header, lying.end());
+    const uint8_t huge[4] = {0xF0, 0xFF, 0xFF, 0x7F};
+    std::copy(std::begin(huge), std::end(huge), header + 4);
+    all.push_back({"chunk longer than the file", lying});
     for (const FaultCase &c : all) {
         CCharFile file;
         Lines().clear();
