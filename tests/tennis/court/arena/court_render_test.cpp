@@ -712,3 +712,40 @@ TEST(CourtSeats, SeatOffsetsTurnAboutTheVertical)
     GetSeatOffset(8, 0.0f, &untouched);
     EXPECT_EQ(untouched.x, 9.0f);
 }
+
+TEST_F(CourtRenderTest, CrowdSectionsOverlayTexturesAndTheCrowdTest)
+{
+    ASSERT_TRUE(LoadLitArena("DFFDIRECTORY STANDS\n"));
+    static std::vector<std::string> s_Sections;
+    s_Sections.clear();
+    m_Court->Passes().addCrowdSection = [](CCourt &, int slot, void *clump) {
+        s_Sections.push_back(std::to_string(slot) + (clump ? " clump" : " null"));
+    };
+    m_Models.m_Calls.clear();
+    m_Court->LoadCrowds();
+    EXPECT_EQ(s_Sections, (std::vector<std::string>{"0 clump", "1 clump", "2 clump"}));
+    for (const char *file : {"CROBOT.DFF", "CROTOP.DFF", "CROSIDES.DFF"}) {
+        EXPECT_TRUE(m_Models.Called(std::string("LoadDFF ") + m_Court->GetDFFDirectory() + "\\" + file)) << file;
+        EXPECT_TRUE(m_Models.Called(std::string(file) + " snap 0.25 0.25")) << file;
+        EXPECT_TRUE(m_Models.Called(std::string("UnloadClump ") + file)) << file;
+    }
+
+    // Overlay textures: read with linear filtering, at most 80.
+    for (int i = 0; i < COURT_MAX_OVERLAY_TEXTURES; i++)
+        ASSERT_TRUE(m_Court->AddOverlayTexture(("over" + std::to_string(i)).c_str(), nullptr)) << i;
+    EXPECT_FALSE(m_Court->AddOverlayTexture("one too many", nullptr));
+    EXPECT_EQ(m_Court->GetOverlayTextureCount(), COURT_MAX_OVERLAY_TEXTURES);
+    RwTexture *first = RwTexDictionaryFindNamedTexture(m_Court->GetTexDictionary(), "over0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RwTextureGetFilterMode(first), rwFILTERLINEAR);
+
+    // The crowd test: a long reaction on, then quietened and ended.
+    m_Court->SetCrowdTest(true);
+    EXPECT_EQ(m_Court->GetReactionFrames(), 180000);
+    EXPECT_EQ(m_Court->GetReactionMode(), crREACTING);
+    m_Court->SetCrowdTest(false);
+    EXPECT_EQ(m_Court->GetReactionFrames(), 0);
+    EXPECT_EQ(m_DrawHost.m_Calls, std::vector<std::string>{"QuietenCrowd"});
+    m_Court->UpdateCrowdReaction();
+    EXPECT_EQ(m_Court->GetReactionMode(), crNONE);
+}
