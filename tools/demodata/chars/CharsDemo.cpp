@@ -9,6 +9,7 @@
 
 #include "CameraDemo.h"
 #include "CharFile.h"
+#include "PlayerTablesDemo.h"
 #include "rpskin.h"
 #include "rtanim.h"
 #include "stdkey.h"
@@ -572,6 +573,15 @@ std::map<std::string, Bytes> MakeAll()
     clone.m_bClone = 1;
     Append(players, clone);
     AddLaterMoves(files, players, animation);
+    // Every animation name of the player sequence table, as a clone of the
+    // starter set's forehand (shots) or idle, so that every sequence maps.
+    for (const auto &[name, shot] : DemoPlayerAnimationNames())
+        if (players.FindSequence(name.c_str()) < 0) {
+            CSequenceData s = *players.GetSequence(shot ? 2 : 0);
+            snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
+            s.m_bClone = 1;
+            Append(players, s);
+        }
     std::string spline = "chars\\" + AnimationName(approach);
     spline.replace(spline.size() - 3, 3, "spl");
     files[spline] = DemoSplineChunk("approach", {0, 0, 0, 0, 0, 0.6f, 0, 0, 1.2f, 0, 0, 1.8f});

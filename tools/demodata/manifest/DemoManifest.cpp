@@ -12,6 +12,7 @@
 #include "CameraDemo.h"
 #include "CharsDemo.h"
 #include "CommentaryDemo.h"
+#include "PlayerTablesDemo.h"
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoWriters.h"
@@ -127,6 +128,8 @@ std::vector<CDemoEntry> BuildRows()
     }
     for (auto &[name, bytes] : DemoCommentaryDataFiles())
         AddBytes(rows, name, DemoKind::Data, bytes);
+    for (auto &[name, bytes] : DemoPlayerTableFiles())
+        AddBytes(rows, name, DemoKind::Text, bytes);
     AddCourtRows(rows);
     // The characters: figures, animations, character files, kit pictures and the roster.
     for (const std::string &name : DemoCharacterFileNames()) {
