@@ -271,6 +271,16 @@ TEST_F(PlayerStateTest, HittingTooFastForTheDifficultyMisses)
     }
 }
 
+TEST_F(PlayerStateTest, AShotWithoutSequenceDataIsReportedAndWaits)
+{
+    m_Player->SetPosition(0.0f, 0.0f, 10.0f);
+    m_Player->m_ShotSeq = seqFOREHIGHTOP; // a shot row, but no sequence row maps it
+    m_Player->SetState(psHITTING);
+    EXPECT_TRUE(Contains("ASSERT: pData"));
+    EXPECT_EQ(m_Player->GetState(), psWAITING);
+    EXPECT_EQ(m_Player->GetShotSeq(), NUM_SEQUENCES);
+}
+
 TEST_F(PlayerStateTest, AShotWhoseTimeIsUpWaitsOrStops)
 {
     m_Player->SetPosition(0.0f, 0.0f, 10.0f);
