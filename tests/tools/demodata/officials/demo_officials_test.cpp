@@ -24,6 +24,7 @@
 #include "PakFile.h"
 #include "TraceCapture.h"
 #include "Umpire.h"
+#include "FakeReplayBuffer.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
 #include "rpcollis.h"
@@ -67,6 +68,13 @@ public:
     void ClearFlightPath() override {}
 };
 
+std::vector<int> s_ReplayBytes;
+IAnimCharReplayBuffer *MakeReplay(int bytes)
+{
+    s_ReplayBytes.push_back(bytes);
+    return new FakeReplayBuffer;
+}
+
 class SliceMatch : public ICourtMatch {
 public:
     ICourtBall *m_pBall = nullptr;
@@ -92,6 +100,7 @@ protected:
     }
     void TearDown() override
     {
+        SetAnimCharReplayBufferMaker(nullptr);
         if (m_Court) {
             m_Court->RestoreReplacedTextures();
             m_Court->Destroy();
@@ -146,6 +155,13 @@ TEST_F(DemoOfficials, SixHundredFramesOfAPoint)
     m_Court->LoadOfficials();
     ASSERT_TRUE(m_Court->Load("BRITAIN", true));
     ASSERT_EQ(m_Court->GetOfficialCount(), 11);
+    // Every official records into a ring of 64 KiB.
+    s_ReplayBytes.clear();
+    SetAnimCharReplayBufferMaker(MakeReplay);
+    m_Court->StartOfficialsRecording();
+    EXPECT_EQ(s_ReplayBytes, std::vector<int>(11, 0x10000));
+    for (int i = 0; i < 11; i++)
+        EXPECT_TRUE(m_Court->GetOfficial(i)->IsRecording()) << i;
     CrossingBall ball;
     std::vector<std::string> rows;
     int liveAfterFirst = -1, allocationsAfterFirst = 0;
@@ -165,6 +181,7 @@ TEST_F(DemoOfficials, SixHundredFramesOfAPoint)
             m_Court->ResetLineJudges();
             m_Court->ResetBallBoys();
             break;
+        case 550: m_Match.m_pBall = &ball; break;  // the reset officials watch the ball
         default: break;
         }
         m_Court->UpdateOfficials(kFrame);
@@ -180,6 +197,13 @@ TEST_F(DemoOfficials, SixHundredFramesOfAPoint)
     EXPECT_EQ(static_cast<int>(TestMemory::Get().live.size()), liveAfterFirst);
     EXPECT_EQ(TestMemory::Get().allocations, allocationsAfterFirst);
     EXPECT_EQ(m_Match.m_Sounds, std::vector<int>{11});
+    // Heads follow the ball (look mode 1 after the resets).
+    for (int i = 0; i < 11; i++) {
+        COfficial *official = m_Court->GetOfficial(i);
+        EXPECT_EQ(official->GetLookMode(), 1) << i;
+        EXPECT_TRUE(official->IsLookingAt()) << i;
+        EXPECT_EQ(official->GetLookTarget().z, -17.0f) << i;
+    }
 
     if (std::getenv("OSTELIN_PRINT_OFFICIALS"))
         for (const std::string &row : rows)
