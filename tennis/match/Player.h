@@ -463,6 +463,37 @@ protected:
     int m_PushList[PLAYER_PUSH_LIST] = {};
     int m_PushCount = 0;
 
+    // --- Movement, turning and point events ---
+public:
+    // The computer's serve speed for a roster record: POWER, SERVE and the
+    // top serve speed with the computer's difficulty factor, drawn from
+    // GameRand; never above the top speed. Null info counts as a blank record.
+    static float ComputerServeSpeed(const CPlayerInfo *info, float difficultyFactor, bool secondServe);
+    float GetServeSpeed() const { return m_ServeSpeed; }
+    float GetAutoServeTimer() const { return m_AutoServeTimer; }
+    const RwV3d &GetShotTarget() const { return m_ShotTarget; }
+    bool HasSmashPosition() const { return m_HasSmashPosition != 0; }
+    const RwV3d &GetSmashPosition() const { return m_SmashPosition; }
+    float GetSmashTime() const { return m_SmashTime; }
+    float GetReactionDelay() const { return m_ReactionDelay; }
+    bool IsTurnApplied() const { return m_TurnApplied != 0; }
+    // Passes of the arrival loop the last SkipToGame made.
+    int GetSkipPasses() const { return m_SkipPasses; }
+
+protected:
+    // The about-turn from the running cycle of a dash (start and blend).
+    void AboutTurnEntry(int turn, float *start, float *blend);
+    // Dash steering by heading q; false when steering is done.
+    bool SteerDash(float q, float r, bool spin, float angle);
+    // Smash search over the launched ball's flight samples.
+    void FindSmashPosition(CBall *ball);
+    // The x sign of a court placement for the service side.
+    int PlacementSign(int side) const;
+
+    uint8_t m_TurnApplied = 0;   // the base applied the about-turn
+    uint8_t m_OverlayFadeIn = 0; // the overlay fades in
+    int m_SkipPasses = 0;
+
     // Seam state (see the seams above).
     CCharTexDictionary *m_pSeamTexDicts[2] = {};
     uint8_t m_SeamSpareFlags[2] = {};

@@ -25,6 +25,9 @@ public:
     virtual void ReleaseHeadModels(CPlayer *) {}
     // A menu variable (ARCADEROUND for the cut scenes); fallback when unset.
     virtual int GetMenuVariable(const char *, int fallback) { return fallback; }
+    // Seconds a human server has before the serve starts by itself; 0 when
+    // the automatic serve is switched off.
+    virtual float GetAutoServeTime() { return 12.0f; }
 };
 
 // Installs the host (null puts the default back).

@@ -36,13 +36,6 @@ void CPlayer::SetTargetSpeed(float speed)
     SetMoveSpeed(speed < maximum ? speed : maximum);
 }
 
-void CPlayer::SetTargetRotation(float angle)
-{
-    // The turning animations while running come with the movement code; here
-    // the body only turns to the angle.
-    CAnimChar::SetTargetRotation(angle, 0.0f);
-}
-
 bool CPlayer::IsInsideArea(int sides)
 {
     const RwV3d &p = m_State == psWAITING ? m_ReadyPosition : m_Position;

@@ -181,7 +181,7 @@ bool CPlayer::OnEndOfSequence(int anim)
         break;
     case psBOUNCINGBALL:
         if (TestFlag(bReadyToServe)) {
-            SetState(psSERVING);
+            PrepareServe();
         } else if (seq == seqBOUNCE) {
             RwV3d back = {m_ReadyPosition.x - m_Position.x, 0.0f, m_ReadyPosition.z - m_Position.z};
             Slide(0.2f, &back);

@@ -17,30 +17,10 @@
 
 void CPlayer::TraceOnce(const char *what) { PLAYER_STUB(what); }
 
-void CPlayer::ReachedTarget(bool) { PLAYER_STUB("ReachedTarget"); }
-void CPlayer::GetReadyToServe(int side)
-{
-    PLAYER_STUB("GetReadyToServe");
-    m_ServeSide = side;
-    m_Mode = pmPREPARINGTOSERVE;
-}
-void CPlayer::GetReadyToReceive(int) { PLAYER_STUB("GetReadyToReceive"); m_Mode = pmRECEIVING; }
-void CPlayer::GetReadyToReceiveAtNet(int) { PLAYER_STUB("GetReadyToReceiveAtNet"); m_Mode = pmRECEIVING; }
-void CPlayer::Serve() { PLAYER_STUB("Serve"); m_Mode = pmSERVING; }
-void CPlayer::EnterRally() { PLAYER_STUB("EnterRally"); m_Mode = pmINRALLY; }
-void CPlayer::SkipToGame() { PLAYER_STUB("SkipToGame"); m_Mode = pmREADY; }
-void CPlayer::ResetForPoint() { PLAYER_STUB("ResetForPoint"); }
-void CPlayer::BallIsOutOfPlay() { PLAYER_STUB("BallIsOutOfPlay"); }
-void CPlayer::BallHasBeenLaunched() { PLAYER_STUB("BallHasBeenLaunched"); }
 void CPlayer::RunTo(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
 void CPlayer::Process(float) { PLAYER_STUB("Process"); }
 void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
 void CPlayer::MoveToStrategyPosition() { PLAYER_STUB("MoveToStrategyPosition"); }
-void CPlayer::MoveToPosition(float x, float y, float z) { SetAITarget(x, y, z, 0.0f); }
-void CPlayer::PlaceAtDestination() { SetPosition(m_AI_Destination.x, m_Position.y, m_AI_Destination.z); }
-void CPlayer::PrepareServe() { PLAYER_STUB("PrepareServe"); }
-void CPlayer::StartHumanServe(bool) { PLAYER_STUB("StartHumanServe"); }
-void CPlayer::AIReturnToPosition(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
 void CPlayer::UpdateControls() { PLAYER_STUB("UpdateControls"); }
 void CPlayer::ProcessInput(float, CPad *pad)
 {
