@@ -37,6 +37,12 @@ public:
     using CPlayer::m_TargetSpeed;
     using CPlayer::ShotSpeed;
     using CPlayer::ShotTime;
+    // Movement and point events.
+    using CPlayer::m_CourtEnd;
+    using CPlayer::m_Rotation;
+    using CPlayer::m_slide;
+    using CPlayer::m_slideTime;
+    using CPlayer::m_WillStumble;
 };
 
 // A ball placed without a frame.
