@@ -195,6 +195,10 @@ TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
         EXPECT_LE(p.m_ServeSpeed, 130);
         baseliner = baseliner || (p.m_Strengths & PLAYER_BASELINER) != 0;
         ASSERT_NE(p.GetDictionary(), nullptr);
+        // TEXDICT names the kit's dictionaries, full and low detail.
+        EXPECT_TRUE(InArchive(p.GetDictionary()->GetName())) << p.GetDictionary()->GetName();
+        ASSERT_NE(p.GetLowDictionary(), nullptr);
+        EXPECT_TRUE(InArchive(p.GetLowDictionary()->GetName())) << p.GetLowDictionary()->GetName();
         for (int t = 0; t < CHAR_BODY_NAMES; t++) {
             std::string name = p.GetDictionary()->GetBodyTextureName(t);
             EXPECT_TRUE(InArchive("TEXTURES\\PLOW\\" + name + ".bmp")) << name;

@@ -6,6 +6,7 @@
 // sequence operations and written with its chunk writers. Every figure is
 // skinned to its bones.
 #include "CharsDemo.h"
+#include "CharsDemoKits.h"
 
 #include "CameraDemo.h"
 #include "CharFile.h"
@@ -399,6 +400,14 @@ Bytes KitPicture(RwRGBA colour)
     return b;
 }
 
+// The files of a kit's dictionaries as the roster names them: chars\kit<k>.txd and,
+// for low detail, chars\kit<k>l.txd.
+std::vector<std::string> KitDictionaryNames(int kit)
+{
+    const std::string base = "chars\\kit" + std::to_string(kit + 1);
+    return {base + ".txd", base + "l.txd"};
+}
+
 RwRGBA KitColour(int kit, int part)
 {
     // Distinct colours: the kit picks the hue family, the part the shade.
@@ -594,6 +603,14 @@ std::map<std::string, Bytes> MakeAll()
                 snprintf(name, sizeof(name), "TEXTURES\\%s\\%s%d.bmp", detail, kKitParts[part], kit + 1);
                 files[name] = KitPicture(KitColour(kit, part));
             }
+    // The roster's TEXDICT dictionaries, full and low detail, holding the same textures.
+    for (int kit = 0; kit < kKits; kit++) {
+        std::vector<CDemoKitTexture> textures;
+        for (int part = 0; part < 9; part++)
+            textures.push_back({std::string(kKitParts[part]) + std::to_string(kit + 1), KitColour(kit, part)});
+        for (const std::string &name : KitDictionaryNames(kit))
+            files[name] = DemoKitDictionary(textures);
+    }
     for (auto &[name, clump] : models)
         if (clump != nullptr)
             RpClumpDestroy(clump);
@@ -647,6 +664,9 @@ std::vector<std::string> DemoCharacterFileNames()
         for (const char *part : kKitParts)
             for (const char *detail : {"PLOW", "PHIGH"})
                 names.push_back(std::string("TEXTURES\\") + detail + "\\" + part + std::to_string(kit + 1) + ".bmp");
+    for (int kit = 0; kit < kKits; kit++)
+        for (const std::string &name : KitDictionaryNames(kit))
+            names.push_back(name);
     names.push_back("SCRIPTS\\PLAYERSPC.INF");
     names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".DFF");
     names.push_back("CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF");
