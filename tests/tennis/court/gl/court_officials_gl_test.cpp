@@ -1,0 +1,323 @@
+// The arena's officials drawn for real on the OpenGL back end: BRITAIN from
+// the built DATAPC.PAK seen from the umpire's side, the line judges leaning,
+// the ball boys at their posts and a red out mark, every official drawn where
+// its bones are (something of it within 2 pixels of its projected head);
+// then a puff of clay dust on FRANCE's clay. The picture is kept for the docs.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Clumps.h"
+#include "Court.h"
+#include "FakeCourtHost.h"
+#include "GameRand.h"
+#include "LineJudge.h"
+#include "Official.h"
+#include "Onscreen.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "ParticleEngine.h"
+#include "StandardParticles.h"
+#include "d3d8.h"
+#include "d3d8_gl.h"
+#include "d3d8_testctl.h"
+#include "d3d8device.h"
+#include "rpcollis.h"
+#include "rpprtstd.h"
+#include "rpskin.h"
+#include "rpspline.h"
+#include "rpworld.h"
+#include "rtbmp.h"
+#include "rtpng.h"
+#include "trace.h"
+#include "win32.h"
+#include "win32_testctl.h"
+
+namespace {
+
+constexpr RwInt32 kWidth = 640;
+constexpr RwInt32 kHeight = 448;
+constexpr RwRGBA kClear = {12, 14, 30, 255};
+
+void DropTrace(const char *) {}
+void DropMessage(RwDebugType, const RwChar *) {}
+
+// The back buffer as 0xRRGGBB, row by row.
+std::vector<RwUInt32> ReadBackBuffer()
+{
+    std::vector<RwUInt32> pixels;
+    D3DSURFACE_DESC desc{};
+    _RwD3D8RenderSurface->GetDesc(&desc);
+    IDirect3DSurface8 *copy = nullptr;
+    if (FAILED(_RwD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)))
+        return pixels;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(_RwD3DDevice->CopyRects(_RwD3D8RenderSurface, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        for (UINT y = 0; y < (UINT)kHeight; y++) {
+            const BYTE *row = static_cast<const BYTE *>(locked.pBits) + y * (UINT)locked.Pitch;
+            for (UINT x = 0; x < (UINT)kWidth; x++)
+                pixels.push_back(reinterpret_cast<const RwUInt32 *>(row)[x] & 0xFFFFFFu);
+        }
+        copy->UnlockRect();
+    }
+    copy->Release();
+    return pixels;
+}
+
+int Channel(RwUInt32 p, int shift) { return (int)(p >> shift & 0xFF); }
+
+// The court's view for the drawing: the test's camera, no definitions.
+class GLCourtView : public ICourtView {
+  public:
+    RwCamera *camera = nullptr;
+    RwCamera *GetCurrentCamera() override { return camera; }
+    void GetPosition(RwV3d *out) override { *out = RwFrameGetLTM(RwCameraGetFrame(camera))->pos; }
+    void GetAt(RwV3d *out) override { *out = RwFrameGetLTM(RwCameraGetFrame(camera))->at; }
+    const RwMatrix *GetViewMatrix() override { return RwCameraGetViewMatrix(camera); }
+    int GetCameraDefType() override { return -1; }
+    float GetNearClipPlane() override { return 0.5f; }
+    float GetFarClipPlane() override { return 200.0f; }
+    void SetClipPlanes(float n, float f) override
+    {
+        RwCameraSetNearClipPlane(camera, n);
+        RwCameraSetFarClipPlane(camera, f);
+    }
+    bool HasClipBsp() override { return false; }
+    float GetClipBspPlane(bool *side) override { return *side = false, 0.0f; }
+    bool HasClipBspFs() override { return false; }
+    void GetClipBspFs(float *, float *, float *, float *) override {}
+    void ToggleReflection() override {}
+    bool IsDefaultGameCamera(int) override { return false; }
+    RwFrame *GetViewFrame(int) override { return RwCameraGetFrame(camera); }
+};
+
+class CourtOfficialsGLTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SetTraceDebugOutput(DropTrace);
+        D3D8TestReset();
+        Win32TestRestore();
+        ASSERT_TRUE(D3D8UseOpenGL(TRUE));
+        m_Window = Win32WindowCreateVirtual(kWidth, kHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+        ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+        RwDebugSetHandler(DropMessage);
+        ASSERT_TRUE(RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+                    RpSplinePluginAttach() && RpCollisionPluginAttach() && RpPTankPluginAttach() &&
+                    RpPrtStdPluginAttach());
+        ASSERT_TRUE(RwEngineOpen(&m_Window));
+        ASSERT_TRUE(RwEngineStart());
+        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite));
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite));
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        UseStandardParticles();
+
+        m_Camera = RwCameraCreate();
+        RwFrame *frame = RwFrameCreate();
+        RwCameraSetFrame(m_Camera, frame);
+        m_Raster = RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPECAMERA);
+        m_ZRaster = RwRasterCreate(kWidth, kHeight, 0, rwRASTERTYPEZBUFFER);
+        RwCameraSetRaster(m_Camera, m_Raster);
+        RwCameraSetZRaster(m_Camera, m_ZRaster);
+        const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
+        RwCameraSetViewWindow(m_Camera, &window);
+        RwCameraSetNearClipPlane(m_Camera, 0.5f);
+        RwCameraSetFarClipPlane(m_Camera, 200.0f);
+        m_View.camera = m_Camera;
+
+        m_Court = std::make_unique<CCourt>();
+        m_Court->SetHost(&m_Host);
+        m_Court->SetView(&m_View);
+        m_Onscreen.Initialise(kWidth, kHeight, m_Camera);
+        m_Court->SetOnscreen(&m_Onscreen);
+    }
+    void TearDown() override
+    {
+        if (m_Court) {
+            m_Court->SetOnscreen(&gc_Onscreen);
+            m_Court->RestoreReplacedTextures();
+            m_Court->Destroy();
+            m_Court->UnloadOfficials();
+        }
+        m_Court.reset();
+        SetParticleEngine(nullptr);
+        gc_Clumps.UnloadAll();
+        RwFrame *frame = RwCameraGetFrame(m_Camera);
+        RwCameraSetFrame(m_Camera, nullptr);
+        RwCameraSetRaster(m_Camera, nullptr);
+        RwCameraSetZRaster(m_Camera, nullptr);
+        RwCameraDestroy(m_Camera);
+        RwFrameDestroy(frame);
+        RwRasterDestroy(m_Raster);
+        RwRasterDestroy(m_ZRaster);
+        PakRestoreEngineFileFunctions();
+        gc_DataPak.CloseArchive();
+        if (RwEngineInstance) {
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSSTARTED)
+                RwEngineStop();
+            if (RWSRCGLOBAL(engineStatus) == rwENGINESTATUSOPENED)
+                RwEngineClose();
+            RwEngineTerminate();
+        }
+        Win32WindowDestroy(m_Window);
+        EXPECT_EQ(D3D8TestLiveObjects(), 0) << "stand-in objects left alive";
+        D3D8UseOpenGL(FALSE);
+        SetTraceDebugOutput(nullptr);
+    }
+
+    void LookAt(RwV3d eye, RwV3d target)
+    {
+        RwFrame *frame = RwCameraGetFrame(m_Camera);
+        RwMatrix *m = RwFrameGetMatrix(frame);
+        RwV3d at = {target.x - eye.x, target.y - eye.y, target.z - eye.z}, right, up;
+        RwV3dNormalize(&at, &at);
+        const RwV3d worldUp = {0, 1, 0};
+        RwV3dCrossProduct(&right, &worldUp, &at);
+        RwV3dNormalize(&right, &right);
+        RwV3dCrossProduct(&up, &at, &right);
+        m->right = right, m->up = up, m->at = at, m->pos = eye;
+        RwMatrixUpdate(m);
+        RwFrameUpdateObjects(frame);
+    }
+    // The screen position of a world point; false behind the camera.
+    bool Project(const RwV3d &world, int *x, int *y)
+    {
+        RwV3d v;
+        RwV3dTransformPoints(&v, &world, 1, RwCameraGetViewMatrix(m_Camera));
+        if (v.z <= 0.0f)
+            return false;
+        *x = (int)(v.x / v.z * kWidth);
+        *y = (int)(v.y / v.z * kHeight);
+        return true;
+    }
+    std::vector<RwUInt32> Frame(bool officials, bool dust = false)
+    {
+        if (!RwCameraBeginUpdate(m_Camera))
+            return {};
+        RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        CourtPasses saved = m_Court->Passes();
+        if (!officials) {
+            m_Court->Passes().renderOfficial = nullptr;
+            m_Court->Passes().renderOfficialShadow = nullptr;
+        }
+        m_Court->Render(false);
+        if (dust)
+            m_Court->RenderClayDust();
+        m_Court->Passes() = saved;
+        RwCameraEndUpdate(m_Camera);
+        return ReadBackBuffer();
+    }
+    bool Save(const std::vector<RwUInt32> &pixels, const char *path) const
+    {
+        PakRestoreEngineFileFunctions();
+        RwImage *image = RwImageCreate(kWidth, kHeight, 32);
+        bool written = false;
+        if (image && RwImageAllocatePixels(image)) {
+            for (int y = 0; y < kHeight; y++)
+                for (int x = 0; x < kWidth; x++) {
+                    const RwUInt32 c = pixels[(size_t)y * kWidth + (size_t)x];
+                    RwUInt8 *p = image->cpPixels + (size_t)y * image->stride + 4 * (size_t)x;
+                    p[0] = (RwUInt8)Channel(c, 16), p[1] = (RwUInt8)Channel(c, 8), p[2] = (RwUInt8)Channel(c, 0), p[3] = 255;
+                }
+            written = RtPNGImageWrite(image, path) != nullptr;
+        }
+        if (image)
+            RwImageDestroy(image);
+        PakInstallEngineFileFunctions();
+        return written;
+    }
+    // Whether a pixel within radius of (x, y) differs between the two frames.
+    static bool ChangedNear(const std::vector<RwUInt32> &a, const std::vector<RwUInt32> &b, int x, int y, int radius)
+    {
+        for (int dy = -radius; dy <= radius; dy++)
+            for (int dx = -radius; dx <= radius; dx++) {
+                int px = x + dx, py = y + dy;
+                if (px < 0 || py < 0 || px >= kWidth || py >= kHeight)
+                    continue;
+                size_t p = (size_t)py * kWidth + (size_t)px;
+                if (a[p] != b[p])
+                    return true;
+            }
+        return false;
+    }
+
+    HWND m_Window{};
+    RwCamera *m_Camera = nullptr;
+    RwRaster *m_Raster = nullptr, *m_ZRaster = nullptr;
+    GLCourtView m_View;
+    FakeCourtHost m_Host;
+    COnscreen m_Onscreen;
+    std::unique_ptr<CCourt> m_Court;
+};
+
+} // namespace
+
+TEST_F(CourtOfficialsGLTest, OfficialsFromTheUmpiresSideAndClayDust)
+{
+    GameSrand(3);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetOfficialCount(), 11);
+    m_Court->SetCamera(m_Camera);
+    m_Court->ResetLineJudges();
+    m_Court->ResetBallBoys();
+    for (int i = 0; i < 4; i++)
+        m_Court->UpdateOfficials(1.0f / 60.0f);
+    m_Court->SetBallMark(-4.6f, 9.0f, false);
+    // From behind and above the umpire's chair, across the court.
+    const RwV2d wide = {0.9f * kWidth / kHeight, 0.9f};
+    RwCameraSetViewWindow(m_Camera, &wide);
+    LookAt({-16.0f, 9.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+
+    const std::vector<RwUInt32> bare = Frame(false);
+    const std::vector<RwUInt32> picture = Frame(true);
+    ASSERT_EQ(picture.size(), (size_t)kWidth * kHeight);
+    int seen = 0;
+    for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+        COfficial *official = m_Court->GetOfficial(i);
+        ASSERT_TRUE(official->HasAtomics()) << i;
+        RwV3d head;
+        ASSERT_TRUE(official->GetHeadPos(&head)) << i;
+        int x, y;
+        if (!Project(head, &x, &y) || x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2)
+            continue;
+        seen++;
+        EXPECT_TRUE(ChangedNear(bare, picture, x, y, 2)) << "official " << i << " at " << x << ", " << y;
+    }
+    EXPECT_GE(seen, 8);
+    // The out mark is red.
+    int mx, my;
+    ASSERT_TRUE(Project({-4.6f, 0.0f, 9.0f}, &mx, &my));
+    const RwUInt32 mark = picture[(size_t)my * kWidth + (size_t)mx];
+    EXPECT_GT(Channel(mark, 16), Channel(mark, 8) + 40) << std::hex << mark;
+    EXPECT_TRUE(Save(picture, OSTELIN_COURT_OFFICIALS_PNG));
+
+    // A puff of clay dust on FRANCE's clay, seen close.
+    m_Court->RestoreReplacedTextures();
+    m_Court->Destroy();
+    ASSERT_TRUE(m_Court->Load("FRANCE", true));
+    ASSERT_EQ(m_Court->GetSurface(), csCLAY);
+    ASSERT_TRUE(m_Court->IsClayDustMade());
+    m_Court->SetCamera(m_Camera);
+    const RwV2d close = {0.5f * kWidth / kHeight, 0.5f};
+    RwCameraSetViewWindow(m_Camera, &close);
+    LookAt({0.0f, 1.2f, 6.0f}, {0.0f, 0.2f, 3.0f});
+    const std::vector<RwUInt32> before = Frame(false, true);
+    for (int i = 0; i < 3; i++)
+        m_Court->EmitClayDust(0.0f, 0.0f, 3.0f, 1.0f);
+    for (int i = 0; i < 10; i++)
+        m_Court->UpdateEffects();
+    EXPECT_GT(m_Court->GetClayDust()->GetParticleCount(), 0);
+    const std::vector<RwUInt32> puff = Frame(false, true);
+    int px, py;
+    ASSERT_TRUE(Project({0.0f, 0.1f, 3.0f}, &px, &py));
+    EXPECT_TRUE(ChangedNear(before, puff, px, py, 30));
+    EXPECT_TRUE(Save(puff, OSTELIN_COURT_CLAYDUST_PNG));
+}
