@@ -30,6 +30,7 @@ CCourt::CCourt()
     for (bool &enabled : m_bLineJudgeEnabled)
         enabled = true;
     InstallMarksAndOfficialPasses(m_Passes);
+    InstallPropPasses(m_Passes);
 }
 
 CCourt::~CCourt()

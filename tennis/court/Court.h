@@ -242,6 +242,9 @@ public:
     int GetDustTextureCount() const { return m_nDustTextures; }
     int GetFlagCount() const { return m_nFlags; }
     bool HasArenaScoreboards() const { return m_pScoreboards != nullptr; }
+    CCourtScoreboards *GetArenaScoreboards() const { return m_pScoreboards; }
+    // Flag i of the FLAG line; null outside the flags made.
+    CFlag *GetFlag(int i) const;
     int GetDoorCount() const { return m_nDoors; }
     const CCourtDoor &GetDoor(int i) const { return m_Doors[i]; }
     int GetWorldSectorCount() const { return m_nWorldSectors; }
@@ -588,6 +591,8 @@ void GetSeatOffset(int index, float angle, RwV3d *out);
 extern unsigned char LineColl;
 // Fills the render list's entries for the marks, the dust and the officials.
 void InstallMarksAndOfficialPasses(CourtPasses &passes);
+// The flags', scoreboards' and crowd's entries (CourtPropPasses.cpp).
+void InstallPropPasses(CourtPasses &passes);
 
 // Sets the image path to a directory, with its separator.
 void SetCourtImagePath(const char *directory);

@@ -117,7 +117,9 @@ void CNet::SetPosition(float x, float y, float z) { m_Position = {x, y, z}; }
 
 void CNet::BuildMesh()
 {
-    if (s_Rebuild) {
+    // A net made after another one was built finds the flag cleared: it
+    // builds its own mesh all the same.
+    if (s_Rebuild || m_VertCount == 0) {
         s_Rebuild = false;
         m_VertCount = 0;
         s_Width = m_bSingles ? NET_SINGLES_WIDTH : NET_DOUBLES_WIDTH;

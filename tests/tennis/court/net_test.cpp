@@ -153,6 +153,17 @@ TEST_F(NetTest, ShapeInSinglesAndDoubles)
     }
 }
 
+TEST_F(NetTest, ANetMadeAfterAnotherWasBuiltHasItsOwnMesh)
+{
+    CNet first;
+    first.BuildMesh();
+    CNet second;
+    second.BuildMesh();
+    EXPECT_EQ(second.GetVertCount(), 60);
+    EXPECT_EQ(second.GetBandVertCount(), 20);
+    EXPECT_FLOAT_EQ(second.GetRestVerts()[0].x, -5.029f);
+}
+
 TEST_F(NetTest, SetDoublesRebuildsOnlyOnAChange)
 {
     CNet net;
