@@ -69,7 +69,12 @@ CPlayer::CPlayer(CCharFile *animFile, int number, CBall *ball, CPlayerInfo *info
     Trace(10, TRACE_PLAYER, "CPlayer::CPlayer() Exiting\n");
 }
 
-CPlayer::~CPlayer() { DestroyModels(); }
+CPlayer::~CPlayer()
+{
+    DestroyModels();
+    // The character's skeleton, poses and frames go with the player.
+    Destroy();
+}
 
 void CPlayer::Init(int detail, int firstSeq)
 {
@@ -125,6 +130,15 @@ void CPlayer::SetPlayerInfo(CPlayerInfo *info, bool registerModels)
     SeamSetTexDictionary(1, info->GetDictionary());
     LoadModel();
     float h = info->m_Attributes[ATTR_HSCALE], v = info->m_Attributes[ATTR_VSCALE];
+    // A record without its scales (or with a broken one) would make a player
+    // of no size that root motion cannot move: such a scale counts as 1.
+    if (!(h > 0.0f && h < 100.0f) || !(v > 0.0f && v < 100.0f)) {
+        Trace(1, TRACE_PLAYER, "Player %s: scale %f, %f is not usable, using 1\n", info->m_Name, (double)h, (double)v);
+        if (!(h > 0.0f && h < 100.0f))
+            h = 1.0f;
+        if (!(v > 0.0f && v < 100.0f))
+            v = 1.0f;
+    }
     m_Scale = RwV3d{h, v, h};
     if (m_pCharFile == nullptr)
         return;

@@ -1,0 +1,171 @@
+// Players of the demo roster on Newmoves.chr from the built DATAPC.PAK: four
+// of them placed for a doubles point at either end, then walking back to their
+// places after the point on the character's own root motion and arriving; no
+// position or rotation goes non-finite over 600 frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Angles.h"
+#include "CharFile.h"
+#include "GameRand.h"
+#include "GameState.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "Player.h"
+#include "PlayerInfo.h"
+#include "Team.h"
+#include "engine_fixture.h"
+#include "fake_world_platform.h"
+#include "rpspline.h"
+#include "trace.h"
+
+namespace {
+
+using namespace ostelin::test;
+
+void Quiet(const char *) {}
+bool AttachPlugins() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach(); }
+
+bool Finite(CPlayer &p)
+{
+    const RwV3d *at = p.GetPosition();
+    return std::isfinite(at->x) && std::isfinite(at->y) && std::isfinite(at->z) && std::isfinite(p.GetRotation()) &&
+           std::isfinite(p.GetTargetRotation());
+}
+
+// One frame of the walk back: on the way, walk facing the destination; within
+// a step of it, arrive (sliding the rest).
+void WalkFrame(CPlayer &p, float dt)
+{
+    if (p.GetMode() == pmCHANGINGENDS) {
+        const RwV3d &d = p.GetAIDestination();
+        const RwV3d *at = p.GetPosition();
+        float dx = d.x - at->x, dz = d.z - at->z;
+        if (dx * dx + dz * dz < 0.3f * 0.3f) {
+            p.ReachedTarget(true);
+        } else {
+            if (p.GetState() != psWALKING)
+                p.SetState(psWALKING);
+            float heading = ATan2Deg(dx, dz);
+            p.SetDirection(heading);
+            p.SetTargetRotation(heading);
+        }
+    }
+    p.CAnimChar::Process(dt);
+}
+
+class DemoPlayerMoveTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        FakeWorldPlatform::Get().Reset();
+        FakeWorldPlatform::Get().buildPipelines = true;
+        EngineTest::SetUp();
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        SetTraceDebugOutput(Quiet);
+        ResetPlayerTables();
+        CPlayer::FreeAnimLists();
+        CPlayer::SetGameState(&m_Match);
+        m_Match.SetSingles(false);
+        m_Match.SetDifficultyLevel(2, false);
+    }
+    void TearDown() override
+    {
+        CPlayer::SetGameState(nullptr);
+        CPlayer::FreeAnimLists();
+        ResetPlayerTables();
+        SetTraceDebugOutput(nullptr);
+        PakRestoreEngineFileFunctions();
+        gc_DataPak.CloseArchive();
+        EngineTest::TearDown();
+    }
+    EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
+    CGameState m_Match;
+};
+
+TEST_F(DemoPlayerMoveTest, FourRosterPlayersWalkToTheirPlacesAndArriveAtBothEnds)
+{
+    CPlayer::LoadSequenceInfo();
+    // The characters hold the roster's dictionaries: the roster outlives the file.
+    std::vector<CPlayerInfo> roster;
+    CCharFile file;
+    ASSERT_TRUE(file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"));
+    CPlayer::BuildAnimLists(&file);
+    float walk = 0, run = 0, max = 0;
+    ASSERT_GE(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), 4);
+
+    GameSrand(11);
+    std::vector<std::unique_ptr<CPlayer>> players;
+    for (int i = 0; i < 4; i++) {
+        players.push_back(std::make_unique<CPlayer>(&file, i, nullptr, &roster[(size_t)i]));
+        players.back()->Init(2, seqSWAY);
+        players.back()->SetMoveSpeeds(walk, run, max);
+        players.back()->SetComputerControlled(i != 0);
+    }
+    // The same four change ends between the rounds.
+    for (int bottomTeam : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "team " << bottomTeam << " at the bottom");
+        {
+            CTeam teams[2];
+            for (int i = 0; i < 4; i++)
+                teams[i / 2].AddPlayer(players[(size_t)i].get());
+            for (int i = 0; i < 4; i++)
+                players[(size_t)i]->SetCourtEndNow(i / 2 == bottomTeam ? ceBOTTOM : ceTOP);
+
+            // Team 0 serves: player 0 at the baseline, its partner at the net;
+            // player 2 receives and its partner waits at the net.
+            players[1]->GetReadyToReceiveAtNet(0);
+            players[0]->GetReadyToServe(0);
+            players[2]->GetReadyToReceive(0);
+            players[3]->GetReadyToReceiveAtNet(0);
+            for (auto &p : players) {
+                EXPECT_TRUE(Finite(*p));
+                const RwV3d *at = p->GetPosition();
+                EXPECT_EQ(at->z > 0.0f, p->GetCourtEnd() == ceBOTTOM);
+            }
+            EXPECT_FLOAT_EQ(std::fabs(players[0]->GetPosition()->z), 12.45f);
+            EXPECT_FLOAT_EQ(std::fabs(players[1]->GetPosition()->z), 5.5f);
+            EXPECT_FLOAT_EQ(std::fabs(players[2]->GetPosition()->z), 13.0f);
+
+            // The point is over: everyone walks to the places after it.
+            for (auto &p : players) {
+                p->EnterRally();
+                p->BallIsOutOfPlay();
+                EXPECT_EQ(p->GetMode(), pmCHANGINGENDS);
+            }
+            // Partners stand 2.4 m apart.
+            EXPECT_FLOAT_EQ(std::fabs(players[0]->GetAIDestination().x - players[1]->GetAIDestination().x), 2.4f);
+            bool finite = true;
+            int arrived[4] = {-1, -1, -1, -1};
+            for (int frame = 0; frame < 600; frame++) {
+                for (int i = 0; i < 4; i++) {
+                    WalkFrame(*players[(size_t)i], 1.0f / 60.0f);
+                    finite = finite && Finite(*players[(size_t)i]);
+                    if (arrived[i] < 0 && players[(size_t)i]->GetMode() == pmREADY)
+                        arrived[i] = frame;
+                }
+            }
+            EXPECT_TRUE(finite);
+            for (int i = 0; i < 4; i++) {
+                SCOPED_TRACE(i);
+                CPlayer &p = *players[(size_t)i];
+                EXPECT_GE(arrived[i], 0);
+                EXPECT_GT(arrived[i], 10) << "arrived without walking";
+                EXPECT_EQ(p.GetMode(), pmREADY);
+                EXPECT_EQ(p.GetState(), psWAITING);
+                const RwV3d &d = p.GetAIDestination();
+                EXPECT_NEAR(p.GetPosition()->x, d.x, 0.3f);
+                EXPECT_NEAR(p.GetPosition()->z, d.z, 0.3f);
+                EXPECT_EQ(p.GetForwardAngle(), p.GetCourtEnd() == ceBOTTOM ? 180.0f : 0.0f);
+            }
+            for (auto &p : players)
+                p->SetTeam(nullptr);
+        }
+    }
+}
+
+} // namespace
