@@ -61,26 +61,28 @@ CDemoImage DigitBoard(int width, int height, const std::vector<int> &digits, RwR
 // Crowd cells: a 4 x 4 grid of spectators in one pose (0 fidget, 1 clap, 2 cheer).
 CDemoImage Crowd(int pose)
 {
+    // 4 people across and 8 frames down (the crowd's animations step
+    // through frames 0 to 4); a frame is 32 x 16 texels, a person half as
+    // tall as wide, so that the billboards keep people upright.
     CDemoImage image(128, 128, {0, 0, 0, 0});
     const RwRGBA shirts[4] = {{200, 40, 40, 255}, {40, 90, 200, 255}, {230, 230, 230, 255}, {60, 160, 70, 255}};
-    for (int cy = 0; cy < 4; cy++)
+    const RwRGBA skin = {225, 185, 150, 255};
+    for (int cy = 0; cy < 8; cy++)
         for (int cx = 0; cx < 4; cx++) {
-            const int x = cx * 32, y = cy * 32;
+            const int x = cx * 32, y = cy * 16;
             const RwRGBA shirt = shirts[(cx + cy) % 4];
-            const RwRGBA skin = {225, 185, 150, 255};
-            image.Rect(x + 9, y + 14, 14, 18, shirt);
-            image.Disc((float)x + 16, (float)y + 9, 5.5f, skin);
+            const int lift = cy % 2;  // every other frame a little higher
+            image.Rect(x + 9, y + 7 - lift, 14, 9, shirt);
+            image.Disc((float)x + 16, (float)y + 4.5f - (float)lift, 3.0f, skin);
             if (pose == 0) {
-                image.Rect(x + 6, y + 16, 3, 12, shirt);
-                image.Rect(x + 23, y + 16, 3, 12, shirt);
+                image.Rect(x + 6, y + 8 - lift, 3, 6, shirt);
+                image.Rect(x + 23, y + 8 - lift, 3, 6, shirt);
             } else if (pose == 1) {
-                image.Rect(x + 12, y + 16, 8, 3, shirt);
-                image.Disc((float)x + 16, (float)y + 16, 2.5f, skin);
+                image.Rect(x + 12 - lift, y + 8, 8 + 2 * lift, 2, shirt);
+                image.Disc((float)x + 16, (float)y + 8, 1.5f, skin);
             } else {
-                image.Rect(x + 5, y + 2, 3, 14, shirt);
-                image.Rect(x + 24, y + 2, 3, 14, shirt);
-                image.Disc((float)x + 6.5f, (float)y + 2, 2.0f, skin);
-                image.Disc((float)x + 25.5f, (float)y + 2, 2.0f, skin);
+                image.Rect(x + 5, y + 1, 3, 7, shirt);
+                image.Rect(x + 24, y + 1, 3, 7, shirt);
             }
         }
     return image;

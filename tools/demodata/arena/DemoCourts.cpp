@@ -42,7 +42,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
            "DFF BBSHAD 0 0 0 0\n"
-           "CROWDDFF 0 CROWD 0 1 8 4 0.8\n"
+           "CROWDDFF 0 CROWD 16 4 4 8 0.8\n"
            "DOOR DOOR1 0 90\n"
            "FLAG -9 9 -24 30 1.5 1 3\n"
            "WIMBLEBOARD 0 5 -26.5 1 0 0 0 1 0 4\n"

@@ -17,13 +17,18 @@
 #include <memory>
 #include <vector>
 
+#include "Clumps.h"
+#include "Court.h"
 #include "Crowd.h"
 #include "CrowdPlugin.h"
+#include "FakeCourtHost.h"
 #include "FakeNetHost.h"
 #include "FakeScoreboardHost.h"
 #include "Flag.h"
 #include "Net.h"
 #include "Onscreen.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
 #include "ScoreboardTexture.h"
 #include "d3d8.h"
 #include "d3d8_gl.h"
@@ -32,6 +37,8 @@
 #include "rpcrowd.h"
 #include "rprandom.h"
 #include "rpworld.h"
+#include "rtbmp.h"
+#include "rtpng.h"
 #include "trace.h"
 #include "win32.h"
 #include "win32_testctl.h"
@@ -462,6 +469,31 @@ TEST_F(PropsGLTest, NetFlagCrowdAndScoreboard)
     }
     CCrowd::SetPlugin(nullptr);
     EXPECT_TRUE(WritePicture(frames, OSTELIN_COURT_PROPS_PNG));
+}
+
+// The demo arena's stands, as the game loads them, grow a crowd on the engine's plug-in.
+TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
+{
+    ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
+    ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+    ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK));
+    ASSERT_TRUE(PakInstallEngineFileFunctions());
+    CCrowd::SetPlugin(CrowdEnginePlugin());
+    FakeCourtHost host;
+    {
+        CCourt court;
+        court.SetHost(&host);
+        ASSERT_TRUE(court.Load("BRITAIN", true));
+        EXPECT_NE(gc_Crowd.GetSection(0).pCrowd, nullptr);
+        EXPECT_EQ(gc_Crowd.GetTexCols(), 4);
+        EXPECT_EQ(gc_Crowd.GetTexRows(), 8);
+        court.RestoreReplacedTextures();
+        court.Destroy();
+        EXPECT_EQ(gc_Crowd.GetSection(0).pCrowd, nullptr);
+    }
+    gc_Clumps.UnloadAll();
+    CCrowd::SetPlugin(nullptr);
+    gc_DataPak.CloseArchive();
 }
 
 } // namespace
