@@ -277,7 +277,7 @@ public:
     void StartHumanServe(bool automatic);
     void AIReturnToPosition(float x, float z);
     // Human control.
-    void SetPad(int slot) { m_PadSlot = slot; }
+    void SetPad(int slot);
     void UpdateControls();
     void ProcessInput(float dt, CPad *pad);
     bool FindIntersectionWithBallForSequenceWhenHumanControlled(ShotCandidate *candidate, int firstSample,
@@ -500,4 +500,26 @@ protected:
     uint8_t m_SeamVisible = 0;
     CBall *m_pSeamActiveBall = nullptr;
     RwV3d m_SeamRunStart = {0.0f, 0.0f, 0.0f}; // the base's run start point
+
+    // --- Human control ---
+public:
+    const RwV3d &GetAimOffset() const { return m_AimOffset; }
+    float GetHitPressTime() const { return m_HitPressTime; }
+
+protected:
+    // The first pressed of slots 4, 6, 7, 5, or -1.
+    int PressedShotSlot() const;
+    // The rally's shot kind (1-5) of a shot slot; slot 7 depends on the depth.
+    int RallyShotKind(int slot) const;
+    void InputPreparingToServe(float x, float y, bool canMove, int shotSlot);
+    void InputServing(float x, float y, int shotSlot);
+    void InputReceiving(float x, float y, bool canMove);
+    void InputRally(float x, float y, int shotSlot);
+    void RallyShotPress(int shotSlot);
+    void AnswerShotPress(int kind, CBall *ball);
+    void UnansweredShotPress(CBall *ball);
+    // The run by the stick; leaves the stick as the later aim reads it.
+    void RallyMovement(float *x, float *y);
+    void MaybeCancelShot(float x, float y);
+    void RallyAim(float x, float y);
 };

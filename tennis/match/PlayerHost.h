@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+class CPad;
 class CPlayer;
 class CPlayerInfo;
 
@@ -28,6 +29,13 @@ public:
     // Seconds a human server has before the serve starts by itself; 0 when
     // the automatic serve is switched off.
     virtual float GetAutoServeTime() { return 12.0f; }
+
+    // Human control: the application's pad of a slot (null when none), the
+    // control configuration it reports (its layout) and whether the free
+    // camera holds the input.
+    virtual CPad *GetPad(int) { return nullptr; }
+    virtual int GetControlConfig(int slot);
+    virtual bool IsFreeCamera() { return false; }
 };
 
 // Installs the host (null puts the default back).

@@ -21,18 +21,6 @@ void CPlayer::RunTo(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
 void CPlayer::Process(float) { PLAYER_STUB("Process"); }
 void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
 void CPlayer::MoveToStrategyPosition() { PLAYER_STUB("MoveToStrategyPosition"); }
-void CPlayer::UpdateControls() { PLAYER_STUB("UpdateControls"); }
-void CPlayer::ProcessInput(float, CPad *pad)
-{
-    PLAYER_STUB("ProcessInput");
-    if (IsHumanControlled())
-        m_pPad = pad;
-}
-bool CPlayer::FindIntersectionWithBallForSequenceWhenHumanControlled(ShotCandidate *, int, int, bool)
-{
-    PLAYER_STUB("FindIntersectionWithBallForSequenceWhenHumanControlled");
-    return false;
-}
 void CPlayer::ProcessShotAiming(float, CPad *) { PLAYER_STUB("ProcessShotAiming"); }
 bool CPlayer::LastDitchShot(int, bool)
 {

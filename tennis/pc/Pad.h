@@ -76,6 +76,12 @@ public:
     int GetExtra2Pressure() const { return m_Pressures[PRESSURE_EXTRA2]; }
     int GetExtra3Pressure() const { return m_Pressures[PRESSURE_EXTRA3]; }
     int GetExtra4Pressure() const { return m_Pressures[PRESSURE_EXTRA4]; }
+    // A scripted pressure (0-255) until the next Update; replays and tests drive pads with it.
+    void SetPressure(int p, int level)
+    {
+        if (p >= 0 && p < PRESSURE_COUNT)
+            m_Pressures[p] = (int16_t)(level < 0 ? 0 : level > 255 ? 255 : level);
+    }
 
     // Binding controls 8 and 9 on a key's press edge (or the joystick test).
     bool CameraControlPressed();
