@@ -232,6 +232,7 @@ void CCourt::DestroyOfficials()
     // The count stays until the next load; the entries go with the officials.
     for (COfficial *&official : m_pOfficials)
         official = nullptr;
+    CBallBoy::SetShadowModels(nullptr);
 }
 
 void CCourt::StartOfficialsRecording()
