@@ -180,6 +180,13 @@ TEST_F(MenuModelsTest, SplineMovementWaitsForItsDelayThenLoops)
     float x = model->GetPositionX();
     model->Update(0.4f);
     EXPECT_EQ(model->GetPositionX(), x);
+    // A duration of 0 would step the parameter by infinity: the model stays at
+    // the start of the path instead.
+    ASSERT_TRUE(Load("SPLINESTART A 0 0\n"));
+    model->Update(0.4f);
+    model->Update(0.4f);
+    EXPECT_EQ(model->GetSplineParameter(), 0.0f);
+    EXPECT_NEAR(model->GetPositionX(), points[0].x, 1.0f);
 }
 
 TEST_F(MenuModelsTest, OwnLightReplacesTheWorldLightOnlyWhileDrawing)
