@@ -6,7 +6,9 @@
 // keys taken from the input, a dialog shown and ended over it, so the page
 // flow, the object commands and the local effects the script records run
 // too, and recipes and widgets draw on a recording overlay. Allocations are capped per input, so a script that
-// asks for huge variables meets the failure paths instead of the machine's limit.
+// asks for huge variables meets the failure paths instead of the machine's limit. The engine runs on the fake
+// device with the world and spline plug-ins and an empty set of files in memory, as menu worlds, models and
+// flags need it; the worlds a script loads are released with each input.
 #include "FakeMenuInput.h"
 #include "FakeMenuServices.h"
 #include "MemoryScriptSource.h"
@@ -19,7 +21,13 @@
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "RecordingMenuOverlay.h"
+#include "memory_files.h"
+#include "quiet_engine.h"
+#include "rpspline.h"
+#include "rpworld.h"
 #include "trace.h"
+
+#include <cstdlib>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +36,17 @@
 namespace {
 
 void Quiet(const char *) {}
+
+bool AttachPlugins() { return RpWorldPluginAttach() && RpSplinePluginAttach(); }
+
+struct Engine {
+    Engine()
+    {
+        if (!ostelin::test::StartQuietEngine(AttachPlugins))
+            std::abort();
+        ostelin::test::MemoryFiles::Get().Install();
+    }
+};
 
 constexpr size_t BYTE_BUDGET = 64u << 20;
 size_t s_Allocated = 0;
@@ -90,6 +109,7 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     SetTraceDebugOutput(Quiet);
+    static Engine engine;
     gc_TraceSettings.m_Verbosity = 16;
     s_Allocated = 0;
     SetMenuAllocGate(Budget);
@@ -114,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SetMenuStepBudget(-1);
         handler.GetVariableIntValue("X[1]");
         GetDefineTextOrBlank("FROMD");
+        handler.Shutdown();
+        handler.DestroyMenuWorlds();
     }
     ResetEffectPools();
     SetMenuAllocGate(nullptr);
