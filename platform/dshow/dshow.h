@@ -202,8 +202,10 @@ public:
 class IMediaEvent : public IUnknown {
 public:
     // Hands the newest due frame to a connected renderer, then takes one
-    // event: EC_COMPLETE once each time the movie reaches its end. E_ABORT
-    // when none is waiting (the stand-in never waits, whatever timeoutMs).
+    // event: EC_COMPLETE once each time the movie reaches its end (for a
+    // renderer's graph the end of its last picture, whatever length the
+    // container gives). E_ABORT when none is waiting (the stand-in never
+    // waits, whatever timeoutMs).
     virtual HRESULT GetEvent(LONG *code, LONG_PTR *param1, LONG_PTR *param2, LONG timeoutMs) = 0;
     virtual HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
 };

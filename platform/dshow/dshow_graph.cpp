@@ -491,16 +491,26 @@ public:
         if (m_State != State::Running) {
             return E_ABORT;
         }
-        int64_t position = Position();
         if (m_Renderer) {
+            // A renderer's movie runs on the clock to the end of its last picture: some
+            // containers give a length shorter than their pictures (an MPEG stream without
+            // sound gives one frame's), and a decoder behind the clock is waited for.
+            const int64_t elapsed = std::max<int64_t>(0, ClockUnits() - m_Start);
             VideoFrame frame;
-            if (m_Source->TakeDueFrame(position, &frame)) {
+            if (m_Source->TakeDueFrame(elapsed, &frame)) {
                 PictureToRgb24(frame, &m_SampleBytes);
                 FrameSample sample(m_SampleBytes);
                 m_Renderer->DoRenderSample(&sample);
             }
+            int64_t lastEnd = 0;
+            if (m_Source->Finished(&lastEnd) && elapsed >= lastEnd && !m_CompleteSent) {
+                m_CompleteSent = true;
+                *code = EC_COMPLETE;
+                return S_OK;
+            }
+            return E_ABORT;
         }
-        if (position >= StopPosition() && !m_CompleteSent) {
+        if (Position() >= StopPosition() && !m_CompleteSent) {
             m_CompleteSent = true;
             *code = EC_COMPLETE;
             return S_OK;
@@ -527,13 +537,11 @@ private:
     }
 
     // The container's length, or once decoding has finished without one, the last frame's end.
-    // A container may give a length shorter than its pictures (an MPEG stream without sound
-    // gives one frame's): the end of the newest decoded picture then counts instead.
     int64_t StopPosition() const {
         int64_t lastEnd = 0;
         bool finished = m_Source->Finished(&lastEnd);
         if (m_Source->Duration() > 0) {
-            return std::max(m_Source->Duration(), lastEnd);
+            return m_Source->Duration();
         }
         return finished ? lastEnd : std::numeric_limits<int64_t>::max();
     }

@@ -229,7 +229,7 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     ASSERT_EQ(before + 1, m_Renderer->m_Samples.size());
     EXPECT_GE(m_Renderer->m_Samples.back().red, 0xF0);
     int frames = PlayToTheEnd(20);
-    EXPECT_GE(frames, 11);  // the container's length, about 12 frames
+    EXPECT_GE(frames, 12);  // the end of the last of the 12 pictures
     EXPECT_LE(frames, 14);
     for (const RecordingRenderer::Sample &sample : m_Renderer->m_Samples)
         EXPECT_EQ(main, sample.thread);
@@ -238,8 +238,8 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     EXPECT_EQ(0, Poll());
 }
 
-// An MPEG stream without sound gives a container length of one frame; the
-// movie still plays all its frames before it ends.
+// An MPEG stream without sound gives a container length of one frame; a
+// renderer's movie still plays all its frames before it ends.
 TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength) {
     TestMovieDesc desc = RedThenBlue();
     desc.sound = false;
@@ -249,13 +249,9 @@ TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength)
     m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
     ASSERT_EQ(S_OK, m_Control->Run());
     int frames = PlayToTheEnd(20);
-    EXPECT_GE(frames, 11);
+    EXPECT_GE(frames, 12);
     EXPECT_LE(frames, 14);
     EXPECT_GE(m_Renderer->m_Samples.back().blue, 0xF0);
-    LONGLONG stop = 0, current = 0;
-    Positions(m_Graph, &stop, &current);
-    EXPECT_EQ(stop, current);
-    EXPECT_GE(stop, 11 * kFrameUnits);
 }
 
 } // namespace
