@@ -15,6 +15,7 @@
 #include "rtanim.h"
 #include "stdkey.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -408,6 +409,23 @@ std::vector<std::string> KitDictionaryNames(int kit)
     return {base + ".txd", base + "l.txd"};
 }
 
+// Where the racket centre stands in a player animation's pose at fraction u
+// of the sequence, relative to the character: the grip (node 7) reaching
+// forward from its place, the racket bone (node 8) at its place, both on the
+// root as it rises 5 cm, and the centre 0.46 m from the grip toward the
+// racket bone, as the character finds it.
+RwV3d DemoRacketCentre(float u)
+{
+    const float step = kDemoPlayerHeight / (float)CHARFILE_PLAYER_NODES;
+    const RwV3d grip = {0.0f, 0.05f * u + step * (float)kDemoGripNode, kDemoReach * u};
+    const RwV3d racket = {0.0f, 0.05f * u + step * (float)(kDemoGripNode + 1), 0.0f};
+    RwV3d axis = {racket.x - grip.x, racket.y - grip.y, racket.z - grip.z};
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const float centre = 0.46f;
+    return RwV3d{grip.x + axis.x / length * centre, grip.y + axis.y / length * centre,
+                 grip.z + axis.z / length * centre};
+}
+
 RwRGBA KitColour(int kit, int part)
 {
     // Distinct colours: the kit picks the hue family, the part the shade.
@@ -589,6 +607,8 @@ std::map<std::string, Bytes> MakeAll()
             CSequenceData s = *players.GetSequence(shot ? 2 : 0);
             snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
             s.m_bClone = 1;
+            if (shot && s.m_Duration > 0.0f)
+                s.m_Shot.m_ContactOffset = DemoRacketCentre(s.m_Shot.m_ContactTime / s.m_Duration);
             Append(players, s);
         }
     std::string spline = "chars\\" + AnimationName(approach);
