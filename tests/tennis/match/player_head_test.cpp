@@ -35,6 +35,33 @@ TEST_F(PlayerHeadTest, LooksAtTheBallOnlyWhileThereIsOneOnScreen)
     }
 }
 
+TEST_F(PlayerHeadTest, AWaitingPlayerWatchesTheBallInPlayAndLetsGoInTheSameFrame)
+{
+    m_Ball.Launch(1, 10.0f, 20.0f, 0.0f, 0.0f, ceTOP, 0, 0.7f, 0);
+    m_Ball.SetBallIn(1);
+    ASSERT_TRUE(m_Ball.IsInPlay());
+    m_Match.SetGameOnscreen(true);
+    m_Player->m_State = psRUNNING;
+    m_Player->SetState(psWAITING);
+    EXPECT_EQ(m_Player->GetLookMode(), 1);
+    m_Player->UpdateHeadTracking(nullptr);
+    EXPECT_TRUE(m_Player->IsLookingAt());
+    EXPECT_EQ(m_Player->GetLookTarget().z, m_Ball.GetPosition()->z);
+
+    m_Match.SetGameOnscreen(false); // the match leaves the screen
+    m_Player->UpdateHeadTracking(nullptr);
+    EXPECT_FALSE(m_Player->IsLookingAt());
+    m_Match.SetGameOnscreen(true);
+    m_Player->UpdateHeadTracking(nullptr);
+    EXPECT_TRUE(m_Player->IsLookingAt());
+    CGameState noBall;
+    noBall.SetGameOnscreen(true);
+    CPlayer::SetGameState(&noBall); // no current ball
+    m_Player->UpdateHeadTracking(nullptr);
+    EXPECT_FALSE(m_Player->IsLookingAt());
+    CPlayer::SetGameState(&m_Match);
+}
+
 TEST_F(PlayerHeadTest, WaitingSetsTheLookModeByTheBall)
 {
     m_Player->SetLookMode(1);
