@@ -522,4 +522,35 @@ protected:
     void RallyMovement(float *x, float *y);
     void MaybeCancelShot(float x, float y);
     void RallyAim(float x, float y);
+
+    // --- Shot search and selection ---
+public:
+    int GetCompletedSearches() const { return m_CompletedSearches; }
+    // The shot-sequence count is kept for the animation lists it was made
+    // from; this forgets it (after the lists were edited).
+    static void ResetShotSequenceCount();
+    int GetBallSideFlag() const { return m_BallSideFlag; }
+    // The running-shot branch of the contact test for one flight sample b,
+    // n samples after the search's first; fills the candidate on success.
+    bool FindRunningShotPosition(ShotCandidate *candidate, const RwV3d &b, int n);
+    bool FitRunningShotToBall(ShotCandidate *candidate, const RwV3d &offset, const RwV3d &toBall, int n);
+
+protected:
+    // The rating of a candidate (verbose traces every step).
+    int RateShotCandidate(const ShotCandidate &candidate, float racketDistance, bool verbose);
+    // The candidate's category 0-3 (computer: direction of its contact;
+    // human: kind of shot).
+    int ShotCategory(const ShotCandidate &candidate) const;
+    // Keeps the candidate when it ties or beats its category's best.
+    void InsertShotCandidate(const ShotCandidate &candidate, int category);
+    void FinishShotSearch();
+    // Checks one candidate of the search step; true when it was kept.
+    bool ExamineShotSequence(ShotCandidate *candidate, int currentSample, int endSample, float timeShift,
+                             bool verbose);
+    bool AnyShotCategory(int count) const;
+    void SelectHumanShot();
+    // A human's aim point from the last contact: 6-11 m deep, within 4 m of the centre.
+    void ChooseHumanAimPoint();
+    // Search traces go to the player's stream, filtered by level.
+    void ShotTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 };

@@ -49,45 +49,11 @@ void CPlayer::FindReplayShotTimes(uint32_t, float *start, float *end, float *con
 }
 void CPlayer::ResolveCollisions() { PLAYER_STUB("ResolveCollisions"); }
 void CPlayer::UpdateShotPressure() { PLAYER_STUB("UpdateShotPressure"); }
-int CPlayer::CountShotSequences()
-{
-    int n = 0;
-    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
-        if (row.m_ShotFlags != 0 && GetSequenceData(row.m_Seq) != nullptr)
-            n++;
-    return n;
-}
 bool CPlayer::IsRunningShot(int seq)
 {
     const CPlayerSeqRow *row = GetSeqRow(seq);
     return row != nullptr && (row->m_ShotFlags & SHOT_RUNNING) != 0;
 }
-bool CPlayer::SearchShotSequences(bool)
-{
-    PLAYER_STUB("SearchShotSequences");
-    return false;
-}
-bool CPlayer::FindIntersectionWithBallForSequence(ShotCandidate *, int, int)
-{
-    PLAYER_STUB("FindIntersectionWithBallForSequence");
-    return false;
-}
-int CPlayer::SelectShotSequence(ShotCandidate *)
-{
-    PLAYER_STUB("SelectShotSequence");
-    return NUM_SEQUENCES;
-}
-bool CPlayer::SelectPerfectShot(bool)
-{
-    PLAYER_STUB("SelectPerfectShot");
-    return false;
-}
-bool CPlayer::CalculateReturnPosition()
-{
-    PLAYER_STUB("CalculateReturnPosition");
-    return false;
-}
-void CPlayer::MatchBallToShot(float) { PLAYER_STUB("MatchBallToShot"); }
 void CPlayer::HitBall() { PLAYER_STUB("HitBall"); }
 void CPlayer::ReturnBall() { PLAYER_STUB("ReturnBall"); }
 float CPlayer::GetShotPower()
@@ -103,11 +69,7 @@ void CPlayer::SetAITarget(float x, float y, float z, float time)
 }
 void CPlayer::DoAIStuff(float) { PLAYER_STUB("DoAIStuff"); }
 void CPlayer::UpdateAIStuff() { PLAYER_STUB("UpdateAIStuff"); }
-bool CPlayer::NearEnough(float distance)
-{
-    float dx = m_AI_Destination.x - m_Position.x, dz = m_AI_Destination.z - m_Position.z;
-    return dx * dx + dz * dz <= distance * distance;
-}
+bool CPlayer::NearEnough(float distance) { return distance < (m_Mode == pmINRALLY ? 0.3f : 0.6f); }
 RwV3d CPlayer::GetIntendedPosition() { return TestFlag(bDoneCalculation) ? m_AI_Destination : m_Position; }
 RwV3d CPlayer::GetStandingPosition()
 {

@@ -25,3 +25,15 @@ struct ShotCandidate {
     RwV3d m_ContactPos = {0.0f, 0.0f, 0.0f}; // computer: ball at contact; human: racket contact point
     int32_t m_Rating = 0;
 };
+
+constexpr int SHOT_SEARCH_PLAYERS = 4;
+constexpr int SHOT_CATEGORIES = 4;
+constexpr int SHOT_TIES = 6; // tied candidates kept per category; later ties are dropped
+
+// The search's tables, one row per player number: the candidates sharing the
+// best rating of each category, the one picked from them when a search ends,
+// whether that pick is valid, and the contact point of the last selection.
+extern ShotCandidate gc_ShotCandidateLists[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES][SHOT_TIES];
+extern ShotCandidate gc_BestShots[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES];
+extern bool gc_BestShotAvailable[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES];
+extern RwV3d gc_LastContactPoint;

@@ -2,7 +2,7 @@
 // a scripted pad, and a human player's frame of input: shot kinds by button
 // and depth, the run by the stick, the net and movement limits, the aim, the
 // server's side-steps, and the contact test over a synthetic flight.
-#include "PlayerFixture.h"
+#include "ShotPlayerFixture.h"
 
 #include "FlightPath.h"
 #include "Pad.h"
@@ -14,38 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Opens what human control reads and writes.
-class ControlPlayer : public TestPlayer {
-public:
-    using TestPlayer::TestPlayer;
-    using CPlayer::m_AimOffset;
-    using CPlayer::m_CompletedSearches;
-    using CPlayer::m_ControlMap;
-    using CPlayer::m_Flags;
-    using CPlayer::m_HitPressTime;
-    using CPlayer::m_ReadyPosition;
-    using CPlayer::m_Scale;
-    using CPlayer::m_SearchStartPos;
-    using CPlayer::m_ServePower;
-    using CPlayer::m_ServeSide;
-    using CPlayer::m_ServeSpeed;
-    using CPlayer::m_ShotKind;
-    using CPlayer::m_ShotTarget;
-};
-
-// A pad driven by scripted pressures, one frame at a time.
-struct ScriptedPad {
-    CPad pad;
-    // levels: up, down, left, right, action 1-4, extra 1-4.
-    void Set(std::initializer_list<std::pair<int, int>> levels)
-    {
-        for (int p = 0; p < CPad::PRESSURE_COUNT; p++)
-            pad.SetPressure(p, 0);
-        for (auto [p, level] : levels)
-            pad.SetPressure(p, level);
-    }
-};
 
 TEST(ControlMapTest, LayoutsBindTheirButtonsAndEveryLayoutTheDirections)
 {

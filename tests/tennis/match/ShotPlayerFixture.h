@@ -1,0 +1,59 @@
+// Players opened for the human-control and shot-search tests, and a pad
+// driven by scripted pressures.
+#pragma once
+
+#include "PlayerFixture.h"
+
+#include "FlightPath.h"
+#include "Pad.h"
+#include "ShotCandidate.h"
+
+#include <initializer_list>
+#include <utility>
+
+// Opens what human control reads and writes.
+class ControlPlayer : public TestPlayer {
+public:
+    using TestPlayer::TestPlayer;
+    using CPlayer::m_AimOffset;
+    using CPlayer::m_CompletedSearches;
+    using CPlayer::m_ControlMap;
+    using CPlayer::m_Flags;
+    using CPlayer::m_HitPressTime;
+    using CPlayer::m_ReadyPosition;
+    using CPlayer::m_Scale;
+    using CPlayer::m_SearchStartPos;
+    using CPlayer::m_ServePower;
+    using CPlayer::m_ServeSide;
+    using CPlayer::m_ServeSpeed;
+    using CPlayer::m_ShotKind;
+    using CPlayer::m_ShotTarget;
+    // Shot search.
+    using CPlayer::ChooseHumanAimPoint;
+    using CPlayer::FinishShotSearch;
+    using CPlayer::InsertShotCandidate;
+    using CPlayer::m_BestRating;
+    using CPlayer::m_Direction;
+    using CPlayer::m_PlayerNumber;
+    using CPlayer::m_ReactionDelay;
+    using CPlayer::m_SearchExamined;
+    using CPlayer::m_TieCount;
+    using CPlayer::RateShotCandidate;
+    using CPlayer::s_pAnimList;
+    using CPlayer::SelectHumanShot;
+    using CPlayer::ShotCategory;
+};
+
+// A pad driven by scripted pressures, one frame at a time.
+struct ScriptedPad {
+    CPad pad;
+    // levels: up, down, left, right, action 1-4, extra 1-4.
+    void Set(std::initializer_list<std::pair<int, int>> levels)
+    {
+        for (int p = 0; p < CPad::PRESSURE_COUNT; p++)
+            pad.SetPressure(p, 0);
+        for (auto [p, level] : levels)
+            pad.SetPressure(p, level);
+    }
+};
+
