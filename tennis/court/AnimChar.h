@@ -13,12 +13,15 @@
 
 #include "AnimChannel.h"
 #include "AnimCharReplayCursor.h"
+#include "CharShadows.h"
+#include "KitTextures.h"
 #include "rphanim.h"
 #include "rpspline.h"
 #include "rpworld.h"
 #include "rwcore.h"
 
 class CCharFile;
+class CCharTexDictionary;
 class CSequenceData;
 class IAnimCharReplayBuffer;
 class IAnimCharBall;
@@ -47,9 +50,14 @@ void SetAnimCharHost(IAnimCharHost *host);
 // view is 0 or 1, else the current view's), installed by the application;
 // without one points are not transformed.
 void SetAnimCharScreenCamera(RwCamera *(*camera)());
-// The number of court lights, for the texture shadows' size (the court
-// installs it; none counts as 0).
+// The number of court lights, for the texture shadows' size; without one
+// installed (or after null) the lights of the court the shadows are aimed
+// in (CShadow::GetCourt) are counted.
 void SetAnimCharCourtLightCount(int (*count)());
+// The racket a character's shadow copy holds (the application's shadow
+// racket model, else its racket model); without one, or when it answers
+// null, the copy holds a clone of the character's own racket.
+void SetAnimCharShadowRacketModel(RpClump *(*model)());
 // Raster size of each texture shadow for that many lights.
 int AnimCharTextureShadowSize(int lights);
 // A character starting to record without a size gets this many bytes.
@@ -76,6 +84,8 @@ extern const int gc_AnimCharBoneIds[ANIMCHAR_BONE_FRAMES];
 constexpr int ANIMCHAR_ROOT_BONE = 1000;
 // Texture kinds kept per character, one per material slot.
 constexpr int ANIMCHAR_TEXTURE_KINDS = 24;
+// Kit dictionaries a character is given, one per detail level.
+constexpr int ANIMCHAR_TEX_DICTS = 3;
 
 class CAnimChar {
 public:
@@ -195,6 +205,31 @@ public:
     void SetCastsShadows(bool casts) { m_bCastsShadows = casts ? 1 : 0; }
     bool IsTextureShadowReady() const { return m_bTextureShadowReady != 0; }
 
+    // --- Drawing (AnimCharRender.cpp), inside the court camera's update ---
+    // The body in its kit, the held object and the head models: nothing of
+    // the body or held object behind the camera or without a sequence, no
+    // body while the match is shown and every probe point is off the screen,
+    // the head models always.
+    void Render();
+    // The texture shadows on the floor; nothing without atomics.
+    void RenderShadow();
+    // Renders the shadow rasters again when the character turned or animated
+    // since the last time; false when nothing was rendered.
+    bool UpdateShadows();
+    bool IsShadowDirty() const { return m_bShadowDirty != 0; }
+    // The shade test under the court's "SHADOWS.DFF" (none: no test).
+    void UpdateShadeState();
+    // Debug drawing of the bones as lines.
+    void RenderSkeleton();
+    const CCharShadows &GetTextureShadows() const { return m_Shadows; }
+    // The materials counted by the last Render's kit swap.
+    int GetCurrentTexture() const { return m_KitSwap.GetCurrentTexture(); }
+    // Kit dictionaries (not owned) by detail level; SetTexDictionaryIndex
+    // chooses the one drawn. Out of range: nothing set, null got.
+    void SetTexDictionary(int detail, CCharTexDictionary *kit);
+    CCharTexDictionary *GetTexDictionary(int detail) const;
+    int GetTexDictionaryIndex() const { return m_TexDictIndex; }
+
     // --- Bones and held objects (AnimCharBones.cpp) ---
     // Gives *frame (made when empty) to bone boneId of the skin hierarchy as
     // a child of the bone's frame. False when the bone or its frame is missing.
@@ -231,6 +266,8 @@ public:
     // --- Head (AnimCharHead.cpp) ---
     // The head models (the model cache's, not owned) hung on the head bone.
     void SetHeadClumps(RpClump *head, RpClump *head2);
+    RpClump *GetHeadClump() const { return m_pHeadClump; }
+    RpClump *GetSecondHeadClump() const { return m_pHeadClump2; }
     // The head model's own hierarchy (null: the one found in the head model)
     // and its looping animation (not owned).
     void SetHeadModelAnim(RpHAnimHierarchy *hierarchy, RtAnimAnimation *anim);
@@ -321,8 +358,8 @@ protected:
     void StepRacketAngle(float dt);
     void StepHeadSequence(float dt);
     void StepHeadModel(float dt);
-    // The texture shadow's copy of the character takes the pose (the shadow
-    // component comes with the court's shadows; nothing until then).
+    // The texture shadow's copy of the character takes the shown pose and
+    // its held clone the racket angle (nothing until the shadow is set up).
     void PoseTextureShadow();
     // Copies a pose into another: whole when they have the same nodes, else
     // node by node for every bone ID in both.
@@ -334,8 +371,9 @@ protected:
     // --- Model (AnimCharAtomics.cpp) ---
     // The pose hierarchy every pose is made from (the file's first character).
     RpHAnimHierarchy *CreatePoseHierarchy();
-    // The texture shadow component (rendering builds it): made with a raster
-    // size for the court's lights, and removed.
+    // The texture shadows: the copy (with a clone of the held object) and
+    // one shadow of that raster size for each of the court's first four
+    // lights; and their removal. Without a copy nothing is made.
     void CreateTextureShadows(int size);
     void DestroyTextureShadows();
     // The skeleton and poses of a failed build (and the root frame when
@@ -434,6 +472,12 @@ protected:
     int *m_pTextureKinds = nullptr; // ANIMCHAR_TEXTURE_KINDS entries, engine memory
     unsigned char m_bCastsShadows = 0;
     unsigned char m_bTextureShadowReady = 0;
+    // The texture shadows: the copy, its world and one shadow per light.
+    CCharShadows m_Shadows;
+
+    // Drawing: the kit of each detail level (not owned) and the swap's count.
+    CCharTexDictionary *m_pTexDicts[ANIMCHAR_TEX_DICTS] = {};
+    CKitTextureSwap m_KitSwap;
 
     // Held object and head model.
     float m_TargetRacketAngle = 0.0f;

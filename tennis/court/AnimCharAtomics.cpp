@@ -9,6 +9,7 @@
 
 #include "AnimCharReplayBuffer.h"
 #include "CharFile.h"
+#include "Court.h"
 #include "rpskin.h"
 #include "trace.h"
 
@@ -43,8 +44,12 @@ int TextureShadowSize(int lights)
 
 } // namespace
 
-// The court's lights, for the texture shadows; the court installs it.
+// The court's lights, for the texture shadows.
 static int (*s_CourtLightCount)() = nullptr;
+static int ShadowCourtLights()
+{
+    return s_CourtLightCount != nullptr ? s_CourtLightCount() : CShadow::GetCourt()->GetNumLights();
+}
 void SetAnimCharCourtLightCount(int (*count)()) { s_CourtLightCount = count; }
 int AnimCharTextureShadowSize(int lights) { return TextureShadowSize(lights); }
 
@@ -152,8 +157,7 @@ bool CAnimChar::CreateAtomics()
     AttachBoneFrames();
 
     if (m_bCastsShadows && !m_bTextureShadowReady) {
-        int lights = s_CourtLightCount != nullptr ? s_CourtLightCount() : 0;
-        CreateTextureShadows(TextureShadowSize(lights));
+        CreateTextureShadows(TextureShadowSize(ShadowCourtLights()));
         m_bTextureShadowReady = 1;
     }
     RebuildChannelPoses();
@@ -310,8 +314,3 @@ RwFrame *CAnimChar::GetFrame()
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::GetFrame() Called\n");
     return m_pRootFrame;
 }
-
-// The texture shadows are drawn by the rendering code; until it is built the
-// character only keeps the flag that they are set up.
-void CAnimChar::CreateTextureShadows(int size) { (void)size; }
-void CAnimChar::DestroyTextureShadows() {}

@@ -103,9 +103,3 @@ bool CAnimChar::GetBoneWorldMatrix(int boneId, RwMatrix *out)
     *out = matrices[node];
     return true;
 }
-
-void CAnimChar::PoseTextureShadow()
-{
-    // The texture shadow's figure comes with the court's shadows; until it
-    // exists there is no copy to pose.
-}

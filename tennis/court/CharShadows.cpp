@@ -77,7 +77,9 @@ bool CCharShadows::BuildCopy(CCharFile *file, int character, RpAtomic *firstAtom
     RwFrameTranslate(frame, &stand, rwCOMBINEREPLACE);
     RpAtomicSetFrame(copy, frame);
     RpHAnimHierarchy *hierarchy = record->CreateHierarchy(frame, true);
-    if (hierarchy && RpSkinGeometryGetSkin(RpAtomicGetGeometry(copy)))
+    // Skin data exists only while the skin plug-in is attached.
+    const bool skinned = RpAtomicGetPluginOffset(rwID_SKINPLUGIN) >= 0;
+    if (hierarchy && skinned && RpSkinGeometryGetSkin(RpAtomicGetGeometry(copy)))
         RpSkinAtomicSetHAnimHierarchy(copy, hierarchy);
     return SetCopy(copy, hierarchy);
 }

@@ -171,6 +171,7 @@ public:
 
     // The model cache (gc_Clumps unless replaced) and the layers above.
     void SetModels(ICourtModels *models) { m_pModels = models; }
+    ICourtModels *GetModels() const { return m_pModels; }
     void SetHost(ICourtHost *host) { m_pHost = host; }
 
     // Loading and unloading.
@@ -304,6 +305,8 @@ public:
     // the draw host and the passes' entries.
     void SetView(ICourtView *view) { m_pView = view; }
     void SetDrawHost(ICourtDrawHost *host) { m_pDrawHost = host ? host : DefaultCourtDrawHost(); }
+    ICourtView *GetView() const { return m_pView; }
+    ICourtDrawHost *GetDrawHost() const { return m_pDrawHost; }
     void SetOnscreen(COnscreen *onscreen) { m_pOnscreen = onscreen; }
     CourtPasses &Passes() { return m_Passes; }
     void Render(bool noEffects);
