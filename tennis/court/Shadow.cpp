@@ -46,6 +46,58 @@ RwV3d Normalised(const RwV3d &v)
 
 RwV3d Cross(const RwV3d &a, const RwV3d &b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
+// The shadow world's opaque materials drawn blended while the silhouette is
+// rendered: the pipelines turn blending off for a material of full alpha, so
+// the zero blend that blackens what the copy covers would not apply and the
+// mask would show the character's colours. Each such material is drawn at
+// alpha 254 and set back afterwards (the copy shares them with the
+// character). Materials past the table are left as they are.
+class SilhouetteMaterials {
+public:
+    explicit SilhouetteMaterials(RpWorld *world)
+    {
+        if (world)
+            RpWorldForAllWorldSectors(world, Sector, this);
+    }
+    ~SilhouetteMaterials()
+    {
+        for (int i = 0; i < m_Count; i++) {
+            RwRGBA colour = *RpMaterialGetColor(m_Materials[i]);
+            colour.alpha = 255;
+            RpMaterialSetColor(m_Materials[i], &colour);
+        }
+    }
+    SilhouetteMaterials(const SilhouetteMaterials &) = delete;
+    SilhouetteMaterials &operator=(const SilhouetteMaterials &) = delete;
+
+private:
+    static constexpr int kMaximum = 64;
+    static RpWorldSector *Sector(RpWorldSector *sector, void *data)
+    {
+        RpWorldSectorForAllAtomics(sector, Atomic, data);
+        return sector;
+    }
+    static RpAtomic *Atomic(RpAtomic *atomic, void *data)
+    {
+        auto *self = static_cast<SilhouetteMaterials *>(data);
+        RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+        for (int m = 0; geometry && m < RpGeometryGetNumMaterials(geometry); m++)
+            self->Blend(RpGeometryGetMaterial(geometry, m));
+        return atomic;
+    }
+    void Blend(RpMaterial *material)
+    {
+        if (!material || m_Count >= kMaximum || RpMaterialGetColor(material)->alpha != 255)
+            return;
+        RwRGBA colour = *RpMaterialGetColor(material);
+        colour.alpha = 254;
+        RpMaterialSetColor(material, &colour);
+        m_Materials[m_Count++] = material;
+    }
+    RpMaterial *m_Materials[kMaximum] = {};
+    int m_Count = 0;
+};
+
 } // namespace
 
 void CShadow::SetCourt(CCourt *court) { s_pCourt = court ? court : &gc_Court; }
@@ -205,15 +257,23 @@ bool CShadow::RenderToRaster()
         void *src = nullptr, *dest = nullptr;
         RwRenderStateGet(rwRENDERSTATESRCBLEND, &src);
         RwRenderStateGet(rwRENDERSTATEDESTBLEND, &dest);
-        // Every pixel the copy covers becomes black.
+        void *cull = nullptr;
+        RwRenderStateGet(rwRENDERSTATECULLMODE, &cull);
+        // Every pixel the copy covers becomes black, whichever face of it
+        // the light sees.
         SetState(rwRENDERSTATESRCBLEND, rwBLENDZERO);
         SetState(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
         SetState(rwRENDERSTATEZWRITEENABLE, 0);
         SetState(rwRENDERSTATEZTESTENABLE, 0);
-        RpWorldRender(m_pWorld);
+        SetState(rwRENDERSTATECULLMODE, rwCULLMODECULLNONE);
+        {
+            SilhouetteMaterials blended(m_pWorld);
+            RpWorldRender(m_pWorld);
+        }
         InvertCameraRaster(m_pCamera);
         SetState(rwRENDERSTATEZWRITEENABLE, 1);
         SetState(rwRENDERSTATEZTESTENABLE, 1);
+        RwRenderStateSet(rwRENDERSTATECULLMODE, cull);
         RwRenderStateSet(rwRENDERSTATESRCBLEND, src);
         RwRenderStateSet(rwRENDERSTATEDESTBLEND, dest);
         RwCameraEndUpdate(m_pCamera);

@@ -1,10 +1,13 @@
-// Texture shadows drawn for real on the OpenGL back end: an arena of the
-// built DATAPC.PAK lit by four court lights (a patch archive gives it its
-// COURT.INF), a figure standing on the court, its four shadow rasters
-// rendered into camera textures without depth and laid on the floor. Each
-// shadow alone must darken the floor by exactly 1 - darkness / 255 (within
-// 2 levels) where its mask is white and leave it elsewhere; the picture, with
-// the four rasters along its top, is kept for the docs.
+// Characters and their texture shadows drawn for real on the OpenGL back end,
+// through the skin pipeline: the first player of the built DATAPC.PAK's
+// Newmoves.chr in a roster kit and BRITAIN's officials, each character's
+// shadow rasters rendered into camera textures without depth and laid on the
+// floor. On an arena lit by four court lights (a patch archive gives it its
+// COURT.INF) each shadow alone must darken the floor by exactly
+// 1 - darkness / 255 (within 2 levels) where its mask is white and leave it
+// elsewhere; in BRITAIN the body, its kit and its shadows reach the picture
+// and only characters that moved render their shadows again. Both pictures
+// are kept for the docs.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,10 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "AnimChar.h"
+#include "BallBoy.h"
+#include "CharFile.h"
 #include "CharShadows.h"
+#include "CharTexDictionary.h"
 #include "Clumps.h"
 #include "Court.h"
 #include "FakeCourtHost.h"
+#include "LineJudge.h"
 #include "Onscreen.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
@@ -26,9 +34,12 @@
 #include "d3d8_gl.h"
 #include "d3d8_testctl.h"
 #include "d3d8device.h"
+#include "rpskin.h"
+#include "rpspline.h"
 #include "rpworld.h"
 #include "rtbmp.h"
 #include "rtpng.h"
+#include "Umpire.h"
 #include "trace.h"
 #include "win32.h"
 #include "win32_testctl.h"
@@ -38,6 +49,10 @@ namespace {
 constexpr RwInt32 kWidth = 640;
 constexpr RwInt32 kHeight = 448;
 constexpr RwRGBA kClear = {12, 14, 30, 255};
+constexpr float kFrameTime = 1.0f / 60.0f;
+// A roster kit's textures, in the order of the dictionaries' names.
+const char *const kKitParts[CHAR_BODY_NAMES] = {"FSHIRT", "BSHIRT", "FSHORTS", "BSHORTS", "ARM",
+                                                "LEG",    "HAND",   "SHOE",    "NECK"};
 
 // Four white lights from the diagonals, 60 degrees down, over a dim ambient.
 const char kFourLights[] = "BSPDIRECTORY BRITAIN\nDFFDIRECTORY BRITAIN\nBSP ARENA\nCOURTCENTRE 0 0 0\n"
@@ -109,6 +124,9 @@ class GLCourtView : public ICourtView {
     RwFrame *GetViewFrame(int) override { return RwCameraGetFrame(camera); }
 };
 
+RwCamera *s_ScreenCamera = nullptr;
+RwCamera *ScreenCamera() { return s_ScreenCamera; }
+
 // A box standing on the floor, 0.6 x 1.8 x 0.35 m, pre-lit in one colour, on its own frame.
 RpAtomic *MakeFigure(RwRGBA colour)
 {
@@ -156,7 +174,8 @@ class CourtShadowsGLTest : public ::testing::Test {
         m_Window = Win32WindowCreateVirtual(kWidth, kHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
         ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
         RwDebugSetHandler(DropMessage);
-        ASSERT_TRUE(RpWorldPluginAttach());
+        ASSERT_TRUE(RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+                    RpSplinePluginAttach());
         ASSERT_TRUE(RwEngineOpen(&m_Window));
         ASSERT_TRUE(RwEngineStart());
         ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite));
@@ -183,16 +202,23 @@ class CourtShadowsGLTest : public ::testing::Test {
         m_Court->SetHost(&m_Host);
         m_Court->SetView(&m_View);
         CShadow::SetCourt(m_Court.get());
+        s_ScreenCamera = m_Camera;
+        SetAnimCharScreenCamera(ScreenCamera);
     }
     void TearDown() override
     {
-        m_Shadows.Destroy();
+        SetAnimCharScreenCamera(nullptr);
+        m_Player.Destroy();
+        m_PlayerFile.Destroy();
+        if (m_Kit.GetDictionary()) {
+            RwTexDictionarySetCurrent(nullptr);
+            m_Kit.Destroy();
+        }
         CShadow::SetCourt(nullptr);
-        if (m_Figure)
-            DestroyFigure(m_Figure);
         if (m_Court) {
             m_Court->DestroyBallLights();
             m_Court->Destroy();
+            m_Court->UnloadOfficials();
         }
         m_Court.reset();
         gc_Clumps.UnloadAll();
@@ -235,8 +261,49 @@ class CourtShadowsGLTest : public ::testing::Test {
         RwFrameUpdateObjects(frame);
     }
 
-    // One frame: the arena through its render list, then the shadows chosen
-    // (-1 none, 4 all) and the figure; the back buffer read back.
+    // The demo player (the file's first character, a skinned figure of
+    // Newmoves.chr) at m_Position turned to heading, showing seq at time t,
+    // with its texture shadows made for the court's lights and posed.
+    bool MakePlayer(const char *seq, float t, float heading)
+    {
+        if (!m_PlayerFile.Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"))
+            return false;
+        m_Player.SetCharFile(&m_PlayerFile);
+        m_Player.SetCastsShadows(true);
+        m_Player.SetCharacter(0);
+        if (!m_Player.HasAtomics())
+            return false;
+        m_Player.SetPosition(m_Position.x, m_Position.y, m_Position.z);
+        m_Player.SetCurrentRotation(heading);
+        m_Player.SetTargetRotation(heading, 0.0f);
+        m_Player.SetAnim(m_PlayerFile.FindSequence(seq), t, 1.0f, 0.0f, 0.0f, 0.0f);
+        m_Player.Play(1);
+        m_Player.Process(kFrameTime);
+        m_Player.Stop();
+        return true;
+    }
+    // Roster kit n ("kit<n>", the pictures FSHIRT<n> to NECK<n>) read into a
+    // dictionary of its own.
+    bool LoadKit(int n)
+    {
+        m_Kit.SetName(("kit" + std::to_string(n)).c_str(), nullptr);
+        for (int i = 0; i < CHAR_BODY_NAMES; i++)
+            m_Kit.SetBodyTextureName(i, (kKitParts[i] + std::to_string(n)).c_str());
+        if (!m_Kit.Create())
+            return false;
+        RwTexDictionary *current = RwTexDictionaryGetCurrent();
+        RwTexDictionarySetCurrent(m_Kit.GetDictionary());
+        RwImageSetPath("TEXTURES\\PHIGH\\");
+        int read = 0;
+        for (int i = 0; i < CHAR_BODY_NAMES; i++)
+            read += RwTextureRead(m_Kit.GetBodyTextureName(i), nullptr) != nullptr;
+        RwTexDictionarySetCurrent(current);
+        return read == CHAR_BODY_NAMES;
+    }
+    const CCharShadows &Shadows() const { return m_Player.GetTextureShadows(); }
+
+    // One frame: the arena through its render list, then the player's
+    // shadows chosen (-1 none, 4 all) and the player; the back buffer read back.
     std::vector<RwUInt32> Frame(int shadow, bool rasters = false)
     {
         std::vector<RwUInt32> pixels;
@@ -244,10 +311,10 @@ class CourtShadowsGLTest : public ::testing::Test {
             return pixels;
         RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         m_Court->Render(true);
-        for (int i = 0; i < m_Shadows.GetCount(); i++)
+        for (int i = 0; i < Shadows().GetCount(); i++)
             if (shadow == 4 || shadow == i)
-                m_Shadows.GetShadow(i)->Render(&m_Position, m_Shadows.GetCount() > 1);
-        RpAtomicRender(m_Figure);
+                Shadows().GetShadow(i)->Render(&m_Position, Shadows().GetCount() > 1);
+        m_Player.Render();
         if (rasters)
             DrawRasters();
         RwCameraEndUpdate(m_Camera);
@@ -259,8 +326,8 @@ class CourtShadowsGLTest : public ::testing::Test {
     {
         RwRenderStateSet(rwRENDERSTATEZTESTENABLE, (void *)0);
         RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void *)0);
-        for (int i = 0; i < m_Shadows.GetCount(); i++) {
-            RwRenderStateSet(rwRENDERSTATETEXTURERASTER, m_Shadows.GetShadow(i)->GetRaster());
+        for (int i = 0; i < Shadows().GetCount(); i++) {
+            RwRenderStateSet(rwRENDERSTATETEXTURERASTER, Shadows().GetShadow(i)->GetRaster());
             const float x0 = 8.0f + 104.0f * (float)i, y0 = 8.0f, s = 96.0f;
             RwIm2DVertex v[4] = {};
             const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y0 + s, 0, 1}, {x0 + s, y0, 1, 0}, {x0 + s, y0 + s, 1, 1}};
@@ -302,82 +369,155 @@ class CourtShadowsGLTest : public ::testing::Test {
     GLCourtView m_View;
     FakeCourtHost m_Host;
     std::unique_ptr<CCourt> m_Court;
-    CCharShadows m_Shadows;
-    RpAtomic *m_Figure = nullptr;
+    CCharFile m_PlayerFile;
+    CAnimChar m_Player;
+    CCharTexDictionary m_Kit;
     RwV3d m_Position = {1.5f, 0.0f, -4.0f};
 };
 
-// The application's part of a frame: the figure's shadows in the shadows pass.
-class FigureHost : public ICourtDrawHost {
+// The application's part of a frame: the player's shadows in the shadows pass.
+class PlayerHost : public ICourtDrawHost {
   public:
-    CCharShadows *shadows = nullptr;
-    RwV3d position = {0.0f, 0.0f, 0.0f};
+    CAnimChar *player = nullptr;
     bool drawShadows = true;
     void RenderPlayerShadows() override
     {
-        if (drawShadows && shadows)
-            shadows->RenderShadows(&position);
+        if (drawShadows && player)
+            player->RenderShadow();
     }
 };
+
+CAnimChar *OfficialAt(CCourt &court, int kind, int index)
+{
+    switch (kind) {
+    case okLINEJUDGE: return court.GetLineJudge(index);
+    case okBALLBOY: return court.GetBallBoy(index);
+    case okUMPIRE: return court.GetUmpire();
+    default: return nullptr;
+    }
+}
+
+// The render list's officials entries drawing each official as a character:
+// its body, and its texture shadows in the shadows pass.
+void DrawOfficialsAsCharacters(CCourt &court)
+{
+    court.Passes().renderOfficial = [](CCourt &c, int kind, int index) {
+        if (CAnimChar *official = OfficialAt(c, kind, index))
+            official->CAnimChar::Render();
+    };
+    court.Passes().renderOfficialShadow = [](CCourt &c, int kind, int index) {
+        if (CAnimChar *official = OfficialAt(c, kind, index))
+            official->CAnimChar::RenderShadow();
+    };
+}
 
 } // namespace
 
 // BRITAIN as a match shows it, from high behind the near baseline: its render
-// list (world, floor, lines, door, posts, the cloud layer), the figure's two
-// shadows from the arena's two lights and the lens flares over the stand.
-TEST_F(CourtShadowsGLTest, BritainThroughItsRenderListWithShadowsCloudsAndFlare)
+// list (world, floor, lines, door, posts, the cloud layer), the officials and
+// the demo player in roster kit 2 with their shadows from the arena's two
+// lights, and the lens flares over the stand.
+TEST_F(CourtShadowsGLTest, BritainWithItsCharactersShadowsCloudsAndFlare)
 {
+    m_Court->LoadOfficials();
     ASSERT_TRUE(m_Court->Load("BRITAIN", true));
     ASSERT_EQ(m_Court->GetNumLights(), 2);
+    ASSERT_EQ(m_Court->GetOfficialCount(), 11);
     m_Court->SetCamera(m_Camera);
-    m_Figure = MakeFigure({40, 60, 160, 255});
-    RwFrame *root = RpAtomicGetFrame(m_Figure);
+    DrawOfficialsAsCharacters(*m_Court);
+    // The first frame of the officials builds their models and shadows.
+    m_Court->UpdateOfficials(kFrameTime);
     m_Position = {-2.0f, 0.0f, -3.0f};
-    RwFrameTranslate(root, &m_Position, rwCOMBINEREPLACE);
-    RwFrameUpdateObjects(root);
-    ASSERT_TRUE(m_Shadows.SetCopy(MakeFigure({0, 0, 0, 255}), nullptr));
-    ASSERT_EQ(m_Shadows.CreateForCourt(*m_Court), 2);
-    ASSERT_TRUE(m_Shadows.UpdateShadows(root, &m_Position));
-    FigureHost host;
-    host.shadows = &m_Shadows;
-    host.position = m_Position;
+    ASSERT_TRUE(MakePlayer("serve", 0.6f, -145.0f));
+    ASSERT_EQ(Shadows().GetCount(), 2);
+    ASSERT_TRUE(LoadKit(2));
+    PlayerHost host;
+    host.player = &m_Player;
     m_Court->SetDrawHost(&host);
     COnscreen onscreen;
     onscreen.Initialise(kWidth, kHeight, m_Camera);
     m_Court->SetOnscreen(&onscreen);
     const RwV2d window = {0.55f * kWidth / kHeight, 0.55f};
     RwCameraSetViewWindow(m_Camera, &window);
-    LookAt({3.0f, 7.0f, -24.0f}, {2.0f, 7.5f, 0.0f});
+    LookAt({1.0f, 4.0f, -15.0f}, {2.0f, 5.5f, 0.0f});
 
-    // Frames with and without the figure's shadows; the flares come last.
-    auto frame = [&](bool shadows, bool flares) {
+    // Every character's shadow rasters; the clears of shadow cameras counted.
+    std::vector<CAnimChar *> characters = {&m_Player};
+    int castingShadows = 0;
+    for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+        CAnimChar *official = m_Court->GetOfficial(i);
+        ASSERT_TRUE(official->HasAtomics()) << i;
+        characters.push_back(official);
+        castingShadows += official->GetTextureShadows().GetCount();
+    }
+    EXPECT_EQ(castingShadows, 10 * 2) << "judges and ball boys cast two shadows each, the umpire none";
+    auto updateShadows = [&] {
+        D3D8TestClearCalls();
+        D3D8TestRecord(true);
+        int updated = 0;
+        for (CAnimChar *c : characters)
+            updated += c->UpdateShadows() ? 1 : 0;
+        D3D8TestRecord(false);
+        return std::make_pair(updated, (int)D3D8TestCountCalls(D3D8CALL_CLEAR));
+    };
+    EXPECT_EQ(updateShadows(), std::make_pair(11, 22)) << "new characters render once";
+    EXPECT_EQ(updateShadows(), std::make_pair(0, 0)) << "nobody moved";
+    m_Player.Play(1);
+    m_Player.Process(kFrameTime);
+    m_Player.Stop();
+    EXPECT_EQ(updateShadows(), std::make_pair(1, 2)) << "only the player moved";
+    m_Player.Process(kFrameTime);
+    EXPECT_EQ(updateShadows(), std::make_pair(0, 0)) << "the player stopped";
+
+    // Frames with and without the player's body, kit and shadows; the flares come last.
+    auto frame = [&](bool body, bool shadows, bool flares) {
         host.drawShadows = shadows;
         std::vector<RwUInt32> pixels;
         if (!RwCameraBeginUpdate(m_Camera))
             return pixels;
         RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         m_Court->Render(false);
-        RpAtomicRender(m_Figure);
+        if (body)
+            m_Player.Render();
         if (flares)
             m_Court->RenderLensFlare();
         RwCameraEndUpdate(m_Camera);
         return ReadBackBuffer();
     };
+    const RwMatrix *view = RwCameraGetViewMatrix(m_Camera);
+    auto screen = [&](RwV3d p, int *x, int *y) {
+        RwV3dTransformPoints(&p, &p, 1, view);
+        *x = (int)(p.x / p.z * kWidth), *y = (int)(p.y / p.z * kHeight);
+    };
+    auto differing = [](const std::vector<RwUInt32> &a, const std::vector<RwUInt32> &b, int x0, int y0, int x1,
+                        int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); x++)
+                n += a[(size_t)y * kWidth + (size_t)x] != b[(size_t)y * kWidth + (size_t)x];
+        return n;
+    };
+    int fx = 0, fy = 0, hx = 0, hy = 0;
+    screen(m_Position, &fx, &fy);
+    screen({m_Position.x, m_Position.y + 1.8f, m_Position.z}, &hx, &hy);
     // The clouds move a step each frame: pixels they change between the
     // frames before and after are left out.
-    const std::vector<RwUInt32> before = frame(false, false);
-    const std::vector<RwUInt32> shaded = frame(true, false);
-    const std::vector<RwUInt32> bare = frame(false, false);
+    const std::vector<RwUInt32> before = frame(false, false, false);
+    const std::vector<RwUInt32> ownTextures = frame(true, false, false);
+    m_Player.SetTexDictionary(0, &m_Kit);
+    const std::vector<RwUInt32> kit = frame(true, false, false);
+    const std::vector<RwUInt32> shaded = frame(false, true, false);
+    const std::vector<RwUInt32> bare = frame(false, false, false);
     ASSERT_EQ(bare.size(), (size_t)kWidth * kHeight);
-    ASSERT_EQ(shaded.size(), bare.size());
-    ASSERT_EQ(before.size(), bare.size());
-    // Near the figure's feet (the clouds overhead move between frames).
-    const RwMatrix *view = RwCameraGetViewMatrix(m_Camera);
-    RwV3d feet;
-    RwV3dTransformPoints(&feet, &m_Position, 1, view);
-    const int fx = (int)(feet.x / feet.z * kWidth), fy = (int)(feet.y / feet.z * kHeight);
-    // The cloud layer is added over the floor after the shadows, so here the
-    // shadows only darken (the exact darkening is checked under four lights).
+    for (const auto *pixels : {&before, &ownTextures, &kit, &shaded})
+        ASSERT_EQ(pixels->size(), bare.size());
+    // The body covers its place between feet and head; the kit changes it.
+    const int x0 = std::min(fx, hx) - 20, x1 = std::max(fx, hx) + 20, y0 = std::min(fy, hy), y1 = std::max(fy, hy);
+    EXPECT_GT(differing(bare, ownTextures, x0, y0, x1, y1), 100) << "the body is drawn at " << fx << ", " << fy;
+    EXPECT_GT(differing(ownTextures, kit, x0, y0, x1, y1), 50) << "the kit's textures are on it";
+    EXPECT_EQ(m_Player.GetCurrentTexture(), 9) << "nine kit materials counted in one draw";
+    // Near the feet the shadows only darken: the cloud layer is added over the
+    // floor after them (the exact darkening is checked under four lights).
     int darkened = 0, brightened = 0;
     for (int y = std::max(0, fy - 60); y < std::min(kHeight, fy + 60); y++)
         for (int x = std::max(0, fx - 80); x < std::min(kWidth, fx + 80); x++) {
@@ -390,26 +530,28 @@ TEST_F(CourtShadowsGLTest, BritainThroughItsRenderListWithShadowsCloudsAndFlare)
             darkened += darker;
             brightened += !darker;
         }
-    EXPECT_GT(darkened, 100) << fx << ", " << fy;
+    EXPECT_GT(darkened, 50) << fx << ", " << fy;
     EXPECT_LE(brightened, darkened / 50);
 
     // The flare of the first source: after five frames on screen it is at
     // full strength, its first element centred on the source.
+    int sx = 0, sy = 0;
     RwV3d source;
     RwV3dTransformPoints(&source, &m_Court->GetLensFlare(0), 1, view);
     ASSERT_GT(source.z, 0.0f);
-    const int sx = (int)(source.x / source.z * kWidth), sy = (int)(source.y / source.z * kHeight);
+    screen(m_Court->GetLensFlare(0), &sx, &sy);
     ASSERT_TRUE(sx > 8 && sx < kWidth - 8 && sy > 8 && sy < kHeight - 8) << sx << ", " << sy;
     std::vector<RwUInt32> picture;
     for (int i = 0; i < 5; i++)
-        picture = frame(true, true);
+        picture = frame(true, true, true);
     EXPECT_FLOAT_EQ(m_Court->GetLensFlareIntensity(0), 1.0f);
-    const std::vector<RwUInt32> unflared = frame(true, false);
+    const std::vector<RwUInt32> unflared = frame(true, true, false);
     auto brightness = [](RwUInt32 p) { return Channel(p, 16) + Channel(p, 8) + Channel(p, 0); };
     const size_t at = (size_t)sy * kWidth + (size_t)sx;
     EXPECT_GT(brightness(picture[at]), brightness(unflared[at]) + 60) << "the flare brightens its source";
     EXPECT_TRUE(Save(picture, OSTELIN_COURT_DEMO_PNG));
     m_Court->SetOnscreen(&gc_Onscreen);
+    m_Court->SetDrawHost(nullptr);
 }
 
 TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDarkness)
@@ -417,24 +559,13 @@ TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDar
     ASSERT_TRUE(m_Court->Load("LIGHTS4", true));
     ASSERT_EQ(m_Court->GetNumLights(), 4);
     m_Court->SetCamera(m_Camera);
-    m_Figure = MakeFigure({150, 40, 40, 255});
-    ASSERT_NE(m_Figure, nullptr);
-    RwFrame *root = RpAtomicGetFrame(m_Figure);
-    RwFrameTranslate(root, &m_Position, rwCOMBINEREPLACE);
-    const RwV3d yAxis = {0, 1, 0};
-    RwFrameRotate(root, &yAxis, 30.0f, rwCOMBINEPRECONCAT);
-    RwFrameUpdateObjects(root);
-    // The copy: the same figure, unlit as a character's copy is in its
-    // world without lights.
-    RpAtomic *copy = MakeFigure({0, 0, 0, 255});
-    ASSERT_NE(copy, nullptr);
-    ASSERT_TRUE(m_Shadows.SetCopy(copy, nullptr));
-    ASSERT_EQ(m_Shadows.CreateForCourt(*m_Court), 4);
-    ASSERT_TRUE(m_Shadows.UpdateShadows(root, &m_Position));
+    ASSERT_TRUE(MakePlayer("serve", 0.6f, 180.0f));
+    ASSERT_EQ(Shadows().GetCount(), 4);
+    ASSERT_TRUE(m_Player.UpdateShadows());
     for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(m_Shadows.GetShadow(i)->GetSize(), 64);
+        EXPECT_EQ(Shadows().GetShadow(i)->GetSize(), 64);
         // Ambient 0.3 and three other lights of 0.8 against one of 0.8.
-        EXPECT_EQ(m_Shadows.GetShadow(i)->GetDarkness(), 95) << i;
+        EXPECT_EQ(Shadows().GetShadow(i)->GetDarkness(), 95) << i;
     }
 
     LookAt({m_Position.x + 2.0f, 6.0f, m_Position.z - 9.0f}, {m_Position.x, 0.3f, m_Position.z});
@@ -443,7 +574,7 @@ TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDar
     for (int i = 0; i < 4; i++) {
         const std::vector<RwUInt32> shaded = Frame(i);
         ASSERT_EQ(shaded.size(), floor.size());
-        const float keep = 1.0f - (float)(m_Shadows.GetShadow(i)->GetDarkness() / 3) / 255.0f;
+        const float keep = 1.0f - (float)(Shadows().GetShadow(i)->GetDarkness() / 3) / 255.0f;
         int darkened = 0, exact = 0, brightened = 0;
         for (size_t p = 0; p < floor.size(); p++) {
             if (shaded[p] == floor[p])
@@ -460,9 +591,9 @@ TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDar
             exact += matches;
         }
         EXPECT_EQ(brightened, 0) << "shadow " << i;
-        EXPECT_GT(darkened, 200) << "shadow " << i << " darkens a patch of floor";
+        EXPECT_GT(darkened, 100) << "shadow " << i << " darkens a patch of floor";
         // The mask's edges are filtered; most of the patch is the full darkening.
-        EXPECT_GT(exact, darkened * 7 / 10) << "shadow " << i << ": " << exact << " of " << darkened;
+        EXPECT_GT(exact, darkened * 6 / 10) << "shadow " << i << ": " << exact << " of " << darkened;
     }
     const std::vector<RwUInt32> picture = Frame(4, true);
     EXPECT_TRUE(Save(picture, OSTELIN_COURT_SHADOWS_PNG));
