@@ -1,8 +1,9 @@
 // The program's entry: the command line joined into one string, as the shell
-// takes it, and the game drawn through OpenGL. The application stands in
-// until it is built (tennis/placeholder).
-#include "PlaceholderApp.h"
+// takes it, and the game drawn through OpenGL.
+#include "AppGlobals.h"
 #include "Shell.h"
+#include "ShellApp.h"
+#include "TennisAppHosts.h"
 #include "d3d8_gl.h"
 
 #include <string>
@@ -20,9 +21,9 @@ int main(int argc, char **argv)
     commandLine.push_back('\0');
 
     int count = 0;
-    PlaceholderGlobalObjects(&count);
+    TennisGlobalObjects(&count);
     D3D8UseOpenGL(TRUE);
-    SetShellHost(&GetPlaceholderHost());
+    SetShellHost(&GetTennisShellHost());
     // The instance only has to be a distinct non-null handle.
     static char instanceTag;
     return WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, commandLine.data(), SW_SHOWDEFAULT);

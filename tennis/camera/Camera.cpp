@@ -7,13 +7,15 @@
 // without a camera skip the engine calls, as creation failures leave slots
 // empty and callers go on.
 #include "Camera.h"
+#include "GlobalOrder.h"
 
 #include "trace.h"
 
 #include <cstdint>
 #include <initializer_list>
 
-CCamera gc_Camera;
+GLOBAL_OBJECT(GLOBAL_SLOT_CAMERA) CCamera gc_Camera;
+GLOBAL_WITNESS(GLOBAL_SLOT_CAMERA, gc_Camera);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // bound: a name that does not fit, or is too short to take the "DFF" ending,
 // is refused with a trace line as an unreadable file would be.
 #include "Clumps.h"
+#include "GlobalOrder.h"
 #include "trace.h"
 
 #include <cmath>
@@ -9,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-CClumps gc_Clumps;
+GLOBAL_OBJECT(GLOBAL_SLOT_CLUMPS) CClumps gc_Clumps;
+GLOBAL_WITNESS(GLOBAL_SLOT_CLUMPS, gc_Clumps);
 
 CClumps::CClumps()
     : m_pLoadedClumpNames(), m_pLoadedClumps(), m_pLoadedClumpAtomics(), m_bCloned(), m_Directory("MODELS")

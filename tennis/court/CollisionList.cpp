@@ -2,13 +2,15 @@
 // CollisionList.h. The capsule contact moves the two frame positions toward
 // each other by half their distance each, so that the two closest points meet.
 #include "CollisionList.h"
+#include "GlobalOrder.h"
 
 #include "rtintsec.h"
 #include "trace.h"
 
 #include <cmath>
 
-CCollisionList gc_CollisionList;
+GLOBAL_OBJECT(GLOBAL_SLOT_COLLISION_LIST) CCollisionList gc_CollisionList;
+GLOBAL_WITNESS(GLOBAL_SLOT_COLLISION_LIST, gc_CollisionList);
 
 namespace {
 

@@ -3,6 +3,7 @@
 // table props, the start camera and ball scale, and the free helpers on
 // clumps, worlds, palettes and numbers.
 #include "Court.h"
+#include "GlobalOrder.h"
 
 #include "ClumpsCourtModels.h"
 #include "CourtScoreboards.h"
@@ -19,7 +20,8 @@
 
 int CCourt::s_TimesLoaded = 0;
 
-CCourt gc_Court;
+GLOBAL_OBJECT(GLOBAL_SLOT_COURT) CCourt gc_Court;
+GLOBAL_WITNESS(GLOBAL_SLOT_COURT, gc_Court);
 
 CCourt::CCourt()
     : m_pModels(ClumpsCourtModels()), m_pView(CameraCourtView()), m_pDrawHost(DefaultCourtDrawHost()),

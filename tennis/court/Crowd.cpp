@@ -1,6 +1,7 @@
 // The crowd's sections, its three animations and their time scales, drawing
 // by mask, and the release of sections with their arena.
 #include "Crowd.h"
+#include "GlobalOrder.h"
 
 #include <cstdint>
 
@@ -8,7 +9,8 @@
 #include "CrowdPlugin.h"
 #include "trace.h"
 
-CCrowd gc_Crowd;
+GLOBAL_OBJECT(GLOBAL_SLOT_CROWD) CCrowd gc_Crowd;
+GLOBAL_WITNESS(GLOBAL_SLOT_CROWD, gc_Crowd);
 
 namespace {
 

@@ -5,12 +5,14 @@
 // phrase once its delay has run out. Moods and the timed queue are in
 // CommentatorMood.cpp.
 #include "Commentator.h"
+#include "GlobalOrder.h"
 
 #include "CommentarySamples.h"
 #include "GameRand.h"
 #include "trace.h"
 
-CCommentator gc_Commentator;
+GLOBAL_OBJECT(GLOBAL_SLOT_COMMENTATOR) CCommentator gc_Commentator;
+GLOBAL_WITNESS(GLOBAL_SLOT_COMMENTATOR, gc_Commentator);
 
 static_assert(COMM_PLAYERBALLCOLLISION == 0x10000000, "the ball raises the team-state bit of a ball striking a player");
 

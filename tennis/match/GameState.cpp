@@ -3,12 +3,14 @@
 // re-reads them every frame while no match is on screen, and a setter with
 // write-back pushes a value the other way (the settings loader relies on it).
 #include "GameState.h"
+#include "GlobalOrder.h"
 
 #include "trace.h"
 
 #include <cstdio>
 
-CGameState gc_GameState;
+GLOBAL_OBJECT(GLOBAL_SLOT_GAME_STATE) CGameState gc_GameState;
+GLOBAL_WITNESS(GLOBAL_SLOT_GAME_STATE, gc_GameState);
 
 namespace {
 IGameStateHost gs_NoHost;

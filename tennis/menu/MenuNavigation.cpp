@@ -2,6 +2,7 @@
 // flow, the fixed-step update and render, and keyboard input to the focused
 // object.
 #include "MenuScriptHandler.h"
+#include "GlobalOrder.h"
 
 #include "rpworld.h"
 #include "rwcore.h"
@@ -12,7 +13,8 @@
 #include "MenuHost.h"
 #include "trace.h"
 
-CMenuScriptHandler gc_MenuScriptHandler;
+GLOBAL_OBJECT(GLOBAL_SLOT_MENU_SCRIPT_HANDLER) CMenuScriptHandler gc_MenuScriptHandler;
+GLOBAL_WITNESS(GLOBAL_SLOT_MENU_SCRIPT_HANDLER, gc_MenuScriptHandler);
 
 // Program-wide: a GotoMenu is running, and one made inside it (from the exit
 // list of the page being left) has already entered its page.

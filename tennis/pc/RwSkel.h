@@ -70,6 +70,8 @@ public:
     void SetSize(int width, int height);
 
     const char *GetTitle() const { return m_Title; }
+    // The application replaces the title; the text must outlive the skeleton.
+    void SetTitle(const char *title) { m_Title = title; }
 
 protected:
     int m_Flags = 0; // the application's own bits

@@ -1,7 +1,7 @@
 // The program itself, started in a fresh folder with no display (SDL's
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
 // becomes the window's close message) and shuts down with exit code 0; without
-// its archive it ends at once, also with 0.
+// its archive it carries on without archives, and also ends with 0.
 //
 // The leak checker is off in the program: the OpenGL driver it loads is
 // unloaded at exit, leaving blocks the checker cannot attribute. Leaks of the
@@ -95,7 +95,8 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
 
     const std::string log = ReadLog(folder);
     size_t at = 0;
-    for (const char *line : {"Opened PAK file.\n", "Vellum is now initialised.\n", "PC load configuration file...\n",
+    for (const char *line : {"Opened PAK file.\n", "CTennisApp::Initialize() - going to create some camera rasters - w 640 h 448\n",
+                             "Vellum is now initialised.\n", "PC load configuration file...\n",
                              "Getting Rw memory functions...\n", "Deleting App...\n", "SOUND_Shutdown...\n",
                              "DestroyWindow...\n", "Shutting down COM...\n", "Closing log file...\n",
                              "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"}) {
@@ -107,14 +108,24 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
     EXPECT_TRUE(std::filesystem::exists(folder / "Bindings.DAT"));
 }
 
-TEST(Ostelin, WithoutItsArchiveEndsAtOnce)
+TEST(Ostelin, WithoutItsArchiveCarriesOn)
 {
     TempFolder folder;
     const pid_t child = StartGame(folder);
     ASSERT_GT(child, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < deadline) {
+        up = ReadLog(folder).find("Vellum is now initialised.\n") != std::string::npos;
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
     const std::string log = ReadLog(folder);
-    EXPECT_NE(std::string::npos, log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n")) << log;
-    EXPECT_NE(std::string::npos, log.find("RwInitialise crashed and burned. D'oh.\n")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Vellum is now initialised.\n"));
+    const size_t missing = log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n");
+    EXPECT_NE(std::string::npos, missing) << log;
+    EXPECT_NE(std::string::npos, log.find("CTennisApp::Initialize()", missing)) << log;
+    EXPECT_EQ(std::string::npos, log.find("Opened PATCH.PAK")) << log;
+    EXPECT_NE(std::string::npos, log.find("Deleting App...\n")) << log;
 }

@@ -7,7 +7,7 @@
 #include "FakeShellApp.h"
 #include "GlobalOrder.h"
 #include "PcPlatform.h"
-#include "PlaceholderApp.h"
+#include "AppGlobals.h"
 #include "Shell.h"
 #include "ShellGlobals.h"
 #include "TempFolder.h"
@@ -161,7 +161,7 @@ struct COrderDump {
 TEST(GlobalObjects, AreBuiltInTheirOrderAndDestroyedInReverse)
 {
     int count = 0;
-    const void *const *objects = PlaceholderGlobalObjects(&count);
+    const void *const *objects = TennisGlobalObjects(&count);
     ASSERT_EQ(GLOBAL_SLOT_COUNT, count);
     for (int i = 0; i < count; i++)
         EXPECT_NE(nullptr, objects[i]) << "slot " << i + 1;

@@ -1,0 +1,217 @@
+// The application object: construction, the engine's start and stop, the
+// plug-ins, the pads, and the requests other parts of the game make.
+#include "TennisApp.h"
+
+#include "Camera.h"
+#include "Clumps.h"
+#include "Court.h"
+#include "GameState.h"
+#include "Input.h"
+#include "MenuScriptHandler.h"
+#include "Player.h"
+#include "ShellGlobals.h"
+#include "TennisAppHosts.h"
+#include "TennisAppMatch.h"
+#include "trace.h"
+
+#include "rpcollis.h"
+#include "rpcrowd.h"
+#include "rphanim.h"
+#include "rpmatfx.h"
+#include "rpprtstd.h"
+#include "rpptank.h"
+#include "rprandom.h"
+#include "rpskin.h"
+#include "rpspline.h"
+#include "rpworld.h"
+#include "rtanim.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+CTennisApp *s_App = nullptr;
+CTennisAppMatch s_BuiltInMatch;
+
+int EngineUpQuery() { return s_App != nullptr && s_App->IsEngineUp() ? 1 : 0; }
+
+} // namespace
+
+CTennisApp *GetTennisApp() { return s_App; }
+
+CTennisApp *CreateTennisApp()
+{
+    if (s_App == nullptr)
+        s_App = new (std::nothrow) CTennisApp;
+    return s_App;
+}
+
+CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
+{
+    SetTitle("QOR PS2");
+    strcpy(m_ScriptsDirectory, "SCRIPTS");
+    if (s_App == nullptr)
+        s_App = this;
+    InstallTennisAppHosts();
+}
+
+CTennisApp::~CTennisApp()
+{
+    CPlayer::FreeAnimLists();
+    gc_Clumps.UnloadAll();
+    gc_Camera.Destroy2View();
+    gc_Camera.DestroyFrontAndBackBufferTextureRasters();
+    gc_Camera.DestroyScoreboardCamera();
+    for (int view : {5, 1, 0})
+        gc_Camera.Destroy(view);
+    gc_Court.Destroy();
+    gc_Court.UnloadOfficials();
+    gc_MenuScriptHandler.Shutdown();
+    RwTerminate();
+    SetTraceEngineRunningQuery(nullptr);
+    RemoveTennisAppHosts();
+    if (s_App == this)
+        s_App = nullptr;
+}
+
+void CTennisApp::SetMatch(ITennisAppMatch *match) { m_Match = match != nullptr ? match : &s_BuiltInMatch; }
+
+int CTennisApp::PluginAttach()
+{
+    struct Plugin {
+        RwBool (*attach)();
+        const char *line;
+    };
+    // The order fixes the plug-ins' offsets inside every engine object.
+    static const Plugin plugins[] = {
+        {RpWorldPluginAttach, "    RpWorld Plugin Attached\n"},
+        {RpSkinPluginAttach, "    RpSkin Plugin Attached\n"},
+        {RtAnimInitialize, "    RtAnimInitialized\n"},
+        {RpHAnimPluginAttach, "    RpHAnim Plugin Attached\n"},
+        {RpRandomPluginAttach, "\tRpRandom Plugin Attached\n"},
+        {RpCrowdPluginAttach, "    RpCrowd Plugin Attached\n"},
+        {RpCollisionPluginAttach, "    RpCollision Plugin Attached\n"},
+        {RpSplinePluginAttach, "    RpSpline Plugin Attached\n"},
+        {RpMatFXPluginAttach, "    RpMatFX Plugin Attached\n"},
+        {RpPTankPluginAttach, "    RpPTankPluginAttach Attached\n"},
+        {RpPrtStdPluginAttach, "    RpPrtStdPluginAttach Attached\n"},
+    };
+    for (const Plugin &plugin : plugins) {
+        if (!plugin.attach())
+            return 0;
+        DebugPrint("%s", plugin.line);
+    }
+    return 1;
+}
+
+int CTennisApp::RwInitialise(HWND window)
+{
+    if (!RwSkel::RwInitialise(window)) {
+        Trace(-1, TRACE_MAIN, "RwSkel::RwInitialise() failed!\n");
+        return 0;
+    }
+    m_Flags |= FLAG_ENGINE_UP;
+    SetTraceEngineRunningQuery(EngineUpQuery);
+    Trace(-1, TRACE_MAIN, "CTennisApp::RwInitialise() - Vellum was initialised successfully.\n");
+    Trace(-1, TRACE_MAIN, "Using PAK file - attempting to load it.\n");
+    OpenArchives();
+    DebugPrint("Allocating Screen\n");
+    Initialize();
+    return 1;
+}
+
+void CTennisApp::ReleaseResources()
+{
+    CPlayerInfo::DeleteArray(&m_Roster, 3);
+    m_RosterSize = 0;
+    for (RwRaster **raster : {&m_pRasterA, &m_pZRasterA, &m_pRasterB, &m_pZRasterB}) {
+        if (*raster != nullptr)
+            RwRasterDestroy(*raster);
+        *raster = nullptr;
+    }
+}
+
+int CTennisApp::RwTerminate()
+{
+    ReleaseResources();
+    if (m_CommonTexDictionary != nullptr) {
+        if (RwTexDictionaryGetCurrent() == m_CommonTexDictionary)
+            RwTexDictionarySetCurrent(nullptr);
+        RwTexDictionaryDestroy(m_CommonTexDictionary);
+        m_CommonTexDictionary = nullptr;
+    }
+    TakeCDBuffer(false);
+    if (!IsEngineUp())
+        return 1;
+    // The flag stays: the trace keeps writing its file to the end.
+    RwSkel::RwTerminate();
+    m_Flags &= ~FLAG_ENGINE_UP;
+    return 1;
+}
+
+void CTennisApp::InitPads()
+{
+    m_PadCount = 0;
+    for (int port = 0; port < 2 && m_PadCount < 4; port++)
+        for (int slot = 0; slot < 4 && m_PadCount < 4; slot++)
+            if (m_Pads[m_PadCount].Open(port, slot))
+                m_PadCount++;
+}
+
+CPad *CTennisApp::GetPad(int n) { return n >= 0 && n < 4 && n < m_PadCount ? &m_Pads[n] : nullptr; }
+
+void CTennisApp::UpdatePads()
+{
+    for (int n = 0; n < m_PadCount; n++)
+        if (m_Pads[n].IsEnabled())
+            m_Pads[n].Update();
+}
+
+int CTennisApp::GetControllerCount() const { return GetJoystickCount() + 2; }
+
+const CPlayerInfo *CTennisApp::GetPlayerInfo(int i) const
+{
+    if (i < 0 || i >= m_RosterSize || i >= (int)m_Roster.size()) {
+        Trace(0, TRACE_MAIN, "GetPlayerInfo: no roster record %d (roster of %d)\n", i, m_RosterSize);
+        return nullptr;
+    }
+    return &m_Roster[i];
+}
+
+void CTennisApp::SetReplaying(bool on)
+{
+    if (on)
+        m_Flags |= FLAG_REPLAYING;
+    else
+        m_Flags &= ~FLAG_REPLAYING;
+}
+
+void CTennisApp::RequestExitCourt()
+{
+    m_ExitRequested = 1;
+    if (m_SplitScreen)
+        RequestEndSplitScreen();
+}
+
+void CTennisApp::RequestReplay()
+{
+    m_Flags |= FLAG_REPLAY_START;
+    m_PauseLock = 6;
+}
+
+void CTennisApp::RequestExitReplay() { m_Flags |= FLAG_REPLAY_END; }
+
+void CTennisApp::RequestSplitScreen()
+{
+    m_SplitStartRequested = true;
+    m_PauseLock = 6;
+}
+
+void CTennisApp::RequestEndSplitScreen() { m_SplitEndRequested = true; }
+
+void CTennisApp::SetMatchOver(bool final)
+{
+    m_MatchOverState = final ? 2 : 1;
+    gc_GameState.StoreArcadeResult();
+}

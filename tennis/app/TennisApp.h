@@ -1,0 +1,184 @@
+// CTennisApp: the game's one application object. On top of the engine
+// skeleton it holds the command line's settings, the engine's plug-ins, the
+// archives and the replay buffer, the four pads, the screen rasters, the
+// roster, the loading progress and the transition flags that move the program
+// between the frontend and a court. The shell's `App` points to the one
+// instance.
+//
+// Where the frame reaches the match (court start and teardown, the in-match
+// update and the court pass) it goes through ITennisAppMatch
+// (TennisAppMatch.h), so the frame and its transitions can be run with a fake.
+#pragma once
+
+#include "Pad.h"
+#include "PlayerInfo.h"
+#include "ShellApp.h"
+
+#include <vector>
+
+class ITennisAppMatch;
+struct RwTexDictionary;
+
+// Bytes of the replay buffer taken once the main archive is open.
+constexpr int CD_BUFFER_SIZE = 0x180000;
+// Bytes of the scripts directory, terminator included.
+constexpr int APP_SCRIPTS_DIRECTORY_SIZE = 100;
+
+class CTennisApp : public CShellApp {
+public:
+    // Bits of the application's flags (the skeleton's m_Flags).
+    enum : int {
+        FLAG_ENGINE_UP = 0x1,
+        FLAG_NO_FRONTEND = 0x2,
+        FLAG_BUILD_TEXDICTS = 0x4,
+        FLAG_SPLASH = 0x8,
+        FLAG_REPLAY_START = 0x10,
+        FLAG_REPLAY_END = 0x20,
+        FLAG_REPLAYING = 0x40,
+        FLAG_PAUSED = 0x80,
+    };
+
+    CTennisApp();
+    ~CTennisApp() override;
+
+    // The skeleton's slots the application fills.
+    int PluginAttach() override;
+    int RwInitialise(HWND window) override;
+    int RwTerminate() override;
+    int Update(float seconds) override;
+
+    int ParseCommandLine(int count, char **words) override;
+    void InitPads() override;
+    CPad *GetPad(int n) override;
+    void UpdatePads();
+
+    // Start-up steps (TennisAppInit.cpp).
+    void OpenArchives();
+    void Initialize();
+    void InitializeAllFrontendAndCommonStuff();
+    void InitializeGame(int stage);
+    void UseCommonTexDictionary();
+
+    // One frame's pieces (TennisAppFrame.cpp).
+    bool PollQuitAndSound();
+    bool ProcessTransitions();
+    void Pause();
+    void Resume();
+    void FrameUpdate(float seconds);
+    void UpdatePulse(float seconds);
+    void ShowLoadingScreen(int total);
+    void SetLoadingTotal(int total);
+    void AddLoadedBytes(int bytes);
+    void LoadingFinished(bool stopPlatform);
+    void StartFadeOut();
+    void StartFadeIn();
+
+    // Requests other parts of the game make; the next frame acts on them.
+    void RequestExitCourt();
+    void RequestReplay();
+    void RequestExitReplay();
+    void RequestSplitScreen();
+    void RequestEndSplitScreen();
+    void SetMatchOver(bool final);
+
+    // What the match side of the frame is; null installs the built-in one.
+    void SetMatch(ITennisAppMatch *match);
+    ITennisAppMatch &Match() const { return *m_Match; }
+
+    // Accessors.
+    bool IsEngineUp() const { return (m_Flags & FLAG_ENGINE_UP) != 0; }
+    bool IsFrontendOn() const { return (m_Flags & FLAG_NO_FRONTEND) == 0; }
+    bool IsBuildTexDictsSet() const { return (m_Flags & FLAG_BUILD_TEXDICTS) != 0; }
+    bool IsSplashSet() const { return (m_Flags & FLAG_SPLASH) != 0; }
+    bool IsReplaying() const { return (m_Flags & FLAG_REPLAYING) != 0; }
+    bool IsPaused() const { return (m_Flags & FLAG_PAUSED) != 0; }
+    bool IsSplitScreen() const { return m_SplitScreen; }
+    bool IsFrontendBuildPending() const { return m_FrontendBuildPending; }
+    bool IsLeavingCourt() const { return m_LeavingCourt; }
+    bool IsLoadingPageUp() const { return m_LoadingPageUp; }
+    bool IsExitRequested() const { return m_ExitRequested != 0; }
+    int GetMatchOverState() const { return m_MatchOverState; }
+    int GetPauseLock() const { return m_PauseLock; }
+    int GetPadCount() const { return m_PadCount; }
+    const char *GetScriptsDirectory() const { return m_ScriptsDirectory; }
+    float GetGameTime() const { return m_GameTime; }
+    float GetPulse() const { return m_PulseValue; }
+    int GetFadeLevel() const { return m_FadeLevel; }
+    bool IsFadingOut() const { return m_FadingOut; }
+    bool IsFadingIn() const { return m_FadingIn; }
+    int GetLoadedBytes() const { return m_LoadedBytes; }
+    int GetTotalBytes() const { return m_TotalBytes; }
+    bool IsDeferredLoading() const { return m_DeferredLoad; }
+    int GetRosterSize() const { return m_RosterSize; }
+    // Roster record i; null outside the roster (with a trace line).
+    const CPlayerInfo *GetPlayerInfo(int i) const;
+    RwTexDictionary *GetCommonTexDictionary() const { return m_CommonTexDictionary; }
+    RwRaster *GetRasterA() const { return m_pRasterA; }
+    RwRaster *GetZRasterA() const { return m_pZRasterA; }
+    int GetControllerCount() const;
+    float GetWalkingSpeed() const { return m_WalkingSpeed; }
+    float GetRunningSpeed() const { return m_RunningSpeed; }
+    float GetMaximumSpeed() const { return m_MaximumSpeed; }
+    void SetSplitScreenActive(bool on) { m_SplitScreen = on; }
+    void SetReplaying(bool on);
+
+private:
+    void ReleaseResources();
+    void CreateScreenRasters();
+    void LeaveCourt();
+
+    char m_ScriptsDirectory[APP_SCRIPTS_DIRECTORY_SIZE];
+    float m_WalkingSpeed = 1.67f;
+    float m_RunningSpeed = 5.5f;
+    float m_MaximumSpeed = 5.5f;
+    bool m_FrontendBuildPending = false;
+    bool m_LeavingCourt = false;
+    bool m_LoadingPageUp = false;
+    bool m_SplitScreen = false;
+    bool m_SplitStartRequested = false;
+    bool m_SplitEndRequested = false;
+    bool m_FadingOut = false;
+    bool m_FadingIn = false;
+    bool m_SoundStarted = false;
+    bool m_DeferredLoad = true;
+    bool m_LoadingBusy = false;
+    int m_ExitRequested = 0;
+    int m_MatchOverState = 0;
+    int m_PauseLock = 0;
+    int m_FadeLevel = 0;
+    float m_FadeDelay = 0.0f;
+    float m_GameTime = 0.0f;
+    float m_PulseValue = 0.0f;
+    float m_PulseRate = 1.0f;
+    int m_LoadedBytes = 0;
+    int m_TotalBytes = 0;
+    int m_RosterSize = 0;
+    std::vector<CPlayerInfo> m_Roster;
+    RwRaster *m_pRasterA = nullptr;
+    RwRaster *m_pRasterB = nullptr;
+    RwRaster *m_pZRasterA = nullptr;
+    RwRaster *m_pZRasterB = nullptr;
+    RwTexDictionary *m_CommonTexDictionary = nullptr;
+    int m_PadCount = 0;
+    CPad m_Pads[4];
+    ITennisAppMatch *m_Match;
+};
+
+// The one instance (the shell's `App` seen as the tennis application); null
+// until CreateTennisApp.
+CTennisApp *GetTennisApp();
+// Makes the application on the first call; later calls return the same object.
+CTennisApp *CreateTennisApp();
+
+// The engine's image path becomes the directory and a backslash.
+bool SetImagePath(const char *directory);
+
+// The replay buffer: consecutive pieces of the 0x180000 bytes taken at start-up.
+// Null (with a trace line) when there is no buffer or the piece does not fit.
+void *AllocateFromCDBuffer(int bytes);
+void ResetCDBuffer();
+// Bytes handed out since the last reset.
+int GetCDBufferTotal();
+// Takes (or, with 0, gives back) the buffer; the application does this at
+// start-up and shut-down, tests directly.
+bool TakeCDBuffer(bool take);

@@ -1,0 +1,171 @@
+// What the application installs for the layers below it: the shell's host
+// (which makes the application), the overlay's and the saves' hosts, and the
+// menus' host, overlay, keyboard, bindings, saves and script source; the
+// camera system's application host; the characters' replay buffers, game
+// clock and screen camera.
+#include "TennisAppHosts.h"
+
+#include "AnimChar.h"
+#include "AnimCharReplayRing.h"
+#include "Bindings.h"
+#include "Camera.h"
+#include "CameraHost.h"
+#include "Court.h"
+#include "GameSaves.h"
+#include "GameSavesHost.h"
+#include "MenuGameSaves.h"
+#include "MenuHost.h"
+#include "MenuInput.h"
+#include "MenuOnscreenOverlay.h"
+#include "MenuSaves.h"
+#include "MenuScriptHandler.h"
+#include "MenuScriptSource.h"
+#include "Onscreen.h"
+#include "OnscreenHost.h"
+#include "PakFile.h"
+#include "ShellApp.h"
+#include "TennisApp.h"
+
+#include "win32_message.h"
+
+// Of the input layer (Input.h, whose key names clash with the menus' own).
+unsigned int GetKeyboardButtons(void *state, int slot);
+int GetJoystickCount();
+
+namespace {
+
+class CAppOnscreenHost : public COnscreenHost {
+public:
+    int GetWindowWidth() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetWidth() : 640; }
+    int GetWindowHeight() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetHeight() : 448; }
+    RwRaster *GetFrontBufferTextureRaster(int flag) override { return gc_Camera.GetFrontBufferTextureRaster(flag != 0); }
+    void SetModelDirectory(const char *directory) { SetImagePath(directory); }
+};
+
+class CAppSavesHost : public CGameSavesHost {
+public:
+    CPad *GetPad(int n) override { return GetTennisApp() != nullptr ? GetTennisApp()->GetPad(n) : nullptr; }
+};
+
+class CAppMenuHost : public IMenuHost {
+public:
+    void PostQuit(int code) override { PostQuitMessage(code); }
+    float GetTextWidth(int font, const char *text) override
+    {
+        return text != nullptr && font >= 0 ? (float)gc_Onscreen.GetTextWidth(font, text) : 0.0f;
+    }
+    void BeginOverlay() override { gc_Onscreen.Begin(); }
+    void EndOverlay() override { gc_Onscreen.End(); }
+    void SkipToGame() override {}
+    void SetWidescreen(bool on) override { gc_Camera.SetWidescreen(on, -1, true); }
+    void SetScreenPosition(int x, int y) override { gc_Camera.SetScreenPosition(x, y, true); }
+    void SetGamma(int value) override { gc_Camera.SetGamma(value, true); }
+    float GetPulse() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetPulse() : 0.0f; }
+    void UseMenuView() override
+    {
+        if (gc_Camera.GetCurrentView() != 1) {
+            gc_Camera.EndUpdate();
+            gc_Camera.SetCurrentView(1);
+            gc_Camera.BeginUpdate(0);
+        }
+    }
+    void InitializeGame(int stage) override
+    {
+        if (GetTennisApp() != nullptr)
+            GetTennisApp()->InitializeGame(stage);
+    }
+};
+
+class CAppMenuInput : public IMenuInput {
+public:
+    int GetKeyboardButtons() override { return (int)::GetKeyboardButtons(nullptr, 0); }
+};
+
+class CAppMenuBindings : public IMenuBindings {
+public:
+    const char *CaptureBinding(int control) override { return ::CaptureBinding(control); }
+    const char *GetBindingName(int control) override { return ::GetBindingName(control); }
+    int GetPadCount() override { return GetJoystickCount() + 2; }
+};
+
+class CAppCameraHost : public ICameraApp {
+public:
+    int GetScreenWidth() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetWidth() : 640; }
+    int GetScreenHeight() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetHeight() : 448; }
+    int ShowRaster(RwCamera *camera) override
+    {
+        return GetTennisApp() != nullptr ? GetTennisApp()->ShowRaster(camera) : 0;
+    }
+    bool IsReplaying() override { return GetTennisApp() != nullptr && GetTennisApp()->IsReplaying(); }
+    void StartFadeOut() override
+    {
+        if (GetTennisApp() != nullptr)
+            GetTennisApp()->StartFadeOut();
+    }
+    int CountAssignedControllers() override { return 1; }
+    void SetMenuVariable(const char *name, int value) override { gc_MenuScriptHandler.SetVariableInt(name, value); }
+    void GotoMenu(const char *name) override { gc_MenuScriptHandler.GotoMenu(name, 0, false, 0); }
+    void EndMenu() override { gc_MenuScriptHandler.EndMenu(0); }
+};
+
+class CAppShellHost : public CShellHost {
+public:
+    CShellApp *CreateTennisApp() override { return ::CreateTennisApp(); }
+    void DestroyBallLights() override { gc_Court.DestroyBallLights(); }
+};
+
+float GameClock() { return GetTennisApp() != nullptr ? GetTennisApp()->GetGameTime() : 0.0f; }
+
+// Screen positions are measured with view 0 while view 0 or 1 is current.
+RwCamera *ScreenCamera()
+{
+    const int view = gc_Camera.GetCurrentView();
+    return gc_Camera.GetCamera(view <= 1 ? 0 : view);
+}
+
+CAppOnscreenHost s_OnscreenHost;
+CAppSavesHost s_SavesHost;
+CAppMenuHost s_MenuHost;
+CAppMenuInput s_MenuInput;
+CAppMenuBindings s_MenuBindings;
+CAppCameraHost s_CameraHost;
+CAppShellHost s_ShellHost;
+
+} // namespace
+
+CShellHost &GetTennisShellHost() { return s_ShellHost; }
+
+void InstallTennisAppHosts()
+{
+    static CPakScriptSource scripts(gc_DataPak);
+    static CMenuOnscreenOverlay overlay(gc_Onscreen, gc_MenuScriptHandler);
+    static CMenuGameSaves saves(gc_GameSaves);
+    SetOnscreenHost(&s_OnscreenHost);
+    SetGameSavesHost(&s_SavesHost);
+    gc_MenuScriptHandler.SetScriptSource(&scripts);
+    gc_MenuScriptHandler.SetHost(&s_MenuHost);
+    gc_MenuScriptHandler.SetOverlay(&overlay);
+    gc_MenuScriptHandler.SetInput(&s_MenuInput);
+    gc_MenuScriptHandler.SetBindings(&s_MenuBindings);
+    SetMenuSaves(&saves);
+    gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), &s_CameraHost);
+    SetAnimCharReplayBufferMaker(MakeAnimCharReplayRing);
+    SetAnimCharGameClock(GameClock);
+    SetAnimCharScreenCamera(ScreenCamera);
+}
+
+void RemoveTennisAppHosts()
+{
+    SetAnimCharScreenCamera(nullptr);
+    SetAnimCharGameClock(nullptr);
+    SetAnimCharReplayBufferMaker(nullptr);
+    gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), nullptr);
+    SetMenuSaves(nullptr);
+    gc_MenuScriptHandler.SetBindings(nullptr);
+    gc_MenuScriptHandler.SetInput(nullptr);
+    gc_MenuScriptHandler.SetOverlay(nullptr);
+    gc_MenuScriptHandler.SetHost(nullptr);
+    gc_MenuScriptHandler.SetScriptSource(nullptr);
+    SetGameSavesHost(nullptr);
+    SetOnscreenHost(nullptr);
+}
