@@ -551,6 +551,12 @@ protected:
     void SelectHumanShot();
     // A human's aim point from the last contact: 6-11 m deep, within 4 m of the centre.
     void ChooseHumanAimPoint();
+    // Pieces of the last-ditch shot.
+    bool FindLastDitchHeight(float *z0, float *bx, float *by, float *t);
+    bool LastDitchRunningShot(uint32_t side);
+    bool LastDitchPasses(int shotKind, uint32_t side, float bx, float by, float z0, float t, float topSpeed,
+                         bool bounced);
+    void StartLastDitchShot(int seq, float speed, float heading, const RwV3d &slide, float t);
     // Search traces go to the player's stream, filtered by level.
     void ShotTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 };

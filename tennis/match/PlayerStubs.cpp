@@ -22,26 +22,6 @@ void CPlayer::Process(float) { PLAYER_STUB("Process"); }
 void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
 void CPlayer::MoveToStrategyPosition() { PLAYER_STUB("MoveToStrategyPosition"); }
 void CPlayer::ProcessShotAiming(float, CPad *) { PLAYER_STUB("ProcessShotAiming"); }
-bool CPlayer::LastDitchShot(int, bool)
-{
-    PLAYER_STUB("LastDitchShot");
-    return false;
-}
-void CPlayer::MissTheBall()
-{
-    PLAYER_STUB("MissTheBall");
-    m_State = psMISSED;
-}
-void CPlayer::MissAfterSlideAbort()
-{
-    PLAYER_STUB("MissAfterSlideAbort");
-    m_State = psMISSED;
-}
-bool CPlayer::StartHitting()
-{
-    PLAYER_STUB("StartHitting");
-    return false;
-}
 void CPlayer::FindReplayShotTimes(uint32_t, float *start, float *end, float *contact)
 {
     PLAYER_STUB("FindReplayShotTimes");

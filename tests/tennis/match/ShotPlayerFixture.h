@@ -42,6 +42,9 @@ public:
     using CPlayer::s_pAnimList;
     using CPlayer::SelectHumanShot;
     using CPlayer::ShotCategory;
+    // Emergency shots.
+    using CPlayer::m_HasSmashPosition;
+    using CPlayer::m_SmashPosition;
 };
 
 // A pad driven by scripted pressures, one frame at a time.

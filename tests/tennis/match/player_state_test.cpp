@@ -267,7 +267,11 @@ TEST_F(PlayerStateTest, HittingTooFastForTheDifficultyMisses)
         m_Player->m_ShotSeq = seqFOREMID22;
         m_Player->m_AI_Time = 0.45f / c.speed - 0.45f;
         m_Player->SetState(psHITTING);
-        EXPECT_EQ(m_Player->GetState(), c.played ? psHITTING : psMISSED);
+        // A miss with no ball to reach stumbles.
+        EXPECT_EQ(m_Player->GetState(), c.played ? psHITTING : psSWINGINGRACKET);
+        if (!c.played) {
+            EXPECT_TRUE(m_Player->GetSeq() == seqSTUMBLELEFT || m_Player->GetSeq() == seqSTUMBLERIGHT);
+        }
     }
 }
 
