@@ -13,6 +13,7 @@
 #include "CharsDemo.h"
 #include "CommentaryDemo.h"
 #include "PlayerTablesDemo.h"
+#include "ScriptsDemo.h"
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoWriters.h"
@@ -174,6 +175,11 @@ std::vector<CDemoEntry> BuildRows()
                     }});
     for (auto &[name, bytes] : DemoMenuSplines())
         AddBytes(rows, name, DemoKind::Data, bytes);
+    // The menu scripts.
+    for (const CDemoScript &script : DemoScripts()) {
+        const std::string text = DemoScriptText(script);
+        AddBytes(rows, DemoScriptFileName(script.m_Name), DemoKind::Text, std::vector<uint8_t>(text.begin(), text.end()));
+    }
     return rows;
 }
 

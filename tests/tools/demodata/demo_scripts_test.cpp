@@ -1,0 +1,217 @@
+// The demo's menu scripts through the game's own menu engine: they load in
+// the program's order without a single trace line, hold every page, object,
+// define and variable the game looks up by name, and the title and language
+// pages lead to the main menu under key presses.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CharsDemo.h"
+#include "DemoCourts.h"
+#include "DemoManifest.h"
+#include "MenuContainer.h"
+#include "MenuDefine.h"
+#include "MenuDialog.h"
+#include "MenuInput.h"
+#include "MenuScriptRunner.h"
+#include "MenuVariable.h"
+
+namespace {
+
+class DemoScriptsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const CDemoEntry &row : DemoManifest()) {
+            const std::string prefix = "SCRIPTS\\", suffix = ".scr";
+            if (row.m_Name.rfind(prefix, 0) != 0 || row.m_Name.size() <= prefix.size() + suffix.size() ||
+                row.m_Name.compare(row.m_Name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string path = testing::TempDir() + "demo_script.scr";
+            std::string reason;
+            ASSERT_TRUE(row.m_Make(path, &reason)) << reason;
+            FILE *file = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            std::string text;
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+            const std::string name = row.m_Name.substr(prefix.size(), row.m_Name.size() - prefix.size() - suffix.size());
+            m_Runner.AddScript(name, text);
+            m_Names.insert(name);
+        }
+    }
+    // The program's start-up loads, in its order.
+    void LoadAsTheProgramDoes(bool frontendOff = false)
+    {
+        CMenuScriptHandler &handler = MenuScriptRunner::Handler();
+        for (const char *name : {"Objects", "ObjExPC", "ObjUS"})
+            ASSERT_TRUE(handler.LoadComponentFile(name)) << name;
+        ASSERT_TRUE(handler.LoadTextScript("globals"));
+        handler.SetVariableString("DATE", "");
+        handler.SetVariableString("MAINMENUNAME", "MAINMENU");
+        handler.SetVariableInt("SKY", 0);
+        ASSERT_TRUE(handler.LoadTextScript("title"));
+        ASSERT_TRUE(handler.LoadTextScript("languagepc"));
+        if (frontendOff) {
+            ASSERT_TRUE(handler.LoadDefinesFile("estrings"));
+        }
+    }
+    MenuScriptRunner m_Runner;
+    std::set<std::string> m_Names;
+};
+
+TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
+{
+    for (const char *name : {"Objects", "ObjExPC", "ObjUS", "globals", "title", "languagepc", "estrings"})
+        EXPECT_TRUE(m_Names.count(name)) << name;
+    MenuScriptRunner::Lines().clear();
+    LoadAsTheProgramDoes(true);
+    // The engine is not started here, so the menu camera's splines cannot be
+    // read: those two loads are the only lines allowed, and their files must
+    // be rows of the data (read back by the frontend's drawing test).
+    std::set<std::string> rows;
+    for (const CDemoEntry &row : DemoManifest())
+        rows.insert(row.m_Name);
+    std::string lines;
+    for (const std::string &line : MenuScriptRunner::Lines()) {
+        bool spline = false;
+        for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL"})
+            if (line == "FAILED TO LOAD SPLINE " + file + "\n" || line == "Spline " + file + "\n") {
+                spline = true;
+                EXPECT_TRUE(rows.count("FRONTEND\\SPLINES\\" + file)) << file;
+            }
+        if (!spline)
+            lines += line;
+    }
+    EXPECT_EQ(lines, "");
+}
+
+TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
+{
+    LoadAsTheProgramDoes(true);
+    CMenuScriptHandler &handler = MenuScriptRunner::Handler();
+    // Pages and dialogs with the objects the game's code finds in them.
+    const struct {
+        const char *m_Page;
+        std::vector<const char *> m_Objects;
+    } pages[] = {
+        {"TitleScreen", {}},
+        {"LanguageSelectionMenu", {}},
+        {"MAINMENU", {}},
+        {"LOADINGMENU", {}},
+        {"PauseMenu", {}},
+        {"PLAYERSELECTMENU",
+         {"PLAYERSUBMENU", "PLAYERSELECTED", "PLAYERPICY", "LINES", "NET", "STATNAME", "STATCOUNTRY", "STATHEIGHT",
+          "STATDOB", "STATSPEED", "STATSTRENGTH", "STATSURFACE"}},
+        {"DCCOUNTRYMENU", {"PLAYERINFOTEXT1", "PLAYERINFOTEXT2", "COURTINFOTEXT", "WORLDMAP"}},
+        {"DCDRAWMENU", {"MATCH1", "MATCH8", "MATCH9", "MATCH15"}},
+        {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "Cross", "PLAYMATCH", "Circle", "SkipMatch"}},
+        {"NAMEEDITMENU", {}},
+    };
+    for (const auto &page : pages) {
+        CMenuPage *found = handler.FindPage(page.m_Page);
+        ASSERT_NE(found, nullptr) << page.m_Page;
+        for (const char *object : page.m_Objects)
+            EXPECT_NE(found->FindObject(object), nullptr) << page.m_Page << " " << object;
+    }
+    EXPECT_NE(handler.FindDialog("DCChooseSurface"), nullptr);
+    // The main menu keeps its menu court unseen.
+    CMenuComponent *court = handler.FindPage("MAINMENU")->FindObject("MENUCOURT");
+    ASSERT_NE(court, nullptr);
+    EXPECT_EQ(court->GetType(), 24);
+    EXPECT_FALSE(court->IsVisible());
+
+    std::vector<std::string> defines = {"sTIEBREAK", "sCHANGEENDS", "sOUT", "sFAULT", "sDFAULT", "sNET",
+                                        "sADVANTAGE", "sDEUCE", "sGAME", "sGAMESET", "sGAMESETMATCH", "sSETPOINT",
+                                        "sMATCHPOINT", "WINNER", "DCGAMEOVER", "NAME", "HEIGHT", "BORN",
+                                        "SERVESPEED", "CHAMPIONSHIP", "DIFFICULTY", "SINGLEM", "TOURN", "DCUPR",
+                                        "PAD1", "SATMAPVIEW", "VIRMAPVIEW"};
+    for (int n = 20; n <= 23; n++)
+        defines.push_back("CSURFACE" + std::to_string(n));
+    for (int n = 1; n <= 16; n++)
+        for (const char *stem : {"SCOUNTRY", "COUNTRY", "COURTINFO"})
+            defines.push_back(stem + std::to_string(n));
+    for (int n = 1; n <= 32; n++)
+        defines.push_back("PLAYERNAME" + std::to_string(n));
+    // Every COUNTRY of the roster names a define.
+    const std::vector<uint8_t> &roster = DemoCharacterFile("SCRIPTS\\PLAYERSPC.INF");
+    std::istringstream rosterLines(std::string(roster.begin(), roster.end()));
+    int countries = 0;
+    for (std::string line; std::getline(rosterLines, line);) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == "COUNTRY") {
+            defines.push_back(value.size() > 1 && value.front() == '"' ? value.substr(1, value.size() - 2) : value);
+            countries++;
+        }
+    }
+    EXPECT_GT(countries, 0);
+    for (const std::string &define : defines) {
+        CMenuDefine *found = FindDefine(define.c_str());
+        EXPECT_TRUE(found != nullptr && found->GetText() != nullptr && found->GetText()[0] != 0) << define;
+    }
+    EXPECT_EQ(FindDefine("PLAYERNAME1")->GetCapacity(), 32);
+
+    const char *const variables[] = {
+        "GAMESPEED", "INDICATORS", "TIEBREAK", "SETSPERMATCH", "GAMESPERSET", "DIFFICULTYLEVEL",
+        "AIDIFFICULTYLEVEL", "WHICHTEAMSERVING", "NEXTTEAMTOSERVE", "ARCADEWINNINGTEAM", "ARCADEWINNERPLAYER1",
+        "ARCADEWINNERPLAYER2", "ARCADEWINNERPLAYER1CAPTION", "ARCADEWINNERPLAYER2CAPTION", "AUDIOMODE",
+        "SFXVOLUME", "MUSICVOLUME", "SPEECHVOLUME", "CROWDVOLUME", "COMMENTARYVOLUME", "LANGUAGE",
+        "LANGUAGE_SELECT_DONE", "WIDESCREEN", "SCREENX", "SCREENY", "GAMMA", "GAMEMODE", "ARCADEMODE",
+        "ARCADEROUND", "ARCADEHUMANPARTNER", "ARCADEPLAYERNAME1", "ARCADEPLAYERNAME2", "ARCADEPLAYERNAME3",
+        "ARCADEPLAYERNAME4", "COURTID", "COURTNAME", "QUITCOURT", "CURRENTBYTEPOSITION", "TOTALBYTES", "DATE",
+        "MAINMENUNAME", "SKY", "GETKEY", "HITENTER", "CHOSENCOURT", "COURTSELECTED", "DCCOUNTRY", "DCGAMEOVER",
+        "DCHUMANWINNER", "DCSAVETOURNAMENT", "DIALOGMODE", "ENDCRMENU", "ALTEREDSETTINGS", "CONTROLCONFIG",
+        "CONTROLVIBRATE", "COURTNAMES"};
+    for (const char *variable : variables)
+        EXPECT_NE(handler.FindVariable(variable), nullptr) << variable;
+    // Match rules a match can start with.
+    EXPECT_GE(handler.GetVariableIntValue("SETSPERMATCH"), 1);
+    EXPECT_GE(handler.GetVariableIntValue("GAMESPERSET"), 1);
+    EXPECT_GE(handler.GetVariableIntValue("GAMESPEED"), 1);
+    // COURTNAMES holds the court-name table in table order: the arenas the data has.
+    const std::vector<CDemoCourt> &courts = DemoCourts();
+    ASSERT_EQ(courts.size(), 16u);
+    for (size_t c = 0; c < courts.size(); c++) {
+        const std::string cell = "COURTNAMES[" + std::to_string(c) + "]";
+        EXPECT_EQ(handler.GetVariableStringBuffer(cell.c_str()), courts[c].m_Name) << cell;
+    }
+}
+
+TEST_F(DemoScriptsTest, TitleAndLanguagePagesLeadToTheMainMenu)
+{
+    LoadAsTheProgramDoes();
+    ASSERT_TRUE(m_Runner.Goto("TitleScreen"));
+    m_Runner.Frames(2);
+    EXPECT_EQ(m_Runner.Focused(), "TITLE");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    EXPECT_TRUE(MenuScriptRunner::Handler().IsMenuFinished(true));
+    EXPECT_EQ(MenuScriptRunner::Handler().GetEndCode(), 1);
+
+    ASSERT_TRUE(m_Runner.Goto("LanguageSelectionMenu", true));
+    m_Runner.Frames(2);
+    EXPECT_EQ(m_Runner.Focused(), "ENGLISH");
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "FRENCH");
+    m_Runner.Frame(MENU_KEY_UP);
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Current(), "MAINMENU");
+    EXPECT_EQ(m_Runner.Int("LANGUAGE"), 0);
+    EXPECT_EQ(m_Runner.Int("LANGUAGE_SELECT_DONE"), 1);
+    EXPECT_EQ(m_Runner.Focused(), "EXHIBITION");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Int("GAMEMODE"), 2);
+    EXPECT_EQ(m_Runner.Current(), "EXHIBITIONMENU");
+    EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "AUSTRALI");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "BRAZIL");
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The game's menu scripts as the demo data builds them: each script file is a
+// table of lines here, joined into "SCRIPTS\<name>.scr". The program loads
+// Objects, ObjExPC and ObjUS (render recipes), globals (the variables and
+// defines the game reads by name), title and languagepc at start-up, and
+// estrings when the frontend is off; languagepc loads the remaining pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One script: its name without folder or extension, and its lines.
+struct CDemoScript {
+    const char *m_Name;
+    std::vector<std::string> m_Lines;
+};
+
+// Every script of the demo, in the order the program first reads them.
+const std::vector<CDemoScript> &DemoScripts();
+
+// The archive name of a script: "SCRIPTS\<name>.scr".
+std::string DemoScriptFileName(const char *name);
+
+// The text of a script: its lines, each ended by a line feed.
+std::string DemoScriptText(const CDemoScript &script);
+
+// The names of the court-name table, in table order, with each court's country.
+struct CDemoCountry {
+    const char *m_Court;  // arena name, as COURTNAME holds it
+    const char *m_Full;   // COUNTRY<n>
+    const char *m_Short;  // SCOUNTRY<n>
+};
+const std::vector<CDemoCountry> &DemoCountries();
