@@ -14,6 +14,7 @@
 #include "CommentaryDemo.h"
 #include "PlayerTablesDemo.h"
 #include "ScriptsDemo.h"
+#include "SoundDemo.h"
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoWriters.h"
@@ -175,6 +176,13 @@ std::vector<CDemoEntry> BuildRows()
                     }});
     for (auto &[name, bytes] : DemoMenuSplines())
         AddBytes(rows, name, DemoKind::Data, bytes);
+    // The sound archives and their effect list (copied beside DATAPC.PAK, where the game opens them).
+    const std::string effects = DemoEffectListText();
+    AddBytes(rows, "AVPC\\filelistpc.txt", DemoKind::Text, std::vector<uint8_t>(effects.begin(), effects.end()));
+    for (const CDemoSoundArchive &archive : DemoSoundArchives())
+        rows.push_back({archive.m_Name, DemoKind::Data, [archive](const std::string &path, std::string *error) {
+                            return DemoWriteSoundArchive(archive, path, error);
+                        }});
     // The menu scripts.
     for (const CDemoScript &script : DemoScripts()) {
         const std::string text = DemoScriptText(script);

@@ -1,0 +1,103 @@
+// The demo's sound archives through the game's own readers: the effect list
+// as the sound start-up reads it, every slot the menus and match play use
+// found in its archive under the name the back end asks for, and each a
+// wave the game's wave reader accepts. The built game folder holds them
+// beside DATAPC.PAK.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DemoManifest.h"
+#include "PakFile.h"
+#include "PcSound.h"
+#include "SoundDemo.h"
+#include "WaveReader.h"
+
+namespace {
+
+// Reads name from archive and checks it is a 22050 Hz mono 16-bit wave with samples.
+void ExpectWave(CPakFile &archive, const std::string &name)
+{
+    const int handle = archive.OpenFile(name.c_str());
+    ASSERT_GE(handle, 0) << name;
+    const int length = archive.GetFileLength(handle);
+    std::vector<BYTE> image(length > 0 ? (size_t)length : 0);
+    const int read = length > 0 ? archive.ReadFile(image.data(), image.size(), handle) : 0;
+    archive.CloseFile(handle);
+    ASSERT_TRUE(length > 0 && read == length) << name;
+    WaveReader wave;
+    ASSERT_EQ(wave.OpenRiffImage(image.data(), (DWORD)image.size(), nullptr, WAVEFILE_READ), S_OK) << name;
+    ASSERT_NE(wave.Format(), nullptr);
+    EXPECT_EQ(wave.Format()->wFormatTag, 1) << name;
+    EXPECT_EQ(wave.Format()->nChannels, 1) << name;
+    EXPECT_EQ(wave.Format()->nSamplesPerSec, 22050u) << name;
+    EXPECT_EQ(wave.Format()->wBitsPerSample, 16) << name;
+    EXPECT_GT(wave.DataSize(), 0u) << name;
+}
+
+class DemoSoundTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Folder = testing::TempDir() + "demo_sound/";
+        std::filesystem::create_directories(m_Folder + "AVPC");
+        for (const CDemoEntry &row : DemoManifest()) {
+            if (row.m_Name.rfind("AVPC\\", 0) != 0)
+                continue;
+            std::string reason;
+            ASSERT_TRUE(row.m_Make(m_Folder + "AVPC/" + row.m_Name.substr(5), &reason)) << reason;
+        }
+    }
+    std::string Path(const char *name) const { return m_Folder + "AVPC/" + name; }
+    std::string m_Folder;
+};
+
+TEST_F(DemoSoundTest, EveryEffectSlotReadsBackThroughTheEffectList)
+{
+    FILE *list = std::fopen(Path("filelistpc.txt").c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(PcSoundReadEffectList(list), kDemoSoundEffects);
+    std::fclose(list);
+    // One group: the back end reads every effect from the effects archive.
+    EXPECT_EQ(PcSoundGroupCount(), 1);
+    CPakFile effects;
+    ASSERT_TRUE(effects.OpenArchive(Path("AUDIO_SFX_PC.PAK").c_str()));
+    // Menu sounds, the bounces (10, 12, 13) and the umpire's samples (12 to 35) among them.
+    for (int id = 0; id < kDemoSoundEffects; id++) {
+        ASSERT_NE(PcSoundEffectName(id), nullptr) << id;
+        EXPECT_EQ(PcSoundEffectGroup(id), 0) << id;
+        ExpectWave(effects, std::string("menu\\") + PcSoundEffectName(id));
+    }
+    PcSoundReadEffectList(nullptr);
+}
+
+TEST_F(DemoSoundTest, MusicTracksAndCrowdStreamsAreInTheirArchives)
+{
+    CPakFile music;
+    ASSERT_TRUE(music.OpenArchive(Path("AUDIO_MUSIC.PAK").c_str()));
+    for (int track = PCSOUND_FIRST_MUSIC_TRACK; track <= 40; track++) {
+        const char *name = PcSoundMusicName(track);
+        ASSERT_NE(name, nullptr) << track;
+        ExpectWave(music, std::string("music\\") + name + ".WAV");
+    }
+    CPakFile crowd;
+    ASSERT_TRUE(crowd.OpenArchive(Path("AUDIO_CROWD.PAK").c_str()));
+    const std::vector<std::string> streams = DemoCrowdStreamNames();
+    ASSERT_EQ(streams.size(), 20u);  // the ambience, crowd streams 1 to 15 and four jingles
+    for (const std::string &stream : streams)
+        ExpectWave(crowd, stream);
+}
+
+TEST(DemoSoundGameFolder, TheArchivesLieBesideTheMainArchive)
+{
+    const std::filesystem::path folder = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path() / "AVPC";
+    for (const char *name : {"filelistpc.txt", "AUDIO_SFX_PC.PAK", "AUDIO_MUSIC.PAK", "AUDIO_CROWD.PAK"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
+    CPakFile effects;
+    EXPECT_TRUE(effects.OpenArchive((folder / "AUDIO_SFX_PC.PAK").string().c_str()));
+}
+
+} // namespace
