@@ -2,6 +2,7 @@
 // against a fixed clock, and what a world and a menu render draw.
 #include "Flag.h"
 #include "PropsFixture.h"
+#include "test_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,23 @@ TEST_F(FlagTest, WithoutTheAtlasNoClothIsBuiltAndAnEarlierOneStays)
     flag.Create(6);
     EXPECT_EQ(flag.GetFlagTexture(), m_Atlas);
     EXPECT_EQ(flag.GetNumFlagVerts(), 624);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FlagTest, RenderingTakesNoEngineMemory)
+{
+    CFlag flag;
+    flag.Create(4);
+    flag.Render(false);
+    const int before = ostelin::test::TestMemory::Get().allocations;
+    for (uint32_t clock = 0; clock < 30; clock++) {
+        s_Now = clock * 17;
+        flag.Render(clock % 2 == 0);
+    }
+    EXPECT_EQ(ostelin::test::TestMemory::Get().allocations, before);
 }
 
 } // namespace
