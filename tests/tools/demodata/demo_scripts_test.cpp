@@ -1,7 +1,8 @@
 // The demo's menu scripts through the game's own menu engine: they load in
 // the program's order without a single trace line, hold every page, object,
 // define and variable the game looks up by name, and the title and language
-// pages lead to the main menu under key presses.
+// pages lead to the main menu under key presses, and on to the exhibition's
+// court choice and the cup's country page.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -212,6 +213,29 @@ TEST_F(DemoScriptsTest, TitleAndLanguagePagesLeadToTheMainMenu)
     EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "AUSTRALI");
     m_Runner.Frame(MENU_KEY_RIGHT);
     EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "BRAZIL");
+    for (int i = 0; i < 2; i++)
+        m_Runner.Frame(MENU_KEY_LEFT);
+    EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "USA");
+    // Back to the main menu, then the cup's country page.
+    m_Runner.Frame(MENU_KEY_DOWN);
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "BACK");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Current(), "MAINMENU");
+    m_Runner.Frame(MENU_KEY_DOWN);
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Int("GAMEMODE"), 5);
+    EXPECT_EQ(m_Runner.Current(), "DCCOUNTRYMENU");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_EQ(m_Runner.Int("DCCOUNTRY"), 1);
+    m_Runner.Frame(MENU_KEY_LEFT);
+    m_Runner.Frame(MENU_KEY_LEFT);
+    EXPECT_EQ(m_Runner.Int("DCCOUNTRY"), 15);
+    // No command along the way named an object, page or variable the scripts lack.
+    for (const std::string &line : MenuScriptRunner::Lines())
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
 }
 
 } // namespace
