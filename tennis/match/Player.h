@@ -303,7 +303,8 @@ public:
     void HitBall();
     void ReturnBall();
     float GetShotPower();
-    static CShotRecord *FindShotTableRow(int seq) { return GetShotRecord(seq); }
+    // The first row of seq up to and including the terminator (id -1).
+    static CShotRecord *FindShotTableRow(int seq);
     void SetWillStumble(bool on) { m_WillStumble = on ? 1 : 0; }
     // Computer play.
     void SetAITarget(float x, float y, float z, float time);
@@ -557,6 +558,14 @@ protected:
     bool LastDitchPasses(int shotKind, uint32_t side, float bx, float by, float z0, float t, float topSpeed,
                          bool bounced);
     void StartLastDitchShot(int seq, float speed, float heading, const RwV3d &slide, float t);
+    // Pieces of the hit.
+    void ServeGruntAndPartner();
+    RwV3d ServeTarget(const RwV3d &racket);
+    void HitEffects(float speed, bool serve);
+    bool IsWeakReturn(CBall *ball, float swingTime, bool dive) const;
+    RwV3d HumanReturnTarget(const CShotRecord &row, float swingTime, const RwV3d &contact, bool weak);
+    float ComputerReturnSpeed(CBall *ball, CShotRecord &row, float ballSpeed, bool lob, float *limit, int *type);
+    float HumanReturnSpeed(CBall *ball, const CShotRecord &row, bool weak, float *elevation, int *type);
     // Search traces go to the player's stream, filtered by level.
     void ShotTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 };

@@ -4,6 +4,8 @@
 // plain match with no models (difficulty factor 0.5, names unshortened).
 #pragma once
 
+#include "rwcore.h"
+
 #include <cstddef>
 
 class CPad;
@@ -36,6 +38,16 @@ public:
     virtual CPad *GetPad(int) { return nullptr; }
     virtual int GetControlConfig(int slot);
     virtual bool IsFreeCamera() { return false; }
+
+    // The hit's effects: sounds (through the game's sound manager), pad
+    // rumble, the call-out of an illegal return and the commentator's
+    // real-time events; and whether a replay is playing.
+    virtual void Play3DSample(int id, const RwV3d &at, int channel, float volume, int frequency);
+    virtual void PlaySampleDelayed(int id, float delay, int channel, int level, float pan, int frequency);
+    virtual void StartVibration(CPad *pad, int motor, int strength, int duration);
+    virtual void RecordMatchEvent(int, int, int, int, int, int, float) {}
+    virtual void CommentatorEvent(int, int) {}
+    virtual bool IsReplayPlaying() { return false; }
 };
 
 // Installs the host (null puts the default back).

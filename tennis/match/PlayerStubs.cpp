@@ -34,13 +34,6 @@ bool CPlayer::IsRunningShot(int seq)
     const CPlayerSeqRow *row = GetSeqRow(seq);
     return row != nullptr && (row->m_ShotFlags & SHOT_RUNNING) != 0;
 }
-void CPlayer::HitBall() { PLAYER_STUB("HitBall"); }
-void CPlayer::ReturnBall() { PLAYER_STUB("ReturnBall"); }
-float CPlayer::GetShotPower()
-{
-    PLAYER_STUB("GetShotPower");
-    return 0.0f;
-}
 void CPlayer::SetAITarget(float x, float y, float z, float time)
 {
     m_AI_Destination = RwV3d{x, y, z};

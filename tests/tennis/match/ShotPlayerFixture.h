@@ -45,6 +45,12 @@ public:
     // Emergency shots.
     using CPlayer::m_HasSmashPosition;
     using CPlayer::m_SmashPosition;
+    // The hit.
+    using CPlayer::m_HitEffectFrames;
+    using CPlayer::m_SeqShotFlags;
+    using CPlayer::m_ShotPressure;
+    using CPlayer::m_ShotSpin;
+    using CPlayer::m_ShotSpinAxis;
 };
 
 // A pad driven by scripted pressures, one frame at a time.

@@ -1,0 +1,271 @@
+// The hit: the shot table's rows, the shot power from the roster and the
+// last shot's flags, a human's weak returns, the computer's early-ball and
+// volley rules and its elevation limit, the human aim's window and court
+// limits, illegal returns, and the serve's stumble mark, sounds and rumble
+// recorded through the player host.
+#include "ShotPlayerFixture.h"
+
+#include "ShotStrategy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Effects : FakePlayerHost {
+    struct Sound {
+        int id, channel, frequency;
+        float volume;
+    };
+    void Play3DSample(int id, const RwV3d &, int channel, float volume, int frequency) override
+    {
+        sounds.push_back({id, channel, frequency, volume});
+    }
+    void PlaySampleDelayed(int id, float, int, int, float, int) override { delayed.push_back(id); }
+    void StartVibration(CPad *, int motor, int strength, int duration) override
+    {
+        rumble.push_back({motor, strength, duration});
+    }
+    void RecordMatchEvent(int, int code, int, int, int, int, float) override { events.push_back(code); }
+    std::vector<Sound> sounds;
+    std::vector<int> delayed, events;
+    std::vector<std::vector<int>> rumble;
+};
+
+class HitTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        SetPlayerHost(&m_Effects);
+        m_Player = std::make_unique<ControlPlayer>(&m_File, 0, &m_Ball, &m_Info);
+        for (float &a : m_Info.m_Attributes)
+            a = 1.0f;
+        P().SetComputerControlled(false);
+        P().SetCourtEndNow(ceBOTTOM);
+        P().SetPosition(0.0f, 0.0f, 10.0f);
+        P().m_Mode = pmINRALLY;
+    }
+    void TearDown() override
+    {
+        SetShotStrategy(nullptr);
+        PlayerFixture::TearDown();
+    }
+    ControlPlayer &P() { return static_cast<ControlPlayer &>(*m_Player); }
+    // A ball from the far end, `frames` sixtieths of a second in flight,
+    // put in front of the player (the test ball has no frame to move).
+    void Incoming(int frames, int type = bst_NORMAL, float speed = 20.0f)
+    {
+        m_Ball.Launch(1, 8.0f, speed, 0.0f, 0.0f, ceTOP, 0, 0.7f, type);
+        for (int i = 0; i < frames; i++)
+            m_Ball.Process(1.0f / 60.0f);
+        m_Ball.m_Position = RwV3d{0.3f, 1.0f, 9.5f};
+    }
+    void Swing(int seq = seqFOREMID22)
+    {
+        ASSERT_TRUE(P().SetSeq(seq, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f));
+        P().m_State = psHITTING;
+    }
+    std::string Find(const char *text)
+    {
+        for (const std::string &line : Lines())
+            if (line.find(text) != std::string::npos)
+                return line;
+        return "";
+    }
+    Effects m_Effects;
+};
+
+TEST_F(HitTest, TheShotTableRowOfNoSequenceIsTheTerminator)
+{
+    CShotRecord *end = CPlayer::FindShotTableRow(-1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->m_Seq, -1);
+    EXPECT_EQ(end, &gc_ShotTable[PLAYER_SHOT_ROWS]);
+    EXPECT_EQ(CPlayer::GetShotRecord(-1), nullptr);
+    EXPECT_EQ(CPlayer::FindShotTableRow(NUM_SEQUENCES + 5), nullptr);
+    EXPECT_EQ(CPlayer::FindShotTableRow(seqFOREMID22)->m_Values[SHOT_POWER_INCREASE_BACK], 3.1f);
+}
+
+TEST_F(HitTest, ShotPowerMultipliesTheRatingsOfTheLastShot)
+{
+    m_Info.m_Attributes[ATTR_FOREHAND] = 2.0f;
+    m_Info.m_Attributes[ATTR_BACKHAND] = 3.0f;
+    m_Info.m_Attributes[ATTR_SMASH] = 5.0f;
+    m_Info.m_Attributes[ATTR_LOB] = 7.0f;
+    m_Info.m_Attributes[ATTR_TOPSPIN] = 11.0f;
+    m_Info.m_Attributes[ATTR_SLICE] = 13.0f;
+    m_Info.m_Attributes[ATTR_FLAT] = 17.0f;
+    m_Info.m_Attributes[ATTR_VOLLEY] = 19.0f;
+    m_Info.m_Attributes[ATTR_DROPSHOT] = 23.0f;
+    m_Info.m_Attributes[ATTR_DOUBLES] = 0.5f;
+    struct Case {
+        uint32_t flags;
+        bool singles;
+        float power;
+    } cases[] = {
+        {0x0, true, 17.0f},
+        {0x1, true, 2.0f * 17.0f},
+        {0x3, true, 2.0f * 17.0f},
+        {0x2 | 0x10, true, 3.0f * 11.0f},
+        {0x1 | 0x18, true, 2.0f * 11.0f},
+        {0x2 | 0x8 | 0x4, true, 3.0f * 13.0f * 19.0f},
+        {0x80 | 0x40 | 0x20, true, 5.0f * 7.0f * 17.0f * 23.0f},
+        {0x1, false, 2.0f * 17.0f * 0.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        m_Match.SetSingles(c.singles);
+        m_Match.SetLastShotFlags(c.flags);
+        EXPECT_FLOAT_EQ(P().GetShotPower(), c.power);
+    }
+}
+
+TEST_F(HitTest, AHumansWeakReturnFloatsBackAt20)
+{
+    struct Case {
+        const char *name;
+        int frames, type;
+        float speed, pressTime;
+        int seq;
+        bool weak;
+    } cases[] = {
+        {"in time", 30, bst_NORMAL, 20.0f, 0.1f, seqFOREMID22, false},
+        {"swung within 0.15 s", 30, bst_NORMAL, 20.0f, 0.4f, seqFOREMID22, true},
+        {"a dive", 30, bst_NORMAL, 20.0f, 0.1f, seqFOREHANDDIVE, true},
+        {"a smash", 30, bst_SMASH, 20.0f, 0.1f, seqFOREMID22, true},
+        // The limit 10 m from the net is 17.8 m/s.
+        {"a fast serve", 3, bst_SERVE, 40.0f, -1.0f, seqFOREMID22, true},
+        {"a slow serve", 3, bst_SERVE, 15.0f, -1.0f, seqFOREMID22, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Incoming(c.frames, c.type, c.speed);
+        P().m_HitPressTime = c.pressTime;
+        P().m_ShotKind = 1;
+        P().m_ShotPressure = 128;
+        P().m_ShotTarget = RwV3d{0.0f, 0.0f, -7.0f};
+        P().m_AimOffset = RwV3d{0.0f, 0.0f, 0.0f};
+        Swing(c.seq);
+        Lines().clear();
+        P().ReturnBall();
+        std::string line = Find("Returning ball vangle=");
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.find("vangle=35.000000, speed=20.000000") != std::string::npos, c.weak) << line;
+        EXPECT_EQ(m_Ball.GetShotType() == 3, c.weak);
+        EXPECT_EQ(P().GetState(), psSWINGINGRACKET);
+        EXPECT_FALSE(P().TestFlag(bHitTheBallPressed));
+    }
+}
+
+TEST_F(HitTest, TheComputersEarlyBallVolleyRowAndElevationLimit)
+{
+    P().SetComputerControlled(true);
+    struct Case {
+        const char *name;
+        int frames;
+        float z;
+        const char *trace;
+    } cases[] = {
+        {"early", 10, 10.0f, "Time since launch < 0.35. Speed=20.000000"},
+        {"volley", 40, 5.0f, "Turning this shot into a volley"},
+        {"rally", 40, 10.0f, "Diff lev adjust"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        P().SetPosition(0.0f, 0.0f, c.z);
+        Incoming(c.frames);
+        m_Ball.m_Position = RwV3d{0.3f, 1.0f, c.z - 0.5f};
+        Swing();
+        Lines().clear();
+        P().ReturnBall();
+        std::string line = Find(c.trace);
+        EXPECT_FALSE(line.empty()) << c.trace;
+        // A normal rally return never aims above 10 degrees.
+        std::string mva = Find("Diff lev adjust");
+        if (!mva.empty()) {
+            float limit = std::stof(mva.substr(mva.find("mva=") + 4));
+            EXPECT_LE(limit, 10.0f);
+        }
+    }
+}
+
+TEST_F(HitTest, AHumansAimIsPulledIntoTheWindowAndTheCourt)
+{
+    struct Case {
+        const char *name;
+        bool singles;
+        RwV3d target;
+        float maxX;
+    } cases[] = {
+        {"far wide", true, {20.0f, 0.0f, -9.0f}, 4.092f},
+        {"doubles", false, {-20.0f, 0.0f, -9.0f}, 5.4325f},
+        {"deep", true, {0.0f, 0.0f, -30.0f}, 4.092f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Match.SetSingles(c.singles);
+        Incoming(30);
+        P().m_HitPressTime = 0.1f;
+        P().m_ShotTarget = c.target;
+        P().m_AimOffset = RwV3d{0.0f, 0.0f, 0.0f};
+        Swing();
+        P().ReturnBall();
+        const RwV3d &t = P().m_ShotTarget;
+        EXPECT_LE(std::fabs(t.x), c.maxX + 1e-4f);
+        EXPECT_LE(std::fabs(t.z), 11.88f + 1e-4f);
+        EXPECT_LT(t.z, 0.0f);
+        // Inside the row's window (-0.2 to 0.08 of a right angle, narrowed at difficulty 3).
+        float g = std::atan2(P().GetPosition()->x - t.x, std::fabs(P().GetPosition()->z - t.z)) * 57.29578f;
+        EXPECT_LE(std::fabs(g), 0.2f * 90.0f * 0.75f * 1.5f + 0.01f);
+        EXPECT_FLOAT_EQ(m_Ball.GetTargetX(), t.x);
+    }
+}
+
+TEST_F(HitTest, ReturningAServeBeforeItsBounceLosesThePoint)
+{
+    Incoming(0, bst_SERVE);
+    ASSERT_EQ(m_Ball.GetShotCount(), 0);
+    ASSERT_EQ(m_Ball.GetBounceCount(), 0);
+    P().m_HitPressTime = 0.0f;
+    Swing();
+    P().ReturnBall();
+    EXPECT_EQ(m_Effects.delayed, std::vector<int>{13});
+    EXPECT_EQ(m_Effects.events, std::vector<int>{-16});
+    // A rally ball (hit once already) is a legal return.
+    m_Effects.delayed.clear();
+    m_Effects.events.clear();
+    m_Ball.Launch(1, 8.0f, 20.0f, 0.0f, 0.0f, ceTOP, 0, 0.7f, bst_NORMAL);
+    m_Ball.ReturnBall(1, 8.0f, 20.0f, 0.0f, 0.0f, ceTOP, bst_NORMAL);
+    for (int i = 0; i < 30; i++)
+        m_Ball.Process(1.0f / 60.0f);
+    m_Ball.m_Position = RwV3d{0.3f, 1.0f, 9.5f};
+    Swing();
+    P().ReturnBall();
+    EXPECT_TRUE(m_Effects.events.empty());
+}
+
+TEST_F(HitTest, ARallyHitSoundsAndRumblesByPressure)
+{
+    CPad pad;
+    Incoming(30);
+    P().ProcessInput(0.0f, &pad); // binds the pad
+    P().m_HitPressTime = 0.1f;
+    P().m_ShotPressure = 255;
+    Swing();
+    P().ReturnBall();
+    ASSERT_EQ(m_Effects.sounds.size(), 1u);
+    EXPECT_GE(m_Effects.sounds[0].id, 3);
+    EXPECT_LE(m_Effects.sounds[0].id, 9);
+    EXPECT_EQ(m_Effects.sounds[0].channel, -1);
+    EXPECT_EQ(m_Effects.sounds[0].frequency % 1000, 0);
+    EXPECT_GE(m_Effects.sounds[0].frequency, 17000);
+    EXPECT_LE(m_Effects.sounds[0].frequency, 26000);
+    ASSERT_EQ(m_Effects.rumble.size(), 1u);
+    EXPECT_EQ(m_Effects.rumble[0], (std::vector<int>{1, 255, 5}));
+}
+
+} // namespace
