@@ -1,0 +1,215 @@
+// The in-game overlay drawn for real on the OpenGL back end: the score panel
+// risen with its doors open and a call-out above it, through COnscreen with
+// the generated font atlases and a generated panel picture, over a plain
+// court-coloured frame. The back buffer is read back and checked: the panel's
+// rectangle, the call-out box and ink on the text rows. The picture is
+// written to match-overlay.png in the test's folder (docs/match-overlay.png).
+#include "d3d8_gl_driver_fixture.h"
+
+#include "FontLayouts.h"
+#include "Hud.h"
+#include "HudFakes.h"
+#include "Onscreen.h"
+#include "OnscreenHudCanvas.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
+#include "TempFolder.h"
+#include "rtpng.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr RwInt32 kWidth = 640, kHeight = 480;
+constexpr DWORD kCourt = 0x205a30;
+
+bool WritePng(const std::string &path, UINT width, UINT height, const std::vector<png_byte> &bytes, int type,
+              int channels)
+{
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (UINT y = 0; y < height; y++)
+        png_write_row(png, const_cast<png_byte *>(&bytes[(size_t)y * width * channels]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WritePicture(const Picture &picture, const char *path)
+{
+    std::vector<png_byte> rows(picture.pixels.size() * 3);
+    for (size_t i = 0; i < picture.pixels.size(); i++)
+    {
+        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
+        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
+        rows[3 * i + 2] = (png_byte)picture.pixels[i];
+    }
+    return WritePng(path, picture.width, (UINT)(picture.pixels.size() / picture.width), rows, PNG_COLOR_TYPE_RGB, 3);
+}
+
+// The panel picture: bar pieces in blue, door pieces in dark red, the serve
+// marker in yellow. It is 256 rows high with the rows below the marker clear,
+// because the overlay's top screen row of a quad starting at texture row 0
+// picks up the texture's last row.
+std::vector<png_byte> PanelPicture()
+{
+    std::vector<png_byte> rgba(128 * 256 * 4, 0);
+    auto fill = [&](int x0, int y0, int w, int h, png_byte r, png_byte g, png_byte b) {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+            {
+                png_byte *p = &rgba[((size_t)y * 128 + x) * 4];
+                p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+            }
+    };
+    fill(0, 0, 52, 68, 40, 60, 140);
+    fill(54, 0, 62, 40, 120, 30, 30);
+    fill(0, 111, 19, 17, 250, 220, 40);
+    return rgba;
+}
+
+class MatchOverlayGL : public D3D8GLDriverTest
+{
+  protected:
+    void SetUp() override
+    {
+        D3D8GLDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+        PakContents contents;
+        for (const SFontAtlasInfo &atlas : FontAtlases())
+        {
+            const std::vector<unsigned char> bytes =
+                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
+            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
+        }
+        const std::string panel = m_Folder.Path() + "/panel.png";
+        ASSERT_TRUE(WritePng(panel, 128, 256, PanelPicture(), PNG_COLOR_TYPE_RGBA, 4));
+        const std::vector<unsigned char> panelBytes = ReadBytes(panel);
+        for (const char *name : {"hudimage0", "hudimage1", "hudimage2", "hudimage3", "dccapt", "hudimage5",
+                                 "hudimage6", "igscore"})
+            contents.emplace_back(std::string(name) + ".png", std::string(panelBytes.begin(), panelBytes.end()));
+        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        m_Dictionary = RwTexDictionaryCreate();
+        RwTexDictionarySetCurrent(m_Dictionary);
+    }
+    void TearDown() override
+    {
+        if (m_Dictionary != nullptr)
+        {
+            RwTexDictionarySetCurrent(nullptr);
+            RwTexDictionaryDestroy(m_Dictionary);
+        }
+        gc_DataPak.CloseArchive();
+        PakRestoreEngineFileFunctions();
+        D3D8GLDriverTest::TearDown();
+    }
+
+    TempFolder m_Folder;
+    RwTexDictionary *m_Dictionary = nullptr;
+};
+
+TEST_F(MatchOverlayGL, ScorePanelAndCallOutOverTheCourt)
+{
+    auto onscreen = std::make_unique<COnscreen>();
+    onscreen->LoadFonts();
+    int slot = -1;
+    for (const char *name : {"hudimage0", "hudimage1", "hudimage2", "hudimage3", "dccapt", "hudimage5",
+                             "hudimage6", "igscore"})
+        slot = onscreen->AddImage(name, nullptr);
+    ASSERT_EQ(slot, 7);
+
+    FakeHudHost host;
+    host.names[0][0] = "Ann Abel";
+    host.names[1][0] = "Cid Cole";
+    host.points[0] = "40";
+    host.points[1] = "40";
+    host.deuces = 1;
+    COnscreenHudCanvas canvas(*onscreen);
+    CHud hud(host, canvas);
+    CHud::ViewTimer() = 5.0f;
+    for (int i = 0; i < 60; i++)
+        hud.Update(1.0f / 60.0f);
+    ASSERT_EQ(hud.GetPanel().m_Top, 380);
+    ASSERT_EQ(hud.GetPanel().m_DoorHalfWidth, 315);
+    hud.PostCallout(0, 0, hudDEUCE, 0, 0, 0.0f, 0.0f, 3.0f);
+    for (int i = 0; i < 20; i++)
+        hud.Update(1.0f / 60.0f);
+    ASSERT_FLOAT_EQ(hud.GetCallout(0).m_Alpha, 1.0f);
+
+    TestCamera camera(kWidth, kHeight, false);
+    RwRGBA court = {0x20, 0x5a, 0x30, 255};
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+    ASSERT_NE(nullptr, RwCameraClear(camera.camera, &court, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    onscreen->Initialise(kWidth, kHeight, camera.camera);
+    onscreen->UseScreenScale();
+    hud.Render();
+    EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+    const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+    ASSERT_EQ(picture.width, (UINT)kWidth);
+    EXPECT_TRUE(WritePicture(picture, "match-overlay.png"));
+
+    const float sx = onscreen->GetScaleX(), sy = onscreen->GetScaleY();
+    auto at = [&](float x, float y) { return picture.At((LONG)(x * sx), (LONG)(y * sy)); };
+    auto isBar = [](DWORD p) {
+        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        return b > r + 40 && b > g + 20;
+    };
+    // Ink: pixels in a rectangle unlike the bar behind them.
+    auto ink = [&](float x0, float y0, float x1, float y1) {
+        int count = 0;
+        for (LONG y = (LONG)(y0 * sy); y < (LONG)(y1 * sy); y++)
+            for (LONG x = (LONG)(x0 * sx); x < (LONG)(x1 * sx); x++)
+                count += !isBar(picture.At(x, y));
+        return count;
+    };
+
+    // The panel: bar from 380 to 439 across the screen, the strip below it,
+    // the court above.
+    for (float x : {8.0f, 150.0f, 480.0f, 632.0f})
+    {
+        EXPECT_TRUE(isBar(at(x, 436.0f))) << x;
+        EXPECT_EQ(at(x, 300.0f), kCourt) << x;
+    }
+    for (float x : {8.0f, 150.0f, 480.0f})
+        EXPECT_EQ(at(x, 379.0f), kCourt) << "nothing above the panel beside the call-out";
+    // The call-out box: 180 wide, 29 high, right above the panel.
+    EXPECT_TRUE(isBar(at(236.0f, 365.0f)));
+    EXPECT_TRUE(isBar(at(404.0f, 365.0f)));
+    EXPECT_EQ(at(226.0f, 365.0f), kCourt);
+    EXPECT_EQ(at(414.0f, 365.0f), kCourt);
+
+    // Text rows: the call-out, the server's name left, the receiver's right,
+    // the score between them; and none in the bar's plain stretch.
+    EXPECT_GT(ink(280.0f, 355.0f, 360.0f, 378.0f), 20) << "DEUCE";
+    EXPECT_GT(ink(160.0f, 400.0f, 240.0f, 420.0f), 20) << "server's name";
+    EXPECT_GT(ink(400.0f, 400.0f, 480.0f, 420.0f), 20) << "receiver's name";
+    EXPECT_GT(ink(250.0f, 388.0f, 390.0f, 420.0f), 100) << "score";
+    EXPECT_EQ(ink(80.0f, 425.0f, 140.0f, 438.0f), 0);
+}
+
+} // namespace
+} // namespace ostelin::test
