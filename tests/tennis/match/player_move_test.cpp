@@ -129,6 +129,27 @@ TEST_F(PlayerMoveTest, RunningTurnsPickTheirSequences)
     }
 }
 
+TEST_F(PlayerMoveTest, AboutTurnFromADashEntersAtTheMatchingStep)
+{
+    // Fixture marks: 0.1 x (mark + 1) s; dash 1 s long. At 0.5 s into the
+    // dash the left turn's cycle point is 0.5 - 0.4 = 0.1 s, in the first
+    // half: u = 2 x (0.1 / 0.5 - 0.5) = -0.6, start = 0.4 + (0.3 - 0.4) x u
+    // = 0.46 s. In the second half (0.2 s: 0.8 s after wrapping) start 0.
+    struct Case {
+        float dashTime;
+        float wantStart;
+    };
+    for (const Case &c : {Case{0.5f, 0.46f}, Case{0.2f, 0.0f}}) {
+        SCOPED_TRACE(c.dashTime);
+        Running(seqDASH, -60.0f);
+        m_Player->GetCurrentAnimChannel()->m_Time = c.dashTime;
+        m_Player->SetTargetRotation(m_Player->m_ForwardAngle + 100.0f);
+        ASSERT_EQ(m_Player->GetSeq(), seqRUNABOUTTURNLEFT);
+        EXPECT_NEAR(Channel()->GetAnimTime(), c.wantStart, 1e-4f);
+        EXPECT_FALSE(m_Player->IsTurnApplied());
+    }
+}
+
 TEST_F(PlayerMoveTest, DiagonalDashBlendsTheStraightDashByHeading)
 {
     Running(seqDASH, 0.0f);
