@@ -269,3 +269,77 @@ TEST_F(HitTest, ARallyHitSoundsAndRumblesByPressure)
 }
 
 } // namespace
+
+namespace {
+
+class ServeTest : public HitTest {
+protected:
+    void SetUp() override
+    {
+        HitTest::SetUp();
+        m_Receiver = std::make_unique<ControlPlayer>(&m_File, 1, &m_Ball, &m_Info);
+        m_Match.GetTeam(0)->AddPlayer(m_Player.get());
+        m_Match.GetTeam(1)->AddPlayer(m_Receiver.get());
+        m_Match.GetTeam(0)->SetOpponentTeam(m_Match.GetTeam(1));
+        m_Match.GetTeam(1)->SetOpponentTeam(m_Match.GetTeam(0));
+        m_Receiver->SetCourtEndNow(ceTOP);
+        m_Info.m_ServeSpeed = 50;
+        P().m_Mode = pmSERVING;
+        P().m_ShotKind = 1;
+        P().m_ServeSide = 0;
+        m_Ball.m_Position = RwV3d{0.5f, 2.6f, 12.0f};
+    }
+    void TearDown() override
+    {
+        m_Match.GetTeam(0)->Reset();
+        m_Match.GetTeam(1)->Reset();
+        m_Receiver.reset();
+        HitTest::TearDown();
+    }
+    ControlPlayer &R() { return static_cast<ControlPlayer &>(*m_Receiver); }
+    std::unique_ptr<TestPlayer> m_Receiver;
+};
+
+TEST_F(ServeTest, TheServeGruntsSoundsRumblesAndMarksTheReceiverAtTopSpeed)
+{
+    struct Case {
+        float speed;
+        bool automatic;
+        bool stumble;
+        std::vector<std::vector<int>> rumble;
+    } cases[] = {
+        {50.0f, false, true, {{1, 195, 5}, {0, 255, 5}}}, // u = trunc(10 x 0.3) = 3, at least 10
+        {90.0f, false, false, {{1, 245, 7}, {0, 255, 7}}}, // u = 15
+        {49.0f, true, false, {}},                          // an automatic serve does not rumble
+    };
+    CPad pad;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        m_Effects.sounds.clear();
+        m_Effects.rumble.clear();
+        P().ProcessInput(0.0f, &pad);
+        P().m_Mode = pmSERVING;
+        P().m_State = psSERVING;
+        P().m_Flags = c.automatic ? (uint32_t)bAutoServe : 0u;
+        P().m_ServeSpeed = c.speed;
+        P().m_ShotTarget = RwV3d{0.0f, 0.0f, 0.0f};
+        R().m_WillStumble = 0;
+        P().HitBall();
+        EXPECT_EQ(R().m_WillStumble != 0, c.stumble);
+        ASSERT_EQ(m_Effects.sounds.size(), 2u);
+        EXPECT_GE(m_Effects.sounds[0].id, 38);
+        EXPECT_LE(m_Effects.sounds[0].id, 47);
+        EXPECT_EQ(m_Effects.sounds[0].channel, 1);
+        EXPECT_EQ(m_Effects.sounds[0].frequency, 22050);
+        EXPECT_GE(m_Effects.sounds[1].id, 3);
+        EXPECT_LE(m_Effects.sounds[1].id, 10);
+        EXPECT_EQ(m_Effects.sounds[1].frequency, (int)(c.speed * 80.0f + 18000.0f));
+        EXPECT_EQ(m_Effects.rumble, c.rumble);
+        EXPECT_EQ(m_Ball.GetShotType(), bst_SERVE);
+        EXPECT_EQ(m_Match.GetLastShotFlags(), (unsigned)SHOT_SERVE);
+        EXPECT_EQ(P().GetServeSpeed(), c.speed); // given back after the estimate
+        EXPECT_FLOAT_EQ(P().GetSwingTimeout(), 0.25f);
+    }
+}
+
+} // namespace
