@@ -311,3 +311,38 @@ TEST_F(HumanSelectionTest, TheAimPointIsSixToElevenMetresDeepAndWithinFourOfTheC
 }
 
 } // namespace
+
+namespace {
+
+// The running-shot test's checks before the spline is asked: the side of the
+// ball, the reach of the contact offset and a record without a spline.
+TEST_F(ShotSearchTest, ARunningShotNeedsTheBallOnItsSideWithinReachAndASpline)
+{
+    CSequenceData record;
+    record.m_type = AT_SHOT;
+    record.m_Flags = (int32_t)(SHOT_FOREHAND | SHOT_RUNNING);
+    record.m_Shot.m_ContactOffset = RwV3d{3.0f, 1.0f, 0.0f};
+    record.m_Duration = 1.0f;
+    P().m_SearchStartPos = RwV3d{0.0f, 0.0f, 10.0f};
+    struct Case {
+        const char *name;
+        RwV3d ball;
+        RwV3d offset;
+    } cases[] = {
+        {"backhand side of a forehand", {-2.0f, 1.0f, 10.0f}, {3.0f, 1.0f, 0.0f}},
+        {"beyond the offset's reach", {3.5f, 1.0f, 10.0f}, {3.0f, 1.0f, 0.0f}},
+        {"at exactly the offset's reach", {3.0f, 1.0f, 10.0f}, {3.0f, 1.0f, 0.0f}},
+        {"within reach but no spline", {2.0f, 1.0f, 10.0f}, {3.0f, 1.0f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        record.m_Shot.m_ContactOffset = c.offset;
+        ShotCandidate cand;
+        cand.m_pRecord = &record;
+        cand.m_Distance = 100.0f;
+        EXPECT_FALSE(P().FindRunningShotPosition(&cand, c.ball, 10));
+        EXPECT_EQ(cand.m_Distance, 100.0f); // untouched on failure
+    }
+}
+
+} // namespace
