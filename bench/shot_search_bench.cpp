@@ -1,0 +1,135 @@
+// The shot search on the demo data (Newmoves.chr and the roster from
+// DATAPC.PAK, null device): one whole search of every shot sequence against
+// a 500-sample flight for a computer player, and one search step (a quarter
+// of the sequences) as a frame of play does it.
+#include <benchmark/benchmark.h>
+
+#include "CharFile.h"
+#include "FlightPath.h"
+#include "GameState.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "Player.h"
+#include "PlayerInfo.h"
+#include "fake_world_platform.h"
+#include "quiet_engine.h"
+#include "trace.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+void DropTrace(const char *) {}
+
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach();
+}
+
+// Opens the search's state so the bench can restart it.
+class SearchPlayer : public CPlayer {
+public:
+    using CPlayer::CPlayer;
+    void Restart()
+    {
+        SetFlag(bActive, true);
+        SetFlag(bShotSelected | bSearchingForShot | bNotAttemptingBall, false);
+    }
+};
+
+struct Demo {
+    std::vector<CPlayerInfo> roster;
+    CCharFile file;
+    CGameState match;
+    CBall ball{false, false};
+    std::unique_ptr<SearchPlayer> player;
+    float walk = 0.0f, run = 0.0f, max = 0.0f;
+    bool ok = false;
+};
+
+// A rally ball from the far baseline to behind the near one, 500 samples.
+void FillFlight()
+{
+    gc_FlightPath.m_Count = FLIGHT_PATH_MAX;
+    for (int i = 0; i < FLIGHT_PATH_MAX; i++) {
+        float t = (float)i / 60.0f;
+        float y = 1.0f + 6.0f * t - 4.9f * t * t;
+        gc_FlightPath.m_Samples[i].position = RwV3d{-3.0f + 0.9f * t, y < 0.3f ? 0.6f : y, -11.0f + 5.0f * t};
+    }
+}
+
+Demo &Data()
+{
+    static Demo *demo = [] {
+        auto *d = new Demo;
+        SetTraceDebugOutput(DropTrace);
+        gc_TraceSettings.m_Verbosity = -2;
+        ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
+        if (!ostelin::test::StartQuietEngine(AttachPlugins) || !gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) ||
+            !PakInstallEngineFileFunctions())
+            return d;
+        CPlayer::LoadSequenceInfo();
+        if (!d->file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
+            return d;
+        CPlayer::BuildAnimLists(&d->file);
+        if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d->roster, &d->walk, &d->run, &d->max) < 1)
+            return d;
+        d->match.AddBall(&d->ball);
+        CPlayer::SetGameState(&d->match);
+        d->ball.Launch(1, 10.0f, 25.0f, 0.0f, 0.0f, ceTOP, 0, 0.7f, 0);
+        FillFlight();
+        d->player = std::make_unique<SearchPlayer>(&d->file, 0, &d->ball, &d->roster[0]);
+        d->player->Init(2, seqSWAY);
+        d->player->SetMoveSpeeds(d->walk, d->run, d->max);
+        d->player->SetComputerControlled(true);
+        d->player->SetCourtEndNow(ceBOTTOM);
+        d->player->SetPosition(1.0f, 0.0f, 11.0f);
+        d->player->SetMode(pmINRALLY);
+        d->ok = true;
+        return d;
+    }();
+    return *demo;
+}
+
+void BM_ShotSearchWhole(benchmark::State &state)
+{
+    Demo &d = Data();
+    if (!d.ok) {
+        state.SkipWithError("engine, archive, Newmoves.chr or the roster did not start");
+        return;
+    }
+    int64_t searches = 0;
+    for (auto _ : state) {
+        d.player->Restart();
+        int calls = 0;
+        while (!d.player->SearchShotSequences(false) && calls < 16)
+            calls++;
+        searches += d.player->GetCompletedSearches();
+        benchmark::DoNotOptimize(searches);
+    }
+    state.counters["sequences"] = (double)d.player->CountShotSequences();
+}
+BENCHMARK(BM_ShotSearchWhole);
+
+void BM_ShotSearchStep(benchmark::State &state)
+{
+    Demo &d = Data();
+    if (!d.ok) {
+        state.SkipWithError("engine, archive, Newmoves.chr or the roster did not start");
+        return;
+    }
+    d.player->Restart();
+    int64_t finished = 0;
+    for (auto _ : state) {
+        if (d.player->SearchShotSequences(false)) {
+            finished++;
+            d.player->Restart();
+        }
+        benchmark::DoNotOptimize(finished);
+    }
+}
+BENCHMARK(BM_ShotSearchStep);
+
+} // namespace
