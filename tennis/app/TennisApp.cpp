@@ -14,17 +14,6 @@
 #include "TennisAppMatch.h"
 #include "trace.h"
 
-#include "rpcollis.h"
-#include "rpcrowd.h"
-#include "rphanim.h"
-#include "rpmatfx.h"
-#include "rpprtstd.h"
-#include "rpptank.h"
-#include "rprandom.h"
-#include "rpskin.h"
-#include "rpspline.h"
-#include "rpworld.h"
-#include "rtanim.h"
 
 #include <cstring>
 #include <new>
@@ -60,6 +49,12 @@ CTennisApp::~CTennisApp()
 {
     CPlayer::FreeAnimLists();
     gc_Clumps.UnloadAll();
+    // The menu worlds hold views 1 and 5, so they go first; slot 1 is the
+    // common dictionary (ours), the other slots are the menus'.
+    gc_MenuScriptHandler.DestroyMenuWorlds();
+    gc_MenuScriptHandler.SetTexDictionary(1, nullptr);
+    for (int slot = 2; slot < MENU_TEXDICT_SLOTS; slot++)
+        gc_MenuScriptHandler.DestroyTexDictionarySlot(slot);
     gc_Camera.Destroy2View();
     gc_Camera.DestroyFrontAndBackBufferTextureRasters();
     gc_Camera.DestroyScoreboardCamera();
@@ -79,28 +74,12 @@ void CTennisApp::SetMatch(ITennisAppMatch *match) { m_Match = match != nullptr ?
 
 int CTennisApp::PluginAttach()
 {
-    struct Plugin {
-        RwBool (*attach)();
-        const char *line;
-    };
-    // The order fixes the plug-ins' offsets inside every engine object.
-    static const Plugin plugins[] = {
-        {RpWorldPluginAttach, "    RpWorld Plugin Attached\n"},
-        {RpSkinPluginAttach, "    RpSkin Plugin Attached\n"},
-        {RtAnimInitialize, "    RtAnimInitialized\n"},
-        {RpHAnimPluginAttach, "    RpHAnim Plugin Attached\n"},
-        {RpRandomPluginAttach, "\tRpRandom Plugin Attached\n"},
-        {RpCrowdPluginAttach, "    RpCrowd Plugin Attached\n"},
-        {RpCollisionPluginAttach, "    RpCollision Plugin Attached\n"},
-        {RpSplinePluginAttach, "    RpSpline Plugin Attached\n"},
-        {RpMatFXPluginAttach, "    RpMatFX Plugin Attached\n"},
-        {RpPTankPluginAttach, "    RpPTankPluginAttach Attached\n"},
-        {RpPrtStdPluginAttach, "    RpPrtStdPluginAttach Attached\n"},
-    };
-    for (const Plugin &plugin : plugins) {
-        if (!plugin.attach())
+    int count = 0;
+    const CAppPlugin *plugins = GetAppPlugins(&count);
+    for (int i = 0; i < count; i++) {
+        if (!plugins[i].attach())
             return 0;
-        DebugPrint("%s", plugin.line);
+        DebugPrint("%s", plugins[i].line);
     }
     return 1;
 }

@@ -17,6 +17,15 @@
 #include <vector>
 
 class ITennisAppMatch;
+
+// One engine plug-in the application attaches, with its debug line.
+struct CAppPlugin {
+    RwBool (*attach)();
+    const char *line;
+};
+// The plug-ins in the order they are attached (TennisAppPlugins.cpp). The
+// order fixes the plug-ins' offsets inside every engine object.
+const CAppPlugin *GetAppPlugins(int *count);
 struct RwTexDictionary;
 
 // Bytes of the replay buffer taken once the main archive is open.
@@ -121,6 +130,8 @@ public:
     float GetMaximumSpeed() const { return m_MaximumSpeed; }
     void SetSplitScreenActive(bool on) { m_SplitScreen = on; }
     void SetReplaying(bool on);
+    // Tests start from a state of their choosing.
+    void SetFrontendBuildPending(bool on) { m_FrontendBuildPending = on; }
 
 private:
     void ReleaseResources();

@@ -35,6 +35,9 @@ pid_t StartGame(const TempFolder &folder)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // The debugger output (the plug-ins' lines among it) goes to standard error.
+        FILE *err = freopen("stderr.txt", "w", stderr);
+        (void)err;
         execl(OSTELIN_PROGRAM, "Ostelin", "-windowed", (char *)nullptr);
         _exit(96);
     }
@@ -105,6 +108,22 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
         at = found;
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Saves"));
+
+    // The engine's plug-ins, attached in their fixed order.
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string debug = all.str();
+    at = 0;
+    for (const char *line : {"    RpWorld Plugin Attached\n", "    RpSkin Plugin Attached\n", "    RtAnimInitialized\n",
+                             "    RpHAnim Plugin Attached\n", "\tRpRandom Plugin Attached\n",
+                             "    RpCrowd Plugin Attached\n", "    RpCollision Plugin Attached\n",
+                             "    RpSpline Plugin Attached\n", "    RpMatFX Plugin Attached\n",
+                             "    RpPTankPluginAttach Attached\n", "    RpPrtStdPluginAttach Attached\n"}) {
+        const size_t found = debug.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "\"" << line << "\" missing or out of order";
+        at = found;
+    }
     EXPECT_TRUE(std::filesystem::exists(folder / "Bindings.DAT"));
 }
 
