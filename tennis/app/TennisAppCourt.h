@@ -1,0 +1,43 @@
+// Court start's own pieces, apart from the match objects: the court-name
+// table, the loading estimate, the replay camera and the replay recorders'
+// share of the replay buffer.
+#pragma once
+
+#include <vector>
+
+class CCamera;
+class CCameraDef;
+
+constexpr int COURT_NAME_COUNT = 16;
+constexpr int REPLAY_BALL_BYTES = 0x50000;
+constexpr int REPLAY_CHARACTER_BYTES = 0x10000;
+
+// The position of the exact (case-sensitive) name in the court-name table; -1 for none.
+int CourtIndexOf(const char *name);
+// The name at a position; null outside the table.
+const char *CourtNameOf(int index);
+
+// Bytes the loading page expects for a court (index -1 to 15) with these
+// players' roster indices.
+int EstimateCourtLoad(int court, bool singles, const int *models, int players);
+
+// The court's "Replay Cam", made when the court's cameras have none.
+CCameraDef *EnsureReplayCamera(CCamera &camera);
+
+// Something that records a replay into a piece of the replay buffer (the
+// match ball, a player, an official).
+class IReplayRecorder {
+public:
+    virtual ~IReplayRecorder() = default;
+    virtual bool StartRecording(void *buffer, int bytes) = 0;
+};
+
+struct CReplayRecorders {
+    IReplayRecorder *ball = nullptr;
+    std::vector<IReplayRecorder *> players;
+    std::vector<IReplayRecorder *> officials;
+};
+
+// Gives each recorder its piece in order (the ball, the players, the
+// officials); a recorder whose piece does not fit stays off. The number started.
+int StartReplayRecorders(const CReplayRecorders &recorders);
