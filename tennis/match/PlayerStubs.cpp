@@ -22,11 +22,6 @@ void CPlayer::Process(float) { PLAYER_STUB("Process"); }
 void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
 void CPlayer::MoveToStrategyPosition() { PLAYER_STUB("MoveToStrategyPosition"); }
 void CPlayer::ProcessShotAiming(float, CPad *) { PLAYER_STUB("ProcessShotAiming"); }
-void CPlayer::FindReplayShotTimes(uint32_t, float *start, float *end, float *contact)
-{
-    PLAYER_STUB("FindReplayShotTimes");
-    *start = *end = *contact = 0.0f;
-}
 void CPlayer::ResolveCollisions() { PLAYER_STUB("ResolveCollisions"); }
 void CPlayer::UpdateShotPressure() { PLAYER_STUB("UpdateShotPressure"); }
 bool CPlayer::IsRunningShot(int seq)
