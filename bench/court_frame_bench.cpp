@@ -5,19 +5,22 @@
 //
 // - BM_CourtRender: one CCourt::Render with effects (its whole render list:
 //   world through the sector filter, floor wear, lines, door, posts, the
-//   cloud layer, the shadows and officials passes with their 4 line judges,
-//   6 ball boys and the umpire handed to empty passes), inside a camera
-//   update, on the stand-in's null back end: the processor time of the
-//   court pass (goal: under 1.5 ms). The camera is not cleared in the loop
-//   (a clear of 640 x 448 on the null back end costs some 12 ms by itself).
+//   cloud layer, the shadows and officials passes), inside a camera update,
+//   on the stand-in's null back end: the processor time of the court pass
+//   (goal: under 1.5 ms). /0: the officials' passes draw nothing; /1: the
+//   court's 11 officials (umpire, 4 line judges, 6 ball boys of the built
+//   character files) and 2 players (the first character of Newmoves.chr)
+//   drawn as characters through the skin pipeline, bodies and texture
+//   shadows. The camera is not cleared in the loop (a clear of 640 x 448 on
+//   the null back end costs some 12 ms by itself).
 // - BM_WorldRenderOnly: the same camera update with RpWorldRender of the
 //   same world and nothing else, the yardstick for the list's own cost;
 //   BM_CameraUpdateOnly: the empty camera update alone.
-// - BM_UpdateShadows13: 13 characters (a pre-lit box each) that all moved:
-//   CCharShadows::UpdateShadows re-renders their 2 shadows each (BRITAIN's
-//   two lights) into 64 x 64 camera textures on the OpenGL back end, one
-//   pixel of the last read back so the rendering is finished (goal: under
-//   2 ms).
+// - BM_UpdateShadows13: the same 13 characters all moved:
+//   CAnimChar::UpdateShadows re-renders the 2 shadows each of the 12 that
+//   cast them (the umpire casts none; BRITAIN's two lights) into 64 x 64
+//   camera textures on the OpenGL back end, one pixel of the last read back
+//   so the rendering is finished (goal: under 2 ms).
 // - BM_ShadowRastersPlain: the same 26 rasters cleared and the same copies
 //   rendered into them with plain camera updates (no aiming, darkness or
 //   inversion), the yardstick for BM_UpdateShadows13.
@@ -29,14 +32,22 @@
 #include <memory>
 #include <vector>
 
+#include "AnimChar.h"
+#include "BallBoy.h"
+#include "CharFile.h"
 #include "CharShadows.h"
 #include "Clumps.h"
 #include "Court.h"
+#include "CourtDrawHost.h"
+#include "LineJudge.h"
+#include "Umpire.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "d3d8.h"
 #include "d3d8_gl.h"
 #include "d3d8_testctl.h"
+#include "rpskin.h"
+#include "rpspline.h"
 #include "rpworld.h"
 #include "rtbmp.h"
 #include "rtpng.h"
@@ -46,7 +57,8 @@
 namespace
 {
 
-constexpr int kCharacters = 13;
+constexpr int kPlayers = 2;
+constexpr float kFrameTime = 1.0f / 60.0f;
 
 void DropMessage(RwDebugType, const RwChar *) {}
 void DropTrace(const char *) {}
@@ -77,42 +89,28 @@ class BenchView : public ICourtView
     RwFrame *GetViewFrame(int) override { return RwCameraGetFrame(camera); }
 };
 
-// A pre-lit box of a character's size on a frame of its own.
-RpAtomic *MakeFigure()
+CAnimChar *OfficialAt(CCourt &court, int kind, int index)
 {
-    RpGeometry *g = RpGeometryCreate(8, 12, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT);
-    if (!g)
-        return nullptr;
-    for (int i = 0; i < 8; i++)
+    switch (kind)
     {
-        g->morphTarget[0].verts[i] = {i & 1 ? 0.3f : -0.3f, i & 2 ? 1.8f : 0.0f, i & 4 ? 0.2f : -0.2f};
-        g->preLitLum[i] = {0, 0, 0, 255};
+    case okLINEJUDGE: return court.GetLineJudge(index);
+    case okBALLBOY: return court.GetBallBoy(index);
+    case okUMPIRE: return court.GetUmpire();
+    default: return nullptr;
     }
-    const RwUInt16 faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    RpMaterial *material = RpMaterialCreate();
-    for (int f = 0; f < 6; f++)
-    {
-        RpGeometryTriangleSetVertexIndices(g, &g->triangles[f * 2], faces[f][0], faces[f][1], faces[f][2]);
-        RpGeometryTriangleSetVertexIndices(g, &g->triangles[f * 2 + 1], faces[f][0], faces[f][2], faces[f][3]);
-        RpGeometryTriangleSetMaterial(g, &g->triangles[f * 2], material);
-        RpGeometryTriangleSetMaterial(g, &g->triangles[f * 2 + 1], material);
-    }
-    RpMaterialDestroy(material);
-    RpGeometryUnlock(g);
-    RpAtomic *atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, g, 0);
-    RpGeometryDestroy(g);
-    RpAtomicSetFrame(atomic, RwFrameCreate());
-    return atomic;
 }
 
-void DestroyFigure(RpAtomic *atomic)
+// The players' shadows in the shadows pass, as the application draws them.
+class PlayersHost : public ICourtDrawHost
 {
-    RwFrame *frame = RpAtomicGetFrame(atomic);
-    RpAtomicSetFrame(atomic, nullptr);
-    RwFrameDestroy(frame);
-    RpAtomicDestroy(atomic);
-}
+  public:
+    std::vector<std::unique_ptr<CAnimChar>> *players = nullptr;
+    void RenderPlayerShadows() override
+    {
+        for (auto &player : *players)
+            player->RenderShadow();
+    }
+};
 
 // SDL's video and one hidden OpenGL window stay until exit, so the driver stays loaded.
 void KeepOpenGLLoaded()
@@ -141,7 +139,8 @@ class CourtScene
             return;
         m_OpenGL = openGL;
         m_Window = Win32WindowCreateVirtual(640, 448, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-        if (!RwEngineInit(nullptr, 0, 0) || !RpWorldPluginAttach())
+        if (!RwEngineInit(nullptr, 0, 0) || !RpWorldPluginAttach() || !RtAnimInitialize() ||
+            !RpHAnimPluginAttach() || !RpSkinPluginAttach() || !RpSplinePluginAttach())
             return;
         RwDebugSetHandler(DropMessage);
         if (!RwEngineOpen(&m_Window) || !RwEngineStart())
@@ -153,6 +152,7 @@ class CourtScene
         if (!gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) || !PakInstallEngineFileFunctions())
             return;
         court = std::make_unique<CCourt>();
+        court->LoadOfficials();
         if (!court->Load("BRITAIN", true) || court->GetNumLights() != 2)
             return;
         camera = RwCameraCreate();
@@ -184,14 +184,17 @@ class CourtScene
 
     ~CourtScene()
     {
-        shadows.clear();
-        for (RpAtomic *figure : figures)
-            DestroyFigure(figure);
+        for (auto &player : players)
+            player->Destroy();
+        players.clear();
+        m_PlayerFile.Destroy();
         CShadow::SetCourt(nullptr);
         if (court)
         {
+            court->SetDrawHost(nullptr);
             court->RestoreReplacedTextures();
             court->Destroy();
+            court->UnloadOfficials();
             court.reset();
         }
         gc_Clumps.UnloadAll();
@@ -222,30 +225,52 @@ class CourtScene
         SetTraceDebugOutput(nullptr);
     }
 
-    // 13 characters spread over the court, each with its copy and shadows.
+    // The court's officials and two players on the court, every one built,
+    // posed and with its texture shadows; the officials' passes and the
+    // application's player shadows draw them as characters.
     bool AddCharacters()
     {
-        for (int i = 0; i < kCharacters; i++)
+        court->UpdateOfficials(kFrameTime);
+        for (int i = 0; i < court->GetOfficialCount(); i++)
         {
-            RpAtomic *figure = MakeFigure();
-            if (!figure)
+            if (!court->GetOfficial(i)->HasAtomics())
                 return false;
-            figures.push_back(figure);
-            positions.push_back({-6.0f + (float)(i % 5) * 3.0f, 0.0f, -10.0f + (float)(i / 5) * 8.0f});
-            RwFrameTranslate(RpAtomicGetFrame(figure), &positions.back(), rwCOMBINEREPLACE);
-            RwFrameUpdateObjects(RpAtomicGetFrame(figure));
-            auto set = std::make_unique<CCharShadows>();
-            if (!set->SetCopy(MakeFigure(), nullptr) || set->CreateForCourt(*court) != 2)
-                return false;
-            shadows.push_back(std::move(set));
+            characters.push_back(court->GetOfficial(i));
         }
-        return true;
+        if (!m_PlayerFile.Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"))
+            return false;
+        for (int i = 0; i < kPlayers; i++)
+        {
+            auto player = std::make_unique<CAnimChar>();
+            player->SetCharFile(&m_PlayerFile);
+            player->SetCastsShadows(true);
+            player->SetCharacter(0);
+            if (!player->HasAtomics() || player->GetTextureShadows().GetCount() != 2)
+                return false;
+            player->SetPosition(i == 0 ? -2.0f : 1.5f, 0.0f, i == 0 ? -10.0f : 9.0f);
+            player->SetAnim(m_PlayerFile.FindSequence("serve"), 0.6f, 1.0f, 0.0f, 0.0f, 0.0f);
+            player->Play(1);
+            player->Process(kFrameTime);
+            characters.push_back(player.get());
+            players.push_back(std::move(player));
+        }
+        court->Passes().renderOfficial = [](CCourt &c, int kind, int index) {
+            if (CAnimChar *official = OfficialAt(c, kind, index))
+                official->CAnimChar::Render();
+        };
+        court->Passes().renderOfficialShadow = [](CCourt &c, int kind, int index) {
+            if (CAnimChar *official = OfficialAt(c, kind, index))
+                official->CAnimChar::RenderShadow();
+        };
+        m_Host.players = &players;
+        court->SetDrawHost(&m_Host);
+        return characters.size() == 13;
     }
 
     // One pixel of the last shadow raster read back, so its rendering is done.
     bool Finish()
     {
-        RwRaster *raster = shadows.back()->GetShadow(1)->GetRaster();
+        RwRaster *raster = players.back()->GetTextureShadows().GetShadow(1)->GetRaster();
         if (!RwRasterLock(raster, 0, rwRASTERLOCKREAD))
             return false;
         RwRasterUnlock(raster);
@@ -255,11 +280,12 @@ class CourtScene
     bool ready = false;
     std::unique_ptr<CCourt> court;
     RwCamera *camera = nullptr;
-    std::vector<RpAtomic *> figures;
-    std::vector<RwV3d> positions;
-    std::vector<std::unique_ptr<CCharShadows>> shadows;
+    std::vector<std::unique_ptr<CAnimChar>> players;
+    std::vector<CAnimChar *> characters; // officials, then players
 
   private:
+    CCharFile m_PlayerFile;
+    PlayersHost m_Host;
     BenchView m_View;
     HWND m_Window{};
     RwRaster *m_Raster = nullptr, *m_ZRaster = nullptr;
@@ -270,9 +296,9 @@ class CourtScene
 void BM_CourtRender(benchmark::State &state)
 {
     CourtScene scene(false);
-    if (!scene.ready)
+    if (!scene.ready || (state.range(0) != 0 && !scene.AddCharacters()))
     {
-        state.SkipWithError("BRITAIN did not load from " OSTELIN_BENCH_DATAPAK);
+        state.SkipWithError("BRITAIN or its characters did not load from " OSTELIN_BENCH_DATAPAK);
         return;
     }
     for (auto _ : state)
@@ -280,11 +306,13 @@ void BM_CourtRender(benchmark::State &state)
         if (!RwCameraBeginUpdate(scene.camera))
             state.SkipWithError("no camera update");
         scene.court->Render(false);
+        for (auto &player : scene.players)
+            player->Render();
         RwCameraEndUpdate(scene.camera);
         benchmark::DoNotOptimize(scene.court->GetCloudPosition());
     }
 }
-BENCHMARK(BM_CourtRender)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CourtRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_WorldRenderOnly(benchmark::State &state)
 {
@@ -332,11 +360,10 @@ void BM_UpdateShadows13(benchmark::State &state)
     }
     for (auto _ : state)
     {
-        for (int i = 0; i < kCharacters; i++)
+        for (CAnimChar *c : scene.characters)
         {
-            scene.shadows[(size_t)i]->MarkDirty();
-            benchmark::DoNotOptimize(
-                scene.shadows[(size_t)i]->UpdateShadows(RpAtomicGetFrame(scene.figures[(size_t)i]), &scene.positions[(size_t)i]));
+            c->MarkShadowDirty();
+            benchmark::DoNotOptimize(c->UpdateShadows());
         }
         if (!scene.Finish())
             state.SkipWithError("the shadow raster could not be read");
@@ -353,22 +380,25 @@ void BM_ShadowRastersPlain(benchmark::State &state)
         return;
     }
     // Aimed once, as the shadows were.
-    for (int i = 0; i < kCharacters; i++)
-        scene.shadows[(size_t)i]->UpdateShadows(RpAtomicGetFrame(scene.figures[(size_t)i]), &scene.positions[(size_t)i]);
+    for (CAnimChar *c : scene.characters)
+        c->UpdateShadows();
     RwRGBA white = {255, 255, 255, 0};
     for (auto _ : state)
     {
-        for (auto &set : scene.shadows)
-            for (int s = 0; s < set->GetCount(); s++)
+        for (CAnimChar *c : scene.characters)
+        {
+            const CCharShadows &set = c->GetTextureShadows();
+            for (int s = 0; s < set.GetCount(); s++)
             {
-                RwCamera *camera = set->GetShadow(s)->GetCamera();
+                RwCamera *camera = set.GetShadow(s)->GetCamera();
                 RwCameraClear(camera, &white, rwCAMERACLEARIMAGE);
                 if (RwCameraBeginUpdate(camera))
                 {
-                    benchmark::DoNotOptimize(RpWorldRender(set->GetWorld()));
+                    benchmark::DoNotOptimize(RpWorldRender(set.GetWorld()));
                     RwCameraEndUpdate(camera);
                 }
             }
+        }
         if (!scene.Finish())
             state.SkipWithError("the shadow raster could not be read");
     }

@@ -217,6 +217,8 @@ public:
     // since the last time; false when nothing was rendered.
     bool UpdateShadows();
     bool IsShadowDirty() const { return m_bShadowDirty != 0; }
+    // The next UpdateShadows renders whether or not the character moved.
+    void MarkShadowDirty() { m_bShadowDirty = 1; }
     // The shade test under the court's "SHADOWS.DFF" (none: no test).
     void UpdateShadeState();
     // Debug drawing of the bones as lines.
