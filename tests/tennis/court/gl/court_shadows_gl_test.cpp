@@ -562,6 +562,11 @@ TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDar
     ASSERT_TRUE(MakePlayer("serve", 0.6f, 180.0f));
     ASSERT_EQ(Shadows().GetCount(), 4);
     ASSERT_TRUE(m_Player.UpdateShadows());
+    // The copy, drawn blended into the masks, shares the body's materials:
+    // they are opaque again.
+    RpGeometry *body = RpAtomicGetGeometry(m_Player.GetAtomic(0));
+    for (int m = 0; m < RpGeometryGetNumMaterials(body); m++)
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(body, m))->alpha, 255) << "material " << m;
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(Shadows().GetShadow(i)->GetSize(), 64);
         // Ambient 0.3 and three other lights of 0.8 against one of 0.8.
