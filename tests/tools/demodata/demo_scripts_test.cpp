@@ -17,6 +17,7 @@
 #include "MenuDefine.h"
 #include "MenuDialog.h"
 #include "MenuInput.h"
+#include "MenuPage.h"
 #include "MenuScriptRunner.h"
 #include "MenuVariable.h"
 
@@ -109,7 +110,7 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
         {"PLAYERSELECTMENU",
          {"PLAYERSUBMENU", "PLAYERSELECTED", "PLAYERPICY", "LINES", "NET", "STATNAME", "STATCOUNTRY", "STATHEIGHT",
           "STATDOB", "STATSPEED", "STATSTRENGTH", "STATSURFACE"}},
-        {"DCCOUNTRYMENU", {"PLAYERINFOTEXT1", "PLAYERINFOTEXT2", "COURTINFOTEXT", "WORLDMAP"}},
+        {"DCCOUNTRYMENU", {"PLAYERINFOTEXT1", "PLAYERINFOTEXT2", "COURTINFOTEXT", "WORLDMAP", "RESETCUP"}},
         {"DCDRAWMENU", {"MATCH1", "MATCH8", "MATCH9", "MATCH15"}},
         {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "Cross", "PLAYMATCH", "Circle", "SkipMatch"}},
         {"NAMEEDITMENU", {}},
@@ -233,6 +234,29 @@ TEST_F(DemoScriptsTest, TitleAndLanguagePagesLeadToTheMainMenu)
     m_Runner.Frame(MENU_KEY_LEFT);
     m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Runner.Int("DCCOUNTRY"), 15);
+    // The draw for that country marks the person's tie; going on leads to the tie or its surface.
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Current(), "DCDRAWMENU");
+    EXPECT_EQ(m_Runner.Focused(), "PLAYTIE");
+    int marked = 0;
+    for (int t = 1; t <= 15; t++) {
+        const std::string name = "MATCH" + std::to_string(t);
+        CMenuComponent *tie = MenuScriptRunner::Handler().GetCurrentPage()->FindObject(name.c_str());
+        ASSERT_NE(tie, nullptr) << name;
+        marked += (tie->GetFlags() & MENU_FLAG_HIGHLIGHTED) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    CMenuDialog *dialog = MenuScriptRunner::Handler().GetCurrentPage()->GetShownDialog();
+    if (dialog != nullptr) {
+        EXPECT_STREQ(dialog->GetName(), "DCCHOOSESURFACE");
+        m_Runner.Frame(MENU_KEY_ENTER);
+        m_Runner.Frames(90);
+    }
+    EXPECT_EQ(m_Runner.Current(), "DAVISCUPCURRENTROUNDRESULTSTABLE");
+    EXPECT_EQ(m_Runner.Focused(), "PLAYMATCH");
     // No command along the way named an object, page or variable the scripts lack.
     for (const std::string &line : MenuScriptRunner::Lines())
         EXPECT_EQ(line.find("not found"), std::string::npos) << line;

@@ -148,7 +148,7 @@ std::vector<std::string> GlobalsScript()
         "INT DCHUMANWINNER", "INT DCSAVETOURNAMENT", "INT DIALOGMODE", "INT ENDCRMENU", "INT ALTEREDSETTINGS",
         "INT CONTROLCONFIG", "INT CONTROLVIBRATE", "SET CONTROLVIBRATE 1",
         "// Scratch cells of the pages",
-        "INT SELECTION",
+        "INT SELECTION", "INT SAVERESULT",
         "// The court-name table, indexed by court number",
         "STRING COURTNAMES 16",
     };
@@ -263,6 +263,7 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE BACK \"Back\"",
         "SDEFINE COURT \"Court\"",
         "SDEFINE EDITNAME \"Edit a name\"",
+        "SDEFINE SAVECUP \"Save the cup\"",
     };
 }
 
@@ -311,9 +312,13 @@ std::vector<std::string> MainMenuScript()
     // The menu court stays loaded under the main menu, unseen.
     lines.insert(lines.end(), {" OBJECT TENNISCOURT MENUCOURT", "  NOTVISIBLE", " END"});
     Button(lines, "EXHIBITION", "EXHIBITION", 140, "", "CUP", {"SET GAMEMODE 2", "GOTOMENU EXHIBITIONMENU"});
-    Button(lines, "CUP", "CUP", 180, "EXHIBITION", "EDITNAME", {"SET GAMEMODE 5", "GOTOMENU DCCOUNTRYMENU"});
-    Button(lines, "EDITNAME", "EDITNAME", 220, "CUP", "QUITGAME", {"GOTOMENU NAMEEDITMENU"});
-    Button(lines, "QUITGAME", "QUITGAME", 260, "EDITNAME", "", {"SET GAMEMODE 9"});
+    Button(lines, "CUP", "CUP", 180, "EXHIBITION", "LOADCUP", {"SET GAMEMODE 5", "GOTOMENU DCCOUNTRYMENU"});
+    // The cup saved in slot 1 goes on from its draw.
+    Button(lines, "LOADCUP", "LOADCUP", 220, "CUP", "EDITNAME",
+           {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5", " GOTOMENU DCDRAWMENU",
+            "ENDIF"});
+    Button(lines, "EDITNAME", "EDITNAME", 260, "LOADCUP", "QUITGAME", {"GOTOMENU NAMEEDITMENU"});
+    Button(lines, "QUITGAME", "QUITGAME", 300, "EDITNAME", "", {"SET GAMEMODE 9"});
     Enter(lines, "EXHIBITION");
     lines.push_back("END");
     return lines;
@@ -365,8 +370,10 @@ std::vector<std::string> CupScript()
     lines.insert(lines.end(), {" OBJECT CUSTOMCHAMPCOUNTRY CHOOSER", "  ONRIGHT", "   ADD DCCOUNTRY 1",
                                "   IF DCCOUNTRY > 15", "    SET DCCOUNTRY 0", "   ENDIF", "   CALL CHOOSER DCCOUNTRY",
                                "  END", "  ONLEFT", "   SUB DCCOUNTRY 1", "   IF DCCOUNTRY < 0", "    SET DCCOUNTRY 15",
-                               "   ENDIF", "   CALL CHOOSER DCCOUNTRY", "  END", "  ONSELECT", "   CALL DRAW -1",
+                               "   ENDIF", "   CALL CHOOSER DCCOUNTRY", "  END", "  ONSELECT", "   CALL RESETCUP -1",
                                "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", " END",
+                               "// A new country ends any cup under way", " OBJECT CUSTOMWORLDGROUPCONTROL RESETCUP",
+                               " END",
                                " OBJECT LABEL PLAYERINFOTEXT1", "  POSWH 40 300 280 80", "  FONT 3 0", " END",
                                " OBJECT LABEL PLAYERINFOTEXT2", "  POSWH 340 300 280 80", "  FONT 3 0", " END",
                                " OBJECT LABEL COURTINFOTEXT", "  POSWH 40 400 560 40", "  FONT 3 0", " END",
@@ -400,7 +407,10 @@ std::vector<std::string> CupScript()
                                "  TEXT \"X\"", " END"});
     Button(lines, "PLAYMATCH", "PLAY", 0, "", "SKIPMATCH", {"CALL TIE 2"});
     lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", " END"});
-    Button(lines, "SKIPMATCH", "\"Skip\"", 0, "PLAYMATCH", "", {"CALL TIE 1"});
+    Button(lines, "SKIPMATCH", "\"Skip\"", 0, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
+    // The cup goes to slot 1, then the main menu.
+    Button(lines, "SAVECUP", "SAVECUP", 420, "SKIPMATCH", "",
+           {"SAVEGAMEDATA 0 1 SAVERESULT", "SET DCSAVETOURNAMENT 0", "GOTOMENU MAINMENU"});
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL TIE 0", "  IF ENDCRMENU == 1", "   SET ENDCRMENU 0",
                                "   GOTOMENU DCDRAWMENU", "  ENDIF", "  ACTIVATE PLAYMATCH", " END",
                                " ONMENUCNTRLCANCEL", "  GOTOMENU DCDRAWMENU", " END", "END"});
