@@ -10,6 +10,7 @@
 // (TennisAppMatch.h), so the frame and its transitions can be run with a fake.
 #pragma once
 
+#include "LoadingQueue.h"
 #include "Pad.h"
 #include "PlayerInfo.h"
 #include "ShellApp.h"
@@ -80,6 +81,10 @@ public:
     void AddLoadedBytes(int bytes);
     void LoadingFinished(bool stopPlatform);
     void StartFadeOut();
+    // The loading queue's step (one job, or until done).
+    void ProcessRealtimeLoading(bool oneJob) { m_LoadingQueue.Process(oneJob); }
+    void SetRealtimeLoading(bool on) { m_LoadingQueue.SetEnabled(on); }
+    CLoadingQueue &GetLoadingQueue() { return m_LoadingQueue; }
     void StartFadeIn();
 
     // Requests other parts of the game make; the next frame acts on them.
@@ -172,6 +177,7 @@ private:
     RwTexDictionary *m_CommonTexDictionary = nullptr;
     int m_PadCount = 0;
     CPad m_Pads[4];
+    CLoadingQueue m_LoadingQueue;
     ITennisAppMatch *m_Match;
 };
 

@@ -84,6 +84,8 @@ int CTennisApp::Update(float seconds)
     gc_Camera.EndUpdate();
     gc_Camera.ShowRaster();
 
+    if (m_DeferredLoad)
+        ProcessRealtimeLoading(true);
     if (dictionary != nullptr)
         RwTexDictionarySetCurrent(dictionary);
     Trace(10, TRACE_MAIN, "CTennisApp::Update() Exiting\n");
@@ -309,6 +311,7 @@ void CTennisApp::ShowLoadingScreen(int total)
     Menus().SetVariableInt("TOTALBYTES", total);
     Menus().SetVariableInt("CURRENTBYTEPOSITION", 0);
     m_LoadingBusy = false;
+    ProcessRealtimeLoading(m_LoadingBusy);
     if (!m_LeavingCourt && Menus().GetVariableIntValue("GAMEMODE") == 3) {
         // The arcade ladder's own loading pages come with its loading step.
         m_LoadingPageUp = true;

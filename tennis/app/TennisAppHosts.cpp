@@ -69,6 +69,11 @@ public:
             gc_Camera.BeginUpdate(0);
         }
     }
+    void SetRealTimeLoading(bool on) override
+    {
+        if (GetTennisApp() != nullptr)
+            GetTennisApp()->SetRealtimeLoading(on);
+    }
     void InitializeGame(int stage) override
     {
         if (GetTennisApp() != nullptr)

@@ -218,6 +218,9 @@ void CTennisApp::InitializeAllFrontendAndCommonStuff()
     if (!IsFrontendOn())
         menus.LoadDefinesFile("estrings");
     RwTexDictionarySetCurrent(nullptr);
+    Trace(-1, TRACE_MAIN, "Gonna whack through all the realtime load files now......\n");
+    m_LoadingQueue.FinishAll();
+    Trace(-1, TRACE_MAIN, "realtime loading done!\n");
     LoadingFinished(false);
 }
 
