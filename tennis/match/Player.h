@@ -552,6 +552,14 @@ protected:
     void SelectHumanShot();
     // A human's aim point from the last contact: 6-11 m deep, within 4 m of the centre.
     void ChooseHumanAimPoint();
+    // The flight samples from first to end a computer player could reach, into out; their count.
+    int ReachableSamples(int firstSample, int endSample, int *out) const;
+    // The computer's contact test over those samples.
+    bool MeetBallOverSamples(ShotCandidate *candidate, const int *samples, int count, int firstSample);
+    // The running-shot test with the scaled contact offset already read.
+    bool RunningShotWithOffset(ShotCandidate *candidate, const RwV3d &b, int n, const RwV3d &offset);
+    int m_SearchSamples[FLIGHT_PATH_MAX] = {}; // the search step's reachable samples
+    int m_SearchSampleCount = 0;
     // Pieces of the last-ditch shot.
     bool FindLastDitchHeight(float *z0, float *bx, float *by, float *t);
     bool LastDitchRunningShot(uint32_t side);

@@ -120,6 +120,8 @@ bool CPlayer::SearchShotSequences(bool verbose)
     float timeShift = m_SearchTime - now;
     int currentSample = (int)(ball->GetFlightTime() / kFrame);
     int endSample = gc_FlightPath.m_Count;
+    // The ball positions within a computer player's reach are the same for every sequence.
+    m_SearchSampleCount = IsComputerControlled() ? ReachableSamples(currentSample, endSample, m_SearchSamples) : 0;
     int examined = 0;
     int j = m_SearchNextSeq;
     for (; j < NUM_SEQUENCES && examined < limit; j++) {
@@ -158,7 +160,7 @@ bool CPlayer::ExamineShotSequence(ShotCandidate *candidate, int currentSample, i
     bool human = IsHumanControlled();
     float racketDistance = 0.0f;
     if (!human) {
-        if (!FindIntersectionWithBallForSequence(candidate, currentSample, endSample)) {
+        if (!MeetBallOverSamples(candidate, m_SearchSamples, m_SearchSampleCount, currentSample < 0 ? 0 : currentSample)) {
             ShotTrace("SSS: Discarded. FindIntersectionWithBallForSequence failed\n");
             return false;
         }
@@ -256,6 +258,31 @@ bool CPlayer::FindIntersectionWithBallForSequence(ShotCandidate *candidate, int 
 {
     if (candidate == nullptr)
         return false;
+    int samples[FLIGHT_PATH_MAX];
+    int count = ReachableSamples(firstSample, endSample, samples);
+    return MeetBallOverSamples(candidate, samples, count, firstSample < 0 ? 0 : firstSample);
+}
+
+int CPlayer::ReachableSamples(int firstSample, int endSample, int *out) const
+{
+    if (firstSample < 0)
+        firstSample = 0;
+    if (endSample > FLIGHT_PATH_MAX)
+        endSample = FLIGHT_PATH_MAX;
+    int n = 0;
+    for (int i = firstSample; i < endSample; i++) {
+        const RwV3d &b = gc_FlightPath.m_Samples[i].position;
+        if (m_CourtEnd == ceBOTTOM ? !(b.z >= 0.05f) : !(b.z <= -0.05f))
+            continue;
+        if (std::fabs(b.z) < 0.4f || std::fabs(b.z) > 16.5f || std::fabs(b.x) > 7.0f || b.y < 0.3f || b.y > 4.5f)
+            continue;
+        out[n++] = i;
+    }
+    return n;
+}
+
+bool CPlayer::MeetBallOverSamples(ShotCandidate *candidate, const int *samples, int count, int firstSample)
+{
     candidate->m_Sample = -1;
     CSequenceData *record = GetSequenceData(candidate->m_Seq);
     candidate->m_pRecord = record;
@@ -272,31 +299,24 @@ bool CPlayer::FindIntersectionWithBallForSequence(ShotCandidate *candidate, int 
         offset.x = -offset.x;
         offset.z = -offset.z;
     }
-    if (firstSample < 0)
-        firstSample = 0;
-    if (endSample > FLIGHT_PATH_MAX)
-        endSample = FLIGHT_PATH_MAX;
-    for (int i = firstSample; i < endSample; i++) {
+    for (int k = 0; k < count; k++) {
+        int i = samples[k];
         const RwV3d &b = gc_FlightPath.m_Samples[i].position;
-        if (m_CourtEnd == ceBOTTOM ? !(b.z >= 0.05f) : !(b.z <= -0.05f))
+        float heightDiff = offset.y - b.y;
+        if (std::fabs(heightDiff) > 0.5f || (offset.y > 1.5f && std::fabs(heightDiff) > 0.2f))
             continue;
-        if (std::fabs(b.z) < 0.4f || std::fabs(b.z) > 16.5f || std::fabs(b.x) > 7.0f || b.y < 0.3f || b.y > 4.5f)
-            continue;
-        ShotCandidate trial = *candidate;
+        ShotCandidate trial;
+        trial.m_pRecord = record;
         trial.m_Direction = m_ForwardAngle == 0.0f ? 0.0f : 180.0f;
-        trial.m_StartOffset = 0.0f;
-        trial.m_Speed = 1.0f;
         if (running) {
-            if (!FindRunningShotPosition(&trial, b, i - firstSample))
+            // The offset of a running shot is never mirrored, so it is the scaled offset as is.
+            if (!RunningShotWithOffset(&trial, b, i - firstSample, offset))
                 continue;
         } else {
             trial.m_StandPos = RwV3d{b.x + offset.x, b.y + offset.y, b.z + offset.z};
             float dx = trial.m_StandPos.x - m_SearchStartPos.x, dz = trial.m_StandPos.z - m_SearchStartPos.z;
             trial.m_Distance = std::sqrt(dx * dx + dz * dz);
         }
-        float heightDiff = offset.y - b.y;
-        if (std::fabs(heightDiff) > 0.5f || (offset.y > 1.5f && std::fabs(heightDiff) > 0.2f))
-            continue;
         if (trial.m_Distance < candidate->m_Distance) {
             candidate->m_StandPos = trial.m_StandPos;
             candidate->m_ContactPos = b;
@@ -321,6 +341,12 @@ bool CPlayer::FindRunningShotPosition(ShotCandidate *candidate, const RwV3d &b, 
     offset.x *= m_Scale.x;
     offset.y *= m_Scale.y;
     offset.z *= m_Scale.z;
+    return RunningShotWithOffset(candidate, b, n, offset);
+}
+
+bool CPlayer::RunningShotWithOffset(ShotCandidate *candidate, const RwV3d &b, int n, const RwV3d &offset)
+{
+    const CSequenceData *record = candidate->m_pRecord;
     uint32_t flags = (uint32_t)record->m_Flags;
     bool bottom = m_CourtEnd == ceBOTTOM;
     bool ballRight = bottom ? b.x > m_SearchStartPos.x : b.x < m_SearchStartPos.x;
