@@ -11,6 +11,7 @@
 // same bits in every build: replays and the headless match depend on it.
 #pragma once
 
+#include "AnimCharBall.h"
 #include "BallLinks.h"
 #include "CourtObject.h"
 #include "FlightPath.h"
@@ -58,10 +59,11 @@ struct SBallDebugPad {
     int m_Left, m_Right, m_Up, m_Down, m_Action1, m_Action3;
 };
 
-class CBall : public CCourtObject {
+// The match ball is also the ball a serving character holds and throws.
+class CBall : public CCourtObject, public IAnimCharBall {
 public:
     CBall(bool recordReplay, bool replayBall);
-    ~CBall();
+    ~CBall() override;
     CBall(const CBall &) = delete;
     CBall &operator=(const CBall &) = delete;
 
@@ -70,7 +72,7 @@ public:
 
     // Launch and flight table.
     void Launch(int playerNumber, float angle, float speed, float spin, float spinAngle, int fromEnd,
-                int serviceSide, float restitution, int shotType);
+                int serviceSide, float restitution, int shotType) override;
     void SimulatedLaunch(float angle, float speed, float spin, float spinAngle, int fromEnd);
     void ReturnBall(int playerNumber, float angle, float speed, float spin, float spinAngle, int fromEnd,
                     int shotType);
@@ -86,12 +88,12 @@ public:
     void NetContact(RwV3d *position, RwV3d *velocity, int event, bool real, bool fromNegativeZ);
 
     // Setters feeding a launch (each records its packet unless simulating).
-    void SetPosition(float x, float y, float z);
+    void SetPosition(float x, float y, float z) override;
     void SetVelocity(float horizontal, float vertical);
     void SetRestitution(float restitution);
     void SetBallDirection(float degrees);
     void SetBallDirectionRads(float radians);
-    void SetBallDirectionXZ(float x, float z);
+    void SetBallDirectionXZ(float x, float z) override;
 
     // Solvers and flight queries.
     void SetTargetPosition(float x, float z);
@@ -150,7 +152,7 @@ public:
     void SetDefaultModels(const CBall *from);
     void SetDebugModel(const char *) {}
     void SetShadowTexture(RwTexture *texture) { m_pShadowTexture = texture; }
-    void SetVisible(bool visible) { m_Visible = visible; }
+    void SetVisible(bool visible) override { m_Visible = visible; }
     void UpdateModelFrame();
     void Render(int slot);
     void RenderShadow();

@@ -53,7 +53,7 @@ CPlayer::CPlayer(CCharFile *animFile, int number, CBall *ball, CPlayerInfo *info
     SetCharFile(animFile);
     SetPlayerInfo(info, true);
     m_PlayerNumber = number;
-    SeamSetActiveBall(ball);
+    CAnimChar::SetActiveBall(ball);
     // The overlay's tube: ring 0 closed on both faces, then five segments of
     // eight triangles between rings of four vertices.
     static const uint16_t cap[12] = {0, 3, 1, 0, 1, 2, 0, 2, 1, 0, 1, 3};

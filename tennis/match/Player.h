@@ -245,7 +245,7 @@ public:
     int GetReceivingSide() const override { return m_ReceivingSide; }
     void SetReceivingSide(int side) override { m_ReceivingSide = side; }
     void SetCourtEndQuietly(int end) override { SetCourtEndNow(end); }
-    void SetActiveBall(CBall *ball) override { SeamSetActiveBall(ball); }
+    void SetActiveBall(CBall *ball) override { CAnimChar::SetActiveBall(ball); }
     void SetCameraFacing(bool facing) override { SetMirrorStick(facing); }
     void GetReadyToServe(int side) override;
     void GetReadyToReceive(int side) override;
@@ -328,8 +328,6 @@ protected:
     void SeamSetTexDictionary(int slot, CCharTexDictionary *dict);
     void SeamSetSpareFlag(int i, bool on);
     void SeamSetVisible(bool on) { m_SeamVisible = on ? 1 : 0; }
-    // The match ball is not a character's ball yet; kept for the hand-over.
-    void SeamSetActiveBall(CBall *ball) { m_pSeamActiveBall = ball; }
     void SeamClearSpline() { m_pSpline = nullptr; }
 
     // Pieces of SetState.
@@ -499,7 +497,6 @@ protected:
     CCharTexDictionary *m_pSeamTexDicts[2] = {};
     uint8_t m_SeamSpareFlags[2] = {};
     uint8_t m_SeamVisible = 0;
-    CBall *m_pSeamActiveBall = nullptr;
     RwV3d m_SeamRunStart = {0.0f, 0.0f, 0.0f}; // the base's run start point
 
     // --- Human control ---

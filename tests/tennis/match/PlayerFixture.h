@@ -24,6 +24,7 @@ class TestPlayer : public CPlayer {
 public:
     using CPlayer::CPlayer;
     using CPlayer::m_AI_Destination;
+    using CPlayer::m_pActiveBall;
     using CPlayer::m_AI_Time;
     using CPlayer::m_BackswingTime;
     using CPlayer::m_CurrentSeq;

@@ -125,6 +125,7 @@ TEST_F(PlayerStateTest, InitAfterConstructionStartsOnlyTheFirstSequence)
 {
     TestPlayer fresh(&m_File, 1, &m_Ball, &m_Info);
     ASSERT_EQ(fresh.GetState(), psWAITING);
+    EXPECT_EQ(fresh.m_pActiveBall, static_cast<IAnimCharBall *>(&m_Ball)); // the match ball is the one held
     fresh.Init(0, seqSWAY2);
     EXPECT_EQ(fresh.GetSeq(), seqSWAY2);
     EXPECT_EQ(fresh.GetRing()->m_nChannels, 1);
