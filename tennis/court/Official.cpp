@@ -62,16 +62,10 @@ void COfficial::RenderShadow()
         RenderCharShadow();
 }
 
-// Seam: the skinned atomics drawn as they are until the character draws
-// itself (kit, held object and head models with it).
 void COfficial::Render()
 {
-    if (m_bHidden)
-        return;
-    m_nSeamRenders++;
-    for (int i = 0; i < m_nAtomics; i++)
-        if (RpAtomic *atomic = GetAtomic(i))
-            RpAtomicRender(atomic);
+    if (!m_bHidden)
+        CAnimChar::Render();
 }
 
 void COfficial::Place(CCharFile *file, int character, int initialAnim, bool addToWorld, const char *directory)

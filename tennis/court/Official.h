@@ -36,6 +36,7 @@ public:
     void SetDetailCharacters(int level0, int level2);
     void SetDetailLevel(int level);
     void Remove();
+    // The body as the animated character draws it; nothing while hidden.
     void Render();
     void SetHidden(bool hidden) { m_bHidden = hidden; }
     bool IsHidden() const { return m_bHidden; }
@@ -57,20 +58,15 @@ public:
     bool IsLookingAt() const { return m_bLookAt != 0; }
     const RwV3d &GetLookTarget() const { return m_LookTarget; }
 
-    // --- Seam: what the animated character does not offer yet (the spare
-    // flag, drawing the body and its light shadows). The
-    // values are kept here and the draws counted until it does.
+    // --- Seam: the spare flag is not on the animated character yet; it is
+    // kept here until it is.
     void SetSpareFlag(bool flag) { m_bSeamSpareFlag = flag; }
     bool GetSpareFlag() const { return m_bSeamSpareFlag; }
-    void UpdateShadows() { m_nSeamShadowUpdates++; }
-    int GetShadowUpdates() const { return m_nSeamShadowUpdates; }
-    int GetRenderCount() const { return m_nSeamRenders; }
-    int GetShadowRenderCount() const { return m_nSeamShadowRenders; }
     // --- end of seam
 
 protected:
-    // The character's own shadow (seam: counted until characters draw).
-    void RenderCharShadow() { m_nSeamShadowRenders++; }
+    // The character's own texture shadows.
+    void RenderCharShadow() { CAnimChar::RenderShadow(); }
     // The common end of the three Process operations: a stopped official is
     // still posed, turned and head-tracked, with no time passing.
     bool ProcessStopped(float dt);
@@ -89,7 +85,4 @@ protected:
 
 private:
     bool m_bSeamSpareFlag = false;
-    int m_nSeamShadowUpdates = 0;
-    int m_nSeamRenders = 0;
-    int m_nSeamShadowRenders = 0;
 };

@@ -8,6 +8,7 @@
 #include "CharFile.h"
 #include "CharFileBytes.h"
 #include "CourtFixture.h"
+#include "FakeCourtView.h"
 #include "GameRand.h"
 #include "LineJudge.h"
 #include "Umpire.h"
@@ -96,6 +97,17 @@ std::string OfficialFile(const std::vector<std::string> &characters, const char 
     std::vector<uint8_t> bytes = chartest::CharFileBytes(f);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// Counts the character's draws by the view matrix each one asks for.
+class ViewMatrixCounter : public FakeCourtView {
+public:
+    int m_Asked = 0;
+    const RwMatrix *GetViewMatrix() override
+    {
+        m_Asked++;
+        return FakeCourtView::GetViewMatrix();
+    }
+};
 
 const char *const kFullInf = "UMPIRE YES\nLINEJUDGES 4\nBALLBOYS 6\nLINEJUDGEMODEL ljA\nLINEJUDGEMODEL2 ljB\n";
 
@@ -656,11 +668,19 @@ TEST_F(OfficialsTest, GroupCommands)
     m_Court->LineJudgesSit();
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(m_Court->GetLineJudge(i)->GetPendingState(), ljSITTING);
+    // Drawing goes through the character, which asks the court's view for
+    // its matrix once a draw; a hidden official asks nothing.
+    ViewMatrixCounter view;
+    m_Court->SetView(&view);
+    CShadow::SetCourt(m_Court.get());
+    m_Court->GetBallBoy(1)->Render();
+    EXPECT_EQ(view.m_Asked, 1);
     m_Court->SetBallBoysHidden(true);
     m_Court->GetBallBoy(1)->Render();
     m_Court->GetBallBoy(1)->RenderShadow();
-    EXPECT_EQ(m_Court->GetBallBoy(1)->GetRenderCount(), 0);
-    EXPECT_EQ(m_Court->GetBallBoy(1)->GetShadowRenderCount(), 0);
+    EXPECT_EQ(view.m_Asked, 1);
+    CShadow::SetCourt(nullptr);
+    m_Court->SetView(nullptr);
     m_Court->DisableLineJudges(1);
     EXPECT_TRUE(m_Court->IsLineJudgeEnabled(0));
     EXPECT_FALSE(m_Court->IsLineJudgeEnabled(2));
@@ -668,13 +688,24 @@ TEST_F(OfficialsTest, GroupCommands)
     m_Court->DisableBallBoy(9);
     m_Court->DisableBallBoy(4);
     EXPECT_FALSE(m_Court->IsBallBoyEnabled(4));
-    // Shadows: each line judge and ball boy every other frame, none disabled.
+    // Shadows: each line judge and ball boy every other frame, none disabled,
+    // the umpire every frame. An update done clears the character's dirty
+    // mark; the umpire is marked again between the frames.
+    for (COfficial *official : {static_cast<COfficial *>(m_Court->GetLineJudge(0)),
+                                static_cast<COfficial *>(m_Court->GetLineJudge(1)),
+                                static_cast<COfficial *>(m_Court->GetLineJudge(2)),
+                                static_cast<COfficial *>(m_Court->GetBallBoy(4)),
+                                static_cast<COfficial *>(m_Court->GetUmpire())})
+        official->MarkShadowDirty();
     m_Court->UpdateOfficialShadows();
+    EXPECT_FALSE(m_Court->GetUmpire()->IsShadowDirty());
+    m_Court->GetUmpire()->MarkShadowDirty();
     m_Court->UpdateOfficialShadows();
-    EXPECT_EQ(m_Court->GetLineJudge(0)->GetShadowUpdates(), 1);
-    EXPECT_EQ(m_Court->GetLineJudge(2)->GetShadowUpdates(), 0);
-    EXPECT_EQ(m_Court->GetBallBoy(4)->GetShadowUpdates(), 0);
-    EXPECT_EQ(m_Court->GetUmpire()->GetShadowUpdates(), 2);
+    EXPECT_FALSE(m_Court->GetLineJudge(0)->IsShadowDirty());
+    EXPECT_FALSE(m_Court->GetLineJudge(1)->IsShadowDirty());
+    EXPECT_TRUE(m_Court->GetLineJudge(2)->IsShadowDirty()) << "disabled";
+    EXPECT_TRUE(m_Court->GetBallBoy(4)->IsShadowDirty()) << "disabled";
+    EXPECT_FALSE(m_Court->GetUmpire()->IsShadowDirty());
     // Props by model name, found from the last DFF back.
     int net = m_Court->FindDffIndex("NET");
     ASSERT_GE(net, 0);

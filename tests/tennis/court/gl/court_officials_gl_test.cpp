@@ -21,6 +21,7 @@
 #include "Onscreen.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
+#include "Shadow.h"
 #include "ParticleEngine.h"
 #include "StandardParticles.h"
 #include "d3d8.h"
@@ -71,6 +72,9 @@ std::vector<RwUInt32> ReadBackBuffer()
 }
 
 int Channel(RwUInt32 p, int shift) { return (int)(p >> shift & 0xFF); }
+
+RwCamera *s_ScreenCamera = nullptr;
+RwCamera *ScreenCamera() { return s_ScreenCamera; }
 
 // The court's view for the drawing: the test's camera, no definitions.
 class GLCourtView : public ICourtView {
@@ -135,6 +139,11 @@ class CourtOfficialsGLTest : public ::testing::Test {
         m_Court = std::make_unique<CCourt>();
         m_Court->SetHost(&m_Host);
         m_Court->SetView(&m_View);
+        // The characters draw with this court's view and test their place
+        // on the screen with the test's camera.
+        CShadow::SetCourt(m_Court.get());
+        s_ScreenCamera = m_Camera;
+        SetAnimCharScreenCamera(ScreenCamera);
         m_Onscreen.Initialise(kWidth, kHeight, m_Camera);
         m_Court->SetOnscreen(&m_Onscreen);
     }
@@ -146,6 +155,9 @@ class CourtOfficialsGLTest : public ::testing::Test {
             m_Court->Destroy();
             m_Court->UnloadOfficials();
         }
+        CShadow::SetCourt(nullptr);
+        SetAnimCharScreenCamera(nullptr);
+        s_ScreenCamera = nullptr;
         m_Court.reset();
         SetParticleEngine(nullptr);
         gc_Clumps.UnloadAll();
@@ -279,7 +291,7 @@ TEST_F(CourtOfficialsGLTest, OfficialsFromTheUmpiresSideAndClayDust)
     const std::vector<RwUInt32> bare = Frame(false);
     const std::vector<RwUInt32> picture = Frame(true);
     ASSERT_EQ(picture.size(), (size_t)kWidth * kHeight);
-    int seen = 0;
+    int seen = 0, facingSeen = 0;
     for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
         COfficial *official = m_Court->GetOfficial(i);
         ASSERT_TRUE(official->HasAtomics()) << i;
@@ -289,9 +301,18 @@ TEST_F(CourtOfficialsGLTest, OfficialsFromTheUmpiresSideAndClayDust)
         if (!Project(head, &x, &y) || x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2)
             continue;
         seen++;
-        EXPECT_TRUE(ChangedNear(bare, picture, x, y, 2)) << "official " << i << " at " << x << ", " << y;
+        // The demo figures are one-sided quads and the character draws its
+        // body with back faces culled: one seen from behind leaves nothing
+        // of its own (a blob shadow may still lie there).
+        const RwMatrix *ltm = RwFrameGetLTM(official->GetFrame());
+        const RwV3d eye = {-16.0f, 9.0f, 0.0f};
+        const RwV3d toEye = {eye.x - ltm->pos.x, eye.y - ltm->pos.y, eye.z - ltm->pos.z};
+        const bool facing = RwV3dDotProduct(&ltm->at, &toEye) > 0.0f;
+        facingSeen += facing ? 1 : 0;
+        EXPECT_TRUE(!facing || ChangedNear(bare, picture, x, y, 2)) << "official " << i << " at " << x << ", " << y;
     }
     EXPECT_GE(seen, 8);
+    EXPECT_GE(facingSeen, 6);
     // The out mark is red.
     int mx, my;
     ASSERT_TRUE(Project({-4.6f, 0.0f, 9.0f}, &mx, &my));
