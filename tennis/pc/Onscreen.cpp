@@ -104,6 +104,10 @@ void COnscreen::Begin()
     SetState(rwRENDERSTATEZTESTENABLE, 0);
     SetState(rwRENDERSTATESHADEMODE, rwSHADEMODEGOURAUD);
     SetState(rwRENDERSTATETEXTUREFILTER, rwFILTERNEAREST);
+    // Overlay quads never tile: a rectangle from a texture's first row or
+    // column samples right on its edge, where wrapping could pick the texel
+    // from the far side (the last row along the quad's top).
+    SetState(rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSCLAMP);
     SetState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetState(rwRENDERSTATETEXTUREPERSPECTIVE, 0);
     m_Clipping = true;
@@ -119,6 +123,7 @@ void COnscreen::End()
     SetState(rwRENDERSTATEZWRITEENABLE, 1);
     SetState(rwRENDERSTATEZTESTENABLE, 1);
     SetState(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
+    SetState(rwRENDERSTATETEXTUREADDRESS, rwTEXTUREADDRESSWRAP);
 }
 
 void COnscreen::Flush()

@@ -283,6 +283,7 @@ TEST_F(OnscreenQuads, BeginAndEndSetTheRenderStates)
                                                 {rwRENDERSTATEZTESTENABLE, v(0)},
                                                 {rwRENDERSTATESHADEMODE, v(rwSHADEMODEGOURAUD)},
                                                 {rwRENDERSTATETEXTUREFILTER, v(rwFILTERNEAREST)},
+                                                {rwRENDERSTATETEXTUREADDRESS, v(rwTEXTUREADDRESSCLAMP)},
                                                 {rwRENDERSTATEVERTEXALPHAENABLE, v(1)},
                                                 {rwRENDERSTATETEXTUREPERSPECTIVE, v(0)}}));
     float x1, y1, x2, y2;
@@ -300,7 +301,8 @@ TEST_F(OnscreenQuads, BeginAndEndSetTheRenderStates)
                                                 {rwRENDERSTATETEXTUREPERSPECTIVE, v(1)},
                                                 {rwRENDERSTATEZWRITEENABLE, v(1)},
                                                 {rwRENDERSTATEZTESTENABLE, v(1)},
-                                                {rwRENDERSTATETEXTUREFILTER, v(rwFILTERLINEAR)}}));
+                                                {rwRENDERSTATETEXTUREFILTER, v(rwFILTERLINEAR)},
+                                                {rwRENDERSTATETEXTUREADDRESS, v(rwTEXTUREADDRESSWRAP)}}));
 }
 
 TEST_F(OnscreenQuads, FrontendScaleFollowsTheWindow)

@@ -179,3 +179,91 @@ TEST_F(OnscreenGL, EveryFontDrawsItsTestString)
 
 } // namespace
 } // namespace ostelin::test
+
+namespace ostelin::test
+{
+namespace
+{
+
+// An 8 x 8 texture, green but for its last row, which is red.
+RwRaster *LastRowRedTexture()
+{
+    RwImage *image = RwImageCreate(8, 8, 32);
+    if (image == nullptr || RwImageAllocatePixels(image) == nullptr)
+        return nullptr;
+    for (RwInt32 y = 0; y < 8; y++)
+        for (RwInt32 x = 0; x < 8; x++)
+            reinterpret_cast<RwRGBA *>(image->cpPixels + y * image->stride)[x] =
+                y == 7 ? RwRGBA{255, 0, 0, 255} : RwRGBA{0, 255, 0, 255};
+    RwInt32 width, height, depth, format;
+    RwRaster *raster = nullptr;
+    if (RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format) != nullptr)
+        raster = RwRasterCreate(width, height, depth, format);
+    if (raster != nullptr && RwRasterSetFromImage(raster, image) == nullptr)
+    {
+        RwRasterDestroy(raster);
+        raster = nullptr;
+    }
+    RwImageDestroy(image);
+    return raster;
+}
+
+// A quad whose texture rectangle starts at the texture's first row shows that row along its top
+// screen row, never the last row wrapped round from above it.
+TEST_F(OnscreenGL, QuadFromTheFirstTextureRowShowsNoneOfTheLastRow)
+{
+    struct Case
+    {
+        const char *name;
+        float x, y, w, h;
+        bool pixels; // texture rectangle in texels rather than as 0..1
+    };
+    const Case cases[] = {
+        {"whole texture, magnified", 400, 100, 64, 64, false},
+        {"whole texture, one texel a pixel", 100, 20, 8, 8, false},
+        {"at the screen's top left", 0, 0, 32, 32, false},
+        {"top rows in texels", 200, 40, 48, 30, true},
+        {"odd size", 300, 17, 37, 23, false},
+    };
+    RwRaster *texture = LastRowRedTexture();
+    ASSERT_NE(nullptr, texture);
+    auto onscreen = std::make_unique<COnscreen>();
+    TestCamera camera(kWidth, kHeight, false);
+    RwRGBA background = {0, 0, 255, 255};
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+    ASSERT_NE(nullptr, RwCameraClear(camera.camera, &background, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    onscreen->Initialise(kWidth, kHeight, camera.camera);
+    onscreen->ResetScale();
+    onscreen->Begin();
+    for (const Case &c : cases)
+    {
+        onscreen->SetRaster(texture);
+        onscreen->SetQuadRect(c.x, c.y, c.w, c.h);
+        if (c.pixels)
+            onscreen->SetQuadUVPixels(0.0f, 0.0f, 8.0f, 5.0f);
+        else
+            onscreen->SetQuadUVs(0.0f, 0.0f, 1.0f, 1.0f);
+        onscreen->SetQuadColour(255, 255, 255, 255);
+        onscreen->DrawTexturedQuad();
+    }
+    onscreen->End();
+    EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+    const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+    ASSERT_EQ(picture.width, (UINT)kWidth);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int top = (int)c.y, left = (int)c.x, right = (int)(c.x + c.w);
+        for (int px = left + 1; px < right - 1; px++)
+            EXPECT_EQ(0x00FF00u, picture.At(px, top)) << std::hex << "at " << std::dec << px << "," << top;
+        if (!c.pixels)
+        {
+            // The last row stays at the foot.
+            EXPECT_EQ(0xFF0000u, picture.At(left + (int)c.w / 2, (int)(c.y + c.h) - 1));
+        }
+    }
+    RwRasterDestroy(texture);
+}
+
+} // namespace
+} // namespace ostelin::test
