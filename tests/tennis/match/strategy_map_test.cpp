@@ -5,7 +5,11 @@
 #include "StrategyMap.h"
 
 #include "Angles.h"
+#include "FakeTeamPlayer.h"
 #include "GameRand.h"
+#include "PlayerFixture.h"
+#include "ShotStrategy.h"
+#include "Team.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +398,63 @@ TEST(StrategyMove, DoublesCoversTheOtherHalfFromThePartner)
         EXPECT_NEAR(x.hi, c.xHi, 2e-3f);
         EXPECT_NEAR(z.lo, c.zLo, 2e-3f);
         EXPECT_NEAR(z.hi, c.zHi, 2e-3f);
+    }
+}
+
+// The hit's strategy reads the match: the server's SERVE rating, the
+// difficulty, the ball's shot count, the player's end, place and team.
+class StrategyFromMatch : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        m_Mine.AddPlayer(m_Player.get());
+        m_Player->SetTeam(&m_Mine);
+        m_Theirs.AddPlayer(&m_Opponent);
+        m_Mine.SetOpponentTeam(&m_Theirs);
+        m_Theirs.SetOpponentTeam(&m_Mine);
+        GameSrand(21);
+    }
+    CTeam m_Mine, m_Theirs;
+    FakeTeamPlayer m_Opponent{1, "Opp", true};
+};
+
+TEST_F(StrategyFromMatch, AnswersTheHitFromThePlayersOwnMap)
+{
+    IShotStrategy *strategy = GetStrategyMapShots();
+    m_Info.m_Attributes[ATTR_SERVE] = 1.0f; // with difficulty 3: depths 3.2 to 5.5
+    Range z;
+    for (int i = 0; i < 1000; ++i) {
+        float x = 0.0f, d = 0.0f;
+        ASSERT_TRUE(strategy->GetServeTarget(m_Player.get(), &m_Theirs, &x, &d));
+        z.Add(d);
+    }
+    EXPECT_NEAR(z.lo, 3.2f, kEps);
+    EXPECT_NEAR(z.hi, 5.5f - 0.023f, kEps);
+
+    // A serve's return at level 3 with the application's factor 0.5.
+    strategy->UpdateSkill(m_Player.get());
+    EXPECT_FLOAT_EQ(m_Player->GetStrategyMap()->GetSkill(), 1.75f);
+
+    // From court end 1 every return goes to the far (+z) half, and the
+    // recovery stays on the player's own half.
+    m_Player->m_CourtEnd = 1;
+    m_Player->m_Position = RwV3d{3.0f, 0.0f, -8.0f};
+    m_Ball.m_Position = RwV3d{3.0f, 1.0f, -8.0f};
+    m_Opponent.m_Position = RwV3d{0.0f, 0.0f, 3.0f};
+    CShotRecord row{0, {}};
+    row.m_Values[SHOT_MINIMUM_HORIZONTAL_ANGLE] = -2.0f;
+    row.m_Values[SHOT_MAXIMUM_HORIZONTAL_ANGLE] = 2.0f;
+    uint32_t flags = 0x11;
+    for (int i = 0; i < 1000; ++i) {
+        float x = 0.0f, d = 0.0f;
+        bool lob = false;
+        ASSERT_TRUE(strategy->GetReturnTarget(m_Player.get(), &flags, row, &m_Theirs, &x, &d, &lob));
+        EXPECT_GE(d, 10.5f - kEps);
+        RwV3d to{};
+        ASSERT_TRUE(strategy->GetMovePosition(m_Player.get(), &to));
+        EXPECT_LE(to.z, -8.0f);
+        EXPECT_LE(to.x, 3.0f);
     }
 }
 
