@@ -136,6 +136,8 @@ public:
     void BeginReplay();
     void EndReplay() { StartReplayRecording(0); }
     void WriteReplaySnapshot();
+    // While recording, empties the replay buffer (a reset starts afresh).
+    void ClearReplayRecording();
     // The character's state as a snapshot.
     void FillSnapshot(CAnimCharDumpPacket *p) const;
     // The ring and look-at state of a snapshot (the poses follow with them).

@@ -35,6 +35,12 @@ void CAnimChar::FinishReplayRecording()
     m_pReplay->WritePacket(end);
 }
 
+void CAnimChar::ClearReplayRecording()
+{
+    if (m_bRecording && m_pReplay != nullptr)
+        m_pReplay->Clear();
+}
+
 void CAnimChar::StopReplayRecording()
 {
     FinishReplayRecording();

@@ -12,6 +12,9 @@ public:
     // Copies the packet at the read position into out (room for capacity
     // bytes) and moves past it; the new position, or -1 at the end of the data.
     virtual int ReadPacket(unsigned char *out, int capacity) = 0;
+    // Empties the buffer (size kept): the next read finds nothing until a
+    // packet is written again.
+    virtual void Clear() = 0;
     // -1 means the oldest packet.
     virtual void SetReadPosition(int offset) = 0;
     virtual int GetReadPosition() const = 0;

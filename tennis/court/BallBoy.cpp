@@ -121,8 +121,10 @@ void CBallBoy::Reset()
         m_pBall->ClearFlightPath();
         m_pBall = nullptr;
     }
-    if (IsRecording())
+    if (IsRecording()) {
+        ClearReplayRecording();
         WriteReplaySnapshot();
+    }
 }
 
 void CBallBoy::RenderShadow()

@@ -214,5 +214,5 @@ void CLineJudge::Reset()
     Stop();
     UpdatePosition();
     SetState(ljLEANING, 0.0f);
-    // Seam: the replay ring is emptied here once it can be.
+    ClearReplayRecording();
 }

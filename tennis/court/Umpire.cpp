@@ -55,5 +55,5 @@ void CUmpire::Idle(bool finished)
 void CUmpire::Reset()
 {
     SetLookMode(1);
-    // Seam: the replay ring is emptied here once it can be.
+    ClearReplayRecording();
 }

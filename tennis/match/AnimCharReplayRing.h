@@ -13,6 +13,7 @@ public:
 
     bool WritePacket(const unsigned char *packet) override;
     int ReadPacket(unsigned char *out, int capacity) override;
+    void Clear() override { m_Replay.Clear(); }
     void SetReadPosition(int offset) override { m_Replay.SetReadPosition(offset); }
     int GetReadPosition() const override { return m_Replay.GetReadPosition(); }
     int GetBufferSize() const override { return m_Replay.GetBufferSize(); }

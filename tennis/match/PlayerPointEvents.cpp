@@ -150,6 +150,7 @@ void CPlayer::SkipToGame()
         Trace(1, TRACE_PLAYER, "SkipToGame: %s still in %s after %d arrivals\n", m_Name, GetModeName(m_Mode),
               m_SkipPasses);
 
+    ClearReplayRecording();
     Stop();
     for (CAnimChannel &channel : m_Ring.m_Channels)
         channel.m_bActive = 0;

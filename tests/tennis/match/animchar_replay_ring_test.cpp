@@ -64,6 +64,24 @@ TEST_F(AnimCharReplayRingTest, ABufferOf65536BytesKeepsTheNewest234Snapshots)
         EXPECT_EQ(frames[i], 500 - 234 + static_cast<int>(i));
 }
 
+// Emptied after it wrapped, the ring reads nothing, then only what was
+// written since, with all its room again.
+TEST_F(AnimCharReplayRingTest, ClearedRingHoldsOnlyWhatFollows)
+{
+    CAnimCharReplayRing ring(65536);
+    for (int frame = 0; frame < 300; frame++)
+        WriteDump(&ring, frame);
+    ring.Clear();
+    EXPECT_TRUE(Frames(&ring).empty());
+    EXPECT_EQ(ring.GetBufferSize(), 65536);
+    for (int frame = 1000; frame < 1234; frame++)
+        WriteDump(&ring, frame);
+    std::vector<int> frames = Frames(&ring);
+    ASSERT_EQ(frames.size(), 234u);
+    EXPECT_EQ(frames.front(), 1000);
+    EXPECT_EQ(frames.back(), 1233);
+}
+
 TEST_F(AnimCharReplayRingTest, SeekAcrossTheWrapFindsTheEnclosingPair)
 {
     CAnimCharReplayRing ring(65536);

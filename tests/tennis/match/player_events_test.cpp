@@ -5,6 +5,7 @@
 #include "PlayerFixture.h"
 
 #include "Angles.h"
+#include "FakeReplayBuffer.h"
 #include "FlightPath.h"
 #include "GameRand.h"
 
@@ -361,6 +362,25 @@ TEST_F(PlayerEventsTest, BallOutOfPlayWalksBackAndSkipToGameArrivesFromEveryPhas
         EXPECT_NE(m_Player->GetSeq(), seqNOTAPLAYERSEQUENCE);
         Finite();
     }
+}
+
+// A skip starts the player's recording afresh: what was recorded of the
+// abandoned phase is gone.
+TEST_F(PlayerEventsTest, SkipToGameEmptiesTheRecording)
+{
+    struct MakerGuard {
+        MakerGuard() { SetAnimCharReplayBufferMaker([](int) -> IAnimCharReplayBuffer * { return new FakeReplayBuffer(); }); }
+        ~MakerGuard() { SetAnimCharReplayBufferMaker(nullptr); }
+    } guard;
+    Place(ceBOTTOM);
+    m_Player->StartReplayRecording(0);
+    auto *buffer = static_cast<FakeReplayBuffer *>(m_Player->GetReplayBuffer());
+    ASSERT_NE(buffer, nullptr);
+    m_Player->WriteReplaySnapshot();
+    ASSERT_FALSE(buffer->m_Bytes.empty());
+    m_Player->SkipToGame();
+    EXPECT_EQ(buffer->m_nClears, 1);
+    EXPECT_EQ(m_Player->GetMode(), pmREADY);
 }
 
 } // namespace

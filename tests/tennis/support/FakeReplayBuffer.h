@@ -31,6 +31,12 @@ public:
         m_nReads++;
         return m_Read;
     }
+    void Clear() override
+    {
+        m_Bytes.clear();
+        m_Read = 0;
+        m_nClears++;
+    }
     void SetReadPosition(int offset) override { m_Read = offset == -1 ? 0 : offset; }
     int GetReadPosition() const override { return m_Read; }
     int GetBufferSize() const override { return 65536; }
@@ -38,4 +44,5 @@ public:
     std::vector<unsigned char> m_Bytes;
     int m_Read = 0;
     int m_nReads = 0;
+    int m_nClears = 0;
 };

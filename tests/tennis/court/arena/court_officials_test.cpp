@@ -9,6 +9,7 @@
 #include "CharFileBytes.h"
 #include "CourtFixture.h"
 #include "FakeCourtView.h"
+#include "FakeReplayBuffer.h"
 #include "GameRand.h"
 #include "LineJudge.h"
 #include "Umpire.h"
@@ -126,6 +127,7 @@ protected:
             m_Court->UnloadOfficials();
         }
         SetCourtMatch(nullptr);
+        SetAnimCharReplayBufferMaker(nullptr);
         CourtTest::TearDown();
     }
 
@@ -488,6 +490,44 @@ TEST_F(OfficialsTest, FirstResetOfAFreshJudge)
     EXPECT_EQ(judge.GetLookMode(), 1);
     EXPECT_STREQ(Playing(&judge), "LJ - bend down");
     EXPECT_EQ(judge.GetCurrentAnimChannel()->m_Time, 0.0f);
+}
+
+IAnimCharReplayBuffer *MakeFakeReplay(int) { return new FakeReplayBuffer(); }
+
+FakeReplayBuffer *RecordingOf(CAnimChar *official)
+{
+    return static_cast<FakeReplayBuffer *>(official->GetReplayBuffer());
+}
+
+// A reset starts the recording afresh: the umpire and line judges with an
+// empty buffer, a ball boy with the one snapshot of where he now stands. An
+// official not recording keeps what it has.
+TEST_F(OfficialsTest, ResetsEmptyTheRecordings)
+{
+    SetAnimCharReplayBufferMaker(MakeFakeReplay);
+    ASSERT_TRUE(LoadWithOfficials(kFullInf));
+    m_Court->StartOfficialsRecording();
+    COfficial *const officials[] = {m_Court->GetUmpire(), m_Court->GetLineJudge(0), m_Court->GetLineJudge(3),
+                                    m_Court->GetBallBoy(0)};
+    for (COfficial *official : officials) {
+        ASSERT_NE(RecordingOf(official), nullptr);
+        official->WriteReplaySnapshot();
+        official->WriteReplaySnapshot();
+        ASSERT_FALSE(RecordingOf(official)->m_Bytes.empty());
+    }
+    const size_t snapshot = RecordingOf(m_Court->GetBallBoy(0))->m_Bytes.size() / 2;
+    m_Court->GetLineJudge(3)->StopReplayRecording();
+    const size_t stopped = RecordingOf(m_Court->GetLineJudge(3))->m_Bytes.size();
+
+    m_Court->ResetUmpire();
+    m_Court->ResetLineJudges();
+    m_Court->ResetBallBoys();
+    EXPECT_TRUE(RecordingOf(m_Court->GetUmpire())->m_Bytes.empty());
+    EXPECT_TRUE(RecordingOf(m_Court->GetLineJudge(0))->m_Bytes.empty());
+    EXPECT_EQ(RecordingOf(m_Court->GetLineJudge(3))->m_Bytes.size(), stopped);
+    EXPECT_EQ(RecordingOf(m_Court->GetLineJudge(3))->m_nClears, 0);
+    EXPECT_EQ(RecordingOf(m_Court->GetBallBoy(0))->m_nClears, 1);
+    EXPECT_EQ(RecordingOf(m_Court->GetBallBoy(0))->m_Bytes.size(), snapshot);
 }
 
 TEST_F(OfficialsTest, BallBoysRunAndReturn)
