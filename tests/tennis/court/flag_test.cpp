@@ -245,7 +245,13 @@ TEST_F(FlagTest, AWorldRenderDrawsClothAndPoleAndAMenuRenderTheClothOnly)
         const auto states = States();
         EXPECT_EQ(states.front(), std::make_pair(rwRENDERSTATECULLMODE, (uintptr_t)rwCULLMODECULLNONE));
         EXPECT_EQ(LastSet(rwRENDERSTATECULLMODE), rwCULLMODECULLBACK);
-        EXPECT_EQ(LastSet(rwRENDERSTATETEXTUREADDRESS), rwTEXTUREADDRESSWRAP);
+        // The cloth tiles, so it draws with wrap addressing; in a menu the
+        // overlay takes over again afterwards with its own clamp addressing.
+        EXPECT_NE(std::find(states.begin(), states.end(),
+                            std::make_pair(rwRENDERSTATETEXTUREADDRESS, (uintptr_t)rwTEXTUREADDRESSWRAP)),
+                  states.end());
+        EXPECT_EQ(LastSet(rwRENDERSTATETEXTUREADDRESS),
+                  row.inMenu ? rwTEXTUREADDRESSCLAMP : rwTEXTUREADDRESSWRAP);
         const std::intptr_t raster = (std::intptr_t)RwTextureGetRaster(row.inMenu ? m_Atlas : pole);
         EXPECT_EQ(LastSet(rwRENDERSTATETEXTURERASTER), raster);
     }
