@@ -36,19 +36,6 @@ namespace
 void DropMessage(RwDebugType, const RwChar *) {}
 void DropTrace(const char *) {}
 
-// Names the engine opened while the recorder was on.
-std::set<std::string> s_Opened;
-bool s_Recording = false;
-rwFnFopen s_ArchiveOpen = nullptr;
-
-void *RecordingOpen(const RwChar *name, const RwChar *access)
-{
-    void *file = s_ArchiveOpen(name, access);
-    if (s_Recording && file)
-        s_Opened.insert(name);
-    return file;
-}
-
 bool StartEngine()
 {
     static HWND window = nullptr;
@@ -65,9 +52,7 @@ bool StartEngine()
         return false;
     if (!gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) || !PakInstallEngineFileFunctions())
         return false;
-    RwFileFunctions *files = RwOsGetFileInterface();
-    s_ArchiveOpen = files->rwfopen;
-    files->rwfopen = RecordingOpen;
+    PakOpenRecorder::Install();
     return true;
 }
 
@@ -165,12 +150,12 @@ const std::set<std::string> *Files()
     static const std::set<std::string> *files = []() -> const std::set<std::string> * {
         if (!StartEngine())
             return nullptr;
-        s_Recording = true;
+        PakOpenRecorder::recording = true;
         Arena arena = LoadArena();
-        s_Recording = false;
+        PakOpenRecorder::recording = false;
         const bool whole = arena.whole;
         arena.Destroy();
-        return whole ? &s_Opened : nullptr;
+        return whole ? &PakOpenRecorder::opened : nullptr;
     }();
     return files;
 }

@@ -16,6 +16,7 @@
 #include "CharFile.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
+#include "pak_raw_read.h"
 #include "fake_world_platform.h"
 #include "quiet_engine.h"
 #include "trace.h"
@@ -24,18 +25,6 @@ namespace
 {
 
 void DropTrace(const char *) {}
-
-std::set<std::string> s_Opened;
-bool s_Recording = false;
-rwFnFopen s_ArchiveOpen = nullptr;
-
-void *RecordingOpen(const RwChar *name, const RwChar *access)
-{
-    void *file = s_ArchiveOpen(name, access);
-    if (s_Recording && file)
-        s_Opened.insert(name);
-    return file;
-}
 
 bool AttachPlugins()
 {
@@ -52,9 +41,7 @@ bool Start()
             return false;
         if (!gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) || !PakInstallEngineFileFunctions())
             return false;
-        RwFileFunctions *files = RwOsGetFileInterface();
-        s_ArchiveOpen = files->rwfopen;
-        files->rwfopen = RecordingOpen;
+        PakOpenRecorder::Install();
         return true;
     }();
     return started;
@@ -87,22 +74,6 @@ int LoadOfficials()
         }
     }
     return read;
-}
-
-size_t RawRead(const std::set<std::string> &names)
-{
-    size_t total = 0;
-    std::vector<unsigned char> bytes;
-    for (const std::string &name : names) {
-        int handle = gc_DataPak.OpenFile(name.c_str());
-        if (handle < 0)
-            continue;
-        bytes.resize((size_t)gc_DataPak.GetFileLength(handle));
-        total += (size_t)gc_DataPak.ReadFile(bytes.data(), bytes.size(), handle);
-        gc_DataPak.CloseFile(handle);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    return total;
 }
 
 void BM_PlayersFileWithSequences(benchmark::State &state)
@@ -140,22 +111,23 @@ void BM_CharFilesAgainstRawRead(benchmark::State &state)
         state.SkipWithError("engine or archive did not start");
         return;
     }
-    s_Opened.clear();
-    s_Recording = true;
+    PakOpenRecorder::opened.clear();
+    PakOpenRecorder::recording = true;
     LoadPlayers();
     LoadOfficials();
-    s_Recording = false;
+    PakOpenRecorder::recording = false;
     double load = 0, raw = 0;
+    std::vector<unsigned char> buffer;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(LoadPlayers() + LoadOfficials());
         auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RawRead(s_Opened));
+        benchmark::DoNotOptimize(ReadRawBytes(PakOpenRecorder::opened, buffer));
         auto t2 = std::chrono::steady_clock::now();
         load += std::chrono::duration<double>(t1 - t0).count();
         raw += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["files"] = (double)s_Opened.size();
+    state.counters["files"] = (double)PakOpenRecorder::opened.size();
     state.counters["load_over_raw"] = raw > 0 ? load / raw : 0;
 }
 BENCHMARK(BM_CharFilesAgainstRawRead)->Unit(benchmark::kMillisecond);

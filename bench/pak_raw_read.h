@@ -1,6 +1,6 @@
-// The raw-read side of the load benchmarks: the bytes of every file a load
-// opened, read from the main archive into one buffer, so a load can be set
-// against reading the same bytes.
+// The raw-read side of the load benchmarks: a recorder of the archive files
+// a load opens, and the bytes of those files read from the main archive into
+// one buffer, so a load can be set against reading the same bytes.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +10,32 @@
 #include <vector>
 
 #include "PakFile.h"
+#include "rwcore.h"
+
+// Wraps the engine's file-open function (after the archive's own functions
+// are installed) so that every file opened while recording is on is named
+// in opened.
+struct PakOpenRecorder
+{
+    static inline std::set<std::string> opened;
+    static inline bool recording = false;
+    static inline rwFnFopen archiveOpen = nullptr;
+
+    static void *Open(const RwChar *name, const RwChar *access)
+    {
+        void *file = archiveOpen(name, access);
+        if (recording && file)
+            opened.insert(name);
+        return file;
+    }
+
+    static void Install()
+    {
+        RwFileFunctions *files = RwOsGetFileInterface();
+        archiveOpen = files->rwfopen;
+        files->rwfopen = Open;
+    }
+};
 
 inline size_t ReadRawBytes(const std::set<std::string> &files, std::vector<unsigned char> &buffer)
 {
