@@ -2,7 +2,9 @@
 // (singles) from the built DATAPC.PAK, through the game's model cache, on the
 // Direct3D 8 driver over the stand-in's null device, every texture decoded
 // into a device raster; then RestoreReplacedTextures and Destroy. The
-// officials are not loaded yet.
+// officials' character files are not read, so the arena makes no officials.
+// A load counts when the arena came whole: its world, both lights and a
+// model for every model line of its COURT.INF.
 //
 // Beside it, reading the same files' bytes from the archive and nothing more
 // (the files the load opened, recorded on its first run). Both run in every
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Clumps.h"
+#include "arena_whole.h"
 #include "Court.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
@@ -66,7 +69,7 @@ bool LoadAndDestroy(double *loadSeconds = nullptr)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
     const bool loaded = Court().Load("BRITAIN", true);
-    const bool whole = loaded && Court().GetWorld() && Court().GetDffCount() == 5 && Court().GetNumLights() == 2;
+    const bool whole = loaded && ArenaCameWhole(Court(), "BRITAIN", true, 2);
     const Clock::time_point t1 = Clock::now();
     if (loadSeconds)
         *loadSeconds += std::chrono::duration<double>(t1 - t0).count();

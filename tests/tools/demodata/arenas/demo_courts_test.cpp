@@ -13,6 +13,7 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
+#include "arena_whole.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
@@ -93,6 +94,9 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
             EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
             EXPECT_EQ(m_Court->GetNumLights(), 2);
             EXPECT_EQ(m_Court->GetDffCount(), 6);
+            // The load benchmarks' own check of a whole arena.
+            EXPECT_EQ(CountArenaModelLines(court.m_Name.c_str(), singles), 6);
+            EXPECT_TRUE(ArenaCameWhole(*m_Court, court.m_Name.c_str(), singles, 2));
             EXPECT_NE(m_Court->GetCourtLineClump(), nullptr);
             EXPECT_EQ(m_Court->GetDoorCount(), 1);
             EXPECT_EQ(m_Court->GetColCylinderCount(), 2);
