@@ -73,21 +73,26 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
         EXPECT_TRUE(m_Names.count(name)) << name;
     MenuScriptRunner::Lines().clear();
     LoadAsTheProgramDoes(true);
-    // The engine is not started here, so the menu camera's splines cannot be
-    // read: those two loads are the only lines allowed, and their files must
-    // be rows of the data (read back by the frontend's drawing test).
+    // The engine is not started here, so the menu camera's splines and the
+    // menu picture cannot be read: those loads are the only lines allowed,
+    // and their files must be rows of the data (read back by the frontend's
+    // drawing test and the program's start-up).
     std::set<std::string> rows;
     for (const CDemoEntry &row : DemoManifest())
         rows.insert(row.m_Name);
     std::string lines;
     for (const std::string &line : MenuScriptRunner::Lines()) {
-        bool spline = false;
+        bool loader = false;
         for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL"})
             if (line == "FAILED TO LOAD SPLINE " + file + "\n" || line == "Spline " + file + "\n") {
-                spline = true;
+                loader = true;
                 EXPECT_TRUE(rows.count("FRONTEND\\SPLINES\\" + file)) << file;
             }
-        if (!spline)
+        if (line == "  Loading Menu Texture MISCPC\n" || line == "  FAILED to load menu texture MISCPC\n") {
+            loader = true;
+            EXPECT_TRUE(rows.count("FRONTEND\\miscpc.png"));
+        }
+        if (!loader)
             lines += line;
     }
     EXPECT_EQ(lines, "");

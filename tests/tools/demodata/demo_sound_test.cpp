@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "CommentaryDemo.h"
+#include "CommentarySamples.h"
 #include "DemoManifest.h"
+#include "FakeSoundHost.h"
 #include "PakFile.h"
 #include "PcSound.h"
 #include "SoundDemo.h"
@@ -91,10 +96,38 @@ TEST_F(DemoSoundTest, MusicTracksAndCrowdStreamsAreInTheirArchives)
         ExpectWave(crowd, stream);
 }
 
+// Each language's voice-over archive opens as the sound start-up opens it
+// (from the game folder, by LANGUAGE) and holds every recording the
+// commentator's list names, under that language's stream name.
+TEST_F(DemoSoundTest, EveryLanguageHasItsVoiceOverArchive)
+{
+    char start[4096];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    ASSERT_EQ(chdir(m_Folder.c_str()), 0);
+    FakeSoundHost host;
+    int count = 0;
+    const CommentaryPhrase *samples = GetCommentarySamples(&count);
+    host.m_Phrases.assign(samples, samples + count);
+    for (int language = 0; language < kDemoLanguages; language++) {
+        SCOPED_TRACE(language);
+        host.m_Variables["LANGUAGE"] = language;
+        PcSoundClearStreams();
+        PCLoadCommentaryStreams();
+        ASSERT_TRUE(gc_VoicePak.IsArchiveOpen());
+        EXPECT_EQ(PcSoundStreamCount(), COMMENTARY_STREAM_COUNT);
+        for (int16_t stream : DemoStreamPhrases())
+            ExpectWave(gc_VoicePak, PcSoundStreamName(PcSoundCommentaryBase() + stream));
+    }
+    gc_VoicePak.CloseArchive();
+    PcSoundClearStreams();
+    EXPECT_EQ(chdir(start), 0);
+}
+
 TEST(DemoSoundGameFolder, TheArchivesLieBesideTheMainArchive)
 {
     const std::filesystem::path folder = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path() / "AVPC";
-    for (const char *name : {"filelistpc.txt", "AUDIO_SFX_PC.PAK", "AUDIO_MUSIC.PAK", "AUDIO_CROWD.PAK"})
+    for (const char *name : {"filelistpc.txt", "AUDIO_SFX_PC.PAK", "AUDIO_MUSIC.PAK", "AUDIO_CROWD.PAK",
+                             "AUDIO_ENGLISH.PAK", "AUDIO_SPANISH.PAK"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
     CPakFile effects;
     EXPECT_TRUE(effects.OpenArchive((folder / "AUDIO_SFX_PC.PAK").string().c_str()));

@@ -208,6 +208,8 @@ std::vector<CDemoPicture> DemoFrontendPictures()
         {"worldmap.png", WorldMap()},
         {"cursor.bmp", cursor},
         {"cursorm.bmp", cursor.MaskFromAlpha()},
+        // The menus' miscellany sheet, loaded by the scripts under its PC name; start-up renames it "misc".
+        {"miscpc.png", Button({90, 90, 100, 255}, {220, 220, 230, 255})},
     };
 }
 

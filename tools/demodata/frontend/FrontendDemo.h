@@ -17,7 +17,8 @@ std::vector<CDemoPicture> DemoFrontendTextures(bool title);
 // the game's Direct3D 8 driver reads: written field by field.
 std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &textures);
 
-// The pictures menu scripts load from "frontend\" (masks named "<name>m").
+// The pictures menu scripts and the menus load from "frontend\" (masks named
+// "<name>m"), "miscpc" among them.
 std::vector<CDemoPicture> DemoFrontendPictures();
 
 // The menus' trophy on its stand: two atomics, the stand and the cup.

@@ -278,6 +278,8 @@ std::vector<std::string> LanguagePcScript()
         "// The menu camera's drift over the menu court",
         "SPLINELOAD MMENUP.SPL",
         "SPLINELOAD MMENUA.SPL",
+        "// The PC's miscellany sheet, renamed \"misc\" once the frontend is built",
+        "LOADIMAGE 2 miscpc",
         "MENU LanguageSelectionMenu",
     };
     Heading(lines, "\"Language\"");

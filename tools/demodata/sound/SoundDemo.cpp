@@ -3,6 +3,7 @@
 #include "SoundDemo.h"
 
 #include "CommentaryDemo.h"
+#include "CommentarySamples.h"
 #include "PakWriter.h"
 #include "PcSound.h"
 
@@ -20,7 +21,33 @@ std::string EffectName(int id)
     return name;
 }
 
+const char *const kLanguageNames[kDemoLanguages] = {"ENGLISH", "FRENCH", "GERMAN", "ITALIAN", "SPANISH"};
+const char *const kLanguageSuffixes[kDemoLanguages] = {"", "FR", "GE", "IT", "SP"};
+
 } // namespace
+
+std::string DemoVoiceArchiveName(int language)
+{
+    return std::string("AVPC\\AUDIO_") + kLanguageNames[language] + ".PAK";
+}
+
+std::vector<std::string> DemoVoiceNames(int language)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (int16_t stream : DemoStreamPhrases()) {
+        const char *name = GetCommentaryStreamName(stream);
+        if (name == nullptr)
+            continue;
+        std::string stem = name;
+        if (language != 0 && !stem.empty())
+            stem = stem.substr(0, stem.size() - 1) + kLanguageSuffixes[language];
+        const std::string file = "comm\\" + stem + ".wav";
+        if (seen.insert(file).second)
+            names.push_back(file);
+    }
+    return names;
+}
 
 std::string DemoEffectListText()
 {
@@ -67,7 +94,15 @@ std::vector<CDemoSoundArchive> DemoSoundArchives()
     const std::vector<std::string> streams = DemoCrowdStreamNames();
     for (size_t i = 0; i < streams.size(); i++)
         crowd.m_Files.push_back({streams[i], DemoToneWave(0.4f, 150.0f + 10.0f * (float)i, kRate)});
-    return {effects, music, crowd};
+    std::vector<CDemoSoundArchive> archives = {effects, music, crowd};
+    for (int language = 0; language < kDemoLanguages; language++) {
+        CDemoSoundArchive voice{DemoVoiceArchiveName(language), {}};
+        const std::vector<std::string> names = DemoVoiceNames(language);
+        for (size_t i = 0; i < names.size(); i++)
+            voice.m_Files.push_back({names[i], DemoToneWave(0.3f, 300.0f + 40.0f * (float)i, kRate)});
+        archives.push_back(voice);
+    }
+    return archives;
 }
 
 bool DemoWriteSoundArchive(const CDemoSoundArchive &archive, const std::string &path, std::string *error)
