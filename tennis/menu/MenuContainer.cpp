@@ -2,6 +2,7 @@
 // render of the children, and the local-effect slots.
 #include "MenuContainer.h"
 
+#include "GameScreenFactory.h"
 #include "MenuFlag.h"
 #include "MenuModel.h"
 #include "MenuMpegMovie.h"
@@ -197,6 +198,8 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         child = new CCustomWorldGroupControl();
     else if (objectType == MENU_OBJECT_CURRENT_ROUND)
         child = new CCustomCurrentRoundControl();
+    else if (IsGameScreenType(objectType))
+        child = CreateGameScreen(objectType);
     else
         child = new CMenuComponent(recipe != nullptr ? MENU_KIND_RECIPE_OBJECT : MENU_KIND_OBJECT);
     if (child == nullptr)

@@ -156,3 +156,11 @@ int CMenuOnscreenOverlay::GetFrameCounter()
     IMenuHost *host = m_Handler.GetHost();
     return host != nullptr ? host->GetFrameCounter() : 0;
 }
+
+void CMenuOnscreenOverlay::SetTextScale(float scale) { m_Onscreen.SetTextScale(scale); }
+
+void CMenuOnscreenOverlay::SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3,
+                                            float v3)
+{
+    m_Onscreen.SetQuadCornerUVs(u0, v0, u1, v1, u2, v2, u3, v3);
+}

@@ -63,6 +63,8 @@ public:
     void SetMenuLights(bool on) override;
     float GetPulse() override;
     int GetFrameCounter() override;
+    void SetTextScale(float scale) override;
+    void SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3) override;
 
 private:
     COnscreen &m_Onscreen;

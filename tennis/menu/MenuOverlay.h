@@ -97,4 +97,10 @@ public:
     virtual float GetPulse() = 0;
     // The program's frame counter.
     virtual int GetFrameCounter() = 0;
+
+    // Added for the game screens; silent unless the overlay has them.
+    // Text scale of the following texts (1 normal).
+    virtual void SetTextScale(float) {}
+    // Texture coordinates 0 to 1 of each corner, clockwise from the top left.
+    virtual void SetQuadCornerUVs(float, float, float, float, float, float, float, float) {}
 };

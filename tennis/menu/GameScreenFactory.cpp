@@ -1,0 +1,28 @@
+// Builds the game screens' components for the OBJECT factory.
+#include "GameScreenFactory.h"
+
+#include "CustomNameEditor.h"
+#include "CustomPauseHandler.h"
+
+bool IsGameScreenType(int objectType)
+{
+    switch (objectType) {
+    case MENU_OBJECT_PAUSE_HANDLER:
+    case MENU_OBJECT_NAME_EDITOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CMenuComponent *CreateGameScreen(int objectType)
+{
+    switch (objectType) {
+    case MENU_OBJECT_PAUSE_HANDLER:
+        return new CCustomPauseHandler();
+    case MENU_OBJECT_NAME_EDITOR:
+        return new CCustomNameEditor();
+    default:
+        return nullptr;
+    }
+}

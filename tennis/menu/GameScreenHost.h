@@ -1,0 +1,124 @@
+// IGameScreenHost: what the game's set-up and pause screens (the menu player,
+// the tennis court screen, the name editor, the pause panel and the pad
+// settings) need of the application, the roster, the pads and the match,
+// which are all built on top of the menus. The application installs its
+// implementation; until then the do-nothing host answers: an empty roster, no
+// pads, no players, pulse 0.
+//
+// The roster is the application's: GetPlayerInfo answers null for any index
+// outside 0..GetRosterSize() - 1, and the screens never look past the first
+// GAME_SCREEN_ROSTER records.
+#pragma once
+
+class CPad;
+class CPlayerInfo;
+
+constexpr int GAME_SCREEN_ROSTER = 32;
+
+// The menu player's 3D character: a computer-controlled match player without
+// a pad, posing in menu world 0. The application makes it (a CPlayer of the
+// match code); every call is one of that player's own operations.
+class IMenuPlayerCharacter {
+public:
+    virtual ~IMenuPlayerCharacter() = default;
+    virtual void SetCastsShadows(bool on) = 0;
+    virtual void SetComputerControlled(bool on) = 0;
+    virtual void SetPad(int pad) = 0;
+    virtual void SetPositionOffset(const float offset[3]) = 0;
+    // The application's racket model in the hand.
+    virtual void HoldRacket() = 0;
+    virtual void SetPlayerInfo(const CPlayerInfo *info) = 0;
+    // Loads the model at the detail level and starts the sequence.
+    virtual void Init(int detail, int sequence) = 0;
+    virtual void SetControllerNumber(int number) = 0;
+    virtual void SetStartPosition(float x, float y, float z) = 0;
+    virtual void SetCurrentRotation(float degrees) = 0;
+    virtual void SetTargetRotation(float degrees) = 0;
+    virtual void SetCourtEndAngle(float degrees) = 0;
+    virtual void SetTargetSpeed(float speed) = 0;
+    virtual bool OnEndOfSequence(int anim) = 0;
+    virtual void Play(int speed) = 0;
+    virtual void Process(float seconds) = 0;
+    // Draws the model, then its 2D overlay (indicator and name marker).
+    virtual void Render() = 0;
+    virtual void RenderOverlay() = 0;
+    virtual void DestroyModels() = 0;
+};
+
+// One player of the match in progress, as the pause panel sees it.
+class IMenuMatchPlayer {
+public:
+    virtual ~IMenuMatchPlayer() = default;
+    // -1 no pad, -2 a pad still to be assigned.
+    virtual int GetPadIndex() = 0;
+    virtual void SetPad(int pad) = 0;
+    // 0..3: the number the pause panel lists the player under.
+    virtual int GetLabelNumber() = 0;
+    // > 0 a person's pad number, < 0 computer player -1, -2, -3.
+    virtual int GetControllerNumber() = 0;
+    virtual const char *GetControllerLabel() = 0;
+    virtual int GetIndicatorRed() = 0;
+    virtual int GetIndicatorGreen() = 0;
+    virtual int GetIndicatorBlue() = 0;
+    // The name shortened to width in font.
+    virtual const char *GetName(int font, int width) = 0;
+};
+
+class IGameScreenHost {
+public:
+    virtual ~IGameScreenHost() = default;
+
+    // Roster.
+    virtual int GetRosterSize() { return 0; }
+    virtual CPlayerInfo *GetPlayerInfo(int) { return nullptr; }
+
+    // Who plays: (pad, court position) of player slots 0 to 3; the roster
+    // record of a model slot; the pad of a slot (-1 none).
+    virtual void SetGamePlayers(const int (*)[2]) {}
+    virtual void SetPlayerModel(int, int) {}
+    virtual void SetControllerAssignment(int, int) {}
+    virtual int GetControllerAssignment(int) { return -1; }
+
+    // Application.
+    virtual float GetPulse() { return 0.0f; }
+    virtual int GetMatchOverState() { return 0; }
+    virtual IMenuPlayerCharacter *CreateMenuPlayerCharacter() { return nullptr; }
+
+    // Pads 0 to 3 (null for none); ready means the pad reports the console
+    // pad type, which no pad does on this platform.
+    virtual CPad *GetPad(int) { return nullptr; }
+    virtual bool IsPadReady(int) { return false; }
+    virtual void SetPadControlConfig(int, int) {}
+
+    // Game state.
+    virtual bool IsMetric() { return true; }
+    virtual int GetGameMode() { return 0; }
+    virtual int GetDifficulty() { return 0; }
+    virtual int GetSetsPerMatch() { return 1; }
+    virtual bool IsDoubles() { return false; }
+    // The team serving and, within it, the index (0 or 1) of the server.
+    virtual int GetServingTeam() { return 0; }
+    virtual int GetServerIndex() { return 0; }
+    virtual const char *GetTeamDisplayName(int) { return ""; }
+    // Set in play (0-based), games of a team in it and in an earlier set,
+    // and the points text of a team.
+    virtual int GetCurrentSet() { return 0; }
+    virtual int GetGames(int) { return 0; }
+    virtual int GetGamesInSet(int, int) { return 0; }
+    virtual const char *GetPoints(int) { return ""; }
+    // Player index (0 or 1) of team (0 or 1), null for none.
+    virtual IMenuMatchPlayer *GetPlayer(int, int) { return nullptr; }
+};
+
+// Installs the host (null puts the do-nothing host back).
+void SetGameScreenHost(IGameScreenHost *host);
+IGameScreenHost &GetGameScreenHost();
+// The roster record i when 0 <= i < min(GAME_SCREEN_ROSTER, roster size);
+// otherwise null with a trace line naming who asked.
+CPlayerInfo *GameScreenPlayerInfo(int i, const char *who);
+// The picture number (1-based, "player%d") of roster record i, 0 for none.
+int GameScreenPictureNumber(int i);
+// Plays a menu sound on the default channel.
+void GameScreenSound(int id);
+// The number of roster records the screens work over.
+int GameScreenRosterSize();
