@@ -43,10 +43,13 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
     if (s_App == nullptr)
         s_App = this;
     InstallTennisAppHosts();
+    m_Present = MakeTennisAppPresent(*this);
 }
 
 CTennisApp::~CTennisApp()
 {
+    DeleteTennisAppPresent(m_Present);
+    m_Present = nullptr;
     CPlayer::FreeAnimLists();
     gc_Clumps.UnloadAll();
     // The menu worlds hold views 1 and 5, so they go first; slot 1 is the

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ITennisAppMatch;
+class CTennisAppPresent;
 
 // One engine plug-in the application attaches, with its debug line.
 struct CAppPlugin {
@@ -138,6 +139,43 @@ public:
     // Tests start from a state of their choosing.
     void SetFrontendBuildPending(bool on) { m_FrontendBuildPending = on; }
 
+    // --- Match presentation (TennisAppPresent.cpp): the overlay, call-outs,
+    // replays, the split-screen scene and the player slots ---
+    CTennisAppPresent &Present() { return *m_Present; }
+    // A score or umpire event for the overlay (codes as the overlay's
+    // call-outs; y in virtual pixels or -1).
+    void RecordMatchEvent(int team, int code, int second, float delay, int pointCode, int y, float hold);
+    void ClearCallouts();
+    // A court starts: no replay marker, the overlays shown.
+    void PrepareCourtPresentation();
+    void UpdateHUD(float seconds);
+    void RenderHUD();
+    void RenderReplayBanner();
+    void ShowReplayIcon(bool on);
+    void ShowOverlays(bool on);
+    void SetViewPlayer(int view, int slot);
+    int GetViewPlayer(int view) const;
+    bool SetGamePlayers(int pad0, int pos0, int pad1, int pos1, int pad2, int pos2, int pad3, int pos3);
+    void SetControllerAssignment(int slot, int pad);
+    int GetControllerAssignment(int slot) const;
+    int CountAssignedControllers() const;
+    int GetPlayerPosition(int slot) const;
+    int SetPlayerModel(int slot, int index);
+    int GetPlayerModel(int slot) const;
+    bool IsDoubles() const;
+    float GetDifficultyFactor(bool ai);
+    void ShortenNameToWidth(char *out, int outSize, const char *name, int font, int maximum);
+    void BeginReplay();
+    void ExitReplay();
+    void UpdateReplay(float seconds);
+    // A replay holds the match while it plays.
+    bool IsMatchHeld() const;
+    void InitSplitScreen(float seconds);
+    void EndSplitScreen();
+    void UpdateSplitScreen(float seconds);
+    void RenderSplitScreen();
+    // --- end of match presentation ---
+
 private:
     void ReleaseResources();
     void CreateScreenRasters();
@@ -179,6 +217,8 @@ private:
     CPad m_Pads[4];
     CLoadingQueue m_LoadingQueue;
     ITennisAppMatch *m_Match;
+    // Match presentation (TennisAppPresent.cpp).
+    CTennisAppPresent *m_Present = nullptr;
 };
 
 // The one instance (the shell's `App` seen as the tennis application); null
@@ -199,3 +239,7 @@ int GetCDBufferTotal();
 // Takes (or, with 0, gives back) the buffer; the application does this at
 // start-up and shut-down, tests directly.
 bool TakeCDBuffer(bool take);
+
+// The application's presentation object (TennisAppPresent.cpp).
+CTennisAppPresent *MakeTennisAppPresent(CTennisApp &app);
+void DeleteTennisAppPresent(CTennisAppPresent *present);

@@ -72,6 +72,7 @@ int CTennisApp::Update(float seconds)
     if (onscreen)
         m_Match->RenderHUD(*this, !m_SplitScreen && !IsReplaying());
     Menus().Render();
+    RenderReplayBanner();
     if ((((m_FadingOut && m_FadeLevel != 0) || m_FadingIn) && !IsPaused())) {
         const int alpha = m_FadeLevel < 0 ? 0 : m_FadeLevel > 255 ? 255 : m_FadeLevel;
         gc_Onscreen.Begin();
@@ -188,6 +189,7 @@ bool CTennisApp::ProcessTransitions()
             gc_Sound.StopAllSounds();
             m_GameTime = 0.0f;
             m_MatchOverState = 0;
+            PrepareCourtPresentation();
             m_Match->StartCourt(*this);
             return true;
         }
@@ -216,10 +218,12 @@ bool CTennisApp::ProcessTransitions()
             gc_Sound.StopAllSounds();
             m_Match->RemoveCourtCamera();
             m_Match->DestroyGame(*this);
+            ClearCallouts();
             ShowLoadingScreen(0);
             m_ExitRequested = 0;
             m_MatchOverState = 0;
             m_GameTime = 0.0f;
+            PrepareCourtPresentation();
             m_Match->StartCourt(*this);
             return true;
         }
@@ -250,6 +254,7 @@ void CTennisApp::LeaveCourt()
     gc_Sound.StopAllSounds();
     m_Match->RemoveCourtCamera();
     m_Match->DestroyGame(*this);
+    ClearCallouts();
     m_LeavingCourt = true;
     ShowLoadingScreen(5000000);
     m_Match->SetMenuPageShown(true);

@@ -15,7 +15,7 @@ void CTennisAppMatch::SetGameOnscreen(bool on) { gc_GameState.SetGameOnscreen(on
 bool CTennisAppMatch::IsMenuPageShown() { return gc_GameState.IsMenuPageShown(); }
 void CTennisAppMatch::SetMenuPageShown(bool shown) { gc_GameState.SetMenuPageShown(shown); }
 void CTennisAppMatch::ClearStarted() {}
-bool CTennisAppMatch::IsMatchHeld() { return false; }
+bool CTennisAppMatch::IsMatchHeld() { return GetTennisApp() != nullptr && GetTennisApp()->IsMatchHeld(); }
 void CTennisAppMatch::ClearMatchHeld() {}
 int CTennisAppMatch::GetWinningTeam() { return gc_GameState.GetWinningTeam(); }
 
@@ -41,7 +41,12 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
 void CTennisAppMatch::RemoveCourtCamera() {}
 void CTennisAppMatch::DestroyGame(CTennisApp &) {}
 void CTennisAppMatch::FrameUpdate(CTennisApp &, float) {}
-void CTennisAppMatch::BeginReplay(CTennisApp &app) { app.SetReplaying(false); }
-void CTennisAppMatch::ExitReplay(CTennisApp &app) { app.SetReplaying(false); }
-void CTennisAppMatch::InitSplitScreen(CTennisApp &app, float) { app.SetSplitScreenActive(false); }
-void CTennisAppMatch::EndSplitScreen(CTennisApp &app) { app.SetSplitScreenActive(false); }
+// Replays, the split-screen scene and the overlay are the application's
+// presentation (TennisAppPresent.cpp).
+void CTennisAppMatch::BeginReplay(CTennisApp &app) { app.BeginReplay(); }
+void CTennisAppMatch::ExitReplay(CTennisApp &app) { app.ExitReplay(); }
+void CTennisAppMatch::UpdateReplay(CTennisApp &app, float seconds) { app.UpdateReplay(seconds); }
+void CTennisAppMatch::InitSplitScreen(CTennisApp &app, float seconds) { app.InitSplitScreen(seconds); }
+void CTennisAppMatch::EndSplitScreen(CTennisApp &app) { app.EndSplitScreen(); }
+void CTennisAppMatch::UpdateSplitScreen(CTennisApp &app, float seconds) { app.UpdateSplitScreen(seconds); }
+void CTennisAppMatch::RenderHUD(CTennisApp &app, bool) { app.RenderHUD(); }

@@ -45,6 +45,8 @@ public:
     // The court pass into view 0 (or the split views) and the in-game overlays.
     virtual void RenderCourt(CTennisApp &app) = 0;
     virtual void RenderHUD(CTennisApp &app, bool full) = 0;
+    // One view's court pass, for the cinematic scenes' views 0 and 2 to 4.
+    virtual void RenderScene(CTennisApp &, int) {}
 };
 
 // The built-in match side. Court start is a stand-in until match play is
@@ -67,10 +69,10 @@ public:
     void FrameUpdate(CTennisApp &app, float seconds) override;
     void BeginReplay(CTennisApp &app) override;
     void ExitReplay(CTennisApp &app) override;
-    void UpdateReplay(CTennisApp &, float) override {}
+    void UpdateReplay(CTennisApp &app, float seconds) override;
     void InitSplitScreen(CTennisApp &app, float seconds) override;
     void EndSplitScreen(CTennisApp &app) override;
-    void UpdateSplitScreen(CTennisApp &, float) override {}
+    void UpdateSplitScreen(CTennisApp &app, float seconds) override;
     void RenderCourt(CTennisApp &) override {}
-    void RenderHUD(CTennisApp &, bool) override {}
+    void RenderHUD(CTennisApp &app, bool full) override;
 };
