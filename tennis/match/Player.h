@@ -30,6 +30,7 @@
 
 class CBall;
 class CCharFile;
+class COnscreen;
 class CGameState;
 class CCharTexDictionary;
 class CPad;
@@ -573,4 +574,11 @@ protected:
     float HumanReturnSpeed(CBall *ball, const CShotRecord &row, bool weak, float *elevation, int *type);
     // Search traces go to the player's stream, filtered by level.
     void ShotTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+
+    // --- Overlay (PlayerOverlay.cpp) ---
+protected:
+    void DrawBadge(COnscreen &onscreen, int sx, int sy);
+    void DrawServeMeter();
+    void DrawHitFlash(COnscreen &onscreen, const RwMatrix *view, float t);
+    void DrawRacketTrail();
 };

@@ -51,6 +51,3 @@ float CPlayer::GetTimeToRun(float distance)
     float speed = GetRunSpeed();
     return speed > 0.0f ? distance / speed : 0.0f;
 }
-void CPlayer::RenderGroundMarker() { PLAYER_STUB("RenderGroundMarker"); }
-void CPlayer::RenderOverlay() { PLAYER_STUB("RenderOverlay"); }
-void CPlayer::Render() { PLAYER_STUB("Render"); }

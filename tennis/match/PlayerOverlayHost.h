@@ -1,0 +1,32 @@
+// What the player's marks need of the application and the scene: split screen
+// and replay, the ground-marker clumps by controller, the camera they face,
+// the court's lights, the 2D overlay and the frame counter the full serve
+// meter flashes by. The application installs its own; the default reads the
+// game's camera, court and overlay, with no split screen, no replay and no
+// marker clumps.
+#pragma once
+
+#include "rwcore.h"
+
+class COnscreen;
+struct RpClump;
+
+class IPlayerOverlayHost {
+public:
+    virtual ~IPlayerOverlayHost() = default;
+    virtual bool IsSplitScreen() { return false; }
+    virtual bool IsReplaying() { return false; }
+    // The ground-marker clump of controller slot 0-3; null when none.
+    virtual RpClump *GetMarkerClump(int) { return nullptr; }
+    // Draws a marker clump (the model cache's visibility-tested drawing).
+    virtual void RenderClump(RpClump *clump);
+    virtual RwCamera *GetCurrentCamera();
+    virtual RwV3d GetCameraAt();
+    virtual void RestoreLights();
+    virtual COnscreen &GetOnscreen();
+    virtual int GetFrameCounter() { return 0; }
+};
+
+// Installs the host (null puts the default back).
+void SetPlayerOverlayHost(IPlayerOverlayHost *host);
+IPlayerOverlayHost &GetPlayerOverlayHost();
