@@ -46,31 +46,44 @@ std::vector<std::string> ObjectsScript()
         " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
         "ENDCOMPONENT",
-        "// A bar that lights up under the focus, with its text on top",
+        "// A bar that lights up under the focus, with its text on top. The state",
+        "// lists run before the main list and each draws the bar in its colour;",
+        "// a committed quad opens the next at the origin, so the text is placed again.",
         "COMPONENT BUTTON",
-        " NOTEXTURE",
-        " SETX1 OBJX1",
-        " SETY1 OBJY1",
-        " SETX2 OBJX2",
-        " SETY2 OBJY2",
         " STATE HILIGHTED",
+        "  NOTEXTURE",
+        "  SETX1 OBJX1",
+        "  SETY1 OBJY1",
+        "  SETX2 OBJX2",
+        "  SETY2 OBJY2",
         "  SETRED 240",
         "  SETGREEN 200",
         "  SETBLUE 40",
         "  SETALPHA OBJALPHA",
+        "  DRAWQUAD",
         " ENDSTATE",
         " STATE NOTHILIGHTED",
+        "  NOTEXTURE",
+        "  SETX1 OBJX1",
+        "  SETY1 OBJY1",
+        "  SETX2 OBJX2",
+        "  SETY2 OBJY2",
         "  SETRED 30",
         "  SETGREEN 60",
         "  SETBLUE 120",
         "  SETALPHA OBJALPHA",
+        "  DRAWQUAD",
         " ENDSTATE",
-        " DRAWQUAD",
         " SETFONT OBJFONT",
         " SETFONTSTYLE OBJFONTSTYLE",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
         " SETRED 255",
         " SETGREEN 255",
         " SETBLUE 255",
+        " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
         "ENDCOMPONENT",
     };
@@ -111,9 +124,12 @@ std::vector<std::string> ObjUSScript()
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
         " SETFONT OBJFONT",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
         " SETRED 255",
         " SETGREEN 255",
         " SETBLUE 255",
+        " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
         "ENDCOMPONENT",
     };
@@ -190,6 +206,8 @@ void Button(std::vector<std::string> &lines, const std::string &name, const std:
     lines.push_back(Format("  POSWH 200 %d 240 28", y));
     lines.push_back("  COLOR 255 255 255 255");
     lines.push_back("  FONT 2 1");
+    // The bar lights while the button has the focus.
+    lines.insert(lines.end(), {"  ONACTIVATE", "   HILIGHTON", "  END", "  ONDEACTIVATE", "   HILIGHTOFF", "  END"});
     if (!up.empty())
         lines.insert(lines.end(), {"  ONUP", "   ACTIVATE " + up, "  END"});
     if (!down.empty())
@@ -206,7 +224,7 @@ void Button(std::vector<std::string> &lines, const std::string &name, const std:
 void Heading(std::vector<std::string> &lines, const std::string &text)
 {
     lines.insert(lines.end(), {" OBJECT LABEL HEADING", "  TEXT " + text, "  POSWH 40 40 560 40",
-                               "  COLOR 255 255 255 255", "  FONT 1 0", " END"});
+                               "  COLOR 255 255 255 255", "  FONT 0 0", " END"});
 }
 
 // A page entered with its first button focused.
@@ -224,7 +242,7 @@ std::vector<std::string> TitleScript()
         "  TEXT \"OSTELIN TENNIS\"",
         "  POSWH 0 160 640 128",
         "  COLOR 255 255 255 255",
-        "  FONT 1 0",
+        "  FONT 0 0",
         "  ONSELECT",
         "   ENDMENU 1",
         "  END",

@@ -1,0 +1,228 @@
+// The driven program (see DrivenGame.h). The application is the game's own
+// with one addition: its frame calls the driver before and after.
+#include "DrivenGame.h"
+
+#include "GameMemory.h"
+
+#include "AppGlobals.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "Shell.h"
+#include "ShellApp.h"
+#include "ShellGlobals.h"
+#include "TennisApp.h"
+#include "TennisAppHosts.h"
+#include "d3d8_gl.h"
+#include "dinput_testctl.h"
+#include "gl_view.h"
+#include "win32.h"
+#include "win32_message.h"
+#include "win32_testctl.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+#include <unistd.h>
+
+namespace {
+
+// Fixed so the game's random numbers are the same on every run.
+constexpr time_t kWallClock = 1054998275;
+// Frames a key is held, then frames it is up before the wait starts.
+constexpr int kHoldFrames = 2;
+
+CDrivenGame *s_Driver = nullptr;
+
+class CDrivenApp : public CTennisApp {
+public:
+    // The shell hands the engine a free that does nothing before it deletes
+    // the application (a quick exit). Here the engine frees for real again, so
+    // the leak checker sees whatever the teardown itself would leave.
+    ~CDrivenApp() override
+    {
+        if (RwMemoryFunctions *functions = RwOsGetMemoryInterface())
+            functions->rwfree = LockedFree;
+    }
+    int Update(float seconds) override
+    {
+        if (s_Driver != nullptr)
+            s_Driver->BeforeFrame();
+        const int result = CTennisApp::Update(seconds);
+        if (s_Driver != nullptr)
+            s_Driver->AfterFrame();
+        return result;
+    }
+};
+
+class CDrivenHost : public CShellHost {
+public:
+    CShellApp *CreateTennisApp() override { return new CDrivenApp; }
+    void DestroyBallLights() override { GetTennisShellHost().DestroyBallLights(); }
+};
+
+CDrivenHost s_Host;
+
+} // namespace
+
+bool SDrivenFrame::Near(int x, int y, int r, int g, int b, int tolerance) const
+{
+    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
+        return false;
+    const RwUInt8 *p = m_Rgb.data() + ((size_t)y * m_Width + x) * 3;
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+bool SDrivenFrame::Save(const std::string &path) const
+{
+    return m_Width > 0 && ostelin::test::GLViewWritePng(path.c_str(), m_Width, m_Height, m_Rgb);
+}
+
+CDrivenGame::CDrivenGame()
+{
+    // The built game folder's archives, seen from the test's own folder.
+    const std::filesystem::path game = std::filesystem::path(OSTELIN_GAME_FOLDER);
+    std::error_code ec;
+    std::filesystem::create_symlink(game / "DATAPC.PAK", m_Folder / "DATAPC.PAK", ec);
+    std::filesystem::create_directory_symlink(game / "AVPC", m_Folder / "AVPC", ec);
+}
+
+CDrivenGame::~CDrivenGame() = default;
+
+std::string CDrivenGame::Log() const
+{
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(m_Folder.Path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("valdrix_pc_", 0) == 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str();
+        }
+    }
+    return "";
+}
+
+int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed)
+{
+    m_Steps = &steps;
+    m_Step = 0;
+    m_StepFrames = 0;
+    m_Pressed = false;
+    m_Failed.clear();
+    m_Closing = false;
+    if (getcwd(m_StartFolder, sizeof m_StartFolder) == nullptr || chdir(m_Folder.Path().c_str()) != 0) {
+        *failed = "cannot enter the game folder";
+        return -1;
+    }
+    Win32TestUseFakeClock(TRUE, 5000000);
+    SetShellClock([] { return kWallClock; });
+    DInputTestReset();
+    int count = 0;
+    TennisGlobalObjects(&count);
+    D3D8UseOpenGL(TRUE);
+    SetShellHost(&s_Host);
+    s_Driver = this;
+    static char instanceTag;
+    static char commandLine[] = "-windowed";
+    const int code = WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, commandLine, SW_SHOWDEFAULT);
+    s_Driver = nullptr;
+    SetShellHost(nullptr);
+    SetShellClock(nullptr);
+    DInputTestReset();
+    Win32TestUseFakeClock(FALSE);
+    if (chdir(m_StartFolder) != 0)
+        m_Failed += " (and the test's folder is gone)";
+    if (m_Failed.empty() && m_Step < steps.size())
+        m_Failed = steps[m_Step].m_Name + ": the program ended first";
+    *failed = m_Failed;
+    return code;
+}
+
+void CDrivenGame::BeforeFrame()
+{
+    if (m_Closing || m_Steps == nullptr)
+        return;
+    if (m_Step >= m_Steps->size()) {
+        m_Closing = true;
+        PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (m_Frames == 0) {
+        // The player clicks into the window: the offscreen display gives no window the focus by itself.
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        focus.window.windowID = SDL_GetWindowID(static_cast<SDL_Window *>(Win32WindowGetSDLWindow(GmainWindow)));
+        SDL_PushEvent(&focus);
+    }
+    const SDrivenStep &step = (*m_Steps)[m_Step];
+    if (m_StepFrames == 0 && step.m_Key != 0) {
+        DInputTestKey(step.m_Key, TRUE);
+        m_Pressed = true;
+    } else if (m_Pressed && m_StepFrames == kHoldFrames) {
+        DInputTestKey(step.m_Key, FALSE);
+        m_Pressed = false;
+    }
+}
+
+void CDrivenGame::ReadFrame()
+{
+    m_Frame.m_Width = GetTennisApp()->GetWidth();
+    m_Frame.m_Height = GetTennisApp()->GetHeight();
+    m_Frame.m_Rgb.assign((size_t)m_Frame.m_Width * m_Frame.m_Height * 3, 0);
+    if (!ostelin::test::GLViewReadBack(m_Frame.m_Rgb, m_Frame.m_Width, m_Frame.m_Height, m_Frame.m_Width, 0))
+        m_Frame.m_Width = 0;
+}
+
+void CDrivenGame::AfterFrame()
+{
+    m_Frames++;
+    const std::string page = DrivenPage();
+    if (m_Pages.empty() || m_Pages.back() != page)
+        m_Pages.push_back(page);
+    if (m_Closing || m_Steps == nullptr || m_Step >= m_Steps->size())
+        return;
+    const SDrivenStep &step = (*m_Steps)[m_Step];
+    m_StepFrames++;
+    if (m_StepFrames <= 2 * kHoldFrames)
+        return;
+    if (step.m_Done()) {
+        ReadFrame();
+        step.m_Check();
+        m_Step++;
+        m_StepFrames = 0;
+        return;
+    }
+    if (m_StepFrames > step.m_Frames) {
+        m_Failed = step.m_Name + ": not reached in " + std::to_string(step.m_Frames) + " frames";
+        ReadFrame();
+        m_Closing = true;
+        PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
+    }
+}
+
+std::string DrivenPage()
+{
+    const char *name = gc_MenuScriptHandler.GetCurrentPageName();
+    return name != nullptr ? name : "";
+}
+
+std::string DrivenFocus()
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *active = page != nullptr ? page->GetActiveObject() : nullptr;
+    return active != nullptr && active->GetName() != nullptr ? active->GetName() : "";
+}
+
+int DrivenInt(const char *name) { return gc_MenuScriptHandler.GetVariableIntValue(name); }
+
+std::string DrivenString(const char *name)
+{
+    char text[256] = "";
+    gc_MenuScriptHandler.GetVariableString(name, text, sizeof text);
+    return text;
+}

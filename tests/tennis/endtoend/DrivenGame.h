@@ -1,0 +1,80 @@
+// The whole program in the test's process, started as its entry starts it
+// (drawn through OpenGL with no display, no sound output) in a folder of its
+// own beside the built archives, and driven a frame at a time: a fixed seed,
+// a fake clock that makes every frame the same step, and key presses
+// scripted between frames. Each step of a walk presses a key and waits until
+// the menus reach a state; a step that never gets there ends the walk, and
+// the test prints the pages seen and saves the last frame.
+#pragma once
+
+#include "TempFolder.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rwcore.h"
+
+// One step of a walk: press the key (0 for none), then wait until done()
+// holds (at most m_Frames frames), then check().
+struct SDrivenStep {
+    std::string m_Name;
+    int m_Key;
+    std::function<bool()> m_Done;
+    std::function<void()> m_Check = [] {};
+    int m_Frames = 300;
+};
+
+// The last presented frame as RGB rows.
+struct SDrivenFrame {
+    int m_Width = 0;
+    int m_Height = 0;
+    std::vector<RwUInt8> m_Rgb;
+    // The pixel's colour, each channel within tolerance of the wanted one.
+    bool Near(int x, int y, int r, int g, int b, int tolerance = 24) const;
+    bool Save(const std::string &path) const;
+};
+
+class CDrivenGame {
+public:
+    CDrivenGame();
+    ~CDrivenGame();
+
+    // Runs the program through the steps, then closes its window; the
+    // program's exit code. *failed names the first step not reached.
+    int Run(const std::vector<SDrivenStep> &steps, std::string *failed);
+
+    // Frames presented so far, and the last one read back.
+    int Frames() const { return m_Frames; }
+    const SDrivenFrame &LastFrame() const { return m_Frame; }
+    // The pages the menus showed, in order, each once per visit.
+    const std::vector<std::string> &Pages() const { return m_Pages; }
+    // The program's log so far.
+    std::string Log() const;
+    const TempFolder &Folder() const { return m_Folder; }
+
+    // Called by the driven application around each of its frames.
+    void BeforeFrame();
+    void AfterFrame();
+
+private:
+    void ReadFrame();
+
+    TempFolder m_Folder;
+    char m_StartFolder[4096] = {};
+    const std::vector<SDrivenStep> *m_Steps = nullptr;
+    size_t m_Step = 0;
+    int m_StepFrames = 0;
+    bool m_Pressed = false;
+    int m_Frames = 0;
+    std::string m_Failed;
+    bool m_Closing = false;
+    SDrivenFrame m_Frame;
+    std::vector<std::string> m_Pages;
+};
+
+// The page shown now ("" for none), the focused object of it and a menu variable.
+std::string DrivenPage();
+std::string DrivenFocus();
+int DrivenInt(const char *name);
+std::string DrivenString(const char *name);

@@ -1,0 +1,146 @@
+// The demo game from its first frame: the program started with the built
+// archives and walked through its menus by key presses, each step checked by
+// the menus' state and, at fixed points, by the presented frame's pixels.
+// The title and main menu frames are saved as the docs' pictures.
+#include "DrivenGame.h"
+
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <strings.h>
+
+// The model cache keeps the ball and racket models the frontend loads for the
+// whole run, and the application's end forgets them without destroying them.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:CTennisAppMatch::BuildCommon\n";
+}
+
+namespace {
+
+// The demo scripts' colours: the title card, a button with and without the focus.
+constexpr int kTitleCard[3] = {20, 110, 60};
+constexpr int kLit[3] = {240, 200, 40};
+constexpr int kUnlit[3] = {30, 60, 120};
+
+// A point of a main-menu button's bar clear of its text (buttons 28 high, 40 apart from y 140).
+int ButtonY(int index) { return 140 + 40 * index + 24; }
+constexpr int kButtonX = 430;
+
+// Where the test was started: pictures and artefacts go there, not into the game's folder.
+std::string Here(const char *name) { return (std::filesystem::current_path() / name).string(); }
+
+// The page history and the last frame, saved where the test runs.
+std::string Failure(const CDrivenGame &game, const std::string &failed, const std::string &artefact)
+{
+    std::ostringstream out;
+    out << failed << "\npages:";
+    for (const std::string &page : game.Pages())
+        out << " " << (page.empty() ? "(none)" : page);
+    if (game.LastFrame().Save(artefact))
+        out << "\nlast frame saved as " << artefact;
+    return out.str();
+}
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// The menus keep names as the scripts declare them, in upper case unless quoted.
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+{
+    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
+}
+
+// Lines of the log that report something missing or failed. The patch
+// archive is optional, no movie is packed and the image reader tries each
+// picture's other formats before the one the archive holds; nothing else may
+// be missing.
+std::string Complaints(const std::string &log)
+{
+    static const char *const kComplaints[] = {"ERROR", "Couldn't", "NOT FOUND", "not found", "FAILED", "Failed",
+                                              "UNKNOWN"};
+    static const char *const kExpected[] = {"Couldn't open PATCH.PAK file", "VIDEO PLAYER: Failed to play movie",
+                                            "*** FAILED TO OPEN FILE ", "FAILED TO FIND DIRECTORY "};
+    std::istringstream in(log);
+    std::string line, found;
+    while (std::getline(in, line)) {
+        bool complaint = false;
+        for (const char *word : kComplaints)
+            complaint = complaint || line.find(word) != std::string::npos;
+        for (const char *expected : kExpected)
+            complaint = complaint && line.find(expected) == std::string::npos;
+        if (complaint)
+            found += line + "\n";
+    }
+    return found;
+}
+
+void ExpectColour(const SDrivenFrame &frame, int x, int y, const int (&rgb)[3], const char *what)
+{
+    ASSERT_GT(frame.m_Width, 0) << what << ": no frame read back";
+    EXPECT_TRUE(frame.Near(x, y, rgb[0], rgb[1], rgb[2])) << what << " at " << x << "," << y;
+}
+
+TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
+{
+    CDrivenGame game;
+    const SDrivenFrame &frame = game.LastFrame();
+    std::string court;
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"),
+         [&] {
+             ExpectColour(frame, 320, 240, kTitleCard, "title card");
+             EXPECT_FALSE(frame.Near(320, 100, kTitleCard[0], kTitleCard[1], kTitleCard[2])) << "above the card";
+             frame.Save(Here("frontend-title.png"));
+         },
+         120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+         [&] {
+             EXPECT_EQ(DrivenInt("LANGUAGE"), 0);
+             EXPECT_EQ(DrivenInt("LANGUAGE_SELECT_DONE"), 1);
+             ExpectColour(frame, kButtonX, ButtonY(0), kLit, "exhibition lit");
+             ExpectColour(frame, kButtonX, ButtonY(1), kUnlit, "cup unlit");
+             frame.Save(Here("frontend-main-menu.png"));
+         }},
+        {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP"),
+         [&] {
+             ExpectColour(frame, kButtonX, ButtonY(0), kUnlit, "exhibition unlit");
+             ExpectColour(frame, kButtonX, ButtonY(1), kLit, "cup lit");
+         }},
+        {"exhibition focused", DIK_UP, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE"),
+         [&] {
+             EXPECT_EQ(DrivenInt("GAMEMODE"), 2);
+             court = DrivenString("COURTNAME");
+             EXPECT_FALSE(court.empty());
+         }},
+        {"next court", DIK_RIGHT, [&] { return DrivenString("COURTNAME") != court; },
+         [&] { EXPECT_EQ(DrivenInt("CHOSENCOURT"), 1); }},
+        {"court back", DIK_LEFT, [&] { return DrivenString("COURTNAME") == court; }},
+        {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        {"back focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "BACK")},
+        {"main menu again", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"cup focused again", DIK_DOWN, OnPage("MAINMENU", "CUP")},
+        {"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER"),
+         [&] { EXPECT_EQ(DrivenInt("GAMEMODE"), 5); }},
+        {"next country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 1; }},
+        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
+    };
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-last-frame.png"));
+    const std::string log = game.Log();
+    EXPECT_EQ(Complaints(log), "");
+    EXPECT_NE(log.find("Found texture miscpc - renaming it to misc.\n"), std::string::npos);
+    EXPECT_NE(log.find("Opened voiceover pak: AVPC\\AUDIO_ENGLISH.PAK...\n"), std::string::npos);
+    EXPECT_NE(log.find("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"), std::string::npos);
+}
+
+} // namespace
