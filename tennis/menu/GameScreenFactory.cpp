@@ -3,10 +3,12 @@
 
 #include "CustomNameEditor.h"
 #include "CustomPauseHandler.h"
+#include "MenuTennisCourt.h"
 
 bool IsGameScreenType(int objectType)
 {
     switch (objectType) {
+    case MENU_OBJECT_TENNIS_COURT:
     case MENU_OBJECT_PAUSE_HANDLER:
     case MENU_OBJECT_NAME_EDITOR:
         return true;
@@ -22,6 +24,8 @@ CMenuComponent *CreateGameScreen(int objectType)
         return new CCustomPauseHandler();
     case MENU_OBJECT_NAME_EDITOR:
         return new CCustomNameEditor();
+    case MENU_OBJECT_TENNIS_COURT:
+        return new CMenuTennisCourt();
     default:
         return nullptr;
     }

@@ -81,6 +81,11 @@ public:
 
     // Application.
     virtual float GetPulse() { return 0.0f; }
+    // The raster of overlay image slot 0 to 19, null for none.
+    virtual void *GetOverlayImageRaster(int) { return nullptr; }
+    // A world point in the current camera's view space (its view matrix);
+    // false without a camera.
+    virtual bool TransformToView(const float[3], float[3]) { return false; }
     virtual int GetMatchOverState() { return 0; }
     virtual IMenuPlayerCharacter *CreateMenuPlayerCharacter() { return nullptr; }
 

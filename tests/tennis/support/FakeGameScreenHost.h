@@ -79,6 +79,14 @@ public:
     }
     int GetControllerAssignment(int slot) override { return slot >= 0 && slot < 4 ? m_Assignments[slot] : -1; }
     float GetPulse() override { return m_Pulse; }
+    void *GetOverlayImageRaster(int slot) override { return slot == 4 ? (void *)&m_MarkerRaster : nullptr; }
+    // A camera that only moves points by m_ViewOffset.
+    bool TransformToView(const float in[3], float out[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = in[i] + m_ViewOffset[i];
+        return m_HasCamera;
+    }
     int GetMatchOverState() override { return m_MatchOver; }
     IMenuPlayerCharacter *CreateMenuPlayerCharacter() override
     {
@@ -120,6 +128,9 @@ public:
     std::vector<std::string> m_Calls;
     std::function<IMenuPlayerCharacter *()> m_MakeCharacter;
     float m_Pulse = 0.5f;
+    int m_MarkerRaster = 0;
+    bool m_HasCamera = true;
+    float m_ViewOffset[3] = {0.0f, 0.0f, 0.0f};
     int m_MatchOver = 0;
     bool m_Metric = true;
     int m_GameMode = 0;
