@@ -2,7 +2,10 @@
 // takes it, and the game drawn through OpenGL.
 #include "AppGlobals.h"
 #include "Shell.h"
+#include "Crowd.h"
+#include "CrowdPlugin.h"
 #include "ShellApp.h"
+#include "StandardParticles.h"
 #include "TennisAppHosts.h"
 #include "d3d8_gl.h"
 
@@ -23,6 +26,9 @@ int main(int argc, char **argv)
     int count = 0;
     TennisGlobalObjects(&count);
     D3D8UseOpenGL(TRUE);
+    // The court's emitters and crowd draw through the engine's plug-ins.
+    UseStandardParticles();
+    CCrowd::SetPlugin(CrowdEnginePlugin());
     SetShellHost(&GetTennisShellHost());
     // The instance only has to be a distinct non-null handle.
     static char instanceTag;

@@ -25,6 +25,7 @@
 #include "PakFile.h"
 #include "ShellApp.h"
 #include "TennisApp.h"
+#include "TennisAppPresentHosts.h"
 
 #include "win32_message.h"
 
@@ -40,11 +41,6 @@ public:
     int GetWindowHeight() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetHeight() : 448; }
     RwRaster *GetFrontBufferTextureRaster(int flag) override { return gc_Camera.GetFrontBufferTextureRaster(flag != 0); }
     void SetModelDirectory(const char *directory) { SetImagePath(directory); }
-};
-
-class CAppSavesHost : public CGameSavesHost {
-public:
-    CPad *GetPad(int n) override { return GetTennisApp() != nullptr ? GetTennisApp()->GetPad(n) : nullptr; }
 };
 
 class CAppMenuHost : public IMenuHost {
@@ -129,7 +125,6 @@ RwCamera *ScreenCamera()
 }
 
 CAppOnscreenHost s_OnscreenHost;
-CAppSavesHost s_SavesHost;
 CAppMenuHost s_MenuHost;
 CAppMenuInput s_MenuInput;
 CAppMenuBindings s_MenuBindings;
@@ -146,7 +141,6 @@ void InstallTennisAppHosts()
     static CMenuOnscreenOverlay overlay(gc_Onscreen, gc_MenuScriptHandler);
     static CMenuGameSaves saves(gc_GameSaves);
     SetOnscreenHost(&s_OnscreenHost);
-    SetGameSavesHost(&s_SavesHost);
     gc_MenuScriptHandler.SetScriptSource(&scripts);
     gc_MenuScriptHandler.SetHost(&s_MenuHost);
     gc_MenuScriptHandler.SetOverlay(&overlay);
@@ -157,10 +151,12 @@ void InstallTennisAppHosts()
     SetAnimCharReplayBufferMaker(MakeAnimCharReplayRing);
     SetAnimCharGameClock(GameClock);
     SetAnimCharScreenCamera(ScreenCamera);
+    InstallPresentationHosts();
 }
 
 void RemoveTennisAppHosts()
 {
+    RemovePresentationHosts();
     SetAnimCharScreenCamera(nullptr);
     SetAnimCharGameClock(nullptr);
     SetAnimCharReplayBufferMaker(nullptr);
@@ -171,6 +167,5 @@ void RemoveTennisAppHosts()
     gc_MenuScriptHandler.SetOverlay(nullptr);
     gc_MenuScriptHandler.SetHost(nullptr);
     gc_MenuScriptHandler.SetScriptSource(nullptr);
-    SetGameSavesHost(nullptr);
     SetOnscreenHost(nullptr);
 }

@@ -5,8 +5,13 @@
 #include "AppFixture.h"
 
 #include "FakeTeamPlayer.h"
+#include "GameSavesHost.h"
 #include "MenuDefine.h"
+#include "ScoreboardHost.h"
+#include "SoundManager.h"
 #include "TennisAppPresent.h"
+#include "WorldGroupHost.h"
+#include "WorldGroupTournament.h"
 
 #include <cmath>
 
@@ -222,6 +227,79 @@ TEST_F(AppPresentTest, ReplayAndSplitScreenWithoutAMatch)
     EXPECT_TRUE(m_App->IsSplitScreen());
     m_App->EndSplitScreen();
     EXPECT_FALSE(m_App->IsSplitScreen());
+}
+
+// The hosts the application installs for the court, the cup and the saves,
+// reached the way those layers reach them.
+TEST_F(AppPresentTest, ScoreboardsReadTheMatchThroughTheApplication)
+{
+    IScoreboardHost *host = GetScoreboardHost();
+    ASSERT_NE(nullptr, host);
+    FakeTeamPlayer ann(0, "Ann Abel"), cid(1, "Cid Cole");
+    gc_GameState.SetSingles(true);
+    gc_GameState.SetTeamPlayer(0, &ann);
+    gc_GameState.SetTeamPlayer(1, &cid);
+    EXPECT_STREQ("Cid Cole", host->GetPlayerNameByIndex(1));
+    EXPECT_STREQ("Ann Abel", host->GetPlayerNameByIndex(0));
+    EXPECT_EQ(nullptr, host->GetPlayerName(1, 1, 2, 180));
+    m_App->SetGamePlayers(0, 0, -1, 1, -1, 2, -1, 3);
+    EXPECT_TRUE(host->IsDoubles());
+    EXPECT_FALSE(host->IsSingles());
+    gc_GameState.SetSingles(true);
+}
+
+TEST_F(AppPresentTest, CupReachesTheMatchRulesPlayersAndScore)
+{
+    IWorldGroupHost &cup = GetWorldGroupHost();
+    m_App->Initialize();  // the scripts' variables
+    cup.SetSetsPerMatch(5);
+    cup.SetGamesPerSet(6);
+    EXPECT_EQ(5, gc_GameState.GetSetsPerMatch());
+    EXPECT_EQ(5, cup.GetSetsPerMatch());
+    // A singles rubber: the person on pad 2 at position 0, a computer player opposite.
+    const int players[4][2] = {{2, 0}, {-1, 3}, {-1, -1}, {-1, -1}};
+    cup.SetGamePlayers(players);
+    EXPECT_TRUE(gc_GameState.IsSingles());
+    EXPECT_EQ(2, m_App->GetControllerAssignment(0));
+    EXPECT_EQ(3, m_App->GetPlayerPosition(1));
+    // No roster in this archive.
+    SPlayerInfoView view{};
+    EXPECT_FALSE(cup.GetPlayerInfo(0, &view));
+    // The first set of the match just played, won 6-0 by team 1.
+    gc_GameState.SetGameMode(5);
+    gc_GameState.GetScore().NewMatch();
+    gc_GameState.GetScore().SkipSetForTeam(1);
+    int games0 = -1, games1 = -1;
+    EXPECT_TRUE(cup.GetSetRecord(0, &games0, &games1));
+    EXPECT_EQ(0, games0);
+    EXPECT_EQ(6, games1);
+    gc_GameState.SetGameMode(2);
+    gc_GameState.GetScore().NewMatch();
+}
+
+TEST_F(AppPresentTest, SavesKeepTheSettingsAndTheCupRecord)
+{
+    CGameSavesHost &saves = GetGameSavesHost();
+    saves.SetSfxVolume(77, false);
+    EXPECT_EQ(77, gc_Sound.GetSfxVolume());
+    saves.SetDifficultyLevel(3, false);
+    EXPECT_EQ(3, gc_GameState.GetDifficultyLevel());
+
+    ClearWorldGroupTournament();
+    StartWorldGroupTournament(6);
+    std::vector<unsigned char> record(TOURNAMENT_SAVE_SIZE), damaged;
+    char name[64];
+    saves.SaveWorldGroupTournament(name, sizeof name, record.data());
+    EXPECT_NE('\0', name[0]);
+    damaged = record;
+    ClearWorldGroupTournament();
+    EXPECT_TRUE(saves.LoadWorldGroupTournament(record.data()));
+    EXPECT_EQ(6, GetWorldGroupTournament()->m_Country);
+    // The person's country outside the sixteen: refused, the cup in play kept.
+    damaged[0] = 40;
+    EXPECT_FALSE(saves.LoadWorldGroupTournament(damaged.data()));
+    EXPECT_EQ(6, GetWorldGroupTournament()->m_Country);
+    ClearWorldGroupTournament();
 }
 
 } // namespace
