@@ -291,7 +291,7 @@ public:
     bool StartHitting();
     void FindReplayShotTimes(uint32_t shotFlags, float *start, float *end, float *contact);
     // The frame's update, shot search and hit.
-    void ResolveCollisions();
+    void ResolveCollisions() override;
     void UpdateShotPressure();
     int CountShotSequences();
     static bool IsRunningShot(int seq);
@@ -581,4 +581,29 @@ protected:
     void DrawServeMeter();
     void DrawHitFlash(COnscreen &onscreen, const RwMatrix *view, float t);
     void DrawRacketTrail();
+
+    // --- The frame's update and computer play ---
+public:
+    // The racket meets the ball at contact: within 1 m (x plus z) and 0.6 m
+    // in each, from this or the previous frame's racket position.
+    static bool IsContactValid(const RwV3d &ball, const RwV3d &racket, const RwV3d &prevRacket);
+
+protected:
+    // Pieces of Process.
+    void ProcessBallAtBody(CBall *ball);
+    // A computer player's answer to a ball that will pass its body at (x, height y).
+    void ReactToBallAtBody(float x, float y, int hitter);
+    void ProcessServeMeter(float dt);
+    void ProcessClayDust();
+    void ProcessRacketContact(CBall *ball);
+    void ProcessFootsteps();
+    void ProcessPositionLimits();
+    void ProcessGroundMarker(CBall *ball);
+    // Pieces of DoAIStuff.
+    void MoveTowardDestination();
+    void AutoBackswing();
+    float AutoBackswingRange() const;
+    // Computer-play traces to the player's stream (computerOnly: not for humans).
+    void AITrace(bool computerOnly, const char *format, ...) const __attribute__((format(printf, 3, 4)));
+    RwV3d m_PrevRacketPosition = {0.0f, 0.0f, 0.0f};
 };

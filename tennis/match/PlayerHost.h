@@ -48,6 +48,13 @@ public:
     virtual void RecordMatchEvent(int, int, int, int, int, int, float) {}
     virtual void CommentatorEvent(int, int) {}
     virtual bool IsReplayPlaying() { return false; }
+
+    // The frame update: the count of rendered frames (spaces footsteps), and
+    // the ground marker of a human player's controller slot (0-3): whether the
+    // application has its clump, and the marker placed at a point and scaled.
+    virtual unsigned int GetFrameCount() { return 0; }
+    virtual bool HasIndicatorClump(int) { return false; }
+    virtual void PlaceMarkerClump(int, const RwV3d &, float) {}
 };
 
 // Installs the host (null puts the default back).

@@ -365,5 +365,7 @@ void CTeam::Update(float dt)
         if (m_MayHit[i] && m_Ball->IsInPlay())
             m_Players[i]->SelectPerfectShot();
     for (int i = 0; i < m_PlayerCount; i++)
+        m_Players[i]->ResolveCollisions();
+    for (int i = 0; i < m_PlayerCount; i++)
         m_Players[i]->DoublesPositioning();
 }

@@ -43,6 +43,8 @@ public:
     // stand-in only overrides what its test looks at.
     virtual void Process(float) {}
     virtual void SelectPerfectShot() {}
+    // Keeps the player clear of its partner, the officials and the court's posts.
+    virtual void ResolveCollisions() {}
     virtual void DoublesPositioning() {}
     // Marks a computer player to let the ball go (it will land out).
     virtual void LetBallGo() {}
