@@ -303,6 +303,7 @@ TEST_F(DemoArchiveTest, TexturesTheGameLooksUpByNameAreFoundWithTheirMasks)
         {"textures", "scuff2.bmp", "scuff2.bmp", 8, true},
         {"textures", "lf", "", 128, true},
         {"textures", "camflash", "", 8, true},
+        {"textures", "pows", "", 64, true},
         {"textures", "bsplat", "bsplat", 8, true},
         {"textures", "Net_midNEW1a", "", 8, false},
         {"textures", "NetTop", "NetTop_o", 8, false},

@@ -12,6 +12,7 @@
 #include "CameraDemo.h"
 #include "CharsDemo.h"
 #include "CommentaryDemo.h"
+#include "OverlayDemo.h"
 #include "PlayerTablesDemo.h"
 #include "ScriptsDemo.h"
 #include "SoundDemo.h"
@@ -123,6 +124,8 @@ std::vector<CDemoEntry> BuildRows()
         for (auto &[file, bytes] : DemoOfficialPictures())
             AddBytes(rows, Join(folder, file), DemoKind::Image, bytes);
     addPictures("textures", DemoSharedPictures);
+    // The player overlay's flash glow beside them.
+    addPictures("textures", DemoOverlayPictures);
     // The broadcast cameras of the arena and the commentator's phrase tables.
     for (auto &[name, bytes] : DemoCameraArenaFiles({kDemoArena})) {
         const bool inf = name.size() > 4 && name.compare(name.size() - 4, 4, ".INF") == 0;
@@ -207,6 +210,11 @@ std::vector<CDemoModel> DemoModels()
         {"MODELS\\shadrak.DFF", "textures", {DemoRacketShadowMesh()}},
         {"MODELS\\SLVCUP.DFF", "textures", {DemoTrophyMesh()}},
         {"MODELS\\ballm.DFF", "textures", {DemoBallMesh()}},
+        // The ground markers, one per controller, coloured when drawn.
+        {"MODELS\\pind_1.DFF", "textures", {DemoMarkerRingMesh()}},
+        {"MODELS\\pind_2.DFF", "textures", {DemoMarkerRingMesh()}},
+        {"MODELS\\pind_3.DFF", "textures", {DemoMarkerRingMesh()}},
+        {"MODELS\\pind_4.DFF", "textures", {DemoMarkerRingMesh()}},
     };
 }
 
