@@ -66,3 +66,6 @@ std::vector<CDemoPicture> DemoArenaPictures();
 // The shared "textures" folder: scuffs, flare, flashes, splats, speed digits
 // and the net's textures with their masks.
 std::vector<CDemoPicture> DemoSharedPictures();
+// The in-game overlay's pictures, also in "textures": the score panel's
+// pieces, the replay banner and the controller icons.
+std::vector<CDemoPicture> DemoHudPictures();

@@ -126,6 +126,8 @@ std::vector<CDemoEntry> BuildRows()
     addPictures("textures", DemoSharedPictures);
     // The player overlay's flash glow beside them.
     addPictures("textures", DemoOverlayPictures);
+    // The in-game overlay's panel, banner and icons.
+    addPictures("textures", DemoHudPictures);
     // The broadcast cameras of the arena and the commentator's phrase tables.
     for (auto &[name, bytes] : DemoCameraArenaFiles({kDemoArena})) {
         const bool inf = name.size() > 4 && name.compare(name.size() - 4, 4, ".INF") == 0;
