@@ -7,6 +7,7 @@
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
 #include "SoundManager.h"
+#include "TennisAppCommentary.h"
 #include "TennisAppMatch.h"
 #include "trace.h"
 
@@ -130,6 +131,8 @@ void CTennisApp::FrameUpdate(float seconds)
             }
         }
     }
+    // The commentator speaks what the frame's match update chose.
+    CommentaryFrame(seconds, !held && !IsPaused(), m_Match->IsGameOnscreen());
     if (!m_Match->IsGameOnscreen())
         gc_Camera.SetCurrentView(1);
     Trace(10, TRACE_MAIN, "CTennisApp::FrameUpdate exited\n");

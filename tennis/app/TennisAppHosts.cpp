@@ -25,6 +25,7 @@
 #include "PakFile.h"
 #include "ShellApp.h"
 #include "TennisApp.h"
+#include "TennisAppCommentary.h"
 #include "TennisAppPresentHosts.h"
 
 #include "win32_message.h"
@@ -152,10 +153,12 @@ void InstallTennisAppHosts()
     SetAnimCharGameClock(GameClock);
     SetAnimCharScreenCamera(ScreenCamera);
     InstallPresentationHosts();
+    InstallCommentaryHosts();
 }
 
 void RemoveTennisAppHosts()
 {
+    RemoveCommentaryHosts();
     RemovePresentationHosts();
     SetAnimCharScreenCamera(nullptr);
     SetAnimCharGameClock(nullptr);
