@@ -10,6 +10,7 @@
 #include "MenuScriptHandler.h"
 #include "Player.h"
 #include "ShellGlobals.h"
+#include "TennisAppCommentary.h"
 #include "TennisAppHosts.h"
 #include "TennisAppMatch.h"
 #include "trace.h"
@@ -51,6 +52,7 @@ CTennisApp::~CTennisApp()
     DeleteTennisAppPresent(m_Present);
     m_Present = nullptr;
     CPlayer::FreeAnimLists();
+    ReleaseMarkerClumps();
     gc_Clumps.UnloadAll();
     // The menu worlds hold views 1 and 5, so they go first; slot 1 is the
     // common dictionary (ours), the other slots are the menus'.

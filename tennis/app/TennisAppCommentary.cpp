@@ -154,6 +154,13 @@ RpClump *CTennisAppOverlayHost::GetMarkerClump(int slot)
     return gc_Clumps.Find(name);
 }
 
+void ReleaseMarkerClumps()
+{
+    for (int slot = 0; slot < 4; slot++)
+        if (RpClump *clump = s_OverlayHost.GetMarkerClump(slot))
+            gc_Clumps.UnloadClump(clump);
+}
+
 int CTennisAppOverlayHost::GetFrameCounter() { return static_cast<int>(s_FrameCount); }
 
 // --- Installation and the frame ---

@@ -66,6 +66,10 @@ public:
     int GetFrameCounter() override;
 };
 
+// Destroys the ground-marker clumps the frontend build loaded into the model
+// cache (the cache forgets its clumps without destroying them).
+void ReleaseMarkerClumps();
+
 // Installs the commentator's, the tournament's, the sound's and the players'
 // marks' hosts (and removes them again); InstallTennisAppHosts does this.
 void InstallCommentaryHosts();
