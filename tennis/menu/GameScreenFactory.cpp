@@ -3,14 +3,21 @@
 
 #include "CustomNameEditor.h"
 #include "CustomPauseHandler.h"
+#include "CustomSettingsSetup.h"
+#include "MenuPlayer.h"
+#include "MenuSatellitePic.h"
 #include "MenuTennisCourt.h"
 
 bool IsGameScreenType(int objectType)
 {
     switch (objectType) {
     case MENU_OBJECT_TENNIS_COURT:
+    case MENU_OBJECT_SATELLITE_PIC:
+    case MENU_OBJECT_SETTINGS_SETUP:
     case MENU_OBJECT_PAUSE_HANDLER:
     case MENU_OBJECT_NAME_EDITOR:
+    case MENU_OBJECT_PLAYER:
+    case MENU_OBJECT_PLAYER_LOW:
         return true;
     default:
         return false;
@@ -26,6 +33,14 @@ CMenuComponent *CreateGameScreen(int objectType)
         return new CCustomNameEditor();
     case MENU_OBJECT_TENNIS_COURT:
         return new CMenuTennisCourt();
+    case MENU_OBJECT_SATELLITE_PIC:
+        return new CMenuSatellitePic();
+    case MENU_OBJECT_SETTINGS_SETUP:
+        return new CCustomSettingsSetup();
+    case MENU_OBJECT_PLAYER:
+        return new CMenuPlayer(2);
+    case MENU_OBJECT_PLAYER_LOW:
+        return new CMenuPlayer(0);
     default:
         return nullptr;
     }

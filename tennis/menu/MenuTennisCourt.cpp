@@ -183,9 +183,12 @@ bool CMenuTennisCourt::Update(float seconds)
     CMenuScriptHandler *handler = Handler();
     CMenuSpline *positionSpline = handler->FindSpline("MMENUP.SPL");
     CMenuSpline *aimSpline = handler->FindSpline("MMENUA.SPL");
+    // Without its splines the camera stays where it is and nothing of the
+    // component moves; answering "still moving" would hold the page's
+    // transitions (and its visible list) for ever.
     if (positionSpline == nullptr || positionSpline->GetSpline() == nullptr || aimSpline == nullptr ||
         aimSpline->GetSpline() == nullptr)
-        return true;
+        return false;
     RwMatrix matrix;
     RwMatrixSetIdentity(&matrix);
     RpSplineFindMatrix(positionSpline->GetSpline(), rpSPLINEPATHSMOOTH, m_PositionParameter, nullptr, &matrix);

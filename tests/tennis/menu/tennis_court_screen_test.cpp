@@ -299,7 +299,7 @@ TEST_F(TennisCourtScreenTest, PresetsJumpOrEase)
 TEST_F(TennisCourtScreenTest, NoLookAtWithoutAPlaceOrADirection)
 {
     // No splines: the update stops at once and the camera is never aimed.
-    EXPECT_TRUE(m_Court->Update(MENU_STEP));
+    EXPECT_FALSE(m_Court->Update(MENU_STEP));
     m_Court->Render();
     EXPECT_EQ(LookAts(), 0);
     // Position and aim on one point: no direction either.
@@ -340,6 +340,19 @@ TEST_F(TennisCourtScreenTest, PlaceMarkersOnTheOverlay)
     calls = Draw();
     EXPECT_EQ(calls.find("SetQuadUVPixels 0 74"), std::string::npos);
     EXPECT_NE(calls.find("SetQuadUVPixels 0 0 59 74"), std::string::npos);
+}
+
+TEST_F(TennisCourtScreenTest, PageWithoutSplinesStillComesAndGoes)
+{
+    ASSERT_TRUE(Load("MENU SHOWN\n OBJECT TENNISCOURT C\n  VISIBLE\n END\n ONMENUVISIBLE\n  PRINTF visible\n END\nEND\n"
+                     "GOTOMENU SHOWN\n"));
+    for (int i = 0; i < 5; ++i)
+        m_Handler.Update(MENU_STEP);
+    EXPECT_EQ(Prints(), "VISIBLE");
+    ASSERT_TRUE(m_Handler.GotoMenu("DONE", 0, false, 0));
+    for (int i = 0; i < 5; ++i)
+        m_Handler.Update(MENU_STEP);
+    EXPECT_EQ(m_Handler.GetLeavingPage(), nullptr);
 }
 
 } // namespace
