@@ -92,6 +92,9 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
             loader = true;
             EXPECT_TRUE(rows.count("FRONTEND\\miscpc.png"));
         }
+        // Every menu player announces itself as it is made.
+        if (line.rfind("New CMenuPlayer: lod=", 0) == 0)
+            loader = true;
         if (!loader)
             lines += line;
     }
