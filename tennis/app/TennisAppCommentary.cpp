@@ -119,6 +119,19 @@ float CTennisAppCommentatorHost::GetPlayerTemper(int player)
 
 void CTennisAppCommentatorHost::CrowdCheer() { m_Match.CrowdCheer(0); }
 
+// --- The match's commentary hooks ---
+
+void CCommentaryGameStateHost::Commentary(int type) { gc_Commentator.OnEvent(type, 0); }
+void CCommentaryGameStateHost::MatchEndCommentary() { gc_Commentator.OnEvent(COMMENT_END_OF_MATCH, 0); }
+void CCommentaryGameStateHost::GameWonNotice() { gc_Commentator.GameWonNotice(); }
+void CCommentaryGameStateHost::NewGameNotice() { gc_Commentator.NewGameNotice(); }
+void CCommentaryGameStateHost::PointWonNotice(int player) { gc_Commentator.PointWonBy(player); }
+void CCommentaryGameStateHost::PointLostNotice(int player) { gc_Commentator.PointLostBy(player); }
+void CCommentaryGameStateHost::AceNotice(int player) { gc_Commentator.PlayerAced(player); }
+void CCommentaryGameStateHost::RallyLengthNotice(int count) { gc_Commentator.RallyNotice(count); }
+
+void CommentaryRealtime(int type, unsigned int flags) { gc_Commentator.OnEvent(type, flags); }
+
 // --- The tournament draw ---
 
 int CTennisAppTournamentHost::GetMenuVariable(const char *name) { return gc_MenuScriptHandler.GetVariableIntValue(name); }

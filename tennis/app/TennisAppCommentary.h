@@ -12,6 +12,7 @@
 #pragma once
 
 #include "GameCommentatorHost.h"
+#include "GameStateHost.h"
 #include "PlayerOverlayHost.h"
 #include "TournamentHost.h"
 
@@ -65,6 +66,25 @@ public:
     RpClump *GetMarkerClump(int slot) override;
     int GetFrameCounter() override;
 };
+
+// The match's commentary hooks handed to the commentator: the start and end
+// of a match and the ends of points, games and sets as events, the notices of
+// points won and lost, aces, games and rally lengths. The application's
+// game-state host derives from this one; its player and ball hosts hand their
+// real-time events to CommentaryRealtime.
+class CCommentaryGameStateHost : public IGameStateHost {
+public:
+    void Commentary(int type) override;
+    void MatchEndCommentary() override;
+    void GameWonNotice() override;
+    void NewGameNotice() override;
+    void PointWonNotice(int player) override;
+    void PointLostNotice(int player) override;
+    void AceNotice(int player) override;
+    void RallyLengthNotice(int count) override;
+};
+// A real-time event of the ball or a player (type 1) with its state flags.
+void CommentaryRealtime(int type, unsigned int flags);
 
 // Destroys the ground-marker clumps the frontend build loaded into the model
 // cache (the cache forgets its clumps without destroying them).

@@ -7,6 +7,7 @@
 
 #include "Commentator.h"
 #include "CommentaryDemo.h"
+#include "FakeCommentatorHost.h"
 #include "GameRand.h"
 #include "TennisAppCommentary.h"
 #include "WorldGroupTournament.h"
@@ -190,6 +191,28 @@ TEST(AppCommentaryFrame, CountsEveryFrameForTheSoundAndTheServeMeter)
     EXPECT_EQ(overlay.GetFrameCounter(), static_cast<int>(before + 2));
     EXPECT_EQ(overlay.GetMarkerClump(-1), nullptr);
     EXPECT_EQ(overlay.GetMarkerClump(4), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The match's hooks reach the game's commentator.
+TEST(AppCommentaryHooks, TheMatchsNoticesReachTheCommentator)
+{
+    FakeCommentatorHost host;
+    host.m_Setup.m_GameMode = 3;
+    host.m_Setup.m_ArcadeRound = 2;
+    gc_Commentator.SetHost(&host);
+    CCommentaryGameStateHost hooks;
+    hooks.Commentary(COMMENT_START_OF_MATCH);
+    EXPECT_NE(gc_Commentator.GetMatchFlags(), 0) << "the start of a match builds the match state";
+    const int aces = gc_Commentator.GetAces(1);
+    hooks.AceNotice(1);
+    EXPECT_EQ(gc_Commentator.GetAces(1), aces + 1);
+    hooks.RallyLengthNotice(15);
+    EXPECT_EQ(host.m_Cheers, 1) << "fifteen returns: the crowd cheers";
+    gc_Commentator.SetHost(nullptr);
 }
 
 } // namespace
