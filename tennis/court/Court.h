@@ -203,6 +203,8 @@ public:
     const RwRGBAReal *GetBallColour() const { return &m_BallColour; }
     RpClump *FindClump(const char *name) const;
     int GetSurface() const { return m_Surface; }
+    // A surface without an arena's COURT.INF (matches played headless).
+    void SetSurface(int surface) { m_Surface = surface; }
     float GetBallScale() const { return m_BallScale; }
     const char *GetStartCamera() const { return m_StartCamera; }
     RpWorld *GetWorld() const { return m_pWorld; }

@@ -260,6 +260,8 @@ void CPlayer::AnswerShotPress(int kind, CBall *ball)
     if (m_CompletedSearches != 0) {
         if (!TestFlag(bSearchingForShot))
             CalculateReturnPosition();
+        if (m_pTeam != nullptr)
+            m_pTeam->OnPlayerPlanned(this);
     }
 }
 

@@ -271,6 +271,8 @@ void CPlayer::StartLastDitchShot(int seq, float speed, float heading, const RwV3
     SetSeq(seq, 0.0f, speed, -1.0f, 0.0f, 0.0f);
     SetTargetRotation(heading);
     SetFlag(bNotAttemptingBall, false);
+    if (m_pTeam != nullptr)
+        m_pTeam->OnPlayerPlanned(this);
     CancelRunAcceleration();
 }
 

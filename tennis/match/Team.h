@@ -84,6 +84,10 @@ public:
     bool MayHit(int i) const { return i >= 0 && i < TEAM_MAX_PLAYERS && m_MayHit[i]; }
     void SetMayHit(int i, bool may);
     void AllowPartnerToHit(const CTeamPlayer *player);
+    // A player's shot plan is made, or its recovery after a shot; the team
+    // only hears of them (a hook for team play).
+    void OnPlayerPlanned(const CTeamPlayer *) {}
+    void OnPlayerRecovered(const CTeamPlayer *) {}
     void BallHasBeenLaunched() override;
     // Decides which players may go for the ball just launched (null: no ball).
     void DecideHitter(const SHitterBall *ball);

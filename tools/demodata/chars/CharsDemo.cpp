@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 const int kDemoFigureBoneIds[11] = {1000, 1001, 1004, 1005, 1024, 1040, 1045, 1058, 1061, 1078, 1095};
@@ -289,8 +290,9 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
 
 // Two key frames per bone: the root bobs by 5 cm, the others are still.
 // With a height, bone i keeps its place on the figure (i / bones of the
-// height above the root) and the ball hand and racket grip reach forward.
-Bytes AnimationBytes(int bones, float duration, float height = 0.0f)
+// height above the root) and the ball hand and racket grip reach forward;
+// lift raises the grip and the racket bone (an overhead swing).
+Bytes AnimationBytes(int bones, float duration, float height = 0.0f, float lift = 0.0f)
 {
     RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, bones * 2, 0, duration);
     if (anim == nullptr)
@@ -307,6 +309,8 @@ Bytes AnimationBytes(int bones, float duration, float height = 0.0f)
             k.t.y = height * (float)(i % bones) / (float)bones;
             if (second && (i % bones == kDemoBallHandNode || i % bones == kDemoGripNode))
                 k.t.z = kDemoReach;
+            if (i % bones == kDemoGripNode || i % bones == kDemoGripNode + 1)
+                k.t.y += lift;
         }
     }
     RwStream *stream = OpenWriter();
@@ -525,6 +529,84 @@ void AddLaterMoves(std::map<std::string, Bytes> &files, CCharFile &players, int 
     }
 }
 
+// Running shots, one per side: the player runs straight ahead on the
+// sequence's spline (kDemoRunLength over the whole sequence) and meets the
+// ball with the racket where the pose puts it at contact. The shot search
+// turns the run sideways toward a wide ball.
+struct RunningShot {
+    const char *name;
+};
+const RunningShot kRunningShots[] = {{"208 - top fore mid run"}, {"238 - top back mid run"}};
+constexpr float kRunningShotDuration = 1.2f;
+constexpr float kRunningShotContact = 0.8f;
+constexpr float kDemoRunLength = 3.6f;
+
+// Shots that meet the ball higher: the forehand's move with the grip and the
+// racket bone lifted, each with its own animation. The two reaches are the
+// sources of the table's other shots named "mid" and "high"; the overhead
+// shots (the smashes and the serve) swing the racket above the head.
+struct LiftedShot {
+    const char *name;
+    float lift; // m
+};
+const LiftedShot kLiftedShots[] = {
+    {"forehand mid reach", 0.4f}, {"forehand high reach", 0.8f}, {"251 - Smash", 2.0f},
+    {"251 - smash high", 2.0f},   {"268 - serve bounce 2", 2.0f},
+};
+
+void AddLiftedShots(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
+{
+    const CSequenceData forehand = *players.GetSequence(2); // a copy: appending moves the records
+    for (const LiftedShot &m : kLiftedShots) {
+        CSequenceData s = Sequence(m.name, forehand.m_Duration, animation);
+        s.m_type = AT_SHOT;
+        s.m_Shot = forehand.m_Shot;
+        s.m_Shot.m_ContactOffset = DemoRacketCentre(forehand.m_Shot.m_ContactTime / forehand.m_Duration);
+        s.m_Shot.m_ContactOffset.y += m.lift;
+        files["chars\\" + AnimationName(animation)] =
+            AnimationBytes(CHARFILE_PLAYER_NODES, forehand.m_Duration, kDemoPlayerHeight, m.lift);
+        Append(players, s);
+        animation++;
+    }
+}
+
+// The source of a table shot's clone: by the height its name asks for.
+const LiftedShot *CloneReach(const std::string &name)
+{
+    if (name.find("high") != std::string::npos)
+        return &kLiftedShots[1];
+    if (name.find("mid") != std::string::npos)
+        return &kLiftedShots[0];
+    return nullptr;
+}
+
+std::string SplineName(int animation)
+{
+    std::string spline = "chars\\" + AnimationName(animation);
+    return spline.replace(spline.size() - 3, 3, "spl");
+}
+
+void AddRunningShots(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
+{
+    for (const RunningShot &m : kRunningShots) {
+        CSequenceData s = Sequence(m.name, kRunningShotDuration, animation);
+        s.m_type = AT_SHOT;
+        s.m_bMoves = 1;
+        s.m_bSpline = 1;
+        s.m_Shot.m_ContactTime = kRunningShotContact;
+        s.m_Shot.m_ContactOffset = DemoRacketCentre(kRunningShotContact / kRunningShotDuration);
+        s.m_Shot.m_RacketAngleNormal = 10.0f;
+        s.m_Shot.m_RacketAngleDrop = 35.0f;
+        s.m_Shot.m_RacketAngleSlice = 20.0f;
+        const float step = kDemoRunLength / 3.0f;
+        files[SplineName(animation)] = DemoSplineChunk(m.name, {0, 0, 0, 0, 0, step, 0, 0, 2 * step, 0, 0, 3 * step});
+        files["chars\\" + AnimationName(animation)] =
+            AnimationBytes(CHARFILE_PLAYER_NODES, kRunningShotDuration, kDemoPlayerHeight);
+        Append(players, s);
+        animation++;
+    }
+}
+
 std::map<std::string, Bytes> MakeAll()
 {
     std::map<std::string, Bytes> files;
@@ -600,15 +682,22 @@ std::map<std::string, Bytes> MakeAll()
     clone.m_bClone = 1;
     Append(players, clone);
     AddLaterMoves(files, players, animation);
+    AddRunningShots(files, players, animation);
+    AddLiftedShots(files, players, animation);
     // Every animation name of the player sequence table, as a clone of the
-    // starter set's forehand (shots) or idle, so that every sequence maps.
+    // starter set's forehand or its mid or high reach (shots) or idle, so
+    // that every sequence maps.
     for (const auto &[name, shot] : DemoPlayerAnimationNames())
         if (players.FindSequence(name.c_str()) < 0) {
-            CSequenceData s = *players.GetSequence(shot ? 2 : 0);
+            const LiftedShot *reach = shot ? CloneReach(name) : nullptr;
+            int source = reach != nullptr ? players.FindSequence(reach->name) : shot ? 2 : 0;
+            CSequenceData s = *players.GetSequence(source);
             snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
             s.m_bClone = 1;
-            if (shot && s.m_Duration > 0.0f)
+            if (shot && s.m_Duration > 0.0f) {
                 s.m_Shot.m_ContactOffset = DemoRacketCentre(s.m_Shot.m_ContactTime / s.m_Duration);
+                s.m_Shot.m_ContactOffset.y += reach != nullptr ? reach->lift : 0.0f;
+            }
             Append(players, s);
         }
     std::string spline = "chars\\" + AnimationName(approach);
@@ -679,6 +768,13 @@ std::vector<std::string> DemoCharacterFileNames()
         }
         animation++;
     }
+    for (size_t i = 0; i < std::size(kRunningShots); i++) {
+        names.push_back("chars\\" + AnimationName(animation));
+        names.push_back(SplineName(animation));
+        animation++;
+    }
+    for (size_t i = 0; i < std::size(kLiftedShots); i++)
+        names.push_back("chars\\" + AnimationName(animation++));
     names.push_back("Newmoves.chr");
     for (int kit = 0; kit < kKits; kit++)
         for (const char *part : kKitParts)

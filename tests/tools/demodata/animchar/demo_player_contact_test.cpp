@@ -1,6 +1,7 @@
 // The player animation file of the built DATAPC.PAK: each shot sequence of
 // the player sequence table, played on a player figure to its contact time,
-// puts the racket centre where its record's contact offset says, within 1 cm.
+// puts the racket centre where its record's contact offset says, within 1 cm,
+// from the figure's root where the sequence's run (a spline) has taken it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,7 @@ TEST_F(DemoPlayerContact, RacketCentreMeetsTheContactOffset)
         const CSequenceData *record = m_File.GetSequence(seq);
         ASSERT_EQ(record->m_type, AT_SHOT);
         c.Stop();
+        c.SetPosition(0.0f, 0.0f, 0.0f);
         c.SetAnim(seq, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
         c.Play(1);
         const float contact = record->m_Shot.m_ContactTime / record->m_Speed;
@@ -79,6 +81,8 @@ TEST_F(DemoPlayerContact, RacketCentreMeetsTheContactOffset)
             c.Process(contact / (float)frames);
         RwV3d centre;
         ASSERT_TRUE(c.GetRacketCentre(&centre));
+        const RwV3d root = *c.GetPosition();
+        centre = RwV3d{centre.x - root.x, centre.y - root.y, centre.z - root.z};
         const RwV3d &want = record->m_Shot.m_ContactOffset;
         EXPECT_NEAR(centre.x, want.x, 0.01f);
         EXPECT_NEAR(centre.y, want.y, 0.01f);
