@@ -127,7 +127,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed)
     SetShellHost(&s_Host);
     s_Driver = this;
     static char instanceTag;
-    static char commandLine[] = "-windowed";
+    static char commandLine[] = "-windowed traceverbositylevel=1";
     const int code = WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, commandLine, SW_SHOWDEFAULT);
     s_Driver = nullptr;
     SetShellHost(nullptr);

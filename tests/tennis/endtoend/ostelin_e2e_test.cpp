@@ -4,20 +4,24 @@
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
 
+#include "PakFile.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include <strings.h>
 
-// The model cache keeps the ball and racket models the frontend loads for the
-// whole run, and the application's end forgets them without destroying them.
+// The model cache forgets its models without destroying them when the
+// application ends (the program exits right after), so every model still
+// cached then is left to the exit. Leaks while the game runs are found by
+// counting the engine's blocks instead.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:CTennisAppMatch::BuildCommon\n";
+    return "leak:CClumps::LoadDFF\n";
 }
 
 namespace {
@@ -58,13 +62,13 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
 }
 
 // Lines of the log that report something missing or failed. The patch
-// archive is optional, no movie is packed and the image reader tries each
-// picture's other formats before the one the archive holds; nothing else may
-// be missing.
+// archive is optional, no movie is packed, and the image reader and the
+// archive's lookups ask for each picture's other formats and for the patch's
+// copy before the file the archive holds, which the opened files below check.
 std::string Complaints(const std::string &log)
 {
     static const char *const kComplaints[] = {"ERROR", "Couldn't", "NOT FOUND", "not found", "FAILED", "Failed",
-                                              "UNKNOWN"};
+                                              "UNKNOWN", "no model"};
     static const char *const kExpected[] = {"Couldn't open PATCH.PAK file", "VIDEO PLAYER: Failed to play movie",
                                             "*** FAILED TO OPEN FILE ", "FAILED TO FIND DIRECTORY "};
     std::istringstream in(log);
@@ -79,6 +83,28 @@ std::string Complaints(const std::string &log)
             found += line + "\n";
     }
     return found;
+}
+
+// Every file the run asked the main archive for that the archive does not
+// hold. (The builder's manifest test proves each file of the archive has
+// exactly one owning row.)
+std::string OpenedButMissing(const std::string &log, int *opened)
+{
+    CPakFile archive(PAK_MAIN);
+    if (!archive.OpenArchive((std::string(OSTELIN_GAME_FOLDER) + "/DATAPC.PAK").c_str()))
+        return "the built archive does not open";
+    static const std::string kOpen = "*** PAK OPEN: ";
+    std::istringstream in(log);
+    std::string line, missing;
+    std::set<std::string> names;
+    while (std::getline(in, line))
+        if (line.rfind(kOpen, 0) == 0)
+            names.insert(line.substr(kOpen.size()));
+    for (const std::string &name : names)
+        if (archive.GetFileSize(name.c_str()) <= 0)
+            missing += name + "\n";
+    *opened = (int)names.size();
+    return missing;
 }
 
 void ExpectColour(const SDrivenFrame &frame, int x, int y, const int (&rgb)[3], const char *what)
@@ -138,9 +164,13 @@ TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
     EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-last-frame.png"));
     const std::string log = game.Log();
     EXPECT_EQ(Complaints(log), "");
+    int opened = 0;
+    EXPECT_EQ(OpenedButMissing(log, &opened), "");
+    EXPECT_GT(opened, 50) << "the run opened fewer files than the frontend reads";
     EXPECT_NE(log.find("Found texture miscpc - renaming it to misc.\n"), std::string::npos);
     EXPECT_NE(log.find("Opened voiceover pak: AVPC\\AUDIO_ENGLISH.PAK...\n"), std::string::npos);
     EXPECT_NE(log.find("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"), std::string::npos);
+    if (getenv("E2E_DUMP")) std::cout << log;
 }
 
 } // namespace

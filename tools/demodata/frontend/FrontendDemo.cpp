@@ -236,6 +236,35 @@ std::vector<CDemoMesh> DemoMenuTrophy()
     return {stand, cup};
 }
 
+std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
+{
+    const RwRGBA white = {240, 240, 240, 255};
+    const RwRGBA lit = {255, 255, 255, 255};
+    // Flat strips on the ground (y 0), a quad of x0..x1 by z0..z1 facing up.
+    auto strip = [&lit](CDemoMesh &mesh, uint16_t m, float x0, float x1, float z0, float z1) {
+        mesh.Quad({x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}, m, lit);
+    };
+    CDemoMesh lines;
+    const uint16_t paint = lines.Material("", white);
+    const float w = 4.1f, l = 11.9f, t = 0.05f;
+    strip(lines, paint, -w, w, -l, -l + t);
+    strip(lines, paint, -w, w, l - t, l);
+    strip(lines, paint, -w, -w + t, -l, l);
+    strip(lines, paint, w - t, w, -l, l);
+    strip(lines, paint, -t / 2, t / 2, -6.4f, 6.4f);
+    CDemoMesh net;
+    const uint16_t mesh = net.Material("", {30, 30, 30, 255});
+    net.Quad({-5.0f, 0, 0}, {5.0f, 0, 0}, {5.0f, 0.9f, 0}, {-5.0f, 0.9f, 0}, mesh, lit);
+    net.Quad({5.0f, 0, 0}, {-5.0f, 0, 0}, {-5.0f, 0.9f, 0}, {5.0f, 0.9f, 0}, mesh, lit);
+    CDemoMesh map;
+    const uint16_t sea = map.Material("", {40, 80, 150, 255});
+    const uint16_t land = map.Material("", {70, 150, 70, 255});
+    map.Quad({-8, -4, 0}, {8, -4, 0}, {8, 4, 0}, {-8, 4, 0}, sea, lit);
+    map.Quad({-6, -1, 0.05f}, {-2, -1, 0.05f}, {-2, 3, 0.05f}, {-6, 3, 0.05f}, land, lit);
+    map.Quad({1, -3, 0.05f}, {6, -3, 0.05f}, {6, 2, 0.05f}, {1, 2, 0.05f}, land, lit);
+    return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
 {
     // MMENUP: a slow loop in front of the camera; MMENUA: a sweep across.

@@ -24,6 +24,12 @@ std::vector<CDemoPicture> DemoFrontendPictures();
 // The menus' trophy on its stand: two atomics, the stand and the cup.
 std::vector<CDemoMesh> DemoMenuTrophy();
 
+// The other models of "FRONTEND\MODELS" the scripts' 3D objects name, by file
+// name: the court screen's lines ("MLINES.DFF") and net ("MNET.DFF"), and
+// the cup's globe ("WORLDMAP.DFF"), a flat map the country page turns to.
+// Untextured, in the menu world's units.
+std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels();
+
 // "FRONTEND\SPLINES\MMENUP.SPL" and "MMENUA.SPL": the paths of the tennis
 // court screen's two menu models, by file name.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines();

@@ -12,6 +12,7 @@
 #include "CameraDemo.h"
 #include "CharsDemo.h"
 #include "CommentaryDemo.h"
+#include "GaugeDemo.h"
 #include "OverlayDemo.h"
 #include "PlayerTablesDemo.h"
 #include "ScriptsDemo.h"
@@ -126,8 +127,9 @@ std::vector<CDemoEntry> BuildRows()
     addPictures("textures", DemoSharedPictures);
     // The player overlay's flash glow beside them.
     addPictures("textures", DemoOverlayPictures);
-    // The in-game overlay's panel, banner and icons.
+    // The in-game overlay's panel, banner and icons, and its court marks.
     addPictures("textures", DemoHudPictures);
+    addPictures("textures", DemoCourtMarkPictures);
     // The broadcast cameras of the arena and the commentator's phrase tables.
     for (auto &[name, bytes] : DemoCameraArenaFiles({kDemoArena})) {
         const bool inf = name.size() > 4 && name.compare(name.size() - 4, 4, ".INF") == 0;
@@ -179,6 +181,11 @@ std::vector<CDemoEntry> BuildRows()
     rows.push_back({"FRONTEND\\MODELS\\TROPHY.DFF", DemoKind::Clump, [](const std::string &path, std::string *error) {
                         return DemoWriteClump(DemoMenuTrophy(), path, error);
                     }});
+    for (const auto &[file, meshes] : DemoMenuModels())
+        rows.push_back({"FRONTEND\\MODELS\\" + file, DemoKind::Clump,
+                        [meshes = meshes](const std::string &path, std::string *error) {
+                            return DemoWriteClump(meshes, path, error);
+                        }});
     for (auto &[name, bytes] : DemoMenuSplines())
         AddBytes(rows, name, DemoKind::Data, bytes);
     // The sound archives and their effect list (copied beside DATAPC.PAK, where the game opens them).
@@ -201,7 +208,7 @@ std::vector<CDemoEntry> BuildRows()
 std::vector<CDemoModel> DemoModels()
 {
     const std::string arena = kDemoArenaFolder;
-    return {
+    std::vector<CDemoModel> models = {
         {Join(arena, "LINES.DFF"), arena, {DemoLinesMesh()}},
         {Join(arena, "NETPOSTS.DFF"), arena, {DemoNetPostMesh()}},
         {Join(arena, "FLOOR2.DFF"), arena, {DemoFloorWearMesh()}},
@@ -218,6 +225,9 @@ std::vector<CDemoModel> DemoModels()
         {"MODELS\\pind_3.DFF", "textures", {DemoMarkerRingMesh()}},
         {"MODELS\\pind_4.DFF", "textures", {DemoMarkerRingMesh()}},
     };
+    for (auto &[name, mesh] : DemoPowerModels())
+        models.push_back({name, "textures", {mesh}});
+    return models;
 }
 
 const std::vector<CDemoEntry> &DemoManifest()

@@ -362,8 +362,8 @@ std::vector<std::string> ExhibitionScript()
                                " END", "END"});
     // Players: the court screen places a person on pad 0 against the computer.
     lines.push_back("MENU PLAYERSELECTMENU");
-    lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  NOTVISIBLE", " END",
-                               " OBJECT IMAGE3D NET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
+    lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  IMAGE MLINES", "  NOTVISIBLE", " END",
+                               " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
                                " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  ONSELECT",
                                "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
                                "   CALL COURT SELECTION", "  END", " END", " OBJECT LABEL PLAYERSELECTED", "  NOTVISIBLE",
@@ -391,7 +391,7 @@ std::vector<std::string> CupScript()
                                "   IF DCCOUNTRY > 15", "    SET DCCOUNTRY 0", "   ENDIF", "   CALL CHOOSER DCCOUNTRY",
                                "  END", "  ONLEFT", "   SUB DCCOUNTRY 1", "   IF DCCOUNTRY < 0", "    SET DCCOUNTRY 15",
                                "   ENDIF", "   CALL CHOOSER DCCOUNTRY", "  END", "  ONSELECT", "   CALL RESETCUP -1",
-                               "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", " END",
+                               "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END",
                                "// A new country ends any cup under way", " OBJECT CUSTOMWORLDGROUPCONTROL RESETCUP",
                                " END",
                                " OBJECT LABEL PLAYERINFOTEXT1", "  POSWH 40 300 280 80", "  FONT 3 0", " END",
