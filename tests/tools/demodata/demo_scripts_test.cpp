@@ -19,7 +19,13 @@
 #include "MenuInput.h"
 #include "MenuPage.h"
 #include "MenuScriptRunner.h"
+#include "MenuSpline.h"
 #include "MenuVariable.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "engine_fixture.h"
+#include "rpspline.h"
+#include "rpworld.h"
 
 namespace {
 
@@ -193,9 +199,32 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
     }
 }
 
-TEST_F(DemoScriptsTest, TitleAndLanguagePagesLeadToTheMainMenu)
+// The main menu's court screen follows the menu splines and a page holding it
+// only finishes leaving once they are loaded, so this walk starts the engine
+// with the spline plug-in and reads them from the built archive.
+bool AttachSplines() { return RpWorldPluginAttach() && RpSplinePluginAttach(); }
+
+class DemoScriptsWalkTest : public DemoScriptsTest {
+protected:
+    void SetUp() override
+    {
+        DemoScriptsTest::SetUp();
+        ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachSplines));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK));
+    }
+    void TearDown() override
+    {
+        MenuScriptRunner::Handler().Reset();
+        gc_DataPak.CloseArchive();
+        ostelin::test::EngineShutdownForTest();
+    }
+};
+
+TEST_F(DemoScriptsWalkTest, TitleAndLanguagePagesLeadToTheMainMenu)
 {
     LoadAsTheProgramDoes();
+    ASSERT_NE(MenuScriptRunner::Handler().FindSpline("MMENUP.SPL"), nullptr);
     ASSERT_TRUE(m_Runner.Goto("TitleScreen"));
     m_Runner.Frames(2);
     EXPECT_EQ(m_Runner.Focused(), "TITLE");
