@@ -687,6 +687,18 @@ TEST_F(PlayerOverlayDevice, NothingWithoutAtomicsNorBeforeTheCamera)
     EXPECT_EQ(m_Host.m_Lights, 1);
     EXPECT_TRUE(Draws2D().empty());
     EXPECT_TRUE(FakeIm3D::Get().draws.empty());
+
+    // Just in front of the camera plane and far to the side: the screen
+    // position is far past any int before it is clamped; the badge is pushed
+    // to the edge and nothing overflows.
+    P().SetMode(pmNONE);
+    P().m_Position = {500.0f, 0.0f, 1.0e-6f};
+    P().m_HitEffectFrames = 6;
+    P().m_HitPosition = {-900.0f, 0.0f, 1.0e-7f};
+    P().RenderOverlay();
+    ASSERT_EQ(Draws2D().size(), 1u) << "the badge only: the flash lies far off screen";
+    const float edge = Draws2D()[0].vertices[0].x;
+    EXPECT_TRUE(edge == 524.0f || edge == 20.0f) << edge << ": clamped to x 572 or 68, less 48";
 }
 
 } // namespace

@@ -338,5 +338,84 @@ TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
     EXPECT_LT(Green(trail), kCourt.green - 10);
 }
 
+// In a frontend view the badge floats above the head: a computer player's
+// from the right-hand column of the badge sheet. The fixture sheet is 192 x
+// 128, the human column (x 0) blue, the computer column (x 96) red.
+TEST_F(PlayerOverlayGL, ComputerBadgeFromTheSheetsRightColumn)
+{
+    RwTexDictionary *dictionary = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(dictionary);
+    std::vector<RwTexture *> textures;
+    const struct
+    {
+        const char *name;
+        int w, h;
+    } images[] = {{"pows", 8, 8}, {"ighud1", 8, 8}, {"ighud2", 8, 8}, {"footprin", 8, 8}, {"dccapt", 192, 128}};
+    for (const auto &image : images)
+    {
+        RwRaster *raster = RwRasterCreate(image.w, image.h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        ASSERT_NE(raster, nullptr);
+        RwUInt8 *texels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
+        ASSERT_NE(texels, nullptr);
+        for (int y = 0; y < image.h; y++)
+            for (int x = 0; x < image.w; x++)
+                reinterpret_cast<RwUInt32 *>(texels + y * RwRasterGetStride(raster))[x] =
+                    x < 96 ? 0xFF0000FFu : 0xFFFF0000u;
+        RwRasterUnlock(raster);
+        RwTexture *texture = RwTextureCreate(raster);
+        RwTextureSetName(texture, image.name);
+        RwTexDictionaryAddTexture(dictionary, texture);
+        textures.push_back(texture);
+    }
+
+    OverlayPlayerGL &p = *m_Player;
+    m_Match.SetGameOnscreen(false);
+    p.SetComputerControlled(true);
+    p.m_ControllerNumber = -2;
+    p.SetCaption("badge"); // shows the label at full strength
+    p.m_Position = {0.0f, 0.0f, 0.5f};
+    p.m_nAtomics = 1;
+
+    TestCamera camera(kWidth, kHeight, true);
+    const RwV3d xAxis{1.0f, 0.0f, 0.0f}, eye{0.0f, 3.5f, -5.0f};
+    RwFrameRotate(camera.frame, &xAxis, 30.0f, rwCOMBINEREPLACE);
+    RwFrameTranslate(camera.frame, &eye, rwCOMBINEPOSTCONCAT);
+    const RwV2d window{0.8f, 0.56f};
+    RwCameraSetViewWindow(camera.camera, &window);
+    m_Host.camera = camera.camera;
+    m_Host.at = RwFrameGetLTM(camera.frame)->at;
+    RwRGBA clear{0, 0, 0, 255};
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+    ASSERT_NE(nullptr, RwCameraClear(camera.camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    m_Onscreen->Initialise(kWidth, kHeight, camera.camera);
+    m_Onscreen->UseScreenScale();
+    for (const auto &image : images)
+        ASSERT_GE(m_Onscreen->AddImage(image.name, nullptr), 0);
+    p.RenderOverlay();
+    const RwMatrix view = *RwCameraGetViewMatrix(camera.camera);
+    ASSERT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+    const Picture surface = ReadSurface(_RwD3D8RenderSurface);
+
+    // The anchor 1.35 m above the player; the badge's middle 63 virtual units
+    // to its left (the quad starts 48 further) and 14 above it.
+    RwV3d anchor = {0.0f, 1.35f, 0.5f}, a;
+    RwV3dTransformPoints(&a, &anchor, 1, &view);
+    const float sx = static_cast<float>(static_cast<int>(a.x / a.z * 640.0f));
+    const float sy = static_cast<float>(static_cast<int>(a.y / a.z * 448.0f));
+    const LONG x = static_cast<LONG>((sx - 63.0f) * m_Onscreen->GetScaleX());
+    const LONG y = static_cast<LONG>((sy - 14.0f) * m_Onscreen->GetScaleY());
+    ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << "," << y;
+    const DWORD badge = surface.At(x, y);
+    EXPECT_GT(Red(badge), 200) << std::hex << badge;
+    EXPECT_LT(Blue(badge), 60) << std::hex << badge;
+    EXPECT_EQ(surface.At(2, 2), 0u) << "nothing else drawn";
+
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(dictionary);
+    // The reference the overlay's image slot took.
+    for (RwTexture *texture : textures)
+        RwTextureDestroy(texture);
+}
+
 } // namespace
 } // namespace ostelin::test
