@@ -19,10 +19,12 @@
 #include "win32_message.h"
 #include "win32_testctl.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <SDL.h>
 #include <unistd.h>
@@ -35,6 +37,12 @@ constexpr time_t kWallClock = 1054998275;
 constexpr int kHoldFrames = 2;
 
 CDrivenGame *s_Driver = nullptr;
+
+// The machine's own clock: the program's clock is the fake one.
+double MachineSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 class CDrivenApp : public CTennisApp {
 public:
@@ -50,9 +58,10 @@ public:
     {
         if (s_Driver != nullptr)
             s_Driver->BeforeFrame();
+        const double start = MachineSeconds();
         const int result = CTennisApp::Update(seconds);
         if (s_Driver != nullptr)
-            s_Driver->AfterFrame();
+            s_Driver->AfterFrame(MachineSeconds() - start);
         return result;
     }
 };
@@ -106,7 +115,7 @@ std::string CDrivenGame::Log() const
     return "";
 }
 
-int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed)
+int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed, const std::string &commandLine)
 {
     m_Steps = &steps;
     m_Step = 0;
@@ -114,6 +123,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed)
     m_Pressed = false;
     m_Failed.clear();
     m_Closing = false;
+    m_FrameTimes.clear();
+    m_FirstPageSeconds = -1.0;
+    m_RunStart = MachineSeconds();
     if (getcwd(m_StartFolder, sizeof m_StartFolder) == nullptr || chdir(m_Folder.Path().c_str()) != 0) {
         *failed = "cannot enter the game folder";
         return -1;
@@ -127,8 +139,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed)
     SetShellHost(&s_Host);
     s_Driver = this;
     static char instanceTag;
-    static char commandLine[] = "-windowed traceverbositylevel=1";
-    const int code = WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, commandLine, SW_SHOWDEFAULT);
+    std::vector<char> words(commandLine.begin(), commandLine.end());
+    words.push_back('\0');
+    const int code = WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, words.data(), SW_SHOWDEFAULT);
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
@@ -178,10 +191,13 @@ void CDrivenGame::ReadFrame()
         m_Frame.m_Width = 0;
 }
 
-void CDrivenGame::AfterFrame()
+void CDrivenGame::AfterFrame(double seconds)
 {
     m_Frames++;
     const std::string page = DrivenPage();
+    m_FrameTimes.push_back({seconds, page, gc_MenuScriptHandler.GetLeavingPage() != nullptr});
+    if (m_FirstPageSeconds < 0.0 && !page.empty())
+        m_FirstPageSeconds = MachineSeconds() - m_RunStart;
     if (m_Pages.empty() || m_Pages.back() != page)
         m_Pages.push_back(page);
     if (m_Closing || m_Steps == nullptr || m_Step >= m_Steps->size())

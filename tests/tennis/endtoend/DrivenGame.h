@@ -25,6 +25,15 @@ struct SDrivenStep {
     int m_Frames = 300;
 };
 
+// One frame as the driver saw it: how long the application's frame took
+// (update, drawing and presenting, in seconds of the machine's clock), the
+// page shown after it and whether a page was still leaving.
+struct SDrivenFrameTime {
+    double m_Seconds;
+    std::string m_Page;
+    bool m_Transition;
+};
+
 // The last presented frame as RGB rows.
 struct SDrivenFrame {
     int m_Width = 0;
@@ -41,21 +50,27 @@ public:
     ~CDrivenGame();
 
     // Runs the program through the steps, then closes its window; the
-    // program's exit code. *failed names the first step not reached.
-    int Run(const std::vector<SDrivenStep> &steps, std::string *failed);
+    // program's exit code. *failed names the first step not reached. The
+    // default command line keeps every trace line of level 0 in the log.
+    int Run(const std::vector<SDrivenStep> &steps, std::string *failed,
+            const std::string &commandLine = "-windowed traceverbositylevel=1");
 
     // Frames presented so far, and the last one read back.
     int Frames() const { return m_Frames; }
     const SDrivenFrame &LastFrame() const { return m_Frame; }
     // The pages the menus showed, in order, each once per visit.
     const std::vector<std::string> &Pages() const { return m_Pages; }
+    // Every frame's time, and the machine's seconds from the start of Run to
+    // the end of the first frame that showed a page.
+    const std::vector<SDrivenFrameTime> &FrameTimes() const { return m_FrameTimes; }
+    double FirstPageSeconds() const { return m_FirstPageSeconds; }
     // The program's log so far.
     std::string Log() const;
     const TempFolder &Folder() const { return m_Folder; }
 
     // Called by the driven application around each of its frames.
     void BeforeFrame();
-    void AfterFrame();
+    void AfterFrame(double seconds);
 
 private:
     void ReadFrame();
@@ -71,6 +86,9 @@ private:
     bool m_Closing = false;
     SDrivenFrame m_Frame;
     std::vector<std::string> m_Pages;
+    std::vector<SDrivenFrameTime> m_FrameTimes;
+    double m_RunStart = 0.0;
+    double m_FirstPageSeconds = -1.0;
 };
 
 // The page shown now ("" for none), the focused object of it and a menu variable.

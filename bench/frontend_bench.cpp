@@ -1,0 +1,137 @@
+// The demo game's frontend as a player meets it: the program's own
+// application run once on the built archives, drawn through OpenGL with no
+// display and no sound output, driven by key presses between frames (the
+// end-to-end test's driver). The program runs once per process, so the run
+// happens before the first benchmark and each benchmark replays the frame
+// times it recorded as manual iteration times:
+//   - FrontendStartToTitle: from the program's entry to the end of the title
+//     page's first frame (goal: under 1 s);
+//   - MainMenuIdle: 600 frames of the main menu with nothing pressed;
+//   - PageTransition: the frames that switch pages (main menu to the
+//     exhibition page and back, 600 switches), with any frames after them
+//     while the old page is still leaving (the demo pages leave at once).
+// Each frame is the application's whole frame: menus, drawing and present.
+// Counters give the median and the 99th percentile in milliseconds.
+#include "DrivenGame.h"
+
+#include "dinput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <strings.h>
+
+namespace {
+
+constexpr size_t kSamples = 600;
+
+struct SRun {
+    bool m_Done = false;
+    std::string m_Failed;
+    double m_StartToTitle = 0.0;
+    std::vector<double> m_Idle;
+    std::vector<double> m_Transition;
+    int m_Switches = 0;
+};
+
+bool Is(const std::string &a, const char *b) { return strcasecmp(a.c_str(), b) == 0; }
+
+const SRun &Run()
+{
+    static SRun run;
+    if (run.m_Done)
+        return run;
+    run.m_Done = true;
+    CDrivenGame game;
+    size_t idleFrom = 0, idleTo = 0;
+    auto onPage = [](const char *page) { return [page] { return Is(DrivenPage(), page); }; };
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, onPage("TitleScreen"), [] {}, 120},
+        {"language", DIK_RETURN, onPage("LanguageSelectionMenu")},
+        {"main menu", DIK_RETURN, [] { return Is(DrivenPage(), "MAINMENU") && Is(DrivenFocus(), "EXHIBITION"); },
+         [&] { idleFrom = game.FrameTimes().size(); }},
+    };
+    // The idle frames: the main menu settled, nothing pressed.
+    int waited = 0;
+    steps.push_back({"idle", 0, [&] { return ++waited >= (int)kSamples; }, [&] { idleTo = game.FrameTimes().size(); },
+                     (int)kSamples + 10});
+    // Page switches until enough frames of transition are recorded.
+    for (int cycle = 0; cycle < (int)kSamples / 2; cycle++) {
+        steps.push_back({"exhibition", DIK_RETURN, [] { return Is(DrivenPage(), "EXHIBITIONMENU") && Is(DrivenFocus(), "COURTCHOICE"); }});
+        steps.push_back({"play", DIK_DOWN, [] { return Is(DrivenFocus(), "PLAY"); }});
+        steps.push_back({"back", DIK_DOWN, [] { return Is(DrivenFocus(), "BACK"); }});
+        steps.push_back({"main menu", DIK_RETURN, [] { return Is(DrivenPage(), "MAINMENU") && Is(DrivenFocus(), "EXHIBITION"); }});
+    }
+    std::string failed;
+    game.Run(steps, &failed, "-windowed");  // the default trace level: no per-frame lines
+    run.m_Failed = failed;
+    run.m_StartToTitle = game.FirstPageSeconds();
+    const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
+    for (size_t i = idleFrom; i < idleTo && i < frames.size() && run.m_Idle.size() < kSamples; i++)
+        if (!frames[i].m_Transition)
+            run.m_Idle.push_back(frames[i].m_Seconds);
+    // A switch's frames: the one that shows the new page and those while the old one is still leaving.
+    for (size_t i = idleTo; i < frames.size(); i++) {
+        const bool switched = i > 0 && frames[i].m_Page != frames[i - 1].m_Page;
+        if ((switched || frames[i].m_Transition) && run.m_Transition.size() < kSamples)
+            run.m_Transition.push_back(frames[i].m_Seconds);
+        run.m_Switches += switched ? 1 : 0;
+    }
+    return run;
+}
+
+double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty())
+        return 0.0;
+    std::sort(samples.begin(), samples.end());
+    const size_t at = std::min(samples.size() - 1, (size_t)(fraction * (double)(samples.size() - 1) + 0.5));
+    return samples[at];
+}
+
+// Replays the recorded frames as iterations, with their median and 99th percentile.
+void Replay(benchmark::State &state, const std::vector<double> &samples)
+{
+    const SRun &run = Run();
+    if (!run.m_Failed.empty() || samples.size() < kSamples) {
+        state.SkipWithError((run.m_Failed.empty() ? "too few frames recorded: " + std::to_string(samples.size()) + " after " +
+                                                        std::to_string(run.m_Switches) + " page switches"
+                                                  : run.m_Failed)
+                                .c_str());
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(samples[i++ % samples.size()]);
+    state.counters["median_ms"] = Percentile(samples, 0.5) * 1000.0;
+    state.counters["p99_ms"] = Percentile(samples, 0.99) * 1000.0;
+}
+
+void FrontendStartToTitle(benchmark::State &state)
+{
+    const SRun &run = Run();
+    if (!run.m_Failed.empty() || run.m_StartToTitle <= 0.0) {
+        state.SkipWithError(run.m_Failed.empty() ? "no title frame" : run.m_Failed.c_str());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(run.m_StartToTitle);
+    state.counters["seconds"] = run.m_StartToTitle;
+}
+
+void MainMenuIdle(benchmark::State &state) { Replay(state, Run().m_Idle); }
+void PageTransition(benchmark::State &state)
+{
+    Replay(state, Run().m_Transition);
+    state.counters["switches"] = Run().m_Switches;
+}
+
+BENCHMARK(FrontendStartToTitle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainMenuIdle)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTransition)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+
+} // namespace
