@@ -442,6 +442,15 @@ RwRGBA KitColour(int kit, int part)
     return c;
 }
 
+} // namespace
+
+RwRGBA DemoPlayerKitColour(int p, int part)
+{
+    return KitColour(((p % kKits) + kKits) % kKits, part < 0 || part > 8 ? 0 : part);
+}
+
+namespace {
+
 std::string Roster()
 {
     static const char *const first[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi", "Greta", "Hugo"};

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "rwcore.h"
+
 // Every file, in a fixed order, by its name in the archive.
 std::vector<std::string> DemoCharacterFileNames();
 // The bytes of one of them (made with all the others on the first call);
@@ -29,6 +31,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoOfficialPictures()
 extern const int kDemoFigureBoneIds[11];
 // The roster's size and the figures' skeletons.
 inline constexpr int kDemoRosterPlayers = 32;
+// The colour of body part 0 to 8 (front shirt, back shirt, front shorts, back
+// shorts, arm, leg, hand, shoe, neck) of roster player p's kit.
+RwRGBA DemoPlayerKitColour(int p, int part);
 
 // The players' animations keep each bone at its place on a figure of this
 // height and move the ball hand and the racket grip (bone nodes 3 and 7)

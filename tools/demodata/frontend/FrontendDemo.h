@@ -21,6 +21,10 @@ std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &text
 // "<name>m"), "miscpc" among them.
 std::vector<CDemoPicture> DemoFrontendPictures();
 
+// The set-up screens' pictures in "frontend\": the roster's portraits
+// "player1" to "player32", "static" and the satellite pictures.
+std::vector<CDemoPicture> DemoGameScreenPictures();
+
 // The menus' trophy on its stand: two atomics, the stand and the cup.
 std::vector<CDemoMesh> DemoMenuTrophy();
 

@@ -178,6 +178,7 @@ std::vector<CDemoEntry> BuildRows()
     AddBytes(rows, "FRONTEND\\frontend.txd", DemoKind::Data, DemoTexDictionaryFile(DemoFrontendTextures(false)));
     AddBytes(rows, "FRONTEND\\title.txd", DemoKind::Data, DemoTexDictionaryFile(DemoFrontendTextures(true)));
     addPictures("FRONTEND", DemoFrontendPictures);
+    addPictures("FRONTEND", DemoGameScreenPictures);
     rows.push_back({"FRONTEND\\MODELS\\TROPHY.DFF", DemoKind::Clump, [](const std::string &path, std::string *error) {
                         return DemoWriteClump(DemoMenuTrophy(), path, error);
                     }});

@@ -1,0 +1,310 @@
+// The game screens drawn for real on the OpenGL back end: the tennis court
+// screen's place markers after two players were chosen, and the name editor
+// with its key grid, edit cursor and magnified key, through the game's 2D
+// overlay with the generated font atlases and a generated marker picture.
+// Checked by pixels; the pictures are written to menu-court-screen.png and
+// menu-name-editor.png in the test's folder (docs/ holds copies).
+#include "d3d8_gl_driver_fixture.h"
+
+#include "CustomNameEditor.h"
+#include "FakeGameScreenHost.h"
+#include "FontLayouts.h"
+#include "MemoryScriptSource.h"
+#include "MenuHost.h"
+#include "MenuOnscreenOverlay.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "MenuTennisCourt.h"
+#include "Onscreen.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "PakFixture.h"
+#include "TempFolder.h"
+#include "rtpng.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace ostelin::test
+{
+namespace
+{
+
+constexpr RwInt32 kWidth = 640, kHeight = 480;
+const RwRGBA kGround = {20, 60, 30, 255};
+constexpr DWORD kGroundPixel = 0x143c1e;
+// Marker cells: a person's pad 1 red, pad 2 blue; computers green.
+constexpr DWORD kPad1 = 0xe03c3c, kPad2 = 0x3c78e6;
+
+class OverlayHost : public IMenuHost
+{
+  public:
+    explicit OverlayHost(COnscreen &onscreen) : m_Onscreen(onscreen) {}
+    void PostQuit(int) override {}
+    float GetTextWidth(int, const char *) override { return 0.0f; }
+    void BeginOverlay() override { m_Onscreen.Begin(); }
+    void EndOverlay() override { m_Onscreen.End(); }
+    void SkipToGame() override {}
+    void SetWidescreen(bool) override {}
+    void SetScreenPosition(int, int) override {}
+    void SetGamma(int) override {}
+    float GetPulse() override { return 1.0f; }
+
+  private:
+    COnscreen &m_Onscreen;
+};
+
+// A camera that puts a court point (x, z) at screen (320 + 40 x, 224 - 8 z).
+class CourtViewHost : public FakeGameScreenHost
+{
+  public:
+    bool TransformToView(const float in[3], float out[3]) override
+    {
+        out[0] = (320.0f + 40.0f * in[0]) / 640.0f;
+        out[1] = (224.0f - 8.0f * in[2]) / 448.0f;
+        out[2] = 1.0f;
+        return true;
+    }
+};
+
+bool WritePng(const std::string &path, UINT width, UINT height, const std::vector<png_byte> &bytes, int type,
+              int channels)
+{
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (UINT y = 0; y < height; y++)
+        png_write_row(png, const_cast<png_byte *>(&bytes[(size_t)y * width * channels]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WritePicture(const Picture &picture, const char *path)
+{
+    std::vector<png_byte> rows(picture.pixels.size() * 3);
+    for (size_t i = 0; i < picture.pixels.size(); i++)
+    {
+        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
+        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
+        rows[3 * i + 2] = (png_byte)picture.pixels[i];
+    }
+    return WritePng(path, picture.width, (UINT)(picture.pixels.size() / picture.width), rows, PNG_COLOR_TYPE_RGB, 3);
+}
+
+// 256 x 256: person cells 60 x 74 from the top, computer cells 60 x 56 below.
+std::vector<png_byte> MarkerPicture()
+{
+    std::vector<png_byte> rgba(256 * 256 * 4, 0);
+    auto fill = [&](int x0, int y0, int w, int h, DWORD colour) {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+            {
+                png_byte *p = &rgba[((size_t)y * 256 + x) * 4];
+                p[0] = (png_byte)(colour >> 16), p[1] = (png_byte)(colour >> 8), p[2] = (png_byte)colour, p[3] = 255;
+            }
+    };
+    fill(0, 0, 60, 74, kPad1);
+    fill(60, 0, 60, 74, kPad2);
+    fill(0, 74, 60, 56, 0x30c040);
+    return rgba;
+}
+
+bool Near(DWORD pixel, DWORD want, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs((int)(pixel >> shift & 0xFF) - (int)(want >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+class GameScreensGL : public D3D8GLDriverTest
+{
+  protected:
+    void SetUp() override
+    {
+        D3D8GLDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
+        PakContents contents;
+        for (const SFontAtlasInfo &atlas : FontAtlases())
+        {
+            const std::vector<unsigned char> bytes =
+                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
+            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
+        }
+        const std::string markers = m_Folder.Path() + "/markers.png";
+        ASSERT_TRUE(WritePng(markers, 256, 256, MarkerPicture(), PNG_COLOR_TYPE_RGBA, 4));
+        const std::vector<unsigned char> bytes = ReadBytes(markers);
+        for (const char *name : {"i0", "i1", "i2", "i3", "dccapt"})
+            contents.emplace_back(std::string(name) + ".png", std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        m_Dictionary = RwTexDictionaryCreate();
+        RwTexDictionarySetCurrent(m_Dictionary);
+        m_Onscreen = std::make_unique<COnscreen>();
+        m_Onscreen->LoadFonts();
+        int slot = -1;
+        for (const char *name : {"i0", "i1", "i2", "i3", "dccapt"})
+            slot = m_Onscreen->AddImage(name, nullptr);
+        ASSERT_EQ(slot, 4);
+        m_Host = std::make_unique<OverlayHost>(*m_Onscreen);
+        m_Overlay = std::make_unique<CMenuOnscreenOverlay>(*m_Onscreen, gc_MenuScriptHandler);
+        gc_MenuScriptHandler.Reset();
+        gc_MenuScriptHandler.SetScriptSource(&m_Source);
+        gc_MenuScriptHandler.SetHost(m_Host.get());
+        gc_MenuScriptHandler.SetOverlay(m_Overlay.get());
+        SetGameScreenHost(&m_Screens);
+    }
+    void TearDown() override
+    {
+        SetGameScreenHost(nullptr);
+        gc_MenuScriptHandler.Reset();
+        gc_MenuScriptHandler.SetOverlay(nullptr);
+        gc_MenuScriptHandler.SetHost(nullptr);
+        gc_MenuScriptHandler.SetScriptSource(nullptr);
+        m_Overlay.reset();
+        m_Host.reset();
+        m_Onscreen.reset();
+        if (m_Dictionary != nullptr)
+        {
+            RwTexDictionarySetCurrent(nullptr);
+            RwTexDictionaryDestroy(m_Dictionary);
+        }
+        gc_DataPak.CloseArchive();
+        PakRestoreEngineFileFunctions();
+        D3D8GLDriverTest::TearDown();
+    }
+    // Draws draw() over the ground colour in one overlay batch and reads the frame back.
+    template <class F>
+    Picture Frame(F draw)
+    {
+        TestCamera camera(kWidth, kHeight, false);
+        RwRGBA ground = kGround;
+        EXPECT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+        EXPECT_NE(nullptr, RwCameraClear(camera.camera, &ground, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+        m_Onscreen->Initialise(kWidth, kHeight, camera.camera);
+        m_Onscreen->ResetScale();
+        m_Onscreen->Begin();
+        draw();
+        m_Onscreen->End();
+        EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+        return ReadSurface(_RwD3D8RenderSurface);
+    }
+
+    TempFolder m_Folder;
+    RwTexDictionary *m_Dictionary = nullptr;
+    std::unique_ptr<COnscreen> m_Onscreen;
+    std::unique_ptr<OverlayHost> m_Host;
+    std::unique_ptr<CMenuOnscreenOverlay> m_Overlay;
+    MemoryScriptSource m_Source;
+    CourtViewHost m_Screens;
+};
+
+TEST_F(GameScreensGL, CourtScreenMarksTheTwoChosenPlayers)
+{
+    std::string script = "INT GAMEMODE\nMENU COURTPAGE\n OBJECT TENNISCOURT COURT\n  VISIBLE\n END\n"
+                         " OBJECT MENULIST PLAYERSUBMENU\n";
+    for (int i = 0; i < 4; i++)
+        script += "  MENULISTADDITEM P" + std::to_string(i) + "\n";
+    script += " END\n OBJECT IMAGE PLAYERPICY\n END\nEND\nMENU NEXT\nEND\nGOTOMENU COURTPAGE\n";
+    m_Source.AddScript("T", script);
+    ASSERT_TRUE(gc_MenuScriptHandler.LoadTextScript("T"));
+    CMenuPage *page = gc_MenuScriptHandler.FindPage("COURTPAGE");
+    page->SetNextPageName("NEXT");
+    auto *court = dynamic_cast<CMenuTennisCourt *>(page->FindObject("COURT"));
+    ASSERT_NE(court, nullptr);
+    // Two people: the first chooses player 0 for place 0, the second player 3 for place 3.
+    court->OnCall(11);
+    court->OnCall(50);
+    court->OnCall(100);
+    court->OnCall(103);
+    EXPECT_EQ(gc_MenuScriptHandler.GetCurrentPage(), gc_MenuScriptHandler.FindPage("NEXT"));
+    EXPECT_EQ(court->GetNextPlace(), 3);
+
+    const Picture picture = Frame([&] { court->Render(); });
+    ASSERT_EQ(picture.width, (UINT)kWidth);
+    EXPECT_TRUE(WritePicture(picture, "menu-court-screen.png"));
+    // Place 0 (2.5, 13) at (420, 120): pad 1's cell, 59 x 74 round it.
+    EXPECT_TRUE(Near(picture.At(420, 120), kPad1, 2)) << std::hex << picture.At(420, 120);
+    EXPECT_TRUE(Near(picture.At(392, 85), kPad1, 2)) << std::hex << picture.At(392, 85);
+    EXPECT_EQ(picture.At(388, 120), kGroundPixel);
+    EXPECT_EQ(picture.At(452, 120), kGroundPixel);
+    // Place 3 (-2.5, -14) at (220, 336): pad 2's cell, highlighted at full pulse.
+    EXPECT_TRUE(Near(picture.At(220, 336), kPad2, 2)) << std::hex << picture.At(220, 336);
+    EXPECT_EQ(picture.At(220, 296), kGroundPixel);
+    // Nothing where no place is.
+    EXPECT_EQ(picture.At(320, 224), kGroundPixel);
+}
+
+TEST_F(GameScreensGL, NameEditorKeysCursorAndMagnifiedKey)
+{
+    m_Source.AddScript("T", "INT ALTEREDSETTINGS\nMENU NAMES\n OBJECT CUSTOMNAMEEDITOR EDITOR\n"
+                            "  POSWH 100 40 440 300\n  FONT 0 0\n  COLOR 255 255 255 255\n END\nEND\n"
+                            "GOTOMENU NAMES\n");
+    ASSERT_TRUE(gc_MenuScriptHandler.LoadTextScript("T"));
+    for (int i = 0; i < 60; i++)
+        gc_MenuScriptHandler.Update(MENU_STEP);
+    auto *editor = dynamic_cast<CCustomNameEditor *>(gc_MenuScriptHandler.FindPage("NAMES")->FindObject("EDITOR"));
+    ASSERT_NE(editor, nullptr);
+    editor->OnCall(3);
+    EXPECT_STREQ(editor->GetText(), "Name 3");
+    editor->SetEditCursor(0);
+    editor->SetKeyCursor(20);
+
+    const Picture picture = Frame([&] { editor->Render(); });
+    ASSERT_EQ(picture.width, (UINT)kWidth);
+    EXPECT_TRUE(WritePicture(picture, "menu-name-editor.png"));
+
+    const int w = m_Onscreen->GetFontMaxGlyphWidth(0), h = m_Onscreen->GetFont(0)->m_LineHeight;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const DWORD key = 0x5c5028, magnified = 0xf2e450;
+    // Key 0's background: its top-left corner, above the glyph.
+    EXPECT_TRUE(Near(picture.At(101, 39), key, 2)) << std::hex << picture.At(101, 39);
+    // The gap between keys 0 and 1 is the ground.
+    EXPECT_EQ(picture.At(100 + w + 1, 39), kGroundPixel);
+    // Key 20 sits in row 20 / n, column 20 % n of a grid n keys wide.
+    int x = 0, y = 0;
+    for (int i = 0; i < 20; i++)
+    {
+        x += w + 2;
+        if (x + w > 440)
+            x = 0, y += h + 6;
+    }
+    const int qx = 100 + w / 2 + x - w, qy = 40 + y - 2 - h / 2;
+    EXPECT_TRUE(Near(picture.At(qx + 1, qy + 1), magnified, 2)) << std::hex << picture.At(qx + 1, qy + 1);
+    EXPECT_TRUE(Near(picture.At(qx + 2 * w - 2, qy + 2 * h + 2), magnified, 2));
+    // The edit cursor under the name's first letter, blended at alpha 160.
+    const int nameWidth = m_Onscreen->GetTextWidth(0, "Name 3");
+    const int nameX = 100 - 20 + ((440 - nameWidth) >> 1), nameY = 40 + 300 - h;
+    const DWORD cursor = picture.At(nameX + 1, nameY - 1);
+    EXPECT_NE(cursor, kGroundPixel);
+    EXPECT_EQ(picture.At(nameX - 2, nameY - 1), kGroundPixel);
+    // Ink of the name's letters on its row.
+    int ink = 0;
+    for (int yy = nameY; yy < nameY + h; yy++)
+        for (int xx = nameX; xx < nameX + nameWidth; xx++)
+            ink += picture.At(xx, yy) != kGroundPixel;
+    EXPECT_GT(ink, 30);
+}
+
+} // namespace
+} // namespace ostelin::test

@@ -1,0 +1,77 @@
+// The set-up screens' pictures in "frontend\": a portrait of each roster
+// player ("player1" to "player32", by the screens' picture numbers) drawn
+// from the colours of the player's kit, the television static ("static")
+// and the court chooser's satellite pictures ("mapaus" and the others).
+#include "FrontendDemo.h"
+
+#include "CharsDemo.h"
+
+namespace {
+
+// Roster player of each picture: picture t[p] + 1 shows roster player p.
+constexpr int kPictureOfPlayer[kDemoRosterPlayers] = {0,  1,  2,  3,  16, 17, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                      14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+RwRGBA Half(RwRGBA c)
+{
+    return {(RwUInt8)(c.red / 2), (RwUInt8)(c.green / 2), (RwUInt8)(c.blue / 2), 255};
+}
+
+// Head and shoulders over a backdrop of the back shirt's darker shade.
+CDemoImage Portrait(int p)
+{
+    const RwRGBA shirt = DemoPlayerKitColour(p, 0);
+    const RwRGBA back = Half(DemoPlayerKitColour(p, 1));
+    const RwRGBA skin = {224, 172, 132, 255};
+    CDemoImage image(64, 64, back);
+    image.Rect(10, 44, 44, 20, shirt);
+    image.Rect(26, 36, 12, 10, skin);
+    image.Disc(32.0f, 24.0f, 12.0f, skin);
+    image.Rect(20, 12, 24, 6, DemoPlayerKitColour(p, 7));  // a cap in the shoes' colour
+    image.Digit((p + 1) % 10, 46, 4, 12, 18, {255, 255, 255, 255});
+    return image;
+}
+
+// Grey noise from a fixed generator.
+CDemoImage Static()
+{
+    CDemoImage image(64, 64);
+    unsigned int state = 12345;
+    for (RwRGBA &pixel : image.m_Pixels) {
+        state = state * 1103515245u + 12345u;
+        const RwUInt8 v = (RwUInt8)(state >> 16);
+        pixel = {v, v, v, 255};
+    }
+    return image;
+}
+
+// Fields of a country's tint with a court in the middle.
+CDemoImage Satellite(int n)
+{
+    const RwRGBA land = {(RwUInt8)(60 + 12 * n), (RwUInt8)(110 + 5 * n), (RwUInt8)(50 + 7 * n), 255};
+    CDemoImage image(256, 256, land);
+    for (int i = 0; i < 8; i++)
+        image.Rect(i * 32, 0, 2, 256, Half(land));
+    for (int i = 0; i < 8; i++)
+        image.Rect(0, i * 32, 256, 2, Half(land));
+    image.Rect(96, 104, 64, 48, {190, 120, 70, 255});
+    image.Rect(98, 106, 60, 44, {60, 130, 200, 255});
+    image.Rect(127, 106, 2, 44, {250, 250, 250, 255});
+    return image;
+}
+
+} // namespace
+
+std::vector<CDemoPicture> DemoGameScreenPictures()
+{
+    std::vector<CDemoPicture> pictures;
+    for (int p = 0; p < kDemoRosterPlayers; p++)
+        pictures.push_back({"player" + std::to_string(kPictureOfPlayer[p] + 1) + ".png", Portrait(p)});
+    pictures.push_back({"static.png", Static()});
+    const char *const maps[] = {"mapaus", "mapbra", "mapcan", "mapcro", "mapcze", "mapfra",
+                                "mapken", "mapmex", "mapmor", "mapswe", "mapusa"};
+    int n = 0;
+    for (const char *map : maps)
+        pictures.push_back({std::string(map) + ".png", Satellite(n++)});
+    return pictures;
+}
