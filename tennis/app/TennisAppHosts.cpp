@@ -25,6 +25,7 @@
 #include "PakFile.h"
 #include "ShellApp.h"
 #include "TennisApp.h"
+#include "TennisAppGameScreens.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppPresentHosts.h"
 
@@ -154,10 +155,12 @@ void InstallTennisAppHosts()
     SetAnimCharScreenCamera(ScreenCamera);
     InstallPresentationHosts();
     InstallCommentaryHosts();
+    InstallGameScreenHost();
 }
 
 void RemoveTennisAppHosts()
 {
+    RemoveGameScreenHost();
     RemoveCommentaryHosts();
     RemovePresentationHosts();
     SetAnimCharScreenCamera(nullptr);

@@ -5,6 +5,7 @@
 #include "GameMemory.h"
 
 #include "AppGlobals.h"
+#include "GameState.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Shell.h"
@@ -195,7 +196,7 @@ void CDrivenGame::AfterFrame(double seconds)
 {
     m_Frames++;
     const std::string page = DrivenPage();
-    m_FrameTimes.push_back({seconds, page, gc_MenuScriptHandler.GetLeavingPage() != nullptr});
+    m_FrameTimes.push_back({seconds, page, gc_MenuScriptHandler.GetLeavingPage() != nullptr, DrivenCourtOnScreen()});
     if (m_FirstPageSeconds < 0.0 && !page.empty())
         m_FirstPageSeconds = MachineSeconds() - m_RunStart;
     if (m_Pages.empty() || m_Pages.back() != page)
@@ -233,6 +234,8 @@ std::string DrivenFocus()
     CMenuComponent *active = page != nullptr ? page->GetActiveObject() : nullptr;
     return active != nullptr && active->GetName() != nullptr ? active->GetName() : "";
 }
+
+bool DrivenCourtOnScreen() { return gc_GameState.IsGameOnscreen(); }
 
 int DrivenInt(const char *name) { return gc_MenuScriptHandler.GetVariableIntValue(name); }
 

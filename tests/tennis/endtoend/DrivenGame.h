@@ -32,6 +32,7 @@ struct SDrivenFrameTime {
     double m_Seconds;
     std::string m_Page;
     bool m_Transition;
+    bool m_Court;  // the game was on screen (a court had started)
 };
 
 // The last presented frame as RGB rows.
@@ -96,3 +97,5 @@ std::string DrivenPage();
 std::string DrivenFocus();
 int DrivenInt(const char *name);
 std::string DrivenString(const char *name);
+// Whether the game is on screen (a court started and not yet left).
+bool DrivenCourtOnScreen();

@@ -118,6 +118,8 @@ TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
     CDrivenGame game;
     const SDrivenFrame &frame = game.LastFrame();
     std::string court;
+    bool courtSeen = false;
+    size_t courtFrom = 0;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
          [&] {
@@ -151,8 +153,19 @@ TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
          [&] { EXPECT_EQ(DrivenInt("CHOSENCOURT"), 1); }},
         {"court back", DIK_LEFT, [&] { return DrivenString("COURTNAME") == court; }},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-        {"back focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "BACK")},
-        {"main menu again", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        // The players: the person's on pad 0, then the computer's opponent.
+        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
+        {"next in the list", DIK_DOWN, [] { return true; }, [&] { courtFrom = game.FrameTimes().size(); }},
+        // The court starts and is left again (the match side decides when), back on the main menu.
+        {"opponent and court start", DIK_RETURN,
+         [&] {
+             const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
+             for (size_t i = courtFrom; i < frames.size(); i++)
+                 courtSeen = courtSeen || frames[i].m_Court;
+             return courtSeen && OnPage("MAINMENU", "EXHIBITION")();
+         },
+         [&] { EXPECT_EQ(DrivenInt("SELECTION"), 101); }, 3000},
         {"cup focused again", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER"),
          [&] { EXPECT_EQ(DrivenInt("GAMEMODE"), 5); }},

@@ -364,15 +364,31 @@ std::vector<std::string> ExhibitionScript()
     lines.push_back("MENU PLAYERSELECTMENU");
     lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  IMAGE MLINES", "  NOTVISIBLE", " END",
                                " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
-                               " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  ONSELECT",
+                               " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  FONT 2 0",
+                               "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
+                               "  MENULISTACTIVETEXTCOLOR 240 200 40 255", "  ONSELECT",
                                "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
                                "   CALL COURT SELECTION", "  END", " END", " OBJECT LABEL PLAYERSELECTED", "  NOTVISIBLE",
                                " END", " OBJECT PANEL PLAYERPICY", "  POSWH 440 100 160 160", " END"});
     for (const char *stat : {"STATNAME", "STATCOUNTRY", "STATHEIGHT", "STATDOB", "STATSPEED", "STATSTRENGTH",
                              "STATSURFACE"})
         lines.insert(lines.end(), {std::string(" OBJECT LABEL ") + stat, "  FONT 3 0", " END"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL COURT 10", "  CALL COURT 50", "  ACTIVATE PLAYERSUBMENU",
-                               " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU", " END", "END"});
+    // Its items: the roster's names, in roster order.
+    const size_t end = lines.size();
+    size_t list = 0;
+    for (size_t i = 0; i < end; i++)
+        if (lines[i] == " OBJECT MENULIST PLAYERSUBMENU")
+            list = i;
+    std::vector<std::string> items;
+    for (int p = 1; p <= 32; p++)
+        items.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));
+    lines.insert(lines.begin() + (long)list + 2, items.begin(), items.end());
+    // A person on pad 0 against the computer; the second choice ends the
+    // page, and the page after it ends the menus: the court starts.
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL COURT 10", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU",
+                               " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
+                               "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     // The name editor.
     lines.push_back("MENU NAMEEDITMENU");
     Heading(lines, "EDITNAME");
