@@ -6,6 +6,7 @@
 
 #include "AppGlobals.h"
 #include "GameState.h"
+#include "MenuDialog.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Shell.h"
@@ -174,11 +175,13 @@ void CDrivenGame::BeforeFrame()
         SDL_PushEvent(&focus);
     }
     const SDrivenStep &step = (*m_Steps)[m_Step];
-    if (m_StepFrames == 0 && step.m_Key != 0) {
-        DInputTestKey(step.m_Key, TRUE);
+    if (m_StepFrames == 0)
+        m_Key = step.m_ChooseKey ? step.m_ChooseKey() : step.m_Key;
+    if (m_StepFrames == 0 && m_Key != 0) {
+        DInputTestKey(m_Key, TRUE);
         m_Pressed = true;
     } else if (m_Pressed && m_StepFrames == kHoldFrames) {
-        DInputTestKey(step.m_Key, FALSE);
+        DInputTestKey(m_Key, FALSE);
         m_Pressed = false;
     }
 }
@@ -226,6 +229,13 @@ std::string DrivenPage()
 {
     const char *name = gc_MenuScriptHandler.GetCurrentPageName();
     return name != nullptr ? name : "";
+}
+
+std::string DrivenDialog()
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuDialog *dialog = page != nullptr ? page->GetShownDialog() : nullptr;
+    return dialog != nullptr && dialog->GetName() != nullptr ? dialog->GetName() : "";
 }
 
 std::string DrivenFocus()

@@ -23,6 +23,8 @@ struct SDrivenStep {
     std::function<bool()> m_Done;
     std::function<void()> m_Check = [] {};
     int m_Frames = 300;
+    // When set, chooses the key at the step's start instead (0 for none).
+    std::function<int()> m_ChooseKey = nullptr;
 };
 
 // One frame as the driver saw it: how long the application's frame took
@@ -82,6 +84,7 @@ private:
     size_t m_Step = 0;
     int m_StepFrames = 0;
     bool m_Pressed = false;
+    int m_Key = 0;
     int m_Frames = 0;
     std::string m_Failed;
     bool m_Closing = false;
@@ -92,6 +95,8 @@ private:
     double m_FirstPageSeconds = -1.0;
 };
 
+// The dialog shown over the page ("" for none).
+std::string DrivenDialog();
 // The page shown now ("" for none), the focused object of it and a menu variable.
 std::string DrivenPage();
 std::string DrivenFocus();

@@ -5,6 +5,7 @@
 #include "DrivenGame.h"
 
 #include "PakFile.h"
+#include "WorldGroupTournament.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,10 @@ constexpr int kUnlit[3] = {30, 60, 120};
 int ButtonY(int index) { return 140 + 40 * index + 24; }
 constexpr int kButtonX = 430;
 
-// Where the test was started: pictures and artefacts go there, not into the game's folder.
-std::string Here(const char *name) { return (std::filesystem::current_path() / name).string(); }
+// Where the test was started: pictures and artefacts go there, not into the
+// game's folder (the program runs in a folder of its own).
+const std::filesystem::path s_Here = std::filesystem::current_path();
+std::string Here(const char *name) { return (s_Here / name).string(); }
 
 // The page history and the last frame, saved where the test runs.
 std::string Failure(const CDrivenGame &game, const std::string &failed, const std::string &artefact)
@@ -113,12 +116,14 @@ void ExpectColour(const SDrivenFrame &frame, int x, int y, const int (&rgb)[3], 
     EXPECT_TRUE(frame.Near(x, y, rgb[0], rgb[1], rgb[2])) << what << " at " << x << "," << y;
 }
 
-TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
+TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
 {
     CDrivenGame game;
     const SDrivenFrame &frame = game.LastFrame();
     std::string court;
     bool courtSeen = false;
+    int tie = -1;
+    std::vector<unsigned char> saved(WORLD_GROUP_RECORD_SIZE);
     size_t courtFrom = 0;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
@@ -170,7 +175,65 @@ TEST(OstelinEndToEnd, TitleLanguageMainMenuExhibitionAndCupPages)
         {"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER"),
          [&] { EXPECT_EQ(DrivenInt("GAMEMODE"), 5); }},
         {"next country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 1; }},
-        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
+        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
+         [&] {
+             // Exactly the person's tie is marked, and its rubbers are still to play.
+             const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+             EXPECT_EQ(cup.m_Country, 1);
+             ASSERT_GE(cup.m_CurrentTie, 0);
+             ASSERT_LT(cup.m_CurrentTie, WORLD_GROUP_TIES);
+             tie = cup.m_CurrentTie;
+             EXPECT_EQ(cup.m_Ties[tie].m_NextRubber, 0);
+             // The first round's bars are 38 high, 44 apart from y 40; the draw's cells leave their lower edge.
+             if (tie < 8) {
+                 ExpectColour(frame, 80, 40 + 44 * tie + 37, kLit, "the person's tie lit");
+                 ExpectColour(frame, 80, 40 + 44 * (tie == 0 ? 1 : 0) + 37, kUnlit, "another tie unlit");
+             }
+             frame.Save(Here("frontend-cup-draw.png"));
+         }},
+        // The home side chooses the surface first; an away tie goes straight to its rubbers.
+        {"tie or surface", DIK_RETURN,
+         [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
+        {"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [&] { courtFrom = game.FrameTimes().size(); },
+         300, [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
+        // The first rubber: the court starts, and once it is left the result is recorded and the tie goes on.
+        {"rubber played", DIK_RETURN,
+         [&] {
+             const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
+             bool court = false;
+             for (size_t i = courtFrom; i < frames.size(); i++)
+                 court = court || frames[i].m_Court;
+             return court && OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() &&
+                    GetWorldGroupTournament()->m_Ties[tie].m_NextRubber == 1;
+         },
+         [&] {
+             EXPECT_EQ(DrivenInt("GAMEMODE"), 5);
+             const SWorldGroupTie &played = GetWorldGroupTournament()->m_Ties[tie];
+             EXPECT_EQ(played.m_Rubbers[0] + played.m_Rubbers[1], 1) << "one rubber won by one side";
+         },
+         3000},
+        {"skip focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
+        {"save focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP"),
+         [&] { WriteWorldGroupRecord(*GetWorldGroupTournament(), saved.data()); }},
+        {"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }},
+        // A new cup for another country replaces the one in memory ...
+        {"cup again", DIK_DOWN, OnPage("MAINMENU", "CUP")},
+        {"country again", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")},
+        {"another country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 2; }},
+        {"new cup", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
+         [&] { EXPECT_EQ(GetWorldGroupTournament()->m_Country, 2); }},
+        {"main menu from the draw", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        // ... and loading slot 1 brings back the saved one, at the same tie.
+        {"cup focused to load", DIK_DOWN, OnPage("MAINMENU", "CUP")},
+        {"load focused", DIK_DOWN, OnPage("MAINMENU", "LOADCUP")},
+        {"loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
+         [&] {
+             std::vector<unsigned char> now(WORLD_GROUP_RECORD_SIZE);
+             WriteWorldGroupRecord(*GetWorldGroupTournament(), now.data());
+             EXPECT_EQ(now, saved) << "the loaded cup differs from the saved one";
+             EXPECT_EQ(GetWorldGroupTournament()->m_CurrentTie, tie);
+             EXPECT_EQ(GetWorldGroupTournament()->m_Ties[tie].m_NextRubber, 1);
+         }},
     };
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);

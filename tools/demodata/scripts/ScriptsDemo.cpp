@@ -45,10 +45,12 @@ std::vector<std::string> ObjectsScript()
         " SETBLUE OBJBLUE",
         " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
+        " SETFONTSTYLE 0",
         "ENDCOMPONENT",
         "// A bar that lights up under the focus, with its text on top. The state",
         "// lists run before the main list and each draws the bar in its colour;",
-        "// a committed quad opens the next at the origin, so the text is placed again.",
+        "// a committed quad opens the next at the origin, so the text is placed again;",
+        "// the text's alignment goes back to the left for whatever the page draws next.",
         "COMPONENT BUTTON",
         " STATE HILIGHTED",
         "  NOTEXTURE",
@@ -85,6 +87,7 @@ std::vector<std::string> ObjectsScript()
         " SETBLUE 255",
         " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
+        " SETFONTSTYLE 0",
         "ENDCOMPONENT",
     };
 }
@@ -131,6 +134,7 @@ std::vector<std::string> ObjUSScript()
         " SETBLUE 255",
         " SETALPHA OBJALPHA",
         " DRAWTEXT OBJTEXT",
+        " SETFONTSTYLE 0",
         "ENDCOMPONENT",
     };
 }
@@ -417,7 +421,6 @@ std::vector<std::string> CupScript()
                                " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
     // The draw: fifteen ties, eight first-round ties down to the final.
     lines.push_back("MENU DCDRAWMENU");
-    lines.insert(lines.end(), {" OBJECT CUSTOMWORLDGROUPCONTROL DRAW", " END"});
     for (int t = 1; t <= 15; t++) {
         const int round = t <= 8 ? 0 : t <= 12 ? 1 : t <= 14 ? 2 : 3;
         const int first = round == 0 ? 1 : round == 1 ? 9 : round == 2 ? 13 : 15;
@@ -427,6 +430,8 @@ std::vector<std::string> CupScript()
         lines.push_back(Format("  POSWH %d %s 150 38", x, Format("%d", y).c_str()));
         lines.push_back(" END");
     }
+    // The draw's names and scores go over the ties' bars, so it comes after them.
+    lines.insert(lines.end(), {" OBJECT CUSTOMWORLDGROUPCONTROL DRAW", " END"});
     Button(lines, "PLAYTIE", "PLAY", 410, "", "", {"CALL DRAW 1"});
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL DRAW 0", "  ACTIVATE PLAYTIE", " END", " ONMENUCNTRLCANCEL",
                                "  GOTOMENU MAINMENU", " END", "END"});
