@@ -1,7 +1,9 @@
 // The shot search on the demo data (Newmoves.chr and the roster from
 // DATAPC.PAK, null device): one whole search of every shot sequence against
-// a 500-sample flight for a computer player, and one search step (a quarter
-// of the sequences) as a frame of play does it.
+// a 500-sample flight for a computer player, one search step (a quarter of
+// the sequences) as a frame of play does it, and the scripted rally of two
+// computer players, whose launches must hash to the test build's golden
+// value, with the average cost of its search steps (one a frame).
 #include <benchmark/benchmark.h>
 
 #include "CharFile.h"
@@ -11,11 +13,14 @@
 #include "PakFile.h"
 #include "Player.h"
 #include "PlayerInfo.h"
+#include "ShotRally.h"
 #include "fake_world_platform.h"
 #include "quiet_engine.h"
 #include "trace.h"
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -131,5 +136,38 @@ void BM_ShotSearchStep(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShotSearchStep);
+
+void BM_ShotRally(benchmark::State &state)
+{
+    Demo &d = Data();
+    if (!d.ok) {
+        state.SkipWithError("engine, archive, Newmoves.chr or the roster did not start");
+        return;
+    }
+    const uint64_t golden = ReadShotRallyGolden(std::string(OSTELIN_MATCH_GOLDEN_DIR) + "/shot_rally.fnv");
+    double searchSeconds = 0.0;
+    int64_t steps = 0;
+    auto timed = [&searchSeconds](CPlayer &p) {
+        auto start = std::chrono::steady_clock::now();
+        bool done = p.SelectPerfectShot(false);
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return done;
+    };
+    for (auto _ : state) {
+        ShotRallyResult rally = PlayShotRally(d.file, d.roster, d.walk, d.run, d.max, timed);
+        if (!rally.failure.empty() || rally.checksum != golden) {
+            state.SkipWithError(("the rally differs from the golden: " + rally.failure).c_str());
+            break;
+        }
+        steps += rally.searchSteps;
+        benchmark::DoNotOptimize(rally.checksum);
+    }
+    // The other benchmarks' match and flight come back.
+    CPlayer::SetGameState(&d.match);
+    FillFlight();
+    state.counters["search_steps"] = benchmark::Counter((double)steps, benchmark::Counter::kAvgIterations);
+    state.counters["us_per_search_step"] = steps > 0 ? searchSeconds * 1e6 / (double)steps : 0.0;
+}
+BENCHMARK(BM_ShotRally)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -45,6 +45,8 @@ const CScriptKeyword kKeywords[] = {
     {-1, nullptr},
 };
 
+constexpr float kShotValueLimit = 1000.0f;
+
 CPlayerSeqRow *FindRowByAnim(const char *name)
 {
     for (CPlayerSeqRow &row : gc_PlayerSeqTable)
@@ -124,6 +126,14 @@ void CPlayer::ReadShotFile(const char *path)
         if (keyword < kwPOWER_INCREASE_BACK || keyword > kwMAXIMUM_HORIZONTAL_ANGLE)
             continue;
         float value = reader.ReadNumber();
+        // No speed, angle or power increase of a shot comes near the limit; a
+        // value beyond it (or not a number) would launch the ball out of any
+        // finite flight.
+        if (row != nullptr && !(std::fabs(value) <= kShotValueLimit)) {
+            Trace(0, TRACE_PLAYER, "%s %g for '%s' refused: out of range\n", kKeywords[keyword].m_Text, (double)value,
+                  token);
+            continue;
+        }
         if (row != nullptr)
             row->m_Values[keyword - kwPOWER_INCREASE_BACK] = value;
     }

@@ -148,6 +148,23 @@ TEST_F(PlayerTablesTest, ShotFileTunesTheFirstRowOfASequence)
     EXPECT_EQ(smash->m_Values[SHOT_MAXIMUM_HORIZONTAL_ANGLE], 0.5f);
 }
 
+// Found by the shots_search fuzz target: a value that is not a number, or so
+// large that the return's launch leaves every finite flight, is refused and
+// the row keeps its value.
+TEST_F(PlayerTablesTest, ShotFileRefusesValuesOutOfRange)
+{
+    Tune(nullptr, "SHOT_SEQUENCE \"seqFOREMID22\"\nMAXIMUM_VERTICAL_ANGLE nan\nMINIMUM_SPEED 1e30\n"
+                  "MAXIMUM_SPEED -1001\nPOWER_INCREASE_FRONT 1000\n");
+    const CShotRecord *row = CPlayer::GetShotRecord(seqFOREMID22);
+    EXPECT_EQ(row->m_Values[SHOT_MAXIMUM_VERTICAL_ANGLE], 12.0f);
+    EXPECT_EQ(row->m_Values[SHOT_MINIMUM_SPEED], 25.0f);
+    EXPECT_EQ(row->m_Values[SHOT_MAXIMUM_SPEED], 55.0f);
+    EXPECT_EQ(row->m_Values[SHOT_POWER_INCREASE_FRONT], 1000.0f);
+    EXPECT_TRUE(Contains("MAXIMUM_VERTICAL_ANGLE nan for 'seqFOREMID22' refused: out of range")) << Output();
+    EXPECT_TRUE(Contains("MINIMUM_SPEED 1e+30 for 'seqFOREMID22' refused"));
+    EXPECT_TRUE(Contains("MAXIMUM_SPEED -1001 for 'seqFOREMID22' refused"));
+}
+
 TEST_F(PlayerTablesTest, MissingFilesLeaveTheCompiledTables)
 {
     std::vector<CPlayerSeqRow> rows(gc_PlayerSeqTable, gc_PlayerSeqTable + PLAYER_SEQ_ROWS);
