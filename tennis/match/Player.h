@@ -63,6 +63,7 @@ enum PlayerFlag : uint32_t {
     bStartingShot = 1u << 9, bComputerControlled = 1u << 12, bAutoServe = 1u << 13, bShotLate = 1u << 14,
     bBackSwinging = 1u << 15, bReadyToServe = 1u << 16, bMirrorStick = 1u << 17, bServeGrunt = 1u << 18,
     bHardLeft = 1u << 19, bHardRight = 1u << 20, bNetPlayer = 1u << 21, bCinematicHold = 1u << 23,
+    bAimingShot = 1u << 27,
 };
 
 // Blends of the application, in seconds.
@@ -504,6 +505,8 @@ protected:
 public:
     const RwV3d &GetAimOffset() const { return m_AimOffset; }
     float GetHitPressTime() const { return m_HitPressTime; }
+    // The player aims its shot at contact (the match is held meanwhile).
+    bool IsAimingShot() const { return TestFlag(bAimingShot); }
 
 protected:
     // The first pressed of slots 4, 6, 7, 5, or -1.

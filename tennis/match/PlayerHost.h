@@ -55,6 +55,10 @@ public:
     virtual unsigned int GetFrameCount() { return 0; }
     virtual bool HasIndicatorClump(int) { return false; }
     virtual void PlaceMarkerClump(int, const RwV3d &, float) {}
+
+    // Direct aiming at contact: the application holds the match while a
+    // player aims; the shot's launch lets it go again.
+    virtual void SetAimingShot(bool) {}
 };
 
 // Installs the host (null puts the default back).

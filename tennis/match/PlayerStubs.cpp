@@ -19,7 +19,6 @@ void CPlayer::TraceOnce(const char *what) { PLAYER_STUB(what); }
 
 void CPlayer::RunTo(float x, float z) { SetAITarget(x, 0.0f, z, 0.0f); }
 void CPlayer::SelectPerfectShot() { SelectPerfectShot(false); }
-void CPlayer::ProcessShotAiming(float, CPad *) { PLAYER_STUB("ProcessShotAiming"); }
 bool CPlayer::IsRunningShot(int seq)
 {
     const CPlayerSeqRow *row = GetSeqRow(seq);

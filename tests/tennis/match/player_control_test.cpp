@@ -4,6 +4,7 @@
 // server's side-steps, and the contact test over a synthetic flight.
 #include "ShotPlayerFixture.h"
 
+#include "Court.h"
 #include "FlightPath.h"
 #include "Pad.h"
 #include "ShotCandidate.h"
@@ -229,6 +230,107 @@ TEST_F(PlayerControlTest, TheAimMovesTowardTheSideLinesAndHoldsHalfAMetreShort)
         // Half a stick is level 128 of 255.
         EXPECT_NEAR(P().m_AimOffset.x, c.wantX, 0.02f);
         EXPECT_NEAR(P().m_AimOffset.z, c.wantZ, 0.02f);
+    }
+}
+
+// Direct aiming, as the held match at contact runs it (a quarter second a
+// frame: the mark moves 2 m at full stick).
+class ShotAimingTest : public PlayerControlTest {
+protected:
+    struct AimHost : FakePlayerHost {
+        void SetAimingShot(bool on) override { calls.push_back(on); }
+        std::vector<bool> calls;
+    };
+    void SetUp() override
+    {
+        PlayerControlTest::SetUp();
+        SetPlayerHost(&m_Aim);
+        Ready();
+    }
+    // A ball from the far end at the racket of a player aiming at (0, -7).
+    void Ready()
+    {
+        Rally(0.0f, 10.0f, psHITTING);
+        m_Ball.m_Position = RwV3d{0.3f, 1.0f, 9.5f};
+        P().m_Flags |= bAimingShot;
+        gc_Court.SetBallMark(0.0f, -7.0f, true);
+        m_Aim.calls.clear();
+    }
+    void Aim(float x, float y, std::initializer_list<int> shotSlots = {})
+    {
+        std::vector<std::pair<int, int>> levels;
+        if (x != 0.0f)
+            levels.push_back({x > 0.0f ? CPad::PRESSURE_RIGHT : CPad::PRESSURE_LEFT, (int)std::lround(std::fabs(x) * 255)});
+        if (y != 0.0f)
+            levels.push_back({y > 0.0f ? CPad::PRESSURE_DOWN : CPad::PRESSURE_UP, (int)std::lround(std::fabs(y) * 255)});
+        static const int kButton[4] = {CPad::PRESSURE_ACTION1, CPad::PRESSURE_ACTION2, CPad::PRESSURE_ACTION4,
+                                       CPad::PRESSURE_ACTION3};
+        for (int slot : shotSlots)
+            levels.push_back({kButton[slot - caNORMAL], 255});
+        m_Pad.Set({});
+        for (auto [p, v] : levels)
+            m_Pad.pad.SetPressure(p, v);
+        P().ProcessShotAiming(0.25f, &m_Pad.pad);
+    }
+    AimHost m_Aim;
+};
+
+TEST_F(ShotAimingTest, TheStickMovesTheMarkAtEightMetresASecondAtMost)
+{
+    struct Case {
+        float x, y;
+        bool mirror;
+        float dx, dz;
+    } cases[] = {
+        {1.0f, 0.0f, false, 2.0f, 0.0f},         {0.0f, -1.0f, false, 0.0f, -2.0f},
+        {-1.0f, 1.0f, false, -1.4142f, 1.4142f}, {0.5f, 0.0f, false, 1.0039f, 0.0f},
+        {1.0f, -1.0f, true, -1.4142f, 1.4142f},  {0.0f, 0.0f, false, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.mirror ? " mirrored" : ""));
+        gc_Court.SetBallMark(0.0f, -7.0f, true);
+        P().SetMirrorStick(c.mirror);
+        Aim(c.x, c.y);
+        const RwV3d *mark = gc_Court.GetBallMarkPosition();
+        EXPECT_NEAR(mark->x, c.dx, 1e-3f);
+        EXPECT_NEAR(mark->z, -7.0f + c.dz, 1e-3f);
+        // No shot button: the ball flies on and the player keeps aiming.
+        EXPECT_EQ(m_Ball.GetHitter(), 1);
+        EXPECT_TRUE(P().IsAimingShot());
+    }
+    EXPECT_TRUE(m_Aim.calls.empty());
+}
+
+TEST_F(ShotAimingTest, AShotButtonSendsTheBallAtTheMarkAsAReturnOrAServe)
+{
+    struct Case {
+        int mode, slot, type;
+    } cases[] = {
+        {pmINRALLY, caTOPSPIN, bst_NORMAL},
+        {pmINRALLY, caNORMAL, bst_NORMAL},
+        {pmSERVING, caSLICE, bst_SERVE},
+        {pmSERVING, caLOB, bst_SERVE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " slot " << c.slot);
+        Ready();
+        P().m_Mode = c.mode;
+        P().m_ServeSpeed = 100.0f;
+        P().m_ServeSide = 0;
+        Aim(1.0f, 0.0f, {c.slot});
+        EXPECT_EQ(m_Ball.GetHitter(), 0);
+        EXPECT_EQ(m_Ball.GetShotType(), c.type);
+        // Toward the mark (2, -7) from the contact (0.3, 9.5).
+        const RwV3d &at = m_Ball.GetDirection();
+        EXPECT_NEAR(std::atan2(at.x, at.z), std::atan2(2.0f - 0.3f, -7.0f - 9.5f), 1e-3f);
+        EXPECT_EQ(m_Ball.GetTargetX(), 2.0f);
+        EXPECT_EQ(m_Ball.GetTargetZ(), -7.0f);
+        EXPECT_FALSE(P().IsAimingShot());
+        EXPECT_EQ(P().GetState(), psSWINGINGRACKET);
+        EXPECT_EQ(P().GetMode(), pmINRALLY);
+        ASSERT_EQ(m_Aim.calls.size(), 1u);
+        EXPECT_FALSE(m_Aim.calls[0]);
+        EXPECT_TRUE(Contains("Calling SetState:psSWINGINGRACKET 7"));
     }
 }
 
