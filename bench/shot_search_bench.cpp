@@ -168,6 +168,8 @@ void BM_ShotRally(benchmark::State &state)
     state.counters["search_steps"] = benchmark::Counter((double)steps, benchmark::Counter::kAvgIterations);
     state.counters["us_per_search_step"] = steps > 0 ? searchSeconds * 1e6 / (double)steps : 0.0;
 }
-BENCHMARK(BM_ShotRally)->Unit(benchmark::kMillisecond);
+// One rally a run: players made after a first rally's were destroyed find no
+// racket bones, so a second rally in the process plays differently.
+BENCHMARK(BM_ShotRally)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
