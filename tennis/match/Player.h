@@ -22,6 +22,7 @@
 #include "Ball.h"
 #include "ControlMap.h"
 #include "PlayerSequence.h"
+#include "ShotSampleSet.h"
 #include "StrategyMap.h"
 #include "TeamPlayer.h"
 #include "rwcore.h"
@@ -556,11 +557,10 @@ protected:
     // The flight samples from first to end a computer player could reach, into out; their count.
     int ReachableSamples(int firstSample, int endSample, int *out) const;
     // The computer's contact test over those samples.
-    bool MeetBallOverSamples(ShotCandidate *candidate, const int *samples, int count, int firstSample);
+    bool MeetBallOverSamples(ShotCandidate *candidate, const ShotSampleSet &samples, int firstSample);
     // The running-shot test with the scaled contact offset already read.
     bool RunningShotWithOffset(ShotCandidate *candidate, const RwV3d &b, int n, const RwV3d &offset);
-    int m_SearchSamples[FLIGHT_PATH_MAX] = {}; // the search step's reachable samples
-    int m_SearchSampleCount = 0;
+    ShotSampleSet m_SearchSamples; // the search step's reachable samples
     // Pieces of the last-ditch shot.
     bool FindLastDitchHeight(float *z0, float *bx, float *by, float *t);
     bool LastDitchRunningShot(uint32_t side);

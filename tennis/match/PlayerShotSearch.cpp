@@ -23,6 +23,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ShotCandidate gc_ShotCandidateLists[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES][SHOT_TIES];
 ShotCandidate gc_BestShots[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES];
 bool gc_BestShotAvailable[SHOT_SEARCH_PLAYERS][SHOT_CATEGORIES];
@@ -121,7 +125,10 @@ bool CPlayer::SearchShotSequences(bool verbose)
     int currentSample = (int)(ball->GetFlightTime() / kFrame);
     int endSample = gc_FlightPath.m_Count;
     // The ball positions within a computer player's reach are the same for every sequence.
-    m_SearchSampleCount = IsComputerControlled() ? ReachableSamples(currentSample, endSample, m_SearchSamples) : 0;
+    if (IsComputerControlled()) {
+        int samples[FLIGHT_PATH_MAX];
+        m_SearchSamples.Build(samples, ReachableSamples(currentSample, endSample, samples));
+    }
     int examined = 0;
     int j = m_SearchNextSeq;
     for (; j < NUM_SEQUENCES && examined < limit; j++) {
@@ -160,7 +167,7 @@ bool CPlayer::ExamineShotSequence(ShotCandidate *candidate, int currentSample, i
     bool human = IsHumanControlled();
     float racketDistance = 0.0f;
     if (!human) {
-        if (!MeetBallOverSamples(candidate, m_SearchSamples, m_SearchSampleCount, currentSample < 0 ? 0 : currentSample)) {
+        if (!MeetBallOverSamples(candidate, m_SearchSamples, currentSample < 0 ? 0 : currentSample)) {
             ShotTrace("SSS: Discarded. FindIntersectionWithBallForSequence failed\n");
             return false;
         }
@@ -259,8 +266,9 @@ bool CPlayer::FindIntersectionWithBallForSequence(ShotCandidate *candidate, int 
     if (candidate == nullptr)
         return false;
     int samples[FLIGHT_PATH_MAX];
-    int count = ReachableSamples(firstSample, endSample, samples);
-    return MeetBallOverSamples(candidate, samples, count, firstSample < 0 ? 0 : firstSample);
+    ShotSampleSet set;
+    set.Build(samples, ReachableSamples(firstSample, endSample, samples));
+    return MeetBallOverSamples(candidate, set, firstSample < 0 ? 0 : firstSample);
 }
 
 int CPlayer::ReachableSamples(int firstSample, int endSample, int *out) const
@@ -281,7 +289,11 @@ int CPlayer::ReachableSamples(int firstSample, int endSample, int *out) const
     return n;
 }
 
-bool CPlayer::MeetBallOverSamples(ShotCandidate *candidate, const int *samples, int count, int firstSample)
+// The sample nearest the player's start wins, the earliest of equal ones:
+// entries come band by band, so ties are settled by the sample number. A
+// standing shot's distances are worked out for the whole window first (a
+// loop the compiler runs several samples at a time), then the nearest taken.
+bool CPlayer::MeetBallOverSamples(ShotCandidate *candidate, const ShotSampleSet &samples, int firstSample)
 {
     candidate->m_Sample = -1;
     CSequenceData *record = GetSequenceData(candidate->m_Seq);
@@ -299,36 +311,83 @@ bool CPlayer::MeetBallOverSamples(ShotCandidate *candidate, const int *samples, 
         offset.x = -offset.x;
         offset.z = -offset.z;
     }
-    for (int k = 0; k < count; k++) {
-        int i = samples[k];
-        const RwV3d &b = gc_FlightPath.m_Samples[i].position;
-        float heightDiff = offset.y - b.y;
-        if (std::fabs(heightDiff) > 0.5f || (offset.y > 1.5f && std::fabs(heightDiff) > 0.2f))
-            continue;
-        ShotCandidate trial;
-        trial.m_pRecord = record;
-        trial.m_Direction = m_ForwardAngle == 0.0f ? 0.0f : 180.0f;
-        if (running) {
-            // The offset of a running shot is never mirrored, so it is the scaled offset as is.
-            if (!RunningShotWithOffset(&trial, b, i - firstSample, offset))
+    float direction = m_ForwardAngle == 0.0f ? 0.0f : 180.0f;
+    // Heights beyond reach: more than half a metre off, or 0.2 m for a high contact.
+    float reach = offset.y > 1.5f ? 0.2f : 0.5f;
+    int first = 0, end = 0;
+    samples.Window(offset.y, 0.5f, &first, &end);
+    int best = -1;
+    ShotCandidate trial;
+    if (running) {
+        for (int k = first; k < end; k++) {
+            float heightDiff = offset.y - samples.m_Y[k];
+            if (std::fabs(heightDiff) > 0.5f || (offset.y > 1.5f && std::fabs(heightDiff) > 0.2f))
                 continue;
-        } else {
-            trial.m_StandPos = RwV3d{b.x + offset.x, b.y + offset.y, b.z + offset.z};
-            float dx = trial.m_StandPos.x - m_SearchStartPos.x, dz = trial.m_StandPos.z - m_SearchStartPos.z;
-            trial.m_Distance = std::sqrt(dx * dx + dz * dz);
+            int i = samples.m_Index[k];
+            const RwV3d b = {samples.m_X[k], samples.m_Y[k], samples.m_Z[k]};
+            ShotCandidate fit;
+            fit.m_pRecord = record;
+            fit.m_Direction = direction;
+            // The offset of a running shot is never mirrored, so it is the scaled offset as is.
+            if (!RunningShotWithOffset(&fit, b, i - firstSample, offset))
+                continue;
+            if (fit.m_Distance < candidate->m_Distance ||
+                (best != -1 && fit.m_Distance == candidate->m_Distance && i < candidate->m_Sample)) {
+                best = k;
+                trial = fit;
+                candidate->m_Distance = fit.m_Distance;
+                candidate->m_Sample = i;
+            }
         }
-        if (trial.m_Distance < candidate->m_Distance) {
-            candidate->m_StandPos = trial.m_StandPos;
-            candidate->m_ContactPos = b;
-            candidate->m_Distance = trial.m_Distance;
-            candidate->m_Sample = i;
-            candidate->m_HeightDiff = heightDiff;
-            candidate->m_Direction = trial.m_Direction;
-            candidate->m_StartOffset = trial.m_StartOffset;
-            candidate->m_Speed = trial.m_Speed;
+    } else {
+        float distances[FLIGHT_PATH_MAX];
+        const float sx = m_SearchStartPos.x, sz = m_SearchStartPos.z;
+        int k = first;
+#if defined(__SSE2__)
+        // Four samples at a time; each lane does the scalar loop's operations
+        // in its order, so the distances are the same to the bit.
+        const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+        const __m128 vx = _mm_set1_ps(sx), vz = _mm_set1_ps(sz), limit = _mm_set1_ps(reach);
+        const __m128 far = _mm_set1_ps(1000.0f), sign = _mm_set1_ps(-0.0f);
+        for (; k + 4 <= end; k += 4) {
+            __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(&samples.m_X[k]), ox), vx);
+            __m128 dz = _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(&samples.m_Z[k]), oz), vz);
+            __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
+            __m128 height = _mm_andnot_ps(sign, _mm_sub_ps(oy, _mm_loadu_ps(&samples.m_Y[k])));
+            __m128 out = _mm_cmpgt_ps(height, limit);
+            _mm_storeu_ps(&distances[k - first], _mm_or_ps(_mm_and_ps(out, far), _mm_andnot_ps(out, d)));
+        }
+#endif
+        for (; k < end; k++) {
+            float dx = (samples.m_X[k] + offset.x) - sx, dz = (samples.m_Z[k] + offset.z) - sz;
+            float d = std::sqrt(dx * dx + dz * dz);
+            float heightDiff = std::fabs(offset.y - samples.m_Y[k]);
+            distances[k - first] = heightDiff > reach ? 1000.0f : d;
+        }
+        for (int k = first; k < end; k++) {
+            float d = distances[k - first];
+            int i = samples.m_Index[k];
+            if (d < candidate->m_Distance || (best != -1 && d == candidate->m_Distance && i < candidate->m_Sample)) {
+                best = k;
+                candidate->m_Distance = d;
+                candidate->m_Sample = i;
+            }
+        }
+        if (best != -1) {
+            trial.m_StandPos = RwV3d{samples.m_X[best] + offset.x, samples.m_Y[best] + offset.y,
+                                     samples.m_Z[best] + offset.z};
+            trial.m_Direction = direction;
         }
     }
-    return candidate->m_Sample != -1;
+    if (best == -1)
+        return false;
+    candidate->m_StandPos = trial.m_StandPos;
+    candidate->m_ContactPos = RwV3d{samples.m_X[best], samples.m_Y[best], samples.m_Z[best]};
+    candidate->m_HeightDiff = offset.y - samples.m_Y[best];
+    candidate->m_Direction = trial.m_Direction;
+    candidate->m_StartOffset = trial.m_StartOffset;
+    candidate->m_Speed = trial.m_Speed;
+    return true;
 }
 
 bool CPlayer::FindRunningShotPosition(ShotCandidate *candidate, const RwV3d &b, int n)
