@@ -12,6 +12,7 @@
 #include "PakFile.h"
 #include "Player.h"
 #include "PlayerInfo.h"
+#include "rpskin.h"
 #include "fake_world_platform.h"
 #include "quiet_engine.h"
 #include "trace.h"
@@ -26,7 +27,9 @@ void DropTrace(const char *) {}
 
 bool AttachPlugins()
 {
-    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach();
+    // The players' head models are skinned: the skin plug-in is the game's.
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
 }
 
 struct Demo {

@@ -296,6 +296,11 @@ public:
     int GetLookMode() const { return m_LookMode; }
     float GetHeadPitch() const { return m_HeadPitch; }
     void SetTexDictionaryIndex(int i) { m_TexDictIndex = i; }
+    // The skinned atomic of the head model its owner found (not owned).
+    void SetHeadAtomic(RpAtomic *atomic) { m_pHeadAtomic = atomic; }
+    RpAtomic *GetHeadAtomic() const { return m_pHeadAtomic; }
+    RtAnimAnimation *GetHeadModelAnim() const { return m_pHeadModelAnim; }
+    RpHAnimHierarchy *GetHeadHierarchy() const { return m_pHeadHierarchy; }
 
     // Placement.
     void SetPosition(float x, float y, float z);
@@ -350,6 +355,27 @@ public:
     bool IsPlaying() const { return m_bPlaying != 0; }
     int GetPlayMode() const { return m_PlayMode; }
     RpSpline *GetSpline() const { return m_pSpline; }
+    void ClearSpline() { m_pSpline = nullptr; }
+
+    // --- Flags and marks the owners keep on the character ---
+    // Two spare flags and the visibility flag: the court gives the
+    // application's spare flag to every official (flag 0), a player sets both
+    // and its visibility when it is made ready; drawing reads none of them.
+    void SetSpareFlag(bool flag) { m_bSpareFlags[0] = flag ? 1 : 0; }
+    void SetSpareFlag(int i, bool flag)
+    {
+        if (i >= 0 && i < 2)
+            m_bSpareFlags[i] = flag ? 1 : 0;
+    }
+    bool GetSpareFlag(int i = 0) const { return i >= 0 && i < 2 && m_bSpareFlags[i] != 0; }
+    void SetVisible(bool on) { m_bVisible = on ? 1 : 0; }
+    bool IsVisible() const { return m_bVisible != 0; }
+    // Where the current run began (the player measures how far it ran).
+    void SetRunStart(const RwV3d &at) { m_RunStart = at; }
+    const RwV3d &GetRunStart() const { return m_RunStart; }
+    // A turning sequence has applied its turn to the heading.
+    void SetTurnApplied(bool on) { m_bTurnApplied = on ? 1 : 0; }
+    bool IsTurnApplied() const { return m_bTurnApplied != 0; }
     float GetSplineDuration() const { return m_SplineDuration; }
     float GetSplineTime() const { return m_SplineTime; }
     const RwV3d *GetSplineOffset() const { return &m_SplineOffset; }
@@ -493,6 +519,7 @@ protected:
     RpHAnimHierarchy *m_pHeadHierarchy = nullptr; // the head model's own, not owned
     RtAnimAnimation *m_pHeadModelAnim = nullptr;  // not owned
     RwFrame *m_pHeadFrame = nullptr;              // on the head bone, carries the head models
+    RpAtomic *m_pHeadAtomic = nullptr;            // the head model's skinned atomic, not owned
     int m_TexDictIndex = 0;
     int m_LookMode = 0;
 
@@ -502,4 +529,10 @@ protected:
     unsigned char m_bReplayKeepChannels = 0;
     IAnimCharReplayBuffer *m_pReplay = nullptr; // owned
     CAnimCharReplayCursor m_ReplayCursor;
+
+    // Owners' flags and marks (see SetSpareFlag).
+    unsigned char m_bSpareFlags[2] = {};
+    unsigned char m_bVisible = 0;
+    unsigned char m_bTurnApplied = 0;
+    RwV3d m_RunStart = {0.0f, 0.0f, 0.0f};
 };

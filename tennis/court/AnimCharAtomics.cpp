@@ -281,6 +281,7 @@ void CAnimChar::Destroy()
     m_pHeadClump = m_pHeadClump2 = nullptr;
     m_pHeadHierarchy = nullptr;
     m_pHeadModelAnim = nullptr;
+    m_pHeadAtomic = nullptr;
     DestroyAtomic();
     DiscardModel(true);
     if (m_bTextureShadowReady) {

@@ -58,12 +58,6 @@ public:
     bool IsLookingAt() const { return m_bLookAt != 0; }
     const RwV3d &GetLookTarget() const { return m_LookTarget; }
 
-    // --- Seam: the spare flag is not on the animated character yet; it is
-    // kept here until it is.
-    void SetSpareFlag(bool flag) { m_bSeamSpareFlag = flag; }
-    bool GetSpareFlag() const { return m_bSeamSpareFlag; }
-    // --- end of seam
-
 protected:
     // The character's own texture shadows.
     void RenderCharShadow() { CAnimChar::RenderShadow(); }
@@ -82,7 +76,4 @@ protected:
     int m_Level2Char = -1;
     bool m_bIdles = false;
     float m_IdleTimer = 0.0f;
-
-private:
-    bool m_bSeamSpareFlag = false;
 };

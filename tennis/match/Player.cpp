@@ -69,17 +69,12 @@ CPlayer::CPlayer(CCharFile *animFile, int number, CBall *ball, CPlayerInfo *info
     Trace(10, TRACE_PLAYER, "CPlayer::CPlayer() Exiting\n");
 }
 
-CPlayer::~CPlayer()
-{
-    DestroyModels();
-    // The character's skeleton, poses and frames go with the player.
-    Destroy();
-}
+CPlayer::~CPlayer() { DestroyModels(); }
 
 void CPlayer::Init(int detail, int firstSeq)
 {
     Trace(10, TRACE_PLAYER, "CPlayer::Init() Entered\n");
-    SeamClearSpline();
+    ClearSpline();
     SetFlag(bReadyToServe | bDoneCalculation | bBackSwinging, false);
     m_CourtEnd = ceUNASSIGNED;
     ClearHitPower();
@@ -91,32 +86,26 @@ void CPlayer::Init(int detail, int firstSeq)
         SetCharacter(0);
     }
     SetPosition(m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
-    SeamSetSpareFlag(0, true);
-    SeamSetSpareFlag(1, true);
+    SetSpareFlag(0, true);
+    SetSpareFlag(1, true);
     SetLoop(true);
     SetState(psWAITING);
     SetSeq(firstSeq, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
     m_Mode = pmNONE;
     SetName(m_pPlayerInfo != nullptr ? m_pPlayerInfo->m_Name : "");
-    SeamSetVisible(true);
+    SetVisible(true);
     Play(0);
     SetFlag(bActive, true);
 }
 
 void CPlayer::DestroyModels()
 {
-    GetPlayerHost().ReleaseHeadModels(this);
+    ReleaseHeadModels();
     m_CurrentSeq = seqNOTAPLAYERSEQUENCE;
     delete m_pStrategyMap;
     m_pStrategyMap = nullptr;
-}
-
-void CPlayer::LoadModel()
-{
-    IPlayerHost &host = GetPlayerHost();
-    host.ReleaseHeadModels(this);
-    if (m_pPlayerInfo != nullptr && m_pPlayerInfo->m_HeadModel[0] != '\0')
-        host.LoadHeadModels(this, m_pPlayerInfo);
+    // The character's skeleton, poses and frames go too.
+    Destroy();
 }
 
 void CPlayer::SetPlayerInfo(CPlayerInfo *info, bool registerModels)
@@ -126,8 +115,8 @@ void CPlayer::SetPlayerInfo(CPlayerInfo *info, bool registerModels)
         m_Scale = RwV3d{1.0f, 1.0f, 1.0f};
         return;
     }
-    SeamSetTexDictionary(0, info->GetLowDictionary());
-    SeamSetTexDictionary(1, info->GetDictionary());
+    SetTexDictionary(0, info->GetLowDictionary());
+    SetTexDictionary(1, info->GetDictionary());
     LoadModel();
     float h = info->m_Attributes[ATTR_HSCALE], v = info->m_Attributes[ATTR_VSCALE];
     // A record without its scales (or with a broken one) would make a player

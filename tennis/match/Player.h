@@ -13,9 +13,9 @@
 // end, roster and models), PlayerState.cpp (SetState), PlayerSeq.cpp (SetSeq
 // and the sequence callbacks), PlayerSeqInfo.cpp (the tuning files and index
 // lists), PlayerTables.cpp (the compiled tables), PlayerCinematic.cpp,
-// PlayerHead.cpp, PlayerSeams.cpp and PlayerStubs.cpp (operations of the
-// movement, event, control, search, hit and overlay code still to come, which
-// trace once).
+// PlayerHead.cpp (head tracking), PlayerHeadModel.cpp (head models),
+// PlayerBones.cpp (bone frames) and PlayerStubs.cpp (operations of code still
+// to come, which trace once).
 #pragma once
 
 #include "AnimChar.h"
@@ -102,11 +102,16 @@ public:
     bool GetBallPos(RwV3d *pos, RwV3d *velocity, bool held) override;
     // Arrival at m_AI_Destination, per mode.
     virtual void ReachedTarget(bool slide);
+    // The roster record's head scale and offset.
+    float GetHeadScale() override;
+    RwV3d GetHeadOffset() override;
 
     // Life.
     void Init(int detail, int firstSeq);
     void DestroyModels();
-    void LoadModel();
+    // The roster record's head models and head animation (released first);
+    // false, with a trace, when a file it names could not be used.
+    bool LoadModel();
     void SetPlayerInfo(CPlayerInfo *info, bool registerModels);
     void SetDetailLevel(int level);
     void SetMoveSpeeds(float walking, float running, float maximum);
@@ -326,12 +331,8 @@ public:
     int GetRacketTrailIndex() const { return m_RacketTrailIndex; }
 
 protected:
-    // Seams: base operations of the character not there yet. Each does the
-    // least the player needs and becomes a plain call once the base has it.
-    void SeamSetTexDictionary(int slot, CCharTexDictionary *dict);
-    void SeamSetSpareFlag(int i, bool on);
-    void SeamSetVisible(bool on) { m_SeamVisible = on ? 1 : 0; }
-    void SeamClearSpline() { m_pSpline = nullptr; }
+    // The head models back to the model cache and the head animation freed.
+    void ReleaseHeadModels();
 
     // Pieces of SetState.
     void EnterWaiting(int previous);
@@ -478,7 +479,6 @@ public:
     const RwV3d &GetSmashPosition() const { return m_SmashPosition; }
     float GetSmashTime() const { return m_SmashTime; }
     float GetReactionDelay() const { return m_ReactionDelay; }
-    bool IsTurnApplied() const { return m_TurnApplied != 0; }
     // Passes of the arrival loop the last SkipToGame made.
     int GetSkipPasses() const { return m_SkipPasses; }
 
@@ -492,15 +492,8 @@ protected:
     // The x sign of a court placement for the service side.
     int PlacementSign(int side) const;
 
-    uint8_t m_TurnApplied = 0;   // the base applied the about-turn
     uint8_t m_OverlayFadeIn = 0; // the overlay fades in
     int m_SkipPasses = 0;
-
-    // Seam state (see the seams above).
-    CCharTexDictionary *m_pSeamTexDicts[2] = {};
-    uint8_t m_SeamSpareFlags[2] = {};
-    uint8_t m_SeamVisible = 0;
-    RwV3d m_SeamRunStart = {0.0f, 0.0f, 0.0f}; // the base's run start point
 
     // --- Human control ---
 public:

@@ -41,7 +41,7 @@ const CPlayerSeqRow *RandomRow(uint32_t want, uint32_t avoid)
 float CPlayer::ChooseCinematicSequence(uint32_t flags)
 {
     Trace(10, TRACE_CINEMATIC, "Player %d has Current Direction set to %f\n", m_PlayerNumber, (double)m_Direction);
-    SeamClearSpline();
+    ClearSpline();
     m_slide = RwV3d{0.0f, 0.0f, 0.0f};
     m_slideTime = 0.0f;
     m_CinematicFlags = flags;

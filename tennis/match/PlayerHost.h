@@ -1,7 +1,7 @@
 // What a player needs of the application: the computer's difficulty factor,
-// names shortened to a pixel width, the split-screen scene and the player's
-// head models. The application installs its own; the default answers as a
-// plain match with no models (difficulty factor 0.5, names unshortened).
+// names shortened to a pixel width, the split-screen scene, pads, sounds and
+// the commentator. The application installs its own; the default answers as
+// a plain match (difficulty factor 0.5, names unshortened).
 #pragma once
 
 #include "rwcore.h"
@@ -10,7 +10,6 @@
 
 class CPad;
 class CPlayer;
-class CPlayerInfo;
 
 class IPlayerHost {
 public:
@@ -22,10 +21,6 @@ public:
     // The split-screen scene at the end of a match, and the request to end it.
     virtual bool IsSplitScreen() { return false; }
     virtual void EndSplitScreen() {}
-    // Head models of the roster record: loads them for player (true when loaded)
-    // and releases them again.
-    virtual bool LoadHeadModels(CPlayer *, const CPlayerInfo *) { return false; }
-    virtual void ReleaseHeadModels(CPlayer *) {}
     // A menu variable (ARCADEROUND for the cut scenes); fallback when unset.
     virtual int GetMenuVariable(const char *, int fallback) { return fallback; }
     // Seconds a human server has before the serve starts by itself; 0 when

@@ -138,7 +138,7 @@ void CPlayer::SkipToGame()
     m_SkipPasses = 0;
     while (!IsPlayingMode(m_Mode) && m_SkipPasses < kSkipToGamePasses) {
         m_SkipPasses++;
-        SeamClearSpline();
+        ClearSpline();
         SetPositionV(&m_AI_Destination);
         ReachedTarget(false);
         if (m_Mode == pmNONE)

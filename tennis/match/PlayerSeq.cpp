@@ -103,8 +103,8 @@ bool CPlayer::OnSequenceEvent(int mark, CSequenceData *record)
             m_pPad->StartVibration(1, 1, 20);
     } else if (record->m_type == AT_HEADING_MOVE) {
         if (mark == 0) {
-            // Seam: the base's turn-applied flag is set here once it has one.
-            m_SeamRunStart = m_Position;
+            SetTurnApplied(true);
+            SetRunStart(m_Position);
             float amount = 0.0f;
             if (m_CurrentSeq == seqRUNROTATELEFT)
                 amount = 80.0f;
@@ -233,7 +233,7 @@ void CPlayer::EndOfRunningSequence(int seq)
     if (seq == seqSTOPRUNLEFT || seq == seqSTOPRUNRIGHT || seq == seqCOMEOUTOFRUN) {
         SetSeq(seqDASH, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
         SetTargetSpeed(GetRunSpeed() + GetComputerSpeedBonus());
-        m_SeamRunStart = m_Position;
+        SetRunStart(m_Position);
         return;
     }
     CSequenceData *record = GetSequenceData(seq);

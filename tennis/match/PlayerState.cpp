@@ -169,7 +169,7 @@ bool CPlayer::StopAfterRun()
         IsOneOf(m_CurrentSeq, {seqRUNBACKWARDS, seqSPINBACKWARDSTOFORWARDS, seqSTEPLEFT, seqSTEPRIGHT,
                                seqSTARTRUNFORWARD}))
         return false;
-    float dx = m_Position.x - m_SeamRunStart.x, dz = m_Position.z - m_SeamRunStart.z;
+    float dx = m_Position.x - GetRunStart().x, dz = m_Position.z - GetRunStart().z;
     if (dx * dx + dz * dz <= 0.25f)
         return false;
     float dir = m_Direction - m_ForwardAngle;
@@ -228,7 +228,7 @@ void CPlayer::EnterRunning()
         SetTargetSpeed(GetMaxRunSpeed());
         return;
     }
-    m_SeamRunStart = m_Position;
+    SetRunStart(m_Position);
     float heading = ATan2Deg(m_AI_Destination.x - m_Position.x, m_AI_Destination.z - m_Position.z) - m_ForwardAngle;
     NormaliseAngle(&heading);
     bool sideStep = !IsBallComingToUs();

@@ -142,8 +142,8 @@ void CPlayer::SetTargetRotation(float angle)
                 AboutTurnEntry(turn, &start, &blend);
             }
             SetSeq(turn, start, 1.6f, blend, 0.0f, 0.0f);
-            m_TurnApplied = 0;
-            m_SeamRunStart = m_Position;
+            SetTurnApplied(false);
+            SetRunStart(m_Position);
         } else if (IsDashSeq(s) || s == seqRUNBACKWARDS) {
             if (!SteerDash(q, r, spin, angle))
                 return;

@@ -44,6 +44,9 @@ public:
     using CPlayer::m_slide;
     using CPlayer::m_slideTime;
     using CPlayer::m_WillStumble;
+    // The end of a run.
+    using CPlayer::m_Direction;
+    using CPlayer::m_TimeRun;
 };
 
 // A ball placed without a frame.

@@ -143,10 +143,43 @@ TEST_F(PlayerMoveTest, AboutTurnFromADashEntersAtTheMatchingStep)
         SCOPED_TRACE(c.dashTime);
         Running(seqDASH, -60.0f);
         m_Player->GetCurrentAnimChannel()->m_Time = c.dashTime;
+        m_Player->SetTurnApplied(true);
+        m_Player->SetRunStart(RwV3d{0.0f, 0.0f, 0.0f});
         m_Player->SetTargetRotation(m_Player->m_ForwardAngle + 100.0f);
         ASSERT_EQ(m_Player->GetSeq(), seqRUNABOUTTURNLEFT);
         EXPECT_NEAR(Channel()->GetAnimTime(), c.wantStart, 1e-4f);
+        // The turn is still to come, and the run goes on from here.
         EXPECT_FALSE(m_Player->IsTurnApplied());
+        EXPECT_EQ(m_Player->GetRunStart().z, 10.0f);
+    }
+}
+
+TEST_F(PlayerMoveTest, ATurnsFirstMarkTurnsTheBodyUnderAStillPose)
+{
+    // At mark 0 the heading jumps by the turn while the channel's root turns
+    // back by as much, so the pose stays where it was on screen; the turn
+    // counts as applied and the run is measured from here.
+    struct Case {
+        int seq;
+        float amount;
+    };
+    for (const Case &c : {Case{seqRUNROTATELEFT, 80.0f}, Case{seqRUNROTATERIGHT, -80.0f},
+                          Case{seqRUNABOUTTURNLEFT, 170.0f}, Case{seqRUNABOUTTURNRIGHT, -170.0f},
+                          Case{seqSPINFORWARDSTOBACKWARDS, 0.0f}}) {
+        SCOPED_TRACE(CPlayer::GetSeqName(c.seq));
+        Record(c.seq)->m_type = AT_HEADING_MOVE;
+        Running(c.seq, 0.0f);
+        m_Player->SetPosition(1.5f, 0.0f, 8.0f);
+        m_Player->SetTurnApplied(false);
+        float before = m_Player->GetRotation();
+        m_Player->OnSequenceEvent(0, Record(c.seq));
+        float turned = m_Player->GetRotation() - before;
+        NormaliseAngle(&turned);
+        EXPECT_NEAR(turned, c.amount, 1e-3f);
+        EXPECT_EQ(Channel()->m_RootYaw, -c.amount);
+        EXPECT_TRUE(m_Player->IsTurnApplied());
+        EXPECT_EQ(m_Player->GetRunStart().x, 1.5f);
+        EXPECT_EQ(m_Player->GetRunStart().z, 8.0f);
     }
 }
 

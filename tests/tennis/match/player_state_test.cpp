@@ -126,12 +126,63 @@ TEST_F(PlayerStateTest, InitAfterConstructionStartsOnlyTheFirstSequence)
     TestPlayer fresh(&m_File, 1, &m_Ball, &m_Info);
     ASSERT_EQ(fresh.GetState(), psWAITING);
     EXPECT_EQ(fresh.m_pActiveBall, static_cast<IAnimCharBall *>(&m_Ball)); // the match ball is the one held
+    // The record's kit dictionaries are the character's, low detail first.
+    EXPECT_EQ(fresh.GetTexDictionary(0), m_Info.GetLowDictionary());
+    EXPECT_EQ(fresh.GetTexDictionary(1), m_Info.GetDictionary());
+    EXPECT_FALSE(fresh.IsVisible());
     fresh.Init(0, seqSWAY2);
     EXPECT_EQ(fresh.GetSeq(), seqSWAY2);
     EXPECT_EQ(fresh.GetRing()->m_nChannels, 1);
     EXPECT_EQ(fresh.GetMode(), pmNONE);
     EXPECT_EQ(fresh.GetCourtEnd(), ceUNASSIGNED);
     EXPECT_TRUE(fresh.TestFlag(bActive));
+    EXPECT_TRUE(fresh.IsVisible());
+    EXPECT_TRUE(fresh.GetSpareFlag(0));
+    EXPECT_TRUE(fresh.GetSpareFlag(1));
+
+    TestPlayer bare(&m_File, 2, &m_Ball, nullptr);
+    EXPECT_EQ(bare.GetTexDictionary(0), nullptr);
+    EXPECT_EQ(bare.GetTexDictionary(1), nullptr);
+}
+
+TEST_F(PlayerStateTest, WaitingAfterALongRunStopsByItsDirection)
+{
+    // A run of more than 0.4 s that took the player more than half a metre
+    // from where it started ends in a stop chosen by the direction of
+    // movement against the forward angle; a shorter way ends in an idle.
+    struct Case {
+        const char *name;
+        float moved;     // metres from the run start
+        float direction; // degrees from the forward angle
+        float timeRun;
+        int wantSeq;
+    };
+    const Case cases[] = {
+        {"to the left", 1.0f, 90.0f, 1.0f, seqSTOPRUNLEFT},
+        {"to the right", 1.0f, -90.0f, 1.0f, seqSTOPRUNRIGHT},
+        {"backwards", 1.0f, 180.0f, 1.0f, seqSPINFORWARDSTOBACKWARDS},
+        {"forwards", 1.0f, 0.0f, 1.0f, seqCOMEOUTOFRUN},
+        {"not far from the run start", 0.4f, 90.0f, 1.0f, kAnIdle},
+        {"not long enough", 1.0f, 90.0f, 0.3f, kAnIdle},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Place();
+        m_Player->SetState(psNONE);
+        m_Player->SetState(psWAITING); // ready here, inside the movement area
+        m_Player->SetAITarget(0.0f, 0.0f, 2.0f, 0.0f);
+        m_Player->SetState(psRUNNING); // the run starts here, 10 m from the net
+        ASSERT_EQ(m_Player->GetRunStart().z, 10.0f);
+        m_Player->SetSeq(seqDASH, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
+        m_Player->SetPosition(0.0f, 0.0f, 10.0f - c.moved);
+        m_Player->m_Direction = m_Player->m_ForwardAngle + c.direction;
+        m_Player->m_TimeRun = c.timeRun;
+        m_Player->SetState(psWAITING);
+        if (c.wantSeq == kAnIdle)
+            EXPECT_TRUE(CPlayer::IsWaitingSequence(m_Player->GetSeq())) << CPlayer::GetSeqName(m_Player->GetSeq());
+        else
+            EXPECT_EQ(m_Player->GetSeq(), c.wantSeq) << CPlayer::GetSeqName(m_Player->GetSeq());
+    }
 }
 
 TEST_F(PlayerStateTest, CourtEndChangesOnlyWhenItDiffers)

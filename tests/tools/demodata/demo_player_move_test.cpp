@@ -16,6 +16,7 @@
 #include "PakFile.h"
 #include "Player.h"
 #include "PlayerInfo.h"
+#include "rpskin.h"
 #include "Team.h"
 #include "engine_fixture.h"
 #include "fake_world_platform.h"
@@ -27,7 +28,12 @@ namespace {
 using namespace ostelin::test;
 
 void Quiet(const char *) {}
-bool AttachPlugins() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach(); }
+// The players' head models are skinned: the skin plug-in is the game's.
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
+}
 
 bool Finite(CPlayer &p)
 {

@@ -15,6 +15,7 @@
 #include "PlayerInfo.h"
 #include "engine_fixture.h"
 #include "fake_world_platform.h"
+#include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
 
@@ -24,7 +25,12 @@ using namespace ostelin::test;
 
 std::vector<std::string> s_Lines;
 void Record(const char *text) { s_Lines.push_back(text); }
-bool AttachPlugins() { return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach(); }
+// The players' head models are skinned: the skin plug-in is the game's.
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
+}
 
 bool Traced(const std::string &text)
 {

@@ -735,6 +735,7 @@ std::map<std::string, Bytes> MakeAll()
     files["CHARS\\" + std::string(kDemoHeadModel) + ".DFF"] = DemoHeadModelBytes(false);
     files["CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF"] = DemoHeadModelBytes(true);
     files["CHARS\\" + std::string(kDemoHeadModel) + ".ANM"] = DemoHeadAnimationBytes();
+    files["TEXTURES\\" + std::string(kDemoHeadTexture) + ".bmp"] = KitPicture(RwRGBA{224, 172, 140, 255});
     std::string roster = Roster();
     files["SCRIPTS\\PLAYERSPC.INF"] = Bytes(roster.begin(), roster.end());
     return files;
@@ -796,6 +797,7 @@ std::vector<std::string> DemoCharacterFileNames()
     names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".DFF");
     names.push_back("CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF");
     names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".ANM");
+    names.push_back("TEXTURES\\" + std::string(kDemoHeadTexture) + ".bmp");
     return names;
 }
 

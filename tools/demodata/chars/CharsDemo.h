@@ -44,10 +44,12 @@ inline constexpr int kDemoBallHandNode = 3;
 inline constexpr int kDemoGripNode = 7;
 inline constexpr float kDemoReach = 0.3f;
 
-// The players' head models (CHARS\<name>.DFF, each with a small bone
-// hierarchy) and the head model's 8-second animation (CHARS\<name>.ANM).
+// The players' head models (CHARS\<name>.DFF, each skinned to a small bone
+// hierarchy, with a face picture read from TEXTURES\<texture>.bmp) and the
+// head model's 8-second animation (CHARS\<name>.ANM).
 inline constexpr const char *kDemoHeadModel = "dmhead";
 inline constexpr const char *kDemoHeadModelLow = "dmheadl";
+inline constexpr const char *kDemoHeadTexture = "dmface";
 inline constexpr int kDemoHeadBones = 3;
 std::vector<uint8_t> DemoHeadModelBytes(bool low);
 std::vector<uint8_t> DemoHeadAnimationBytes();

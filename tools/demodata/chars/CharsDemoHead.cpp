@@ -1,13 +1,17 @@
-// The players' demo head models: a face card modelled in the head's own
-// units (the head frame scales it by about a hundredth) on a three-bone
-// hierarchy (neck, jaw, brow), each bone with a frame of its own, and the
-// head's 8-second animation in which the jaw drops and closes again.
+// The players' demo head models: a textured face card modelled in the
+// head's own units (the head frame scales it by about a hundredth) and
+// skinned to a three-bone hierarchy (neck, jaw, brow), each bone with a frame
+// of its own, and the head's 8-second animation in which the jaw drops and
+// closes again. The face picture is read from the TEXTURES folder.
 #include "CharsDemo.h"
 
 #include "rphanim.h"
+#include "rpskin.h"
 #include "rpworld.h"
 #include "rtanim.h"
 #include "stdkey.h"
+
+#include <vector>
 
 namespace {
 
@@ -35,21 +39,29 @@ RwStream *OpenWriter()
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &none);
 }
 
-// The face: one quad (the low model) or a quad per third of the height.
+// The face: one quad (the low model) or a quad per third of the height,
+// the picture stretched over the whole card.
 RpGeometry *FaceGeometry(bool low)
 {
     const int bands = low ? 1 : 3;
-    RpGeometry *g = RpGeometryCreate(4 * bands, 2 * bands, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT);
+    RpGeometry *g =
+        RpGeometryCreate(4 * bands, 2 * bands, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED);
     RpMaterial *material = RpMaterialCreate();
-    if (g == nullptr || material == nullptr) {
+    RwTexture *texture = RwTextureCreate(nullptr);
+    if (g == nullptr || material == nullptr || texture == nullptr) {
         if (g != nullptr)
             RpGeometryDestroy(g);
         if (material != nullptr)
             RpMaterialDestroy(material);
+        if (texture != nullptr)
+            RwTextureDestroy(texture);
         return nullptr;
     }
-    const RwRGBA skin = {224, 172, 140, 255};
-    RpMaterialSetColor(material, &skin);
+    RwTextureSetName(texture, kDemoHeadTexture);
+    RpMaterialSetTexture(material, texture);
+    RwTextureDestroy(texture);
+    const RwRGBA white = {255, 255, 255, 255};
+    RpMaterialSetColor(material, &white);
     RwV3d *v = g->morphTarget[0].verts;
     for (int b = 0; b < bands; b++) {
         float y0 = kFaceHeight * (float)b / (float)bands, y1 = kFaceHeight * (float)(b + 1) / (float)bands;
@@ -58,8 +70,12 @@ RpGeometry *FaceGeometry(bool low)
         v[4 * b + 1] = RwV3d{x, y0, 0};
         v[4 * b + 2] = RwV3d{x, y1, 0};
         v[4 * b + 3] = RwV3d{-x, y1, 0};
-        for (int i = 0; i < 4; i++)
-            g->preLitLum[4 * b + i] = skin;
+        float v0 = 1.0f - (float)b / (float)bands, v1 = 1.0f - (float)(b + 1) / (float)bands;
+        const RwTexCoords uv[4] = {{0, v0}, {1, v0}, {1, v1}, {0, v1}};
+        for (int i = 0; i < 4; i++) {
+            g->preLitLum[4 * b + i] = white;
+            g->texCoords[0][4 * b + i] = uv[i];
+        }
         RpTriangle *t = &g->triangles[2 * b];
         RpGeometryTriangleSetVertexIndices(g, &t[0], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 1), (RwUInt16)(4 * b + 2));
         RpGeometryTriangleSetVertexIndices(g, &t[1], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 2), (RwUInt16)(4 * b + 3));
@@ -75,6 +91,28 @@ RpGeometry *FaceGeometry(bool low)
         return nullptr;
     }
     return g;
+}
+
+// The face's skin: each vertex follows the bone at or below its height (bone
+// i stands i thirds of the face up from the neck); each bone's skin-to-bone
+// matrix undoes its rest place.
+RpSkin *FaceSkin(const RpGeometry *g)
+{
+    const int count = RpGeometryGetNumVertices(g);
+    const RwV3d *v = g->morphTarget[0].verts;
+    std::vector<RwMatrixWeights> weights((size_t)count, RwMatrixWeights{1.0f, 0.0f, 0.0f, 0.0f});
+    std::vector<RwUInt32> indices((size_t)count);
+    for (int i = 0; i < count; i++) {
+        int bone = (int)(v[i].y / kFaceHeight * (float)kDemoHeadBones);
+        indices[(size_t)i] = (RwUInt32)(bone < kDemoHeadBones ? bone : kDemoHeadBones - 1);
+    }
+    std::vector<RwMatrix> inverse((size_t)kDemoHeadBones);
+    for (int b = 0; b < kDemoHeadBones; b++) {
+        const RwV3d back = {0.0f, -kFaceHeight * (float)b / (float)kDemoHeadBones, 0.0f};
+        RwMatrixSetIdentity(&inverse[(size_t)b]);
+        RwMatrixTranslate(&inverse[(size_t)b], &back, rwCOMBINEREPLACE);
+    }
+    return RpSkinCreate(count, kDemoHeadBones, weights.data(), indices.data(), inverse.data());
 }
 
 } // namespace
@@ -104,6 +142,15 @@ Bytes DemoHeadModelBytes(bool low)
     RpHAnimFrameSetHierarchy(neck, h);
     RpHAnimHierarchyAttach(h);
     RpGeometry *g = FaceGeometry(low);
+    if (g != nullptr) {
+        RpSkin *skin = FaceSkin(g);
+        if (skin == nullptr || RpSkinGeometrySetSkin(g, skin) == nullptr) {
+            if (skin != nullptr)
+                RpSkinDestroy(skin);
+            RpGeometryDestroy(g);
+            g = nullptr;
+        }
+    }
     RpAtomic *atomic = RpAtomicCreate();
     RwFrame *frame = RwFrameCreate();
     Bytes bytes;

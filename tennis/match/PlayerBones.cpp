@@ -1,22 +1,8 @@
-// The player's bone frames and bone positions, and the seams: the character
-// base's operations the player needs that the base does not have yet
-// (texture-dictionary slots, spare flags). Each seam does the least the
-// player relies on, and becomes a plain call of the base once it is there.
+// The player's bone frames: the character's own, then frames on bones 2018
+// and 2020; and the world positions of three of them.
 #include "Player.h"
 
 #include <initializer_list>
-
-void CPlayer::SeamSetTexDictionary(int slot, CCharTexDictionary *dict)
-{
-    if (slot >= 0 && slot < 2)
-        m_pSeamTexDicts[slot] = dict;
-}
-
-void CPlayer::SeamSetSpareFlag(int i, bool on)
-{
-    if (i >= 0 && i < 2)
-        m_SeamSpareFlags[i] = on ? 1 : 0;
-}
 
 void CPlayer::AttachBoneFrames()
 {
