@@ -1,7 +1,7 @@
 // The player tables on the built DATAPC.PAK: the demo tuning files read with
 // their traced names, every sequence the demo PLSEQ.INF names mapped onto
-// Newmoves.chr, and four players of the demo roster with their models and
-// names playing every mapped sequence through SetSeq.
+// Newmoves.chr, and four players of the demo roster with their models, heads
+// and names playing every mapped sequence through SetSeq.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +94,8 @@ TEST_F(DemoPlayerTablesTest, TuningFilesReadAndEverySequenceMaps)
         player.Init(2, seqSWAY);
         EXPECT_STREQ(player.GetName(-1, 0), roster[(size_t)p].m_Name);
         EXPECT_EQ(player.GetCharacterIndex(), file.FindCharacter(roster[(size_t)p].m_ModelHigh));
+        EXPECT_NE(player.GetHeadClump(), nullptr);
+        EXPECT_NE(player.GetHeadModelAnim(), nullptr);
         s_Lines.clear();
         for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
             EXPECT_TRUE(player.SetSeq(row.m_Seq, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f)) << row.m_Anim;
