@@ -18,10 +18,13 @@
 
 namespace {
 
-// The model's first atomic whose geometry carries a skin.
+// The model's first atomic whose geometry carries a skin. Without the skin
+// plug-in no model has one (its accessors would reach outside the objects).
 RpAtomic *FirstSkinnedAtomic(RpClump *clump)
 {
     RpAtomic *found = nullptr;
+    if (RpGeometryGetPluginOffset(rwID_SKINPLUGIN) < 0 || RpAtomicGetPluginOffset(rwID_SKINPLUGIN) < 0)
+        return nullptr;
     RpClumpForAllAtomics(
         clump,
         [](RpAtomic *atomic, void *data) -> RpAtomic * {

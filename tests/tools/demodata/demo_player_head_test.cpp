@@ -161,6 +161,31 @@ TEST_F(HeadModelTest, ARosterPlayerWearsItsHeadsWithTheFaceFromTheTexturesFolder
     }
 }
 
+// Without the skin plug-in the heads load unskinned and nothing is written
+// through the skin's accessors (which would reach outside the objects and
+// leave the models' memory behind).
+bool AttachPluginsWithoutSkin()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSplinePluginAttach();
+}
+class HeadModelWithoutSkinTest : public HeadModelTest {
+protected:
+    EnginePluginHook BeforeOpen() const override { return AttachPluginsWithoutSkin; }
+};
+
+TEST_F(HeadModelWithoutSkinTest, HeadsLoadUnskinnedAndLeaveNothingBehind)
+{
+    Open(OSTELIN_TEST_DATAPAK);
+    CPlayerInfo info;
+    snprintf(info.m_HeadModel, sizeof(info.m_HeadModel), "%s", kDemoHeadModel);
+    snprintf(info.m_HeadModelLow, sizeof(info.m_HeadModelLow), "%s", kDemoHeadModelLow);
+    CPlayer player(nullptr, 0, nullptr, &info);
+    EXPECT_TRUE(player.LoadModel());
+    EXPECT_NE(player.GetHeadClump(), nullptr);
+    EXPECT_EQ(player.GetHeadAtomic(), nullptr);
+    EXPECT_NE(player.GetHeadModelAnim(), nullptr);
+}
+
 // A one-bone head animation: too few key frames for a three-bone head.
 std::string OneBoneAnimation()
 {
