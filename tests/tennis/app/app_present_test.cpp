@@ -106,6 +106,17 @@ TEST_F(AppPresentTest, SetPointPostedForTeam0CountsForTeam1)
     EXPECT_EQ(hudSETPOINT, Slot(0).m_PointCode);
 }
 
+// The other team is 1 - team: a poster's team outside 0 and 1 would name no
+// team at all, so it is taken as team 0 (traced) rather than read through.
+TEST_F(AppPresentTest, TeamOutsideTheTwoIsTakenAsTeam0)
+{
+    m_App->RecordMatchEvent(2, hudADVANTAGE, 0, 0.0f, hudBREAKPOINT, 0, 1.5f);
+    EXPECT_EQ(0, Slot(0).m_Team);
+    EXPECT_EQ(1, Team(0).GetAdvantageCount());
+    EXPECT_EQ(1, Team(1).GetBreakPointCount());
+    EXPECT_TRUE(Contains("RecordMatchEvent: team 2 taken as team 0\n"));
+}
+
 TEST_F(AppPresentTest, ThreeDeucesInAGame)
 {
     for (int i = 0; i < 3; i++)
