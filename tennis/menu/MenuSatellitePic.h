@@ -23,6 +23,13 @@ public:
     int GetCrosshairY() const { return m_CrosshairY; }
     float GetZoom() const { return m_Zoom; }
     const float *GetMapPosition() const { return m_MapPosition; }
+    // Where the map stands until the next CALL 0 (the flight starts from it).
+    void SetMapPosition(float x, float y, float z)
+    {
+        m_MapPosition[0] = x;
+        m_MapPosition[1] = y;
+        m_MapPosition[2] = z;
+    }
     bool IsStopped() const { return m_Stopped != 0; }
     // The court COURTSELECTED names; 0 when missing or outside the table.
     int SelectedCourt();

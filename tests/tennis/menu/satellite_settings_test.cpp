@@ -140,6 +140,17 @@ TEST_F(SatelliteTest, FlightStaticAndReveal)
     EXPECT_EQ(m_Overlay.Take(), "");
 }
 
+TEST_F(SatelliteTest, CourtEightUnitsAwayArrivesInThirtyUpdates)
+{
+    m_Handler.SetVariableInt("COURTSELECTED", 14);  // (0, -0.6, 8.5)
+    m_Pic->OnCall(0);
+    UpdateUntil(45);
+    m_Pic->SetMapPosition(0.0f, -0.6f, 0.5f);
+    EXPECT_EQ(UpdateUntil(300), 30);
+    EXPECT_NEAR(m_Pic->GetMapPosition()[2], 8.5f, 0.01f);
+    EXPECT_EQ(Text("VIEWTYPETEXT"), "Satellite");
+}
+
 TEST_F(SatelliteTest, BracketsCloseInOnTheCrosshair)
 {
     m_Pic->OnCall(0);
@@ -186,6 +197,10 @@ TEST_F(SatelliteTest, PadSettingsPerPad)
     m_Pads->OnCall(16);
     EXPECT_EQ(m_Pads->GetCurrentPad(), 2);
     EXPECT_EQ(Int("CONTROLVIBRATE"), 0);
+    // CALL 13 names every pad "PAD1".
+    Find("CONTNAME")->SetText("");
+    m_Pads->OnCall(13);
+    EXPECT_EQ(Text("CONTNAME"), "Pad one");
     m_Pads->OnCall(15);
     EXPECT_EQ(m_Pads->GetCurrentPad(), 2);
     // Restore puts every pad back.
