@@ -240,6 +240,14 @@ TEST_F(NameEditorTest, DefineKeepsWithinItsCapacity)
     EXPECT_EQ(Define(9), "9 - Abc");
 }
 
+TEST_F(NameEditorTest, RestoreWithoutASaveKeepsTheNames)
+{
+    m_Editor->OnCall(-2);
+    EXPECT_STREQ(m_Host.m_Roster[0].m_Name, "Name 0");
+    EXPECT_EQ(Define(1), "X");
+    EXPECT_TRUE(Contains("CALL -2 with no names saved"));
+}
+
 TEST_F(NameEditorTest, SaveAndRestoreEveryName)
 {
     m_Editor->OnCall(-1);
