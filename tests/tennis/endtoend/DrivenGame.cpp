@@ -2,7 +2,6 @@
 // with one addition: its frame calls the driver before and after.
 #include "DrivenGame.h"
 
-#include "GameMemory.h"
 
 #include "AppGlobals.h"
 #include "GameState.h"
@@ -48,14 +47,6 @@ double MachineSeconds()
 
 class CDrivenApp : public CTennisApp {
 public:
-    // The shell hands the engine a free that does nothing before it deletes
-    // the application (a quick exit). Here the engine frees for real again, so
-    // the leak checker sees whatever the teardown itself would leave.
-    ~CDrivenApp() override
-    {
-        if (RwMemoryFunctions *functions = RwOsGetMemoryInterface())
-            functions->rwfree = LockedFree;
-    }
     int Update(float seconds) override
     {
         if (s_Driver != nullptr)
@@ -174,14 +165,23 @@ void CDrivenGame::BeforeFrame()
         focus.window.windowID = SDL_GetWindowID(static_cast<SDL_Window *>(Win32WindowGetSDLWindow(GmainWindow)));
         SDL_PushEvent(&focus);
     }
+    if (m_StepFrames < 0)
+        return;
     const SDrivenStep &step = (*m_Steps)[m_Step];
     if (m_StepFrames == 0)
         m_Key = step.m_ChooseKey ? step.m_ChooseKey() : step.m_Key;
-    if (m_StepFrames == 0 && m_Key != 0) {
-        DInputTestKey(m_Key, TRUE);
+    int press = 0;
+    if (m_StepFrames == 0)
+        press = m_Key;
+    else if (step.m_RepeatEvery > 0 && m_StepFrames > 2 * kHoldFrames && m_StepFrames % step.m_RepeatEvery == 0)
+        press = step.m_RepeatKey;
+    if (press != 0 && !m_Pressed) {
+        DInputTestKey(press, TRUE);
+        m_HeldKey = press;
+        m_HeldSince = m_StepFrames;
         m_Pressed = true;
-    } else if (m_Pressed && m_StepFrames == kHoldFrames) {
-        DInputTestKey(m_Key, FALSE);
+    } else if (m_Pressed && m_StepFrames - m_HeldSince >= kHoldFrames) {
+        DInputTestKey(m_HeldKey, FALSE);
         m_Pressed = false;
     }
 }
@@ -215,6 +215,13 @@ void CDrivenGame::AfterFrame(double seconds)
         step.m_Check();
         m_Step++;
         m_StepFrames = 0;
+        // A key still down goes up, and stays up for a frame the game sees,
+        // before the next step presses anything.
+        if (m_Pressed) {
+            DInputTestKey(m_HeldKey, FALSE);
+            m_Pressed = false;
+            m_StepFrames = -1;
+        }
         return;
     }
     if (m_StepFrames > step.m_Frames) {

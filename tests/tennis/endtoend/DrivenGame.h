@@ -25,6 +25,10 @@ struct SDrivenStep {
     int m_Frames = 300;
     // When set, chooses the key at the step's start instead (0 for none).
     std::function<int()> m_ChooseKey = nullptr;
+    // When set, another key pressed every m_RepeatEvery frames while waiting
+    // (a player's shot button through a match).
+    int m_RepeatKey = 0;
+    int m_RepeatEvery = 0;
 };
 
 // One frame as the driver saw it: how long the application's frame took
@@ -58,6 +62,8 @@ public:
     int Run(const std::vector<SDrivenStep> &steps, std::string *failed,
             const std::string &commandLine = "-windowed traceverbositylevel=1");
 
+    // Reads the frame just presented back into LastFrame (a step's wait may call it).
+    void CaptureFrame() { ReadFrame(); }
     // Frames presented so far, and the last one read back.
     int Frames() const { return m_Frames; }
     const SDrivenFrame &LastFrame() const { return m_Frame; }
@@ -85,6 +91,8 @@ private:
     int m_StepFrames = 0;
     bool m_Pressed = false;
     int m_Key = 0;
+    int m_HeldKey = 0;
+    int m_HeldSince = 0;
     int m_Frames = 0;
     std::string m_Failed;
     bool m_Closing = false;

@@ -31,6 +31,15 @@ namespace {
 constexpr int kTitleCard[3] = {20, 110, 60};
 constexpr int kLit[3] = {240, 200, 40};
 constexpr int kUnlit[3] = {30, 60, 120};
+// The score panel's bar and doors as the demo's "igscore" draws them over a court.
+constexpr int kPanelBar[3] = {26, 56, 122};
+constexpr int kPanelDoor[3] = {11, 24, 62};
+
+// The keyboard's J (scan code 0x24): pad 0's first shot button in the default
+// bindings, which serves and swings.
+constexpr int kShotKey = 0x24;
+// Frames of a match played before the person leaves it.
+constexpr int kMatchFrames = 240;
 
 // A point of a main-menu button's bar clear of its text (buttons 28 high, 40 apart from y 140).
 int ButtonY(int index) { return 140 + 40 * index + 24; }
@@ -72,8 +81,13 @@ std::string Complaints(const std::string &log)
 {
     static const char *const kComplaints[] = {"ERROR", "Couldn't", "NOT FOUND", "not found", "FAILED", "Failed",
                                               "UNKNOWN", "no model"};
+    // The demo player tuning files keep a keyword of the other file on purpose
+    // (their readers' tests need it); the script reader names its numbers.
     static const char *const kExpected[] = {"Couldn't open PATCH.PAK file", "VIDEO PLAYER: Failed to play movie",
-                                            "*** FAILED TO OPEN FILE ", "FAILED TO FIND DIRECTORY "};
+                                            "*** FAILED TO OPEN FILE ", "FAILED TO FIND DIRECTORY ",
+                                            "*** INF COMMAND 3 UNKNOWN ***", "*** INF COMMAND 1.5 UNKNOWN ***"};
+    // A court's cameras need not hold the replay camera: the court makes it when the lookup fails.
+    static const char *const kCourtExpected[] = {"Camera not found Replay Cam"};
     std::istringstream in(log);
     std::string line, found;
     while (std::getline(in, line)) {
@@ -81,6 +95,8 @@ std::string Complaints(const std::string &log)
         for (const char *word : kComplaints)
             complaint = complaint || line.find(word) != std::string::npos;
         for (const char *expected : kExpected)
+            complaint = complaint && line.find(expected) == std::string::npos;
+        for (const char *expected : kCourtExpected)
             complaint = complaint && line.find(expected) == std::string::npos;
         if (complaint)
             found += line + "\n";
@@ -162,15 +178,33 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
         {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
         {"next in the list", DIK_DOWN, [] { return true; }, [&] { courtFrom = game.FrameTimes().size(); }},
-        // The court starts and is left again (the match side decides when), back on the main menu.
+        // The court starts; a few seconds of the match are played (the shot button pressed now and
+        // then), then the person pauses and quits the match, back to the main menu. A match side
+        // that leaves the court by itself comes back without the pause.
         {"opponent and court start", DIK_RETURN,
          [&] {
              const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
+             int courtFrames = 0;
              for (size_t i = courtFrom; i < frames.size(); i++)
-                 courtSeen = courtSeen || frames[i].m_Court;
+                 courtFrames += frames[i].m_Court ? 1 : 0;
+             courtSeen = courtFrames > 0;
+             if (courtFrames >= kMatchFrames && DrivenCourtOnScreen()) {
+                 game.CaptureFrame();
+                 // The score panel under the court: its bar and its left door (the demo panel's blues).
+                 ExpectColour(frame, 120, 420, kPanelBar, "score panel bar");
+                 ExpectColour(frame, 30, 410, kPanelDoor, "score panel door");
+                 frame.Save(Here("frontend-match.png"));
+                 return true;
+             }
              return courtSeen && OnPage("MAINMENU", "EXHIBITION")();
          },
-         [&] { EXPECT_EQ(DrivenInt("SELECTION"), 101); }, 3000},
+         [&] { EXPECT_EQ(DrivenInt("SELECTION"), 101); }, 3000, nullptr, kShotKey, 30},
+        {"paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); }, [] {}, 300,
+         [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }},
+        {"quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); }, [] {}, 300,
+         [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }},
+        {"court left", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); },
+         [&] { EXPECT_TRUE(courtSeen); }, 600, [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }},
         {"cup focused again", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER"),
          [&] { EXPECT_EQ(DrivenInt("GAMEMODE"), 5); }},
@@ -196,22 +230,32 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
          [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
         {"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [&] { courtFrom = game.FrameTimes().size(); },
          300, [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
-        // The first rubber: the court starts, and once it is left the result is recorded and the tie goes on.
-        {"rubber played", DIK_RETURN,
+        // The first rubber: the court starts, the person quits it after a few seconds (or the match
+        // side leaves by itself), and the result is recorded: the tie goes on with its next rubber.
+        {"rubber started", DIK_RETURN,
          [&] {
              const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
-             bool court = false;
+             int courtFrames = 0;
              for (size_t i = courtFrom; i < frames.size(); i++)
-                 court = court || frames[i].m_Court;
-             return court && OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() &&
+                 courtFrames += frames[i].m_Court ? 1 : 0;
+             return (courtFrames >= kMatchFrames && DrivenCourtOnScreen()) ||
+                    (courtFrames > 0 && OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")());
+         },
+         [] { EXPECT_EQ(DrivenInt("GAMEMODE"), 5); }, 3000, nullptr, kShotKey, 30},
+        {"rubber paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); }, [] {},
+         300, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }},
+        {"rubber quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
+         [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }},
+        {"rubber recorded", 0,
+         [&] {
+             return !DrivenCourtOnScreen() && OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() &&
                     GetWorldGroupTournament()->m_Ties[tie].m_NextRubber == 1;
          },
          [&] {
-             EXPECT_EQ(DrivenInt("GAMEMODE"), 5);
              const SWorldGroupTie &played = GetWorldGroupTournament()->m_Ties[tie];
              EXPECT_EQ(played.m_Rubbers[0] + played.m_Rubbers[1], 1) << "one rubber won by one side";
          },
-         3000},
+         600, [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }},
         {"skip focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
         {"save focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP"),
          [&] { WriteWorldGroupRecord(*GetWorldGroupTournament(), saved.data()); }},
