@@ -5,6 +5,8 @@
 // recorded through the player host.
 #include "ShotPlayerFixture.h"
 
+#include "Court.h"
+#include "GameRand.h"
 #include "ShotStrategy.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +270,85 @@ TEST_F(HitTest, ARallyHitSoundsAndRumblesByPressure)
     EXPECT_EQ(m_Effects.rumble[0], (std::vector<int>{1, 255, 5}));
 }
 
+// The values a return hands the ball's launch where no solver decides them,
+// worked out by hand (the test ball has no frame, so the contact is where
+// the ball is), and the hit's sound and rumble from the seeded draws:
+// a human's weak returns float back at 20 m/s, 35 degrees up, spin 5 about
+// 180 degrees, toward the aim with its side doubled and a half; a computer
+// meeting the ball 0.4 to 0.8 m up hits with spin 20 about 180, toward the
+// default target 7.5 m deep on the centre line.
+TEST_F(HitTest, ReturnsHandTheLaunchTheirWorkedOutValuesAndSound)
+{
+    struct Case {
+        const char *name;
+        bool computer;
+        int frames, type, seq;
+        float ballSpeed, pressTime, ballY;
+        RwV3d target, aim;
+        int surface;
+        // Expected: 0 speed or angle when a solver decides them.
+        float speed, angle, spin;
+        int launchType;
+        float dirX, dirZ; // the direction before normalising
+    } cases[] = {
+        {"swung at once", false, 30, bst_NORMAL, seqFOREMID22, 20.0f, 0.4f, 1.0f, {0.0f, 0.0f, -7.0f}, {},
+         csHARD, 20.0f, 35.0f, 5.0f, 3, (0.0f - 0.3f) * 2.5f, -7.0f - 9.5f},
+        {"a dive, aimed right", false, 30, bst_NORMAL, seqFOREHANDDIVE, 20.0f, 0.1f, 1.0f, {1.0f, 0.0f, -9.0f},
+         {0.5f, 0.0f, 0.5f}, csCLAY, 20.0f, 35.0f, 5.0f, 3, (1.5f - 0.3f) * 2.5f, -8.5f - 9.5f},
+        {"a fast serve", false, 3, bst_SERVE, seqFOREMID22, 40.0f, -1.0f, 1.0f, {-1.0f, 0.0f, -8.0f}, {},
+         csGRASS, 20.0f, 35.0f, 5.0f, 3, (-1.0f - 0.3f) * 2.5f, -8.0f - 9.5f},
+        {"computer, waist high", true, 40, bst_NORMAL, seqFOREMID22, 20.0f, 0.0f, 0.6f, {}, {}, csHARD, 0.0f,
+         0.0f, 20.0f, bst_NORMAL, 0.0f - 0.3f, -7.5f - 9.5f},
+        {"computer, shoulder high", true, 40, bst_NORMAL, seqFOREMID22, 20.0f, 0.0f, 2.0f, {}, {}, csCARPET,
+         0.0f, 0.0f, 10.0f, bst_NORMAL, 0.0f - 0.3f, -7.5f - 9.5f},
+    };
+    CPad pad;
+    P().ProcessInput(0.0f, &pad); // binds the pad
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gc_Court.SetSurface(c.surface);
+        P().SetComputerControlled(c.computer);
+        Incoming(c.frames, c.type, c.ballSpeed);
+        m_Ball.m_Position.y = c.ballY;
+        P().m_HitPressTime = c.pressTime;
+        P().m_ShotKind = 1;
+        P().m_ShotSpin = 10.0f;
+        P().m_ShotSpinAxis = 180.0f;
+        P().m_ShotPressure = 128;
+        P().m_ShotTarget = c.target;
+        P().m_AimOffset = c.aim;
+        Swing(c.seq);
+        m_Effects.sounds.clear();
+        m_Effects.rumble.clear();
+        GameSrand(77);
+        P().ReturnBall();
+        if (c.speed != 0.0f) {
+            EXPECT_EQ(m_Ball.GetLaunchSpeed(), c.speed);
+            EXPECT_EQ(m_Ball.GetLaunchAngle(), c.angle);
+        }
+        EXPECT_EQ(m_Ball.GetSpin(), c.spin);
+        EXPECT_EQ(m_Ball.GetShotType(), c.launchType);
+        float len = std::sqrt(c.dirX * c.dirX + c.dirZ * c.dirZ);
+        EXPECT_NEAR(m_Ball.GetDirection().x, c.dirX / len, 1e-5f);
+        EXPECT_NEAR(m_Ball.GetDirection().z, c.dirZ / len, 1e-5f);
+        // The sound: the first two draws after the seed unless the computer's
+        // speed took one before them.
+        GameSrand(77);
+        if (c.computer)
+            GameRand();
+        int id = 3 + GameRand() % 7;
+        int frequency = 17000 + (GameRand() % 10) * 1000;
+        ASSERT_EQ(m_Effects.sounds.size(), 1u);
+        EXPECT_EQ(m_Effects.sounds[0].id, id);
+        EXPECT_EQ(m_Effects.sounds[0].frequency, frequency);
+        EXPECT_EQ(m_Effects.sounds[0].channel, -1);
+        EXPECT_EQ(m_Effects.sounds[0].volume, 1.0f);
+        // Half pressure: 128 / 255 x 191 + 64, cut to a whole number.
+        EXPECT_EQ(m_Effects.rumble, (std::vector<std::vector<int>>{{1, (int)(128.0f / 255.0f * 191.0f + 64.0f), 5}}));
+    }
+    gc_Court.SetSurface(csOTHER);
+}
+
 } // namespace
 
 namespace {
@@ -339,6 +420,37 @@ TEST_F(ServeTest, TheServeGruntsSoundsRumblesAndMarksTheReceiverAtTopSpeed)
         EXPECT_EQ(m_Match.GetLastShotFlags(), (unsigned)SHOT_SERVE);
         EXPECT_EQ(P().GetServeSpeed(), c.speed); // given back after the estimate
         EXPECT_FLOAT_EQ(P().GetSwingTimeout(), 0.25f);
+    }
+}
+
+// The serve's grunt and hit sounds from the seeded draws: grunt 38-47 at a
+// volume by speed (the level (speed - 40) x 0.3, cut to 10-25, over 25, of
+// 0.4), then hit 3-10 at 80 Hz per unit of speed over 18000 Hz.
+TEST_F(ServeTest, TheServesSoundsFollowTheSeededDraws)
+{
+    struct Case {
+        float speed;
+        float volume;
+    } cases[] = {{50.0f, 10.0f / 25.0f * 0.4f}, {90.0f, 15.0f / 25.0f * 0.4f}, {140.0f, 25.0f / 25.0f * 0.4f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        m_Effects.sounds.clear();
+        P().m_Mode = pmSERVING;
+        P().m_State = psSERVING;
+        P().m_Flags = 0;
+        P().m_ServeSpeed = c.speed;
+        P().m_ShotTarget = RwV3d{0.0f, 0.0f, 0.0f};
+        GameSrand(5);
+        P().HitBall();
+        GameSrand(5);
+        int grunt = 38 + GameRand() % 10;
+        int hit = 3 + GameRand() % 8;
+        ASSERT_EQ(m_Effects.sounds.size(), 2u);
+        EXPECT_EQ(m_Effects.sounds[0].id, grunt);
+        EXPECT_FLOAT_EQ(m_Effects.sounds[0].volume, c.volume);
+        EXPECT_EQ(m_Effects.sounds[1].id, hit);
+        EXPECT_EQ(m_Effects.sounds[1].frequency, (int)(c.speed * 80.0f + 18000.0f));
+        EXPECT_EQ(m_Effects.sounds[1].channel, -1);
     }
 }
 
