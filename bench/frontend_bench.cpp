@@ -7,6 +7,9 @@
 //   - FrontendStartToTitle: from the program's entry to the end of the title
 //     page's first frame (goal: under 1 s);
 //   - MainMenuIdle: 600 frames of the main menu with nothing pressed;
+//   - CourtStart: from the frame that ends the menus after the exhibition's
+//     players are chosen to the end of the first frame with the court on
+//     screen (goal: under 0.5 s); the court is then left through the pause page;
 //   - PageTransition: the frames that switch pages (main menu to the
 //     exhibition page and back, 600 switches), with any frames after them
 //     while the old page is still leaving (the demo pages leave at once).
@@ -33,6 +36,7 @@ struct SRun {
     bool m_Done = false;
     std::string m_Failed;
     double m_StartToTitle = 0.0;
+    double m_CourtStart = 0.0;
     std::vector<double> m_Idle;
     std::vector<double> m_Transition;
     int m_Switches = 0;
@@ -59,6 +63,28 @@ const SRun &Run()
     int waited = 0;
     steps.push_back({"idle", 0, [&] { return ++waited >= (int)kSamples; }, [&] { idleTo = game.FrameTimes().size(); },
                      (int)kSamples + 10});
+    // An exhibition court: the person's player and the opponent, the court, then the pause page's Quit match.
+    size_t courtFrom = 0, transitionsFrom = 0;
+    auto onCourt = [] { return DrivenCourtOnScreen(); };
+    steps.push_back({"exhibition", DIK_RETURN, [] { return Is(DrivenPage(), "EXHIBITIONMENU") && Is(DrivenFocus(), "COURTCHOICE"); }});
+    steps.push_back({"play", DIK_DOWN, [] { return Is(DrivenFocus(), "PLAY"); }});
+    steps.push_back({"players", DIK_RETURN, [] { return Is(DrivenPage(), "PLAYERSELECTMENU"); }});
+    steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
+    steps.push_back({"next", DIK_DOWN, [] { return true; }, [&] { courtFrom = game.FrameTimes().size(); }});
+    steps.push_back({"court", DIK_RETURN, [&] {
+                         const std::vector<SDrivenFrameTime> &frames = game.FrameTimes();
+                         for (size_t i = courtFrom; i < frames.size(); i++)
+                             if (frames[i].m_Court)
+                                 return true;
+                         return false;
+                     }, [] {}, 3000});
+    steps.push_back({"paused", 0, [] { return !DrivenCourtOnScreen() || Is(DrivenPage(), "PauseMenu"); }, [] {}, 300,
+                     [onCourt] { return onCourt() ? DIK_ESCAPE : 0; }});
+    steps.push_back({"quit focused", 0, [] { return !DrivenCourtOnScreen() || Is(DrivenFocus(), "QUITMATCH"); }, [] {},
+                     300, [onCourt] { return onCourt() ? DIK_DOWN : 0; }});
+    steps.push_back({"left", 0, [] { return !DrivenCourtOnScreen() && Is(DrivenPage(), "MAINMENU") && Is(DrivenFocus(), "EXHIBITION"); },
+                     [&] { transitionsFrom = game.FrameTimes().size(); }, 600,
+                     [onCourt] { return onCourt() ? DIK_RETURN : 0; }});
     // Page switches until enough frames of transition are recorded.
     for (int cycle = 0; cycle < (int)kSamples / 2; cycle++) {
         steps.push_back({"exhibition", DIK_RETURN, [] { return Is(DrivenPage(), "EXHIBITIONMENU") && Is(DrivenFocus(), "COURTCHOICE"); }});
@@ -74,8 +100,19 @@ const SRun &Run()
     for (size_t i = idleFrom; i < idleTo && i < frames.size() && run.m_Idle.size() < kSamples; i++)
         if (!frames[i].m_Transition)
             run.m_Idle.push_back(frames[i].m_Seconds);
+    // The court start: the frames from the one that ended the menus to the first with the court.
+    for (size_t i = courtFrom; i < frames.size(); i++) {
+        if (!frames[i].m_Court)
+            continue;
+        size_t first = i;
+        while (first > courtFrom && frames[first - 1].m_Page.empty())
+            first--;
+        for (size_t k = first; k <= i; k++)
+            run.m_CourtStart += frames[k].m_Seconds;
+        break;
+    }
     // A switch's frames: the one that shows the new page and those while the old one is still leaving.
-    for (size_t i = idleTo; i < frames.size(); i++) {
+    for (size_t i = transitionsFrom; i < frames.size(); i++) {
         const bool switched = i > 0 && frames[i].m_Page != frames[i - 1].m_Page;
         if ((switched || frames[i].m_Transition) && run.m_Transition.size() < kSamples)
             run.m_Transition.push_back(frames[i].m_Seconds);
@@ -123,6 +160,18 @@ void FrontendStartToTitle(benchmark::State &state)
     state.counters["seconds"] = run.m_StartToTitle;
 }
 
+void CourtStart(benchmark::State &state)
+{
+    const SRun &run = Run();
+    if (!run.m_Failed.empty() || run.m_CourtStart <= 0.0) {
+        state.SkipWithError(run.m_Failed.empty() ? "no court started" : run.m_Failed.c_str());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(run.m_CourtStart);
+    state.counters["seconds"] = run.m_CourtStart;
+}
+
 void MainMenuIdle(benchmark::State &state) { Replay(state, Run().m_Idle); }
 void PageTransition(benchmark::State &state)
 {
@@ -131,6 +180,7 @@ void PageTransition(benchmark::State &state)
 }
 
 BENCHMARK(FrontendStartToTitle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CourtStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainMenuIdle)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageTransition)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
 
