@@ -50,6 +50,10 @@ struct Demo {
     CGameState match;
     CBall ball{false, false};
     std::unique_ptr<SearchPlayer> player;
+    // Keeps the second roster player's character loaded while the rally's
+    // players come and go (a model loaded again goes through the
+    // application's queue, which the bench does not run).
+    std::unique_ptr<CPlayer> keeper;
     float walk = 0.0f, run = 0.0f, max = 0.0f;
     bool ok = false;
 };
@@ -79,7 +83,7 @@ Demo &Data()
         if (!d->file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
             return d;
         CPlayer::BuildAnimLists(&d->file);
-        if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d->roster, &d->walk, &d->run, &d->max) < 1)
+        if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d->roster, &d->walk, &d->run, &d->max) < 2)
             return d;
         d->match.AddBall(&d->ball);
         CPlayer::SetGameState(&d->match);
@@ -92,6 +96,8 @@ Demo &Data()
         d->player->SetCourtEndNow(ceBOTTOM);
         d->player->SetPosition(1.0f, 0.0f, 11.0f);
         d->player->SetMode(pmINRALLY);
+        d->keeper = std::make_unique<CPlayer>(&d->file, 1, nullptr, &d->roster[1]);
+        d->keeper->Init(2, seqSWAY);
         d->ok = true;
         return d;
     }();
@@ -168,8 +174,6 @@ void BM_ShotRally(benchmark::State &state)
     state.counters["search_steps"] = benchmark::Counter((double)steps, benchmark::Counter::kAvgIterations);
     state.counters["us_per_search_step"] = steps > 0 ? searchSeconds * 1e6 / (double)steps : 0.0;
 }
-// One rally a run: players made after a first rally's were destroyed find no
-// racket bones, so a second rally in the process plays differently.
-BENCHMARK(BM_ShotRally)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShotRally)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -189,6 +189,11 @@ TEST_F(DemoShotSearch, ScriptedRallyPlaysTenReturnsToTheGoldenBits)
 {
     if (std::getenv("SHOT_RALLY_TRACE") != nullptr)
         gc_TraceSettings.m_Verbosity = 10;
+    // The rally's players come and go; two more keep the characters' models
+    // loaded (a model loaded again goes through the application's queue).
+    CPlayer keepA(&m_File, 2, nullptr, &m_Roster[0]), keepB(&m_File, 3, nullptr, &m_Roster[1]);
+    keepA.Init(2, seqSWAY);
+    keepB.Init(2, seqSWAY);
     const ShotRallyResult rally = PlayShotRally(m_File, m_Roster, m_Walk, m_Run, m_Max);
     EXPECT_EQ(rally.failure, "");
     EXPECT_EQ(rally.launches, 1 + kShotRallyReturns);
@@ -203,6 +208,10 @@ TEST_F(DemoShotSearch, ScriptedRallyPlaysTenReturnsToTheGoldenBits)
     const uint64_t golden = ReadShotRallyGolden(kGoldenPath);
     ASSERT_NE(golden, 0u) << "cannot read " << kGoldenPath;
     EXPECT_EQ(rally.checksum, golden) << std::hex << rally.checksum << " against " << golden;
+    // Played again, the rally repeats to the bit.
+    const ShotRallyResult again = PlayShotRally(m_File, m_Roster, m_Walk, m_Run, m_Max);
+    EXPECT_EQ(again.failure, "");
+    EXPECT_EQ(again.checksum, rally.checksum) << std::hex << again.checksum;
 }
 
 } // namespace
