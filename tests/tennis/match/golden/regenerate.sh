@@ -1,11 +1,15 @@
 #!/bin/sh
 # Rewrites ball_flight.fnv, the golden checksum of the ball's flight tables and
 # replay packets, ball_play.fnv, that of seeded points played through the
-# ball's frame, and scripted_matches.fnv, that of the seeded match transcripts.
-# Run it only when a change to the ball's or the score's arithmetic is meant;
+# ball's frame, scripted_matches.fnv, that of the seeded match transcripts, and
+# shot_rally.fnv, that of the scripted rally's launches on the demo data.
+# Run it only when a change to the ball's, the score's or the shot search's
+# arithmetic, or to the demo data's players, is meant;
 # the test and the release benchmark then agree on the new bits.
 set -e
 cd "$(dirname "$0")/../../../.."
-cmake --build --preset ci --target test_tennis_match -- -j3
+cmake --build --preset ci --target test_tennis_match test_demodata -- -j3
 OSTELIN_WRITE_GOLDEN=1 build/ci/tests/test_tennis_match --gtest_filter='BallGolden.*:BallPlayGolden.*:ScriptedMatches.*'
-cat tests/tennis/match/golden/ball_flight.fnv tests/tennis/match/golden/ball_play.fnv tests/tennis/match/golden/scripted_matches.fnv
+OSTELIN_WRITE_GOLDEN=1 build/ci/tests/test_demodata --gtest_filter='DemoShotSearch.ScriptedRally*'
+cat tests/tennis/match/golden/ball_flight.fnv tests/tennis/match/golden/ball_play.fnv tests/tennis/match/golden/scripted_matches.fnv \
+    tests/tennis/match/golden/shot_rally.fnv
