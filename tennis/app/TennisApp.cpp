@@ -49,11 +49,14 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
 
 CTennisApp::~CTennisApp()
 {
+    // A court still up is left, and the match side's lasting objects go
+    // while the engine runs.
+    s_BuiltInMatch.ReleaseCommon();
     DeleteTennisAppPresent(m_Present);
     m_Present = nullptr;
     CPlayer::FreeAnimLists();
     ReleaseMarkerClumps();
-    gc_Clumps.UnloadAll();
+    gc_Clumps.DestroyAll();
     // The menu worlds hold views 1 and 5, so they go first; slot 1 is the
     // common dictionary (ours), the other slots are the menus'.
     gc_MenuScriptHandler.DestroyMenuWorlds();
@@ -161,6 +164,11 @@ const CPlayerInfo *CTennisApp::GetPlayerInfo(int i) const
         return nullptr;
     }
     return &m_Roster[i];
+}
+
+CPlayerInfo *CTennisApp::GetPlayerInfoForPlayer(int i)
+{
+    return const_cast<CPlayerInfo *>(GetPlayerInfo(i));
 }
 
 void CTennisApp::SetReplaying(bool on)

@@ -139,6 +139,13 @@ public:
     // Tests start from a state of their choosing.
     void SetFrontendBuildPending(bool on) { m_FrontendBuildPending = on; }
 
+    // --- Court start: the roster records players are made from ---
+    // Roster record i for a new player; null outside the roster (with a trace line).
+    CPlayerInfo *GetPlayerInfoForPlayer(int i);
+    // Reads the roster from the scripts directory's PLAYERSPC.INF.
+    void LoadRoster();
+    // --- end of court start ---
+
     // --- Match presentation (TennisAppPresent.cpp): the overlay, call-outs,
     // replays, the split-screen scene and the player slots ---
     CTennisAppPresent &Present() { return *m_Present; }

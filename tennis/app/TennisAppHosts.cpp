@@ -10,6 +10,7 @@
 #include "Bindings.h"
 #include "Camera.h"
 #include "CameraHost.h"
+#include "CharFileLoading.h"
 #include "Court.h"
 #include "GameSaves.h"
 #include "GameSavesHost.h"
@@ -24,9 +25,11 @@
 #include "OnscreenHost.h"
 #include "PakFile.h"
 #include "ShellApp.h"
+#include "Replay.h"
 #include "TennisApp.h"
 #include "TennisAppGameScreens.h"
 #include "TennisAppCommentary.h"
+#include "TennisAppMatch.h"
 #include "TennisAppPresentHosts.h"
 
 #include "win32_message.h"
@@ -106,6 +109,11 @@ public:
             GetTennisApp()->StartFadeOut();
     }
     int CountAssignedControllers() override { return 1; }
+    void SetupPlayerDetailLevels(const RwV3d &camera, float factor) override
+    {
+        if (GetTennisApp() != nullptr)
+            GetTennisApp()->Match().SetupPlayerDetailLevels(camera, factor);
+    }
     void SetMenuVariable(const char *name, int value) override { gc_MenuScriptHandler.SetVariableInt(name, value); }
     void GotoMenu(const char *name) override { gc_MenuScriptHandler.GotoMenu(name, 0, false, 0); }
     void EndMenu() override { gc_MenuScriptHandler.EndMenu(0); }
@@ -116,6 +124,9 @@ public:
     CShellApp *CreateTennisApp() override { return ::CreateTennisApp(); }
     void DestroyBallLights() override { gc_Court.DestroyBallLights(); }
 };
+
+// Replay rings take their memory from the replay buffer.
+unsigned char *ReplayMemory(int size) { return static_cast<unsigned char *>(AllocateFromCDBuffer(size)); }
 
 float GameClock() { return GetTennisApp() != nullptr ? GetTennisApp()->GetGameTime() : 0.0f; }
 
@@ -151,6 +162,8 @@ void InstallTennisAppHosts()
     SetMenuSaves(&saves);
     gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), &s_CameraHost);
     SetAnimCharReplayBufferMaker(MakeAnimCharReplayRing);
+    CReplay::SetMemorySource(ReplayMemory);
+    SetCharFileServices(&GetAppCharFileServices());
     SetAnimCharGameClock(GameClock);
     SetAnimCharScreenCamera(ScreenCamera);
     InstallPresentationHosts();
@@ -165,6 +178,8 @@ void RemoveTennisAppHosts()
     RemovePresentationHosts();
     SetAnimCharScreenCamera(nullptr);
     SetAnimCharGameClock(nullptr);
+    SetCharFileServices(nullptr);
+    CReplay::SetMemorySource(nullptr);
     SetAnimCharReplayBufferMaker(nullptr);
     gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), nullptr);
     SetMenuSaves(nullptr);

@@ -146,7 +146,11 @@ void CTennisApp::Initialize()
     RwImageSetPath("FRONTEND");
     menus.GotoMenu("TitleScreen", 0, false, 0);
     m_FrontendBuildPending = true;
+    LoadRoster();
+}
 
+void CTennisApp::LoadRoster()
+{
     char path[APP_SCRIPTS_DIRECTORY_SIZE + 16];
     snprintf(path, sizeof(path), "%s/PLAYERSPC.INF", m_ScriptsDirectory);
     m_RosterSize = LoadPlayerInfo(path, &m_Roster, &m_WalkingSpeed, &m_RunningSpeed, &m_MaximumSpeed);
@@ -222,6 +226,7 @@ void CTennisApp::InitializeAllFrontendAndCommonStuff()
     m_LoadingQueue.FinishAll();
     Trace(-1, TRACE_MAIN, "realtime loading done!\n");
     LoadingFinished(false);
+    m_Match->FinishCommon(*this);
 }
 
 void CTennisApp::InitializeGame(int stage)

@@ -5,6 +5,14 @@
 // install a recording fake.
 #pragma once
 
+#include "rpworld.h"
+#include "rwcore.h"
+
+class CBall;
+class CCharFile;
+class CNet;
+class CNetBallLink;
+class CPlayer;
 class CTennisApp;
 
 class ITennisAppMatch {
@@ -26,6 +34,9 @@ public:
     // What lasts the whole run of the match side: the net, the officials, the
     // ball, the player animation file (run once by the frontend build).
     virtual void BuildCommon(CTennisApp &app) = 0;
+    // The rest of it, once the player sequences are loaded (the shadow
+    // character, the body clumps, the animation lists, the ball lights).
+    virtual void FinishCommon(CTennisApp &) {}
     // Court start and teardown.
     virtual void StartCourt(CTennisApp &app) = 0;
     virtual void RemoveCourtCamera() = 0;
@@ -47,12 +58,23 @@ public:
     virtual void RenderHUD(CTennisApp &app, bool full) = 0;
     // One view's court pass, for the cinematic scenes' views 0 and 2 to 4.
     virtual void RenderScene(CTennisApp &, int) {}
+    // Each player's model detail from the camera's position and field of view.
+    virtual void SetupPlayerDetailLevels(const RwV3d &, float) {}
 };
 
-// The built-in match side. Court start is a stand-in until match play is
-// complete: the court is entered and left at once, back to the menus.
+// The built-in match side: the net, the match ball, the player animation
+// file and the rackets for the whole run; the arena, the players, teams,
+// controllers and recorders for each court (TennisAppMatchCourt.cpp).
+// Replays, split screen and the overlay are the application's presentation.
 class CTennisAppMatch : public ITennisAppMatch {
 public:
+    CTennisAppMatch() = default;
+    // Engine objects are given back by ReleaseCommon and DestroyGame while the
+    // engine runs; the object itself lives until the program ends.
+    ~CTennisAppMatch() override = default;
+    CTennisAppMatch(const CTennisAppMatch &) = delete;
+    CTennisAppMatch &operator=(const CTennisAppMatch &) = delete;
+
     bool IsGameOnscreen() override;
     void SetGameOnscreen(bool on) override;
     bool IsMenuPageShown() override;
@@ -62,10 +84,11 @@ public:
     void ClearMatchHeld() override;
     int GetWinningTeam() override;
     void BuildCommon(CTennisApp &app) override;
+    void FinishCommon(CTennisApp &app) override;
     void StartCourt(CTennisApp &app) override;
     void RemoveCourtCamera() override;
     void DestroyGame(CTennisApp &app) override;
-    void ProcessPadInput(CTennisApp &, int, float, bool) override {}
+    void ProcessPadInput(CTennisApp &app, int pad, float seconds, bool replaying) override;
     void FrameUpdate(CTennisApp &app, float seconds) override;
     void BeginReplay(CTennisApp &app) override;
     void ExitReplay(CTennisApp &app) override;
@@ -73,6 +96,38 @@ public:
     void InitSplitScreen(CTennisApp &app, float seconds) override;
     void EndSplitScreen(CTennisApp &app) override;
     void UpdateSplitScreen(CTennisApp &app, float seconds) override;
-    void RenderCourt(CTennisApp &) override {}
+    void RenderCourt(CTennisApp &app) override;
     void RenderHUD(CTennisApp &app, bool full) override;
+    void RenderScene(CTennisApp &app, int view) override;
+    void SetupPlayerDetailLevels(const RwV3d &camera, float factor) override;
+
+    // Every match object's step for one frame of play (not while paused).
+    void UpdateMatch(CTennisApp &app, float seconds);
+    // Shadow rasters of the players: all when the court has fewer than two
+    // lights or in split screen, else one pair a frame.
+    void UpdateShadowRasters(CTennisApp &app);
+    // Releases what BuildCommon made (the application's shut-down).
+    void ReleaseCommon();
+
+    CPlayer *GetPlayer(int slot) const { return slot >= 0 && slot < 4 ? m_pPlayers[slot] : nullptr; }
+    CBall *GetBall() const { return m_pBall; }
+    CBall *GetReplayBall() const { return m_pReplayBall; }
+    CNet *GetNet() const { return m_pNet; }
+    CCharFile *GetPlayerFile() const { return m_pPlayerFile; }
+    int GetCourtIndex() const { return m_CourtIndex; }
+    int GetPlayerCount() const;
+
+private:
+    CNet *m_pNet = nullptr;
+    CNetBallLink *m_pNetLink = nullptr;
+    CBall *m_pBall = nullptr;
+    CBall *m_pReplayBall = nullptr;
+    CCharFile *m_pPlayerFile = nullptr;
+    RwTexture *m_pBallShadow = nullptr;
+    RpClump *m_pRacket = nullptr;
+    RpClump *m_pRacketShadow = nullptr;
+    CPlayer *m_pPlayers[4] = {};
+    int m_CourtIndex = -1;
+    int m_ShadowPair = 0;
+    bool m_CourtUp = false;
 };

@@ -175,6 +175,14 @@ void CClumps::UnloadAll()
     }
 }
 
+void CClumps::DestroyAll()
+{
+    for (int i = 0; i < CLUMPS_SLOTS; i++)
+        if (m_pLoadedClumpNames[i] != nullptr && m_pLoadedClumps[i] != nullptr)
+            UnloadClump(m_pLoadedClumps[i]);
+    UnloadAll();
+}
+
 void CClumps::DumpClumps() const
 {
     Trace(0, TRACE_CLUMPS, "-------------------------------------------------\nDFF LIST:\n");

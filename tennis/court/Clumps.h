@@ -38,6 +38,8 @@ public:
     void UnloadClump(RpClump *clump);
     // Empties every slot without destroying the clumps.
     void UnloadAll();
+    // Destroys every clump in the cache and forgets it (the program's end).
+    void DestroyAll();
     void DumpClumps() const;
 
     static bool IsAtomicVisible(RpAtomic *atomic, bool partly);

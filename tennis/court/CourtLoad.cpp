@@ -349,6 +349,9 @@ void CCourt::Destroy()
         RpWorldDestroy(m_pWorld);
         m_pWorld = nullptr;
     }
+    // A camera set while no world was loaded is forgotten too: it is not
+    // ours, and the next arena must not take it out of its world.
+    m_pCamera = nullptr;
     m_Centre = {0.0f, 0.0f, 0.0f};
     delete m_pScoreboardTexture;
     m_pScoreboardTexture = nullptr;

@@ -96,6 +96,8 @@ public:
 
     // The ball list (one ball: the match ball).
     void AddBall(CBall *ball);
+    // Forgets the balls (their owner is about to delete them).
+    void ClearBalls();
     CBall *GetBall();
     CBall *GetPreviousBall();
     int GetBallCount() const { return m_BallCount; }

@@ -79,6 +79,13 @@ void CGameState::AddBall(CBall *ball)
     m_Balls[m_BallCount++] = ball;
 }
 
+void CGameState::ClearBalls()
+{
+    for (CBall *&ball : m_Balls)
+        ball = nullptr;
+    m_BallCount = 0;
+}
+
 CBall *CGameState::GetBall()
 {
     return m_CurrentBall >= 0 && m_CurrentBall < m_BallCount ? m_Balls[m_CurrentBall] : nullptr;

@@ -1,0 +1,494 @@
+// The match side's court: what lasts the whole run (the net, the match ball,
+// the player animation file, the rackets and the ball's shadow), court start
+// (arena, players from the roster, controllers, teams, the match and its
+// recorders), teardown, the match's update each frame, pad input to the
+// players and the court pass.
+#include "TennisAppMatch.h"
+
+#include "Ball.h"
+#include "Camera.h"
+#include "CharFile.h"
+#include "CharFileLoading.h"
+#include "Clumps.h"
+#include "Court.h"
+#include "CourtDrawHost.h"
+#include "Crowd.h"
+#include "GameState.h"
+#include "MenuScriptHandler.h"
+#include "Net.h"
+#include "NetBallLink.h"
+#include "Player.h"
+#include "PlayerSequence.h"
+#include "Replay.h"
+#include "TennisApp.h"
+#include "TennisAppCourt.h"
+#include "trace.h"
+
+#include <cstring>
+
+namespace {
+
+CMenuScriptHandler &Menus() { return gc_MenuScriptHandler; }
+
+// The court's render list draws the balls' and players' shadows through the
+// application.
+class CMatchDrawHost : public ICourtDrawHost {
+public:
+    CTennisAppMatch *match = nullptr;
+    CTennisApp *app = nullptr;
+    void RenderBalls() override
+    {
+        if (match == nullptr || app == nullptr)
+            return;
+        if (app->IsReplaying()) {
+            if (CBall *ball = match->GetReplayBall())
+                ball->RenderShadow();
+        } else if (CBall *ball = match->GetBall(); ball != nullptr && ball->IsLaunched()) {
+            ball->RenderShadow();
+        }
+    }
+    void RenderPlayerShadows() override
+    {
+        if (match == nullptr)
+            return;
+        for (int i = 0; i < 4; i++)
+            if (CPlayer *player = match->GetPlayer(i)) {
+                player->RenderGroundMarker();
+                player->RenderShadow();
+            }
+    }
+};
+
+CMatchDrawHost s_DrawHost;
+
+// Game modes with one player on court: practice, tutorial and the clock.
+bool IsOnePlayerMode(int mode) { return mode == 7 || mode == 1 || mode == 6; }
+
+} // namespace
+
+int CTennisAppMatch::GetPlayerCount() const
+{
+    int count = 0;
+    for (CPlayer *player : m_pPlayers)
+        count += player != nullptr ? 1 : 0;
+    return count;
+}
+
+void CTennisAppMatch::BuildCommon(CTennisApp &app)
+{
+    if (m_pNet == nullptr) {
+        m_pNet = new CNet;
+        m_pNet->Create(0.0f, 0.0f, 0.0f);
+        m_pNetLink = new CNetBallLink(m_pNet);
+        Trace(0, TRACE_MAIN, "Net Loaded\n");
+    }
+    gc_Clumps.LoadDFF("ballm.dff", false);
+    gc_Court.LoadOfficials();
+    if (m_pPlayerFile == nullptr) {
+        m_pPlayerFile = new CCharFile;
+        CPlayer::LoadSequenceInfo();
+        // The records only: the sequences stream in through the loading queue.
+        m_pPlayerFile->Read("Newmoves.chr", true, false, false, nullptr);
+        Trace(0, TRACE_MAIN, "Read character file (%d bytes) (VBC=%d)\n", 0, 0);
+        app.GetLoadingQueue().SetPlayerFile(GetAppCharFileServices().ViewOf(m_pPlayerFile));
+    }
+    if (m_pRacket == nullptr)
+        m_pRacket = gc_Clumps.LoadDFF("newrack1.dff", false);
+    if (m_pRacketShadow == nullptr)
+        m_pRacketShadow = gc_Clumps.LoadDFF("shadrak.dff", false);
+    RwImageSetPath("textures\\");
+    if (m_pBallShadow == nullptr)
+        m_pBallShadow = RwTextureRead("shad.bmp", "shadmask.bmp");
+    if (m_pBall == nullptr) {
+        m_pBall = new CBall(true, false);
+        m_pBall->SetModels(nullptr, nullptr, "ballm.dff", nullptr, m_pBallShadow, 0);
+        m_pBall->SetNet(m_pNetLink);
+        gc_GameState.AddBall(m_pBall);
+        Trace(0, TRACE_MAIN, "Balls Created\n");
+    }
+}
+
+void CTennisAppMatch::FinishCommon(CTennisApp &)
+{
+    if (m_pPlayerFile == nullptr)
+        return;
+    const int shadow = m_pPlayerFile->FindCharacter("shadow");
+    if (shadow >= 0) {
+        GetAppCharFileServices().QueueCharacterModel(m_pPlayerFile, nullptr, shadow);
+        if (CCharacterData *data = m_pPlayerFile->GetCharacter(shadow))
+            data->AddRef();
+    }
+    m_pPlayerFile->LoadClump("BODY_H");
+    m_pPlayerFile->LoadClump("BODY_VL");
+    CPlayer::BuildAnimLists(m_pPlayerFile);
+    gc_Court.CreateBallLights();
+}
+
+void CTennisAppMatch::ReleaseCommon()
+{
+    if (CTennisApp *app = GetTennisApp(); app != nullptr && m_CourtUp)
+        DestroyGame(*app);
+    gc_GameState.ClearBalls();
+    delete m_pBall;
+    m_pBall = nullptr;
+    if (m_pPlayerFile != nullptr) {
+        if (CTennisApp *app = GetTennisApp())
+            app->GetLoadingQueue().SetPlayerFile(nullptr);
+        GetAppCharFileServices().Forget(m_pPlayerFile);
+        CPlayer::FreeAnimLists();
+        delete m_pPlayerFile;
+        m_pPlayerFile = nullptr;
+    }
+    if (m_pBallShadow != nullptr) {
+        RwTextureDestroy(m_pBallShadow);
+        m_pBallShadow = nullptr;
+    }
+    // The racket models belong to the model cache.
+    m_pRacket = m_pRacketShadow = nullptr;
+    gc_Court.DestroyBallLights();
+    delete m_pNetLink;
+    m_pNetLink = nullptr;
+    delete m_pNet;
+    m_pNet = nullptr;
+}
+
+void CTennisAppMatch::StartCourt(CTennisApp &app)
+{
+    m_CourtIndex = -1;
+    char courtName[64] = {};
+    Menus().GetVariableString("COURTNAME", courtName, sizeof courtName);
+    m_CourtIndex = CourtIndexOf(courtName);
+    const int mode = Menus().GetVariableIntValue("GAMEMODE");
+    gc_GameState.SetGameMode(mode);
+    const bool singles = !app.IsDoubles();
+    gc_GameState.SetSingles(singles);
+
+    int models[4];
+    const int seats = singles ? 2 : 4;
+    for (int i = 0; i < 4; i++)
+        models[i] = app.GetPlayerModel(i);
+    const int estimate = EstimateCourtLoad(m_CourtIndex, singles, models, seats);
+
+    ResetCDBuffer();
+    CReplay::DisableRecording();
+    app.UseCommonTexDictionary();
+    RwImageSetPath("textures\\");
+    app.GetLoadingQueue().FinishAll();
+    app.SetLoadingTotal(estimate);
+    gc_Camera.SetCurrentView(0);
+
+    if (m_pReplayBall == nullptr) {
+        m_pReplayBall = new CBall(false, true);
+        m_pReplayBall->Reset();
+        m_pReplayBall->SetDefaultModels(m_pBall);
+        m_pReplayBall->Init(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+        m_pReplayBall->SetNet(m_pNetLink);
+    }
+
+    s_DrawHost.match = this;
+    s_DrawHost.app = &app;
+    gc_Court.SetDrawHost(&s_DrawHost);
+    gc_Court.Load(courtName, singles);
+    m_CourtUp = true;
+    if (m_pNet != nullptr) {
+        m_pNet->SetDoubles(!singles);
+        m_pNet->CreatePosts();
+    }
+    EnsureReplayCamera(gc_Camera);
+
+    app.UseCommonTexDictionary();
+    if (RwFrame *frame = gc_Camera.GetViewFrame(0)) {
+        const RwV3d centre = {gc_Court.GetCentreX(), gc_Court.GetCentreY() + 2.0f, gc_Court.GetCentreZ()};
+        RwFrameTranslate(frame, &centre, rwCOMBINEREPLACE);
+    }
+    SetImagePath("textures");
+    if (m_pBall != nullptr) {
+        m_pBall->Reset();
+        m_pBall->Init(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+    }
+    if (m_pNet != nullptr)
+        m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+    if (m_pPlayerFile != nullptr)
+        m_pPlayerFile->RegisterChar("shadow");
+    TraceStream(8, "Court %d %d: loading size %d\n", m_CourtIndex, singles ? 0 : 1, app.GetLoadedBytes());
+
+    // The players, from the roster records of the slots' models.
+    const int players = IsOnePlayerMode(mode) ? 1 : seats;
+    for (int i = 0; i < players; i++) {
+        CPlayerInfo *info = app.GetPlayerInfoForPlayer(models[i]);
+        if (info == nullptr)
+            info = app.GetPlayerInfoForPlayer(0);
+        CPlayer *player = new CPlayer(m_pPlayerFile, i, nullptr, info);
+        m_pPlayers[i] = player;
+        player->SetMoveSpeeds(app.GetWalkingSpeed(), app.GetRunningSpeed(), app.GetMaximumSpeed());
+        player->SetCastsShadows(true);
+        player->SetComputerControlled(true);
+        player->SetPad(-1);
+        player->SetPositionOffset(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+        player->SetStartPosition(-6.0f, 0.0f, 1.0f);
+        player->SetTargetRotation(90.0f);
+        player->SetHeldClump(m_pRacket, 0);
+        player->Init(0, 37);
+    }
+    if (m_pPlayerFile != nullptr)
+        m_pPlayerFile->ClearUnregisteredChars(true, "");
+
+    // Controllers: humans and computers are numbered apart, from 1.
+    bool padUsed[4] = {};
+    int humans = 0, computers = 0;
+    for (int i = 0; i < 4; i++) {
+        CPlayer *player = m_pPlayers[i];
+        if (player == nullptr)
+            continue;
+        const int pad = app.GetControllerAssignment(i);
+        if (pad < 0 || pad >= 4) {
+            player->SetControllerLabel(++computers);
+            continue;
+        }
+        player->SetComputerControlled(false);
+        player->SetPad(pad);
+        player->SetControllerLabel(++humans);
+        padUsed[pad] = true;
+    }
+    if (humans > 0)
+        for (int pad = 0; pad < app.GetPadCount() && pad < 4; pad++)
+            if (CPad *p = app.GetPad(pad); p != nullptr && p->IsEnabled() && !padUsed[pad])
+                p->Disable();
+
+    Menus().SetVariableInt("COURTID", m_CourtIndex);
+    auto nameOf = [&](int slot) {
+        const CPlayerInfo *info = app.GetPlayerInfo(models[slot]);
+        return info != nullptr ? info->m_Name : " ";
+    };
+    Menus().SetVariableString("ARCADEPLAYERNAME1", nameOf(0));
+    Menus().SetVariableString("ARCADEPLAYERNAME2", nameOf(1));
+
+    // Teams.
+    if (IsOnePlayerMode(mode)) {
+        gc_GameState.SetTeamPlayer(0, m_pPlayers[0]);
+        gc_GameState.SetFirstServer(0);
+    } else if (!singles) {
+        for (int i = 0; i < 4; i++)
+            if (m_pPlayers[i] != nullptr) {
+                const int position = app.GetPlayerPosition(i);
+                gc_GameState.SetTeamPlayer(position >= 2 ? 1 : 0, m_pPlayers[i]);
+            }
+        gc_GameState.SetFirstServer(0);
+        Menus().SetVariableString("ARCADEPLAYERNAME3", nameOf(2));
+        Menus().SetVariableString("ARCADEPLAYERNAME4", nameOf(3));
+        Menus().SetVariableInt("ARCADEMODE", 1);
+    } else {
+        for (int i = 0; i < 2; i++)
+            if (m_pPlayers[i] != nullptr)
+                gc_GameState.SetTeamPlayer(i, m_pPlayers[i]);
+        gc_GameState.SetFirstServer(app.GetPlayerPosition(0) == 0 ? 0 : 1);
+        Menus().SetVariableInt("ARCADEMODE", 0);
+    }
+
+    if (m_pPlayerFile != nullptr)
+        for (int i = 0; i < m_pPlayerFile->GetCharacterCount(); i++)
+            if (CCharacterData *data = m_pPlayerFile->GetCharacter(i); data != nullptr && data->IsLoaded()) {
+                Trace(0, TRACE_MAIN, "Atomic loaded for player char %s\n", data->m_Name);
+                data->AddRef();
+            }
+    TraceStream(6, "Court %d %d: loading total %d\n", m_CourtIndex, singles ? 0 : 1, app.GetLoadedBytes());
+    app.LoadingFinished(true);
+
+    gc_GameState.SetGameOnscreen(true);
+    DebugPrint("Set Game onscreen\n");
+    Trace(0, TRACE_MAIN, "Trashing FE world!\n");
+    Trace(0, TRACE_MAIN, "Starting match...");
+    gc_GameState.AttachTeamsToBalls();
+    gc_GameState.SetOpponents();
+    gc_GameState.NewMatch();
+    gc_GameState.Start();
+
+    gc_Camera.Resize2View();
+    gc_Camera.SetCurrentView(0);
+    gc_Camera.SetCamera(gc_Court.GetStartCamera(), false, 0, true);
+    gc_Court.SetCamera(gc_Camera.GetCurrentCamera());
+    gc_GameState.OnCrowdEvent(5);
+    gc_Court.UpdateScoreboard();
+
+    // Replay recording: every recorder takes its piece of the replay buffer,
+    // the ball first, then the players, then the officials.
+    CReplay::EnableRecording();
+    if (m_pBall != nullptr)
+        m_pBall->EnableReplayRecording(REPLAY_BALL_BYTES);
+    for (CPlayer *player : m_pPlayers)
+        if (player != nullptr)
+            player->StartReplayRecording(REPLAY_CHARACTER_BYTES);
+    gc_Court.StartOfficialsRecording();
+    app.StartFadeIn();
+}
+
+void CTennisAppMatch::DestroyGame(CTennisApp &app)
+{
+    gc_Camera.SetCurrentView(0);
+    CReplay::DisableRecording();
+    gc_Court.RestoreReplacedTextures();
+    for (int pad = 0; pad < app.GetPadCount() && pad < 4; pad++)
+        if (CPad *p = app.GetPad(pad); p != nullptr && p->IsEnabled())
+            p->StopVibration();
+    app.SetReplaying(false);
+    app.SetSplitScreenActive(false);
+
+    if (m_pPlayerFile != nullptr)
+        for (int i = 0; i < m_pPlayerFile->GetCharacterCount(); i++) {
+            CCharacterData *data = m_pPlayerFile->GetCharacter(i);
+            if (data == nullptr)
+                continue;
+            Trace(2, TRACE_MAIN, "Player char %s has refcount of %d\n", data->m_Name, data->m_nRefs);
+            if (data->IsLoaded())
+                data->Release();
+        }
+    for (CPlayer *&player : m_pPlayers) {
+        delete player;
+        player = nullptr;
+    }
+    gc_GameState.ResetTeams();
+    if (m_pNet != nullptr)
+        m_pNet->DestroyPosts();
+    gc_Court.Destroy();
+    gc_Court.SetDrawHost(nullptr);
+    m_CourtUp = false;
+    if (m_pPlayerFile != nullptr) {
+        m_pPlayerFile->UnregisterAllChars();
+        m_pPlayerFile->RegisterChar("shadow");
+    }
+    app.ClearCallouts();
+    for (const char *name : {"ARCADEPLAYERNAME1", "ARCADEPLAYERNAME2", "ARCADEPLAYERNAME3", "ARCADEPLAYERNAME4"})
+        Menus().SetVariableString(name, " ");
+    if (m_pBall != nullptr)
+        m_pBall->ClearReplay();
+    if (m_pReplayBall != nullptr) {
+        // The replay ball only borrows the match ball's recorder.
+        m_pReplayBall->SetReplay(nullptr);
+        delete m_pReplayBall;
+        m_pReplayBall = nullptr;
+    }
+}
+
+void CTennisAppMatch::FrameUpdate(CTennisApp &app, float seconds)
+{
+    gc_GameState.Process(seconds);
+    if (gc_GameState.IsGameOnscreen()) {
+        gc_Camera.SetCurrentView(0);
+        UpdateMatch(app, seconds);
+        gc_Camera.Process(seconds);
+    }
+    UpdateShadowRasters(app);
+    gc_Court.UpdateOfficialShadows();
+}
+
+void CTennisAppMatch::UpdateMatch(CTennisApp &app, float seconds)
+{
+    if (app.IsPaused())
+        return;
+    if (m_pBall != nullptr)
+        m_pBall->Process(seconds);
+    gc_GameState.ProcessTeams(seconds);
+    gc_Crowd.Update(seconds);
+    if (gc_GameState.IsSingles()) {
+        gc_Court.UpdateEffects();
+        gc_Court.UpdateScuffMarks();
+        gc_Court.UpdateBallSplats();
+    }
+    gc_Court.FadeBallMark();
+    gc_Court.UpdateCrowdReaction();
+    gc_Court.UpdateOfficials(seconds);
+    if (m_pNet != nullptr)
+        m_pNet->Update(seconds);
+    app.UpdateHUD(seconds);
+    if (gc_GameState.IsGameOnscreen())
+        gc_Court.UpdateClock();
+}
+
+void CTennisAppMatch::UpdateShadowRasters(CTennisApp &app)
+{
+    if (gc_Court.GetNumLights() < 2 || app.IsSplitScreen()) {
+        for (CPlayer *player : m_pPlayers)
+            if (player != nullptr)
+                player->UpdateShadows();
+        return;
+    }
+    for (int slot : {m_ShadowPair, m_ShadowPair + 2})
+        if (m_pPlayers[slot] != nullptr)
+            m_pPlayers[slot]->UpdateShadows();
+    m_ShadowPair ^= 1;
+}
+
+void CTennisAppMatch::ProcessPadInput(CTennisApp &app, int pad, float seconds, bool replaying)
+{
+    if (replaying || !gc_GameState.IsGameOnscreen() || gc_GameState.IsMenuPageShown())
+        return;
+    gc_Camera.SetCurrentView(app.IsSplitScreen() ? 2 : 0);
+    if (!app.IsPaused() && !IsMatchHeld()) {
+        for (CPlayer *player : m_pPlayers)
+            if (player != nullptr && player->GetPadSlot() == pad)
+                player->ProcessInput(seconds, app.GetPad(pad));
+        gc_GameState.ProcessSkipInput(pad);
+    }
+    if (!app.IsSplitScreen())
+        gc_Camera.ProcessPadInput(pad);
+}
+
+void CTennisAppMatch::SetupPlayerDetailLevels(const RwV3d &camera, float factor)
+{
+    Trace(0, TRACE_MAIN, " in SetupPlayerDetailLevels\n");
+    CTennisApp *app = GetTennisApp();
+    const bool high = (app != nullptr && app->IsSplitScreen()) || gc_GameState.GetEndOfMatchScene() != 0;
+    for (CPlayer *player : m_pPlayers) {
+        if (player == nullptr)
+            continue;
+        int level = 2;
+        if (!high) {
+            const RwV3d at = static_cast<const CPlayer &>(*player).GetPosition();
+            const float dx = at.x - camera.x, dy = at.y - camera.y, dz = at.z - camera.z;
+            if ((dx * dx + dy * dy + dz * dz) * factor * factor >= 10.0f)
+                level = 0;
+        }
+        Trace(0, TRACE_MAIN, level == 2 ? " High Detail Level\n" : " Low Detail Level\n");
+        player->SetDetailLevel(level);
+    }
+}
+
+void CTennisAppMatch::RenderCourt(CTennisApp &app)
+{
+    if (app.IsSplitScreen())
+        app.RenderSplitScreen();
+    else
+        RenderScene(app, 0);
+}
+
+void CTennisAppMatch::RenderScene(CTennisApp &app, int view)
+{
+    gc_Court.RedrawScoreboard();
+    gc_Camera.SetCurrentView(view);
+    gc_Court.SetCamera(gc_Camera.GetCurrentCamera());
+    gc_Camera.Clear(3);
+    gc_Camera.BeginUpdate(0);
+    gc_Court.Render(false);
+    if (m_pNet != nullptr)
+        m_pNet->Render();
+    gc_Court.BeginBallLighting();
+    if (app.IsReplaying()) {
+        if (m_pReplayBall != nullptr) {
+            m_pReplayBall->SetVisible(true);
+            m_pReplayBall->Render(2);
+        }
+    } else if (!app.IsSplitScreen() && m_pBall != nullptr) {
+        m_pBall->Render(2);
+    }
+    gc_Court.RestoreLights();
+    if (!app.IsSplitScreen()) {
+        CBall *trail = app.IsReplaying() ? m_pReplayBall : gc_GameState.GetBall();
+        if (trail != nullptr)
+            trail->RenderTrail();
+    }
+    for (CPlayer *player : m_pPlayers)
+        if (player != nullptr)
+            player->RenderOverlay();
+    gc_Court.RenderLensFlare();
+    gc_Camera.EndUpdate();
+}

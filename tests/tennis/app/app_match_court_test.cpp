@@ -1,0 +1,241 @@
+// Court start and teardown on the built DATAPC.PAK: the application started
+// as the program starts it (Initialize, then the frontend build with the
+// match side's net, officials, player animation file and ball), then courts
+// entered and left through the built-in match side. The engine's counting
+// memory table shows that leaving a court gives back everything the court
+// start took, and that the application leaves nothing behind.
+#include "Ball.h"
+#include "Camera.h"
+#include "CameraDef.h"
+#include "CharFile.h"
+#include "Court.h"
+#include "GameState.h"
+#include "MenuScriptHandler.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "Player.h"
+#include "TennisApp.h"
+#include "TennisAppCourt.h"
+#include "TennisAppMatch.h"
+#include "TraceCapture.h"
+#include "engine_fixture.h"
+#include "fake_rasters.h"
+#include "test_memory.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using ostelin::test::TestMemory;
+
+class AppMatchCourtTest : public TraceCapture {
+protected:
+    static bool AttachPlugins() { return GetTennisApp() != nullptr && GetTennisApp()->PluginAttach() != 0; }
+
+    void SetUp() override
+    {
+        TraceCapture::SetUp();
+        gc_TraceSettings.m_Verbosity = 0;
+        gc_MenuScriptHandler.Reset();
+        m_App = std::make_unique<CTennisApp>();
+        ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
+        ostelin::test::FakeRasters::Get().Install();
+        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        gc_DataPak.CloseArchive();
+        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        ASSERT_TRUE(TakeCDBuffer(true));
+        m_App->SetMatch(nullptr);
+        gc_GameState.SetGameOnscreen(false);
+        gc_GameState.SetMenuPageShown(true);
+        m_App->Initialize();
+        m_App->InitializeAllFrontendAndCommonStuff();
+        m_App->InitializeGame(1);
+        ASSERT_GE(m_App->GetRosterSize(), 4);
+    }
+    void TearDown() override
+    {
+        m_App.reset();
+        TakeCDBuffer(false);
+        gc_MenuScriptHandler.Reset();
+        gc_DataPak.CloseArchive();
+        ostelin::test::EngineShutdownForTest();
+        EXPECT_EQ(TestMemory::Get().live.size(), 0u) << "engine blocks left allocated";
+        TraceCapture::TearDown();
+    }
+
+    CTennisAppMatch &Match() { return static_cast<CTennisAppMatch &>(m_App->Match()); }
+
+    // The menus' choices for a court: its name, the game mode and who plays.
+    void Choose(const char *court, int mode, bool singles, const int pads[4], const int models[4])
+    {
+        gc_MenuScriptHandler.SetVariableString("COURTNAME", court);
+        gc_MenuScriptHandler.SetVariableInt("GAMEMODE", mode);
+        if (singles)
+            m_App->SetGamePlayers(pads[0], 0, pads[1], 3, -1, -1, -1, -1);
+        else
+            m_App->SetGamePlayers(pads[0], 0, pads[1], 1, pads[2], 2, pads[3], 3);
+        for (int i = 0; i < 4; i++)
+            m_App->SetPlayerModel(i, models[i]);
+    }
+
+    static std::string Variable(const char *name)
+    {
+        return gc_MenuScriptHandler.GetVariableStringBuffer(name);
+    }
+
+    std::unique_ptr<CTennisApp> m_App;
+};
+
+const int kComputers[4] = {-1, -1, -1, -1};
+const int kModels[4] = {0, 1, 2, 3};
+
+TEST_F(AppMatchCourtTest, FrontendBuildMakesTheMatchSidesLastingObjects)
+{
+    EXPECT_NE(Match().GetNet(), nullptr);
+    ASSERT_NE(Match().GetBall(), nullptr);
+    EXPECT_EQ(gc_GameState.GetBall(), Match().GetBall());
+    ASSERT_NE(Match().GetPlayerFile(), nullptr);
+    EXPECT_GT(Match().GetPlayerFile()->GetSequenceCount(), 0);
+    // Every sequence streamed in through the loading queue.
+    EXPECT_EQ(m_App->GetLoadingQueue().GetLoadedSequenceCount(), Match().GetPlayerFile()->GetSequenceCount());
+    EXPECT_TRUE(Contains("Net Loaded\n")) << Output();
+    EXPECT_TRUE(Contains("Balls Created\n"));
+}
+
+TEST_F(AppMatchCourtTest, SinglesCourtStartMakesPlayersTeamsAndRecorders)
+{
+    const int pads[4] = {0, -1, -1, -1};
+    Choose("BRITAIN", 2, true, pads, kModels);
+    m_App->Match().StartCourt(*m_App);
+
+    EXPECT_EQ(Match().GetCourtIndex(), 7);
+    EXPECT_NE(gc_Court.GetWorld(), nullptr);
+    EXPECT_TRUE(gc_GameState.IsGameOnscreen());
+    ASSERT_EQ(Match().GetPlayerCount(), 2);
+    CPlayer *human = Match().GetPlayer(0);
+    CPlayer *computer = Match().GetPlayer(1);
+    EXPECT_FALSE(human->IsComputerControlled());
+    EXPECT_EQ(human->GetPadSlot(), 0);
+    EXPECT_TRUE(computer->IsComputerControlled());
+    // Humans and computers are numbered apart.
+    EXPECT_EQ(human->GetLabelNumber(), 1);
+    EXPECT_EQ(computer->GetLabelNumber(), 1);
+    EXPECT_TRUE(human->HasAtomics()) << "the player's model was loaded through the queue";
+    EXPECT_EQ(gc_GameState.GetPlayer(0, 0), human);
+    EXPECT_EQ(gc_GameState.GetPlayer(1, 0), computer);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("COURTID"), 7);
+    EXPECT_EQ(Variable("ARCADEPLAYERNAME1"), m_App->GetPlayerInfo(0)->m_Name);
+    // Recorders: the ball 0x50000, two players and BRITAIN's 11 officials 0x10000 each.
+    EXPECT_EQ(GetCDBufferTotal(), 0x50000 + 13 * 0x10000);
+    ASSERT_NE(gc_Camera.FindCameraDef("Replay Cam"), nullptr);
+    EXPECT_NE(Match().GetReplayBall(), nullptr);
+    EXPECT_TRUE(m_App->IsFadingIn());
+
+    m_App->Match().DestroyGame(*m_App);
+    EXPECT_EQ(Match().GetPlayerCount(), 0);
+    EXPECT_EQ(Match().GetReplayBall(), nullptr);
+    EXPECT_EQ(gc_Court.GetWorld(), nullptr);
+    EXPECT_EQ(gc_GameState.GetPlayer(0, 0), nullptr);
+    EXPECT_EQ(Variable("ARCADEPLAYERNAME1"), " ");
+}
+
+struct TeamCase {
+    const char *name;
+    int mode;
+    bool singles;
+    int pads[4];
+    int firstPosition; // slot 0's court position in singles
+    int players;
+    int team1Players;
+};
+
+TEST_F(AppMatchCourtTest, TeamsFollowTheModeAndPositions)
+{
+    const TeamCase cases[] = {
+        {"practice makes one player", 7, true, {0, -1, -1, -1}, 0, 1, 0},
+        {"tutorial makes one player", 1, true, {0, -1, -1, -1}, 0, 1, 0},
+        {"doubles puts positions 2 and 3 on team 1", 2, false, {-1, -1, -1, -1}, 0, 4, 2},
+        {"singles", 2, true, {0, 1, -1, -1}, 0, 2, 1},
+    };
+    for (const TeamCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose("FRANCE", c.mode, c.singles, c.pads, kModels);
+        m_App->Match().StartCourt(*m_App);
+        EXPECT_EQ(Match().GetPlayerCount(), c.players);
+        int team1 = 0;
+        for (int i = 0; i < 2; i++)
+            team1 += gc_GameState.GetPlayer(1, i) != nullptr ? 1 : 0;
+        EXPECT_EQ(team1, c.team1Players);
+        EXPECT_EQ(gc_GameState.GetPlayer(0, 0), Match().GetPlayer(0));
+        m_App->Match().DestroyGame(*m_App);
+    }
+}
+
+TEST_F(AppMatchCourtTest, TwoHumansInSinglesAreLabelledOneAndTwo)
+{
+    const int pads[4] = {0, 1, -1, -1};
+    Choose("SPAIN", 2, true, pads, kModels);
+    m_App->Match().StartCourt(*m_App);
+    EXPECT_EQ(Match().GetPlayer(0)->GetLabelNumber(), 1);
+    EXPECT_EQ(Match().GetPlayer(1)->GetLabelNumber(), 2);
+    m_App->Match().DestroyGame(*m_App);
+}
+
+TEST_F(AppMatchCourtTest, AllComputerPlayersDisableNoPad)
+{
+    m_App->InitPads();
+    for (int pad = 0; pad < 4; pad++)
+        m_App->GetPad(pad)->Enable();
+    Choose("ITALY", 2, false, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    for (int pad = 0; pad < 4; pad++)
+        EXPECT_TRUE(m_App->GetPad(pad)->IsEnabled()) << pad;
+    m_App->Match().DestroyGame(*m_App);
+
+    // One human: the other enabled pads are switched off.
+    const int pads[4] = {2, -1, -1, -1};
+    Choose("ITALY", 2, true, pads, kModels);
+    m_App->Match().StartCourt(*m_App);
+    for (int pad = 0; pad < 4; pad++)
+        EXPECT_EQ(m_App->GetPad(pad)->IsEnabled(), pad == 2) << pad;
+    m_App->Match().DestroyGame(*m_App);
+}
+
+// An unknown court name is court -1: the court loader reports its own
+// failure and the teardown still gives everything back.
+TEST_F(AppMatchCourtTest, UnknownCourtLoadsNothingAndLeavesCleanly)
+{
+    const size_t before = TestMemory::Get().live.size();
+    Choose("NOWHERE", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    EXPECT_EQ(Match().GetCourtIndex(), -1);
+    EXPECT_EQ(gc_Court.GetWorld(), nullptr);
+    m_App->Match().DestroyGame(*m_App);
+    EXPECT_EQ(TestMemory::Get().live.size(), before);
+}
+
+// Court start then teardown gives back every engine block it took, three
+// times in a row and in both forms. Characters nobody uses any more are
+// dropped when the next court asks for its players, so the count is taken
+// once the last court has been left.
+TEST_F(AppMatchCourtTest, ThreeCourtStartsAndExitsLeakNothing)
+{
+    struct Visit {
+        const char *court;
+        bool singles;
+    };
+    const Visit visits[] = {{"BRITAIN", true}, {"USA", false}, {"GERMANY", true}};
+    const size_t before = TestMemory::Get().live.size();
+    for (const Visit &visit : visits) {
+        SCOPED_TRACE(visit.court);
+        Choose(visit.court, 2, visit.singles, kComputers, kModels);
+        m_App->Match().StartCourt(*m_App);
+        EXPECT_NE(gc_Court.GetWorld(), nullptr);
+        EXPECT_EQ(Match().GetPlayerCount(), visit.singles ? 2 : 4);
+        m_App->Match().DestroyGame(*m_App);
+    }
+    EXPECT_EQ(TestMemory::Get().live.size(), before);
+}
+
+} // namespace
