@@ -46,9 +46,9 @@ CTennisApp *App()
         made->InitializeGame(1);
         gc_MenuScriptHandler.SetVariableString("COURTNAME", "BRITAIN");
         gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 2);
-        made->GetPlayerSlots().SetGamePlayers(-1, 0, -1, 3, -1, -1, -1, -1);
-        made->GetPlayerSlots().SetPlayerModel(0, 0, made->GetRosterSize());
-        made->GetPlayerSlots().SetPlayerModel(1, 1, made->GetRosterSize());
+        made->SetGamePlayers(-1, 0, -1, 3, -1, -1, -1, -1);
+        made->SetPlayerModel(0, 0);
+        made->SetPlayerModel(1, 1);
         return made;
     }();
     return app;
