@@ -67,6 +67,13 @@ std::vector<CDemoPicture> DemoCourtMarkPictures()
     particle.Disc(16, 16, 12, {255, 255, 255, 120});
     particle.Disc(16, 16, 7, {255, 255, 255, 230});
     pictures.push_back({"partical24.png", particle});
+    // The ball's shadow on the court, read by its file names: a dark disc
+    // fading to its rim, the mask from its darkness.
+    CDemoImage ball(32, 32, kClear);
+    ball.Disc(16, 16, 14, {0, 0, 0, 90});
+    ball.Disc(16, 16, 10, {0, 0, 0, 170});
+    pictures.push_back({"shad.bmp", ball});
+    pictures.push_back({"shadmask.bmp", ball.MaskFromAlpha()});
     return pictures;
 }
 

@@ -13,7 +13,8 @@
 #include "DemoMesh.h"
 
 // "ighud1"/"ighud1m", "ighud2"/"ighud2m", "footprin" (its own mask),
-// "star"/"starm", "netshad"/"netshadm" and "partical24", files of "textures".
+// "star"/"starm", "netshad"/"netshadm", "partical24" and the ball's shadow
+// "shad.bmp"/"shadmask.bmp", files of "textures".
 std::vector<CDemoPicture> DemoCourtMarkPictures();
 
 // The power gauges ("MODELS\powercyl.DFF", "powercy2", "power1p" to
