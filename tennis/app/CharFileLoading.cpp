@@ -18,10 +18,19 @@ public:
         if (CCharacterData *data = Data())
             data->LoadTextures();
     }
+    // A model loaded meanwhile by its own file (a court placing its officials
+    // between two steps) is not loaded again: a second load would take the
+    // file's shared models twice and keep the first copies for ever.
     void Load() override
     {
-        if (CCharacterData *data = Data())
-            data->Load("");
+        CCharacterData *data = Data();
+        if (data == nullptr)
+            return;
+        if (data->IsLoaded()) {
+            Trace(0, TRACE_MAIN, "Character %s was loaded meanwhile\n", data->m_Name);
+            return;
+        }
+        data->Load("");
     }
     int GetAtomicCount() override { return Data() != nullptr ? Data()->m_nAtomics : 0; }
     void Destroy() override

@@ -128,6 +128,10 @@ void CTennisAppMatch::ReleaseCommon()
 {
     if (CTennisApp *app = GetTennisApp(); app != nullptr && m_CourtUp)
         DestroyGame(*app);
+    // The officials' models hold textures of dictionaries the application
+    // destroys next, so they go first.
+    gc_Court.Destroy();
+    gc_Court.UnloadOfficials();
     gc_GameState.ClearBalls();
     delete m_pBall;
     m_pBall = nullptr;

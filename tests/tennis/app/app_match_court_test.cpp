@@ -8,6 +8,7 @@
 #include "Camera.h"
 #include "CameraDef.h"
 #include "CharFile.h"
+#include "CharFileLoading.h"
 #include "Court.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
@@ -20,6 +21,8 @@
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_rasters.h"
+#include "rtbmp.h"
+#include "rtpng.h"
 #include "test_memory.h"
 
 #include <memory>
@@ -42,6 +45,8 @@ protected:
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
         ostelin::test::FakeRasters::Get().Install();
         ASSERT_TRUE(PakInstallEngineFileFunctions());
+        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
+        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
         gc_DataPak.CloseArchive();
         ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
         ASSERT_TRUE(TakeCDBuffer(true));
@@ -200,6 +205,59 @@ TEST_F(AppMatchCourtTest, AllComputerPlayersDisableNoPad)
     for (int pad = 0; pad < 4; pad++)
         EXPECT_EQ(m_App->GetPad(pad)->IsEnabled(), pad == 2) << pad;
     m_App->Match().DestroyGame(*m_App);
+}
+
+// A court runs its frames (the match's update, the players' shadows, the
+// court pass) and is left, and the application then goes cleanly.
+TEST_F(AppMatchCourtTest, MatchFramesRunAndTheCourtIsLeft)
+{
+    Choose("AUSTRALI", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    for (int frame = 0; frame < 60; frame++) {
+        m_App->Match().FrameUpdate(*m_App, 1.0f / 60.0f);
+        m_App->Match().RenderCourt(*m_App);
+    }
+    EXPECT_EQ(Match().GetPlayerCount(), 2);
+    m_App->Match().DestroyGame(*m_App);
+}
+
+// The program may end on court: the application leaves the court itself.
+TEST_F(AppMatchCourtTest, TheApplicationEndingOnCourtLeavesIt)
+{
+    Choose("AUSTRALI", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    m_App->Update(1.0f / 60.0f);
+    EXPECT_EQ(Match().GetPlayerCount(), 2);
+}
+
+// A model the queue is loading one step at a time may be loaded by its own
+// file between two steps (a court placing its officials); the queue's step
+// then leaves it as it is instead of loading it a second time.
+TEST_F(AppMatchCourtTest, AModelLoadedBetweenTwoQueueStepsIsNotLoadedAgain)
+{
+    CCharFile *file = Match().GetPlayerFile();
+    int index = -1;
+    for (int i = 0; i < file->GetCharacterCount() && index < 0; i++)
+        if (!file->GetCharacter(i)->IsLoaded() && file->GetCharacter(i)->m_nClumpNames > 0)
+            index = i;
+    ASSERT_GE(index, 0);
+    CCharacterData *data = file->GetCharacter(index);
+    CLoadingQueue &queue = m_App->GetLoadingQueue();
+    ASSERT_TRUE(queue.Queue(GetAppCharFileServices().ViewOf(file), nullptr, index, true));
+    if (!data->TexDictLoaded())
+        queue.Process(true); // its textures; the clumps are the next job
+    ASSERT_EQ(queue.GetLength(), 1);
+    data->Load("");
+    ASSERT_TRUE(data->IsLoaded());
+    RpAtomic **atomics = data->m_ppAtomics;
+    CClumpData *shared = file->FindClumpData(data->m_ppClumpNames[0]);
+    ASSERT_NE(shared, nullptr);
+    const int refs = shared->m_nRefs;
+    queue.Process(true);
+    EXPECT_EQ(queue.GetLength(), 0);
+    EXPECT_EQ(data->m_ppAtomics, atomics);
+    EXPECT_EQ(shared->m_nRefs, refs);
+    EXPECT_TRUE(Contains("was loaded meanwhile")) << Output();
 }
 
 // An unknown court name is court -1: the court loader reports its own
