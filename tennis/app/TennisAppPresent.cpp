@@ -10,6 +10,7 @@
 #include "Onscreen.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppMatch.h"
 #include "WorldGroupTournament.h"
 #include "trace.h"
 
@@ -95,6 +96,22 @@ void CTennisAppPresent::RecordMatchEvent(int team, int code, int second, float d
 }
 
 void CTennisAppPresent::ClearCallouts() { m_Hud->ClearCallouts(); }
+
+CBall *CTennisAppPresent::GetReplayBall() const
+{
+    if (m_ReplayBall != nullptr)
+        return m_ReplayBall;
+    const CTennisAppMatch *match = dynamic_cast<const CTennisAppMatch *>(&m_App.Match());
+    return match != nullptr ? match->GetReplayBall() : nullptr;
+}
+
+CNet *CTennisAppPresent::GetNet() const
+{
+    if (m_Net != nullptr)
+        return m_Net;
+    const CTennisAppMatch *match = dynamic_cast<const CTennisAppMatch *>(&m_App.Match());
+    return match != nullptr ? match->GetNet() : nullptr;
+}
 
 void CTennisAppPresent::SetViewPlayer(int view, int slot)
 {

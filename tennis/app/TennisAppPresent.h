@@ -51,12 +51,13 @@ public:
     // Every call-out slot inactive (the match is torn down).
     void ClearCallouts();
 
-    // The replay ball the replay director shows; the court start makes it.
+    // The replay ball the replay director shows and the match's net (rebuilt
+    // at rest and moved while a replay plays): the built-in match side's
+    // unless set here.
     void SetReplayBall(CBall *ball) { m_ReplayBall = ball; }
-    CBall *GetReplayBall() const { return m_ReplayBall; }
-    // The match's net, rebuilt at rest and moved while a replay plays.
+    CBall *GetReplayBall() const;
     void SetNet(CNet *net) { m_Net = net; }
-    CNet *GetNet() const { return m_Net; }
+    CNet *GetNet() const;
 
     // The player each view follows in the cinematic scenes (slot 0..3, -1 none).
     void SetViewPlayer(int view, int slot);
