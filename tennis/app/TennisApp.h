@@ -10,6 +10,7 @@
 // (TennisAppMatch.h), so the frame and its transitions can be run with a fake.
 #pragma once
 
+#include "ArcadeLadder.h"
 #include "LoadingQueue.h"
 #include "Pad.h"
 #include "PlayerInfo.h"
@@ -144,6 +145,10 @@ public:
     CPlayerInfo *GetPlayerInfoForPlayer(int i);
     // Reads the roster from the scripts directory's PLAYERSPC.INF.
     void LoadRoster();
+    // The arcade ladder's loading step: computer opponents drawn for the
+    // round, the round's court, the ladder's loading page.
+    void ShowArcadeLoadingScreen();
+    const CArcadeLadder &GetArcadeLadder() const { return m_ArcadeLadder; }
     // --- end of court start ---
 
     // --- Match presentation (TennisAppPresent.cpp): the overlay, call-outs,
@@ -226,6 +231,8 @@ private:
     ITennisAppMatch *m_Match;
     // Match presentation (TennisAppPresent.cpp).
     CTennisAppPresent *m_Present = nullptr;
+    // Court start: the arcade ladder's opponents so far.
+    CArcadeLadder m_ArcadeLadder;
 };
 
 // The one instance (the shell's `App` seen as the tennis application); null

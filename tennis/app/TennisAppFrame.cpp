@@ -321,8 +321,7 @@ void CTennisApp::ShowLoadingScreen(int total)
     m_LoadingBusy = false;
     ProcessRealtimeLoading(m_LoadingBusy);
     if (!m_LeavingCourt && Menus().GetVariableIntValue("GAMEMODE") == 3) {
-        // The arcade ladder's own loading pages come with its loading step.
-        m_LoadingPageUp = true;
+        ShowArcadeLoadingScreen();
         return;
     }
     if (!m_LoadingPageUp)

@@ -26,6 +26,7 @@
 #include "test_memory.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -112,6 +113,7 @@ TEST_F(AppMatchCourtTest, SinglesCourtStartMakesPlayersTeamsAndRecorders)
 {
     const int pads[4] = {0, -1, -1, -1};
     Choose("BRITAIN", 2, true, pads, kModels);
+    const size_t before = TestMemory::Get().live.size();
     m_App->Match().StartCourt(*m_App);
 
     EXPECT_EQ(Match().GetCourtIndex(), 7);
@@ -143,6 +145,7 @@ TEST_F(AppMatchCourtTest, SinglesCourtStartMakesPlayersTeamsAndRecorders)
     EXPECT_EQ(gc_Court.GetWorld(), nullptr);
     EXPECT_EQ(gc_GameState.GetPlayer(0, 0), nullptr);
     EXPECT_EQ(Variable("ARCADEPLAYERNAME1"), " ");
+    EXPECT_EQ(TestMemory::Get().live.size(), before) << "engine blocks the court start took and kept";
 }
 
 struct TeamCase {
@@ -258,6 +261,83 @@ TEST_F(AppMatchCourtTest, AModelLoadedBetweenTwoQueueStepsIsNotLoadedAgain)
     EXPECT_EQ(data->m_ppAtomics, atomics);
     EXPECT_EQ(shared->m_nRefs, refs);
     EXPECT_TRUE(Contains("was loaded meanwhile")) << Output();
+}
+
+// Detail by distance: with a field-of-view factor of 0.4 a player 5 m from
+// the camera (25 x 0.16 = 4) is drawn in high detail and one 8 m away
+// (64 x 0.16 = 10.24) in low detail; an end-of-match scene keeps high.
+TEST_F(AppMatchCourtTest, PlayerDetailFollowsTheCameraDistance)
+{
+    Choose("BRITAIN", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    CPlayer *player = Match().GetPlayer(0);
+    const RwV3d at = static_cast<const CPlayer &>(*player).GetPosition();
+    const CPlayerInfo *info = m_App->GetPlayerInfo(0);
+    CCharFile *file = Match().GetPlayerFile();
+    struct Case {
+        float distance;
+        int endScene;
+        const char *line;
+        const char *model;
+    };
+    const Case cases[] = {
+        {5.0f, 0, " High Detail Level\n", info->m_ModelHigh},
+        {8.0f, 0, " Low Detail Level\n", info->m_ModelLow},
+        {8.0f, 1, " High Detail Level\n", info->m_ModelHigh},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.distance);
+        gc_GameState.SetEndOfMatchScene(c.endScene);
+        Lines().clear();
+        const RwV3d camera = {at.x + c.distance, at.y, at.z};
+        m_App->Match().SetupPlayerDetailLevels(camera, 0.4f);
+        // Player 1 stands elsewhere: only the first line is player 0's.
+        ASSERT_GE(Lines().size(), 2u);
+        EXPECT_EQ(Lines()[1], c.line);
+        if (file->FindCharacter(c.model) >= 0) {
+            EXPECT_EQ(player->GetCharacterIndex(), file->FindCharacter(c.model));
+        }
+    }
+    gc_GameState.SetEndOfMatchScene(0);
+    m_App->Match().DestroyGame(*m_App);
+}
+
+// The arcade ladder: each round's court, and computer opponents the ladder
+// has not met (nor the person's own character) drawn for the computer sides.
+TEST_F(AppMatchCourtTest, ArcadeRoundsDrawNewOpponentsOnTheirCourts)
+{
+    const char *const courts[] = {"MOROCCO", "ITALY", "GERMANY", "USA", "BRITAIN"};
+    m_App->SetGamePlayers(0, 0, -1, 3, -1, -1, -1, -1);
+    m_App->SetPlayerModel(0, 5);
+    gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 3);
+    gc_MenuScriptHandler.SetVariableInt("ARCADEMODE", 0);
+    std::set<int> met = {5};
+    for (int round = 1; round <= 5; round++) {
+        SCOPED_TRACE(round);
+        gc_MenuScriptHandler.SetVariableInt("ARCADEROUND", round);
+        m_App->ShowLoadingScreen(0);
+        EXPECT_TRUE(m_App->IsLoadingPageUp());
+        EXPECT_EQ(Variable("COURTNAME"), courts[round - 1]);
+        EXPECT_EQ(m_App->GetPlayerModel(0), 5) << "the person's own character stays";
+        const int opponent = m_App->GetPlayerModel(1);
+        EXPECT_TRUE(met.insert(opponent).second) << opponent << " met twice";
+        m_App->LoadingFinished(false);
+    }
+
+    // Doubles: the far side is drawn; the person's partner stays as chosen.
+    m_App->SetGamePlayers(0, 0, -1, 1, -1, 2, -1, 3);
+    for (int i = 0; i < 4; i++)
+        m_App->SetPlayerModel(i, i);
+    gc_MenuScriptHandler.SetVariableInt("ARCADEMODE", 1);
+    gc_MenuScriptHandler.SetVariableInt("ARCADEROUND", 1);
+    m_App->ShowLoadingScreen(0);
+    EXPECT_EQ(m_App->GetPlayerModel(1), 1);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("ARCADEHUMANPARTNER"), 0);
+    for (int slot : {2, 3}) {
+        EXPECT_NE(m_App->GetPlayerModel(slot), 0) << slot;
+        EXPECT_NE(m_App->GetPlayerModel(slot), 1) << slot;
+    }
+    EXPECT_NE(m_App->GetPlayerModel(2), m_App->GetPlayerModel(3));
 }
 
 // An unknown court name is court -1: the court loader reports its own
