@@ -94,7 +94,7 @@ void CPlayer::Init(int detail, int firstSeq)
     m_Mode = pmNONE;
     SetName(m_pPlayerInfo != nullptr ? m_pPlayerInfo->m_Name : "");
     SetVisible(true);
-    Play(0);
+    Play(1); // forward: mode 0 is stopped
     SetFlag(bActive, true);
 }
 

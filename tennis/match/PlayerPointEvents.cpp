@@ -157,7 +157,7 @@ void CPlayer::SkipToGame()
     m_Ring.Empty();
     m_State = psNONE;
     m_CurrentSeq = seqNOTAPLAYERSEQUENCE;
-    Play(0);
+    Play(1); // forward: mode 0 is stopped
     SetState(psWAITING);
     // The waiting stance turns to the forward angle; a skip lands there.
     SetCurrentRotation(m_TargetRotation);

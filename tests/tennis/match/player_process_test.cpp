@@ -223,4 +223,16 @@ TEST_F(ProcessTest, AComputerServerStopsItsMeterAtItsServeSpeed)
     EXPECT_EQ(P().m_ServePowerRate, 0.0f);
 }
 
+TEST_F(ProcessTest, APlayerPlaysForwardAfterInitAndAfterASkipToTheGame)
+{
+    // Play mode 0 is "stopped": a player left there never animates, so no
+    // sequence ever ends and no serve is ever struck.
+    P().Init(0, seqSWAY);
+    EXPECT_TRUE(P().IsPlaying());
+    EXPECT_EQ(P().GetPlayMode(), 1);
+    P().SkipToGame();
+    EXPECT_TRUE(P().IsPlaying());
+    EXPECT_EQ(P().GetPlayMode(), 1);
+}
+
 } // namespace

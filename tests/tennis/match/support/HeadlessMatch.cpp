@@ -1,0 +1,509 @@
+// The headless match; see HeadlessMatch.h.
+#include "HeadlessMatch.h"
+
+#include "ReferenceScore.h"
+
+#include "Ball.h"
+#include "BallLinks.h"
+#include "CharFile.h"
+#include "GameRand.h"
+#include "GameState.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "Player.h"
+#include "PlayerHost.h"
+#include "PlayerInfo.h"
+#include "ShotStrategy.h"
+#include "StrategyMap.h"
+#include "fake_world_platform.h"
+#include "quiet_engine.h"
+#include "rphanim.h"
+#include "rpskin.h"
+#include "rpworld.h"
+#include "rpspline.h"
+#include "rtanim.h"
+#include "trace.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#ifndef OSTELIN_HEADLESS_DATAPAK
+#define OSTELIN_HEADLESS_DATAPAK "DATAPC.PAK"
+#endif
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr size_t kMaxFailures = 8;
+
+void DropTrace(const char *) {}
+void PrintTrace(const char *text) { std::fputs(text, stderr); }
+
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
+}
+
+struct SharedData {
+    bool m_Tried = false, m_Ok = false;
+    std::string m_Error;
+    std::vector<CPlayerInfo> m_Roster;
+    CCharFile m_File;
+    float m_Walk = 0.0f, m_Run = 0.0f, m_Max = 0.0f;
+};
+
+SharedData &Shared()
+{
+    static SharedData *data = new SharedData;
+    return *data;
+}
+
+HeadlessMatchProfile s_Profile;
+bool s_Profiling = false;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+uint64_t Fnv(uint64_t sum, const void *data, size_t size)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; i++) {
+        sum ^= p[i];
+        sum *= 0x100000001b3ull;
+    }
+    return sum;
+}
+
+uint64_t FnvFloat(uint64_t sum, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    unsigned char b[4] = {(unsigned char)bits, (unsigned char)(bits >> 8), (unsigned char)(bits >> 16),
+                          (unsigned char)(bits >> 24)};
+    return Fnv(sum, b, sizeof b);
+}
+
+bool IsDive(int seq)
+{
+    return seq == seqFOREHANDDIVE || seq == seqFOREHANDDIVE2 || seq == seqBACKHANDDIVE || seq == seqBACKHANDDIVE2;
+}
+
+class Harness;
+
+// A player as the harness sees it: the frame's update and shot search timed
+// when profiling, and its state watched across the update for dives.
+class HarnessPlayer : public CPlayer {
+public:
+    HarnessPlayer(Harness &harness, CCharFile *file, int number, CBall *ball, CPlayerInfo *info)
+        : CPlayer(file, number, ball, info), m_Harness(harness)
+    {
+    }
+    void Process(float dt) override;
+    void SelectPerfectShot() override;
+    void BallHasBeenLaunched() override;
+    float SwingTimeout() const { return m_SwingTimeout; }
+
+private:
+    Harness &m_Harness;
+};
+
+class Harness : public IGameStateHost, public IPlayerHost {
+public:
+    explicit Harness(const HeadlessMatchOptions &options) : m_Options(options) {}
+    HeadlessMatchResult Play();
+    void Fail(const std::string &what)
+    {
+        if (m_Result.m_Failures.size() < kMaxFailures)
+            m_Result.m_Failures.push_back("frame " + std::to_string(m_Result.m_Frames) + ": " + what);
+    }
+
+    // IGameStateHost.
+    unsigned int GetFrameCount() override { return (unsigned int)m_Result.m_Frames; }
+    void RequestReplay() override { m_SkipPending = true; }
+    void RequestSplitScreen() override { m_SkipPending = true; }
+    void SetMatchOver(int) override
+    {
+        m_Result.m_MatchOver = true;
+        m_Result.m_MatchOverReports++;
+    }
+    void PlaySampleDelayed(int, float, int, int, float, int) override {}
+    int GetMenuVariable(const char *, int fallback) override { return fallback; }
+    bool IsSplitScreen() override { return false; }
+    // IPlayerHost.
+    float GetDifficultyFactor() override { return DifficultyFactor(); }
+    void ShortenName(const char *name, int, int, char *out, size_t size) override
+    {
+        std::snprintf(out, size, "%s", name);
+    }
+    void Play3DSample(int, const RwV3d &, int, float, int) override {}
+    void StartVibration(CPad *, int, int, int) override {}
+    int GetControlConfig(int) override { return 0; }
+
+    // The application's difficulty factor at level 3 in a single-round game.
+    float DifficultyFactor() const
+    {
+        const float sets = (float)m_Match.GetSetsPerMatch();
+        return 2.0f / 3.0f + (float)m_Match.GetScore().GetCurrentSet() / (3.0f * sets);
+    }
+
+    // The ball's host over the match state.
+    class BallHost : public CBallHost {
+    public:
+        explicit BallHost(Harness &h) : m_H(h) {}
+        float GetAirDrag() override { return 0.0035f; }
+        float GetDefaultBallRestitution() override { return 0.9f; }
+        double GetGameTime() override { return (double)m_H.m_Result.m_Frames / 60.0; }
+        float GetDifficultyFactor(bool) override { return m_H.DifficultyFactor(); }
+        float GetServeEstimateBias() override { return 0.0f; }
+        float GetGameSpeedFactor() override { return m_H.m_Match.GetGameSpeedFactor(); }
+        int GetDifficulty() override { return m_H.m_Match.GetDifficulty(); }
+        bool WasBallIn(const RwV3d *p, int end, int box, float leeway) override
+        {
+            return m_H.m_Match.WasBallIn(p, end, box, leeway);
+        }
+        void Play3DSample(int, float, float, float, int, float, int) override {}
+        bool IsSingles() override { return m_H.m_Match.IsSingles(); }
+        bool IsServeShot() override { return m_H.m_Match.IsServeShot(); }
+        bool IsSecondServe() override { return m_H.m_Match.IsSecondServe(); }
+        int GetServingTeam() override { return m_H.m_Match.GetScore().GetServingTeam(); }
+        int GetTeamAtEnd(int end) override { return m_H.m_Match.GetTeamAtEnd(end); }
+        int GetTeamOfPlayer(int number) override { return m_H.m_Match.GetTeamOfPlayerNumber(number); }
+        void PointFinished(int hitter, int ballIn, float delay) override
+        {
+            if (m_H.m_Match.GetPointPending() == 0.0f) {
+                m_H.m_PointFinished = true;
+                m_H.m_RallyAtFinish = m_H.m_Match.GetRallyCount();
+            }
+            m_H.m_Match.PointFinished(hitter, ballIn, delay);
+        }
+        void Let() override { m_H.m_Match.Let(); }
+
+    private:
+        Harness &m_H;
+    };
+
+    CGameState m_Match;
+    BallHost m_BallHost{*this};
+    bool m_SkipPending = false;
+    bool m_PointFinished = false;
+    int m_RallyAtFinish = 0;
+    HeadlessMatchResult m_Result;
+
+private:
+    void Setup();
+    void Frame();
+    void CheckPlayers();
+    void CheckScore();
+    void HashBall();
+public:
+    void OnLaunch();
+private:
+    std::string ScoreText();
+    bool SameAsReference(const ReferenceScore &ref);
+
+    HeadlessMatchOptions m_Options;
+    CBall m_Ball{false, false};
+    std::unique_ptr<HarnessPlayer> m_Players[4];
+    RpClump *m_BallClump = nullptr;
+    int m_PlayerCount = 2;
+    ReferenceScore m_Reference;
+    int m_ScoreKey[7] = {};
+    int m_LastGames = 0;
+    friend class HarnessPlayer;
+};
+
+void HarnessPlayer::Process(float dt)
+{
+    const int state = GetState(), seq = GetSeq();
+    const bool diving = IsDive(seq) && state == psSWINGINGRACKET && SwingTimeout() > 0.0f;
+    const Clock::time_point t0 = s_Profiling ? Clock::now() : Clock::time_point{};
+    CPlayer::Process(dt);
+    if (s_Profiling)
+        s_Profile.m_Animation += Seconds(t0, Clock::now());
+    if (diving && GetState() != state)
+        m_Harness.Fail(std::string(GetName(-1, 0)) + " entered state " + GetStateName(GetState()) + " during a dive");
+}
+
+void HarnessPlayer::BallHasBeenLaunched()
+{
+    CPlayer::BallHasBeenLaunched();
+    if (GetPlayerNumber() == 0)
+        m_Harness.OnLaunch();
+}
+
+void HarnessPlayer::SelectPerfectShot()
+{
+    const Clock::time_point t0 = s_Profiling ? Clock::now() : Clock::time_point{};
+    CPlayer::SelectPerfectShot();
+    if (s_Profiling)
+        s_Profile.m_ShotSearch += Seconds(t0, Clock::now());
+}
+
+void Harness::Setup()
+{
+    SharedData &data = Shared();
+    m_PlayerCount = m_Options.m_Doubles ? 4 : 2;
+    m_Match.SetHost(this);
+    SetPlayerHost(this);
+    SetBallHost(&m_BallHost);
+    CPlayer::SetGameState(&m_Match);
+    m_Match.SetGameMode(2);
+    m_Match.SetSingles(!m_Options.m_Doubles);
+    m_Match.SetSetsPerMatch(3, false);
+    m_Match.SetGamesPerSet(6, false);
+    m_Match.SetTieBreak(true, false);
+    m_Match.SetDifficultyLevel(3, false);
+    m_Match.SetAIDifficultyLevel(3, false);
+    m_Match.SetIndicators(false, false);
+    m_Match.SetGameOnscreen(true);
+    // The ball is placed through its model's frame: a bare clump stands in
+    // for the ball model, which is only drawn.
+    m_BallClump = RpClumpCreate();
+    RwFrame *frame = RwFrameCreate();
+    if (m_BallClump != nullptr && frame != nullptr) {
+        RpClumpSetFrame(m_BallClump, frame);
+        m_Ball.SetModel(2, m_BallClump, frame);
+    }
+    m_Match.AddBall(&m_Ball);
+    for (int i = 0; i < m_PlayerCount; i++) {
+        CPlayerInfo *info = &data.m_Roster[(size_t)i % data.m_Roster.size()];
+        m_Players[i] = std::make_unique<HarnessPlayer>(*this, &data.m_File, i, &m_Ball, info);
+        HarnessPlayer &p = *m_Players[i];
+        p.Init(2, seqSWAY);
+        p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
+        p.SetComputerControlled(true);
+        p.SetControllerNumber(-(i + 1));
+        m_Match.SetTeamPlayer(i % 2, &p);
+    }
+    m_Match.AttachTeamsToBalls();
+    m_Match.SetOpponents();
+    SetShotStrategy(GetStrategyMapShots());
+    GameSrand(m_Options.m_Seed);
+    m_Match.NewMatch();
+    m_Match.Start();
+    const CMatchScore &score = m_Match.GetScore();
+    m_Reference.m_Players = m_PlayerCount / 2;
+    m_Reference.Begin(score.GetServingTeam());
+    m_Reference.m_Team0End = score.GetTeam0End();
+    m_Match.PlayPoint();
+}
+
+std::string Harness::ScoreText()
+{
+    CMatchScore &score = m_Match.GetScore();
+    char text[160];
+    std::string games;
+    for (int set = 0; set <= score.GetCurrentSet() && set < 5; set++) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%s%d-%d", set ? " " : "", score.GetGamesInSet(0, set), score.GetGamesInSet(1, set));
+        games += one;
+    }
+    std::snprintf(text, sizeof text, "%s-%s games %s sets %d-%d%s%s", score.GetPoints(0), score.GetPoints(1),
+                  games.c_str(), score.GetSetsWon(0), score.GetSetsWon(1), score.IsTieBreak() ? " tie-break" : "",
+                  score.IsMatchOver() ? " match over" : "");
+    return text;
+}
+
+bool Harness::SameAsReference(const ReferenceScore &ref)
+{
+    CMatchScore &score = m_Match.GetScore();
+    for (int t = 0; t < 2; t++)
+        if (score.GetSetsWon(t) != ref.m_Sets[t])
+            return false;
+    if (score.IsMatchOver() != ref.m_Over)
+        return false;
+    if (ref.m_Over)
+        return true;
+    for (int t = 0; t < 2; t++)
+        if (ref.PointText(t) != score.GetPoints(t) || score.GetGamesInSet(t, -1) != ref.m_Games[t])
+            return false;
+    return score.IsTieBreak() == ref.m_InTieBreak && score.GetServingTeam() == ref.m_Server &&
+           score.GetTeam0End() == ref.m_Team0End;
+}
+
+void Harness::CheckScore()
+{
+    CMatchScore &score = m_Match.GetScore();
+    const int key[7] = {score.GetPointsValue(0), score.GetPointsValue(1), score.GetGamesInSet(0, -1),
+                        score.GetGamesInSet(1, -1), score.GetSetsWon(0), score.GetSetsWon(1), score.IsMatchOver()};
+    if (std::memcmp(key, m_ScoreKey, sizeof key) == 0)
+        return;
+    std::memcpy(m_ScoreKey, key, sizeof key);
+    m_Result.m_Points++;
+    // The new score must be one point on from the last, won by one team.
+    int winner = -1;
+    for (int w = 0; w < 2 && winner < 0; w++) {
+        ReferenceScore next = m_Reference;
+        next.Point(w);
+        if (SameAsReference(next)) {
+            winner = w;
+            m_Reference = next;
+        }
+    }
+    if (winner < 0) {
+        Fail("point " + std::to_string(m_Result.m_Points) + " left an illegal score: " + ScoreText());
+        winner = 9;
+    }
+    if (!m_PointFinished)
+        Fail("point " + std::to_string(m_Result.m_Points) + " did not end through PointFinished");
+    if (m_RallyAtFinish >= 1) {
+        m_Result.m_RallyPoints++;
+        if (winner == 0 || winner == 1)
+            m_Result.m_ReturnWins[winner]++;
+    }
+    m_PointFinished = false;
+    char line[256];
+    std::snprintf(line, sizeof line, "%7d %d %s\n", m_Result.m_Frames, winner, ScoreText().c_str());
+    m_Result.m_Transcript += line;
+    const int games = key[2] + key[3] + 100 * (key[4] + key[5]);
+    if (games != m_LastGames || key[6]) {
+        m_LastGames = games;
+        m_Result.m_Games += ScoreText() + "\n";
+    }
+}
+
+void Harness::CheckPlayers()
+{
+    const bool scene = m_Match.GetEndOfMatchScene() != 0;
+    for (int i = 0; i < m_PlayerCount; i++) {
+        const HarnessPlayer &p = *m_Players[i];
+        const RwV3d at = p.GetPosition();
+        const int end = p.GetCourtEnd();
+        bool outside = std::fabs(at.x) > 7.9f;
+        if (!scene && end == ceBOTTOM)
+            outside = outside || at.z < 0.5f || at.z > 18.0f;
+        else if (!scene && end == ceTOP)
+            outside = outside || at.z > -0.5f || at.z < -18.0f;
+        if (outside || !std::isfinite(at.x) || !std::isfinite(at.z)) {
+            char text[128];
+            std::snprintf(text, sizeof text, "player %d outside the court limits at (%.3f, %.3f), end %d", i,
+                          (double)at.x, (double)at.z, end);
+            Fail(text);
+        }
+    }
+}
+
+void Harness::HashBall()
+{
+    float x, y, z;
+    m_Ball.GetPositionXYZ(&x, &y, &z);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        Fail("the ball's position is not finite");
+    uint64_t sum = m_Result.m_Checksum;
+    sum = FnvFloat(FnvFloat(FnvFloat(sum, x), y), z);
+    m_Result.m_Checksum = sum;
+}
+
+void Harness::OnLaunch()
+{
+    m_Result.m_Launches++;
+    const int32_t hitter = m_Ball.GetHitter();
+    uint64_t sum = Fnv(m_Result.m_Checksum, &hitter, sizeof hitter);
+    const RwV3d &v = *m_Ball.GetVelocity();
+    for (float f : {m_Ball.GetLaunchSpeed(), m_Ball.GetLaunchAngle(), m_Ball.GetSpin(), v.x, v.y, v.z})
+        sum = FnvFloat(sum, f);
+    m_Result.m_Checksum = sum;
+    if (m_Match.IsServeShot())
+        m_PointFinished = false;
+}
+
+void Harness::Frame()
+{
+    if (m_SkipPending) {
+        m_SkipPending = false;
+        m_Match.SkipToGame();
+    }
+    m_Result.m_Frames++;
+    m_Match.Process(kStep);
+    m_Ball.Process(kStep);
+    m_Match.ProcessTeams(kStep);
+    for (int i = 0; i < m_PlayerCount; i++)
+        m_Players[i]->UpdateShotPressure();
+    HashBall();
+    CheckPlayers();
+    CheckScore();
+}
+
+HeadlessMatchResult Harness::Play()
+{
+    Setup();
+    const Clock::time_point t0 = Clock::now();
+    while (!m_Result.m_MatchOver && m_Result.m_Frames < m_Options.m_MaxFrames &&
+           (m_Options.m_MaxPoints <= 0 || m_Result.m_Points < m_Options.m_MaxPoints))
+        Frame();
+    if (s_Profiling)
+        s_Profile.m_Total += Seconds(t0, Clock::now());
+    for (int t = 0; t < 2; t++)
+        m_Result.m_Sets[t] = m_Match.GetScore().GetSetsWon(t);
+    m_Match.ResetTeams();
+    for (auto &p : m_Players)
+        p.reset();
+    m_Ball.SetModel(2, nullptr, nullptr);
+    if (m_BallClump != nullptr)
+        RpClumpDestroy(m_BallClump);
+    SetShotStrategy(nullptr);
+    CPlayer::SetGameState(nullptr);
+    SetPlayerHost(nullptr);
+    SetBallHost(nullptr);
+    return m_Result;
+}
+
+} // namespace
+
+bool LoadHeadlessMatchData(const char *pak, std::string *error)
+{
+    SharedData &d = Shared();
+    if (!d.m_Tried) {
+        d.m_Tried = true;
+        // HEADLESS_MATCH_TRACE=level shows the traces up to that level on stderr.
+        const char *level = std::getenv("HEADLESS_MATCH_TRACE");
+        SetTraceDebugOutput(level != nullptr ? PrintTrace : DropTrace);
+        gc_TraceSettings.m_Verbosity = level != nullptr ? std::atoi(level) : 0;
+        const char *channels = std::getenv("HEADLESS_MATCH_CHANNELS");
+        gc_TraceSettings.m_ChannelMask = channels != nullptr ? (unsigned int)std::strtoul(channels, nullptr, 16) : TRACE_ALL;
+        ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
+        const char *path = pak != nullptr ? pak : OSTELIN_HEADLESS_DATAPAK;
+        if (!ostelin::test::StartQuietEngine(AttachPlugins))
+            d.m_Error = "the engine did not start";
+        else if (!gc_DataPak.OpenArchive(path) || !PakInstallEngineFileFunctions())
+            d.m_Error = std::string("cannot open ") + path;
+        else {
+            CPlayer::LoadSequenceInfo();
+            if (!d.m_File.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
+                d.m_Error = "cannot read Newmoves.chr";
+            else if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max) < 4)
+                d.m_Error = "the roster has fewer than four players";
+            else {
+                CPlayer::BuildAnimLists(&d.m_File);
+                d.m_Ok = true;
+            }
+        }
+    }
+    if (error != nullptr)
+        *error = d.m_Error;
+    return d.m_Ok;
+}
+
+HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)
+{
+    if (!Shared().m_Ok) {
+        HeadlessMatchResult failed;
+        failed.m_Failures.push_back("the demo data is not loaded");
+        return failed;
+    }
+    auto harness = std::make_unique<Harness>(options);
+    return harness->Play();
+}
+
+const HeadlessMatchProfile &GetHeadlessMatchProfile() { return s_Profile; }
+
+void EnableHeadlessMatchProfile(bool on)
+{
+    s_Profiling = on;
+    s_Profile = HeadlessMatchProfile{};
+}

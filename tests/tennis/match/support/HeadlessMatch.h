@@ -1,0 +1,57 @@
+// A whole computer-versus-computer match with no window and no sound device:
+// the demo roster, Newmoves.chr and the tuning files from the built
+// DATAPC.PAK on the engine's stand-in device, two (or four) computer players
+// at difficulty 3, best of three sets of six games with tie breaks, a fixed
+// step of 1/60 s of game time, and GameSrand(seed) once before the match.
+//
+// The harness is the application double: it answers the match state's, the
+// ball's and the players' hosts, counts frames on its own clock, answers a
+// replay or split-screen request with CGameState::SkipToGame on the next
+// frame and records the match-over report. While it plays it checks, after
+// every point, that the score is one point on from the last (a naive scorer
+// of the rules plays along), that the point ended through PointFinished, and
+// every frame that no player stands outside the court limits or changed state
+// during a dive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeadlessMatchOptions {
+    unsigned int m_Seed = 1;
+    bool m_Doubles = false;
+    int m_MaxPoints = 0;             // stop after this many points (0: the whole match)
+    int m_MaxFrames = 60 * 60 * 60 * 3; // three hours of game time
+};
+
+struct HeadlessMatchResult {
+    bool m_MatchOver = false;   // SetMatchOver was reported
+    int m_MatchOverReports = 0;
+    int m_Frames = 0;
+    int m_Points = 0;           // points scored
+    int m_RallyPoints = 0;      // points of two shots or more
+    int m_ReturnWins[2] = {};   // points won by each team with a return (not the serve)
+    int m_Launches = 0;
+    int m_Sets[2] = {};
+    std::string m_Transcript;   // a line per point: frame, winning team, the full score
+    std::string m_Games;        // a line per game: the games and sets after it
+    uint64_t m_Checksum = 0xcbf29ce484222325ull; // FNV-1a over the ball's and the launches' bits
+    std::vector<std::string> m_Failures;        // broken checks, first ones only
+};
+
+// Opens the archive (nullptr: the built game folder's DATAPC.PAK) and reads
+// what every match shares; false with the reason when something is missing.
+// Later calls return the first result.
+bool LoadHeadlessMatchData(const char *pak, std::string *error);
+
+// Plays one match (LoadHeadlessMatchData first).
+HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options);
+
+// Frames, points and where the time went in the last match (seconds of wall
+// clock): the whole frame, the shot search, the characters' animation.
+struct HeadlessMatchProfile {
+    double m_Total = 0.0, m_ShotSearch = 0.0, m_Animation = 0.0;
+};
+const HeadlessMatchProfile &GetHeadlessMatchProfile();
+void EnableHeadlessMatchProfile(bool on);

@@ -1,0 +1,55 @@
+// headless_match: plays a computer-versus-computer match on the demo data with
+// no window and no sound device and prints its transcript.
+//   headless_match --seed N [--doubles] [--points K] [--pak DATAPC.PAK]
+#include "HeadlessMatch.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--pak DATAPC.PAK]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    HeadlessMatchOptions options;
+    const char *pak = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "--seed") == 0 && more)
+            options.m_Seed = (unsigned int)std::strtoul(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--doubles") == 0)
+            options.m_Doubles = true;
+        else if (std::strcmp(argv[i], "--points") == 0 && more)
+            options.m_MaxPoints = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--frames") == 0 && more)
+            options.m_MaxFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--pak") == 0 && more)
+            pak = argv[++i];
+        else
+            return Usage();
+    }
+    std::string error;
+    if (!LoadHeadlessMatchData(pak, &error)) {
+        std::fprintf(stderr, "headless_match: %s\n", error.c_str());
+        return 1;
+    }
+    const HeadlessMatchResult r = PlayHeadlessMatch(options);
+    std::printf("seed %u %s\n", options.m_Seed, options.m_Doubles ? "doubles" : "singles");
+    std::fputs(r.m_Transcript.c_str(), stdout);
+    std::printf("frames %d points %d rallies %d return wins %d-%d launches %d sets %d-%d%s\n", r.m_Frames,
+                r.m_Points, r.m_RallyPoints, r.m_ReturnWins[0], r.m_ReturnWins[1], r.m_Launches, r.m_Sets[0],
+                r.m_Sets[1], r.m_MatchOver ? " match over" : "");
+    std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
+    for (const std::string &f : r.m_Failures)
+        std::printf("FAILED: %s\n", f.c_str());
+    return r.m_Failures.empty() ? 0 : 1;
+}
