@@ -82,7 +82,7 @@ void CPlayer::ReachedTarget(bool slide)
         m_ForwardAngle = bottom ? 180.0f : 0.0f;
         SetState(psWAITING);
         TurnToForward();
-        m_AI_Destination = RwV3d{0.0f, 0.0f, bottom ? 14.0f : -14.0f};
+        SetAITarget(0.0f, 0.0f, bottom ? 14.0f : -14.0f, 0.0f);
         break;
     }
     default:
@@ -94,6 +94,6 @@ void CPlayer::ReachedTarget(bool slide)
 void CPlayer::MoveToPosition(float x, float y, float z)
 {
     m_MovingToStrategyPosition = 1;
-    m_AI_Destination = RwV3d{x, y, z};
+    SetAITarget(x, y, z, 0.0f);
     Trace(5, TRACE_PLAYER, "Moving to position 2 %f, %f, %f\n", (double)x, (double)y, (double)z);
 }

@@ -35,7 +35,8 @@ void CPlayer::EnterRally()
 void CPlayer::AIReturnToPosition(float x, float z)
 {
     Trace(5, TRACE_PLAYER, "CPlayer::AIReturnToPosition(%.2f, %.2f) Entered\n", (double)x, (double)z);
-    m_AI_Destination = RwV3d{x, 0.0f, z};
+    // A destination the player walks or runs to, like every other.
+    SetAITarget(x, 0.0f, z, 0.0f);
 }
 
 void CPlayer::BallIsOutOfPlay()

@@ -178,6 +178,10 @@ void CPlayer::ProcessRacketContact(CBall *ball)
         return;
     }
     const bool valid = IsContactValid(b, m_RacketPosition, m_PrevRacketPosition);
+    Trace(6, TRACE_PLAYER, "HITTING: ball (%.2f, %.2f, %.2f), racket (%.2f, %.2f, %.2f), before (%.2f, %.2f, %.2f)\n",
+          (double)b.x, (double)b.y, (double)b.z, (double)m_RacketPosition.x, (double)m_RacketPosition.y,
+          (double)m_RacketPosition.z, (double)m_PrevRacketPosition.x, (double)m_PrevRacketPosition.y,
+          (double)m_PrevRacketPosition.z);
     Trace(5, TRACE_PLAYER, "HITTING: StillHitting=%d HTBP=%d!\n", valid ? 1 : 0, TestFlag(bHitTheBallPressed) ? 1 : 0);
     if (valid && (IsComputerControlled() || TestFlag(bHitTheBallPressed)))
         ReturnBall();

@@ -10,6 +10,7 @@
 
 #include "CameraDemo.h"
 #include "CharFile.h"
+#include "PlayerSequence.h"
 #include "PlayerTablesDemo.h"
 #include "rpskin.h"
 #include "rtanim.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 
 const int kDemoFigureBoneIds[11] = {1000, 1001, 1004, 1005, 1024, 1040, 1045, 1058, 1061, 1078, 1095};
 
@@ -507,6 +509,21 @@ struct LaterMove {
 };
 const LaterMove kLaterMoves[] = {{"hold", 1.0f}, {"circuit", 2.0f}, {"marks", 1.0f}, {"bounceserve", 2.0f}};
 
+// The player sequences that carry the player over the court (runs, dashes,
+// side steps, turns out of a run and the walks away).
+bool IsDemoMovingSequence(int seq)
+{
+    static const int kMoving[] = {seqSTARTRUNFORWARD, seqSTOPRUNLEFT, seqSTOPRUNRIGHT, seqSTOPRUN2, seqCOMEOUTOFRUN,
+                                  seqRUNROTATELEFT, seqRUNROTATERIGHT, seqRUNABOUTTURNLEFT, seqRUNABOUTTURNRIGHT,
+                                  seqSPINFORWARDSTOBACKWARDS, seqSPINBACKWARDSTOFORWARDS, seqDASH, seqDASHLEFT,
+                                  seqDASHRIGHT, seqRUNBACKWARDS, seqSTEPLEFT, seqSTEPRIGHT, seqWALK, seqWALKAWAY,
+                                  seqWALKAWAY1, seqWALKAWAY2, seqWALKAWAY3, seqWALKAWAY4};
+    for (int m : kMoving)
+        if (m == seq)
+            return true;
+    return false;
+}
+
 void AddLaterMoves(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
 {
     for (const LaterMove &m : kLaterMoves) {
@@ -655,6 +672,7 @@ std::map<std::string, Bytes> MakeAll()
         if (move == "run") {
             s.m_bMoves = 1;
             s.m_Stride = 1.5f;
+            s.m_EndBehaviour = 1; // a cycle: it plays on at its end
         } else if (move == "forehand") {
             s.m_type = AT_SHOT;
             s.m_Shot.m_ContactTime = 0.4f;
@@ -695,11 +713,16 @@ std::map<std::string, Bytes> MakeAll()
     AddLiftedShots(files, players, animation);
     // Every animation name of the player sequence table, as a clone of the
     // starter set's forehand or its mid or high reach (shots) or idle, so
-    // that every sequence maps.
+    // that every sequence maps. The runs, steps and walks move the player:
+    // they are clones of the run.
+    std::set<std::string> moving;
+    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
+        if (IsDemoMovingSequence(row.m_Seq))
+            moving.insert(row.m_Anim);
     for (const auto &[name, shot] : DemoPlayerAnimationNames())
         if (players.FindSequence(name.c_str()) < 0) {
             const LiftedShot *reach = shot ? CloneReach(name) : nullptr;
-            int source = reach != nullptr ? players.FindSequence(reach->name) : shot ? 2 : 0;
+            int source = reach != nullptr ? players.FindSequence(reach->name) : shot ? 2 : moving.count(name) ? 1 : 0;
             CSequenceData s = *players.GetSequence(source);
             snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
             s.m_bClone = 1;

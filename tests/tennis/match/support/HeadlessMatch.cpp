@@ -225,8 +225,10 @@ void HarnessPlayer::Process(float dt)
     CPlayer::Process(dt);
     if (s_Profiling)
         s_Profile.m_Animation += Seconds(t0, Clock::now());
-    if (diving && GetState() != state)
-        m_Harness.Fail(std::string(GetName(-1, 0)) + " entered state " + GetStateName(GetState()) + " during a dive");
+    // The swing of a dive may not be cut short: a state entered while its
+    // time has not run out is a fault (the time running out ends it).
+    if (diving && GetState() != state && SwingTimeout() > 0.0f)
+        m_Harness.Fail(std::string(GetName(-1, 0)) + " entered state " + std::to_string(GetState()) + " during a dive");
 }
 
 void HarnessPlayer::BallHasBeenLaunched()
@@ -358,7 +360,7 @@ void Harness::CheckScore()
     }
     m_PointFinished = false;
     char line[256];
-    std::snprintf(line, sizeof line, "%7d %d %s\n", m_Result.m_Frames, winner, ScoreText().c_str());
+    std::snprintf(line, sizeof line, "%7d %d %2d %s\n", m_Result.m_Frames, winner, m_RallyAtFinish, ScoreText().c_str());
     m_Result.m_Transcript += line;
     const int games = key[2] + key[3] + 100 * (key[4] + key[5]);
     if (games != m_LastGames || key[6]) {
@@ -369,6 +371,17 @@ void Harness::CheckScore()
 
 void Harness::CheckPlayers()
 {
+    // HEADLESS_MATCH_POSITIONS=1 lists every player's mode, state, sequence,
+    // place and speed each frame on stderr.
+    static const bool s_List = std::getenv("HEADLESS_MATCH_POSITIONS") != nullptr;
+    if (s_List)
+        for (int i = 0; i < m_PlayerCount; i++) {
+            HarnessPlayer &p = *m_Players[i];
+            const RwV3d &at = *p.GetPosition();
+            std::fprintf(stderr, "%d p%d mode %d state %d seq %s pos %.3f %.3f speed %.2f heading %.1f\n",
+                         m_Result.m_Frames, i, p.GetMode(), p.GetState(), CPlayer::GetSeqName(p.GetSeq()),
+                         (double)at.x, (double)at.z, (double)p.GetCurrentSpeed(), (double)p.GetRotation());
+        }
     const bool scene = m_Match.GetEndOfMatchScene() != 0;
     for (int i = 0; i < m_PlayerCount; i++) {
         const HarnessPlayer &p = *m_Players[i];

@@ -34,7 +34,7 @@ struct HeadlessMatchResult {
     int m_ReturnWins[2] = {};   // points won by each team with a return (not the serve)
     int m_Launches = 0;
     int m_Sets[2] = {};
-    std::string m_Transcript;   // a line per point: frame, winning team, the full score
+    std::string m_Transcript;   // a line per point: frame, winning team, returns, the full score
     std::string m_Games;        // a line per game: the games and sets after it
     uint64_t m_Checksum = 0xcbf29ce484222325ull; // FNV-1a over the ball's and the launches' bits
     std::vector<std::string> m_Failures;        // broken checks, first ones only
