@@ -1,6 +1,7 @@
 // headless_match: plays a computer-versus-computer match on the demo data with
 // no window and no sound device and prints its transcript.
-//   headless_match --seed N [--doubles] [--points K] [--pak DATAPC.PAK]
+//   headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK]
+// --golden prints the committed golden form instead of the transcript.
 #include "HeadlessMatch.h"
 
 #include <cinttypes>
@@ -12,7 +13,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--pak DATAPC.PAK]\n");
+    std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK]\n");
     return 2;
 }
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
 {
     HeadlessMatchOptions options;
     const char *pak = nullptr;
+    bool golden = false;
     for (int i = 1; i < argc; i++) {
         const bool more = i + 1 < argc;
         if (std::strcmp(argv[i], "--seed") == 0 && more)
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
             options.m_MaxPoints = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--frames") == 0 && more)
             options.m_MaxFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--golden") == 0)
+            golden = true;
         else if (std::strcmp(argv[i], "--pak") == 0 && more)
             pak = argv[++i];
         else
@@ -43,6 +47,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const HeadlessMatchResult r = PlayHeadlessMatch(options);
+    if (golden) {
+        // The committed golden form: the checksum, then the score after every game.
+        std::printf("checksum %016" PRIx64 "\n%s", r.m_Checksum, r.m_Games.c_str());
+        return r.m_Failures.empty() && r.m_MatchOver ? 0 : 1;
+    }
     std::printf("seed %u %s\n", options.m_Seed, options.m_Doubles ? "doubles" : "singles");
     std::fputs(r.m_Transcript.c_str(), stdout);
     std::printf("frames %d points %d rallies %d return wins %d-%d launches %d sets %d-%d%s\n", r.m_Frames,

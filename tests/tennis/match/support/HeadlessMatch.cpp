@@ -53,7 +53,6 @@ struct SharedData {
     bool m_Tried = false, m_Ok = false;
     std::string m_Error;
     std::vector<CPlayerInfo> m_Roster;
-    CCharFile m_File;
     float m_Walk = 0.0f, m_Run = 0.0f, m_Max = 0.0f;
 };
 
@@ -208,6 +207,7 @@ private:
 
     HeadlessMatchOptions m_Options;
     CBall m_Ball{false, false};
+    std::unique_ptr<CCharFile> m_File;
     std::unique_ptr<HarnessPlayer> m_Players[4];
     RpClump *m_BallClump = nullptr;
     int m_PlayerCount = 2;
@@ -249,6 +249,12 @@ void HarnessPlayer::SelectPerfectShot()
 void Harness::Setup()
 {
     SharedData &data = Shared();
+    // Each match reads the player animation file afresh: players going away
+    // release the models they were given.
+    m_File = std::make_unique<CCharFile>();
+    m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
+    CPlayer::BuildAnimLists(m_File.get());
+    CPlayer::ResetShotSequenceCount();
     m_PlayerCount = m_Options.m_Doubles ? 4 : 2;
     m_Match.SetHost(this);
     SetPlayerHost(this);
@@ -274,7 +280,7 @@ void Harness::Setup()
     m_Match.AddBall(&m_Ball);
     for (int i = 0; i < m_PlayerCount; i++) {
         CPlayerInfo *info = &data.m_Roster[(size_t)i % data.m_Roster.size()];
-        m_Players[i] = std::make_unique<HarnessPlayer>(*this, &data.m_File, i, &m_Ball, info);
+        m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File.get(), i, &m_Ball, info);
         HarnessPlayer &p = *m_Players[i];
         p.Init(2, seqSWAY);
         p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
@@ -456,6 +462,8 @@ HeadlessMatchResult Harness::Play()
     m_Match.ResetTeams();
     for (auto &p : m_Players)
         p.reset();
+    CPlayer::FreeAnimLists();
+    m_File.reset();
     m_Ball.SetModel(2, nullptr, nullptr);
     if (m_BallClump != nullptr)
         RpClumpDestroy(m_BallClump);
@@ -487,14 +495,13 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
             d.m_Error = std::string("cannot open ") + path;
         else {
             CPlayer::LoadSequenceInfo();
-            if (!d.m_File.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
+            CCharFile probe;
+            if (!probe.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
                 d.m_Error = "cannot read Newmoves.chr";
             else if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max) < 4)
                 d.m_Error = "the roster has fewer than four players";
-            else {
-                CPlayer::BuildAnimLists(&d.m_File);
+            else
                 d.m_Ok = true;
-            }
         }
     }
     if (error != nullptr)

@@ -1,0 +1,80 @@
+// Whole computer-versus-computer matches on the demo data: seeds 1 to 3 in
+// singles and seed 4 in doubles play best of three sets to the match-over
+// report with a legal score after every point, every point ended through
+// PointFinished, nobody outside the court limits or out of a dive early; at
+// least half the points see a return and both teams win points by returns.
+// A second run in the same process gives the same transcript and checksum,
+// and both equal the committed golden files (scripts/update-headless-golden.sh
+// writes them again when play changes on purpose).
+#include "HeadlessMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Seed {
+    unsigned int seed;
+    bool doubles;
+};
+
+void PrintTo(const Seed &s, std::ostream *out) { *out << "seed " << s.seed << (s.doubles ? " doubles" : " singles"); }
+
+std::string GoldenPath(const Seed &s)
+{
+    return std::string(OSTELIN_MATCH_GOLDEN_DIR) + "/headless_seed" + std::to_string(s.seed) +
+           (s.doubles ? "_doubles" : "") + ".txt";
+}
+
+// The golden form: the checksum, then the score after every game.
+std::string GoldenText(const HeadlessMatchResult &r)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "checksum %016" PRIx64 "\n", r.m_Checksum);
+    return line + r.m_Games;
+}
+
+class HeadlessMatchTest : public ::testing::TestWithParam<Seed> {};
+
+TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
+{
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessMatchData(nullptr, &error)) << error;
+    HeadlessMatchOptions options;
+    options.m_Seed = GetParam().seed;
+    options.m_Doubles = GetParam().doubles;
+    const HeadlessMatchResult first = PlayHeadlessMatch(options);
+
+    for (const std::string &failure : first.m_Failures)
+        ADD_FAILURE() << failure;
+    EXPECT_TRUE(first.m_MatchOver) << first.m_Frames << " frames, " << first.m_Points << " points";
+    EXPECT_EQ(first.m_MatchOverReports, 1);
+    EXPECT_EQ(first.m_Sets[0] == 2, first.m_Sets[1] < 2);
+    EXPECT_GE(2 * first.m_RallyPoints, first.m_Points) << first.m_RallyPoints << " of " << first.m_Points;
+    EXPECT_GT(first.m_ReturnWins[0], 0);
+    EXPECT_GT(first.m_ReturnWins[1], 0);
+
+    const HeadlessMatchResult second = PlayHeadlessMatch(options);
+    EXPECT_EQ(second.m_Checksum, first.m_Checksum);
+    EXPECT_EQ(second.m_Transcript, first.m_Transcript);
+
+    std::ifstream in(GoldenPath(GetParam()));
+    ASSERT_TRUE(in.good()) << GoldenPath(GetParam());
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(GoldenText(first), golden.str()) << "transcript:\n" << first.m_Transcript;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,
+                         ::testing::Values(Seed{1, false}, Seed{2, false}, Seed{3, false}, Seed{4, true}),
+                         [](const ::testing::TestParamInfo<Seed> &info) {
+                             return "Seed" + std::to_string(info.param.seed) + (info.param.doubles ? "Doubles" : "Singles");
+                         });
+
+} // namespace
