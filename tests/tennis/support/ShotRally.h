@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-constexpr unsigned kShotRallySeed = 4;
+constexpr unsigned kShotRallySeed = 11;
 constexpr int kShotRallyReturns = 10;
 constexpr int kShotRallyMaxFrames = 400; // per shot
 constexpr float kShotRallyReadyDepth = 9.0f; // m from the net

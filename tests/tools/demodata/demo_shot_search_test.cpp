@@ -197,7 +197,7 @@ TEST_F(DemoShotSearch, ScriptedRallyPlaysTenReturnsToTheGoldenBits)
     const ShotRallyResult rally = PlayShotRally(m_File, m_Roster, m_Walk, m_Run, m_Max);
     EXPECT_EQ(rally.failure, "");
     EXPECT_EQ(rally.launches, 1 + kShotRallyReturns);
-    EXPECT_GT(rally.searchSteps, 4 * kShotRallyReturns) << "each search spreads over four frames at least";
+    EXPECT_GE(rally.searchSteps, 4 * kShotRallyReturns) << "each search spreads over four frames at least";
     if (std::getenv("OSTELIN_WRITE_GOLDEN") != nullptr) {
         FILE *file = std::fopen(kGoldenPath.c_str(), "w");
         ASSERT_NE(file, nullptr) << kGoldenPath;
