@@ -115,4 +115,58 @@ TEST(MatchOverlayEndToEnd, PanelAndCallOutOverTheDemoCourt)
     EXPECT_EQ(failed, "");
 }
 
+// Between points the application runs a cut scene through the cinematic
+// director, and a replay through the replay director, both over the real
+// court, players, officials and cameras (the demo arena has no cinematic
+// cameras, so the scene keeps the game camera): each starts and gives the
+// match back.
+TEST(MatchOverlayEndToEnd, CutSceneAndReplayOnTheDemoCourt)
+{
+    CDrivenGame game;
+    float requestedAt = 0.0f;
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, [] { return OnPage("TitleScreen", "TITLE"); }, [] {}, 120},
+        {"language", DIK_RETURN, [] { return OnPage("LanguageSelectionMenu", "ENGLISH"); }},
+        {"main menu", DIK_RETURN, [] { return OnPage("MAINMENU", "EXHIBITION"); }},
+        {"exhibition", DIK_RETURN, [] { return OnPage("EXHIBITIONMENU", "COURTCHOICE"); }},
+        {"play focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "PLAY"); }},
+        {"players", DIK_RETURN, [] { return OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"); }},
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
+        {"next in the list", DIK_DOWN, [] { return true; }},
+        {"court", DIK_RETURN, [] { return gc_GameState.IsGameOnscreen() && !GetTennisApp()->IsFadingIn(); },
+         [] { GetTennisApp()->RequestSplitScreen(); }, 900},
+        {"cut scene", 0, [] { return GetTennisApp()->IsSplitScreen(); },
+         [] { EXPECT_GT(GetTennisApp()->Present().Cinematic().GetTimeLeft(), 0.0f); }, 10},
+        // 3.5 s of scene time, longer when a player's sequence slows it.
+        {"cut scene over", 0, [] { return !GetTennisApp()->IsSplitScreen(); },
+         [] { EXPECT_FLOAT_EQ(1.0f, GetTennisApp()->Present().Cinematic().GetTimeScale()); }, 1500},
+        // Two seconds of play recorded, then the replay (as short as the
+        // recordings since the cut scene allow).
+        {"played", 0, [] { return GetTennisApp()->GetGameTime() > 2.0f; },
+         [&] {
+             requestedAt = GetTennisApp()->GetGameTime();
+             GetTennisApp()->RequestReplay();
+         },
+         600},
+        {"replay", 0, [] { return GetTennisApp()->Present().Replay().GetReplayTime() > 0.0f; },
+         [&] {
+             // Never more than 3 s back, never past the moment it was asked for.
+             EXPECT_GE(GetTennisApp()->Present().Replay().GetReplayTime(), requestedAt - 3.0f);
+             EXPECT_LE(GetTennisApp()->Present().Replay().GetReplayTime(), requestedAt + 0.1f);
+         },
+         10},
+        {"replay over", 0, [] { return !GetTennisApp()->IsReplaying(); },
+         [] {
+             EXPECT_FALSE(GetTennisApp()->IsMatchHeld());
+             GetTennisApp()->RequestExitCourt();
+         },
+         900},
+        {"main menu again", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
+         [] {}, 600},
+    };
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+}
+
 } // namespace
