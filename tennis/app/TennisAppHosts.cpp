@@ -30,6 +30,7 @@
 #include "TennisAppGameScreens.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppMatch.h"
+#include "TennisAppMatchHosts.h"
 #include "TennisAppPresentHosts.h"
 
 #include "win32_message.h"
@@ -168,12 +169,14 @@ void InstallTennisAppHosts()
     SetAnimCharScreenCamera(ScreenCamera);
     InstallPresentationHosts();
     InstallCommentaryHosts();
+    InstallMatchHosts();
     InstallGameScreenHost();
 }
 
 void RemoveTennisAppHosts()
 {
     RemoveGameScreenHost();
+    RemoveMatchHosts();
     RemoveCommentaryHosts();
     RemovePresentationHosts();
     SetAnimCharScreenCamera(nullptr);

@@ -1,0 +1,262 @@
+// The match state's, the players' and the ball's hosts in the application
+// (see TennisAppMatchHosts.h).
+#include "TennisAppMatchHosts.h"
+
+#include "Clumps.h"
+#include "GameState.h"
+#include "MenuScriptHandler.h"
+#include "MenuVariable.h"
+#include "SoundManager.h"
+#include "TeamPlayer.h"
+#include "TennisApp.h"
+
+#include <cstdio>
+
+namespace {
+
+CTennisApp *App() { return GetTennisApp(); }
+
+// A menu variable's value, fallback when the menus have no such variable.
+int MenuVariableOr(const char *name, int fallback)
+{
+    if (name == nullptr || gc_MenuScriptHandler.FindVariable(name) == nullptr)
+        return fallback;
+    return gc_MenuScriptHandler.GetVariableIntValue(name);
+}
+
+RpClump *MarkerClump(int slot)
+{
+    if (slot < 0 || slot > 3)
+        return nullptr;
+    char name[16];
+    std::snprintf(name, sizeof name, "pind_%d.dff", slot + 1);
+    return gc_Clumps.Find(name);
+}
+
+RpAtomic *FirstAtomic(RpAtomic *atomic, void *data)
+{
+    *static_cast<RpAtomic **>(data) = atomic;
+    return nullptr;
+}
+
+CTennisAppGameStateHost s_GameStateHost(gc_GameState);
+CTennisAppPlayerHost s_PlayerHost;
+CTennisAppBallHost s_BallHost(gc_GameState);
+
+} // namespace
+
+// --- The match state ---
+
+void CTennisAppGameStateHost::SetMenuVariable(const char *name, int value)
+{
+    gc_MenuScriptHandler.SetVariableInt(name, value);
+}
+
+void CTennisAppGameStateHost::SetMenuVariableString(const char *name, const char *text)
+{
+    gc_MenuScriptHandler.SetVariableString(name, text);
+}
+
+int CTennisAppGameStateHost::GetMenuVariable(const char *name, int fallback) { return MenuVariableOr(name, fallback); }
+
+bool CTennisAppGameStateHost::IsMatchOver() { return App() != nullptr && App()->GetMatchOverState() != 0; }
+
+const char *CTennisAppGameStateHost::GetTeamName(int team) { return m_Match.GetTeamDisplayName(team); }
+
+const char *CTennisAppGameStateHost::GetPlayerName(int team, int index)
+{
+    const CTeamPlayer *player = m_Match.GetPlayer(team, index);
+    return player != nullptr && player->GetName() != nullptr ? player->GetName() : "";
+}
+
+unsigned int CTennisAppGameStateHost::GetFrameCount() { return GetCommentaryFrameCount(); }
+
+void CTennisAppGameStateHost::RequestReplay()
+{
+    if (App() != nullptr)
+        App()->RequestReplay();
+}
+
+void CTennisAppGameStateHost::RequestSplitScreen()
+{
+    if (App() != nullptr)
+        App()->RequestSplitScreen();
+}
+
+void CTennisAppGameStateHost::RequestExitReplay()
+{
+    if (App() != nullptr)
+        App()->RequestExitReplay();
+}
+
+bool CTennisAppGameStateHost::IsSplitScreen() { return App() != nullptr && App()->IsSplitScreen(); }
+bool CTennisAppGameStateHost::IsLeavingCourt() { return App() != nullptr && App()->IsLeavingCourt(); }
+
+void CTennisAppGameStateHost::StartFadeOut()
+{
+    if (App() != nullptr)
+        App()->StartFadeOut();
+}
+
+int CTennisAppGameStateHost::CountAssignedControllers()
+{
+    return App() != nullptr ? App()->CountAssignedControllers() : 1;
+}
+
+void CTennisAppGameStateHost::RecordCallOut(int team, int code, int second, float value, int counter, int display,
+                                            float hold)
+{
+    if (App() != nullptr)
+        App()->RecordMatchEvent(team, code, second, value, counter, display, hold);
+}
+
+void CTennisAppGameStateHost::PlaySampleDelayed(int sample, float delay, int channel, int level, float pan,
+                                                int frequency)
+{
+    gc_Sound.PlaySampleDelayed(sample, delay, channel, level, pan, frequency);
+}
+
+// The score tells the application once the match is decided.
+void CTennisAppGameStateHost::SetMatchOver(int over)
+{
+    if (App() != nullptr)
+        App()->SetMatchOver(over != 0);
+}
+
+// --- The players ---
+
+float CTennisAppPlayerHost::GetDifficultyFactor() { return App() != nullptr ? App()->GetDifficultyFactor(true) : 0.5f; }
+
+void CTennisAppPlayerHost::ShortenName(const char *name, int font, int width, char *out, size_t size)
+{
+    if (App() == nullptr || size > 0x7fffffff) {
+        IPlayerHost::ShortenName(name, font, width, out, size);
+        return;
+    }
+    App()->ShortenNameToWidth(out, static_cast<int>(size), name, font, width);
+}
+
+bool CTennisAppPlayerHost::IsSplitScreen() { return App() != nullptr && App()->IsSplitScreen(); }
+
+void CTennisAppPlayerHost::EndSplitScreen()
+{
+    if (App() != nullptr)
+        App()->RequestEndSplitScreen();
+}
+
+int CTennisAppPlayerHost::GetMenuVariable(const char *name, int fallback) { return MenuVariableOr(name, fallback); }
+
+CPad *CTennisAppPlayerHost::GetPad(int slot)
+{
+    return App() != nullptr && slot >= 0 && slot < 4 ? App()->GetPad(slot) : nullptr;
+}
+
+void CTennisAppPlayerHost::RecordMatchEvent(int team, int code, int second, int value, int counter, int display,
+                                            float hold)
+{
+    if (App() != nullptr)
+        App()->RecordMatchEvent(team, code, second, static_cast<float>(value), counter, display, hold);
+}
+
+void CTennisAppPlayerHost::CommentatorEvent(int type, int flags)
+{
+    CommentaryRealtime(type, static_cast<unsigned int>(flags));
+}
+
+bool CTennisAppPlayerHost::IsReplayPlaying() { return App() != nullptr && App()->IsReplaying(); }
+unsigned int CTennisAppPlayerHost::GetFrameCount() { return GetCommentaryFrameCount(); }
+bool CTennisAppPlayerHost::HasIndicatorClump(int slot) { return MarkerClump(slot) != nullptr; }
+
+void CTennisAppPlayerHost::PlaceMarkerClump(int slot, const RwV3d &at, float scale)
+{
+    if (RpClump *clump = MarkerClump(slot)) {
+        CClumps::SetClumpPositionV(clump, &at);
+        CClumps::ScaleClump(clump, scale, 1.0f, scale);
+    }
+}
+
+// --- The ball ---
+
+double CTennisAppBallHost::GetGameTime() { return App() != nullptr ? App()->GetGameTime() : 0.0; }
+
+float CTennisAppBallHost::GetDifficultyFactor(bool computer)
+{
+    return App() != nullptr ? App()->GetDifficultyFactor(computer) : 0.5f;
+}
+
+float CTennisAppBallHost::GetGameSpeedFactor() { return m_Match.GetGameSpeedFactor(); }
+int CTennisAppBallHost::GetDifficulty() { return m_Match.GetDifficulty(); }
+
+bool CTennisAppBallHost::WasBallIn(const RwV3d *position, int end, int box, float leeway)
+{
+    return position != nullptr && m_Match.WasBallIn(position, end, box, leeway);
+}
+
+void CTennisAppBallHost::Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency)
+{
+    gc_Sound.Play3DSample(sample, x, y, z, channel, level, frequency);
+}
+
+bool CTennisAppBallHost::IsReplaying() { return App() != nullptr && App()->IsReplaying(); }
+bool CTennisAppBallHost::IsSingles() { return m_Match.IsSingles(); }
+bool CTennisAppBallHost::IsServeShot() { return m_Match.IsServeShot(); }
+bool CTennisAppBallHost::IsSecondServe() { return m_Match.IsSecondServe(); }
+int CTennisAppBallHost::GetServingTeam() { return m_Match.GetScore().GetServingTeam(); }
+int CTennisAppBallHost::GetTeamAtEnd(int end) { return m_Match.GetTeamAtEnd(end); }
+int CTennisAppBallHost::GetTeamOfPlayer(int number) { return m_Match.GetTeamOfPlayerNumber(number); }
+void CTennisAppBallHost::PointFinished(int hitter, int ballIn, float delay) { m_Match.PointFinished(hitter, ballIn, delay); }
+void CTennisAppBallHost::Let() { m_Match.Let(); }
+
+void CTennisAppBallHost::PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency)
+{
+    gc_Sound.PlaySampleDelayed(sample, delay, channel, level, pan, frequency);
+}
+
+void CTennisAppBallHost::RecordMatchEvent(int team, int code, int second, float value, int counter, int display,
+                                          float hold)
+{
+    if (App() != nullptr)
+        App()->RecordMatchEvent(team, code, second, value, counter, display, hold);
+}
+
+void CTennisAppBallHost::CommentatorEvent(int type, unsigned int flags) { CommentaryRealtime(type, flags); }
+bool CTennisAppBallHost::IsSplitScreen() { return App() != nullptr && App()->IsSplitScreen(); }
+
+void CTennisAppBallHost::RenderBallModel(RpClump *model)
+{
+    if (model != nullptr)
+        RpClumpRender(model);
+}
+
+// The ball's models come from the model cache, which owns them.
+bool CTennisAppBallHost::LoadBallModel(const char *name, RpClump **model, RwFrame **frame)
+{
+    if (name == nullptr || model == nullptr || frame == nullptr)
+        return false;
+    RpClump *clump = gc_Clumps.Find(name);
+    if (clump == nullptr)
+        clump = gc_Clumps.LoadDFF(name, false);
+    if (clump == nullptr)
+        return false;
+    RpAtomic *atomic = nullptr;
+    RpClumpForAllAtomics(clump, FirstAtomic, &atomic);
+    *model = clump;
+    *frame = atomic != nullptr ? RpAtomicGetFrame(atomic) : RpClumpGetFrame(clump);
+    return *frame != nullptr;
+}
+
+// --- Installation ---
+
+void InstallMatchHosts()
+{
+    gc_GameState.SetHost(&s_GameStateHost);
+    SetPlayerHost(&s_PlayerHost);
+    SetBallHost(&s_BallHost);
+}
+
+void RemoveMatchHosts()
+{
+    SetBallHost(nullptr);
+    SetPlayerHost(nullptr);
+    gc_GameState.SetHost(nullptr);
+}

@@ -1,0 +1,101 @@
+// The hosts the match's own objects answer to inside the application: the
+// match state's (menu settings, the application's match-over state, fades,
+// replays and the split-screen scene, call-outs, names and the commentator's
+// notices), the players' (pads, difficulty, names, ground markers, sounds and
+// the commentator's real-time events) and the ball's (game time, the rules
+// of the match in progress, line calls, the end of a point, sounds, models
+// and the commentator's real-time events).
+//
+// Each host works on the match state it was made with, so tests run them on
+// a match of their own; the application installs the ones over gc_GameState.
+#pragma once
+
+#include "BallLinks.h"
+#include "PlayerHost.h"
+#include "TennisAppCommentary.h"
+
+class CGameState;
+
+class CTennisAppGameStateHost : public CCommentaryGameStateHost {
+public:
+    explicit CTennisAppGameStateHost(CGameState &state) : m_Match(state) {}
+
+    void SetMenuVariable(const char *name, int value) override;
+    void SetMenuVariableString(const char *name, const char *text) override;
+    int GetMenuVariable(const char *name, int fallback) override;
+
+    bool IsMatchOver() override;
+    const char *GetTeamName(int team) override;
+    const char *GetPlayerName(int team, int index) override;
+
+    unsigned int GetFrameCount() override;
+    void RequestReplay() override;
+    void RequestSplitScreen() override;
+    void RequestExitReplay() override;
+    bool IsSplitScreen() override;
+    bool IsLeavingCourt() override;
+    void StartFadeOut() override;
+    int CountAssignedControllers() override;
+    void RecordCallOut(int team, int code, int second, float value, int counter, int display, float hold) override;
+    void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
+    void SetMatchOver(int over) override;
+
+private:
+    CGameState &m_Match;
+};
+
+class CTennisAppPlayerHost : public IPlayerHost {
+public:
+    float GetDifficultyFactor() override;
+    void ShortenName(const char *name, int font, int width, char *out, size_t size) override;
+    bool IsSplitScreen() override;
+    void EndSplitScreen() override;
+    int GetMenuVariable(const char *name, int fallback) override;
+    CPad *GetPad(int slot) override;
+    void RecordMatchEvent(int team, int code, int second, int value, int counter, int display, float hold) override;
+    void CommentatorEvent(int type, int flags) override;
+    bool IsReplayPlaying() override;
+    unsigned int GetFrameCount() override;
+    // The ground markers are the clumps "pind_1.dff" to "pind_4.dff".
+    bool HasIndicatorClump(int slot) override;
+    void PlaceMarkerClump(int slot, const RwV3d &at, float scale) override;
+};
+
+class CTennisAppBallHost : public CBallHost {
+public:
+    explicit CTennisAppBallHost(CGameState &state) : m_Match(state) {}
+
+    float GetAirDrag() override { return 0.0035f; }
+    float GetDefaultBallRestitution() override { return 0.9f; }
+    double GetGameTime() override;
+    float GetDifficultyFactor(bool computer) override;
+    float GetServeEstimateBias() override { return 0.0f; }
+    float GetGameSpeedFactor() override;
+    int GetDifficulty() override;
+    bool WasBallIn(const RwV3d *position, int end, int box, float leeway) override;
+    void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) override;
+
+    bool IsReplaying() override;
+    bool IsSingles() override;
+    bool IsServeShot() override;
+    bool IsSecondServe() override;
+    int GetServingTeam() override;
+    int GetTeamAtEnd(int end) override;
+    int GetTeamOfPlayer(int number) override;
+    void PointFinished(int hitter, int ballIn, float delay) override;
+    void Let() override;
+    void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
+    void RecordMatchEvent(int team, int code, int second, float value, int counter, int display, float hold) override;
+    void CommentatorEvent(int type, unsigned int flags) override;
+    bool IsSplitScreen() override;
+    void RenderBallModel(RpClump *model) override;
+    bool LoadBallModel(const char *name, RpClump **model, RwFrame **frame) override;
+
+private:
+    CGameState &m_Match;
+};
+
+// Installs the three hosts over gc_GameState (and removes them again);
+// InstallTennisAppHosts does this.
+void InstallMatchHosts();
+void RemoveMatchHosts();
