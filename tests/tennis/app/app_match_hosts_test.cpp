@@ -72,6 +72,8 @@ public:
 
 TEST_F(AppMatchHosts, AMatchOnTheHostsReachesTheCommentator)
 {
+    // Team 1's choice follows team 0's, so it may be skipped: a seed where it is not.
+    GameSrand(1);
     m_State.NewMatch();
     m_State.Start();
     EXPECT_EQ(gc_Commentator.GetMatchFlags(), 0x8 | 0x400) << "the start of an arcade match in round 2";
