@@ -12,6 +12,7 @@
 #include "Clumps.h"
 #include "Court.h"
 #include "CourtDrawHost.h"
+#include "CourtHost.h"
 #include "Crowd.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
@@ -36,6 +37,12 @@ class CMatchDrawHost : public ICourtDrawHost {
 public:
     CTennisAppMatch *match = nullptr;
     CTennisApp *app = nullptr;
+    bool IsReplaying() override { return app != nullptr && app->IsReplaying(); }
+    bool IsSplitScreen() override { return app != nullptr && app->IsSplitScreen(); }
+    int GetScreenWidth() override { return app != nullptr ? app->GetWidth() : 640; }
+    int GetScreenHeight() override { return app != nullptr ? app->GetHeight() : 448; }
+    bool IsSingles() override { return gc_GameState.IsSingles(); }
+    bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
     void RenderBalls() override
     {
         if (match == nullptr || app == nullptr)
@@ -60,6 +67,41 @@ public:
 };
 
 CMatchDrawHost s_DrawHost;
+
+// What the arena asks of the cameras and the application: the arena's
+// CAMERA.INF and its definitions, the screen cells, the menus' dictionary
+// slot, the view the ball lights follow and the match ball.
+class CAppCourtHost : public ICourtHost {
+public:
+    CTennisAppMatch *match = nullptr;
+    void LoadCameraInf(const char *path) override { gc_Camera.LoadCameraInf(path); }
+    void DestroyCameraDefs() override { gc_Camera.DestroyCameraDefs(); }
+    void SetScreenCellSize(int a, int b) override { gc_Camera.SetScreenCellSize(a, b); }
+    void SetMenuTexDictionary(int slot, RwTexDictionary *dictionary) override
+    {
+        gc_MenuScriptHandler.SetTexDictionary(slot, dictionary);
+    }
+    // This platform writes no dictionaries.
+    void WriteTexDictionary(RwTexDictionary *, const char *path) override
+    {
+        Trace(0, TRACE_MAIN, "Writing Texture Dictionary: %s\n", path);
+        Trace(-1, TRACE_MAIN, "Quad Denied.\n");
+    }
+    void DumpTexDictionary(RwTexDictionary *) override {}
+    bool IsDoubles() override { return !gc_GameState.IsSingles(); }
+    RwFrame *GetViewFrame() override { return gc_Camera.GetViewFrame(0); }
+    bool GetBallPosition(RwV3d *position) override
+    {
+        CBall *ball = match != nullptr ? match->GetBall() : nullptr;
+        if (ball == nullptr)
+            return false;
+        ball->GetPositionXYZ(&position->x, &position->y, &position->z);
+        return true;
+    }
+    void UpdateClock() override {}
+};
+
+CAppCourtHost s_CourtHost;
 
 // Game modes with one player on court: practice, tutorial and the clock.
 bool IsOnePlayerMode(int mode) { return mode == 7 || mode == 1 || mode == 6; }
@@ -191,7 +233,9 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
 
     s_DrawHost.match = this;
     s_DrawHost.app = &app;
+    s_CourtHost.match = this;
     gc_Court.SetDrawHost(&s_DrawHost);
+    gc_Court.SetHost(&s_CourtHost);
     gc_Court.Load(courtName, singles);
     m_CourtUp = true;
     if (m_pNet != nullptr) {
@@ -355,6 +399,7 @@ void CTennisAppMatch::DestroyGame(CTennisApp &app)
         m_pNet->DestroyPosts();
     gc_Court.Destroy();
     gc_Court.SetDrawHost(nullptr);
+    gc_Court.SetHost(nullptr);
     m_CourtUp = false;
     if (m_pPlayerFile != nullptr) {
         m_pPlayerFile->UnregisterAllChars();
