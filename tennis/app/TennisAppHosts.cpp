@@ -110,6 +110,7 @@ public:
             GetTennisApp()->StartFadeOut();
     }
     int CountAssignedControllers() override { return 1; }
+    void ShowPlayerCaptions(bool on) override { SetPlayerCaptionsShown(on); }
     void SetupPlayerDetailLevels(const RwV3d &camera, float factor) override
     {
         if (GetTennisApp() != nullptr)

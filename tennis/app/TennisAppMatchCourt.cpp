@@ -23,6 +23,7 @@
 #include "Replay.h"
 #include "TennisApp.h"
 #include "TennisAppCourt.h"
+#include "TennisAppMatchHosts.h"
 #include "trace.h"
 
 #include <cstring>
@@ -63,6 +64,15 @@ public:
                 player->RenderGroundMarker();
                 player->RenderShadow();
             }
+    }
+    // The players' bodies, at the court's own point of its render list.
+    void RenderPlayerShotDebug() override
+    {
+        if (match == nullptr)
+            return;
+        for (int i = 0; i < 4; i++)
+            if (CPlayer *player = match->GetPlayer(i))
+                player->Render();
     }
 };
 
@@ -221,6 +231,7 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
     RwImageSetPath("textures\\");
     app.GetLoadingQueue().FinishAll();
     app.SetLoadingTotal(estimate);
+    SetPlayerCaptionsShown(true);
     gc_Camera.SetCurrentView(0);
 
     if (m_pReplayBall == nullptr) {
@@ -535,9 +546,10 @@ void CTennisAppMatch::RenderScene(CTennisApp &app, int view)
         if (trail != nullptr)
             trail->RenderTrail();
     }
-    for (CPlayer *player : m_pPlayers)
-        if (player != nullptr)
-            player->RenderOverlay();
+    if (ArePlayerCaptionsShown())
+        for (CPlayer *player : m_pPlayers)
+            if (player != nullptr)
+                player->RenderOverlay();
     gc_Court.RenderLensFlare();
     gc_Camera.EndUpdate();
 }

@@ -245,6 +245,15 @@ bool CTennisAppBallHost::LoadBallModel(const char *name, RpClump **model, RwFram
     return *frame != nullptr;
 }
 
+// --- The players' captions ---
+
+namespace {
+bool s_CaptionsShown = true;
+}
+
+void SetPlayerCaptionsShown(bool on) { s_CaptionsShown = on; }
+bool ArePlayerCaptionsShown() { return s_CaptionsShown; }
+
 // --- Installation ---
 
 void InstallMatchHosts()

@@ -95,6 +95,12 @@ private:
     CGameState &m_Match;
 };
 
+// The players' captions (their badges, serve meters, hit flashes and racket
+// trails over the court): shown from every court start until a camera event
+// hides them.
+void SetPlayerCaptionsShown(bool on);
+bool ArePlayerCaptionsShown();
+
 // Installs the three hosts over gc_GameState (and removes them again);
 // InstallTennisAppHosts does this.
 void InstallMatchHosts();
