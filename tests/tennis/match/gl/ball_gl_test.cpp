@@ -10,15 +10,13 @@
 
 #include "Ball.h"
 #include "FakeBallLinks.h"
+#include "PicturePng.h"
 #include "TestClump.h"
 
 #include "rwim3d.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -29,40 +27,6 @@ namespace
 
 constexpr RwInt32 kSize = 128;
 constexpr DWORD kFloor = 0x808080;
-
-bool WritePng(const Picture &picture, const char *path)
-{
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path, "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    const UINT height = static_cast<UINT>(picture.pixels.size() / picture.width);
-    png_set_IHDR(png, info, picture.width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
-    for (UINT y = 0; y < height; y++)
-    {
-        for (UINT x = 0; x < picture.width; x++)
-        {
-            const DWORD p = picture.At(static_cast<LONG>(x), static_cast<LONG>(y));
-            row[3 * x] = static_cast<png_byte>(p >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 int Red(DWORD p) { return static_cast<int>((p >> 16) & 0xFF); }
 int Blue(DWORD p) { return static_cast<int>(p & 0xFF); }
@@ -173,7 +137,7 @@ TEST_F(BallGL, ShadowAndTrailOverAPlainFloor)
     for (LONG y = 0; y < kSize; y++)
         for (LONG x = 0; x < kSize; x++)
             picture.pixels.push_back(surface.At(x, y));
-    EXPECT_TRUE(WritePng(picture, "ball.png"));
+    EXPECT_TRUE(WritePicture(picture, "ball.png"));
 
     // The bare floor.
     EXPECT_EQ(picture.At(8, 8), kFloor);

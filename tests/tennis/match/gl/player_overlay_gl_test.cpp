@@ -11,14 +11,13 @@
 
 #include "Clumps.h"
 #include "Onscreen.h"
+#include "PicturePng.h"
 #include "PlayerFixture.h"
 #include "PlayerOverlay.h"
 #include "PlayerOverlayHost.h"
 
 #include "rpworld.h"
 #include "rwim3d.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,39 +35,6 @@ namespace
 constexpr RwInt32 kWidth = 320, kHeight = 224;
 constexpr RwRGBA kCourt = {40, 120, 60, 255};
 constexpr float kPi = 3.14159265f;
-
-bool WritePng(const Picture &picture, RwInt32 width, RwInt32 height, const char *path)
-{
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path, "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    for (LONG y = 0; y < height; y++)
-    {
-        for (LONG x = 0; x < width; x++)
-        {
-            const DWORD p = picture.At(x, y);
-            row[3 * x] = static_cast<png_byte>(p >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 int Red(DWORD p) { return static_cast<int>((p >> 16) & 0xFF); }
 int Green(DWORD p) { return static_cast<int>((p >> 8) & 0xFF); }
@@ -305,7 +271,7 @@ TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
     for (LONG y = 0; y < kHeight; y++)
         for (LONG x = 0; x < kWidth; x++)
             picture.pixels.push_back(surface.At(x, y));
-    EXPECT_TRUE(WritePng(picture, kWidth, kHeight, "player-overlay.png"));
+    EXPECT_TRUE(WritePicture(picture, "player-overlay.png"));
 
     auto pixel = [&](RwV3d world) {
         RwV3d v;

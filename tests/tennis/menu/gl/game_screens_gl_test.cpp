@@ -19,12 +19,10 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
+#include "PicturePng.h"
 #include "TempFolder.h"
 #include "rtpng.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -71,42 +69,6 @@ class CourtViewHost : public FakeGameScreenHost
     }
 };
 
-bool WritePng(const std::string &path, UINT width, UINT height, const std::vector<png_byte> &bytes, int type,
-              int channels)
-{
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (UINT y = 0; y < height; y++)
-        png_write_row(png, const_cast<png_byte *>(&bytes[(size_t)y * width * channels]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool WritePicture(const Picture &picture, const char *path)
-{
-    std::vector<png_byte> rows(picture.pixels.size() * 3);
-    for (size_t i = 0; i < picture.pixels.size(); i++)
-    {
-        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
-        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
-        rows[3 * i + 2] = (png_byte)picture.pixels[i];
-    }
-    return WritePng(path, picture.width, (UINT)(picture.pixels.size() / picture.width), rows, PNG_COLOR_TYPE_RGB, 3);
-}
-
 // 256 x 256: person cells 60 x 74 from the top, computer cells 60 x 56 below.
 std::vector<png_byte> MarkerPicture()
 {
@@ -151,7 +113,7 @@ class GameScreensGL : public D3D8GLDriverTest
             contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
         }
         const std::string markers = m_Folder.Path() + "/markers.png";
-        ASSERT_TRUE(WritePng(markers, 256, 256, MarkerPicture(), PNG_COLOR_TYPE_RGBA, 4));
+        ASSERT_TRUE(WritePng(markers, 256, 256, MarkerPicture(), 4));
         const std::vector<unsigned char> bytes = ReadBytes(markers);
         for (const char *name : {"i0", "i1", "i2", "i3", "dccapt"})
             contents.emplace_back(std::string(name) + ".png", std::string(bytes.begin(), bytes.end()));

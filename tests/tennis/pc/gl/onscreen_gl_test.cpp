@@ -11,12 +11,10 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
+#include "PicturePng.h"
 #include "TempFolder.h"
 #include "rtpng.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -54,37 +52,6 @@ void DefineAliasGlyphs(COnscreen &onscreen)
 {
     for (const SFontGlyphRect &g : FindFontGlyphLayout("veranda13b")->glyphs)
         onscreen.DefineGlyph(3, g.code, g.x, g.y, g.w, g.h, g.offset, g.extraRows);
-}
-
-bool WritePicture(const Picture &picture, const char *path)
-{
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path, "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> rows(picture.pixels.size() * 3);
-    for (size_t i = 0; i < picture.pixels.size(); i++)
-    {
-        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
-        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
-        rows[3 * i + 2] = (png_byte)picture.pixels[i];
-    }
-    const UINT height = (UINT)(picture.pixels.size() / picture.width);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, picture.width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (UINT y = 0; y < height; y++)
-        png_write_row(png, &rows[(size_t)y * picture.width * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 class OnscreenGL : public D3D8GLDriverTest

@@ -15,12 +15,10 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
+#include "PicturePng.h"
 #include "TempFolder.h"
 #include "rtpng.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,42 +29,6 @@ namespace
 
 constexpr RwInt32 kWidth = 640, kHeight = 480;
 constexpr DWORD kCourt = 0x205a30;
-
-bool WritePng(const std::string &path, UINT width, UINT height, const std::vector<png_byte> &bytes, int type,
-              int channels)
-{
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (UINT y = 0; y < height; y++)
-        png_write_row(png, const_cast<png_byte *>(&bytes[(size_t)y * width * channels]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool WritePicture(const Picture &picture, const char *path)
-{
-    std::vector<png_byte> rows(picture.pixels.size() * 3);
-    for (size_t i = 0; i < picture.pixels.size(); i++)
-    {
-        rows[3 * i] = (png_byte)(picture.pixels[i] >> 16);
-        rows[3 * i + 1] = (png_byte)(picture.pixels[i] >> 8);
-        rows[3 * i + 2] = (png_byte)picture.pixels[i];
-    }
-    return WritePng(path, picture.width, (UINT)(picture.pixels.size() / picture.width), rows, PNG_COLOR_TYPE_RGB, 3);
-}
 
 // The panel picture: bar pieces in blue, door pieces in dark red, the serve
 // marker in yellow. It is 256 rows high with the rows below the marker clear,
@@ -107,7 +69,7 @@ class MatchOverlayGL : public D3D8GLDriverTest
             contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
         }
         const std::string panel = m_Folder.Path() + "/panel.png";
-        ASSERT_TRUE(WritePng(panel, 128, 256, PanelPicture(), PNG_COLOR_TYPE_RGBA, 4));
+        ASSERT_TRUE(WritePng(panel, 128, 256, PanelPicture(), 4));
         const std::vector<unsigned char> panelBytes = ReadBytes(panel);
         for (const char *name : {"hudimage0", "hudimage1", "hudimage2", "hudimage3", "dccapt", "hudimage5",
                                  "hudimage6", "igscore"})
