@@ -4,11 +4,10 @@
 // overlay with the generated font atlases and a generated marker picture.
 // Checked by pixels; the pictures are written to menu-court-screen.png and
 // menu-name-editor.png in the test's folder (docs/ holds copies).
-#include "d3d8_gl_driver_fixture.h"
+#include "FontAtlasGLFixture.h"
 
 #include "CustomNameEditor.h"
 #include "FakeGameScreenHost.h"
-#include "FontLayouts.h"
 #include "MemoryScriptSource.h"
 #include "MenuHost.h"
 #include "MenuOnscreenOverlay.h"
@@ -16,12 +15,6 @@
 #include "MenuScriptHandler.h"
 #include "MenuTennisCourt.h"
 #include "Onscreen.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
-#include "PakFixture.h"
-#include "PicturePng.h"
-#include "TempFolder.h"
-#include "rtpng.h"
 
 #include <cstdlib>
 #include <memory>
@@ -95,32 +88,18 @@ bool Near(DWORD pixel, DWORD want, int tolerance)
     return true;
 }
 
-class GameScreensGL : public D3D8GLDriverTest
+class GameScreensGL : public FontAtlasGLTest
 {
   protected:
+    void AddArchiveFiles(PakContents &contents) override
+    {
+        AddPicture(contents, MarkerPicture(), 256, 256, {"i0", "i1", "i2", "i3", "dccapt"});
+    }
     void SetUp() override
     {
-        D3D8GLDriverTest::SetUp();
+        FontAtlasGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        PakContents contents;
-        for (const SFontAtlasInfo &atlas : FontAtlases())
-        {
-            const std::vector<unsigned char> bytes =
-                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
-            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
-        }
-        const std::string markers = m_Folder.Path() + "/markers.png";
-        ASSERT_TRUE(WritePng(markers, 256, 256, MarkerPicture(), 4));
-        const std::vector<unsigned char> bytes = ReadBytes(markers);
-        for (const char *name : {"i0", "i1", "i2", "i3", "dccapt"})
-            contents.emplace_back(std::string(name) + ".png", std::string(bytes.begin(), bytes.end()));
-        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
-        m_Dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_Dictionary);
         m_Onscreen = std::make_unique<COnscreen>();
         m_Onscreen->LoadFonts();
         int slot = -1;
@@ -145,14 +124,7 @@ class GameScreensGL : public D3D8GLDriverTest
         m_Overlay.reset();
         m_Host.reset();
         m_Onscreen.reset();
-        if (m_Dictionary != nullptr)
-        {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(m_Dictionary);
-        }
-        gc_DataPak.CloseArchive();
-        PakRestoreEngineFileFunctions();
-        D3D8GLDriverTest::TearDown();
+        FontAtlasGLTest::TearDown();
     }
     // Draws draw() over the ground colour in one overlay batch and reads the frame back.
     template <class F>
@@ -171,8 +143,6 @@ class GameScreensGL : public D3D8GLDriverTest
         return ReadSurface(_RwD3D8RenderSurface);
     }
 
-    TempFolder m_Folder;
-    RwTexDictionary *m_Dictionary = nullptr;
     std::unique_ptr<COnscreen> m_Onscreen;
     std::unique_ptr<OverlayHost> m_Host;
     std::unique_ptr<CMenuOnscreenOverlay> m_Overlay;

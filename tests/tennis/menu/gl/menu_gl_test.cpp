@@ -1,20 +1,14 @@
 // A menu page drawn for real on the OpenGL back end: the backdrop's gradient,
 // a recipe button in both highlight states and a teletype's letters, through
 // the game's 2D overlay into the back buffer, checked by pixels.
-#include "d3d8_gl_driver_fixture.h"
+#include "FontAtlasGLFixture.h"
 
-#include "FontLayouts.h"
 #include "MemoryScriptSource.h"
 #include "MenuHost.h"
 #include "MenuOnscreenOverlay.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
-#include "PakFixture.h"
-#include "TempFolder.h"
-#include "rtpng.h"
 
 #include <cstdlib>
 #include <memory>
@@ -59,43 +53,14 @@ const char kScript[] =
     "END\n"
     "GOTOMENU P\n";
 
-class MenuGL : public D3D8GLDriverTest
+class MenuGL : public FontAtlasGLTest
 {
   protected:
-    void SetUp() override
-    {
-        D3D8GLDriverTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        PakContents contents;
-        for (const SFontAtlasInfo &atlas : FontAtlases())
-        {
-            const std::vector<unsigned char> bytes =
-                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
-            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
-        }
-        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
-        m_Dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_Dictionary);
-    }
     void TearDown() override
     {
         gc_MenuScriptHandler.Reset();
-        if (m_Dictionary != nullptr)
-        {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(m_Dictionary);
-        }
-        gc_DataPak.CloseArchive();
-        PakRestoreEngineFileFunctions();
-        D3D8GLDriverTest::TearDown();
+        FontAtlasGLTest::TearDown();
     }
-
-    TempFolder m_Folder;
-    RwTexDictionary *m_Dictionary = nullptr;
 };
 
 bool Near(DWORD pixel, int r, int g, int b, int tolerance)

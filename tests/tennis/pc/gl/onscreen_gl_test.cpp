@@ -4,16 +4,9 @@
 // checked line by line: ink where the text is, background to its right, the
 // gradient fonts darker at the foot of a line. The picture is written to
 // onscreen-fonts.png in the test's folder (docs/onscreen-fonts.md shows it).
-#include "d3d8_gl_driver_fixture.h"
+#include "FontAtlasGLFixture.h"
 
-#include "FontLayouts.h"
 #include "Onscreen.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
-#include "PakFixture.h"
-#include "PicturePng.h"
-#include "TempFolder.h"
-#include "rtpng.h"
 
 #include <memory>
 #include <string>
@@ -54,42 +47,8 @@ void DefineAliasGlyphs(COnscreen &onscreen)
         onscreen.DefineGlyph(3, g.code, g.x, g.y, g.w, g.h, g.offset, g.extraRows);
 }
 
-class OnscreenGL : public D3D8GLDriverTest
+class OnscreenGL : public FontAtlasGLTest
 {
-  protected:
-    void SetUp() override
-    {
-        D3D8GLDriverTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        PakContents contents;
-        for (const SFontAtlasInfo &atlas : FontAtlases())
-        {
-            const std::vector<unsigned char> bytes =
-                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
-            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
-        }
-        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
-        m_Dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_Dictionary);
-    }
-    void TearDown() override
-    {
-        if (m_Dictionary != nullptr)
-        {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(m_Dictionary);
-        }
-        gc_DataPak.CloseArchive();
-        PakRestoreEngineFileFunctions();
-        D3D8GLDriverTest::TearDown();
-    }
-
-    TempFolder m_Folder;
-    RwTexDictionary *m_Dictionary = nullptr;
 };
 
 TEST_F(OnscreenGL, EveryFontDrawsItsTestString)

@@ -5,19 +5,12 @@
 // rectangle, the call-out box and ink on the text rows. The picture is
 // written to match-overlay-plain.png in the test's folder (the docs' picture
 // over the demo court comes from the end-to-end run).
-#include "d3d8_gl_driver_fixture.h"
+#include "FontAtlasGLFixture.h"
 
-#include "FontLayouts.h"
 #include "Hud.h"
 #include "HudFakes.h"
 #include "Onscreen.h"
 #include "OnscreenHudCanvas.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
-#include "PakFixture.h"
-#include "PicturePng.h"
-#include "TempFolder.h"
-#include "rtpng.h"
 
 #include <memory>
 #include <string>
@@ -51,48 +44,14 @@ std::vector<png_byte> PanelPicture()
     return rgba;
 }
 
-class MatchOverlayGL : public D3D8GLDriverTest
+class MatchOverlayGL : public FontAtlasGLTest
 {
   protected:
-    void SetUp() override
+    void AddArchiveFiles(PakContents &contents) override
     {
-        D3D8GLDriverTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        PakContents contents;
-        for (const SFontAtlasInfo &atlas : FontAtlases())
-        {
-            const std::vector<unsigned char> bytes =
-                ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
-            contents.emplace_back(std::string(atlas.name) + ".png", std::string(bytes.begin(), bytes.end()));
-        }
-        const std::string panel = m_Folder.Path() + "/panel.png";
-        ASSERT_TRUE(WritePng(panel, 128, 256, PanelPicture(), 4));
-        const std::vector<unsigned char> panelBytes = ReadBytes(panel);
-        for (const char *name : {"hudimage0", "hudimage1", "hudimage2", "hudimage3", "dccapt", "hudimage5",
-                                 "hudimage6", "igscore"})
-            contents.emplace_back(std::string(name) + ".png", std::string(panelBytes.begin(), panelBytes.end()));
-        ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
-        m_Dictionary = RwTexDictionaryCreate();
-        RwTexDictionarySetCurrent(m_Dictionary);
+        AddPicture(contents, PanelPicture(), 128, 256,
+                   {"hudimage0", "hudimage1", "hudimage2", "hudimage3", "dccapt", "hudimage5", "hudimage6", "igscore"});
     }
-    void TearDown() override
-    {
-        if (m_Dictionary != nullptr)
-        {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(m_Dictionary);
-        }
-        gc_DataPak.CloseArchive();
-        PakRestoreEngineFileFunctions();
-        D3D8GLDriverTest::TearDown();
-    }
-
-    TempFolder m_Folder;
-    RwTexDictionary *m_Dictionary = nullptr;
 };
 
 TEST_F(MatchOverlayGL, ScorePanelAndCallOutOverTheCourt)
