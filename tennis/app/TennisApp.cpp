@@ -3,6 +3,7 @@
 #include "TennisApp.h"
 
 #include "Camera.h"
+#include "CharTexDictionary.h"
 #include "Clumps.h"
 #include "Court.h"
 #include "GameState.h"
@@ -110,6 +111,13 @@ int CTennisApp::RwInitialise(HWND window)
 
 void CTennisApp::ReleaseResources()
 {
+    // A roster record's dictionaries are shared by the characters that wear
+    // them; one whose last character went to another record's dictionaries
+    // is still held here, and the record itself does not give it back.
+    for (CPlayerInfo &record : m_Roster)
+        for (CCharTexDictionary *dictionary : {record.GetDictionary(), record.GetLowDictionary()})
+            while (dictionary != nullptr && dictionary->GetRefCount() > 0)
+                dictionary->Destroy();
     CPlayerInfo::DeleteArray(&m_Roster, 3);
     m_RosterSize = 0;
     for (RwRaster **raster : {&m_pRasterA, &m_pZRasterA, &m_pRasterB, &m_pZRasterB}) {

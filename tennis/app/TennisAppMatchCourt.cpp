@@ -13,6 +13,7 @@
 #include "Court.h"
 #include "CourtDrawHost.h"
 #include "CourtHost.h"
+#include "CourtMatch.h"
 #include "Crowd.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
@@ -113,6 +114,73 @@ public:
 
 CAppCourtHost s_CourtHost;
 
+// A ball as the officials watch it: its position and its flight table.
+class CCourtBallView : public ICourtBall {
+public:
+    CBall *ball = nullptr;
+    RwV3d GetPosition() override
+    {
+        RwV3d at = {0.0f, 0.0f, 0.0f};
+        if (ball != nullptr)
+            ball->GetPositionXYZ(&at.x, &at.y, &at.z);
+        return at;
+    }
+    int GetFlightPathSize() override { return ball != nullptr ? ball->GetFlightPathSize() : 0; }
+    float GetFlightTime() override { return ball != nullptr ? ball->GetFlightTime() : 0.0f; }
+    bool GetFlightPathSample(int i, float *x, float *z) override
+    {
+        if (ball == nullptr || i < 0 || i >= ball->GetFlightPathSize())
+            return false;
+        const FlightPathSample *sample = ball->GetFlightPathSample(i);
+        *x = sample->position.x;
+        *z = sample->position.z;
+        return true;
+    }
+    void ClearFlightPath() override
+    {
+        if (ball != nullptr)
+            ball->ClearFlightPath();
+    }
+};
+
+// What the court's effects, line calls and officials ask of the match: the
+// match's singles flag, the court, the game clock, the balls they watch and
+// the call-outs of the line calls.
+class CAppCourtMatch : public ICourtMatch {
+public:
+    CTennisAppMatch *match = nullptr;
+    void RecordMatchEvent(int team, int code, int second, float delay, int pointCode, int y, float hold) override
+    {
+        if (CTennisApp *app = GetTennisApp())
+            app->RecordMatchEvent(team, code, second, delay, pointCode, y, hold);
+    }
+    bool IsSinglesMatch() override { return gc_GameState.IsSingles(); }
+    bool IsDoubles() override { return !gc_GameState.IsSingles(); }
+    int GetCourtIndex() override { return match != nullptr ? match->GetCourtIndex() : 0; }
+    bool IsSplitScreen() override { return GetTennisApp() != nullptr && GetTennisApp()->IsSplitScreen(); }
+    double GetGameTime() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetGameTime() : 0.0; }
+    ICourtBall *GetBall() override { return View(m_Match, gc_GameState.GetBall()); }
+    ICourtBall *GetWatchedBall() override
+    {
+        if (!gc_GameState.IsGameOnscreen() || match == nullptr)
+            return nullptr;
+        const bool replaying = GetTennisApp() != nullptr && GetTennisApp()->IsReplaying();
+        return View(m_Watched, replaying ? match->GetReplayBall() : gc_GameState.GetBall());
+    }
+    bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
+
+private:
+    static ICourtBall *View(CCourtBallView &view, CBall *ball)
+    {
+        view.ball = ball;
+        return ball != nullptr ? &view : nullptr;
+    }
+    CCourtBallView m_Match;
+    CCourtBallView m_Watched;
+};
+
+CAppCourtMatch s_CourtMatch;
+
 // Game modes with one player on court: practice, tutorial and the clock.
 bool IsOnePlayerMode(int mode) { return mode == 7 || mode == 1 || mode == 6; }
 
@@ -128,6 +196,8 @@ int CTennisAppMatch::GetPlayerCount() const
 
 void CTennisAppMatch::BuildCommon(CTennisApp &app)
 {
+    s_CourtMatch.match = this;
+    SetCourtMatch(&s_CourtMatch);
     if (m_pNet == nullptr) {
         m_pNet = new CNet;
         m_pNet->Create(0.0f, 0.0f, 0.0f);
@@ -202,6 +272,7 @@ void CTennisAppMatch::ReleaseCommon()
     // The racket models belong to the model cache.
     m_pRacket = m_pRacketShadow = nullptr;
     gc_Court.DestroyBallLights();
+    SetCourtMatch(nullptr);
     delete m_pNetLink;
     m_pNetLink = nullptr;
     delete m_pNet;

@@ -10,6 +10,7 @@
 #include "CharFile.h"
 #include "CharFileLoading.h"
 #include "Court.h"
+#include "CourtMatch.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
 #include "PakEngineFiles.h"
@@ -261,6 +262,34 @@ TEST_F(AppMatchCourtTest, AModelLoadedBetweenTwoQueueStepsIsNotLoadedAgain)
     EXPECT_EQ(data->m_ppAtomics, atomics);
     EXPECT_EQ(shared->m_nRefs, refs);
     EXPECT_TRUE(Contains("was loaded meanwhile")) << Output();
+}
+
+// The court's view of the match: the officials watch the match ball, the
+// replay ball while a replay plays, and nothing off court; the flight table
+// is read only inside its samples.
+TEST_F(AppMatchCourtTest, OfficialsWatchTheBallOfTheMoment)
+{
+    Choose("FRANCE", 2, false, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    ICourtMatch *view = GetCourtMatch();
+    EXPECT_FALSE(view->IsSinglesMatch());
+    EXPECT_EQ(view->GetCourtIndex(), 5);
+    ICourtBall *ball = view->GetWatchedBall();
+    ASSERT_NE(ball, nullptr);
+    float x = 0, z = 0;
+    EXPECT_FALSE(ball->GetFlightPathSample(ball->GetFlightPathSize(), &x, &z));
+    EXPECT_FALSE(ball->GetFlightPathSample(-1, &x, &z));
+    float bx = 0, by = 0, bz = 0;
+    Match().GetBall()->GetPositionXYZ(&bx, &by, &bz);
+    EXPECT_EQ(ball->GetPosition().z, bz);
+
+    m_App->SetReplaying(true);
+    Match().GetReplayBall()->SetPosition(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(view->GetWatchedBall()->GetPosition().z, 3.0f) << "the replay ball";
+    m_App->SetReplaying(false);
+    gc_GameState.SetGameOnscreen(false);
+    EXPECT_EQ(view->GetWatchedBall(), nullptr);
+    m_App->Match().DestroyGame(*m_App);
 }
 
 // Detail by distance: with a field-of-view factor of 0.4 a player 5 m from
