@@ -3,7 +3,7 @@
 // the tables, then the index lists built against a player animation file with
 // one record per animation name and one SetSeq per sequence row. Every speed
 // the records end up with gives finite times, and the shot table keeps its
-// terminator.
+// terminator. The loading step serves the shot search's target too.
 #pragma once
 
 #include "CharFile.h"
@@ -44,19 +44,29 @@ inline CCharFile *AnimationFile()
     return file;
 }
 
-inline int Run(const char *name, const uint8_t *data, size_t size)
+// The bytes as the named file of a fresh main archive, read into the player's
+// tables (the index lists freed); false when the archive could not be made.
+inline bool LoadTables(const char *name, const uint8_t *data, size_t size)
 {
-    SetTraceDebugOutput(Quiet);
     static const std::string archive = "/tmp/ostelin-player-tables-fuzz-" + std::to_string(getpid()) + ".pak";
     PakSource source;
     source.name = name;
     source.data.assign(data, data + size);
     if (!PakWriteArchive(archive, {source}, nullptr) || !gc_DataPak.OpenArchive(archive.c_str()))
-        return 0;
+        return false;
     ResetPlayerTables();
     CPlayer::FreeAnimLists();
     CPlayer::LoadSequenceInfo();
     gc_DataPak.CloseArchive();
+    unlink(archive.c_str());
+    return true;
+}
+
+inline int Run(const char *name, const uint8_t *data, size_t size)
+{
+    SetTraceDebugOutput(Quiet);
+    if (!LoadTables(name, data, size))
+        return 0;
     if (gc_ShotTable[PLAYER_SHOT_ROWS].m_Seq != -1)
         abort();
     CCharFile *file = AnimationFile();
@@ -72,7 +82,6 @@ inline int Run(const char *name, const uint8_t *data, size_t size)
             abort();
     }
     CPlayer::FreeAnimLists();
-    unlink(archive.c_str());
     return 0;
 }
 

@@ -9,11 +9,10 @@
 #include "CharFile.h"
 #include "FlightPath.h"
 #include "GameState.h"
-#include "PakFile.h"
-#include "PakWriter.h"
 #include "Player.h"
 #include "PlayerInfo.h"
 #include "TestClump.h"
+#include "player_tables_fuzz.h"
 #include "quiet_engine.h"
 #include "trace.h"
 
@@ -22,11 +21,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-void Quiet(const char *) {}
 
 // Opens what the target sets between the calls.
 class FuzzPlayer : public CPlayer {
@@ -55,7 +51,7 @@ World &Get()
     static World *world = [] {
         if (!ostelin::test::StartQuietEngine())
             std::abort();
-        SetTraceDebugOutput(Quiet);
+        SetTraceDebugOutput(player_tables_fuzz::Quiet);
         auto *w = new World;
         std::set<std::string> names;
         for (const CPlayerSeqRow &row : gc_PlayerSeqTable) {
@@ -122,17 +118,8 @@ bool Finite(CBall &ball)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     World &w = Get();
-    static const std::string archive = "/tmp/ostelin-shots-search-fuzz-" + std::to_string(getpid()) + ".pak";
-    PakSource source;
-    source.name = "CHARS\\SHOTS.INF";
-    source.data.assign(data, data + size);
-    if (!PakWriteArchive(archive, {source}, nullptr) || !gc_DataPak.OpenArchive(archive.c_str()))
+    if (!player_tables_fuzz::LoadTables("CHARS\\SHOTS.INF", data, size))
         return 0;
-    ResetPlayerTables();
-    CPlayer::FreeAnimLists();
-    CPlayer::LoadSequenceInfo();
-    gc_DataPak.CloseArchive();
-    unlink(archive.c_str());
     CPlayer::BuildAnimLists(&w.file);
     CPlayer::ResetShotSequenceCount();
 
