@@ -17,10 +17,9 @@
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoManifest.h"
+#include "DemoPakFixture.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpworld.h"
 #include "rtbmp.h"
 #include "rphanim.h"
@@ -86,25 +85,21 @@ RwTexture *RecordingRead(const RwChar *name, const RwChar *mask)
     return texture;
 }
 
-class DemoArchiveTest : public EngineTest {
+class DemoArchiveTest : public DemoPakTest {
   protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
         ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
         RwTextureSetReadCallBack(RecordingRead);
         s_Asks.clear();
     }
     void TearDown() override
     {
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachWorld; }
 

@@ -11,11 +11,9 @@
 
 #include "CharFile.h"
 #include "CharsDemo.h"
-#include "PakEngineFiles.h"
+#include "DemoPakFixture.h"
 #include "PakFile.h"
 #include "PlayerInfo.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
@@ -33,15 +31,13 @@ bool AttachPlugins()
            RpSkinPluginAttach();
 }
 
-class DemoCharsTest : public EngineTest {
+class DemoCharsTest : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         s_Lines.clear();
         SetTraceDebugOutput(Record);
         gc_TraceSettings.m_ChannelMask = TRACE_ALL;
@@ -51,9 +47,7 @@ protected:
     {
         SetTraceDebugOutput(nullptr);
         gc_TraceSettings.m_Verbosity = -1;
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
 

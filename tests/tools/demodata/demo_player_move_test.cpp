@@ -10,16 +10,13 @@
 
 #include "Angles.h"
 #include "CharFile.h"
+#include "DemoPakFixture.h"
 #include "GameRand.h"
 #include "GameState.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
 #include "Player.h"
 #include "PlayerInfo.h"
 #include "rpskin.h"
 #include "Team.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpspline.h"
 #include "trace.h"
 
@@ -63,15 +60,13 @@ void WalkFrame(CPlayer &p, float dt)
     p.CAnimChar::Process(dt);
 }
 
-class DemoPlayerMoveTest : public EngineTest {
+class DemoPlayerMoveTest : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetTraceDebugOutput(Quiet);
         ResetPlayerTables();
         CPlayer::FreeAnimLists();
@@ -85,9 +80,7 @@ protected:
         CPlayer::FreeAnimLists();
         ResetPlayerTables();
         SetTraceDebugOutput(nullptr);
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
     CGameState m_Match;

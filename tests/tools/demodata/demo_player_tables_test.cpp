@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "CharFile.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
+#include "DemoPakFixture.h"
 #include "Player.h"
 #include "PlayerInfo.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
@@ -38,15 +35,13 @@ bool Traced(const std::string &text)
                        [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
 
-class DemoPlayerTablesTest : public EngineTest {
+class DemoPlayerTablesTest : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         s_Lines.clear();
         SetTraceDebugOutput(Record);
         gc_TraceSettings.m_ChannelMask = TRACE_ALL;
@@ -60,9 +55,7 @@ protected:
         ResetPlayerTables();
         SetTraceDebugOutput(nullptr);
         gc_TraceSettings.m_Verbosity = -1;
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
 };

@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "CharFile.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
+#include "DemoPakFixture.h"
 #include "Player.h"
 #include "PlayerInfo.h"
 #include "ShotCandidate.h"
 #include "ShotRally.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpspline.h"
 #include "trace.h"
 
@@ -50,15 +47,13 @@ public:
     using CPlayer::m_SearchStartPos;
 };
 
-class DemoShotSearch : public EngineTest {
+class DemoShotSearch : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetTraceDebugOutput(Quiet);
         ResetPlayerTables();
         CPlayer::FreeAnimLists();
@@ -78,9 +73,7 @@ protected:
         ResetPlayerTables();
         gc_Court.SetSurface(csOTHER);
         SetTraceDebugOutput(nullptr);
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
 

@@ -12,11 +12,8 @@
 #include "AnimChar.h"
 #include "CharFile.h"
 #include "CharsDemo.h"
+#include "DemoPakFixture.h"
 #include "FakeReplayBuffer.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpskin.h"
 #include "rpspline.h"
 
@@ -58,15 +55,13 @@ RwV3d Mix(const RwV3d &a, const RwV3d &b, float w)
     return RwV3d{a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w};
 }
 
-class DemoAnimChar : public EngineTest {
+class DemoAnimChar : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_File.Read("Umpire.chr", true, true, false, nullptr));
         m_Char.SetCharFile(&m_File);
         m_Char.SetCharacter(0);
@@ -86,9 +81,7 @@ protected:
         SetAnimCharReplayBufferMaker(nullptr);
         m_Char.Destroy();
         m_File.Destroy();
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
 

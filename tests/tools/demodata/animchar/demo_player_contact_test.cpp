@@ -10,11 +10,8 @@
 
 #include "AnimChar.h"
 #include "CharFile.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
+#include "DemoPakFixture.h"
 #include "PlayerSequence.h"
-#include "engine_fixture.h"
-#include "fake_world_platform.h"
 #include "rpskin.h"
 #include "rpspline.h"
 
@@ -28,15 +25,13 @@ bool AttachPlugins()
            RpSplinePluginAttach();
 }
 
-class DemoPlayerContact : public EngineTest {
+class DemoPlayerContact : public DemoPakTest {
 protected:
     void SetUp() override
     {
-        FakeWorldPlatform::Get().Reset();
-        FakeWorldPlatform::Get().buildPipelines = true;
-        EngineTest::SetUp();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
+        DemoPakTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_File.Read("Newmoves.chr", true, true, false, nullptr));
         m_Figure = m_File.FindCharacter("plbodyA");
         ASSERT_GE(m_Figure, 0);
@@ -45,9 +40,7 @@ protected:
     void TearDown() override
     {
         m_File.Destroy();
-        PakRestoreEngineFileFunctions();
-        gc_DataPak.CloseArchive();
-        EngineTest::TearDown();
+        DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
     CCharFile m_File;
