@@ -2,13 +2,36 @@
 #include "TennisAppGameScreens.h"
 
 #include "GameScreenHost.h"
+#include "GameState.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
+#include "Player.h"
 #include "TennisApp.h"
 
 #include "rwcore.h"
 
 namespace {
+
+// A player of the match in progress as the pause panel sees it.
+class CAppMenuMatchPlayer : public IMenuMatchPlayer {
+public:
+    CPlayer *player = nullptr;
+    int GetPadIndex() override { return player->GetPadSlot(); }
+    void SetPad(int pad) override { player->SetPad(pad); }
+    int GetLabelNumber() override { return player->GetLabelNumber(); }
+    int GetControllerNumber() override { return player->GetControllerNumber(); }
+    const char *GetControllerLabel() override { return player->GetControllerLabel(); }
+    int GetIndicatorRed() override { return player->GetIndicatorRed(); }
+    int GetIndicatorGreen() override { return player->GetIndicatorGreen(); }
+    int GetIndicatorBlue() override { return player->GetIndicatorBlue(); }
+    const char *GetName(int font, int width) override { return player->GetName(font, width); }
+};
+
+// The match player of team (0 or 1) and index (0 or 1); null for none.
+CPlayer *MatchPlayer(int team, int index)
+{
+    return dynamic_cast<CPlayer *>(gc_GameState.GetPlayer(team, index));
+}
 
 class CAppGameScreenHost : public IGameScreenHost {
 public:
@@ -60,9 +83,51 @@ public:
     int GetDifficulty() override { return gc_MenuScriptHandler.GetVariableIntValue("DIFFICULTYLEVEL"); }
     int GetSetsPerMatch() override { return gc_MenuScriptHandler.GetVariableIntValue("SETSPERMATCH"); }
     bool IsDoubles() override { return App() != nullptr && App()->IsDoubles(); }
+    bool IsMetric() override { return gc_GameState.IsMetric(); }
+
+    // The pad's configuration, then every player it drives takes its layout again.
+    void SetPadControlConfig(int pad, int config) override
+    {
+        CPad *p = pad >= 0 && pad < 4 ? GetPad(pad) : nullptr;
+        if (p == nullptr)
+            return;
+        p->SetControlConfig(config);
+        for (int slot = 0; slot < 4; slot++)
+            if (CPlayer *player = MatchPlayer(slot / 2, slot % 2); player != nullptr && player->GetPadSlot() == pad)
+                player->SetPad(pad);
+    }
+
+    // The match in progress.
+    int GetServingTeam() override { return gc_GameState.GetScore().GetServingTeam(); }
+    int GetServerIndex() override
+    {
+        const CTeamPlayer *server = gc_GameState.GetServer();
+        const int team = GetServingTeam();
+        return server != nullptr && server != gc_GameState.GetPlayer(team, 0) && server == gc_GameState.GetPlayer(team, 1)
+                   ? 1
+                   : 0;
+    }
+    const char *GetTeamDisplayName(int team) override { return gc_GameState.GetTeamDisplayName(team); }
+    int GetCurrentSet() override { return gc_GameState.GetScore().GetCurrentSet(); }
+    int GetGames(int team) override
+    {
+        const CMatchScore &score = gc_GameState.GetScore();
+        return score.GetGamesInSet(team, score.GetCurrentSet());
+    }
+    int GetGamesInSet(int set, int team) override { return gc_GameState.GetScore().GetGamesInSet(team, set); }
+    const char *GetPoints(int team) override { return gc_GameState.GetScore().GetPoints(team); }
+    IMenuMatchPlayer *GetPlayer(int team, int index) override
+    {
+        if (team < 0 || team > 1 || index < 0 || index > 1)
+            return nullptr;
+        CAppMenuMatchPlayer &entry = m_Players[team * 2 + index];
+        entry.player = MatchPlayer(team, index);
+        return entry.player != nullptr ? &entry : nullptr;
+    }
 
 private:
     static CTennisApp *App() { return GetTennisApp(); }
+    CAppMenuMatchPlayer m_Players[4];
 };
 
 CAppGameScreenHost s_Host;

@@ -98,6 +98,7 @@ public:
 class CAppWorldGroupHost : public IWorldGroupHost {
 public:
     int GetSetsPerMatch() override { return gc_GameState.GetSetsPerMatch(); }
+    bool IsMetric() override { return gc_GameState.IsMetric(); }
     int GetGamesPerSet() override { return gc_GameState.GetGamesPerSet(); }
     void SetSetsPerMatch(int sets) override { gc_GameState.SetSetsPerMatch(sets, true); }
     void SetGamesPerSet(int games) override { gc_GameState.SetGamesPerSet(games, true); }

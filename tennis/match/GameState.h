@@ -64,6 +64,9 @@ public:
     void SetGameOnscreen(bool on) { m_GameOnscreen = on; }
     void SetMenuPageShown(bool shown) { m_MenuPageShown = shown; }
     bool IsMenuPageShown() const { return m_MenuPageShown; }
+    // Heights in metres and serve speeds in KPH on the screens (true from construction).
+    bool IsMetric() const { return m_Metric; }
+    void SetMetric(bool on) { m_Metric = on; }
     int GetEndOfMatchScene() const { return m_EndOfMatchScene; }
     void SetEndOfMatchScene(int scene) { m_EndOfMatchScene = scene; }
 
@@ -217,6 +220,7 @@ private:
     bool m_PointInPlay = false;
     bool m_GameOnscreen = false;
     bool m_MenuPageShown = true;
+    bool m_Metric = true;
     int m_EndOfMatchScene = 0;
     bool m_Indicators = false;
     bool m_AutoReplay = true;

@@ -4,23 +4,12 @@
 // serve meter, flash and trail) follow the court while a camera event has
 // not hidden them. The court's draw host and the players' overlay host are
 // wrapped by recorders that pass every call on to the application's own.
-#include "Court.h"
+#include "AppCourtFixture.h"
 #include "CourtDrawHost.h"
-#include "GameState.h"
-#include "MenuScriptHandler.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
 #include "Player.h"
 #include "PlayerOverlayHost.h"
-#include "TennisApp.h"
 #include "TennisAppCommentary.h"
-#include "TennisAppMatch.h"
 #include "TennisAppMatchHosts.h"
-#include "TraceCapture.h"
-#include "engine_fixture.h"
-#include "fake_rasters.h"
-#include "rtbmp.h"
-#include "rtpng.h"
 
 #include <gtest/gtest.h>
 
@@ -88,38 +77,11 @@ public:
     }
 };
 
-class AppCourtPassTest : public TraceCapture {
+class AppCourtPassTest : public AppCourtFixture {
 protected:
-    static bool AttachPlugins() { return GetTennisApp() != nullptr && GetTennisApp()->PluginAttach() != 0; }
-
     void SetUp() override
     {
-        TraceCapture::SetUp();
-        gc_TraceSettings.m_Verbosity = 0;
-        gc_MenuScriptHandler.Reset();
-        m_App = std::make_unique<CTennisApp>();
-        ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
-        ostelin::test::FakeRasters::Get().Install();
-        ASSERT_TRUE(PakInstallEngineFileFunctions());
-        ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
-        ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
-        gc_DataPak.CloseArchive();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
-        ASSERT_TRUE(TakeCDBuffer(true));
-        m_App->SetMatch(nullptr);
-        gc_GameState.SetGameOnscreen(false);
-        gc_GameState.SetMenuPageShown(true);
-        m_App->Initialize();
-        m_App->InitializeAllFrontendAndCommonStuff();
-        m_App->InitializeGame(1);
-        ASSERT_GE(m_App->GetRosterSize(), 2);
-        // One person on pad 0 against the computer.
-        gc_MenuScriptHandler.SetVariableString("COURTNAME", "BRITAIN");
-        gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 2);
-        m_App->SetGamePlayers(0, 0, -1, 3, -1, -1, -1, -1);
-        m_App->SetPlayerModel(0, 0);
-        m_App->SetPlayerModel(1, 1);
-        m_App->Match().StartCourt(*m_App);
+        AppCourtFixture::SetUp();
         m_Draw = std::make_unique<RecordingDrawHost>(gc_Court.GetDrawHost());
         gc_Court.SetDrawHost(m_Draw.get());
         SetPlayerOverlayHost(&m_Overlay);
@@ -127,17 +89,9 @@ protected:
     void TearDown() override
     {
         SetPlayerOverlayHost(nullptr);
-        if (m_App != nullptr)
-            m_App->Match().DestroyGame(*m_App);
-        m_App.reset();
+        AppCourtFixture::TearDown();
         m_Draw.reset();
-        TakeCDBuffer(false);
-        gc_MenuScriptHandler.Reset();
-        gc_DataPak.CloseArchive();
-        ostelin::test::EngineShutdownForTest();
-        TraceCapture::TearDown();
     }
-    CTennisAppMatch &Match() { return static_cast<CTennisAppMatch &>(m_App->Match()); }
     int Count(const std::string &call) const { return (int)std::count(s_Calls.begin(), s_Calls.end(), call); }
     // The calls between the first `from` and the next "end".
     std::vector<std::string> Within(const std::string &from) const
@@ -149,7 +103,6 @@ protected:
         return {start + 1, stop};
     }
 
-    std::unique_ptr<CTennisApp> m_App;
     std::unique_ptr<RecordingDrawHost> m_Draw;
     RecordingOverlayHost m_Overlay;
 };
