@@ -9,12 +9,12 @@
 #include "CustomNameEditor.h"
 #include "FakeGameScreenHost.h"
 #include "MemoryScriptSource.h"
-#include "MenuHost.h"
 #include "MenuOnscreenOverlay.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "MenuTennisCourt.h"
 #include "Onscreen.h"
+#include "OnscreenMenuHost.h"
 
 #include <cstdlib>
 #include <memory>
@@ -30,24 +30,6 @@ const RwRGBA kGround = {20, 60, 30, 255};
 constexpr DWORD kGroundPixel = 0x143c1e;
 // Marker cells: a person's pad 1 red, pad 2 blue; computers green.
 constexpr DWORD kPad1 = 0xe03c3c, kPad2 = 0x3c78e6;
-
-class OverlayHost : public IMenuHost
-{
-  public:
-    explicit OverlayHost(COnscreen &onscreen) : m_Onscreen(onscreen) {}
-    void PostQuit(int) override {}
-    float GetTextWidth(int, const char *) override { return 0.0f; }
-    void BeginOverlay() override { m_Onscreen.Begin(); }
-    void EndOverlay() override { m_Onscreen.End(); }
-    void SkipToGame() override {}
-    void SetWidescreen(bool) override {}
-    void SetScreenPosition(int, int) override {}
-    void SetGamma(int) override {}
-    float GetPulse() override { return 1.0f; }
-
-  private:
-    COnscreen &m_Onscreen;
-};
 
 // A camera that puts a court point (x, z) at screen (320 + 40 x, 224 - 8 z).
 class CourtViewHost : public FakeGameScreenHost
@@ -106,7 +88,7 @@ class GameScreensGL : public FontAtlasGLTest
         for (const char *name : {"i0", "i1", "i2", "i3", "dccapt"})
             slot = m_Onscreen->AddImage(name, nullptr);
         ASSERT_EQ(slot, 4);
-        m_Host = std::make_unique<OverlayHost>(*m_Onscreen);
+        m_Host = std::make_unique<OnscreenMenuHost>(*m_Onscreen, 1.0f);
         m_Overlay = std::make_unique<CMenuOnscreenOverlay>(*m_Onscreen, gc_MenuScriptHandler);
         gc_MenuScriptHandler.Reset();
         gc_MenuScriptHandler.SetScriptSource(&m_Source);
@@ -144,7 +126,7 @@ class GameScreensGL : public FontAtlasGLTest
     }
 
     std::unique_ptr<COnscreen> m_Onscreen;
-    std::unique_ptr<OverlayHost> m_Host;
+    std::unique_ptr<OnscreenMenuHost> m_Host;
     std::unique_ptr<CMenuOnscreenOverlay> m_Overlay;
     MemoryScriptSource m_Source;
     CourtViewHost m_Screens;

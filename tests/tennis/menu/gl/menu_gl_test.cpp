@@ -4,11 +4,11 @@
 #include "FontAtlasGLFixture.h"
 
 #include "MemoryScriptSource.h"
-#include "MenuHost.h"
 #include "MenuOnscreenOverlay.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
+#include "OnscreenMenuHost.h"
 
 #include <cstdlib>
 #include <memory>
@@ -20,24 +20,6 @@ namespace
 {
 
 constexpr RwInt32 kWidth = 640, kHeight = 480;
-
-// The host's overlay batch is the overlay's own.
-class OverlayHost : public IMenuHost
-{
-  public:
-    explicit OverlayHost(COnscreen &onscreen) : m_Onscreen(onscreen) {}
-    void PostQuit(int) override {}
-    float GetTextWidth(int, const char *) override { return 0.0f; }
-    void BeginOverlay() override { m_Onscreen.Begin(); }
-    void EndOverlay() override { m_Onscreen.End(); }
-    void SkipToGame() override {}
-    void SetWidescreen(bool) override {}
-    void SetScreenPosition(int, int) override {}
-    void SetGamma(int) override {}
-
-  private:
-    COnscreen &m_Onscreen;
-};
 
 const char kScript[] =
     "COMPONENT BUTTON\n"
@@ -78,7 +60,7 @@ TEST_F(MenuGL, BackdropButtonAndTeletypeDrawByPixels)
     handler.Reset();
     MemoryScriptSource source;
     source.AddScript("T", kScript);
-    OverlayHost host(*onscreen);
+    OnscreenMenuHost host(*onscreen);
     CMenuOnscreenOverlay overlay(*onscreen, handler);
     handler.SetScriptSource(&source);
     handler.SetHost(&host);

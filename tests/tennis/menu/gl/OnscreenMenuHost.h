@@ -1,0 +1,30 @@
+// The menu host of the OpenGL menu tests: its overlay batch is the 2D
+// overlay's own, its pulse a fixed value; everything else does nothing.
+#pragma once
+
+#include "MenuHost.h"
+#include "Onscreen.h"
+
+namespace ostelin::test
+{
+
+class OnscreenMenuHost : public IMenuHost
+{
+  public:
+    explicit OnscreenMenuHost(COnscreen &onscreen, float pulse = 0.0f) : m_Onscreen(onscreen), m_Pulse(pulse) {}
+    void PostQuit(int) override {}
+    float GetTextWidth(int, const char *) override { return 0.0f; }
+    void BeginOverlay() override { m_Onscreen.Begin(); }
+    void EndOverlay() override { m_Onscreen.End(); }
+    void SkipToGame() override {}
+    void SetWidescreen(bool) override {}
+    void SetScreenPosition(int, int) override {}
+    void SetGamma(int) override {}
+    float GetPulse() override { return m_Pulse; }
+
+  private:
+    COnscreen &m_Onscreen;
+    float m_Pulse;
+};
+
+} // namespace ostelin::test
