@@ -1,12 +1,16 @@
 // The game screens' host over the application (see TennisAppGameScreens.h).
 #include "TennisAppGameScreens.h"
 
+#include "Clumps.h"
 #include "GameScreenHost.h"
 #include "GameState.h"
+#include "MenuPlayerCharacter.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppMatch.h"
+#include "trace.h"
 
 #include "rwcore.h"
 
@@ -78,6 +82,18 @@ public:
         return true;
     }
     int GetMatchOverState() override { return App() != nullptr ? App()->GetMatchOverState() : 0; }
+    // A player over the match side's animation file, holding its racket; none
+    // before the frontend build has read the file.
+    IMenuPlayerCharacter *CreateMenuPlayerCharacter() override
+    {
+        CTennisAppMatch *match = App() != nullptr ? dynamic_cast<CTennisAppMatch *>(&App()->Match()) : nullptr;
+        CCharFile *file = match != nullptr ? match->GetPlayerFile() : nullptr;
+        if (file == nullptr) {
+            Trace(0, TRACE_MAIN, "CreateMenuPlayerCharacter: no player animation file yet\n");
+            return nullptr;
+        }
+        return new CMenuPlayerCharacterLink(file, gc_Clumps.Find("newrack1.dff"));
+    }
     CPad *GetPad(int n) override { return App() != nullptr ? App()->GetPad(n) : nullptr; }
     int GetGameMode() override { return gc_MenuScriptHandler.GetVariableIntValue("GAMEMODE"); }
     int GetDifficulty() override { return gc_MenuScriptHandler.GetVariableIntValue("DIFFICULTYLEVEL"); }
