@@ -14,6 +14,7 @@
 #include "DemoPakFixture.h"
 #include "PakFile.h"
 #include "PlayerInfo.h"
+#include "TraceLines.h"
 #include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
@@ -21,9 +22,6 @@
 namespace {
 
 using namespace ostelin::test;
-
-std::vector<std::string> s_Lines;
-void Record(const char *text) { s_Lines.push_back(text); }
 
 bool AttachPlugins()
 {
@@ -38,24 +36,15 @@ protected:
         DemoPakTest::SetUp();
         if (HasFatalFailure())
             return;
-        s_Lines.clear();
-        SetTraceDebugOutput(Record);
-        gc_TraceSettings.m_ChannelMask = TRACE_ALL;
-        gc_TraceSettings.m_Verbosity = 5;
+        RecordTraceLines(5);
     }
     void TearDown() override
     {
-        SetTraceDebugOutput(nullptr);
-        gc_TraceSettings.m_Verbosity = -1;
+        StopTraceLines();
         DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
 
-    static bool Traced(const std::string &text)
-    {
-        return std::any_of(s_Lines.begin(), s_Lines.end(),
-                           [&](const std::string &line) { return line.find(text) != std::string::npos; });
-    }
     static bool InArchive(const std::string &name)
     {
         int handle = gc_DataPak.OpenFile(name.c_str());
@@ -123,7 +112,7 @@ TEST_F(DemoCharsTest, OfficialsReadWithEverySequence)
     };
     for (const OfficialCase &c : cases) {
         SCOPED_TRACE(c.file);
-        s_Lines.clear();
+        TraceLines().clear();
         CCharFile file;
         ASSERT_TRUE(file.Read(c.file, true, false, true, nullptr));
         EXPECT_FALSE(Traced("Cannot read"));

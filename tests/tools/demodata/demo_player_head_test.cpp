@@ -19,6 +19,7 @@
 #include "PakFixture.h"
 #include "Player.h"
 #include "PlayerInfo.h"
+#include "TraceLines.h"
 #include "engine_fixture.h"
 #include "fake_world_platform.h"
 #include "rpskin.h"
@@ -32,18 +33,10 @@ namespace {
 
 using namespace ostelin::test;
 
-std::vector<std::string> s_Lines;
-void Record(const char *text) { s_Lines.push_back(text); }
 bool AttachPlugins()
 {
     return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
            RpSplinePluginAttach();
-}
-
-bool Traced(const std::string &text)
-{
-    return std::any_of(s_Lines.begin(), s_Lines.end(),
-                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
 
 // Names every file the engine opens while recording.
@@ -71,16 +64,12 @@ protected:
         s_ArchiveOpen = files->rwfopen;
         files->rwfopen = RecordingOpen;
         s_Opened.clear();
-        s_Lines.clear();
-        SetTraceDebugOutput(Record);
-        gc_TraceSettings.m_ChannelMask = TRACE_ALL;
-        gc_TraceSettings.m_Verbosity = 0;
+        RecordTraceLines(0);
     }
     void SetUp() override {}
     void TearDown() override
     {
-        SetTraceDebugOutput(nullptr);
-        gc_TraceSettings.m_Verbosity = -1;
+        StopTraceLines();
         RwOsGetFileInterface()->rwfopen = s_ArchiveOpen;
         PakRestoreEngineFileFunctions();
         gc_DataPak.CloseArchive();
@@ -109,7 +98,7 @@ TEST_F(HeadModelTest, ARosterPlayerWearsItsHeadsWithTheFaceFromTheTexturesFolder
             SCOPED_TRACE(detail);
             player.Init(detail, seqSWAY);
             s_Opened.clear();
-            s_Lines.clear();
+            TraceLines().clear();
             gc_TraceSettings.m_Verbosity = 5;
             EXPECT_TRUE(player.LoadModel());
             gc_TraceSettings.m_Verbosity = 0;
@@ -246,7 +235,7 @@ TEST_F(HeadModelTest, AMissingOrDamagedHeadFileIsTracedAndLeftOut)
         snprintf(info.m_HeadModel, sizeof(info.m_HeadModel), "%s", c.head);
         snprintf(info.m_HeadModelLow, sizeof(info.m_HeadModelLow), "%s", c.low);
         CPlayer player(nullptr, 0, nullptr, &info);
-        s_Lines.clear();
+        TraceLines().clear();
         EXPECT_EQ(player.LoadModel(), c.whole);
         EXPECT_EQ(player.GetHeadClump() != nullptr, c.hasHead);
         EXPECT_EQ(player.GetSecondHeadClump() != nullptr, c.hasLow);

@@ -12,6 +12,7 @@
 #include "DemoPakFixture.h"
 #include "Player.h"
 #include "PlayerInfo.h"
+#include "TraceLines.h"
 #include "rpskin.h"
 #include "rpspline.h"
 #include "trace.h"
@@ -20,19 +21,11 @@ namespace {
 
 using namespace ostelin::test;
 
-std::vector<std::string> s_Lines;
-void Record(const char *text) { s_Lines.push_back(text); }
 // The players' head models are skinned: the skin plug-in is the game's.
 bool AttachPlugins()
 {
     return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
            RpSplinePluginAttach();
-}
-
-bool Traced(const std::string &text)
-{
-    return std::any_of(s_Lines.begin(), s_Lines.end(),
-                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
 
 class DemoPlayerTablesTest : public DemoPakTest {
@@ -42,10 +35,7 @@ protected:
         DemoPakTest::SetUp();
         if (HasFatalFailure())
             return;
-        s_Lines.clear();
-        SetTraceDebugOutput(Record);
-        gc_TraceSettings.m_ChannelMask = TRACE_ALL;
-        gc_TraceSettings.m_Verbosity = 0;
+        RecordTraceLines(0);
         ResetPlayerTables();
         CPlayer::FreeAnimLists();
     }
@@ -53,8 +43,7 @@ protected:
     {
         CPlayer::FreeAnimLists();
         ResetPlayerTables();
-        SetTraceDebugOutput(nullptr);
-        gc_TraceSettings.m_Verbosity = -1;
+        StopTraceLines();
         DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
@@ -73,7 +62,7 @@ TEST_F(DemoPlayerTablesTest, TuningFilesReadAndEverySequenceMaps)
     std::vector<CPlayerInfo> roster;
     CCharFile file;
     ASSERT_TRUE(file.Read("Newmoves.chr", true, false, false, nullptr));
-    s_Lines.clear();
+    TraceLines().clear();
     CPlayer::BuildAnimLists(&file);
     EXPECT_FALSE(Traced("Cannot find sequence"));
     for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
@@ -89,10 +78,10 @@ TEST_F(DemoPlayerTablesTest, TuningFilesReadAndEverySequenceMaps)
         EXPECT_EQ(player.GetCharacterIndex(), file.FindCharacter(roster[(size_t)p].m_ModelHigh));
         EXPECT_NE(player.GetHeadClump(), nullptr);
         EXPECT_NE(player.GetHeadModelAnim(), nullptr);
-        s_Lines.clear();
+        TraceLines().clear();
         for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
             EXPECT_TRUE(player.SetSeq(row.m_Seq, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f)) << row.m_Anim;
-        EXPECT_FALSE(Traced("Cannot ")) << s_Lines.front();
+        EXPECT_FALSE(Traced("Cannot ")) << TraceLines().front();
     }
 }
 
