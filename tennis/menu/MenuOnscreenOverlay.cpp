@@ -159,6 +159,8 @@ int CMenuOnscreenOverlay::GetFrameCounter()
 
 void CMenuOnscreenOverlay::SetTextScale(float scale) { m_Onscreen.SetTextScale(scale); }
 
+void CMenuOnscreenOverlay::UseScreenScale() { m_Onscreen.UseScreenScale(); }
+
 void CMenuOnscreenOverlay::SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3,
                                             float v3)
 {

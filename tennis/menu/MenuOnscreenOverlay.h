@@ -65,6 +65,7 @@ public:
     int GetFrameCounter() override;
     void SetTextScale(float scale) override;
     void SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3) override;
+    void UseScreenScale() override;
 
 private:
     COnscreen &m_Onscreen;

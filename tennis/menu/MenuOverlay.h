@@ -103,4 +103,7 @@ public:
     virtual void SetTextScale(float) {}
     // Texture coordinates 0 to 1 of each corner, clockwise from the top left.
     virtual void SetQuadCornerUVs(float, float, float, float, float, float, float, float) {}
+    // The frontend's screen scale for the following drawing (the overlay's
+    // virtual screen stretched to the window).
+    virtual void UseScreenScale() {}
 };

@@ -186,6 +186,7 @@ void CMenuSatellitePic::Render()
         const float p = std::min((float)(m_Timer - 5) / 15.0f, 1.0f);
         const float left = cx * p - 25.0f, top = cy * p - 2.0f;
         const float right = W - (W - cx) * p - 25.0f, bottom = H - (H - cy) * p - 2.0f;
+        overlay->UseScreenScale();
         overlay->ClearTexture();
         overlay->SetQuadColour(0, 255, 0, green);
         DrawBar(overlay, left, top, 25, 1);

@@ -160,6 +160,7 @@ TEST_F(SatelliteTest, BracketsCloseInOnTheCrosshair)
     m_Overlay.Take();
     m_Pic->Render();
     const std::string calls = m_Overlay.Take();
+    EXPECT_LT(calls.find("UseScreenScale"), calls.find("SetQuadRect 75 78 25 1")) << "the brackets at the screen scale";
     EXPECT_NE(calls.find("SetQuadRect 75 78 25 1"), std::string::npos);
     EXPECT_NE(calls.find("SetQuadRect 100 78 25 1"), std::string::npos);
     EXPECT_NE(calls.find("SetQuadRect 125 79 1 25"), std::string::npos);

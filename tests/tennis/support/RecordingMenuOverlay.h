@@ -94,6 +94,7 @@ public:
     float GetPulse() override { return m_Pulse; }
     int GetFrameCounter() override { return m_Frame; }
     void SetTextScale(float scale) override { Add("SetTextScale", scale); }
+    void UseScreenScale() override { Add("UseScreenScale"); }
     void SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3) override
     {
         Add("SetQuadCornerUVs", u0, v0, u1, v1, u2, v2, u3, v3);
