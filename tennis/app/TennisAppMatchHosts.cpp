@@ -110,6 +110,12 @@ void CTennisAppGameStateHost::RecordCallOut(int team, int code, int second, floa
         App()->RecordMatchEvent(team, code, second, value, counter, display, hold);
 }
 
+void CTennisAppGameStateHost::RecordMatchEvent(int event, int value, float hold)
+{
+    if (App() != nullptr)
+        App()->RecordMatchEvent(0, event, 0, 0.0f, 0, value, hold);
+}
+
 void CTennisAppGameStateHost::PlaySampleDelayed(int sample, float delay, int channel, int level, float pan,
                                                 int frequency)
 {

@@ -37,6 +37,8 @@ public:
     void StartFadeOut() override;
     int CountAssignedControllers() override;
     void RecordCallOut(int team, int code, int second, float value, int counter, int display, float hold) override;
+    // The score's own call-outs: the tie-break and its change of ends.
+    void RecordMatchEvent(int event, int value, float hold) override;
     void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
     void SetMatchOver(int over) override;
 

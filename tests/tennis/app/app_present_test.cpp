@@ -9,6 +9,7 @@
 #include "MenuDefine.h"
 #include "ScoreboardHost.h"
 #include "SoundManager.h"
+#include "TennisAppMatchHosts.h"
 #include "TennisAppPresent.h"
 #include "WorldGroupHost.h"
 #include "WorldGroupTournament.h"
@@ -115,6 +116,32 @@ TEST_F(AppPresentTest, TeamOutsideTheTwoIsTakenAsTeam0)
     EXPECT_EQ(1, Team(0).GetAdvantageCount());
     EXPECT_EQ(1, Team(1).GetBreakPointCount());
     EXPECT_TRUE(Contains("RecordMatchEvent: team 2 taken as team 0\n"));
+}
+
+// The score's own call-outs reach the overlay through the application's
+// match host: at one game all (one game a set) the tie-break's call-out and
+// the change of ends that comes with it, as the notice.
+TEST_F(AppPresentTest, TieBreakCalloutsOfTheScoreReachTheOverlay)
+{
+    CGameState state;
+    CTennisAppGameStateHost host(state);
+    state.SetHost(&host);
+    state.SetGameMode(2);
+    state.SetGamesPerSet(1, false);
+    state.SetSetsPerMatch(3, false);
+    state.SetTieBreak(true, false);
+    state.NewMatch();
+    state.Start();
+    for (int team = 0; team < 2; team++)
+        for (int point = 0; point < 4; point++)
+            state.TeamWonPoint(team);
+    ASSERT_TRUE(state.GetScore().IsTieBreak());
+    EXPECT_EQ(hudTIEBREAK, Slot(0).m_Code);
+    EXPECT_FLOAT_EQ(300.0f * 0.875f, Slot(0).m_Y);
+    EXPECT_TRUE(Slot(1).m_Active);
+    EXPECT_EQ(hudCHANGEENDS, Slot(1).m_Code);
+    EXPECT_FLOAT_EQ(140.0f, Slot(1).m_Y);
+    state.SetHost(nullptr);
 }
 
 TEST_F(AppPresentTest, ThreeDeucesInAGame)
