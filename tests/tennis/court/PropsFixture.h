@@ -8,6 +8,7 @@
 #include "fake_im3d.h"
 #include "fake_rasters.h"
 #include "rpworld.h"
+#include "ScreenCamera.h"
 #include "trace.h"
 #include "world/fake_world_platform.h"
 
@@ -26,13 +27,9 @@ protected:
         ostelin::test::FakeIm3D::Get().Install();
         EngineTest::SetUp();
         ostelin::test::FakeRasters::Get().Install();
-        m_Frame = RwFrameCreate();
-        m_Camera = RwCameraCreate();
-        m_CameraRaster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
-        ASSERT_TRUE(m_Frame && m_Camera && m_CameraRaster);
-        RwCameraSetFrame(m_Camera, m_Frame);
-        RwCameraSetRaster(m_Camera, m_CameraRaster);
-        ASSERT_EQ(RwCameraBeginUpdate(m_Camera), m_Camera);
+        BeginScreenCamera(m_Frame, m_Camera, m_CameraRaster);
+        if (HasFatalFailure())
+            return;
         m_Dictionary = RwTexDictionaryCreate();
         ASSERT_NE(m_Dictionary, nullptr);
         Lines().clear();
@@ -45,12 +42,7 @@ protected:
     {
         SetTraceDebugOutput(nullptr);
         RwTexDictionaryDestroy(m_Dictionary);
-        RwCameraEndUpdate(m_Camera);
-        RwCameraSetRaster(m_Camera, nullptr);
-        RwCameraSetFrame(m_Camera, nullptr);
-        RwCameraDestroy(m_Camera);
-        RwRasterDestroy(m_CameraRaster);
-        RwFrameDestroy(m_Frame);
+        EndScreenCamera(m_Frame, m_Camera, m_CameraRaster);
         EngineTest::TearDown();
         ostelin::test::FakeIm3D::Get().Remove();
     }

@@ -7,6 +7,7 @@
 #include "fake_device.h"
 #include "fake_im3d.h"
 #include "fake_rasters.h"
+#include "ScreenCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -136,13 +137,9 @@ protected:
         FakeIm3D::Get().Install();
         BallTest::SetUp();
         ostelin::test::FakeRasters::Get().Install();
-        m_Frame = RwFrameCreate();
-        m_Camera = RwCameraCreate();
-        m_CameraRaster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
-        ASSERT_TRUE(m_Frame && m_Camera && m_CameraRaster);
-        RwCameraSetFrame(m_Camera, m_Frame);
-        RwCameraSetRaster(m_Camera, m_CameraRaster);
-        ASSERT_EQ(RwCameraBeginUpdate(m_Camera), m_Camera);
+        BeginScreenCamera(m_Frame, m_Camera, m_CameraRaster);
+        if (HasFatalFailure())
+            return;
         m_ShadowRaster = RwRasterCreate(32, 32, 32, rwRASTERTYPETEXTURE);
         m_Shadow = RwTextureCreate(m_ShadowRaster);
         ASSERT_NE(m_Shadow, nullptr);
@@ -154,12 +151,7 @@ protected:
     void TearDown() override
     {
         RwTextureDestroy(m_Shadow);
-        RwCameraEndUpdate(m_Camera);
-        RwCameraSetRaster(m_Camera, nullptr);
-        RwCameraSetFrame(m_Camera, nullptr);
-        RwCameraDestroy(m_Camera);
-        RwRasterDestroy(m_CameraRaster);
-        RwFrameDestroy(m_Frame);
+        EndScreenCamera(m_Frame, m_Camera, m_CameraRaster);
         BallTest::TearDown();
         FakeIm3D::Get().Remove();
     }

@@ -14,6 +14,7 @@
 #include "fake_device.h"
 #include "fake_im3d.h"
 #include "fake_rasters.h"
+#include "ScreenCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -307,13 +308,9 @@ protected:
         m_Player.reset();
         m_Player = std::make_unique<OverlayPlayer>(&m_File, 0, &m_Ball, &m_Info);
         SetPlayerHost(&m_Sound);
-        m_Frame = RwFrameCreate();
-        m_Camera = RwCameraCreate();
-        m_CameraRaster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
-        ASSERT_TRUE(m_Frame && m_Camera && m_CameraRaster);
-        RwCameraSetFrame(m_Camera, m_Frame);
-        RwCameraSetRaster(m_Camera, m_CameraRaster);
-        ASSERT_EQ(RwCameraBeginUpdate(m_Camera), m_Camera);
+        BeginScreenCamera(m_Frame, m_Camera, m_CameraRaster);
+        if (HasFatalFailure())
+            return;
         // Image slots 0 (the glow) to 4 (the badge sheet), found by name in the dictionary.
         m_Dictionary = RwTexDictionaryCreate();
         RwTexDictionarySetCurrent(m_Dictionary);
@@ -359,12 +356,7 @@ protected:
             RwTextureDestroy(texture);
             RwTextureDestroy(texture);
         }
-        RwCameraEndUpdate(m_Camera);
-        RwCameraSetRaster(m_Camera, nullptr);
-        RwCameraSetFrame(m_Camera, nullptr);
-        RwCameraDestroy(m_Camera);
-        RwRasterDestroy(m_CameraRaster);
-        RwFrameDestroy(m_Frame);
+        EndScreenCamera(m_Frame, m_Camera, m_CameraRaster);
         PlayerFixture::TearDown();
         ostelin::test::EngineShutdownForTest();
         FakeIm3D::Get().Remove();

@@ -6,6 +6,7 @@
 
 #include "FakeOnscreenHost.h"
 #include "Onscreen.h"
+#include "ScreenCamera.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 #include "fake_conversions.h"
@@ -25,13 +26,9 @@ protected:
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode));
         ostelin::test::FakeRasters::Get().Install();
         ostelin::test::FakeConversions::Get().Install();
-        m_Frame = RwFrameCreate();
-        m_Camera = RwCameraCreate();
-        m_CameraRaster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
-        ASSERT_TRUE(m_Frame && m_Camera && m_CameraRaster);
-        RwCameraSetFrame(m_Camera, m_Frame);
-        RwCameraSetRaster(m_Camera, m_CameraRaster);
-        ASSERT_EQ(RwCameraBeginUpdate(m_Camera), m_Camera);
+        BeginScreenCamera(m_Frame, m_Camera, m_CameraRaster);
+        if (HasFatalFailure())
+            return;
         m_Onscreen = std::make_unique<COnscreen>();
         Device().renderStateSets.clear();
     }
@@ -40,12 +37,7 @@ protected:
         m_Onscreen.reset();
         for (RwTexture *texture : m_Textures)
             RwTextureDestroy(texture);
-        RwCameraEndUpdate(m_Camera);
-        RwCameraSetRaster(m_Camera, nullptr);
-        RwCameraSetFrame(m_Camera, nullptr);
-        RwCameraDestroy(m_Camera);
-        RwRasterDestroy(m_CameraRaster);
-        RwFrameDestroy(m_Frame);
+        EndScreenCamera(m_Frame, m_Camera, m_CameraRaster);
         ostelin::test::EngineShutdownForTest();
         ostelin::test::FakeIm3D::Get().Remove();
         TraceCapture::TearDown();

@@ -9,6 +9,7 @@
 #include "GameRand.h"
 #include "Onscreen.h"
 #include "fake_im3d.h"
+#include "ScreenCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +83,9 @@ protected:
     {
         FakeIm3D::Get().Install();
         CourtTest::SetUp();
-        m_Frame = RwFrameCreate();
-        m_Camera = RwCameraCreate();
-        m_CameraRaster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
-        ASSERT_TRUE(m_Frame && m_Camera && m_CameraRaster);
-        RwCameraSetFrame(m_Camera, m_Frame);
-        RwCameraSetRaster(m_Camera, m_CameraRaster);
-        ASSERT_EQ(RwCameraBeginUpdate(m_Camera), m_Camera);
+        BeginScreenCamera(m_Frame, m_Camera, m_CameraRaster);
+        if (HasFatalFailure())
+            return;
         m_Onscreen = std::make_unique<COnscreen>();
         m_Onscreen->Initialise(640, 448, m_Camera);
         m_View.m_pCamera = m_Camera;
@@ -102,12 +99,7 @@ protected:
     void TearDown() override
     {
         m_Onscreen.reset();
-        RwCameraEndUpdate(m_Camera);
-        RwCameraSetRaster(m_Camera, nullptr);
-        RwCameraSetFrame(m_Camera, nullptr);
-        RwCameraDestroy(m_Camera);
-        RwRasterDestroy(m_CameraRaster);
-        RwFrameDestroy(m_Frame);
+        EndScreenCamera(m_Frame, m_Camera, m_CameraRaster);
         CourtTest::TearDown();
         FakeIm3D::Get().Remove();
     }
