@@ -1,5 +1,5 @@
-// The 640 x 448 camera the drawing tests on the fake device draw through: a
-// camera on a frame of its own with a camera raster, inside its update while
+// The camera the drawing tests on the fake device draw through (640 x 448
+// unless a test asks for another size): a camera on a frame of its own with a camera raster, inside its update while
 // the test runs. The camera does not own its frame or raster, so ending it
 // detaches both before destroying all three.
 #pragma once
@@ -10,11 +10,12 @@
 
 // Makes the three parts and begins the camera's update; a fatal failure when
 // a part could not be made or the update did not begin.
-inline void BeginScreenCamera(RwFrame *&frame, RwCamera *&camera, RwRaster *&raster)
+inline void BeginScreenCamera(RwFrame *&frame, RwCamera *&camera, RwRaster *&raster, RwInt32 width = 640,
+                              RwInt32 height = 448)
 {
     frame = RwFrameCreate();
     camera = RwCameraCreate();
-    raster = RwRasterCreate(640, 448, 0, rwRASTERTYPECAMERA);
+    raster = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
     ASSERT_TRUE(frame && camera && raster);
     RwCameraSetFrame(camera, frame);
     RwCameraSetRaster(camera, raster);

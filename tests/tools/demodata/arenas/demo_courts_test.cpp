@@ -13,6 +13,7 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "PakFixture.h"
+#include "ScreenCamera.h"
 #include "arena_whole.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
@@ -216,12 +217,10 @@ TEST_F(DemoCourtsTest, BritainFrameRunsTheListInFileOrder)
     ASSERT_GT(expected.size(), 20u);
 
     // Render states need a camera in its update.
-    RwCamera *camera = RwCameraCreate();
-    RwRaster *raster = RwRasterCreate(64, 64, 0, rwRASTERTYPECAMERA);
-    RwFrame *frame = RwFrameCreate();
-    RwCameraSetFrame(camera, frame);
-    RwCameraSetRaster(camera, raster);
-    ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
+    RwFrame *frame = nullptr;
+    RwCamera *camera = nullptr;
+    RwRaster *raster = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BeginScreenCamera(frame, camera, raster, 64, 64));
     s_Frame.clear();
     m_Court->Render(false);
     EXPECT_EQ(s_Frame, expected);
@@ -235,12 +234,7 @@ TEST_F(DemoCourtsTest, BritainFrameRunsTheListInFileOrder)
     // The clouds moved one step and the camera's z turned the court lines.
     EXPECT_FLOAT_EQ(m_Court->GetCloudPosition(), 21.5f + 0.025f);
     EXPECT_FALSE(Contains("Unable to render Court!"));
-    RwCameraEndUpdate(camera);
-    RwCameraSetRaster(camera, nullptr);
-    RwCameraSetFrame(camera, nullptr);
-    RwCameraDestroy(camera);
-    RwRasterDestroy(raster);
-    RwFrameDestroy(frame);
+    EndScreenCamera(frame, camera, raster);
     m_Court->Destroy();
 }
 
