@@ -8,6 +8,8 @@
 #include "rpworld.h"
 #include "rwcore.h"
 
+#include <vector>
+
 class CBall;
 class CCharFile;
 class CNet;
@@ -127,6 +129,8 @@ private:
     RpClump *m_pRacket = nullptr;
     RpClump *m_pRacketShadow = nullptr;
     CPlayer *m_pPlayers[4] = {};
+    // Characters of the player file the court start took a reference on.
+    std::vector<int> m_CharacterRefs;
     int m_CourtIndex = -1;
     int m_ShadowPair = 0;
     bool m_CourtUp = false;

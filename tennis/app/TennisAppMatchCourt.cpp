@@ -415,11 +415,13 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
         Menus().SetVariableInt("ARCADEMODE", 0);
     }
 
+    m_CharacterRefs.clear();
     if (m_pPlayerFile != nullptr)
         for (int i = 0; i < m_pPlayerFile->GetCharacterCount(); i++)
             if (CCharacterData *data = m_pPlayerFile->GetCharacter(i); data != nullptr && data->IsLoaded()) {
                 Trace(0, TRACE_MAIN, "Atomic loaded for player char %s\n", data->m_Name);
                 data->AddRef();
+                m_CharacterRefs.push_back(i);
             }
     TraceStream(6, "Court %d %d: loading total %d\n", m_CourtIndex, singles ? 0 : 1, app.GetLoadedBytes());
     app.LoadingFinished(true);
@@ -463,19 +465,25 @@ void CTennisAppMatch::DestroyGame(CTennisApp &app)
     app.SetReplaying(false);
     app.SetSplitScreenActive(false);
 
-    if (m_pPlayerFile != nullptr)
-        for (int i = 0; i < m_pPlayerFile->GetCharacterCount(); i++) {
-            CCharacterData *data = m_pPlayerFile->GetCharacter(i);
-            if (data == nullptr)
-                continue;
-            Trace(2, TRACE_MAIN, "Player char %s has refcount of %d\n", data->m_Name, data->m_nRefs);
-            if (data->IsLoaded())
-                data->Release();
-        }
+    // The players go before the court start's references on their
+    // characters: a player's head and body hold textures of its kit
+    // dictionary, which goes with the last reference on its character.
     for (CPlayer *&player : m_pPlayers) {
         delete player;
         player = nullptr;
     }
+    // Only the characters the court start took a reference on give one back:
+    // a character loaded later (a detail change) holds its players' references
+    // alone, and one more release would destroy it under them.
+    if (m_pPlayerFile != nullptr) {
+        for (int i = 0; i < m_pPlayerFile->GetCharacterCount(); i++)
+            if (CCharacterData *data = m_pPlayerFile->GetCharacter(i))
+                Trace(2, TRACE_MAIN, "Player char %s has refcount of %d\n", data->m_Name, data->m_nRefs);
+        for (int i : m_CharacterRefs)
+            if (CCharacterData *data = m_pPlayerFile->GetCharacter(i); data != nullptr && data->m_nRefs > 0)
+                data->Release();
+    }
+    m_CharacterRefs.clear();
     gc_GameState.ResetTeams();
     if (m_pNet != nullptr)
         m_pNet->DestroyPosts();
