@@ -27,6 +27,7 @@
 #include "ShellApp.h"
 #include "Replay.h"
 #include "TennisApp.h"
+#include "TennisAppCameraHosts.h"
 #include "TennisAppGameScreens.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppMatch.h"
@@ -162,7 +163,7 @@ void InstallTennisAppHosts()
     gc_MenuScriptHandler.SetInput(&s_MenuInput);
     gc_MenuScriptHandler.SetBindings(&s_MenuBindings);
     SetMenuSaves(&saves);
-    gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), &s_CameraHost);
+    gc_Camera.SetHosts(&GetAppCameraGame(), &GetAppCameraCourt(), &s_CameraHost);
     SetAnimCharReplayBufferMaker(MakeAnimCharReplayRing);
     CReplay::SetMemorySource(ReplayMemory);
     SetCharFileServices(&GetAppCharFileServices());
@@ -185,7 +186,7 @@ void RemoveTennisAppHosts()
     SetCharFileServices(nullptr);
     CReplay::SetMemorySource(nullptr);
     SetAnimCharReplayBufferMaker(nullptr);
-    gc_Camera.SetHosts(gc_Camera.Game(), gc_Camera.Court(), nullptr);
+    gc_Camera.SetHosts(nullptr, nullptr, nullptr);
     SetMenuSaves(nullptr);
     gc_MenuScriptHandler.SetBindings(nullptr);
     gc_MenuScriptHandler.SetInput(nullptr);

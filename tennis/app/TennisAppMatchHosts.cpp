@@ -2,6 +2,7 @@
 // (see TennisAppMatchHosts.h).
 #include "TennisAppMatchHosts.h"
 
+#include "Camera.h"
 #include "Clumps.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
@@ -97,6 +98,20 @@ void CTennisAppGameStateHost::StartFadeOut()
     if (App() != nullptr)
         App()->StartFadeOut();
 }
+
+// The fade's level as a share of full black.
+float CTennisAppGameStateHost::GetScreenFadeLevel()
+{
+    return App() != nullptr ? (float)App()->GetFadeLevel() / 255.0f : 0.0f;
+}
+
+bool CTennisAppGameStateHost::Action1Pressed(int pad, bool consume)
+{
+    CPad *p = App() != nullptr ? App()->GetPad(pad) : nullptr;
+    return p != nullptr && p->Action1Pressed(consume) != 0;
+}
+
+void CTennisAppGameStateHost::SelectDefaultCamera() { gc_Camera.SelectDefaultCamera(); }
 
 int CTennisAppGameStateHost::CountAssignedControllers()
 {

@@ -35,7 +35,12 @@ public:
     bool IsSplitScreen() override;
     bool IsLeavingCourt() override;
     void StartFadeOut() override;
+    float GetScreenFadeLevel() override;
     int CountAssignedControllers() override;
+    // The pad's action button 1: the press that starts the next point (and
+    // leaves a decided match once the screen has faded).
+    bool Action1Pressed(int pad, bool consume) override;
+    void SelectDefaultCamera() override;
     void RecordCallOut(int team, int code, int second, float value, int counter, int display, float hold) override;
     // The score's own call-outs: the tie-break and its change of ends.
     void RecordMatchEvent(int event, int value, float hold) override;

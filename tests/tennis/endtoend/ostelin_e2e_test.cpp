@@ -4,6 +4,7 @@
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
 
+#include "GameState.h"
 #include "PakFile.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
@@ -38,6 +39,8 @@ constexpr int kPanelDoor[3] = {11, 24, 62};
 // The keyboard's J (scan code 0x24): pad 0's first shot button in the default
 // bindings, which serves and swings.
 constexpr int kShotKey = 0x24;
+// Space: pad 0's action button 1, which starts the next point.
+constexpr int kSkipKey = DIK_SPACE;
 // Frames of a match played before the person leaves it.
 constexpr int kMatchFrames = 240;
 
@@ -141,6 +144,7 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
     int tie = -1;
     std::vector<unsigned char> saved(WORLD_GROUP_RECORD_SIZE);
     size_t courtFrom = 0;
+    bool pointPlayed = false;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
          [&] {
@@ -188,6 +192,7 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
              for (size_t i = courtFrom; i < frames.size(); i++)
                  courtFrames += frames[i].m_Court ? 1 : 0;
              courtSeen = courtFrames > 0;
+             pointPlayed = pointPlayed || gc_GameState.IsPointInPlay();
              if (courtFrames >= kMatchFrames && DrivenCourtOnScreen()) {
                  game.CaptureFrame();
                  // The score panel under the court: its bar and its left door (the demo panel's blues).
@@ -198,7 +203,11 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
              }
              return courtSeen && OnPage("MAINMENU", "EXHIBITION")();
          },
-         [&] { EXPECT_EQ(DrivenInt("SELECTION"), 101); }, 3000, nullptr, kShotKey, 30},
+         [&] {
+             EXPECT_EQ(DrivenInt("SELECTION"), 101);
+             EXPECT_TRUE(pointPlayed) << "the action button started no point";
+         },
+         3000, nullptr, kSkipKey, 30},
         {"paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); }, [] {}, 300,
          [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }},
         {"quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); }, [] {}, 300,
