@@ -95,7 +95,13 @@ TEST(MatchOverlayEndToEnd, PanelAndCallOutOverTheDemoCourt)
         {"next in the list", DIK_DOWN, [] { return true; }},
         {"court", DIK_RETURN,
          [] { return gc_GameState.IsGameOnscreen() && !GetTennisApp()->IsFadingIn(); },
-         [] { GetTennisApp()->RecordMatchEvent(0, hudDEUCE, 0, 0.0f, 0, 0, 30.0f); }, 900},
+         [] {
+             // The first point starts (as the action button starts it), so the broadcast camera
+             // frames the court behind the panel.
+             gc_GameState.SkipToGame();
+             GetTennisApp()->RecordMatchEvent(0, hudDEUCE, 0, 0.0f, 0, 0, 30.0f);
+         },
+         900},
         {"overlay up", 0, OverlayUp,
          [&] {
              ASSERT_GT(frame.m_Width, 0);
