@@ -27,6 +27,7 @@
 #include "TeamPlayer.h"
 #include "rwcore.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 class CBall;
@@ -601,5 +602,8 @@ protected:
     float AutoBackswingRange() const;
     // Computer-play traces to the player's stream (computerOnly: not for humans).
     void AITrace(bool computerOnly, const char *format, ...) const __attribute__((format(printf, 3, 4)));
+    // One trace line of at most 255 characters to the player's stream (its number + 1; 0 when that
+    // is out of range), when the verbosity reaches level.
+    void PlayerTraceV(int level, const char *format, va_list args) const __attribute__((format(printf, 3, 0)));
     RwV3d m_PrevRacketPosition = {0.0f, 0.0f, 0.0f};
 };

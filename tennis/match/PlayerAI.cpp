@@ -58,13 +58,18 @@ void CPlayer::AITrace(bool computerOnly, const char *format, ...) const
 {
     if (computerOnly && !IsComputerControlled())
         return;
-    if (5 > gc_TraceSettings.m_Verbosity)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    PlayerTraceV(5, format, args);
     va_end(args);
+}
+
+void CPlayer::PlayerTraceV(int level, const char *format, va_list args) const
+{
+    if (level > gc_TraceSettings.m_Verbosity)
+        return;
+    char text[256];
+    vsnprintf(text, sizeof(text), format, args);
     const int stream = m_PlayerNumber + 1;
     TraceStream(stream >= 0 && stream <= 9 ? stream : 0, "%s", text);
 }

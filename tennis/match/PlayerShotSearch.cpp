@@ -53,15 +53,10 @@ bool Finite(const RwV3d &v) { return std::isfinite(v.x) && std::isfinite(v.y) &&
 
 void CPlayer::ShotTrace(const char *format, ...) const
 {
-    if (kShotTraceLevel > gc_TraceSettings.m_Verbosity)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    PlayerTraceV(kShotTraceLevel, format, args);
     va_end(args);
-    int stream = m_PlayerNumber + 1;
-    TraceStream(stream >= 0 && stream <= 9 ? stream : 0, "%s", text);
 }
 
 namespace {

@@ -236,4 +236,22 @@ TEST_F(AITest, TheStandingPositionIsTheReadySpotOnlyWhileWaitingOrInTheFirstBoun
     EXPECT_FALSE(CPlayer::IsBounceSequence(seqBOUNCE2));
 }
 
+// A computer player sent 3 m in the rally traces the distance and its new
+// heading to its stream, from verbosity 5 up only.
+TEST_F(AITest, RallyMoveTracesStartAtVerbosityFive)
+{
+    for (int verbosity : {4, 5}) {
+        SCOPED_TRACE(verbosity);
+        Lines().clear();
+        gc_TraceSettings.m_Verbosity = verbosity;
+        P().SetComputerControlled(true);
+        P().SetPosition(0.0f, 0.0f, 10.0f);
+        P().SetState(psWAITING);
+        P().SetAITarget(3.0f, 0.0f, 10.0f, 0.0f);
+        P().DoAIStuff(1.0f / 60.0f);
+        EXPECT_EQ(Contains("   AI : DAIS distance to move is 3.0"), verbosity >= 5);
+        EXPECT_EQ(Contains("   AI : Target Rotation is "), verbosity >= 5);
+    }
+}
+
 } // namespace
