@@ -182,6 +182,19 @@ class PlayerOverlayGL : public D3D8GLDriverTest
         D3D8GLDriverTest::TearDown();
     }
 
+    // The camera 3.5 m up and 5 m behind the court's middle, tilted 30 degrees
+    // down, as the overlay host's camera.
+    void LookAtTheCourt(TestCamera &camera)
+    {
+        const RwV3d xAxis{1.0f, 0.0f, 0.0f}, eye{0.0f, 3.5f, -5.0f};
+        RwFrameRotate(camera.frame, &xAxis, 30.0f, rwCOMBINEREPLACE);
+        RwFrameTranslate(camera.frame, &eye, rwCOMBINEPOSTCONCAT);
+        const RwV2d window{0.8f, 0.56f};
+        RwCameraSetViewWindow(camera.camera, &window);
+        m_Host.camera = camera.camera;
+        m_Host.at = RwFrameGetLTM(camera.frame)->at;
+    }
+
     CCharFile m_File;
     FakeGameStateHost m_GameHost;
     CGameState m_Match;
@@ -229,13 +242,7 @@ TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
     channel->m_Time = CPlayer::GetContactTime(p.GetSequenceData(seqFOREMID22)) - 0.05f;
 
     TestCamera camera(kWidth, kHeight, true);
-    const RwV3d xAxis{1.0f, 0.0f, 0.0f}, eye{0.0f, 3.5f, -5.0f};
-    RwFrameRotate(camera.frame, &xAxis, 30.0f, rwCOMBINEREPLACE);
-    RwFrameTranslate(camera.frame, &eye, rwCOMBINEPOSTCONCAT);
-    const RwV2d window{0.8f, 0.56f};
-    RwCameraSetViewWindow(camera.camera, &window);
-    m_Host.camera = camera.camera;
-    m_Host.at = RwFrameGetLTM(camera.frame)->at;
+    LookAtTheCourt(camera);
     ASSERT_NEAR(m_Host.at.y, -0.5f, 1e-3f);
 
     RwRGBA clear{0, 0, 64, 255};
@@ -343,13 +350,7 @@ TEST_F(PlayerOverlayGL, ComputerBadgeFromTheSheetsRightColumn)
     p.m_nAtomics = 1;
 
     TestCamera camera(kWidth, kHeight, true);
-    const RwV3d xAxis{1.0f, 0.0f, 0.0f}, eye{0.0f, 3.5f, -5.0f};
-    RwFrameRotate(camera.frame, &xAxis, 30.0f, rwCOMBINEREPLACE);
-    RwFrameTranslate(camera.frame, &eye, rwCOMBINEPOSTCONCAT);
-    const RwV2d window{0.8f, 0.56f};
-    RwCameraSetViewWindow(camera.camera, &window);
-    m_Host.camera = camera.camera;
-    m_Host.at = RwFrameGetLTM(camera.frame)->at;
+    LookAtTheCourt(camera);
     RwRGBA clear{0, 0, 0, 255};
     ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
     ASSERT_NE(nullptr, RwCameraClear(camera.camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
