@@ -7,8 +7,10 @@
 #include "FlightPath.h"
 #include "Pad.h"
 #include "ShotCandidate.h"
+#include "ShotStrategy.h"
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 // Opens what human control reads and writes.
@@ -51,6 +53,31 @@ public:
     using CPlayer::m_ShotPressure;
     using CPlayer::m_ShotSpin;
     using CPlayer::m_ShotSpinAxis;
+};
+
+// A fixture whose player, of the test's own opened class, is in a rally at the
+// bottom end: every attribute at 1, standing at (0, 0, 10) in its waiting
+// sequence. The shot strategy is cleared after the test.
+template <class Opened>
+class RallyPlayerFixture : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        m_Player = std::make_unique<Opened>(&m_File, 0, &m_Ball, &m_Info);
+        for (float &a : m_Info.m_Attributes)
+            a = 1.0f;
+        P().SetCourtEndNow(ceBOTTOM);
+        P().SetPosition(0.0f, 0.0f, 10.0f);
+        P().m_Mode = pmINRALLY;
+        P().SetSeq(seqWAIT, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
+    }
+    void TearDown() override
+    {
+        SetShotStrategy(nullptr);
+        PlayerFixture::TearDown();
+    }
+    Opened &P() { return static_cast<Opened &>(*m_Player); }
 };
 
 // A pad driven by scripted pressures, one frame at a time.

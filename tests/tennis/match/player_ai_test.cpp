@@ -21,26 +21,13 @@ public:
     using CPlayer::ShotAngle;
 };
 
-class AITest : public PlayerFixture {
+class AITest : public RallyPlayerFixture<AIPlayer> {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        m_Player = std::make_unique<AIPlayer>(&m_File, 0, &m_Ball, &m_Info);
-        for (float &a : m_Info.m_Attributes)
-            a = 1.0f;
-        P().SetCourtEndNow(ceBOTTOM);
-        P().SetPosition(0.0f, 0.0f, 10.0f);
-        P().m_Mode = pmINRALLY;
-        P().SetSeq(seqWAIT, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
+        RallyPlayerFixture::SetUp();
         P().m_State = psWAITING;
     }
-    void TearDown() override
-    {
-        SetShotStrategy(nullptr);
-        PlayerFixture::TearDown();
-    }
-    AIPlayer &P() { return static_cast<AIPlayer &>(*m_Player); }
     // A human player whose shot is chosen, arrived, waiting for its start.
     void ChosenShot(float aiTime)
     {

@@ -23,25 +23,8 @@ public:
     using CPlayer::ReactToBallAtBody;
 };
 
-class ProcessTest : public PlayerFixture {
+class ProcessTest : public RallyPlayerFixture<ProcessPlayer> {
 protected:
-    void SetUp() override
-    {
-        PlayerFixture::SetUp();
-        m_Player = std::make_unique<ProcessPlayer>(&m_File, 0, &m_Ball, &m_Info);
-        for (float &a : m_Info.m_Attributes)
-            a = 1.0f;
-        P().SetCourtEndNow(ceBOTTOM);
-        P().SetPosition(0.0f, 0.0f, 10.0f);
-        P().m_Mode = pmINRALLY;
-        P().SetSeq(seqWAIT, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f);
-    }
-    void TearDown() override
-    {
-        SetShotStrategy(nullptr);
-        PlayerFixture::TearDown();
-    }
-    ProcessPlayer &P() { return static_cast<ProcessPlayer &>(*m_Player); }
     // A ball from the far end in front of the player, the player swinging at
     // the contact moment with the racket at the ball.
     void AtContact()
