@@ -4,10 +4,13 @@
 // configuration reaches the players it drives; the metric flag comes from the
 // match state.
 #include "AppCourtFixture.h"
+#include "GameSaves.h"
 #include "GameScreenHost.h"
+#include "TempFolder.h"
 #include "Player.h"
 #include "TennisAppMatchHosts.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,28 @@ TEST_F(AppGameScreensMatchTest, APadsConfigurationReachesItsPlayers)
     EXPECT_TRUE(players.m_Slots.empty()) << "no player on pad 1; pads outside 0-3 are not touched";
     SetPlayerHost(nullptr);
     InstallMatchHosts();
+}
+
+// The pad settings screen's choices are kept by the settings save: the
+// application's pads are the ones saved and loaded back.
+TEST_F(AppGameScreensMatchTest, PadSettingsAreKeptByTheSettingsSave)
+{
+    m_App->InitPads();
+    IGameScreenHost &host = GetGameScreenHost();
+    ASSERT_NE(host.GetPad(1), nullptr);
+    TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    host.GetPad(1)->SetVibrationEnabled(true);
+    host.GetPad(0)->SetVibrationEnabled(false);
+    host.SetPadControlConfig(1, 2);
+    EXPECT_EQ(gc_GameSaves.SaveGameSettings(0), 1);
+    host.GetPad(1)->SetVibrationEnabled(false);
+    host.GetPad(0)->SetVibrationEnabled(true);
+    EXPECT_EQ(gc_GameSaves.LoadGameSettings(0), 1);
+    EXPECT_TRUE(host.GetPad(1)->IsVibrationEnabled());
+    EXPECT_FALSE(host.GetPad(0)->IsVibrationEnabled());
+    std::filesystem::current_path(before);
 }
 
 TEST_F(AppGameScreensMatchTest, MetricUnitsComeFromTheMatchState)
