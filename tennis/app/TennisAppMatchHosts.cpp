@@ -4,6 +4,7 @@
 
 #include "Camera.h"
 #include "Clumps.h"
+#include "Court.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
@@ -143,6 +144,33 @@ void CTennisAppGameStateHost::SetMatchOver(int over)
     if (App() != nullptr)
         App()->SetMatchOver(over != 0);
 }
+
+void CTennisAppGameStateHost::UpdateScoreboard() { gc_Court.UpdateScoreboard(); }
+void CTennisAppGameStateHost::LineJudgesSit() { gc_Court.LineJudgesSit(); }
+void CTennisAppGameStateHost::LineJudgesStand() { gc_Court.LineJudgesStand(); }
+void CTennisAppGameStateHost::LineJudgesLean() { gc_Court.LineJudgesLean(); }
+
+void CTennisAppGameStateHost::ResetOfficials()
+{
+    gc_Court.ResetBallBoys();
+    gc_Court.ResetLineJudges();
+    gc_Court.ResetUmpire();
+}
+
+void CTennisAppGameStateHost::StartCrowdReaction(int frames) { gc_Court.StartCrowdReaction(frames); }
+void CTennisAppGameStateHost::StartCrowdReaction2(int frames) { gc_Court.StartCrowdReaction2(frames); }
+void CTennisAppGameStateHost::ShortenCrowdReaction() { gc_Court.ShortenCrowdReaction(); }
+void CTennisAppGameStateHost::StartCrowdStream(int stream, int level) { gc_Sound.StartCrowdStream(stream, level); }
+bool CTennisAppGameStateHost::IsChannelPlaying(int channel) { return gc_Sound.IsChannelPlaying(channel); }
+
+void CTennisAppGameStateHost::RaiseLower(int channelA, int channelB, int target, float seconds, bool stop)
+{
+    gc_Sound.RaiseLower(channelA, channelB, target, seconds, stop);
+}
+
+void CTennisAppGameStateHost::PlayMusic(int track) { gc_Sound.PlayMusic(track); }
+void CTennisAppGameStateHost::EnableCrowdAmbience(bool on) { gc_Sound.EnableCrowdAmbience(on); }
+void CTennisAppGameStateHost::CrowdAmbienceLevel(int level) { gc_Sound.SetCrowdAmbienceLevel(level); }
 
 // --- The players ---
 

@@ -47,6 +47,22 @@ public:
     void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
     void SetMatchOver(int over) override;
 
+    // The court's scoreboard, officials and crowd reaction; the sound's crowd and music.
+    void UpdateScoreboard() override;
+    void LineJudgesSit() override;
+    void LineJudgesStand() override;
+    void LineJudgesLean() override;
+    void ResetOfficials() override;
+    void StartCrowdReaction(int frames) override;
+    void StartCrowdReaction2(int frames) override;
+    void ShortenCrowdReaction() override;
+    void StartCrowdStream(int stream, int level) override;
+    bool IsChannelPlaying(int channel) override;
+    void RaiseLower(int channelA, int channelB, int target, float seconds, bool stop) override;
+    void PlayMusic(int track) override;
+    void EnableCrowdAmbience(bool on) override;
+    void CrowdAmbienceLevel(int level) override;
+
 private:
     CGameState &m_Match;
 };
