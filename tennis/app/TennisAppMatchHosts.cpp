@@ -3,6 +3,7 @@
 #include "TennisAppMatchHosts.h"
 
 #include "Camera.h"
+#include "CameraDef.h"
 #include "Clumps.h"
 #include "Court.h"
 #include "GameState.h"
@@ -171,6 +172,14 @@ void CTennisAppGameStateHost::RaiseLower(int channelA, int channelB, int target,
 void CTennisAppGameStateHost::PlayMusic(int track) { gc_Sound.PlayMusic(track); }
 void CTennisAppGameStateHost::EnableCrowdAmbience(bool on) { gc_Sound.EnableCrowdAmbience(on); }
 void CTennisAppGameStateHost::CrowdAmbienceLevel(int level) { gc_Sound.SetCrowdAmbienceLevel(level); }
+
+bool CTennisAppGameStateHost::IsCameraInReplayMode()
+{
+    const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+    return def != nullptr && def->GetMode() == CAMERA_MODE_REPLAY;
+}
+
+void CTennisAppGameStateHost::RestoreSavedCamera() { gc_Camera.RestoreSavedCamera(); }
 
 // --- The players ---
 

@@ -62,6 +62,9 @@ public:
     void PlayMusic(int track) override;
     void EnableCrowdAmbience(bool on) override;
     void CrowdAmbienceLevel(int level) override;
+    // The cameras: a replay or intro camera gives way to the saved one.
+    bool IsCameraInReplayMode() override;
+    void RestoreSavedCamera() override;
 
 private:
     CGameState &m_Match;
