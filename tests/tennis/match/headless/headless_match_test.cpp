@@ -4,8 +4,8 @@
 // PointFinished, nobody outside the court limits or out of a dive early; at
 // least half the points see a return and both teams win points by returns.
 // A second run in the same process gives the same transcript and checksum,
-// and both equal the committed golden files (scripts/update-headless-golden.sh
-// writes them again when play changes on purpose).
+// and both equal the committed golden files (tests/tennis/match/golden/
+// regenerate.sh writes them again when play changes on purpose).
 #include "HeadlessMatch.h"
 
 #include <gtest/gtest.h>

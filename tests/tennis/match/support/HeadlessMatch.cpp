@@ -279,7 +279,7 @@ void Harness::Setup()
     }
     m_Match.AddBall(&m_Ball);
     for (int i = 0; i < m_PlayerCount; i++) {
-        CPlayerInfo *info = &data.m_Roster[(size_t)i % data.m_Roster.size()];
+        CPlayerInfo *info = &data.m_Roster[(size_t)i];
         m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File.get(), i, &m_Ball, info);
         HarnessPlayer &p = *m_Players[i];
         p.Init(2, seqSWAY);
@@ -509,11 +509,30 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
     return d.m_Ok;
 }
 
+bool ReloadHeadlessMatchTables(std::string *error)
+{
+    SharedData &d = Shared();
+    if (!d.m_Ok) {
+        if (error != nullptr)
+            *error = "the demo data is not loaded";
+        return false;
+    }
+    ResetPlayerTables();
+    CPlayer::FreeAnimLists();
+    CPlayer::LoadSequenceInfo();
+    d.m_Roster.clear();
+    const int players = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max);
+    if (error != nullptr)
+        *error = players < 2 ? "the roster has fewer than two players" : "";
+    return players >= 2;
+}
+
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)
 {
-    if (!Shared().m_Ok) {
+    const size_t needed = options.m_Doubles ? 4 : 2;
+    if (!Shared().m_Ok || Shared().m_Roster.size() < needed) {
         HeadlessMatchResult failed;
-        failed.m_Failures.push_back("the demo data is not loaded");
+        failed.m_Failures.push_back(Shared().m_Ok ? "the roster is too small" : "the demo data is not loaded");
         return failed;
     }
     auto harness = std::make_unique<Harness>(options);

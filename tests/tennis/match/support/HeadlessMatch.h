@@ -45,7 +45,12 @@ struct HeadlessMatchResult {
 // Later calls return the first result.
 bool LoadHeadlessMatchData(const char *pak, std::string *error);
 
-// Plays one match (LoadHeadlessMatchData first).
+// Reads the roster and the player tuning files from the archive again (after
+// a patch archive replaced one); false when the roster has under two players.
+bool ReloadHeadlessMatchTables(std::string *error);
+
+// Plays one match (LoadHeadlessMatchData first); a roster too small for the
+// match gives a result with that failure and no frames.
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options);
 
 // Frames, points and where the time went in the last match (seconds of wall
