@@ -22,6 +22,8 @@
 #include "Player.h"
 #include "PlayerSequence.h"
 #include "Replay.h"
+#include "ShotStrategy.h"
+#include "StrategyMap.h"
 #include "TennisApp.h"
 #include "TennisAppCourt.h"
 #include "TennisAppMatchHosts.h"
@@ -432,6 +434,8 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
     Trace(0, TRACE_MAIN, "Starting match...");
     gc_GameState.AttachTeamsToBalls();
     gc_GameState.SetOpponents();
+    // Computer players aim, serve and move by their strategy maps.
+    SetShotStrategy(GetStrategyMapShots());
     gc_GameState.NewMatch();
     gc_GameState.Start();
 
