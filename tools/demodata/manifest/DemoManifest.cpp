@@ -67,7 +67,7 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
                                                       error);
                             }});
             for (const auto &[file, mesh] : props)
-                rows.push_back({Join(folder, file), DemoKind::Clump, [mesh](const std::string &path, std::string *error) {
+                rows.push_back({Join(folder, file), DemoKind::Clump, [mesh = mesh](const std::string &path, std::string *error) {
                                     return DemoWriteClump({mesh()}, path, error);
                                 }});
             for (size_t i = 0; i < pictures->size(); i++)
