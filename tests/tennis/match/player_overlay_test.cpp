@@ -8,6 +8,7 @@
 
 #include "Clumps.h"
 #include "GameRand.h"
+#include "GeometryClump.h"
 #include "Onscreen.h"
 #include "engine_fixture.h"
 #include "fake_conversions.h"
@@ -364,21 +365,13 @@ protected:
     // A one-triangle ring stand-in with one white material.
     static RpClump *MarkerClump()
     {
-        RpClump *clump = RpClumpCreate();
-        RwFrame *frame = RwFrameCreate();
-        RpClumpSetFrame(clump, frame);
         RpGeometry *g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS);
         RpMaterial *material = RpMaterialCreate();
         RpGeometryTriangleSetVertexIndices(g, RpGeometryGetTriangles(g), 0, 1, 2);
         RpGeometryTriangleSetMaterial(g, RpGeometryGetTriangles(g), material);
         RpMaterialDestroy(material);
         RpGeometryUnlock(g);
-        RpAtomic *atomic = RpAtomicCreate();
-        RpAtomicSetGeometry(atomic, g, 0);
-        RpGeometryDestroy(g);
-        RpAtomicSetFrame(atomic, frame);
-        RpClumpAddAtomic(clump, atomic);
-        return clump;
+        return GeometryClump(g);
     }
     OverlayPlayer &P() { return static_cast<OverlayPlayer &>(*m_Player); }
     static std::vector<ostelin::test::Im2DDraw> &Draws2D() { return FakeDevice::Get().im2DDraws; }

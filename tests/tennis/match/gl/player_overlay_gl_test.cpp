@@ -10,6 +10,7 @@
 #include "d3d8_gl_driver_fixture.h"
 
 #include "Clumps.h"
+#include "GeometryClump.h"
 #include "Onscreen.h"
 #include "PicturePng.h"
 #include "PlayerFixture.h"
@@ -71,15 +72,7 @@ RpClump *MarkerRing()
     }
     RpMaterialDestroy(material);
     RpGeometryUnlock(g);
-    RpClump *clump = RpClumpCreate();
-    RwFrame *frame = RwFrameCreate();
-    RpClumpSetFrame(clump, frame);
-    RpAtomic *atomic = RpAtomicCreate();
-    RpAtomicSetGeometry(atomic, g, 0);
-    RpGeometryDestroy(g);
-    RpAtomicSetFrame(atomic, frame);
-    RpClumpAddAtomic(clump, atomic);
-    return clump;
+    return GeometryClump(g);
 }
 
 class SceneHost : public IPlayerOverlayHost
