@@ -2,6 +2,7 @@
 // marker's alpha, badge cells and placement, the serve meter's strip, the hit
 // flash, the racket trail and the grunt), then a player drawing them on the
 // fake device, read back from its Im2D and Im3D records and render states.
+#include "OverlayPlayer.h"
 #include "PlayerFixture.h"
 #include "PlayerOverlay.h"
 #include "PlayerOverlayHost.h"
@@ -272,27 +273,6 @@ public:
         int frequency;
     };
     std::vector<Sound> m_Sounds;
-};
-
-class OverlayPlayer : public TestPlayer {
-public:
-    using TestPlayer::TestPlayer;
-    using CPlayer::m_bReplaying;
-    using CPlayer::m_ControllerNumber;
-    using CPlayer::m_Flags;
-    using CPlayer::m_HasSmashPosition;
-    using CPlayer::m_HitEffectFrames;
-    using CPlayer::m_HitPosition;
-    using CPlayer::m_IndicatorScale;
-    using CPlayer::m_nAtomics;
-    using CPlayer::m_pHeldClump;
-    using CPlayer::m_RacketTrail;
-    using CPlayer::m_RacketTrailIndex;
-    using CPlayer::m_ServePower;
-    using CPlayer::m_ServePowerRate;
-    using CPlayer::m_ShotPressure;
-    using CPlayer::m_SmashApproach;
-    using CPlayer::m_SmashPosition;
 };
 
 bool AttachWorld() { return RpWorldPluginAttach(); }

@@ -12,6 +12,7 @@
 #include "Clumps.h"
 #include "GeometryClump.h"
 #include "Onscreen.h"
+#include "OverlayPlayer.h"
 #include "PicturePng.h"
 #include "PlayerFixture.h"
 #include "PlayerOverlay.h"
@@ -99,19 +100,6 @@ class QuietPlayerHost : public FakePlayerHost
     int grunts = 0;
 };
 
-class OverlayPlayerGL : public TestPlayer
-{
-  public:
-    using TestPlayer::TestPlayer;
-    using CPlayer::m_ControllerNumber;
-    using CPlayer::m_nAtomics;
-    using CPlayer::m_pHeldClump;
-    using CPlayer::m_RacketTrail;
-    using CPlayer::m_RacketTrailIndex;
-    using CPlayer::m_ServePower;
-    using CPlayer::m_ServePowerRate;
-};
-
 class PlayerOverlayGL : public D3D8GLDriverTest
 {
   protected:
@@ -147,7 +135,7 @@ class PlayerOverlayGL : public D3D8GLDriverTest
         CPlayer::SetGameState(&m_Match);
         SetPlayerHost(&m_PlayerHost);
         m_Info.m_ServeSpeed = 120;
-        m_Player = std::make_unique<OverlayPlayerGL>(&m_File, 0, &m_Ball, &m_Info);
+        m_Player = std::make_unique<OverlayPlayer>(&m_File, 0, &m_Ball, &m_Info);
         m_Host.marker = MarkerRing();
         ASSERT_NE(m_Host.marker, nullptr);
         m_Onscreen = std::make_unique<COnscreen>();
@@ -194,7 +182,7 @@ class PlayerOverlayGL : public D3D8GLDriverTest
     TestBall m_Ball{false, false};
     CPlayerInfo m_Info;
     QuietPlayerHost m_PlayerHost;
-    std::unique_ptr<OverlayPlayerGL> m_Player;
+    std::unique_ptr<OverlayPlayer> m_Player;
     SceneHost m_Host;
     std::unique_ptr<COnscreen> m_Onscreen;
     RpClump *m_Racket = nullptr;
@@ -202,7 +190,7 @@ class PlayerOverlayGL : public D3D8GLDriverTest
 
 TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
 {
-    OverlayPlayerGL &p = *m_Player;
+    OverlayPlayer &p = *m_Player;
     p.SetComputerControlled(false);
     p.m_ControllerNumber = 1;
     p.m_Position = {0.0f, 0.0f, 0.5f};
@@ -334,7 +322,7 @@ TEST_F(PlayerOverlayGL, ComputerBadgeFromTheSheetsRightColumn)
         textures.push_back(texture);
     }
 
-    OverlayPlayerGL &p = *m_Player;
+    OverlayPlayer &p = *m_Player;
     m_Match.SetGameOnscreen(false);
     p.SetComputerControlled(true);
     p.m_ControllerNumber = -2;
