@@ -9,6 +9,7 @@
 #include "GameState.h"
 #include "Input.h"
 #include "MenuScriptHandler.h"
+#include "PakFile.h"
 #include "Player.h"
 #include "ShellGlobals.h"
 #include "TennisAppCommentary.h"
@@ -27,6 +28,21 @@ CTennisAppMatch s_BuiltInMatch;
 
 int EngineUpQuery() { return s_App != nullptr && s_App->IsEngineUp() ? 1 : 0; }
 
+// The archive reader's progress calls, passed to the application of the moment.
+void PakLoadedBytes(int bytes)
+{
+    if (s_App != nullptr)
+        s_App->AddLoadedBytes(bytes);
+}
+
+void PakLoadTick()
+{
+    if (s_App != nullptr) {
+        s_App->TickLoadingScreen(1.0f);
+        s_App->RefreshLoadingScreen();
+    }
+}
+
 } // namespace
 
 CTennisApp *GetTennisApp() { return s_App; }
@@ -44,6 +60,8 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
     strcpy(m_ScriptsDirectory, "SCRIPTS");
     if (s_App == nullptr)
         s_App = this;
+    if (s_App == this)
+        SetPakLoadProgress(PakLoadedBytes, PakLoadTick);
     InstallTennisAppHosts();
     m_Present = MakeTennisAppPresent(*this);
 }
@@ -75,8 +93,10 @@ CTennisApp::~CTennisApp()
     RwTerminate();
     SetTraceEngineRunningQuery(nullptr);
     RemoveTennisAppHosts();
-    if (s_App == this)
+    if (s_App == this) {
+        SetPakLoadProgress(nullptr, nullptr);
         s_App = nullptr;
+    }
 }
 
 void CTennisApp::SetMatch(ITennisAppMatch *match) { m_Match = match != nullptr ? match : &s_BuiltInMatch; }

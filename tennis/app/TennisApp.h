@@ -80,7 +80,14 @@ public:
     void UpdatePulse(float seconds);
     void ShowLoadingScreen(int total);
     void SetLoadingTotal(int total);
+    // The archive reader reports every read here (registered while this is the
+    // application); the count wraps rather than overflowing on a long run.
     void AddLoadedBytes(int bytes);
+    void ResetLoadedBytes() { m_LoadedBytes = 0; }
+    // Called every 20,480 bytes read from the main or patch archive; the
+    // loading page shows nothing more for them here.
+    void TickLoadingScreen(float) {}
+    void RefreshLoadingScreen() {}
     void LoadingFinished(bool stopPlatform);
     void StartFadeOut();
     // The loading queue's step (one job, or until done).

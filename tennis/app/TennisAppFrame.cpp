@@ -338,7 +338,7 @@ void CTennisApp::SetLoadingTotal(int total)
 
 void CTennisApp::AddLoadedBytes(int bytes)
 {
-    m_LoadedBytes += bytes;
+    m_LoadedBytes = static_cast<int>(static_cast<unsigned>(m_LoadedBytes) + static_cast<unsigned>(bytes));
     if (m_TotalBytes != 0)
         Menus().SetVariableInt("CURRENTBYTEPOSITION", m_LoadedBytes);
 }

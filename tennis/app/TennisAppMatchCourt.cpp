@@ -25,6 +25,7 @@
 #include "ShotStrategy.h"
 #include "StrategyMap.h"
 #include "TennisApp.h"
+#include "TennisAppCommentary.h"
 #include "TennisAppCourt.h"
 #include "TennisAppMatchHosts.h"
 #include "trace.h"
@@ -212,8 +213,12 @@ void CTennisAppMatch::BuildCommon(CTennisApp &app)
         m_pPlayerFile = new CCharFile;
         CPlayer::LoadSequenceInfo();
         // The records only: the sequences stream in through the loading queue.
+        // The bytes are those the archive reader reported for the read; VBC is the frame count.
+        const unsigned before = static_cast<unsigned>(app.GetLoadedBytes());
         m_pPlayerFile->Read("Newmoves.chr", true, false, false, nullptr);
-        Trace(0, TRACE_MAIN, "Read character file (%d bytes) (VBC=%d)\n", 0, 0);
+        Trace(0, TRACE_MAIN, "Read character file (%d bytes) (VBC=%d)\n",
+              static_cast<int>(static_cast<unsigned>(app.GetLoadedBytes()) - before),
+              static_cast<int>(GetCommentaryFrameCount()));
         app.GetLoadingQueue().SetPlayerFile(GetAppCharFileServices().ViewOf(m_pPlayerFile));
     }
     if (m_pRacket == nullptr)
@@ -303,6 +308,7 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
     app.UseCommonTexDictionary();
     RwImageSetPath("textures\\");
     app.GetLoadingQueue().FinishAll();
+    app.ResetLoadedBytes();
     app.SetLoadingTotal(estimate);
     SetPlayerCaptionsShown(true);
     gc_Camera.SetCurrentView(0);

@@ -17,6 +17,7 @@
 #include "PakFile.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppCommentary.h"
 #include "TennisAppCourt.h"
 #include "TennisAppMatch.h"
 #include "TraceCapture.h"
@@ -26,6 +27,7 @@
 #include "rtpng.h"
 #include "test_memory.h"
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -147,6 +149,70 @@ TEST_F(AppMatchCourtTest, SinglesCourtStartMakesPlayersTeamsAndRecorders)
     EXPECT_EQ(gc_GameState.GetPlayer(0, 0), nullptr);
     EXPECT_EQ(Variable("ARCADEPLAYERNAME1"), " ");
     EXPECT_EQ(TestMemory::Get().live.size(), before) << "engine blocks the court start took and kept";
+}
+
+// Frames counted before the frontend build, so its frame count is not 0.
+class AppMatchCourtAfterFramesTest : public AppMatchCourtTest {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; i++)
+            CommentaryFrame(0.0f, false, false);
+        AppMatchCourtTest::SetUp();
+    }
+};
+
+// The character-file line gives the bytes the archive reader handed over for
+// the records and the frame count of the moment.
+TEST_F(AppMatchCourtAfterFramesTest, CharacterFileLineGivesBytesReadAndFrameCount)
+{
+    const std::string out = Output();
+    const size_t at = out.find("Read character file (");
+    ASSERT_NE(at, std::string::npos) << out;
+    int bytes = -1, frames = -1;
+    ASSERT_EQ(sscanf(out.c_str() + at, "Read character file (%d bytes) (VBC=%d)", &bytes, &frames), 2);
+    EXPECT_GT(bytes, 0);
+    EXPECT_LE(bytes, gc_DataPak.GetFileSize("Newmoves.chr"));
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(frames, static_cast<int>(GetCommentaryFrameCount()));
+}
+
+// Every archive read counts towards the loading page's progress; the page's
+// position follows only while it has a total.
+TEST_F(AppMatchCourtTest, ArchiveReadsFeedTheLoadingPage)
+{
+    m_App->ResetLoadedBytes();
+    m_App->SetLoadingTotal(1000);
+    const int handle = gc_DataPak.OpenFile("Newmoves.chr");
+    ASSERT_GT(handle, 0);
+    char buffer[100];
+    ASSERT_EQ(gc_DataPak.ReadFile(buffer, 60, handle), 60);
+    ASSERT_EQ(gc_DataPak.ReadFile(buffer, 40, handle), 40);
+    EXPECT_EQ(m_App->GetLoadedBytes(), 100);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("TOTALBYTES"), 1000);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("CURRENTBYTEPOSITION"), 100);
+
+    m_App->SetLoadingTotal(0);
+    ASSERT_EQ(gc_DataPak.ReadFile(buffer, 25, handle), 25);
+    EXPECT_EQ(m_App->GetLoadedBytes(), 125);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("CURRENTBYTEPOSITION"), 100);
+    gc_DataPak.CloseFile(handle);
+}
+
+// A court start counts its own loading from 0 against its estimate (BRITAIN
+// singles, roster models 0 and 1).
+TEST_F(AppMatchCourtTest, CourtStartCountsItsLoadingAgainstTheEstimate)
+{
+    m_App->SetLoadingTotal(0);
+    m_App->AddLoadedBytes(50000000); // what the menus read before
+    Choose("BRITAIN", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    EXPECT_EQ(gc_MenuScriptHandler.GetVariableIntValue("TOTALBYTES"), 1346000 + 4121623 + 2 * 311000);
+    const int shown = gc_MenuScriptHandler.GetVariableIntValue("CURRENTBYTEPOSITION");
+    EXPECT_GT(shown, 0) << "the court's reads reached the loading page";
+    EXPECT_LE(shown, m_App->GetLoadedBytes());
+    EXPECT_LT(m_App->GetLoadedBytes(), 50000000) << "the count started again at the court start";
+    m_App->Match().DestroyGame(*m_App);
 }
 
 struct TeamCase {
