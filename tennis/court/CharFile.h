@@ -178,6 +178,9 @@ public:
     RpAtomic **m_ppAtomics;      // engine memory; exists while loaded
     RpHAnimHierarchy *m_pHierarchy;
     CCharTexDictionary *m_pTexDict[2]; // low, high; reference counted, not owned
+    // The dictionaries this character read its textures into (and holds a
+    // reference on): a player of another kit may have replaced m_pTexDict since.
+    CCharTexDictionary *m_pHeldTexDict[2];
     long m_LoadedBytes;
     uint8_t m_bRegistered;
     int m_nRefs;

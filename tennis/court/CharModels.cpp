@@ -334,11 +334,13 @@ static RwTexture **TextureSlot(CCharTexDictionary *dict, int i)
 void CCharacterData::LoadTextures()
 {
     CCharTexDictionary *target = nullptr;
+    int slot = 0;
     if (m_pTexDict[0] != nullptr && m_pTexDict[0]->GetDictionary() == nullptr) {
         target = m_pTexDict[0];
         GetCharFileServices().SetImagePath("TEXTURES\\PLOW");
     } else if (m_pTexDict[1] != nullptr && m_pTexDict[1]->GetDictionary() == nullptr) {
         target = m_pTexDict[1];
+        slot = 1;
         GetCharFileServices().SetImagePath("TEXTURES\\PHIGH");
     } else {
         return;
@@ -352,6 +354,12 @@ void CCharacterData::LoadTextures()
         source = m_pTexDict[1];
     if (!target->Create())
         return;
+    // A kit read for an earlier player of this model goes back now: the
+    // character holds one kit per detail level.
+    if (m_pHeldTexDict[slot] != nullptr && m_pHeldTexDict[slot] != target &&
+        m_pHeldTexDict[slot]->GetDictionary() != nullptr)
+        m_pHeldTexDict[slot]->Destroy();
+    m_pHeldTexDict[slot] = target;
     RwTexDictionarySetCurrent(target->GetDictionary());
     for (int i = 0; i < CHAR_BODY_NAMES; i++) {
         const char *name = source->GetBodyTextureName(i);
@@ -484,9 +492,12 @@ void CCharacterData::Destroy()
     m_ppAtomics = nullptr;
     m_nAtomics = 0;
     m_pClump = nullptr;
-    for (CCharTexDictionary *dict : m_pTexDict)
+    // The kits this character read go back, whichever kit it shows now.
+    for (CCharTexDictionary *&dict : m_pHeldTexDict) {
         if (dict != nullptr && dict->GetDictionary() != nullptr)
             dict->Destroy();
+        dict = nullptr;
+    }
     Trace(10, TRACE_CHARFILE, "CCharacterData::Destroy() exit\n");
 }
 

@@ -64,12 +64,17 @@ protected:
     std::unique_ptr<CTennisApp> m_App;
 };
 
-TEST_F(AppEveryCourtTest, EveryCourtStartsAndIsLeftWithNothingLeaked)
+class AppEveryCourtOrderTest : public AppEveryCourtTest, public testing::WithParamInterface<bool> {};
+
+// Doubles then singles on each court, and singles then doubles: the players'
+// models change from court to court either way.
+TEST_P(AppEveryCourtOrderTest, EveryCourtStartsAndIsLeftWithNothingLeaked)
 {
+    const bool singlesFirst = GetParam();
     CTennisAppMatch &match = static_cast<CTennisAppMatch &>(m_App->Match());
     const size_t before = TestMemory::Get().live.size();
     for (int court = 0; court < COURT_NAME_COUNT; court++) {
-        for (bool singles : {false, true}) {
+        for (bool singles : {singlesFirst, !singlesFirst}) {
             SCOPED_TRACE(std::string(CourtNameOf(court)) + (singles ? " singles" : " doubles"));
             gc_MenuScriptHandler.SetVariableString("COURTNAME", CourtNameOf(court));
             gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 2);
@@ -91,6 +96,26 @@ TEST_F(AppEveryCourtTest, EveryCourtStartsAndIsLeftWithNothingLeaked)
     // Characters nobody uses any more go when the next court asks for its
     // players, so the count is taken once the last court has been left.
     EXPECT_EQ(TestMemory::Get().live.size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, AppEveryCourtOrderTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "SinglesFirst" : "DoublesFirst";
+                         });
+
+// One doubles court, then the application ends: every engine block goes back
+// (the teardown counts them).
+TEST_F(AppEveryCourtTest, OneDoublesCourtThenTheApplicationsEnd)
+{
+    CTennisAppMatch &match = static_cast<CTennisAppMatch &>(m_App->Match());
+    gc_MenuScriptHandler.SetVariableString("COURTNAME", CourtNameOf(5));
+    gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 2);
+    m_App->SetGamePlayers(-1, 0, -1, 1, -1, 2, -1, 3);
+    for (int slot = 0; slot < 4; slot++)
+        m_App->SetPlayerModel(slot, 4 + slot);
+    match.StartCourt(*m_App);
+    EXPECT_EQ(match.GetPlayerCount(), 4);
+    match.DestroyGame(*m_App);
 }
 
 } // namespace
