@@ -302,4 +302,55 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
     if (getenv("E2E_DUMP")) std::cout << log;
 }
 
+// The demo's exhibition match (one set of one game) played to its end: the
+// person on pad 0 presses only the action button, which starts each point and
+// skips what comes between points; the computer wins the game, the screen
+// fades, the court is left by itself and the main menu comes back.
+TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
+{
+    CDrivenGame game;
+    const SDrivenFrame &frame = game.LastFrame();
+    bool courtSeen = false, matchOver = false;
+    int setsWon[2] = {};
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE"),
+         [] {
+             EXPECT_EQ(DrivenInt("SETSPERMATCH"), 1);
+             EXPECT_EQ(DrivenInt("GAMESPERSET"), 1);
+         }},
+        {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
+        {"next in the list", DIK_DOWN, [] { return true; }},
+        {"match played and left", DIK_RETURN,
+         [&] {
+             courtSeen = courtSeen || DrivenCourtOnScreen();
+             if (DrivenCourtOnScreen() && gc_GameState.GetScore().IsMatchOver() && !matchOver) {
+                 matchOver = true;
+                 setsWon[0] = gc_GameState.GetScore().GetSetsWon(0);
+                 setsWon[1] = gc_GameState.GetScore().GetSetsWon(1);
+             }
+             return courtSeen && !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")();
+         },
+         [&] {
+             EXPECT_TRUE(matchOver) << "the court was left before the match was decided";
+             EXPECT_EQ(setsWon[0] + setsWon[1], 1) << "one set was played and won";
+         },
+         12000, nullptr, kSkipKey, 30},
+        // The menus answer again, lit as before the match.
+        {"cup focused after the match", DIK_DOWN, OnPage("MAINMENU", "CUP"),
+         [&] {
+             ExpectColour(frame, kButtonX, ButtonY(0), kUnlit, "exhibition unlit after the match");
+             ExpectColour(frame, kButtonX, ButtonY(1), kLit, "cup lit after the match");
+         }},
+    };
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-match-end-last-frame.png"));
+    EXPECT_EQ(Complaints(game.Log()), "");
+}
+
 } // namespace

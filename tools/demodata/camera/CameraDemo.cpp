@@ -28,6 +28,8 @@ const std::vector<CDemoCamera> s_Table = {
     {"TESTCAM5", "REPLAY", "FIXED POSITION 0 3 15 DESTPOSITION 0 1 0 DESTAT 0 1 5 60 FOV 0.5 0.5 1", true, true},
     {"TESTCAM6", "REPLAY", "FIXEDOBJECT POSITION 6 2 -12 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
     {"TESTCAM7", "REPLAY", "FIXED POSITION 0 20 0 DESTVECTOR 0 -1 0.01 FOV 0.9 0.9 1", true, true},
+    // The picture in picture of a cut scene: the cut scene aims it at a team.
+    {"TESTCAM8", "REPLAY", "FIXEDOBJECT POSITION 0 8 -22 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
     {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.6 0.6 1 ENDGAME 300", true, true},
 };
 
