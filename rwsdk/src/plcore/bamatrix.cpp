@@ -39,10 +39,10 @@ static RwInt32 matrixFreeListPreallocBlocks = 1;
 #define _ORTHONORMAL_TOL (0.01f)
 #define _IDENTITY_TOL (0.01f)
 #define _DETERMINANT_TOL (0.01f)
-#define rwMatrixIsNormal(m, tol) (_rwMatrixNormalError(m) <= (tol))
-#define rwMatrixIsOrthogonal(m, tol) (_rwMatrixOrthogonalError(m) <= (tol))
+#define rwMatrixIsNormal(m, tol) (_rwMatrixNormalErrorOf(*(m)) <= (tol))
+#define rwMatrixIsOrthogonal(m, tol) (_rwMatrixOrthogonalErrorOf(*(m)) <= (tol))
 #define rwMatrixIsOrthonormal(m, tol) (rwMatrixIsNormal(m, tol) && rwMatrixIsOrthogonal(m, tol))
-#define rwMatrixIsIdentity(m, tol) (_rwMatrixIdentityError(m) <= (tol))
+#define rwMatrixIsIdentity(m, tol) (_rwMatrixIdentityErrorOf(*(m)) <= (tol))
 #define rwMatrixValidFlags(m, tol)                                                              \
     ((!((m)->flags & rwMATRIXINTERNALIDENTITY)) || rwMatrixIsIdentity(m, tol))
 
@@ -88,41 +88,28 @@ RwReal _rwMatrixDeterminant(const RwMatrix *matrix)
 {
     RWFUNCTION();
     RWASSERTRET(matrix, 0.0f);
-    return Dot(matrix->right, Cross(matrix->up, matrix->at));
+    return _rwMatrixDeterminantOf(*matrix);
 }
 
 RwReal _rwMatrixNormalError(const RwMatrix *matrix)
 {
     RWFUNCTION();
     RWASSERTRET(matrix, 0.0f);
-    const RwReal r = Dot(matrix->right, matrix->right) - 1.0f;
-    const RwReal u = Dot(matrix->up, matrix->up) - 1.0f;
-    const RwReal a = Dot(matrix->at, matrix->at) - 1.0f;
-    return r * r + u * u + a * a;
+    return _rwMatrixNormalErrorOf(*matrix);
 }
 
 RwReal _rwMatrixOrthogonalError(const RwMatrix *matrix)
 {
     RWFUNCTION();
     RWASSERTRET(matrix, 0.0f);
-    const RwReal ar = Dot(matrix->at, matrix->right);
-    const RwReal au = Dot(matrix->at, matrix->up);
-    const RwReal ru = Dot(matrix->right, matrix->up);
-    return ar * ar + au * au + ru * ru;
+    return _rwMatrixOrthogonalErrorOf(*matrix);
 }
 
 RwReal _rwMatrixIdentityError(const RwMatrix *matrix)
 {
     RWFUNCTION();
     RWASSERTRET(matrix, 0.0f);
-    const RwV3d &r = matrix->right;
-    const RwV3d &u = matrix->up;
-    const RwV3d &a = matrix->at;
-    const RwReal rx = r.x - 1.0f;
-    const RwReal uy = u.y - 1.0f;
-    const RwReal az = a.z - 1.0f;
-    return Dot(matrix->pos, matrix->pos) + rx * rx + r.y * r.y + r.z * r.z + u.x * u.x + uy * uy +
-             u.z * u.z + a.x * a.x + a.y * a.y + az * az;
+    return _rwMatrixIdentityErrorOf(*matrix);
 }
 
 /* ---- Create, copy, identity ---- */
@@ -422,7 +409,7 @@ RwMatrix *RwMatrixOrthoNormalize(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
     RWASSERT(RWMATRIXALIGNMENT(srcMatrix));
     MatrixOrthoNormalize(dstMatrix, srcMatrix);
     RWASSERT(rwMatrixIsOrthonormal(dstMatrix, _ORTHONORMAL_TOL));
-    RWASSERT(_rwMatrixDeterminant(dstMatrix) >= (1.0f - _DETERMINANT_TOL));
+    RWASSERT(_rwMatrixDeterminantOf(*dstMatrix) >= (1.0f - _DETERMINANT_TOL));
     return dstMatrix;
 }
 
@@ -473,7 +460,7 @@ RwMatrix *RwMatrixRotateOneMinusCosineSine(RwMatrix *matrix, const RwV3d *unitAx
     rotation.pos = {0.0f, 0.0f, 0.0f};
     rotation.flags = rwMATRIXTYPEORTHONORMAL;
     RWASSERT(rwMatrixIsOrthonormal(&rotation, _ORTHONORMAL_TOL));
-    RWASSERT(_rwMatrixDeterminant(&rotation) >= (1.0f - _DETERMINANT_TOL));
+    RWASSERT(_rwMatrixDeterminantOf(rotation) >= (1.0f - _DETERMINANT_TOL));
     MatrixCombine(matrix, &rotation, combineOp);
     return matrix;
 }

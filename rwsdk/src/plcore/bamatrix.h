@@ -125,6 +125,44 @@ RwReal _rwMatrixDeterminant(const RwMatrix *matrix);
 RwReal _rwMatrixNormalError(const RwMatrix *matrix);
 RwReal _rwMatrixOrthogonalError(const RwMatrix *matrix);
 RwReal _rwMatrixIdentityError(const RwMatrix *matrix);
+/* The same measures of a matrix known to exist, inline: the checks on every animation key's
+ * matrix use these so that checking costs a few multiplies rather than four engine calls. */
+inline RwReal _rwMatrixDot(const RwV3d &a, const RwV3d &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline RwReal _rwMatrixDeterminantOf(const RwMatrix &m)
+{
+    const RwV3d &u = m.up;
+    const RwV3d &a = m.at;
+    const RwV3d ua = {u.y * a.z - u.z * a.y, u.z * a.x - u.x * a.z, u.x * a.y - u.y * a.x};
+    return _rwMatrixDot(m.right, ua);
+}
+inline RwReal _rwMatrixNormalErrorOf(const RwMatrix &m)
+{
+    const RwReal r = _rwMatrixDot(m.right, m.right) - 1.0f;
+    const RwReal u = _rwMatrixDot(m.up, m.up) - 1.0f;
+    const RwReal a = _rwMatrixDot(m.at, m.at) - 1.0f;
+    return r * r + u * u + a * a;
+}
+inline RwReal _rwMatrixOrthogonalErrorOf(const RwMatrix &m)
+{
+    const RwReal ar = _rwMatrixDot(m.at, m.right);
+    const RwReal au = _rwMatrixDot(m.at, m.up);
+    const RwReal ru = _rwMatrixDot(m.right, m.up);
+    return ar * ar + au * au + ru * ru;
+}
+inline RwReal _rwMatrixIdentityErrorOf(const RwMatrix &m)
+{
+    const RwV3d &r = m.right;
+    const RwV3d &u = m.up;
+    const RwV3d &a = m.at;
+    const RwReal rx = r.x - 1.0f;
+    const RwReal uy = u.y - 1.0f;
+    const RwReal az = a.z - 1.0f;
+    return _rwMatrixDot(m.pos, m.pos) + rx * rx + r.y * r.y + r.z * r.z + u.x * u.x + uy * uy + u.z * u.z +
+           a.x * a.x + a.y * a.y + az * az;
+}
 void *_rwMatrixOpen(void *instance, RwInt32 offset, RwInt32 size); /* NULL: no free list */
 void *_rwMatrixClose(void *instance, RwInt32 offset, RwInt32 size);
 /* Free-list shape used by the next module open (defaults 256 per block, 1 block). */

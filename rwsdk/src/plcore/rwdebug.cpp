@@ -216,30 +216,15 @@ void _rwDebugModuleClose(void)
 
 // --- Trace scope ---
 
-_rwDebugTraceScope::_rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName)
-    : m_File(file), m_Line(line), m_FuncName(funcName), m_Depth(0), m_Active(RwEngineInstance != nullptr)
+void _rwDebugTraceReport(const RwChar *file, RwUInt32 line, const RwChar *funcName, const RwChar *what)
 {
-    if (!m_Active)
-        return;
-    m_Depth = RWSRCGLOBAL(debugStackDepth);
-    RWSRCGLOBAL(debugStackDepth) = m_Depth + 1;
-    if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
-        RwDebugReport(rwDEBUGTRACE, m_File, m_Line, m_FuncName, "Enter");
+    RwDebugReport(rwDEBUGTRACE, file, line, funcName, what);
 }
 
-_rwDebugTraceScope::~_rwDebugTraceScope()
+void _rwDebugTraceStackError(const RwChar *file, RwUInt32 line, const RwChar *funcName, RwInt32 depth)
 {
-    if (!m_Active || !RwEngineInstance)
-        return;
-    RwInt32 depth = RWSRCGLOBAL(debugStackDepth) - 1;
+    RwDebugReport(rwDEBUGERROR, file, line, funcName, _rwCommonErrorString(E_RW_DEBUGSTACK));
     RWSRCGLOBAL(debugStackDepth) = depth;
-    if (depth != m_Depth)
-    {
-        RwDebugReport(rwDEBUGERROR, m_File, m_Line, m_FuncName, _rwCommonErrorString(E_RW_DEBUGSTACK));
-        RWSRCGLOBAL(debugStackDepth) = m_Depth;
-    }
-    if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
-        RwDebugReport(rwDEBUGTRACE, m_File, m_Line, m_FuncName, "Exit");
 }
 
 // --- Error texts ---

@@ -111,11 +111,13 @@ void *_rwErrorClose(void *instance, RwInt32 offset, RwInt32 size);
 // --- Per-call trace and nesting check ---
 // One per engine function: notes the depth on entry (tracing "Enter" at depth 0) and, on
 // every return, restores it (reporting E_RW_DEBUGSTACK on a mismatch) and traces "Exit".
+// Every engine call, however small, opens one, so the depth count is inline (defined in
+// rwengine.h, next to the instance block it counts in) and only the reports are calls.
 class _rwDebugTraceScope
 {
   public:
-    _rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName);
-    ~_rwDebugTraceScope();
+    inline _rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName);
+    inline ~_rwDebugTraceScope();
     _rwDebugTraceScope(const _rwDebugTraceScope &) = delete;
     _rwDebugTraceScope &operator=(const _rwDebugTraceScope &) = delete;
 
@@ -126,6 +128,11 @@ class _rwDebugTraceScope
     RwInt32 m_Depth;
     bool m_Active;
 };
+
+// The trace scope's reports, out of line: "Enter" / "Exit" at depth 0 when tracing is on, and
+// the nesting error (which also puts the depth back to the one noted on entry).
+void _rwDebugTraceReport(const RwChar *file, RwUInt32 line, const RwChar *funcName, const RwChar *what);
+void _rwDebugTraceStackError(const RwChar *file, RwUInt32 line, const RwChar *funcName, RwInt32 depth);
 
 // First statement of every public engine function: traces and checks nesting.
 #define RWAPIFUNCTION() _rwDebugTraceScope rwTraceScope_(RWFILENAME, __LINE__, __func__)

@@ -196,6 +196,30 @@ extern void *RwEngineInstance;
 // A field of the instance block's fixed part.
 #define RWSRCGLOBAL(variable) (static_cast<RwGlobals *>(RwEngineInstance)->variable)
 
+// The trace scope's depth count (see rwdebug.h); reports only when tracing or on a mismatch.
+inline _rwDebugTraceScope::_rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName)
+    : m_File(file), m_Line(line), m_FuncName(funcName), m_Depth(0), m_Active(RwEngineInstance != nullptr)
+{
+    if (!m_Active)
+        return;
+    m_Depth = RWSRCGLOBAL(debugStackDepth);
+    RWSRCGLOBAL(debugStackDepth) = m_Depth + 1;
+    if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
+        _rwDebugTraceReport(m_File, m_Line, m_FuncName, "Enter");
+}
+
+inline _rwDebugTraceScope::~_rwDebugTraceScope()
+{
+    if (!m_Active || !RwEngineInstance)
+        return;
+    const RwInt32 depth = RWSRCGLOBAL(debugStackDepth) - 1;
+    RWSRCGLOBAL(debugStackDepth) = depth;
+    if (depth != m_Depth)
+        _rwDebugTraceStackError(m_File, m_Line, m_FuncName, m_Depth);
+    if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
+        _rwDebugTraceReport(m_File, m_Line, m_FuncName, "Exit");
+}
+
 // A module's data record: RWMODULEGLOBAL(rwFrameGlobals, frameModule)->frames.
 #define RWMODULEGLOBAL(type, moduleInfo) RWPLUGINOFFSET(type, RwEngineInstance, (moduleInfo).globalsOffset)
 

@@ -197,9 +197,9 @@ void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
 
     RwMatrixTolerance tolerance;
     RwEngineGetMatrixTolerances(&tolerance);
-    RWASSERT((mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix))));
-    RWASSERT((mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix))));
-    RWASSERT((mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix))));
+    RWASSERT((mpMatrix) && (tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix)));
+    RWASSERT((mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix)));
+    RWASSERT((mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix)));
 }
 
 /* ---- Rotations ---- */
