@@ -409,7 +409,8 @@ RwMatrix *RwMatrixOrthoNormalize(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
     RWASSERT(RWMATRIXALIGNMENT(srcMatrix));
     MatrixOrthoNormalize(dstMatrix, srcMatrix);
     RWASSERT(rwMatrixIsOrthonormal(dstMatrix, _ORTHONORMAL_TOL));
-    RWASSERT(_rwMatrixDeterminantOf(*dstMatrix) >= (1.0f - _DETERMINANT_TOL));
+    RWASSERTM(_rwMatrixDeterminantOf(*dstMatrix) >= (1.0f - _DETERMINANT_TOL),
+              "_rwMatrixDeterminant(dstMatrix) >= (1.0f - _DETERMINANT_TOL)");
     return dstMatrix;
 }
 
@@ -460,7 +461,8 @@ RwMatrix *RwMatrixRotateOneMinusCosineSine(RwMatrix *matrix, const RwV3d *unitAx
     rotation.pos = {0.0f, 0.0f, 0.0f};
     rotation.flags = rwMATRIXTYPEORTHONORMAL;
     RWASSERT(rwMatrixIsOrthonormal(&rotation, _ORTHONORMAL_TOL));
-    RWASSERT(_rwMatrixDeterminantOf(rotation) >= (1.0f - _DETERMINANT_TOL));
+    RWASSERTM(_rwMatrixDeterminantOf(rotation) >= (1.0f - _DETERMINANT_TOL),
+              "_rwMatrixDeterminant(&rotation) >= (1.0f - _DETERMINANT_TOL)");
     MatrixCombine(matrix, &rotation, combineOp);
     return matrix;
 }

@@ -197,9 +197,13 @@ void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
 
     RwMatrixTolerance tolerance;
     RwEngineGetMatrixTolerances(&tolerance);
-    RWASSERT((mpMatrix) && (tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix)));
-    RWASSERT((mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix)));
-    RWASSERT((mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix)));
+    /* The measures inline (this runs for every animation key); the reports keep their texts. */
+    RWASSERTM(tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix),
+              "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))");
+    RWASSERTM(tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix),
+              "(mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix)))");
+    RWASSERTM((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix),
+              "(mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix)))");
 }
 
 /* ---- Rotations ---- */
