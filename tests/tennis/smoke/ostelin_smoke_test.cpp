@@ -2,79 +2,23 @@
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
 // becomes the window's close message) and shuts down with exit code 0; without
 // its archive it carries on without archives, and also ends with 0.
-//
-// The leak checker is off in the program: the OpenGL driver it loads is
-// unloaded at exit, leaving blocks the checker cannot attribute. Leaks of the
-// game's own code are the unit tests' to find.
+#include "GameProcess.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(90);
-
-pid_t StartGame(const TempFolder &folder)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.Path().c_str()) != 0)
-            _exit(97);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        // The debugger output (the plug-ins' lines among it) goes to standard error.
-        FILE *err = freopen("stderr.txt", "w", stderr);
-        (void)err;
-        execl(OSTELIN_PROGRAM, "Ostelin", "-windowed", (char *)nullptr);
-        _exit(96);
-    }
-    return child;
-}
-
-// The computer's log in the folder ("valdrix_pc_<computer>.log"), empty until there is one.
-std::string ReadLog(const TempFolder &folder)
-{
-    std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(folder.Path(), ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("valdrix_pc_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream all;
-            all << in.rdbuf();
-            return all.str();
-        }
-    }
-    return "";
-}
-
-// The child's exit code, -1 when it did not exit by itself in time (it is then killed).
-int WaitForExit(pid_t child)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
-}
+pid_t StartGame(const TempFolder &folder) { return game_process::Start(OSTELIN_PROGRAM, folder); }
+using game_process::ReadLog;
+using game_process::WaitForExit;
 
 } // namespace
 
@@ -85,14 +29,7 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
     const pid_t child = StartGame(folder);
     ASSERT_GT(child, 0);
 
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    bool up = false;
-    while (!up && std::chrono::steady_clock::now() < deadline) {
-        up = ReadLog(folder).find("Vellum is now initialised.\n") != std::string::npos;
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(up) << ReadLog(folder);
+    EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
 
@@ -132,13 +69,7 @@ TEST(Ostelin, WithoutItsArchiveCarriesOn)
     TempFolder folder;
     const pid_t child = StartGame(folder);
     ASSERT_GT(child, 0);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    bool up = false;
-    while (!up && std::chrono::steady_clock::now() < deadline) {
-        up = ReadLog(folder).find("Vellum is now initialised.\n") != std::string::npos;
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    game_process::WaitForLogLine(folder, "Vellum is now initialised.\n");
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
     const std::string log = ReadLog(folder);

@@ -1,0 +1,292 @@
+// The players' README checked against the program: every key and button it
+// lists is the default binding of that action, every option it lists is taken
+// by the program's parsers, every picture it shows exists, and every file it
+// says the game writes is the one the game writes. It holds no build notes.
+#include "Bindings.h"
+#include "DisplayOptions.h"
+#include "GameProcess.h"
+#include "GameSaves.h"
+#include "FakeGameSavesHost.h"
+#include "KeyNames.h"
+#include "PakFixture.h"
+#include "TempFolder.h"
+#include "TennisApp.h"
+#include "trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+const std::string &Readme()
+{
+    static const std::string text = ReadText(std::string(OSTELIN_SOURCE_DIR) + "/README.md");
+    return text;
+}
+
+// The lines of the section whose heading is "## <title>", up to the next "## ".
+std::vector<std::string> Section(const std::string &title)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(Readme());
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            inside = line == "## " + title;
+            continue;
+        }
+        if (inside)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Cells(const std::string &row)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < row.size(); i++) {
+        if (row[i] == '|') {
+            const size_t first = cell.find_first_not_of(' ');
+            const size_t last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+            cell.clear();
+        } else {
+            cell += row[i];
+        }
+    }
+    return cells;
+}
+
+// What the README calls a binding the defaults leave empty.
+const char kNone[] = "none";
+
+std::string DefaultBindingName(int table, int control)
+{
+    const BindingEntry &entry = GbindingTables[table].m_Entries[control];
+    const char *name = nullptr;
+    if (entry.m_Kind == BINDING_KEYBOARD)
+        name = entry.m_Code == 0 ? kNone : GetKeyName(entry.m_Code);
+    else if (entry.m_Kind == BINDING_JOYSTICK)
+        name = GetJoystickCodeName(entry.m_Code);
+    return name != nullptr ? name : "<no name>";
+}
+
+// True when text holds word followed by a digit ("Part 9").
+bool HasNumbered(const std::string &text, const std::string &word)
+{
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t next = at + word.size();
+        if (next < text.size() && std::isdigit((unsigned char)text[next]))
+            return true;
+    }
+    return false;
+}
+
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        c = (char)std::tolower((unsigned char)c);
+    return text;
+}
+
+TEST(Readme, HoldsNoBuildNotes)
+{
+    ASSERT_FALSE(Readme().empty()) << "README.md not found";
+    EXPECT_FALSE(HasNumbered(Readme(), "Part ")) << "README.md names a Part";
+    for (const char *word : {"issue", "piece-0", "## status", "benchmark", "bench_", "not yet"})
+        EXPECT_EQ(std::string::npos, Lower(Readme()).find(word)) << "README.md holds \"" << word << "\"";
+    EXPECT_NE(std::string::npos, Readme().find("docs/DEVELOPING.md"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(OSTELIN_SOURCE_DIR) + "/docs/DEVELOPING.md"));
+}
+
+TEST(Readme, KeysAndButtonsAreTheDefaultBindings)
+{
+    const std::map<std::string, int> actions = {
+        {"Move left", CONTROL_LEFT},   {"Move right", CONTROL_RIGHT},  {"Move up", CONTROL_UP},
+        {"Move down", CONTROL_DOWN},   {"Normal shot", CONTROL_ACTION1}, {"Lob", CONTROL_ACTION2},
+        {"Slice (a drop shot near the net)", CONTROL_ACTION3},         {"Topspin", CONTROL_ACTION4},
+        {"Change camera", CONTROL_CAMERA}, {"Pause", CONTROL_PAUSE},
+    };
+    Glanguage = LANGUAGE_ENGLISH;
+    SetDefaultBindingTables();
+    std::vector<bool> listed(CONTROL_COUNT, false);
+    bool header = false;
+    for (const std::string &line : Section("Playing")) {
+        if (line.rfind("| Action |", 0) == 0) {
+            header = true;
+            EXPECT_EQ((std::vector<std::string>{"Action", "Player 1", "Player 2", "Pad 1", "Pad 2"}), Cells(line));
+            continue;
+        }
+        if (!header || line.rfind("|---", 0) == 0 || line.rfind("| ", 0) != 0)
+            continue;
+        const std::vector<std::string> cells = Cells(line);
+        ASSERT_EQ(5u, cells.size()) << line;
+        const auto action = actions.find(cells[0]);
+        ASSERT_NE(actions.end(), action) << "no control for the README's action \"" << cells[0] << "\"";
+        listed[action->second] = true;
+        for (int table = 0; table < BINDING_TABLES; table++)
+            EXPECT_EQ(DefaultBindingName(table, action->second), cells[table + 1]) << cells[0] << ", column " << table + 1;
+    }
+    EXPECT_TRUE(header) << "no key table in \"## Playing\"";
+    for (int control = 0; control < CONTROL_COUNT; control++)
+        EXPECT_TRUE(listed[control]) << "control " << control << " missing from the key table";
+}
+
+// Each option a player may give, with a check that the program takes it.
+using OptionCheck = std::function<bool()>;
+
+bool DisplayTakes(std::vector<const char *> words, const std::function<bool(const CDisplayChoice &)> &check)
+{
+    words.insert(words.begin(), "OSTELIN.EXE");
+    return check(ParseDisplayCommandLine((int)words.size(), words.data()));
+}
+
+TEST(Readme, EveryOptionIsTakenByTheProgram)
+{
+    const std::map<std::string, OptionCheck> checks = {
+        {"-windowed", [] { return DisplayTakes({"-windowed"}, [](const CDisplayChoice &c) { return c.m_Windowed; }); }},
+        {"-videomode",
+         [] { return DisplayTakes({"-videomode", "3"}, [](const CDisplayChoice &c) { return c.m_HasVideoMode && c.m_VideoMode == 3; }); }},
+        {"-subsystem",
+         [] { return DisplayTakes({"-subsystem", "1"}, [](const CDisplayChoice &c) { return c.m_HasSubSystem && c.m_SubSystem == 1; }); }},
+        {"traceverbositylevel",
+         [] {
+             const int before = gc_TraceSettings.m_Verbosity;
+             char words[] = "OSTELIN.EXE traceverbositylevel=4";
+             ApplyTraceVerbosityOption(words);
+             const bool changed = gc_TraceSettings.m_Verbosity != before && gc_TraceSettings.m_Verbosity == 16;
+             gc_TraceSettings.m_Verbosity = before;
+             return changed;
+         }},
+        {"-log",
+         [] {
+             char program[] = "OSTELIN.EXE", option[] = "-log", file[] = "second.log";
+             char *words[] = {program, option, file};
+             CTennisApp app;
+             app.ParseCommandLine(3, words);
+             const bool taken = std::strcmp(gc_TraceSettings.m_LogFileName, "second.log") == 0;
+             SetTraceLogFile("");
+             return taken;
+         }},
+    };
+    // "- `option ...`: what it does" lines of the start-up section.
+    int found = 0;
+    for (const std::string &line : Section("Getting started")) {
+        if (line.rfind("- `", 0) != 0)
+            continue;
+        const std::string option = line.substr(3, line.find_first_of(" =`", 3) - 3);
+        found++;
+        const auto check = checks.find(option);
+        ASSERT_NE(checks.end(), check) << "the README lists " << option << ", which this test cannot check";
+        EXPECT_TRUE(check->second()) << option << " is not taken by the program";
+    }
+    EXPECT_EQ((int)checks.size(), found);
+    // display.cfg's settings as the README names them.
+    for (const char *line : {"windowed=1", "videomode=2", "subsystem=1"}) {
+        EXPECT_NE(std::string::npos, Readme().find(std::string("`") + std::string(line).substr(0, std::strlen(line) - 1)));
+        EXPECT_TRUE(ParseDisplayConfigText(line, std::strlen(line)).Any()) << line;
+    }
+}
+
+TEST(Readme, PicturesExist)
+{
+    int count = 0;
+    const std::string &text = Readme();
+    for (size_t at = text.find("docs/"); at != std::string::npos; at = text.find("docs/", at + 1)) {
+        size_t end = at + 5;
+        while (end < text.size() && (std::isalnum((unsigned char)text[end]) || std::strchr("_.-", text[end]) != nullptr))
+            end++;
+        const std::string name = text.substr(at, end - at);
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".png")
+            continue;
+        count++;
+        EXPECT_TRUE(std::filesystem::exists(std::string(OSTELIN_SOURCE_DIR) + "/" + name)) << name;
+    }
+    EXPECT_GT(count, 0);
+}
+
+// The folder the README names is the one ./run.sh starts the game in.
+TEST(Readme, GameFolderIsTheOneRunShUses)
+{
+    EXPECT_NE(std::string::npos, Readme().find("`build/release/game`"));
+    EXPECT_NE(std::string::npos, ReadText(std::string(OSTELIN_SOURCE_DIR) + "/run.sh").find("folder=build/release/game\n"));
+}
+
+class ReadmeFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Old = std::filesystem::current_path().string();
+        ASSERT_EQ(0, chdir(m_Folder.Path().c_str()));
+        SetGameSavesHost(&m_Host);
+    }
+    void TearDown() override
+    {
+        SetGameSavesHost(nullptr);
+        ASSERT_EQ(0, chdir(m_Old.c_str()));
+    }
+    TempFolder m_Folder;
+    std::string m_Old;
+    FakeGameSavesHost m_Host;
+};
+
+TEST_F(ReadmeFiles, SettingsAndSavesGoWhereItSays)
+{
+    CGameSaves saves;
+    ASSERT_EQ(1, saves.SaveGameSettings(0));
+    EXPECT_TRUE(std::filesystem::exists("settings.cfg"));
+    EXPECT_NE(std::string::npos, Readme().find("`settings.cfg`"));
+    std::filesystem::create_directory("Saves");
+    for (int slot : {1, 8}) {
+        ASSERT_EQ(1, saves.SaveGameSave(0, slot));
+        const std::string name = "Saves/valdrix" + std::to_string(slot) + ".sav";
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+        EXPECT_NE(std::string::npos, Readme().find("`" + name + "`")) << name;
+    }
+}
+
+TEST(ReadmeProgram, WritesItsKeysLogAndSavesFolderWhereItSays)
+{
+    TempFolder folder;
+    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n"));
+    kill(child, SIGTERM);
+    EXPECT_EQ(0, game_process::WaitForExit(child));
+
+    std::string logName;
+    game_process::ReadLog(folder, &logName);
+    char computer[64] = "";
+    gethostname(computer, sizeof(computer) - 1);
+    EXPECT_EQ("valdrix_pc_" + std::string(computer).substr(0, 15) + ".log", logName);
+    EXPECT_NE(std::string::npos, Readme().find("`valdrix_pc_<computer>.log`"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Bindings.DAT"));
+    EXPECT_NE(std::string::npos, Readme().find("`Bindings.DAT`"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Saves"));
+    EXPECT_NE(std::string::npos, Readme().find("`Saves` folder"));
+}
+
+} // namespace
