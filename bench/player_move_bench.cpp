@@ -6,24 +6,16 @@
 // alone is measured separately on the same players and headings.
 #include <benchmark/benchmark.h>
 
-#include "CharFile.h"
+#include "demo_players.h"
 #include "GameState.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
 #include "Player.h"
-#include "PlayerInfo.h"
 #include "rpskin.h"
-#include "fake_world_platform.h"
-#include "quiet_engine.h"
-#include "trace.h"
 
 #include <memory>
 #include <vector>
 
 namespace
 {
-
-void DropTrace(const char *) {}
 
 bool AttachPlugins()
 {
@@ -43,17 +35,7 @@ Demo &Data()
 {
     static Demo *demo = [] {
         auto *d = new Demo;
-        SetTraceDebugOutput(DropTrace);
-        gc_TraceSettings.m_Verbosity = -2;
-        ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
-        if (!ostelin::test::StartQuietEngine(AttachPlugins) || !gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) ||
-            !PakInstallEngineFileFunctions())
-            return d;
-        CPlayer::LoadSequenceInfo();
-        if (!d->file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
-            return d;
-        CPlayer::BuildAnimLists(&d->file);
-        d->ok = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d->roster, &d->walk, &d->run, &d->max) >= 4;
+        d->ok = demo_players::Load(AttachPlugins, d->file, d->roster, &d->walk, &d->run, &d->max) >= 4;
         return d;
     }();
     return *demo;

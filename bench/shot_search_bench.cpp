@@ -6,17 +6,11 @@
 // value, with the average cost of its search steps (one a frame).
 #include <benchmark/benchmark.h>
 
-#include "CharFile.h"
+#include "demo_players.h"
 #include "FlightPath.h"
 #include "GameState.h"
-#include "PakEngineFiles.h"
-#include "PakFile.h"
 #include "Player.h"
-#include "PlayerInfo.h"
 #include "ShotRally.h"
-#include "fake_world_platform.h"
-#include "quiet_engine.h"
-#include "trace.h"
 
 #include <chrono>
 #include <memory>
@@ -25,8 +19,6 @@
 
 namespace
 {
-
-void DropTrace(const char *) {}
 
 bool AttachPlugins()
 {
@@ -73,17 +65,7 @@ Demo &Data()
 {
     static Demo *demo = [] {
         auto *d = new Demo;
-        SetTraceDebugOutput(DropTrace);
-        gc_TraceSettings.m_Verbosity = -2;
-        ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
-        if (!ostelin::test::StartQuietEngine(AttachPlugins) || !gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) ||
-            !PakInstallEngineFileFunctions())
-            return d;
-        CPlayer::LoadSequenceInfo();
-        if (!d->file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
-            return d;
-        CPlayer::BuildAnimLists(&d->file);
-        if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d->roster, &d->walk, &d->run, &d->max) < 2)
+        if (demo_players::Load(AttachPlugins, d->file, d->roster, &d->walk, &d->run, &d->max) < 2)
             return d;
         d->match.AddBall(&d->ball);
         CPlayer::SetGameState(&d->match);
