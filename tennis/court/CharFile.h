@@ -37,6 +37,9 @@ constexpr int CHARFILE_PATH_SIZE = 256;
 constexpr int CHARFILE_TEXTURE_SLOTS = 24; // part codes per registry model and per character
 constexpr int CHARFILE_EVENT_MARKS = 4;
 constexpr int CHARFILE_BALL_WINDOWS = 3;
+// Kit dictionaries one character holds at once: four players of one model at
+// two detail levels.
+constexpr int CHARFILE_HELD_KITS = 8;
 
 // Stream sizes of the records at the current version.
 constexpr int CHARFILE_CLUMP_RECORD_SIZE = 514;
@@ -158,6 +161,10 @@ public:
     bool TexDictLoaded() const;
     void LoadTextures();
     void SetTexDictionary(CCharTexDictionary *dict, int detail);
+    // Takes a reference on each kit the character wears that exists and that
+    // it does not hold yet.
+    void HoldTexDictionaries();
+    bool HoldsTexDictionary(const CCharTexDictionary *dict) const;
     RwFrame *CloneFrameHierarchy();
     RpHAnimHierarchy *CreateHierarchy(RwFrame *parentFrame, bool localSpace);
     // Appends the part codes of the character's clumps, stopping at capacity; the count written.
@@ -178,9 +185,12 @@ public:
     RpAtomic **m_ppAtomics;      // engine memory; exists while loaded
     RpHAnimHierarchy *m_pHierarchy;
     CCharTexDictionary *m_pTexDict[2]; // low, high; reference counted, not owned
-    // The dictionaries this character read its textures into (and holds a
-    // reference on): a player of another kit may have replaced m_pTexDict since.
-    CCharTexDictionary *m_pHeldTexDict[2];
+    // The kit dictionaries this character holds one reference on each, oldest
+    // first: every kit it wore since it was loaded, whoever read the kit (the
+    // low and high characters of a player share its two; players of one model
+    // wear a kit each). Given back by Destroy.
+    CCharTexDictionary *m_pHeldTexDict[CHARFILE_HELD_KITS];
+    int m_nHeldTexDicts;
     long m_LoadedBytes;
     uint8_t m_bRegistered;
     int m_nRefs;
@@ -188,6 +198,8 @@ public:
 private:
     void CollectAtomics(RpClump *model, bool last);
     void FreeClumpNames();
+    void AddHeldTexDictionary(CCharTexDictionary *dict);
+    void ReleaseHeldTexDictionaries();
 };
 
 // A named animation sequence.

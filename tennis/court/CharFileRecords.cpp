@@ -132,7 +132,7 @@ bool CClumpData::Write(RwStream *stream) const
 
 CCharacterData::CCharacterData()
     : m_nClumpNames(0), m_Name(), m_ppClumpNames(nullptr), m_ReservedValue(0), m_Reserved(), m_pCharFile(nullptr),
-      m_pClump(nullptr), m_nAtomics(0), m_ppAtomics(nullptr), m_pHierarchy(nullptr), m_pTexDict(), m_pHeldTexDict(), m_LoadedBytes(0),
+      m_pClump(nullptr), m_nAtomics(0), m_ppAtomics(nullptr), m_pHierarchy(nullptr), m_pTexDict(), m_pHeldTexDict(), m_nHeldTexDicts(0), m_LoadedBytes(0),
       m_bRegistered(0), m_nRefs(0)
 {
 }
@@ -165,9 +165,10 @@ void CCharacterData::MoveFrom(CCharacterData &other)
     m_pHierarchy = other.m_pHierarchy;
     m_pTexDict[0] = other.m_pTexDict[0];
     m_pTexDict[1] = other.m_pTexDict[1];
-    m_pHeldTexDict[0] = other.m_pHeldTexDict[0];
-    m_pHeldTexDict[1] = other.m_pHeldTexDict[1];
-    other.m_pHeldTexDict[0] = other.m_pHeldTexDict[1] = nullptr;
+    memcpy(m_pHeldTexDict, other.m_pHeldTexDict, sizeof(m_pHeldTexDict));
+    m_nHeldTexDicts = other.m_nHeldTexDicts;
+    memset(other.m_pHeldTexDict, 0, sizeof(other.m_pHeldTexDict));
+    other.m_nHeldTexDicts = 0;
     m_LoadedBytes = other.m_LoadedBytes;
     m_bRegistered = other.m_bRegistered;
     m_nRefs = other.m_nRefs;

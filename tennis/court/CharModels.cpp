@@ -257,6 +257,8 @@ void CCharacterData::Load(const char *dir)
     }
     if (m_pTexDict[0] != nullptr && !TexDictLoaded())
         LoadTextures();
+    if (IsLoaded())
+        HoldTexDictionaries();
 }
 
 struct AtomicCollector {
@@ -324,6 +326,60 @@ bool CCharacterData::TexDictLoaded() const
 void CCharacterData::SetTexDictionary(CCharTexDictionary *dict, int detail)
 {
     m_pTexDict[detail < 0 ? 0 : detail > 1 ? 1 : detail] = dict;
+    if (IsLoaded())
+        HoldTexDictionaries();
+}
+
+// --- Kit references ---
+//
+// A kit dictionary goes with its last reference, so every character that
+// wears it holds one: the character that read it and every other loaded
+// character given it (the other detail level of the same player, another
+// player of the same model). A character keeps the kits it wore until it is
+// destroyed: the kit it wore before may still be on another player of its
+// model. Past CHARFILE_HELD_KITS (a frontend figure shown in one kit after
+// another) the oldest kit it no longer wears goes back.
+
+bool CCharacterData::HoldsTexDictionary(const CCharTexDictionary *dict) const
+{
+    for (int i = 0; i < m_nHeldTexDicts; i++)
+        if (m_pHeldTexDict[i] == dict)
+            return true;
+    return false;
+}
+
+void CCharacterData::AddHeldTexDictionary(CCharTexDictionary *dict)
+{
+    if (m_nHeldTexDicts == CHARFILE_HELD_KITS) {
+        int oldest = 0;
+        while (oldest < m_nHeldTexDicts &&
+               (m_pHeldTexDict[oldest] == m_pTexDict[0] || m_pHeldTexDict[oldest] == m_pTexDict[1]))
+            oldest++;
+        if (oldest == m_nHeldTexDicts)
+            oldest = 0; // cannot happen: it wears two kits at most
+        if (m_pHeldTexDict[oldest]->GetRefCount() > 0)
+            m_pHeldTexDict[oldest]->Destroy();
+        for (int i = oldest; i + 1 < m_nHeldTexDicts; i++)
+            m_pHeldTexDict[i] = m_pHeldTexDict[i + 1];
+        m_nHeldTexDicts--;
+    }
+    m_pHeldTexDict[m_nHeldTexDicts++] = dict;
+}
+
+void CCharacterData::HoldTexDictionaries()
+{
+    for (CCharTexDictionary *dict : m_pTexDict)
+        if (dict != nullptr && dict->GetDictionary() != nullptr && !HoldsTexDictionary(dict) && dict->Create())
+            AddHeldTexDictionary(dict);
+}
+
+void CCharacterData::ReleaseHeldTexDictionaries()
+{
+    for (int i = 0; i < m_nHeldTexDicts; i++)
+        if (m_pHeldTexDict[i]->GetRefCount() > 0)
+            m_pHeldTexDict[i]->Destroy();
+    memset(m_pHeldTexDict, 0, sizeof(m_pHeldTexDict));
+    m_nHeldTexDicts = 0;
 }
 
 static RwTexture **TextureSlot(CCharTexDictionary *dict, int i)
@@ -334,13 +390,11 @@ static RwTexture **TextureSlot(CCharTexDictionary *dict, int i)
 void CCharacterData::LoadTextures()
 {
     CCharTexDictionary *target = nullptr;
-    int slot = 0;
     if (m_pTexDict[0] != nullptr && m_pTexDict[0]->GetDictionary() == nullptr) {
         target = m_pTexDict[0];
         GetCharFileServices().SetImagePath("TEXTURES\\PLOW");
     } else if (m_pTexDict[1] != nullptr && m_pTexDict[1]->GetDictionary() == nullptr) {
         target = m_pTexDict[1];
-        slot = 1;
         GetCharFileServices().SetImagePath("TEXTURES\\PHIGH");
     } else {
         return;
@@ -354,12 +408,7 @@ void CCharacterData::LoadTextures()
         source = m_pTexDict[1];
     if (!target->Create())
         return;
-    // A kit read for an earlier player of this model goes back now: the
-    // character holds one kit per detail level.
-    if (m_pHeldTexDict[slot] != nullptr && m_pHeldTexDict[slot] != target &&
-        m_pHeldTexDict[slot]->GetDictionary() != nullptr)
-        m_pHeldTexDict[slot]->Destroy();
-    m_pHeldTexDict[slot] = target;
+    AddHeldTexDictionary(target);
     RwTexDictionarySetCurrent(target->GetDictionary());
     for (int i = 0; i < CHAR_BODY_NAMES; i++) {
         const char *name = source->GetBodyTextureName(i);
@@ -369,6 +418,14 @@ void CCharacterData::LoadTextures()
             RwTextureSetName(texture, target->GetBodyTextureName(i));
     }
     GetCharFileServices().UseCommonTexDictionary();
+    // Characters already loaded in this kit wear it from now on.
+    HoldTexDictionaries();
+    if (m_pCharFile != nullptr)
+        for (int i = 0; i < m_pCharFile->m_nCharacters; i++) {
+            CCharacterData &other = m_pCharFile->m_pCharacters[i];
+            if (&other != this && other.IsLoaded())
+                other.HoldTexDictionaries();
+        }
 }
 
 RwFrame *CCharacterData::CloneFrameHierarchy()
@@ -492,12 +549,8 @@ void CCharacterData::Destroy()
     m_ppAtomics = nullptr;
     m_nAtomics = 0;
     m_pClump = nullptr;
-    // The kits this character read go back, whichever kit it shows now.
-    for (CCharTexDictionary *&dict : m_pHeldTexDict) {
-        if (dict != nullptr && dict->GetDictionary() != nullptr)
-            dict->Destroy();
-        dict = nullptr;
-    }
+    // The kits this character held go back, whichever kit it shows now.
+    ReleaseHeldTexDictionaries();
     Trace(10, TRACE_CHARFILE, "CCharacterData::Destroy() exit\n");
 }
 
