@@ -31,6 +31,17 @@ public:
     void UseCommonTexDictionary() override {}
     void UnqueueCharacterModel(CCharFile *, CAnimChar *, int) override {}
     long GetLoadedBytes() override { return 0; }
+    // Without an application to stream models in, a character asked for is
+    // loaded at once.
+    void QueueCharacterModel(CCharFile *file, CAnimChar *, int index) override
+    {
+        CCharacterData *character = file != nullptr ? file->GetCharacter(index) : nullptr;
+        if (character == nullptr || character->IsLoaded())
+            return;
+        for (int i = 0; i < 2 && !character->TexDictLoaded(); i++)
+            character->LoadTextures();
+        character->Load("");
+    }
 };
 DefaultCharFileServices g_DefaultServices;
 ICharFileServices *g_Services = &g_DefaultServices;
