@@ -9,6 +9,7 @@
 #include "GameState.h"
 #include "Input.h"
 #include "MenuScriptHandler.h"
+#include "Onscreen.h"
 #include "PakFile.h"
 #include "Player.h"
 #include "ShellGlobals.h"
@@ -76,6 +77,9 @@ CTennisApp::~CTennisApp()
     CPlayer::FreeAnimLists();
     ReleaseMarkerClumps();
     gc_Clumps.DestroyAll();
+    // The overlay's images and fonts sit in the dictionaries below; a later
+    // application in this process reads its own into the same slots.
+    gc_Onscreen.Shutdown();
     // The menu worlds hold views 1 and 5, so they go first; slot 1 is the
     // common dictionary (ours), the other slots are the menus'.
     gc_MenuScriptHandler.DestroyMenuWorlds();

@@ -68,6 +68,7 @@ COnscreen::COnscreen()
     std::memset(m_Indices, 0, sizeof(m_Indices));
     std::memset(m_Text3D, 0, sizeof(m_Text3D));
     std::memset(m_Fonts, 0, sizeof(m_Fonts));
+    std::memset(m_FontHoldsTexture, 0, sizeof(m_FontHoldsTexture));
     std::memset(m_Images, 0, sizeof(m_Images));
     for (RwIm2DVertex &vertex : m_Vertices)
         vertex.rhw = 1.0f;
@@ -96,6 +97,17 @@ void COnscreen::UseScreenScale()
 {
     m_ScaleX = FrontendScale.x;
     m_ScaleY = FrontendScale.y;
+}
+
+void COnscreen::Shutdown()
+{
+    // The batch's quads may name rasters about to go; nothing is drawn now.
+    m_QuadTotal = m_VertexTotal = m_IndexTotal = 0;
+    m_Text3DTotal = 0;
+    m_CurrentRaster = nullptr;
+    Allocate2DQuad();
+    ReleaseImages();
+    ReleaseFonts();
 }
 
 void COnscreen::Begin()
@@ -232,6 +244,16 @@ int COnscreen::AddImage(const char *name, const char *maskName)
     }
     Trace(0, TRACE_ONSCREEN, "(COnscreen) Out of images\n");
     return -1;
+}
+
+void COnscreen::ReleaseImages()
+{
+    // Each read took one reference, a repeated name included.
+    for (COnscreenImage &image : m_Images) {
+        if (image.m_Texture != nullptr)
+            RwTextureDestroy(image.m_Texture);
+        std::memset(&image, 0, sizeof(image));
+    }
 }
 
 RwTexture *COnscreen::GetImageTexture(int slot) const

@@ -50,6 +50,11 @@ public:
     void Begin();
     void End();
     void Flush();
+    // Gives back every image and font texture the overlay read, frees all
+    // their slots and drops the unflushed batch, so that the next application
+    // started in this process finds the overlay as it was built. Run while
+    // the engine and the texture dictionaries the textures went into exist.
+    void Shutdown();
 
     // --- Textures and images ---
     void SetTexture(RwTexture *texture);
@@ -162,6 +167,8 @@ private:
     void ClipQuadWithUVs(float x1, float y1, float x2, float y2);
     void ClampQuad(float x1, float y1, float x2, float y2);
     void ChangeRaster(RwRaster *raster);
+    void ReleaseImages();
+    void ReleaseFonts();
     void DrawGlyph(const COnscreenFont &font, const COnscreenGlyph &glyph, float x, float y, int r, int g, int b, int a);
     int LayOut3DText(RwIm3DVertex *out, int room, float x, float y, float z, float size, const char *text,
                      bool centred);
@@ -182,6 +189,7 @@ private:
     int m_QuadTextFont, m_QuadTextAlign;          // DrawQuadText's font and alignment (0 left, 1 centre, 2 right)
     RwCamera *m_Camera;                           // stored only
     COnscreenFont m_Fonts[onMAXFONTS];
+    bool m_FontHoldsTexture[onMAXFONTS];          // the slot's read took a reference (aliases take none)
     COnscreenImage m_Images[onMAXIMAGES];
     float m_TextScale;
     RwRaster *m_CurrentRaster;                    // raster of the batch; null: untextured

@@ -106,7 +106,10 @@ int COnscreen::AddFont(const char *name, int spacing, int spaceWidth, int lineHe
     if (name == nullptr || name[0] == '\0')
         return -1;
     const int slot = TakeFontSlot(m_Fonts, name, spacing, spaceWidth, lineHeight, gradient, false);
-    if (slot < 0 || textureName == nullptr)
+    if (slot < 0)
+        return slot;
+    m_FontHoldsTexture[slot] = false;
+    if (textureName == nullptr)
         return slot;
     COnscreenFont &font = m_Fonts[slot];
     font.m_Texture = RwTextureRead(textureName, textureName);
@@ -116,6 +119,7 @@ int COnscreen::AddFont(const char *name, int spacing, int spaceWidth, int lineHe
         std::memset(&font, 0, sizeof(font));
         return -1;
     }
+    m_FontHoldsTexture[slot] = true;
     font.m_AtlasWidth = RwRasterGetWidth(raster);
     font.m_AtlasHeight = RwRasterGetHeight(raster);
     if (addAlpha)
@@ -132,6 +136,7 @@ int COnscreen::AddFontAlias(const char *name, int spacing, int spaceWidth, int l
     const int slot = TakeFontSlot(m_Fonts, name, spacing, spaceWidth, lineHeight, gradient, shadow);
     if (slot < 0)
         return -1;
+    m_FontHoldsTexture[slot] = false;
     m_Fonts[slot].m_Texture = m_Fonts[sourceSlot].m_Texture;
     m_Fonts[slot].m_AtlasWidth = m_Fonts[sourceSlot].m_AtlasWidth;
     m_Fonts[slot].m_AtlasHeight = m_Fonts[sourceSlot].m_AtlasHeight;
@@ -184,6 +189,18 @@ void COnscreen::AddAlphaToFont(int font)
     if (image != nullptr)
         RwImageDestroy(image);
     Trace(0, TRACE_ONSCREEN, "New Font Depth = %d\n", RwRasterGetDepth(raster));
+}
+
+void COnscreen::ReleaseFonts()
+{
+    for (int slot = 0; slot < onMAXFONTS; slot++) {
+        if (m_FontHoldsTexture[slot] && m_Fonts[slot].m_Texture != nullptr)
+            RwTextureDestroy(m_Fonts[slot].m_Texture);
+        m_FontHoldsTexture[slot] = false;
+        std::memset(&m_Fonts[slot], 0, sizeof(m_Fonts[slot]));
+    }
+    m_QuadTextFont = 0;
+    m_QuadTextAlign = 0;
 }
 
 void COnscreen::LoadFonts()

@@ -13,6 +13,7 @@
 #include "TennisAppMatch.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
+#include "fake_conversions.h"
 #include "fake_rasters.h"
 #include "rtbmp.h"
 #include "rtpng.h"
@@ -33,6 +34,8 @@ protected:
         m_App = std::make_unique<CTennisApp>();
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
         ostelin::test::FakeRasters::Get().Install();
+        // Textures are read from pictures through the device's conversions.
+        ostelin::test::FakeConversions::Get().Install();
         ASSERT_TRUE(PakInstallEngineFileFunctions());
         ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
         ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));

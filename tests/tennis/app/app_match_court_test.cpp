@@ -13,6 +13,7 @@
 #include "CourtMatch.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
+#include "Onscreen.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "Player.h"
@@ -22,6 +23,7 @@
 #include "TennisAppMatch.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
+#include "fake_conversions.h"
 #include "fake_rasters.h"
 #include "rtbmp.h"
 #include "rtpng.h"
@@ -44,10 +46,23 @@ protected:
     {
         TraceCapture::SetUp();
         gc_TraceSettings.m_Verbosity = 0;
+        StartApplication();
+    }
+    void TearDown() override
+    {
+        CloseApplication();
+        TraceCapture::TearDown();
+    }
+
+    // The application started as the program starts it, up to the frontend build.
+    void StartApplication()
+    {
         gc_MenuScriptHandler.Reset();
         m_App = std::make_unique<CTennisApp>();
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
         ostelin::test::FakeRasters::Get().Install();
+        // Textures are read from pictures through the device's conversions.
+        ostelin::test::FakeConversions::Get().Install();
         ASSERT_TRUE(PakInstallEngineFileFunctions());
         ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
         ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
@@ -62,7 +77,8 @@ protected:
         m_App->InitializeGame(1);
         ASSERT_GE(m_App->GetRosterSize(), 4);
     }
-    void TearDown() override
+    // Deletes the application and stops the engine; nothing of it may stay allocated.
+    void CloseApplication()
     {
         m_App.reset();
         TakeCDBuffer(false);
@@ -70,7 +86,6 @@ protected:
         gc_DataPak.CloseArchive();
         ostelin::test::EngineShutdownForTest();
         EXPECT_EQ(TestMemory::Get().live.size(), 0u) << "engine blocks left allocated";
-        TraceCapture::TearDown();
     }
 
     CTennisAppMatch &Match() { return static_cast<CTennisAppMatch &>(m_App->Match()); }
@@ -469,6 +484,38 @@ TEST_F(AppMatchCourtTest, ThreeCourtStartsAndExitsLeakNothing)
         m_App->Match().DestroyGame(*m_App);
     }
     EXPECT_EQ(TestMemory::Get().live.size(), before);
+}
+
+
+// The overlay's images and fonts belong to the application that read them:
+// its end gives them back, and each later application in the process reads
+// its own into the same slots (the game draws images by slot number).
+TEST_F(AppMatchCourtTest, EachApplicationInAProcessReadsTheOverlaysImagesAndFontsIntoTheirSlots)
+{
+    const char *const images[] = {"pows", "ighud1", "ighud2", "footprin", "dccapt",
+                                  "star", "netshad", "igscore", "replay", "partical24"};
+    for (int cycle = 0; cycle < 3; cycle++) {
+        SCOPED_TRACE("application " + std::to_string(cycle + 1));
+        if (cycle > 0) {
+            CloseApplication();
+            Lines().clear();
+            StartApplication();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_FALSE(Contains("(COnscreen)")) << Output();
+        EXPECT_FALSE(Contains("Failed to load font texture")) << Output();
+        for (int slot = 0; slot < 10; slot++) {
+            RwTexture *texture = gc_Onscreen.GetImageTexture(slot);
+            ASSERT_NE(texture, nullptr) << images[slot];
+            EXPECT_STREQ(RwTextureGetName(texture), images[slot]);
+        }
+        EXPECT_EQ(gc_Onscreen.GetImageTexture(10), nullptr);
+        for (int slot = 0; slot < 13; slot++)
+            EXPECT_NE(gc_Onscreen.GetFont(slot)->m_Texture, nullptr) << "font " << slot;
+        EXPECT_STREQ(gc_Onscreen.GetFont(1)->m_Name, "TAHOMA 34");
+        EXPECT_STREQ(gc_Onscreen.GetFont(12)->m_Name, "ChgEnds");
+        EXPECT_EQ(gc_Onscreen.GetFont(13)->m_Name[0], '\0');
+    }
 }
 
 } // namespace

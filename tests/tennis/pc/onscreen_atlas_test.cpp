@@ -8,6 +8,7 @@
 #include "PakFixture.h"
 #include "rtpng.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -25,18 +26,23 @@ protected:
         PakRestoreEngineFileFunctions();
         OnscreenFonts::TearDown();
     }
-    // Opens an archive of every generated atlas except the one named.
-    void OpenAtlasArchive(const char *except = nullptr)
+    // Opens an archive of every generated atlas except the one named, which
+    // is left out or, when given, replaced by what damage makes of its file.
+    void OpenAtlasArchive(const char *except = nullptr,
+                          const std::function<std::string(const std::string &)> &damage = nullptr)
     {
         PakContents contents;
         for (const SFontAtlasInfo &atlas : FontAtlases()) {
-            if (except != nullptr && std::strcmp(atlas.name, except) == 0)
-                continue;
             const std::vector<unsigned char> bytes =
                 ReadBytes(std::string(OSTELIN_FONT_ATLAS_DIR) + "/" + atlas.name + ".png");
             ASSERT_FALSE(bytes.empty()) << atlas.name;
-            contents.emplace_back(std::string(atlas.name) + ".png",
-                                  std::string(bytes.begin(), bytes.end()));
+            std::string file(bytes.begin(), bytes.end());
+            if (except != nullptr && std::strcmp(atlas.name, except) == 0) {
+                if (damage == nullptr)
+                    continue;
+                file = damage(file);
+            }
+            contents.emplace_back(std::string(atlas.name) + ".png", file);
         }
         ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", contents).c_str()));
         ASSERT_TRUE(PakInstallEngineFileFunctions());
@@ -107,6 +113,47 @@ TEST_F(OnscreenAtlases, AMissingAtlasFreesItsFontsSlot)
     EXPECT_EQ(m_Onscreen->GetFont(8)->m_Name[0], '\0');
     EXPECT_STREQ(m_Onscreen->GetFont(9)->m_Name, "USASCOREs");
     EXPECT_NE(m_Onscreen->GetFont(9)->m_Texture, nullptr);
+}
+
+// A damaged atlas file is refused by its reader like a missing one: a trace
+// line, the font's slot freed and every other font in its own slot.
+TEST_F(OnscreenAtlases, ADamagedAtlasFreesItsFontsSlot)
+{
+    struct Damage {
+        const char *what;
+        std::function<std::string(const std::string &)> make;
+    };
+    const Damage damages[] = {
+        {"empty", [](const std::string &) { return std::string(); }},
+        {"signature only", [](const std::string &f) { return f.substr(0, 8); }},
+        {"cut in its header", [](const std::string &f) { return f.substr(0, 20); }},
+        {"cut in half", [](const std::string &f) { return f.substr(0, f.size() / 2); }},
+        {"pixels overwritten", [](const std::string &f) {
+             std::string d = f;
+             for (size_t i = 64; i < d.size() - 16; i++)
+                 d[i] = (char)(i * 37);
+             return d;
+         }},
+        {"header changed", [](const std::string &f) {
+             std::string d = f;
+             d.replace(16, 4, std::string("\x7f\xff\xff\xff", 4));  // a huge width; the checksum no longer fits
+             return d;
+         }},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.what);
+        Lines().clear();
+        m_Onscreen = std::make_unique<COnscreen>();
+        gc_DataPak.CloseArchive();
+        OpenAtlasArchive("tahmoa34", damage.make);
+        m_Onscreen->LoadFonts();
+        EXPECT_TRUE(Contains("Failed to load font texture tahmoa34\n"));
+        EXPECT_EQ(m_Onscreen->GetFont(1)->m_Name[0], '\0');
+        EXPECT_EQ(m_Onscreen->GetFont(1)->m_Texture, nullptr);
+        EXPECT_STREQ(m_Onscreen->GetFont(2)->m_Name, "veranda13b");
+        EXPECT_NE(m_Onscreen->GetFont(2)->m_Texture, nullptr);
+        m_Onscreen->Shutdown();
+    }
 }
 
 } // namespace

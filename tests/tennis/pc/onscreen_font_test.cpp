@@ -89,6 +89,46 @@ TEST_F(OnscreenFonts, AMissingAtlasFreesItsSlot)
     EXPECT_EQ(m_Onscreen->AddFontAlias("none", 0, 4, 10, false, false, 2), -1);
 }
 
+// Shutdown gives back exactly the references the reads took (the dictionary
+// keeps its own; aliases took none) and frees every slot, so the table and
+// the images are read into the same slots again.
+TEST_F(OnscreenFonts, ShutdownGivesBackEveryReadAndFreesTheSlots)
+{
+    AddAtlases();
+    RwTexture *logo = AddAtlas("logo", 32, 16);
+    m_Onscreen->LoadFonts();
+    RwTexture *veranda = m_Onscreen->GetFont(2)->m_Texture;
+    ASSERT_NE(veranda, nullptr);
+    EXPECT_EQ(veranda->refCount, 2) << "its own read; slots 3, 4 and 6 show it without one";
+    EXPECT_EQ(m_Onscreen->AddImage("logo", nullptr), 0);
+    EXPECT_EQ(m_Onscreen->AddImage("logo", nullptr), 1);
+    EXPECT_EQ(m_Onscreen->AddImage("missing", nullptr), -1);
+    EXPECT_EQ(logo->refCount, 3);
+    m_Onscreen->SetImage(0);
+
+    m_Onscreen->Shutdown();
+    EXPECT_EQ(veranda->refCount, 1);
+    EXPECT_EQ(logo->refCount, 1);
+    EXPECT_EQ(m_Onscreen->GetCurrentRaster(), nullptr);
+    for (int slot = 0; slot < onMAXFONTS; slot++) {
+        EXPECT_EQ(m_Onscreen->GetFont(slot)->m_Name[0], '\0') << slot;
+        EXPECT_EQ(m_Onscreen->GetFont(slot)->m_Texture, nullptr) << slot;
+        EXPECT_EQ(GlyphCount(*m_Onscreen->GetFont(slot)), 0) << slot;
+    }
+    for (int slot = 0; slot < onMAXIMAGES; slot++)
+        EXPECT_EQ(m_Onscreen->GetImageTexture(slot), nullptr) << slot;
+
+    m_Onscreen->LoadFonts();
+    EXPECT_STREQ(m_Onscreen->GetFont(1)->m_Name, "TAHOMA 34");
+    EXPECT_EQ(m_Onscreen->GetFont(2)->m_Texture, veranda);
+    EXPECT_EQ(m_Onscreen->GetFont(13)->m_Name[0], '\0');
+    EXPECT_EQ(m_Onscreen->AddImage("missing", nullptr), -1);
+    EXPECT_EQ(m_Onscreen->AddImage("logo", nullptr), 1) << "slot 0 keeps the failed name";
+    m_Onscreen->Shutdown();
+    EXPECT_EQ(veranda->refCount, 1);
+    EXPECT_EQ(logo->refCount, 1);
+}
+
 // Palettised atlases get alpha from each palette entry's brightness; other depths are left alone.
 TEST_F(OnscreenFonts, AlphaComesFromPaletteBrightness)
 {
