@@ -3,6 +3,7 @@
 
 #include "trace.h"
 
+#include <cstdint>
 #include <cstring>
 
 void CLoadingQueue::Reset()
@@ -28,17 +29,30 @@ void CLoadingQueue::SequenceHandled()
         m_PlayerFile->FreeTempLoadBuffers();
 }
 
+int CLoadingQueue::FramesSince(unsigned int &last)
+{
+    const unsigned int now = m_FrameCounter != nullptr ? m_FrameCounter() : 0;
+    const int frames = static_cast<int>(now - last);
+    last = now;
+    return frames;
+}
+
 bool CLoadingQueue::PickNext()
 {
     if (m_Length > 0) {
         const Entry &head = m_Queue[0];
-        Trace(0, TRACE_MAIN, "Head of model loading queue: model = %d; queue length = %d\n", head.model, m_Length);
+        // The addresses are traced as the 32-bit values the logs have always shown.
+        Trace(0, TRACE_MAIN, "Head of model loading queue: pFile = %08x, model = %d; queue length = %d\n",
+              static_cast<unsigned int>(reinterpret_cast<uintptr_t>(head.file)), head.model, m_Length);
         ILoadingModel *data = head.file != nullptr ? head.file->GetCharacter(head.model) : nullptr;
         if (data == nullptr) {
             Trace(0, TRACE_MAIN, "No character %d in its file - dropped from the queue\n", head.model);
             RemoveAt(0);
             return true;
         }
+        Trace(0, TRACE_MAIN, "  pData = %x, pData->TexDictLoaded() = %s, pData->m_nAtomics = %d\n",
+              static_cast<unsigned int>(reinterpret_cast<uintptr_t>(data)),
+              data->AreTexturesLoaded() ? "true" : "false", data->GetAtomicCount());
         if (!data->AreTexturesLoaded() || data->GetAtomicCount() == 0) {
             m_Model = data;
         } else {
@@ -73,24 +87,29 @@ void CLoadingQueue::Process(bool oneJob)
     if (m_PlayerFile == nullptr)
         return;
     for (;;) {
+        const int head = m_Length > 0 ? m_Queue[0].model : -1;
         if (m_Model != nullptr) {
             if (!m_Model->AreTexturesLoaded()) {
+                Trace(0, TRACE_MAIN, "**** Character texture dictionary queued (vb %d)\n",
+                      FramesSince(m_LastModelFrame));
                 m_Model->LoadTextures();
                 m_Model = nullptr;
-                Trace(0, TRACE_MAIN, "**** Loaded player %d td!\n", m_Length > 0 ? m_Queue[0].model : -1);
+                Trace(0, TRACE_MAIN, "**** Loaded player %d td (vb %d)!\n", head, FramesSince(m_LastModelFrame));
             } else {
+                Trace(0, TRACE_MAIN, "**** Player file qued %d\n", head);
                 m_Model->Load();
                 m_Model = nullptr;
                 if (m_Length > 0) {
-                    Trace(0, TRACE_MAIN, "**** Loaded player model %d!\n", m_Queue[0].model);
+                    Trace(0, TRACE_MAIN, "**** Loaded player model %d (vb %d)!\n", head,
+                          FramesSince(m_LastModelFrame));
                     RemoveAt(0);
                 } else {
                     Trace(0, TRACE_MAIN, "Model Loading Queue Screwed!!!!!!!!\n");
                 }
             }
         } else if (m_Sequence != nullptr) {
-            Trace(1, TRACE_MAIN, "**** Sequence file qued '%s', '%s'\n", m_Sequence->GetAnimationName(),
-                  m_Sequence->GetName());
+            Trace(1, TRACE_MAIN, "**** Sequence file qued '%s', '%s' (vb %d)\n", m_Sequence->GetAnimationName(),
+                  m_Sequence->GetName(), FramesSince(m_LastSequenceFrame));
             m_Sequence->Read();
             m_Sequence = nullptr;
             SequenceHandled();
@@ -130,7 +149,9 @@ bool CLoadingQueue::Queue(ILoadingFile *file, const void *requester, int model, 
     }
     DebugPrint("Queuing Character Model %d\n", model);
     m_Queue[m_Length++] = {file, requester, model};
+    DebugPrint("Calling RTLF...\n");
     Process(oneJob);
+    DebugPrint("  Done\n");
     return true;
 }
 

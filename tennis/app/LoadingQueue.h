@@ -50,6 +50,9 @@ public:
     bool Queue(ILoadingFile *file, const void *requester, int model, bool oneJob);
     void Unqueue(ILoadingFile *file, const void *requester, int model);
     void SetEnabled(bool on) { m_Enabled = on; }
+    // The program's frame counter, read for the traces' "vb" (frames since
+    // the last trace of a model or of a sequence); none counts 0.
+    void SetFrameCounter(unsigned int (*counter)()) { m_FrameCounter = counter; }
     bool IsEnabled() const { return m_Enabled; }
     int GetLength() const { return m_Length; }
     int GetLoadedSequenceCount() const { return m_LoadedSequences; }
@@ -69,6 +72,8 @@ private:
     void SequenceHandled();
     // False when the step must end at once.
     bool PickNext();
+    // Frames since the last model (or sequence) trace, which this one becomes.
+    int FramesSince(unsigned int &last);
 
     ILoadingFile *m_PlayerFile = nullptr;
     Entry m_Queue[LOADING_QUEUE_SIZE] = {};
@@ -77,4 +82,7 @@ private:
     ILoadingSequence *m_Sequence = nullptr;
     int m_LoadedSequences = 0;
     bool m_Enabled = true;
+    unsigned int (*m_FrameCounter)() = nullptr;
+    unsigned int m_LastModelFrame = 0;
+    unsigned int m_LastSequenceFrame = 0;
 };

@@ -64,6 +64,7 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
     if (s_App == this)
         SetPakLoadProgress(PakLoadedBytes, PakLoadTick);
     InstallTennisAppHosts();
+    m_LoadingQueue.SetFrameCounter(GetCommentaryFrameCount);
     m_Present = MakeTennisAppPresent(*this);
 }
 

@@ -4,6 +4,8 @@
 #include "LoadingQueue.h"
 #include "TraceCapture.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -161,6 +163,43 @@ TEST_F(LoadingQueueTest, UnqueueingTheModelInProgress)
     // Another requester's entry is left alone.
     m_Queue.Unqueue(&m_File, &model, 8);
     EXPECT_EQ(1, m_Queue.GetLength());
+}
+
+unsigned int s_Frame = 0;
+unsigned int TestFrame() { return s_Frame; }
+
+// The step's trace: the head's file and character, then each job with the
+// frames since the last trace of its kind ("vb").
+TEST_F(LoadingQueueTest, StepsTraceTheHeadAndTheFramesSinceTheLastJob)
+{
+    m_Queue.SetFrameCounter(TestFrame);
+    m_File.AddModel(4);
+    m_File.AddSequence("P serve");
+    s_Frame = 10;
+    ASSERT_TRUE(m_Queue.Queue(&m_File, this, 4, true));
+    char head[160], data[160];
+    snprintf(head, sizeof head, "Head of model loading queue: pFile = %08x, model = 4; queue length = 1\n",
+             (unsigned int)(uintptr_t)(ILoadingFile *)&m_File);
+    snprintf(data, sizeof data, "  pData = %x, pData->TexDictLoaded() = false, pData->m_nAtomics = 0\n",
+             (unsigned int)(uintptr_t)(ILoadingModel *)m_File.GetCharacter(4));
+    EXPECT_TRUE(Contains(head)) << head;
+    EXPECT_TRUE(Contains(data)) << data;
+    struct Step {
+        unsigned int frame;
+        std::vector<std::string> lines;
+    };
+    const Step steps[] = {
+        {13, {"**** Character texture dictionary queued (vb 13)\n", "**** Loaded player 4 td (vb 0)!\n"}},
+        {20, {"**** Player file qued 4\n", "**** Loaded player model 4 (vb 7)!\n"}},
+        {26, {"**** Sequence file qued 'P serve', 'P serve' (vb 26)\n"}},
+    };
+    for (const Step &step : steps) {
+        s_Frame = step.frame;
+        Lines().clear();
+        m_Queue.Process(true);
+        for (const std::string &line : step.lines)
+            EXPECT_TRUE(Contains(line)) << line;
+    }
 }
 
 } // namespace
