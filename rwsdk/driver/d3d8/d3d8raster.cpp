@@ -659,6 +659,22 @@ RwBool _rwD3D8RasterSubRaster(void *subRasterIn, void *parentIn, RwInt32 unused)
     const RwRaster *parent = static_cast<const RwRaster *>(parentIn);
     RWASSERTRET(subRaster, FALSE);
     RWASSERTRET(parent, FALSE);
+    /* The sub-raster takes its parent's type. Every camera raster is counted and listed from
+     * its creation to its destruction, and a camera sub-raster is counted down when destroyed,
+     * so a raster that becomes a camera raster here (a camera texture made a window on the
+     * screen) is counted in now, and one that stops being one is counted out. */
+    const bool wasCamera = (subRaster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA;
+    const bool isCamera = (parent->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA;
+    if (isCamera && !wasCamera)
+    {
+        _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, 1);
+        _rwD3D8VideoMemoryRasterListAdd(subRaster);
+    }
+    else if (wasCamera && !isCamera)
+    {
+        _rwD3D8RasterCountAdd(rwRASTERTYPECAMERA, -1);
+        _rwD3D8VideoMemoryRasterListRemove(subRaster);
+    }
     subRaster->stride = parent->stride;
     subRaster->depth = parent->depth;
     subRaster->cType = parent->cType;

@@ -64,6 +64,24 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
     EXPECT_TRUE(std::filesystem::exists(folder / "Bindings.DAT"));
 }
 
+// Started and closed at once, the program gives back everything it made of the
+// engine: the raster counters' checks at the engine's close (camera rasters
+// among them) and every other engine assertion stay silent. The log keeps
+// level 0, where the engine's reports go.
+TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
+{
+    TempFolder folder;
+    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {"traceverbositylevel=1"});
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
+    kill(child, SIGTERM);
+    EXPECT_EQ(0, WaitForExit(child));
+    const std::string log = ReadLog(folder);
+    ASSERT_NE(std::string::npos, log.find("Vellum Engine Closed!!!!1\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("ASSERT: ")) << log;
+}
+
 TEST(Ostelin, WithoutItsArchiveCarriesOn)
 {
     TempFolder folder;

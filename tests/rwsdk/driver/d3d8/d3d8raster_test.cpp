@@ -221,6 +221,48 @@ TEST_F(D3D8RasterTest, CountersAndTheVideoMemoryList)
     EXPECT_EQ(0u, DebugRecorder::Get().Count(rwDEBUGASSERT));
 }
 
+// A sub-raster takes its parent's type, and the camera count follows it: a camera texture made a
+// window on the screen (the game's front-buffer texture) is a camera raster until destroyed, and
+// a camera raster made a window on a camera texture is one no longer. Either way the engine
+// closes with every counter at zero and no assertion.
+TEST_F(D3D8RasterTest, SubRastersMoveInAndOutOfTheCameraCount)
+{
+    struct Case
+    {
+        const char *name;
+        RwInt32 subType;
+        RwInt32 parentType;
+        RwInt32 camerasWhileAlive; // the parent and the sub-raster
+        RwInt32 listedWhileAlive;
+    };
+    const Case cases[] = {
+        {"camera texture on the screen", CT, C, 2, 2},
+        {"camera on the screen", C, C, 2, 2},
+        {"camera on a camera texture", C, CT, 0, 1},
+        {"depth on depth", Z, Z, 0, 1},
+    };
+    StartOn(D3D8TEST_PROFILE_FULL);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            ScopedRaster parent(64, 32, c.parentType);
+            ScopedRaster sub(0, 0, c.subType | rwRASTERDONTALLOCATE);
+            ASSERT_NE(nullptr, parent.raster);
+            ASSERT_NE(nullptr, sub.raster);
+            RwRect rect{8, 8, 16, 16};
+            ASSERT_EQ(sub.raster, RwRasterSubRaster(sub, parent, &rect));
+            EXPECT_EQ(c.camerasWhileAlive, Counters().camera);
+            EXPECT_EQ(c.listedWhileAlive, Counters().videoMemory);
+        }
+        const _rwD3D8RasterCounters after = Counters();
+        EXPECT_EQ(0, after.camera);
+        EXPECT_EQ(0, after.videoMemory);
+    }
+    RwEngineStop();
+    EXPECT_EQ(0u, DebugRecorder::Get().Count(rwDEBUGASSERT));
+}
+
 TEST_F(D3D8RasterTest, CameraRasterMustFitTheWindow)
 {
     StartOn(D3D8TEST_PROFILE_FULL);
