@@ -11,6 +11,7 @@
 
 #include "trace.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -35,6 +36,32 @@ bool SubRaster(RwRaster *raster, RwRaster *parent, int x, int y, int w, int h)
         return false;
     RwRect rect{x, y, w, h};
     return RwRasterSubRaster(raster, parent, &rect) != nullptr;
+}
+
+// A view's rows were written by hand: the flags are judged again from what the
+// matrix holds. A camera needs its frame's matrix flagged orthonormal (the
+// engine checks it at every begin update), and only an exact identity may be
+// flagged identity, so that a camera a few centimetres off the origin is not
+// taken for one standing on it.
+void JudgeMatrix(RwMatrix *matrix)
+{
+    static const RwMatrixTolerance exactIdentity{0.01f, 0.01f, 0.0f};
+    RwMatrixUpdate(matrix);
+    RwMatrixOptimize(matrix, &exactIdentity);
+}
+
+// A right vector for a look straight up or down, where world up gives none:
+// the view's previous right with its part along at taken out, or the world's
+// x axis when that leaves nothing (either is level enough for a look along y).
+RwV3d LevelRightFor(const RwV3d &at, const RwV3d &previousRight)
+{
+    for (const RwV3d &candidate : {previousRight, RwV3d{1.0f, 0.0f, 0.0f}}) {
+        const RwReal along = RwV3dDotProduct(&candidate, &at);
+        RwV3d right{candidate.x - along * at.x, candidate.y - along * at.y, candidate.z - along * at.z};
+        if (RwV3dDotProduct(&right, &right) > CAMERA_MIN_LEVEL_RIGHT_SQ)
+            return right;
+    }
+    return RwV3d{0.0f, 0.0f, 1.0f};
 }
 
 } // namespace
@@ -455,15 +482,22 @@ void CCamera::SetPositionAndDirection(const RwV3d &position, const RwV3d &direct
     if (!ValidView(view) || m_Frames[view] == nullptr)
         return;
     RwMatrix *matrix = RwFrameGetMatrix(m_Frames[view]);
-    const RwV3d worldUp{0.0f, 1.0f, 0.0f};
-    RwV3d right, up;
-    RwV3dNormalize(&matrix->at, &direction);
     matrix->pos = position;
-    RwV3dCrossProduct(&right, &worldUp, &matrix->at);
-    RwV3dNormalize(&matrix->right, &right);
-    RwV3dCrossProduct(&up, &matrix->at, &matrix->right);
-    RwV3dNormalize(&matrix->up, &up);
-    RwMatrixUpdate(matrix);
+    // No direction (a look-at point on the camera itself): the view keeps facing as it did.
+    const RwReal lengthSq = RwV3dDotProduct(&direction, &direction);
+    if (lengthSq > CAMERA_MIN_DIRECTION_SQ && std::isfinite(lengthSq)) {
+        RwV3dNormalize(&matrix->at, &direction);
+        const RwV3d worldUp{0.0f, 1.0f, 0.0f};
+        RwV3d right;
+        RwV3dCrossProduct(&right, &worldUp, &matrix->at);
+        if (RwV3dDotProduct(&right, &right) <= CAMERA_MIN_LEVEL_RIGHT_SQ)
+            right = LevelRightFor(matrix->at, matrix->right);
+        RwV3dNormalize(&matrix->right, &right);
+        RwV3d up;
+        RwV3dCrossProduct(&up, &matrix->at, &matrix->right);
+        RwV3dNormalize(&matrix->up, &up);
+    }
+    JudgeMatrix(matrix);
     RwFrameUpdateObjects(m_Frames[view]);
 }
 
@@ -483,6 +517,7 @@ void CCamera::ToggleReflection()
         matrix->up.y = -matrix->up.y;
         matrix->at.y = -matrix->at.y;
         matrix->pos.y = -matrix->pos.y;
+        JudgeMatrix(matrix);  // a mirror is still orthonormal, but no identity
         RwFrameUpdateObjects(frame);
     }
     BeginUpdate(0);

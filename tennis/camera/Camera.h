@@ -30,6 +30,10 @@ constexpr int CAMERA_SPLINE_DIR_SIZE = 128;  // at most 127 characters
 constexpr float CAMERA_INITIAL_FOV = 0.4f;
 constexpr float CAMERA_ASPECT_4_3 = 1.3333334f;
 constexpr float CAMERA_ASPECT_16_9 = 1.7777778f;
+// Below this squared length (m^2) a look direction counts as none at all.
+constexpr float CAMERA_MIN_DIRECTION_SQ = 1e-12f;
+// Below this squared length world up x at gives no usable right vector: the look is straight up or down.
+constexpr float CAMERA_MIN_LEVEL_RIGHT_SQ = 1e-6f;
 
 class CCamera {
 public:

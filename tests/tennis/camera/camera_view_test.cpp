@@ -2,6 +2,7 @@
 // update brackets and clears, the view window with widescreen, reflection,
 // sub-rasters, the scoreboard camera and what views own.
 #include "CameraTestFixture.h"
+#include "debug_recorder.h"
 
 #include <cstring>
 
@@ -203,6 +204,73 @@ TEST_F(CameraViewTest, ToggleReflectionTwiceRestoresFrameAndCulling)
         EXPECT_FLOAT_EQ((matrix->*row).z, (before.*row).z);
     }
     m_Camera->EndUpdate();
+}
+
+// A view placed by a position and a look direction has an orthonormal,
+// right-handed frame the engine accepts at the next begin update, whatever
+// the direction: straight down or up keeps the right vector it had (no spin),
+// and no direction at all keeps the whole orientation.
+TEST_F(CameraViewTest, PlacedViewsHaveAnOrthonormalFrame)
+{
+    struct Case {
+        const char *name;
+        RwV3d direction;
+        bool keepsRight;        // a look along y: the right vector is the previous one
+        bool keepsOrientation;  // no direction: right, up and at are the previous ones
+    };
+    const Case cases[] = {
+        {"level along z", {0, 0, 7}, false, false},
+        {"level along -x", {-2, 0, 0}, false, false},
+        {"down on the court", {0, -4.5f, 12}, false, false},
+        {"straight down", {0, -5, 0}, true, false},
+        {"straight up", {0, 3, 0}, true, false},
+        {"a hair off straight down", {1e-5f, -1, 0}, true, false},
+        {"no direction", {0, 0, 0}, false, true},
+    };
+    // The engine normalises with an approximate inverse square root.
+    constexpr float kUnit = 1e-3f;
+    CreateViews();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Camera->LookAt(RwV3d{0, 5, -10}, RwV3d{0, 0, 0}, 0);
+        const RwMatrix before = *RwFrameGetMatrix(m_Camera->GetViewFrame(0));
+        ostelin::test::DebugRecorder::Get().Clear();
+
+        const RwV3d position{1.5f, 2, -3};
+        m_Camera->SetPositionAndDirection(position, c.direction, 0);
+        m_Camera->SetCurrentView(0);
+        m_Camera->BeginUpdate(0);
+        m_Camera->EndUpdate();
+        EXPECT_EQ(ostelin::test::DebugRecorder::Get().messages.size(), 0u)
+            << ostelin::test::DebugRecorder::Get().messages[0].line;
+
+        const RwMatrix &m = *RwFrameGetMatrix(m_Camera->GetViewFrame(0));
+        EXPECT_EQ(m.flags & rwMATRIXTYPEORTHONORMAL, (RwUInt32)rwMATRIXTYPEORTHONORMAL);
+        EXPECT_EQ(RwFrameGetLTM(m_Camera->GetViewFrame(0))->flags & rwMATRIXTYPEORTHONORMAL,
+                  (RwUInt32)rwMATRIXTYPEORTHONORMAL);
+        const RwV3d rows[3] = {m.right, m.up, m.at};
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(RwV3dDotProduct(&rows[i], &rows[i]), 1.0f, kUnit) << "row " << i;
+            EXPECT_NEAR(RwV3dDotProduct(&rows[i], &rows[(i + 1) % 3]), 0.0f, 1e-5f) << "rows " << i;
+        }
+        RwV3d upCrossAt;
+        RwV3dCrossProduct(&upCrossAt, &m.up, &m.at);
+        EXPECT_NEAR(RwV3dDotProduct(&m.right, &upCrossAt), 1.0f, kUnit) << "right-handed";
+        EXPECT_EQ(m.pos.x, position.x);
+        EXPECT_EQ(m.pos.y, position.y);
+        EXPECT_EQ(m.pos.z, position.z);
+
+        const RwV3d &want = c.keepsOrientation ? before.at : c.direction;
+        RwV3d wantAt;
+        RwV3dNormalize(&wantAt, &want);
+        EXPECT_NEAR(RwV3dDotProduct(&m.at, &wantAt), 1.0f, kUnit) << "looks the wanted way";
+        if (c.keepsRight || c.keepsOrientation) {
+            EXPECT_NEAR(RwV3dDotProduct(&m.right, &before.right), 1.0f, kUnit) << "right kept";
+        }
+        if (!c.keepsRight) {
+            EXPECT_NEAR(m.right.y, 0.0f, 1e-6f) << "right level";
+        }
+    }
 }
 
 TEST_F(CameraViewTest, CreateWithoutDepthRasterAndSubRasterWithoutParent)
