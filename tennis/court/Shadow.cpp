@@ -238,7 +238,11 @@ void CShadow::AimCamera(RwFrame *frame, const RwV3d *position)
     m->up = up;
     m->at = at;
     m->pos = eye;
+    // The basis is orthonormal by construction; the camera's begin update
+    // checks that its frame says so. Only an exact identity is flagged one.
+    static const RwMatrixTolerance exactIdentity{0.01f, 0.01f, 0.0f};
     RwMatrixUpdate(m);
+    RwMatrixOptimize(m, &exactIdentity);
     RwFrameUpdateObjects(cameraFrame);
 }
 

@@ -9,6 +9,7 @@
 #include "FakeCourtView.h"
 #include "fake_im3d.h"
 #include "ScreenCamera.h"
+#include "debug_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,15 @@ TEST_F(CharShadowTest, OneShadowPerLightUpToFour)
             EXPECT_EQ(RwRasterGetWidth(m_Shadows.GetShadow(i)->GetRaster()), c.size);
             EXPECT_EQ(m_Shadows.GetShadow(i)->GetLight(), m_Court->GetLight(i, nullptr));
         }
+        ostelin::test::DebugRecorder::Get().Clear();
         ASSERT_TRUE(m_Shadows.UpdateShadows(m_CharFrame, &m_Position));
+        // The aimed shadow camera's frame says it is orthonormal, as the begin update checks.
+        EXPECT_FALSE(ostelin::test::DebugRecorder::Get().Has(
+            rwDEBUGASSERT, "rwMATRIXTYPEORTHONORMAL & (RwFrameGetLTM(RwCameraGetFrame(camera)))->flags"));
+        for (int i = 0; i < c.shadows; i++)
+            EXPECT_EQ(RwFrameGetLTM(RwCameraGetFrame(m_Shadows.GetShadow(i)->GetCamera()))->flags &
+                          rwMATRIXTYPEORTHONORMAL,
+                      (RwUInt32)rwMATRIXTYPEORTHONORMAL);
         Im3DDraws().clear();
         m_Shadows.RenderShadows(&m_Position);
         ASSERT_EQ(Im3DDraws().size(), (size_t)c.shadows);
