@@ -105,6 +105,7 @@ void COnscreen::Shutdown()
     m_QuadTotal = m_VertexTotal = m_IndexTotal = 0;
     m_Text3DTotal = 0;
     m_CurrentRaster = nullptr;
+    m_Camera = nullptr;
     Allocate2DQuad();
     ReleaseImages();
     ReleaseFonts();

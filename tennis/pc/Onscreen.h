@@ -4,7 +4,9 @@
 // 640 x 448 units, scaled to the real raster, clipped, and collected into
 // batches of one texture that are drawn as one indexed triangle list through
 // Im2D. Fonts and text build on the same quads; the court's scoreboards also
-// queue text as 3D triangles. One instance, gc_Onscreen, lives for the run.
+// queue text as 3D triangles. One instance, gc_Onscreen, lives for the run;
+// the images and fonts it reads belong to the application that read them and
+// go back at that application's end (Shutdown).
 //
 // A quad is always open: its four corners point into the batch's vertex pool
 // and the setters write them directly. Committing a quad advances the batch
