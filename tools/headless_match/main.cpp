@@ -57,6 +57,11 @@ int main(int argc, char **argv)
     std::printf("frames %d points %d rallies %d return wins %d-%d launches %d sets %d-%d%s\n", r.m_Frames,
                 r.m_Points, r.m_RallyPoints, r.m_ReturnWins[0], r.m_ReturnWins[1], r.m_Launches, r.m_Sets[0],
                 r.m_Sets[1], r.m_MatchOver ? " match over" : "");
+    int calls = 0;
+    for (int sample : {11, 13})
+        calls += r.m_Samples.count(sample) != 0 ? r.m_Samples.at(sample) : 0;
+    std::printf("officials %d net posts %s line calls %d ball boys sent %d\n", r.m_Officials,
+                r.m_PostsCollide ? "collide" : "missing", calls, r.m_BallBoysSent);
     std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
     for (const std::string &f : r.m_Failures)
         std::printf("FAILED: %s\n", f.c_str());

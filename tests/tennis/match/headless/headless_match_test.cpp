@@ -3,6 +3,9 @@
 // report with a legal score after every point, every point ended through
 // PointFinished, nobody outside the court limits or out of a dive early; at
 // least half the points see a return and both teams win points by returns.
+// The arena takes part: its eleven officials stand on court, the net posts
+// are collision cylinders, line judges call balls out (their call is heard
+// and in singles they point) and ball boys are sent for the ball after points.
 // A second run in the same process gives the same transcript and checksum,
 // and both equal the committed golden files (tests/tennis/match/golden/
 // regenerate.sh writes them again when play changes on purpose).
@@ -60,9 +63,23 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
     EXPECT_GT(first.m_ReturnWins[0], 0);
     EXPECT_GT(first.m_ReturnWins[1], 0);
 
+    EXPECT_EQ(first.m_Officials, 11);
+    EXPECT_TRUE(first.m_PostsCollide);
+    const auto heard = [&first](int sample) {
+        const auto it = first.m_Samples.find(sample);
+        return it != first.m_Samples.end() ? it->second : 0;
+    };
+    EXPECT_GT(heard(11) + heard(13), 0) << "no line judge's out or fault call was played";
+    // A judge points at balls wide of the lines; in doubles the judges stand
+    // wider and the computer players seldom hit wide of the doubles lines.
+    if (!GetParam().doubles)
+        EXPECT_GT(first.m_LineJudgePointingFrames, 0);
+    EXPECT_GT(first.m_BallBoysSent, first.m_Points / 2) << "ball boys sent after " << first.m_Points << " points";
+
     const HeadlessMatchResult second = PlayHeadlessMatch(options);
     EXPECT_EQ(second.m_Checksum, first.m_Checksum);
     EXPECT_EQ(second.m_Transcript, first.m_Transcript);
+    EXPECT_EQ(second.m_Samples, first.m_Samples);
 
     std::ifstream in(GoldenPath(GetParam()));
     ASSERT_TRUE(in.good()) << GoldenPath(GetParam());

@@ -1,27 +1,24 @@
 // The headless match; see HeadlessMatch.h.
 #include "HeadlessMatch.h"
 
+#include "HeadlessCourt.h"
 #include "ReferenceScore.h"
 
 #include "Ball.h"
 #include "BallLinks.h"
 #include "CharFile.h"
+#include "Court.h"
 #include "GameRand.h"
 #include "GameState.h"
+#include "LineJudge.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "Player.h"
 #include "PlayerHost.h"
 #include "PlayerInfo.h"
 #include "ShotStrategy.h"
+#include "SoundManager.h"
 #include "StrategyMap.h"
-#include "fake_world_platform.h"
-#include "quiet_engine.h"
-#include "rphanim.h"
-#include "rpskin.h"
-#include "rpworld.h"
-#include "rpspline.h"
-#include "rtanim.h"
 #include "trace.h"
 
 #include <chrono>
@@ -31,10 +28,6 @@
 #include <cstring>
 #include <memory>
 
-#ifndef OSTELIN_HEADLESS_DATAPAK
-#define OSTELIN_HEADLESS_DATAPAK "DATAPC.PAK"
-#endif
-
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
@@ -42,12 +35,6 @@ constexpr size_t kMaxFailures = 8;
 
 void DropTrace(const char *) {}
 void PrintTrace(const char *text) { std::fputs(text, stderr); }
-
-bool AttachPlugins()
-{
-    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
-           RpSplinePluginAttach();
-}
 
 struct SharedData {
     bool m_Tried = false, m_Ok = false;
@@ -130,16 +117,48 @@ public:
         m_Result.m_MatchOver = true;
         m_Result.m_MatchOverReports++;
     }
-    void PlaySampleDelayed(int, float, int, int, float, int) override {}
+    void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override
+    {
+        gc_Sound.PlaySampleDelayed(sample, delay, channel, level, pan, frequency);
+    }
     int GetMenuVariable(const char *, int fallback) override { return fallback; }
     bool IsSplitScreen() override { return false; }
+    // The court's officials, scoreboard and crowd; the sound's crowd and music.
+    void UpdateScoreboard() override { gc_Court.UpdateScoreboard(); }
+    void LineJudgesSit() override { gc_Court.LineJudgesSit(); }
+    void LineJudgesStand() override { gc_Court.LineJudgesStand(); }
+    void LineJudgesLean() override { gc_Court.LineJudgesLean(); }
+    void ResetOfficials() override
+    {
+        gc_Court.ResetBallBoys();
+        gc_Court.ResetLineJudges();
+        gc_Court.ResetUmpire();
+    }
+    bool SendBallBoyForBall() override
+    {
+        const bool sent = m_Court.SendBallBoy();
+        m_Result.m_BallBoysSent += sent ? 1 : 0;
+        return sent;
+    }
+    void StartCrowdReaction(int frames) override { gc_Court.StartCrowdReaction(frames); }
+    void StartCrowdReaction2(int frames) override { gc_Court.StartCrowdReaction2(frames); }
+    void ShortenCrowdReaction() override { gc_Court.ShortenCrowdReaction(); }
+    void StartCrowdStream(int stream, int level) override { gc_Sound.StartCrowdStream(stream, level); }
+    bool IsChannelPlaying(int channel) override { return gc_Sound.IsChannelPlaying(channel); }
+    void RaiseLower(int a, int b, int target, float seconds, bool stop) override
+    {
+        gc_Sound.RaiseLower(a, b, target, seconds, stop);
+    }
+    void PlayMusic(int track) override { gc_Sound.PlayMusic(track); }
+    void EnableCrowdAmbience(bool on) override { gc_Sound.EnableCrowdAmbience(on); }
+    void CrowdAmbienceLevel(int level) override { gc_Sound.SetCrowdAmbienceLevel(level); }
     // IPlayerHost.
     float GetDifficultyFactor() override { return DifficultyFactor(); }
     void ShortenName(const char *name, int, int, char *out, size_t size) override
     {
         std::snprintf(out, size, "%s", name);
     }
-    void Play3DSample(int, const RwV3d &, int, float, int) override {}
+    // The hit's sounds go to gc_Sound, as the default host sends them.
     void StartVibration(CPad *, int, int, int) override {}
     int GetControlConfig(int) override { return 0; }
 
@@ -165,7 +184,14 @@ public:
         {
             return m_H.m_Match.WasBallIn(p, end, box, leeway);
         }
-        void Play3DSample(int, float, float, float, int, float, int) override {}
+        void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) override
+        {
+            gc_Sound.Play3DSample(sample, x, y, z, channel, level, frequency);
+        }
+        void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override
+        {
+            gc_Sound.PlaySampleDelayed(sample, delay, channel, level, pan, frequency);
+        }
         bool IsSingles() override { return m_H.m_Match.IsSingles(); }
         bool IsServeShot() override { return m_H.m_Match.IsServeShot(); }
         bool IsSecondServe() override { return m_H.m_Match.IsSecondServe(); }
@@ -188,15 +214,18 @@ public:
 
     CGameState m_Match;
     BallHost m_BallHost{*this};
+    HeadlessMatchResult m_Result;
     bool m_SkipPending = false;
     bool m_PointFinished = false;
     int m_RallyAtFinish = 0;
-    HeadlessMatchResult m_Result;
 
 private:
-    void Setup();
+    bool Setup();
     void Frame();
     void CheckPlayers();
+public:
+    void CheckLimits(const HarnessPlayer &p);
+private:
     void CheckScore();
     void HashBall();
 public:
@@ -207,6 +236,7 @@ private:
 
     HeadlessMatchOptions m_Options;
     CBall m_Ball{false, false};
+    CHeadlessCourt m_Court{m_Match, m_Ball, m_Result.m_Frames};
     std::unique_ptr<CCharFile> m_File;
     std::unique_ptr<HarnessPlayer> m_Players[4];
     RpClump *m_BallClump = nullptr;
@@ -225,6 +255,7 @@ void HarnessPlayer::Process(float dt)
     CPlayer::Process(dt);
     if (s_Profiling)
         s_Profile.m_Animation += Seconds(t0, Clock::now());
+    m_Harness.CheckLimits(*this);
     // The swing of a dive may not be cut short: a state entered while its
     // time has not run out is a fault (the time running out ends it).
     if (diving && GetState() != state && SwingTimeout() > 0.0f)
@@ -246,7 +277,7 @@ void HarnessPlayer::SelectPerfectShot()
         s_Profile.m_ShotSearch += Seconds(t0, Clock::now());
 }
 
-void Harness::Setup()
+bool Harness::Setup()
 {
     SharedData &data = Shared();
     // Each match reads the player animation file afresh: players going away
@@ -269,6 +300,10 @@ void Harness::Setup()
     m_Match.SetAIDifficultyLevel(3, false);
     m_Match.SetIndicators(false, false);
     m_Match.SetGameOnscreen(true);
+    if (!m_Court.Load(!m_Options.m_Doubles))
+        Fail("the arena did not load");
+    m_Result.m_Officials = gc_Court.GetOfficialCount();
+    m_Result.m_PostsCollide = m_Court.ArePostsInCollisionSet();
     // The ball is placed through its model's frame: a bare clump stands in
     // for the ball model, which is only drawn.
     m_BallClump = RpClumpCreate();
@@ -299,6 +334,7 @@ void Harness::Setup()
     m_Reference.Begin(score.GetServingTeam());
     m_Reference.m_Team0End = score.GetTeam0End();
     m_Match.PlayPoint();
+    return m_Result.m_Failures.empty();
 }
 
 std::string Harness::ScoreText()
@@ -388,22 +424,30 @@ void Harness::CheckPlayers()
                          m_Result.m_Frames, i, p.GetMode(), p.GetState(), CPlayer::GetSeqName(p.GetSeq()),
                          (double)at.x, (double)at.z, (double)p.GetCurrentSpeed(), (double)p.GetRotation());
         }
-    const bool scene = m_Match.GetEndOfMatchScene() != 0;
     for (int i = 0; i < m_PlayerCount; i++) {
-        const HarnessPlayer &p = *m_Players[i];
-        const RwV3d at = p.GetPosition();
-        const int end = p.GetCourtEnd();
-        bool outside = std::fabs(at.x) > 7.9f;
-        if (!scene && end == ceBOTTOM)
-            outside = outside || at.z < 0.5f || at.z > 18.0f;
-        else if (!scene && end == ceTOP)
-            outside = outside || at.z > -0.5f || at.z < -18.0f;
-        if (outside || !std::isfinite(at.x) || !std::isfinite(at.z)) {
-            char text[128];
-            std::snprintf(text, sizeof text, "player %d outside the court limits at (%.3f, %.3f), end %d", i,
-                          (double)at.x, (double)at.z, end);
-            Fail(text);
-        }
+        const RwV3d at = static_cast<const HarnessPlayer &>(*m_Players[i]).GetPosition();
+        if (!std::isfinite(at.x) || !std::isfinite(at.z))
+            Fail("player " + std::to_string(i) + " stands at a non-finite place");
+    }
+}
+
+// The limits the player update holds a player to. The collisions after it
+// may push a player a little over them for a frame (a ball boy by the net).
+void Harness::CheckLimits(const HarnessPlayer &p)
+{
+    const RwV3d at = p.GetPosition();
+    const int end = p.GetCourtEnd();
+    const bool scene = m_Match.GetEndOfMatchScene() != 0;
+    bool outside = std::fabs(at.x) > 7.9f;
+    if (!scene && end == ceBOTTOM)
+        outside = outside || at.z < 0.5f || at.z > 18.0f;
+    else if (!scene && end == ceTOP)
+        outside = outside || at.z > -0.5f || at.z < -18.0f;
+    if (outside) {
+        char text[128];
+        std::snprintf(text, sizeof text, "player %d outside the court limits at (%.3f, %.3f), end %d",
+                      p.GetPlayerNumber(), (double)at.x, (double)at.z, end);
+        Fail(text);
     }
 }
 
@@ -438,9 +482,20 @@ void Harness::Frame()
         m_Match.SkipToGame();
     }
     m_Result.m_Frames++;
+    gc_Sound.Update(kStep);
     m_Match.Process(kStep);
     m_Ball.Process(kStep);
     m_Match.ProcessTeams(kStep);
+    const Clock::time_point t0 = s_Profiling ? Clock::now() : Clock::time_point{};
+    m_Court.Update(kStep);
+    if (s_Profiling)
+        s_Profile.m_Court += Seconds(t0, Clock::now());
+    m_Result.m_BallBoysAwayFrames += gc_Court.AreBallBoysHome() ? 0 : 1;
+    for (int i = 0; i < COURT_NUM_LINE_JUDGES; i++)
+        if (const CLineJudge *judge = gc_Court.GetLineJudge(i); judge != nullptr && judge->GetState() == ljPOINTING) {
+            m_Result.m_LineJudgePointingFrames++;
+            break;
+        }
     for (int i = 0; i < m_PlayerCount; i++)
         m_Players[i]->UpdateShotPressure();
     HashBall();
@@ -450,9 +505,10 @@ void Harness::Frame()
 
 HeadlessMatchResult Harness::Play()
 {
-    Setup();
+    TakeHeadlessSamples();
+    const bool ready = Setup();
     const Clock::time_point t0 = Clock::now();
-    while (!m_Result.m_MatchOver && m_Result.m_Frames < m_Options.m_MaxFrames &&
+    while (ready && !m_Result.m_MatchOver && m_Result.m_Frames < m_Options.m_MaxFrames &&
            (m_Options.m_MaxPoints <= 0 || m_Result.m_Points < m_Options.m_MaxPoints))
         Frame();
     if (s_Profiling)
@@ -471,6 +527,7 @@ HeadlessMatchResult Harness::Play()
     CPlayer::SetGameState(nullptr);
     SetPlayerHost(nullptr);
     SetBallHost(nullptr);
+    m_Result.m_Samples = TakeHeadlessSamples();
     return m_Result;
 }
 
@@ -487,13 +544,7 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
         gc_TraceSettings.m_Verbosity = level != nullptr ? std::atoi(level) : 0;
         const char *channels = std::getenv("HEADLESS_MATCH_CHANNELS");
         gc_TraceSettings.m_ChannelMask = channels != nullptr ? (unsigned int)std::strtoul(channels, nullptr, 16) : TRACE_ALL;
-        ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
-        const char *path = pak != nullptr ? pak : OSTELIN_HEADLESS_DATAPAK;
-        if (!ostelin::test::StartQuietEngine(AttachPlugins))
-            d.m_Error = "the engine did not start";
-        else if (!gc_DataPak.OpenArchive(path) || !PakInstallEngineFileFunctions())
-            d.m_Error = std::string("cannot open ") + path;
-        else {
+        if (StartHeadlessEngine(pak, &d.m_Error)) {
             CPlayer::LoadSequenceInfo();
             CCharFile probe;
             if (!probe.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))

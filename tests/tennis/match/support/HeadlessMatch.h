@@ -1,8 +1,9 @@
 // A whole computer-versus-computer match with no window and no sound device:
-// the demo roster, Newmoves.chr and the tuning files from the built
-// DATAPC.PAK on the engine's stand-in device, two (or four) computer players
-// at difficulty 3, best of three sets of six games with tie breaks, a fixed
-// step of 1/60 s of game time, and GameSrand(seed) once before the match.
+// the demo roster, Newmoves.chr, the tuning files and the hard-court arena
+// BRITAIN with its officials from the built DATAPC.PAK, on the Direct3D 8
+// stand-in's null device (see HeadlessCourt.h), two (or four) computer
+// players at difficulty 3, best of three sets of six games with tie breaks, a
+// fixed step of 1/60 s of game time, and GameSrand(seed) once before the match.
 //
 // The harness is the application double: it answers the match state's, the
 // ball's and the players' hosts, counts frames on its own clock, answers a
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ struct HeadlessMatchResult {
     std::string m_Games;        // a line per game: the games and sets after it
     uint64_t m_Checksum = 0xcbf29ce484222325ull; // FNV-1a over the ball's and the launches' bits
     std::vector<std::string> m_Failures;        // broken checks, first ones only
+    // The arena's part.
+    int m_Officials = 0;          // umpire, line judges and ball boys on court
+    bool m_PostsCollide = false;  // both net posts are collision cylinders of the court
+    int m_BallBoysSent = 0;       // times a ball boy went for the ball
+    int m_BallBoysAwayFrames = 0; // frames with a ball boy away from his post
+    int m_LineJudgePointingFrames = 0; // frames with a line judge pointing out a call
+    std::map<int, int> m_Samples; // sound samples played, by id
 };
 
 // Opens the archive (nullptr: the built game folder's DATAPC.PAK) and reads
@@ -53,10 +62,12 @@ bool ReloadHeadlessMatchTables(std::string *error);
 // match gives a result with that failure and no frames.
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options);
 
-// Frames, points and where the time went in the last match (seconds of wall
-// clock): the whole frame, the shot search, the characters' animation.
+// Where the time went in the matches since profiling was switched on
+// (seconds of wall clock): the whole frames, the shot search, the players'
+// update (their animation included) and the court's update (the officials'
+// animation included).
 struct HeadlessMatchProfile {
-    double m_Total = 0.0, m_ShotSearch = 0.0, m_Animation = 0.0;
+    double m_Total = 0.0, m_ShotSearch = 0.0, m_Animation = 0.0, m_Court = 0.0;
 };
 const HeadlessMatchProfile &GetHeadlessMatchProfile();
 void EnableHeadlessMatchProfile(bool on);

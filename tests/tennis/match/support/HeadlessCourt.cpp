@@ -1,0 +1,199 @@
+// The engine and the arena of a headless match; see HeadlessCourt.h.
+#include "HeadlessCourt.h"
+
+#include "Ball.h"
+#include "Clumps.h"
+#include "Court.h"
+#include "Crowd.h"
+#include "GameState.h"
+#include "Net.h"
+#include "NetBallLink.h"
+#include "PakEngineFiles.h"
+#include "PakFile.h"
+#include "RecordingSoundBackEnd.h"
+#include "SoundManager.h"
+#include "rphanim.h"
+#include "rpskin.h"
+#include "rpspline.h"
+#include "rpworld.h"
+#include "rtanim.h"
+#include "rtbmp.h"
+#include "rtpng.h"
+#include "win32.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#ifndef OSTELIN_HEADLESS_DATAPAK
+#define OSTELIN_HEADLESS_DATAPAK "DATAPC.PAK"
+#endif
+
+namespace {
+
+// The demo's hard court and its place in the game's court table (the bounce
+// dust takes the court's colours by that place).
+constexpr const char *kCourtName = "BRITAIN";
+constexpr int kCourtIndex = 7;
+
+void DropMessage(RwDebugType, const RwChar *) {}
+
+bool AttachPlugins()
+{
+    return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach() &&
+           RpSplinePluginAttach();
+}
+
+RecordingSoundBackEnd &Sounds()
+{
+    static RecordingSoundBackEnd *sounds = new RecordingSoundBackEnd;
+    return *sounds;
+}
+
+} // namespace
+
+bool StartHeadlessEngine(const char *pak, std::string *error)
+{
+    static HWND window = Win32WindowCreateVirtual(640, 448, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+    const char *path = pak != nullptr ? pak : OSTELIN_HEADLESS_DATAPAK;
+    if (window == nullptr || !RwEngineInit(nullptr, 0, 0)) {
+        *error = "the engine did not start";
+        return false;
+    }
+    RwDebugSetHandler(DropMessage);
+    if (!AttachPlugins() || !RwEngineOpen(&window) || !RwEngineStart()) {
+        *error = "the engine did not open on the null device";
+        return false;
+    }
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr) ||
+        !RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr)) {
+        *error = "the image readers did not register";
+        return false;
+    }
+    if (!gc_DataPak.OpenArchive(path) || !PakInstallEngineFileFunctions()) {
+        *error = std::string("cannot open ") + path;
+        return false;
+    }
+    // No sound device: the manager's requests end in a recording back end.
+    gc_Sound.SetBackEnd(&Sounds());
+    gc_Sound.Initialize();
+    gc_Court.LoadOfficials();
+    // The officials' files go while the engine and the model services are
+    // still there, not with gc_Court among the program's static objects.
+    std::atexit([] { gc_Court.UnloadOfficials(); });
+    return true;
+}
+
+std::map<int, int> TakeHeadlessSamples()
+{
+    std::map<int, int> samples;
+    for (const SoundBackEndCall &call : Sounds().m_Calls)
+        if (call.what == "sfx")
+            samples[call.id]++;
+    Sounds().m_Calls.clear();
+    return samples;
+}
+
+RwV3d CHeadlessCourtBall::GetPosition()
+{
+    RwV3d at;
+    m_Ball.GetPositionXYZ(&at.x, &at.y, &at.z);
+    return at;
+}
+
+int CHeadlessCourtBall::GetFlightPathSize() { return m_Ball.GetFlightPathSize(); }
+float CHeadlessCourtBall::GetFlightTime() { return m_Ball.GetFlightTime(); }
+
+bool CHeadlessCourtBall::GetFlightPathSample(int i, float *x, float *z)
+{
+    if (i < 0 || i >= m_Ball.GetFlightPathSize())
+        return false;
+    const FlightPathSample *sample = m_Ball.GetFlightPathSample(i);
+    *x = sample->position.x;
+    *z = sample->position.z;
+    return true;
+}
+
+void CHeadlessCourtBall::ClearFlightPath() { m_Ball.ClearFlightPath(); }
+
+CHeadlessCourt::CHeadlessCourt(CGameState &match, CBall &ball, const int &frames)
+    : m_Match(match), m_Ball(ball), m_Frames(frames), m_BallView(ball)
+{
+}
+
+CHeadlessCourt::~CHeadlessCourt() { Unload(); }
+
+bool CHeadlessCourt::Load(bool singles)
+{
+    SetCourtMatch(this);
+    CNet::SetHost(&m_NetHost);
+    RwImageSetPath("textures\\");
+    m_pNet = std::make_unique<CNet>();
+    m_pNet->Create(0.0f, 0.0f, 0.0f);
+    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
+    m_Loaded = true;
+    if (!gc_Court.Load(kCourtName, singles))
+        return false;
+    m_pNet->SetDoubles(!singles);
+    m_pNet->CreatePosts();
+    m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+    m_Ball.SetNet(m_pNetLink.get());
+    SetBallArena(&m_Arena);
+    return true;
+}
+
+void CHeadlessCourt::Unload()
+{
+    if (!m_Loaded)
+        return;
+    m_Loaded = false;
+    SetBallArena(nullptr);
+    m_Ball.SetNet(nullptr);
+    if (m_pNet != nullptr)
+        m_pNet->DestroyPosts();
+    gc_Court.RestoreReplacedTextures();
+    gc_Court.Destroy();
+    m_pNetLink.reset();
+    m_pNet.reset();
+    CNet::SetHost(nullptr);
+    SetCourtMatch(nullptr);
+}
+
+// As the game's frame after the teams: the crowd, the marks and effects (the
+// scuffs and splats in singles), the crowd's reaction, the officials, the net.
+void CHeadlessCourt::Update(float dt)
+{
+    gc_Crowd.Update(dt);
+    if (m_Match.IsSingles()) {
+        gc_Court.UpdateEffects();
+        gc_Court.UpdateScuffMarks();
+        gc_Court.UpdateBallSplats();
+    }
+    gc_Court.FadeBallMark();
+    gc_Court.UpdateCrowdReaction();
+    gc_Court.UpdateOfficials(dt);
+    if (m_pNet != nullptr)
+        m_pNet->Update(dt);
+}
+
+bool CHeadlessCourt::SendBallBoy() { return gc_Court.SendBallBoyForBall(&m_BallView); }
+
+bool CHeadlessCourt::ArePostsInCollisionSet()
+{
+    if (m_pNet == nullptr)
+        return false;
+    const float x = m_pNet->GetPostX(false);
+    int found = 0;
+    for (int side : {1, -1})
+        for (int i = 0; i < gc_Court.GetColCylinderCount(); i++) {
+            const ColCylinder *c = gc_Court.GetColCylinder(i);
+            if (std::fabs(c->x - (float)side * x) < 0.05f && std::fabs(c->z) < 0.05f) {
+                found++;
+                break;
+            }
+        }
+    return found == 2;
+}
+
+bool CHeadlessCourt::IsSinglesMatch() { return m_Match.IsSingles(); }
+int CHeadlessCourt::GetCourtIndex() { return kCourtIndex; }
+double CHeadlessCourt::GetGameTime() { return (double)m_Frames / 60.0; }

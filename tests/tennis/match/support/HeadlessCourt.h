@@ -1,0 +1,85 @@
+// The engine and the arena of a headless match. The engine runs on the
+// Direct3D 8 stand-in's null device (a virtual window, the real driver,
+// world and skin pipelines; nothing is presented) and reads from the built
+// DATAPC.PAK; the officials' character files are read once. Each match loads
+// the demo hard court BRITAIN into gc_Court in its singles or doubles form,
+// with its umpire, line judges and ball boys, builds the net and its posts,
+// gives the ball the net and the court (CCourtBallArena) and answers the
+// court's questions about the match (the officials watch the match ball).
+// Each frame the court is updated as the game updates it; sounds go to
+// gc_Sound, whose back end only records what it was asked to play.
+#pragma once
+
+#include "CourtBallArena.h"
+#include "CourtMatch.h"
+#include "NetCourtHost.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CBall;
+class CGameState;
+class CNet;
+class CNetBallLink;
+class RecordingSoundBackEnd;
+
+// Starts the engine on the null device, opens the archive (nullptr: the built
+// game folder's DATAPC.PAK), installs the recording sound back end and reads
+// the officials' files; false with the reason when a step fails.
+bool StartHeadlessEngine(const char *pak, std::string *error);
+
+// The samples gc_Sound played since the last call, by sample id; the record is emptied.
+std::map<int, int> TakeHeadlessSamples();
+
+// A CBall as the officials see it.
+class CHeadlessCourtBall : public ICourtBall {
+public:
+    explicit CHeadlessCourtBall(CBall &ball) : m_Ball(ball) {}
+    RwV3d GetPosition() override;
+    int GetFlightPathSize() override;
+    float GetFlightTime() override;
+    bool GetFlightPathSample(int i, float *x, float *z) override;
+    void ClearFlightPath() override;
+
+private:
+    CBall &m_Ball;
+};
+
+class CHeadlessCourt : public ICourtMatch {
+public:
+    CHeadlessCourt(CGameState &match, CBall &ball, const int &frames);
+    ~CHeadlessCourt() override;
+    CHeadlessCourt(const CHeadlessCourt &) = delete;
+    CHeadlessCourt &operator=(const CHeadlessCourt &) = delete;
+
+    // Loads the arena for a singles or doubles match; false when it did not load.
+    bool Load(bool singles);
+    // The court's frame after the teams': crowd, marks and effects, officials, net.
+    void Update(float dt);
+    // A ball boy sent for the match ball; false when none went.
+    bool SendBallBoy();
+    // Both posts of the net stand in the court's collision cylinders.
+    bool ArePostsInCollisionSet();
+
+    // ICourtMatch.
+    bool IsSinglesMatch() override;
+    bool IsDoubles() override { return !IsSinglesMatch(); }
+    int GetCourtIndex() override;
+    double GetGameTime() override;
+    ICourtBall *GetBall() override { return &m_BallView; }
+    bool IsGameOnscreen() override { return true; }
+
+private:
+    void Unload();
+
+    CGameState &m_Match;
+    CBall &m_Ball;
+    const int &m_Frames;
+    CHeadlessCourtBall m_BallView;
+    CCourtBallArena m_Arena;
+    CNetCourtHost m_NetHost;
+    std::unique_ptr<CNet> m_pNet;
+    std::unique_ptr<CNetBallLink> m_pNetLink;
+    bool m_Loaded = false;
+};
