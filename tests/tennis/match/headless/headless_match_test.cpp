@@ -72,8 +72,9 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
     EXPECT_GT(heard(11) + heard(13), 0) << "no line judge's out or fault call was played";
     // A judge points at balls wide of the lines; in doubles the judges stand
     // wider and the computer players seldom hit wide of the doubles lines.
-    if (!GetParam().doubles)
+    if (!GetParam().doubles) {
         EXPECT_GT(first.m_LineJudgePointingFrames, 0);
+    }
     EXPECT_GT(first.m_BallBoysSent, first.m_Points / 2) << "ball boys sent after " << first.m_Points << " points";
 
     const HeadlessMatchResult second = PlayHeadlessMatch(options);
