@@ -1,9 +1,11 @@
-// Whole headless matches on the demo data (DATAPC.PAK, stand-in device, no
-// sound): each CI seed is played once and checked against the golden file
-// the ci build's test compares with, so the optimised build must play the
-// same matches to the bit. Seed 1 reports game time against wall time (goal:
-// at least 500 times faster than real time), its frames and points, and the
-// shares of the shot search and of the players' update (animation included).
+// Whole headless matches on the demo data (DATAPC.PAK, the demo hard court
+// with its officials, the stand-in's null device, sounds only recorded): each
+// CI seed is played once and checked against the golden file the ci build's
+// test compares with, so the optimised build must play the same matches to
+// the bit. Each seed reports game time against wall time (goal: at least 500
+// times faster than real time), its frames and points, and the shares of the
+// shot search, of the players' update (CAnimChar::Process included) and of
+// the court's update (the officials' animation included).
 #include <benchmark/benchmark.h>
 
 #include "HeadlessMatch.h"
@@ -68,6 +70,7 @@ void BM_HeadlessMatch(benchmark::State &state)
     state.counters["us_per_frame"] = result.m_Frames > 0 ? profile.m_Total * 1e6 / result.m_Frames : 0.0;
     state.counters["shot_search_share"] = profile.m_Total > 0.0 ? profile.m_ShotSearch / profile.m_Total : 0.0;
     state.counters["player_update_share"] = profile.m_Total > 0.0 ? profile.m_Animation / profile.m_Total : 0.0;
+    state.counters["court_update_share"] = profile.m_Total > 0.0 ? profile.m_Court / profile.m_Total : 0.0;
 }
 BENCHMARK(BM_HeadlessMatch)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
