@@ -9,6 +9,7 @@
 #include "GameState.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
+#include "Player.h"
 #include "SoundManager.h"
 #include "TeamPlayer.h"
 #include "TennisApp.h"
@@ -262,6 +263,17 @@ bool CTennisAppBallHost::IsSecondServe() { return m_Match.IsSecondServe(); }
 int CTennisAppBallHost::GetServingTeam() { return m_Match.GetScore().GetServingTeam(); }
 int CTennisAppBallHost::GetTeamAtEnd(int end) { return m_Match.GetTeamAtEnd(end); }
 int CTennisAppBallHost::GetTeamOfPlayer(int number) { return m_Match.GetTeamOfPlayerNumber(number); }
+
+CBallBody *CTennisAppBallHost::GetBody(int team, int index)
+{
+    CPlayer *player = dynamic_cast<CPlayer *>(m_Match.GetPlayer(team, index));
+    if (player == nullptr)
+        return nullptr;
+    const int number = player->GetPlayerNumber();
+    CPlayerBallBody &body = m_Bodies[number >= 0 && number < 4 ? number : 0];
+    body.SetPlayer(player);
+    return &body;
+}
 void CTennisAppBallHost::PointFinished(int hitter, int ballIn, float delay) { m_Match.PointFinished(hitter, ballIn, delay); }
 void CTennisAppBallHost::Let() { m_Match.Let(); }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "BallLinks.h"
+#include "PlayerBallBody.h"
 #include "PlayerHost.h"
 #include "TennisAppCommentary.h"
 
@@ -108,6 +109,9 @@ public:
     int GetServingTeam() override;
     int GetTeamAtEnd(int end) override;
     int GetTeamOfPlayer(int number) override;
+    // The body of a team's player (a CPlayer) that the ball can strike; null
+    // for an empty place.
+    CBallBody *GetBody(int team, int index) override;
     void PointFinished(int hitter, int ballIn, float delay) override;
     void Let() override;
     void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
@@ -119,6 +123,7 @@ public:
 
 private:
     CGameState &m_Match;
+    CPlayerBallBody m_Bodies[4]; // by player number
 };
 
 // The players' captions (their badges, serve meters, hit flashes and racket

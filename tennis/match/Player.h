@@ -233,6 +233,8 @@ public:
     float GetForwardAngle() const { return m_ForwardAngle; }
     const char *GetShortNameBuffer() const { return m_ShortName; }
     int GetPadSlot() const { return m_PadSlot; }
+    // The pad the player read last (null before any, and for a computer player).
+    CPad *GetPad() const { return m_pPad; }
     int GetShotKind() const { return m_ShotKind; }
     float GetShotSpin() const { return m_ShotSpin; }
     float GetShotSpinAxis() const { return m_ShotSpinAxis; }

@@ -9,6 +9,7 @@
 #include "FakeTeamPlayer.h"
 #include "GameRand.h"
 #include "GameState.h"
+#include "Player.h"
 #include "TennisAppMatchHosts.h"
 #include "TraceCapture.h"
 
@@ -145,6 +146,24 @@ TEST_F(AppMatchHosts, SettingsTheMenusLackKeepTheirFallback)
     EXPECT_STREQ(m_Host.GetPlayerName(1, 1), "") << "singles: no partner";
     const RwV3d at = {1, 0, 2};
     m_Players.PlaceMarkerClump(9, at, 1.0f); // no such marker: nothing happens
+}
+
+// The ball strikes the match's players: the host gives it the body of the
+// player at a team's place, and nothing for a place without a player.
+TEST_F(AppMatchHosts, TheBallStrikesTheMatchsPlayers)
+{
+    CGameState match;
+    CTennisAppBallHost host{match};
+    CPlayer player(nullptr, 2, nullptr, nullptr);
+    match.SetTeamPlayer(0, &m_Ann);
+    match.SetTeamPlayer(1, &player);
+    EXPECT_EQ(host.GetBody(0, 0), nullptr) << "a stand-in that is not a player";
+    EXPECT_EQ(host.GetBody(1, 1), nullptr) << "singles: no partner";
+    auto *body = static_cast<CPlayerBallBody *>(host.GetBody(1, 0));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetPlayer(), &player);
+    EXPECT_LT(body->GetBonePosition(BALL_BONE_HEAD).y, -1000.0f) << "no skeleton: nothing to strike";
+    match.ResetTeams();
 }
 
 } // namespace
