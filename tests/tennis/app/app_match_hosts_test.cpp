@@ -50,6 +50,7 @@ protected:
     // pending time has passed.
     void Ace(int server)
     {
+        m_State.SetPointInPlay(true); // the serve is struck: only a point in play ends
         m_Ball.PointFinished(server, 1, 0.4f);
         for (int frame = 0; frame < 20; frame++)
             m_State.Process(0.05f);
