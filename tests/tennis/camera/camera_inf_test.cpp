@@ -267,7 +267,7 @@ TEST_F(CameraInfTest, DemoFilesHoldEveryCameraOfTheirTable)
         ASSERT_TRUE(ReadInf(DemoCameraInf(doubles)));
         EXPECT_FALSE(Contains("CAMERA.INF:")) << Output();  // nothing dropped or defaulted
         EXPECT_FALSE(Contains("Failed"));
-        EXPECT_EQ(m_Court.m_StartCamera, doubles ? "MAIN4" : "MAIN1");
+        EXPECT_EQ(m_Court.m_StartCamera, doubles ? "MAIN4" : "INTROCAM");
         EXPECT_NE(m_Camera->FindCameraDef(m_Court.m_StartCamera.c_str()), nullptr);
         for (const char *key : {"CAMPAN", "CAMSWEEP", "CINEPATH"})
             EXPECT_NE(m_Camera->FindSpline(key), nullptr) << key;

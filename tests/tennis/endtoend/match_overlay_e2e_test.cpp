@@ -5,6 +5,7 @@
 // match-overlay.png where the test runs (docs/match-overlay.png).
 #include "DrivenGame.h"
 
+#include "Camera.h"
 #include "GameState.h"
 #include "Hud.h"
 #include "TennisApp.h"
@@ -96,8 +97,9 @@ TEST(MatchOverlayEndToEnd, PanelAndCallOutOverTheDemoCourt)
         {"court", DIK_RETURN,
          [] { return gc_GameState.IsGameOnscreen() && !GetTennisApp()->IsFadingIn(); },
          [] {
-             // The first point starts (as the action button starts it), so the broadcast camera
-             // frames the court behind the panel.
+             // The first point starts as the action button starts it, with the default camera,
+             // so the broadcast camera frames the court behind the panel.
+             gc_Camera.SelectDefaultCamera();
              gc_GameState.SkipToGame();
              GetTennisApp()->RecordMatchEvent(0, hudDEUCE, 0, 0.0f, 0, 0, 30.0f);
          },

@@ -9,6 +9,11 @@
 namespace {
 
 const std::vector<CDemoCamera> s_Table = {
+    // The singles court opens on this one. Before the first point the players
+    // sit at their chairs beside the court, both teams in one place, and the
+    // broadcast camera's placement behind the near team would put MAIN1 in the
+    // side stand; the skip to the first point gives the view back to MAIN1.
+    {"INTROCAM", "INTRO", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 NEXT INTROCAM", false, true},
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
     {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
     {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 0 0 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
@@ -51,7 +56,7 @@ std::string DemoCameraInf(bool doubles)
     std::string text = "// Broadcast cameras of the arena (";
     text += doubles ? "doubles" : "singles";
     text += ").\nSTARTCAMERA ";
-    text += doubles ? "MAIN4" : "MAIN1";
+    text += doubles ? "MAIN4" : "INTROCAM";
     text += "\nNUMCINECAMERAS 2\nSPLINE CAMPAN\nSPLINE CAMSWEEP\n\n"
             "SPLINEBEGIN CINEPATH\n"
             "SPLINEPOINT -8 2 -10\nSPLINEPOINT -4 2.5 -6\nSPLINEPOINT 0 3 -4\nSPLINEPOINT 4 2.5 -6\n"

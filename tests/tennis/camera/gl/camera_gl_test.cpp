@@ -127,7 +127,7 @@ TEST_F(CameraGL, CourtDrawnFromMain1ShowsThroughTheOverlayView)
     m_Court.m_Clear = RwRGBA{0, 0, 255, 255};
 
     ASSERT_NE(m_Camera->SetCurrentView(0), -1);
-    m_Camera->SetCamera(m_Court.m_StartCamera.c_str(), false, 1, false);
+    m_Camera->SetCamera("MAIN1", false, 1, false);
     ASSERT_STREQ(m_Camera->GetCurrentCameraDef()->GetName(), "MAIN1");
     m_Camera->BeginUpdate(1);  // the court's clear colour during a match
     RwIm3DVertex court[4];
