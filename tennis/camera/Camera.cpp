@@ -440,6 +440,14 @@ void CCamera::SetClipPlanes(float nearClip, float farClip)
     RwCamera *camera = m_Cameras[m_CurrentView];
     if (camera == nullptr)
         return;
+    // The engine keeps near below far after each of the two calls: a near
+    // plane at or beyond the present far one (a split view's first planes
+    // taken from its behaviour) waits until the far plane has moved out.
+    if (nearClip >= RwCameraGetFarClipPlane(camera)) {
+        RwCameraSetFarClipPlane(camera, farClip);
+        RwCameraSetNearClipPlane(camera, nearClip);
+        return;
+    }
     RwCameraSetNearClipPlane(camera, nearClip);
     RwCameraSetFarClipPlane(camera, farClip);
 }

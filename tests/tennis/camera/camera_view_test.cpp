@@ -273,6 +273,32 @@ TEST_F(CameraViewTest, PlacedViewsHaveAnOrthonormalFrame)
     }
 }
 
+// Both planes move in one call wherever they lie against the old ones; the
+// engine is never asked for a near plane at or beyond the far one.
+TEST_F(CameraViewTest, ClipPlanesMoveTogetherWithoutCrossing)
+{
+    const struct {
+        const char *name;
+        float fromNear, fromFar, toNear, toFar;
+    } cases[] = {
+        {"both further out, near beyond the old far", 0.75f, 10.0f, 20.0f, 80.0f},
+        {"near exactly at the old far", 0.75f, 10.0f, 10.0f, 60.0f},
+        {"both nearer, far below the old near", 20.0f, 80.0f, 0.5f, 5.0f},
+        {"widened", 5.0f, 10.0f, 1.0f, 200.0f},
+    };
+    CreateViews();
+    m_Camera->SetCurrentView(2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Camera->SetClipPlanes(c.fromNear, c.fromFar);
+        ostelin::test::DebugRecorder::Get().Clear();
+        m_Camera->SetClipPlanes(c.toNear, c.toFar);
+        EXPECT_EQ(ostelin::test::DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+        EXPECT_EQ(RwCameraGetNearClipPlane(m_Camera->GetCamera(2)), c.toNear);
+        EXPECT_EQ(RwCameraGetFarClipPlane(m_Camera->GetCamera(2)), c.toFar);
+    }
+}
+
 TEST_F(CameraViewTest, CreateWithoutDepthRasterAndSubRasterWithoutParent)
 {
     m_Colour = RwRasterCreate(64, 32, 0, rwRASTERTYPECAMERA);
