@@ -5,6 +5,7 @@
 // court choice and the cup's country page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -128,6 +129,15 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
         {"DCDRAWMENU", {"MATCH1", "MATCH8", "MATCH9", "MATCH15"}},
         {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "Cross", "PLAYMATCH", "Circle", "SkipMatch"}},
         {"NAMEEDITMENU", {}},
+        {"PracticeMenu", {"COURTCHOICE", "PLAY"}},
+        {"ARCADEMENU", {"ARCADESINGLES", "ARCADEDOUBLES"}},
+        {"ARCADMENUSINGLES", {}},
+        {"ARCADEMENUDOUBLES", {}},
+        {"OPTIONSMENU", {"SFX", "SFXVALUE", "SAVE"}},
+        {"CONTROLSMENU",
+         {"PlayerSelect", "MoveLeftBind", "MoveRightBind", "MoveUpBind", "MoveDownBind", "NormalShotBind",
+          "LobShotBind", "TopSpinBind", "SliceBind"}},
+        {"PADSETTINGSMENU", {"PADSETUP", "CONTNAME"}},
     };
     for (const auto &page : pages) {
         CMenuPage *found = handler.FindPage(page.m_Page);
@@ -141,6 +151,8 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
     ASSERT_NE(court, nullptr);
     EXPECT_EQ(court->GetType(), 24);
     EXPECT_FALSE(court->IsVisible());
+    // The pad settings page edits the pads through the controller-settings screen.
+    EXPECT_EQ(handler.FindPage("PADSETTINGSMENU")->FindObject("PADSETUP")->GetType(), 26);
 
     std::vector<std::string> defines = {"sTIEBREAK", "sCHANGEENDS", "sOUT", "sFAULT", "sDFAULT", "sNET",
                                         "sADVANTAGE", "sDEUCE", "sGAME", "sGAMESET", "sGAMESETMATCH", "sSETPOINT",
@@ -255,8 +267,8 @@ TEST_F(DemoScriptsWalkTest, TitleAndLanguagePagesLeadToTheMainMenu)
         m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("COURTNAME"), "USA");
     // Back to the main menu, then the cup's country page.
-    m_Runner.Frame(MENU_KEY_DOWN);
-    m_Runner.Frame(MENU_KEY_DOWN);
+    for (int i = 0; i < 3; i++)
+        m_Runner.Frame(MENU_KEY_DOWN);
     EXPECT_EQ(m_Runner.Focused(), "BACK");
     m_Runner.Frame(MENU_KEY_ENTER);
     m_Runner.Frames(90);
@@ -295,6 +307,262 @@ TEST_F(DemoScriptsWalkTest, TitleAndLanguagePagesLeadToTheMainMenu)
     EXPECT_EQ(m_Runner.Current(), "DAVISCUPCURRENTROUNDRESULTSTABLE");
     EXPECT_EQ(m_Runner.Focused(), "PLAYMATCH");
     // No command along the way named an object, page or variable the scripts lack.
+    for (const std::string &line : MenuScriptRunner::Lines())
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// Binding sets as the controls page sees them: a set chosen by 256 to 259,
+// names "<set>:<control>", and a capture that takes nothing until a key is
+// given, then that key once.
+class RecordingBindings : public IMenuBindings {
+public:
+    const char *CaptureBinding(int control) override
+    {
+        if (control >= 256) {
+            m_Set = control - 255;
+            return "UNDEFINED";
+        }
+        m_Polls++;
+        if (m_Key.empty())
+            return "UNDEFINED";
+        m_Bound = m_Key;
+        m_Key.clear();
+        m_BoundControl = control;
+        return m_Bound.c_str();
+    }
+    const char *GetBindingName(int control) override
+    {
+        m_Name = std::to_string(m_Set) + ":" + std::to_string(control);
+        return m_Name.c_str();
+    }
+    int GetPadCount() override { return 2; }
+    int m_Set = 1, m_Polls = 0, m_BoundControl = -1;
+    std::string m_Key, m_Bound, m_Name;
+};
+
+std::string TextOf(const char *object)
+{
+    CMenuPage *page = MenuScriptRunner::Handler().GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
+}
+
+class DemoScriptsPagesTest : public DemoScriptsWalkTest {
+protected:
+    void SetUp() override
+    {
+        DemoScriptsWalkTest::SetUp();
+        LoadAsTheProgramDoes();
+        MenuScriptRunner::Handler().SetBindings(&m_Bindings);
+    }
+    void TearDown() override
+    {
+        MenuScriptRunner::Handler().SetBindings(nullptr);
+        DemoScriptsWalkTest::TearDown();
+    }
+    // From the main menu, the button down steps from the first, selected.
+    void FromMainMenu(int down)
+    {
+        ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
+        m_Runner.Frames(90);
+        for (int i = 0; i < down; i++)
+            m_Runner.Frame(MENU_KEY_DOWN);
+        m_Runner.Frame(MENU_KEY_ENTER);
+        m_Runner.Frames(90);
+    }
+    void Keys(int key, int times)
+    {
+        for (int i = 0; i < times; i++)
+            m_Runner.Frame(key);
+    }
+    RecordingBindings m_Bindings;
+};
+
+TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
+{
+    const struct {
+        int m_Down;
+        const char *m_Focus, *m_Page, *m_PageFocus;
+        int m_GameMode;  // -1: not set by the button
+    } buttons[] = {
+        {0, "EXHIBITION", "EXHIBITIONMENU", "COURTCHOICE", 2}, {1, "CUP", "DCCOUNTRYMENU", "CHOOSER", 5},
+        {3, "PRACTICE", "PRACTICEMENU", "COURTCHOICE", 1},     {4, "ARCADE", "ARCADEMENU", "ARCADESINGLES", -1},
+        {5, "OPTIONS", "OPTIONSMENU", "SFX", -1},             {6, "CONTROLS", "CONTROLSMENU", "PLAYERSELECT", -1},
+        {7, "EDITNAME", "NAMEEDITMENU", "EDITOR", -1},
+    };
+    for (const auto &button : buttons) {
+        MenuScriptRunner::Handler().SetVariableInt("GAMEMODE", 0);
+        ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
+        m_Runner.Frames(90);
+        Keys(MENU_KEY_DOWN, button.m_Down);
+        EXPECT_EQ(m_Runner.Focused(), button.m_Focus);
+        m_Runner.Frame(MENU_KEY_ENTER);
+        m_Runner.Frames(90);
+        EXPECT_EQ(m_Runner.Current(), button.m_Page) << button.m_Focus;
+        EXPECT_EQ(m_Runner.Focused(), button.m_PageFocus) << button.m_Focus;
+        EXPECT_EQ(m_Runner.Int("GAMEMODE"), button.m_GameMode < 0 ? 0 : button.m_GameMode) << button.m_Focus;
+    }
+    // The last button quits, the one before it the name editor.
+    ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
+    m_Runner.Frames(90);
+    Keys(MENU_KEY_DOWN, 8);
+    EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    EXPECT_EQ(m_Runner.Int("GAMEMODE"), 9);
+    for (const std::string &line : MenuScriptRunner::Lines())
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// Each match page hands the player page its game mode, the court screen's
+// set-up call and the page to go back to; cancel on the player page returns there.
+TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith)
+{
+    // The exhibition's set-ups: right and left walk the seven, wrapping, and name them.
+    FromMainMenu(0);
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "SETUP");
+    EXPECT_EQ(TextOf("SETUP"), "One person v computer");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_EQ(m_Runner.Int("MATCHSETUP"), 1);
+    EXPECT_EQ(TextOf("SETUP"), "Two people, singles");
+    Keys(MENU_KEY_LEFT, 2);
+    EXPECT_EQ(m_Runner.Int("MATCHSETUP"), 6);
+    EXPECT_EQ(TextOf("SETUP"), "Doubles, four people");
+    m_Runner.Frame(MENU_KEY_LEFT);
+    EXPECT_EQ(TextOf("SETUP"), "Doubles, three people");
+
+    const struct {
+        int m_Down;          // main-menu button
+        int m_Downs;         // then down to the button that goes on
+        const char *m_Back;  // the page cancel returns to
+        int m_GameMode, m_Layout, m_ArcadeMode;
+    } pages[] = {
+        {0, 2, "EXHIBITIONMENU", 2, 15, -1},  // the set-up left at "three people"
+        {3, 1, "PRACTICEMENU", 1, 10, -1},
+        {4, 0, "ARCADEMENU", 3, 10, 0},
+        {4, 1, "ARCADEMENU", 3, 13, 1},
+    };
+    for (const auto &page : pages) {
+        MenuScriptRunner::Handler().SetVariableInt("ARCADEROUND", 4);
+        FromMainMenu(page.m_Down);
+        Keys(MENU_KEY_DOWN, page.m_Downs);
+        m_Runner.Frame(MENU_KEY_ENTER);
+        m_Runner.Frames(90);
+        EXPECT_EQ(m_Runner.Current(), "PLAYERSELECTMENU") << page.m_Back;
+        EXPECT_EQ(m_Runner.Int("GAMEMODE"), page.m_GameMode) << page.m_Back;
+        EXPECT_EQ(m_Runner.Int("MATCHLAYOUT"), page.m_Layout) << page.m_Back;
+        EXPECT_STREQ(MenuScriptRunner::Handler().GetVariableStringBuffer("PLAYERSBACK"), page.m_Back);
+        if (page.m_ArcadeMode >= 0) {
+            EXPECT_EQ(m_Runner.Int("ARCADEMODE"), page.m_ArcadeMode);
+            EXPECT_EQ(m_Runner.Int("ARCADEROUND"), 1);
+        }
+        m_Runner.Frame(MENU_KEY_ESCAPE);
+        m_Runner.Frames(90);
+        EXPECT_EQ(m_Runner.Current(), page.m_Back);
+    }
+    // The arcade's loading pages show the round and the court the game chose.
+    MenuScriptRunner::Handler().SetVariableInt("ARCADEROUND", 3);
+    MenuScriptRunner::Handler().SetVariableString("COURTNAME", "GERMANY");
+    for (const char *loading : {"ARCADMENUSINGLES", "ARCADEMENUDOUBLES"}) {
+        ASSERT_TRUE(m_Runner.Goto(loading));
+        m_Runner.Frames(2);
+        EXPECT_EQ(TextOf("ROUNDNUMBER"), "3") << loading;
+        EXPECT_EQ(TextOf("ROUNDCOURT"), "GERMANY") << loading;
+    }
+}
+
+TEST_F(DemoScriptsPagesTest, OptionsStepTheGamesVariablesWithinTheirRanges)
+{
+    FromMainMenu(5);
+    ASSERT_EQ(m_Runner.Current(), "OPTIONSMENU");
+    EXPECT_EQ(TextOf("SFXVALUE"), std::to_string(m_Runner.Int("SFXVOLUME")));
+    EXPECT_EQ(TextOf("TIEBREAKSVALUE"), "On");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_EQ(m_Runner.Int("SFXVOLUME"), 215);
+    EXPECT_EQ(TextOf("SFXVALUE"), "215");
+    Keys(MENU_KEY_RIGHT, 4);
+    EXPECT_EQ(m_Runner.Int("SFXVOLUME"), 255) << "volumes stop at 255";
+    // Rows by their place: the value after some presses of right (negative: left).
+    const struct {
+        int m_Down;
+        const char *m_Button, *m_Variable;
+        int m_Presses, m_Value;
+        const char *m_Shown;
+    } rows[] = {
+        {1, "MUSIC", "MUSICVOLUME", -11, 0, "0"},  // stops at 0
+        {5, "SETS", "SETSPERMATCH", 1, 3, "3"},
+        {5, "SETS", "SETSPERMATCH", 2, 5, "5"},    // at most five sets
+        {5, "SETS", "SETSPERMATCH", -3, 1, "1"},
+        {6, "GAMES", "GAMESPERSET", 7, 6, "6"},
+        {7, "LEVEL", "DIFFICULTYLEVEL", 3, 3, "3"},
+        {8, "TIEBREAKS", "TIEBREAK", 1, 0, "Off"},  // on and off wrap
+        {8, "TIEBREAKS", "TIEBREAK", 1, 1, "On"},
+        {9, "SPEED", "GAMESPEED", -3, 0, "0"},
+    };
+    for (const auto &row : rows) {
+        FromMainMenu(5);
+        Keys(MENU_KEY_DOWN, row.m_Down);
+        ASSERT_EQ(m_Runner.Focused(), row.m_Button);
+        Keys(row.m_Presses > 0 ? MENU_KEY_RIGHT : MENU_KEY_LEFT, std::abs(row.m_Presses));
+        EXPECT_EQ(m_Runner.Int(row.m_Variable), row.m_Value) << row.m_Button;
+        EXPECT_EQ(TextOf((std::string(row.m_Button) + "VALUE").c_str()), row.m_Shown) << row.m_Button;
+    }
+    // "Save" asks the storage (none here: -1) and goes back to the main menu.
+    FromMainMenu(5);
+    Keys(MENU_KEY_DOWN, 10);
+    EXPECT_EQ(m_Runner.Focused(), "SAVE");
+    MenuScriptRunner::Handler().SetVariableInt("SAVERESULT", 0);
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Int("SAVERESULT"), -1);
+    EXPECT_EQ(m_Runner.Current(), "MAINMENU");
+}
+
+TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
+{
+    FromMainMenu(6);
+    ASSERT_EQ(m_Runner.Current(), "CONTROLSMENU");
+    EXPECT_EQ(m_Bindings.m_Set, 1);
+    EXPECT_EQ(TextOf("PlayerSelect"), "Player 1");
+    EXPECT_EQ(TextOf("MoveLeftBind"), "1:0");
+    EXPECT_EQ(TextOf("SliceBind"), "1:7");
+    // Left on the player walks back round to the fourth set and names its controls.
+    m_Runner.Frame(MENU_KEY_LEFT);
+    EXPECT_EQ(m_Bindings.m_Set, 4);
+    EXPECT_EQ(TextOf("PlayerSelect"), "Player 4");
+    EXPECT_EQ(TextOf("NormalShotBind"), "4:4");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_EQ(m_Bindings.m_Set, 1);
+    // The lob: select waits, the menus' keys do nothing meanwhile, the key is shown once taken.
+    Keys(MENU_KEY_DOWN, 6);
+    ASSERT_EQ(m_Runner.Focused(), "LOBSHOT");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    EXPECT_EQ(m_Runner.Int("GETKEY"), 1);
+    EXPECT_EQ(TextOf("LobShotBind"), "Press a key");
+    m_Runner.Frames(3);
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "LOBSHOT") << "the menus moved while a key was awaited";
+    EXPECT_GE(m_Bindings.m_Polls, 3);
+    m_Bindings.m_Key = "Q";
+    m_Runner.Frames(2);
+    EXPECT_EQ(m_Bindings.m_BoundControl, 5);
+    EXPECT_EQ(TextOf("LobShotBind"), "Q");
+    EXPECT_EQ(m_Runner.Int("GETKEY"), 0);
+    const int polls = m_Bindings.m_Polls;
+    m_Runner.Frames(3);
+    EXPECT_EQ(m_Bindings.m_Polls, polls) << "the capture goes on after a key was taken";
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "TOPSPIN");
+    // On to the pad settings and back.
+    Keys(MENU_KEY_DOWN, 2);
+    ASSERT_EQ(m_Runner.Focused(), "PADSETUP");
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Current(), "PADSETTINGSMENU");
+    EXPECT_EQ(m_Runner.Focused(), "VIBRATE");
+    m_Runner.Frame(MENU_KEY_ESCAPE);
+    m_Runner.Frames(90);
+    EXPECT_EQ(m_Runner.Current(), "CONTROLSMENU");
     for (const std::string &line : MenuScriptRunner::Lines())
         EXPECT_EQ(line.find("not found"), std::string::npos) << line;
 }

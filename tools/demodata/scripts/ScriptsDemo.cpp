@@ -3,8 +3,12 @@
 // buttons move the focus with ONUP/ONDOWN and act on ONSELECT. Names are
 // upper case unless quoted, as the game looks them up.
 #include "ScriptsDemo.h"
+#include "ScriptsDemoModes.h"
+#include "ScriptsDemoPages.h"
 
 #include <cstdio>
+
+using namespace DemoPages;
 
 namespace {
 
@@ -20,13 +24,6 @@ const std::vector<CDemoCountry> kCountries = {
 // The courts' surfaces, in court order, for the court descriptions.
 const char *const kSurfaces[16] = {"Hard", "Hard",  "Carpet", "Grass", "Carpet", "Clay",   "Carpet", "Hard",
                                    "Clay", "Hard",  "Clay",   "Grass", "Carpet", "Clay",   "Grass",  "Grass"};
-
-std::string Format(const char *format, int a, const char *b = "")
-{
-    char line[160];
-    snprintf(line, sizeof line, format, a, b);
-    return line;
-}
 
 // The render recipes every page's objects are drawn with.
 std::vector<std::string> ObjectsScript()
@@ -172,6 +169,8 @@ std::vector<std::string> GlobalsScript()
         "// The court-name table, indexed by court number",
         "STRING COURTNAMES 16",
     };
+    const std::vector<std::string> pages = DemoModesGlobals();
+    lines.insert(lines.end(), pages.begin(), pages.end());
     for (int c = 0; c < 16; c++)
         lines.push_back(Format("SET COURTNAMES[%d] %s", c, kCountries[c].m_Court));
     lines.push_back("// In-game call-outs");
@@ -200,43 +199,6 @@ std::vector<std::string> GlobalsScript()
     return lines;
 }
 
-// A button of a vertical column: focus moves to up and down (none when
-// empty) and select runs the given lines.
-void Button(std::vector<std::string> &lines, const std::string &name, const std::string &text, int y,
-            const std::string &up, const std::string &down, const std::vector<std::string> &select)
-{
-    lines.push_back(" OBJECT BUTTON " + name);
-    lines.push_back("  TEXT " + text);
-    lines.push_back(Format("  POSWH 200 %d 240 28", y));
-    lines.push_back("  COLOR 255 255 255 255");
-    lines.push_back("  FONT 2 1");
-    // The bar lights while the button has the focus.
-    lines.insert(lines.end(), {"  ONACTIVATE", "   HILIGHTON", "  END", "  ONDEACTIVATE", "   HILIGHTOFF", "  END"});
-    if (!up.empty())
-        lines.insert(lines.end(), {"  ONUP", "   ACTIVATE " + up, "  END"});
-    if (!down.empty())
-        lines.insert(lines.end(), {"  ONDOWN", "   ACTIVATE " + down, "  END"});
-    lines.push_back("  ONSELECT");
-    lines.push_back("   SFX 1");
-    for (const std::string &line : select)
-        lines.push_back("   " + line);
-    lines.push_back("  END");
-    lines.push_back(" END");
-}
-
-// A page's heading.
-void Heading(std::vector<std::string> &lines, const std::string &text)
-{
-    lines.insert(lines.end(), {" OBJECT LABEL HEADING", "  TEXT " + text, "  POSWH 40 40 560 40",
-                               "  COLOR 255 255 255 255", "  FONT 0 0", " END"});
-}
-
-// A page entered with its first button focused.
-void Enter(std::vector<std::string> &lines, const std::string &first)
-{
-    lines.insert(lines.end(), {" ONMENUENTER", "  ACTIVATE " + first, " END"});
-}
-
 std::vector<std::string> TitleScript()
 {
     return {
@@ -261,7 +223,7 @@ std::vector<std::string> TitleScript()
 // Words of the game's screens and pages, in one language.
 std::vector<std::string> LanguageStrings()
 {
-    return {
+    std::vector<std::string> words = {
         "SDEFINE NAME \"Name:\"",
         "SDEFINE HEIGHT \"Height:\"",
         "SDEFINE BORN \"Born:\"",
@@ -287,6 +249,9 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE EDITNAME \"Edit a name\"",
         "SDEFINE SAVECUP \"Save the cup\"",
     };
+    const std::vector<std::string> more = DemoModesStrings();
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
 }
 
 // The first page after the title and the pages every mode returns to.
@@ -297,6 +262,8 @@ std::vector<std::string> LanguagePcScript()
         "LOADOBJECTS mainmenu",
         "LOADOBJECTS exhib",
         "LOADOBJECTS cup",
+        "LOADOBJECTS modes",
+        "LOADOBJECTS options",
         "// The menu camera's drift over the menu court",
         "SPLINELOAD MMENUP.SPL",
         "SPLINELOAD MMENUA.SPL",
@@ -335,36 +302,52 @@ std::vector<std::string> MainMenuScript()
     Heading(lines, "\"Main menu\"");
     // The menu court stays loaded under the main menu, unseen.
     lines.insert(lines.end(), {" OBJECT TENNISCOURT MENUCOURT", "  NOTVISIBLE", " END"});
-    Button(lines, "EXHIBITION", "EXHIBITION", 140, "", "CUP", {"SET GAMEMODE 2", "GOTOMENU EXHIBITIONMENU"});
-    Button(lines, "CUP", "CUP", 180, "EXHIBITION", "LOADCUP", {"SET GAMEMODE 5", "GOTOMENU DCCOUNTRYMENU"});
-    // The cup saved in slot 1 goes on from its draw.
-    Button(lines, "LOADCUP", "LOADCUP", 220, "CUP", "EDITNAME",
-           {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5", " GOTOMENU DCDRAWMENU",
-            "ENDIF"});
-    Button(lines, "EDITNAME", "EDITNAME", 260, "LOADCUP", "QUITGAME", {"GOTOMENU NAMEEDITMENU"});
-    Button(lines, "QUITGAME", "QUITGAME", 300, "EDITNAME", "", {"SET GAMEMODE 9"});
+    // One column, 30 apart from y 110: every mode, the settings and the way out.
+    const struct {
+        const char *m_Name;
+        std::vector<std::string> m_Select;
+    } buttons[] = {
+        {"EXHIBITION", {"SET GAMEMODE 2", "GOTOMENU EXHIBITIONMENU"}},
+        {"CUP", {"SET GAMEMODE 5", "GOTOMENU DCCOUNTRYMENU"}},
+        // The cup saved in slot 1 goes on from its draw.
+        {"LOADCUP", {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5", " GOTOMENU DCDRAWMENU",
+                     "ENDIF"}},
+        {"PRACTICE", {"SET GAMEMODE 1", "GOTOMENU PRACTICEMENU"}},
+        {"ARCADE", {"GOTOMENU ARCADEMENU"}},
+        {"OPTIONS", {"GOTOMENU OPTIONSMENU"}},
+        {"CONTROLS", {"GOTOMENU CONTROLSMENU"}},
+        {"EDITNAME", {"GOTOMENU NAMEEDITMENU"}},
+        {"QUITGAME", {"SET GAMEMODE 9"}},
+    };
+    const int count = (int)(sizeof buttons / sizeof buttons[0]);
+    for (int i = 0; i < count; i++)
+        Button(lines, buttons[i].m_Name, buttons[i].m_Name, 110 + 30 * i, i > 0 ? buttons[i - 1].m_Name : "",
+               i + 1 < count ? buttons[i + 1].m_Name : "", buttons[i].m_Select);
     Enter(lines, "EXHIBITION");
     lines.push_back("END");
     return lines;
 }
 
-// Exhibition: the court, then the players on the menu court, then the match.
+// Exhibition: the court and who plays, then the players on the menu court,
+// then the match.
 std::vector<std::string> ExhibitionScript()
 {
     std::vector<std::string> lines = {"MENU EXHIBITIONMENU"};
     Heading(lines, "EXHIBITION");
-    Button(lines, "COURTCHOICE", "COURT", 160, "", "PLAY", {"ACTIVATE PLAY"});
-    lines.pop_back();  // the button's END: left and right change the court
-    lines.insert(lines.end(), {"  ONRIGHT", "   ADD CHOSENCOURT 1", "   IF CHOSENCOURT > 15", "    SET CHOSENCOURT 0",
-                               "   ENDIF", "   SET COURTNAME COURTNAMES[CHOSENCOURT]", "  END", "  ONLEFT",
-                               "   SUB CHOSENCOURT 1", "   IF CHOSENCOURT < 0", "    SET CHOSENCOURT 15", "   ENDIF",
-                               "   SET COURTNAME COURTNAMES[CHOSENCOURT]", "  END"});
-    lines.push_back(" END");
-    Button(lines, "PLAY", "PLAY", 200, "COURTCHOICE", "BACK", {"GOTOMENU PLAYERSELECTMENU"});
-    Button(lines, "BACK", "BACK", 240, "PLAY", "", {"GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET COURTNAME COURTNAMES[CHOSENCOURT]", "  ACTIVATE COURTCHOICE",
-                               " END", "END"});
-    // Players: the court screen places a person on pad 0 against the computer.
+    CourtChoice(lines, 160, "", "SETUP");
+    MatchSetupChoice(lines, 200, "COURTCHOICE", "PLAY");
+    Button(lines, "PLAY", "PLAY", 240, "SETUP", "BACK",
+           {"SET MATCHLAYOUT 10", "ADD MATCHLAYOUT MATCHSETUP", "SET PLAYERSBACK EXHIBITIONMENU",
+            "GOTOMENU PLAYERSELECTMENU"});
+    Button(lines, "BACK", "BACK", 280, "PLAY", "", {"GOTOMENU MAINMENU"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    for (const std::string &line : MatchSetupText())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+                               "END"});
+    // Players: the court screen places the people and the computer's
+    // players of the set-up MATCHLAYOUT (10 to 16) chose; the person on pad 0
+    // chooses everyone's player.
     lines.push_back("MENU PLAYERSELECTMENU");
     lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  IMAGE MLINES", "  NOTVISIBLE", " END",
                                " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
@@ -372,7 +355,9 @@ std::vector<std::string> ExhibitionScript()
                                "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 240 200 40 255", "  ONSELECT",
                                "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
-                               "   CALL COURT SELECTION", "  END", " END", " OBJECT LABEL PLAYERSELECTED", "  NOTVISIBLE",
+                               "   CALL COURT SELECTION",
+                               "   IF GAMEMODE == 1", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
+                               " OBJECT LABEL PLAYERSELECTED", "  NOTVISIBLE",
                                " END", " OBJECT PANEL PLAYERPICY", "  POSWH 440 100 160 160", " END"});
     for (const char *stat : {"STATNAME", "STATCOUNTRY", "STATHEIGHT", "STATDOB", "STATSPEED", "STATSTRENGTH",
                              "STATSURFACE"})
@@ -387,10 +372,11 @@ std::vector<std::string> ExhibitionScript()
     for (int p = 1; p <= 32; p++)
         items.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));
     lines.insert(lines.begin() + (long)list + 2, items.begin(), items.end());
-    // A person on pad 0 against the computer; the second choice ends the
-    // page, and the page after it ends the menus: the court starts.
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL COURT 10", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU",
+    // Practice has one player: its first choice starts the court at once.
+    // The last choice ends the page, and the page after it ends the menus:
+    // the court starts. Cancel goes back to the page that came here.
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     // The name editor.
@@ -468,7 +454,8 @@ const std::vector<CDemoScript> &DemoScripts()
         {"Objects", ObjectsScript()},     {"ObjExPC", ObjExPCScript()}, {"ObjUS", ObjUSScript()},
         {"globals", GlobalsScript()},     {"title", TitleScript()},     {"languagepc", LanguagePcScript()},
         {"english", LanguageStrings()},   {"mainmenu", MainMenuScript()}, {"exhib", ExhibitionScript()},
-        {"cup", CupScript()},             {"estrings", LanguageStrings()},
+        {"cup", CupScript()},             {"modes", DemoModesScript()},  {"options", DemoOptionsScript()},
+        {"estrings", LanguageStrings()},
     };
     return scripts;
 }

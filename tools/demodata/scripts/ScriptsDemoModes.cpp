@@ -1,0 +1,143 @@
+// Practice, the arcade ladder and the exhibition's set-ups. Every match
+// page ends at the shared player page (PLAYERSELECTMENU, in the exhibition
+// script): the page that leads there sets GAMEMODE, the court screen's
+// set-up call (MATCHLAYOUT) and the page cancel goes back to (PLAYERSBACK).
+#include "ScriptsDemoModes.h"
+#include "ScriptsDemoPages.h"
+
+using namespace DemoPages;
+
+namespace {
+
+// The set-ups' names, by MATCHSETUP; the court screen's set-up is 10 + it.
+const char *const kSetupNames[kDemoMatchSetups] = {
+    "One person v computer", "Two people, singles", "Doubles, one person",  "Doubles, two partners",
+    "Doubles, two rivals",   "Doubles, three people", "Doubles, four people",
+};
+
+// Practice: the court, then one player, then the court starts. The game
+// comes back here after a practice court.
+void PracticePage(std::vector<std::string> &lines)
+{
+    lines.push_back("MENU PracticeMenu");
+    Heading(lines, "PRACTICE");
+    CourtChoice(lines, 160, "", "PLAY");
+    Button(lines, "PLAY", "PLAY", 200, "COURTCHOICE", "BACK",
+           {"SET GAMEMODE 1", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
+            "GOTOMENU PLAYERSELECTMENU"});
+    Button(lines, "BACK", "BACK", 240, "PLAY", "", {"GOTOMENU MAINMENU"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 1", "  SET COURTNAME COURTNAMES[CHOSENCOURT]",
+                               "  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+                               "END"});
+}
+
+// The arcade ladder: singles against the computer, or two people on one
+// side in doubles. The game picks the opponents and the five rounds' courts;
+// the court screen ends the choice after the people's own players.
+void ArcadePage(std::vector<std::string> &lines)
+{
+    lines.push_back("MENU ARCADEMENU");
+    Heading(lines, "ARCADE");
+    const std::vector<std::string> start = {"SET GAMEMODE 3", "SET ARCADEROUND 1", "SET PLAYERSBACK ARCADEMENU"};
+    std::vector<std::string> singles = start, doubles = start;
+    singles.insert(singles.end(), {"SET ARCADEMODE 0", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall),
+                                   "GOTOMENU PLAYERSELECTMENU"});
+    doubles.insert(doubles.end(), {"SET ARCADEMODE 1", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall + 3),
+                                   "GOTOMENU PLAYERSELECTMENU"});
+    Button(lines, "ARCADESINGLES", "ARCADESINGLES", 160, "", "ARCADEDOUBLES", singles);
+    Button(lines, "ARCADEDOUBLES", "ARCADEDOUBLES", 200, "ARCADESINGLES", "BACK", doubles);
+    Button(lines, "BACK", "BACK", 240, "ARCADEDOUBLES", "", {"GOTOMENU MAINMENU"});
+    Enter(lines, "ARCADESINGLES");
+    lines.insert(lines.end(), {" ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+}
+
+// What the game shows while a round's court loads: the round and its court.
+void ArcadeLoadingPage(std::vector<std::string> &lines, const char *page)
+{
+    lines.push_back(std::string("MENU ") + page);
+    Heading(lines, "ARCADE");
+    Label(lines, "ROUNDWORD", 200, 160, "ROUND");
+    Label(lines, "ROUNDNUMBER", 320, 160);
+    Label(lines, "ROUNDCOURT", 200, 200);
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETTEXT ROUNDNUMBER ARCADEROUND", "  SETTEXT ROUNDCOURT COURTNAME",
+                               " END", "END"});
+}
+
+} // namespace
+
+std::vector<std::string> MatchSetupText()
+{
+    std::vector<std::string> lines;
+    for (int n = 0; n < kDemoMatchSetups; n++)
+        lines.insert(lines.end(), {Format("IF MATCHSETUP == %d", n), Format(" SETTEXT SETUP SETUP%d", n), "ENDIF"});
+    return lines;
+}
+
+void MatchSetupChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down)
+{
+    ButtonAt(lines, "SETUP", "SETUP0", 160, y, 320, 28, up, down, {"ACTIVATE " + down}, true);
+    Stepper(lines, "MATCHSETUP", 1, 0, kDemoMatchSetups - 1, true, MatchSetupText());
+    lines.push_back(" END");
+}
+
+std::vector<std::string> DemoModesScript()
+{
+    std::vector<std::string> lines;
+    PracticePage(lines);
+    ArcadePage(lines);
+    ArcadeLoadingPage(lines, "ARCADMENUSINGLES");
+    ArcadeLoadingPage(lines, "ARCADEMENUDOUBLES");
+    return lines;
+}
+
+std::vector<std::string> DemoModesStrings()
+{
+    std::vector<std::string> words = {
+        "SDEFINE PRACTICE \"Practice\"",
+        "SDEFINE ARCADE \"Arcade\"",
+        "SDEFINE ARCADESINGLES \"Singles ladder\"",
+        "SDEFINE ARCADEDOUBLES \"Doubles ladder, two people\"",
+        "SDEFINE ROUND \"Round\"",
+        "SDEFINE OPTIONS \"Options\"",
+        "SDEFINE CONTROLS \"Controls\"",
+        "SDEFINE OPTSFX \"Effects volume\"",
+        "SDEFINE OPTMUSIC \"Music volume\"",
+        "SDEFINE OPTSPEECH \"Speech volume\"",
+        "SDEFINE OPTCROWD \"Crowd volume\"",
+        "SDEFINE OPTCOMMENTARY \"Commentary volume\"",
+        "SDEFINE OPTSETS \"Sets\"",
+        "SDEFINE OPTGAMES \"Games per set\"",
+        "SDEFINE OPTTIEBREAK \"Tie-break\"",
+        "SDEFINE OPTSPEED \"Game speed\"",
+        "SDEFINE OPTON \"On\"",
+        "SDEFINE OPTOFF \"Off\"",
+        "SDEFINE SAVESETTINGS \"Save\"",
+        "SDEFINE KEYLEFT \"Left\"",
+        "SDEFINE KEYRIGHT \"Right\"",
+        "SDEFINE KEYUP \"Up\"",
+        "SDEFINE KEYDOWN \"Down\"",
+        "SDEFINE KEYSHOT \"Shot\"",
+        "SDEFINE KEYLOB \"Lob\"",
+        "SDEFINE KEYTOPSPIN \"Top spin\"",
+        "SDEFINE KEYSLICE \"Slice\"",
+        "SDEFINE PRESSKEY \"Press a key\"",
+        "SDEFINE PADSETTINGS \"Pad settings\"",
+        "SDEFINE VIBRATION \"Vibration\"",
+        "SDEFINE KEEP \"Keep\"",
+    };
+    for (int n = 0; n < kDemoMatchSetups; n++)
+        words.push_back(Format("SDEFINE SETUP%d \"%s\"", n, kSetupNames[n]));
+    return words;
+}
+
+std::vector<std::string> DemoModesGlobals()
+{
+    return {
+        "// The match pages' choices: the set-up, the court screen's call for it",
+        "// and the page the player page goes back to",
+        "INT MATCHSETUP", "INT MATCHLAYOUT", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall),
+        "STRING PLAYERSBACK", "SET PLAYERSBACK EXHIBITIONMENU",
+        "// The controls page: the binding set (GETKEY 256 to 259) and the control being bound",
+        "INT BINDSET", "SET BINDSET 256", "INT BINDCONTROL",
+    };
+}

@@ -1,0 +1,154 @@
+// The options, controls and pad settings pages. Options change the game's
+// own variables (the sound manager and the match rules read them back), and
+// "Save" writes them to settings.cfg. The controls page captures a key for
+// one control of a binding set through GETKEY; the program keeps the
+// bindings in Bindings.DAT when it ends. The pad settings page edits a pad's
+// vibration through the game's controller-settings screen.
+#include "ScriptsDemoModes.h"
+#include "ScriptsDemoPages.h"
+
+using namespace DemoPages;
+
+namespace {
+
+// One row of a settings column: a button whose left and right step a
+// variable, with the value shown in a label to its right.
+struct SDemoSetting {
+    const char *m_Button;
+    const char *m_Text;      // define of the button's text
+    const char *m_Variable;
+    int m_Step, m_Low, m_High;
+    bool m_OnOff;            // shown as "On" and "Off" instead of a number
+};
+
+const SDemoSetting kOptions[] = {
+    {"SFX", "OPTSFX", "SFXVOLUME", 15, 0, 255, false},
+    {"MUSIC", "OPTMUSIC", "MUSICVOLUME", 15, 0, 255, false},
+    {"SPEECH", "OPTSPEECH", "SPEECHVOLUME", 15, 0, 255, false},
+    {"CROWD", "OPTCROWD", "CROWDVOLUME", 15, 0, 255, false},
+    {"COMMENTARY", "OPTCOMMENTARY", "COMMENTARYVOLUME", 15, 0, 255, false},
+    {"SETS", "OPTSETS", "SETSPERMATCH", 2, 1, 5, false},
+    {"GAMES", "OPTGAMES", "GAMESPERSET", 1, 1, 6, false},
+    {"LEVEL", "DIFFICULTY", "DIFFICULTYLEVEL", 1, 1, 3, false},
+    {"TIEBREAKS", "OPTTIEBREAK", "TIEBREAK", 1, 0, 1, true},
+    {"SPEED", "OPTSPEED", "GAMESPEED", 1, 0, 2, false},
+};
+
+// The value label's name of a row.
+std::string ValueName(const SDemoSetting &row) { return std::string(row.m_Button) + "VALUE"; }
+
+// Lines that show a row's value in its label.
+std::vector<std::string> ShowValue(const SDemoSetting &row)
+{
+    const std::string label = ValueName(row), variable = row.m_Variable;
+    if (!row.m_OnOff)
+        return {"SETTEXT " + label + " " + variable};
+    return {"IF " + variable + " == 0", " SETTEXT " + label + " OPTOFF", "ENDIF", "IF " + variable + " != 0",
+            " SETTEXT " + label + " OPTON", "ENDIF"};
+}
+
+// A column of setting rows from y, 28 apart, then the given last buttons.
+void SettingRows(std::vector<std::string> &lines, const SDemoSetting *rows, int count, int y, const std::string &up,
+                 const std::string &after)
+{
+    for (int i = 0; i < count; i++) {
+        const SDemoSetting &row = rows[i];
+        const std::string down = i + 1 < count ? rows[i + 1].m_Button : after;
+        ButtonAt(lines, row.m_Button, row.m_Text, 120, y + 28 * i, 260, 24, i > 0 ? rows[i - 1].m_Button : up, down,
+                 {"ACTIVATE " + down}, true);
+        Stepper(lines, row.m_Variable, row.m_Step, row.m_Low, row.m_High, row.m_OnOff, ShowValue(row));
+        lines.push_back(" END");
+        Label(lines, ValueName(row), 400, y + 28 * i);
+    }
+}
+
+void OptionsPage(std::vector<std::string> &lines)
+{
+    const int count = (int)(sizeof kOptions / sizeof kOptions[0]);
+    const int y = 84, last = y + 28 * count;
+    lines.push_back("MENU OPTIONSMENU");
+    Heading(lines, "OPTIONS");
+    SettingRows(lines, kOptions, count, y, "", "SAVE");
+    ButtonAt(lines, "SAVE", "SAVESETTINGS", 120, last, 260, 24, kOptions[count - 1].m_Button, "BACK",
+             {"SAVEGAMESETTINGS 0 SAVERESULT", "GOTOMENU MAINMENU"});
+    ButtonAt(lines, "BACK", "BACK", 120, last + 28, 260, 24, "SAVE", "", {"GOTOMENU MAINMENU"});
+    lines.push_back(" ONMENUENTER");
+    for (const SDemoSetting &row : kOptions)
+        for (const std::string &line : ShowValue(row))
+            lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE SFX", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+}
+
+// The controls page: the binding set chosen with left and right on the
+// player button, then one row per control; select on a row waits for the
+// next key (GETKEY set stops the menus' own keys), which the page's every
+// frame hands to the capture until it has taken one.
+void ControlsPage(std::vector<std::string> &lines)
+{
+    const struct {
+        const char *m_Button, *m_Text, *m_Label;
+    } controls[] = {
+        {"MOVELEFT", "KEYLEFT", "MoveLeftBind"},    {"MOVERIGHT", "KEYRIGHT", "MoveRightBind"},
+        {"MOVEUP", "KEYUP", "MoveUpBind"},          {"MOVEDOWN", "KEYDOWN", "MoveDownBind"},
+        {"NORMALSHOT", "KEYSHOT", "NormalShotBind"}, {"LOBSHOT", "KEYLOB", "LobShotBind"},
+        {"TOPSPIN", "KEYTOPSPIN", "TopSpinBind"},   {"SLICE", "KEYSLICE", "SliceBind"},
+    };
+    const int count = (int)(sizeof controls / sizeof controls[0]);
+    const int y = 126;
+    lines.push_back("MENU CONTROLSMENU");
+    Heading(lines, "CONTROLS");
+    ButtonAt(lines, "PlayerSelect", "\"Player 1\"", 120, 90, 260, 24, "", controls[0].m_Button,
+             {std::string("ACTIVATE ") + controls[0].m_Button}, true);
+    Stepper(lines, "BINDSET", 1, 256, 259, true, {"GETKEY BINDSET", "GETKEY -1"});
+    lines.push_back(" END");
+    for (int i = 0; i < count; i++) {
+        const std::string up = i > 0 ? controls[i - 1].m_Button : "PlayerSelect";
+        const std::string down = i + 1 < count ? controls[i + 1].m_Button : "PADSETUP";
+        ButtonAt(lines, controls[i].m_Button, controls[i].m_Text, 120, y + 28 * i, 260, 24, up, down,
+                 {Format("SET BINDCONTROL %d", i), "SET HITENTER 0",
+                  std::string("SETTEXT ") + controls[i].m_Label + " PRESSKEY", "SET GETKEY 1"});
+        Label(lines, controls[i].m_Label, 400, y + 28 * i);
+    }
+    ButtonAt(lines, "PADSETUP", "PADSETTINGS", 120, y + 28 * count, 260, 24, controls[count - 1].m_Button, "BACK",
+             {"GOTOMENU PADSETTINGSMENU"});
+    ButtonAt(lines, "BACK", "BACK", 120, y + 28 * (count + 1), 260, 24, "PADSETUP", "", {"GOTOMENU MAINMENU"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0", "  GETKEY BINDSET", "  GETKEY -1",
+                               "  ACTIVATE PlayerSelect", " END",
+                               " // Every frame while a key is awaited: the capture, until it took one",
+                               " ONPROCESS", "  IF GETKEY == 1", "   GETKEY BINDCONTROL", "  ENDIF",
+                               "  IF HITENTER == -1", "   SET HITENTER 0", "   SET GETKEY 0", "  ENDIF", " END",
+                               " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+}
+
+// The pad settings: the game's controller-settings screen keeps a copy of
+// every pad's settings on entry, shows the menus' pad in CONTROLVIBRATE,
+// applies it on "Keep" (saved with the settings) and puts the copy back
+// otherwise.
+void PadSettingsPage(std::vector<std::string> &lines)
+{
+    const SDemoSetting vibration = {"VIBRATE", "VIBRATION", "CONTROLVIBRATE", 1, 0, 1, true};
+    lines.push_back("MENU PADSETTINGSMENU");
+    Heading(lines, "PADSETTINGS");
+    lines.insert(lines.end(), {" OBJECT CUSTOMSETTINGSSETUP PADSETUP", " END"});
+    Label(lines, "CONTNAME", 120, 100);
+    SettingRows(lines, &vibration, 1, 140, "", "KEEP");
+    ButtonAt(lines, "KEEP", "KEEP", 120, 168, 260, 24, "VIBRATE", "BACK",
+             {"CALL PADSETUP 14", "SAVEGAMESETTINGS 0 SAVERESULT", "GOTOMENU CONTROLSMENU"});
+    ButtonAt(lines, "BACK", "BACK", 120, 196, 260, 24, "KEEP", "", {"CALL PADSETUP 11", "GOTOMENU CONTROLSMENU"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL PADSETUP 10", "  CALL PADSETUP 12"});
+    for (const std::string &line : ShowValue(vibration))
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE VIBRATE", " END", " ONMENUCNTRLCANCEL", "  CALL PADSETUP 11",
+                               "  GOTOMENU CONTROLSMENU", " END", "END"});
+}
+
+} // namespace
+
+std::vector<std::string> DemoOptionsScript()
+{
+    std::vector<std::string> lines;
+    OptionsPage(lines);
+    ControlsPage(lines);
+    PadSettingsPage(lines);
+    return lines;
+}

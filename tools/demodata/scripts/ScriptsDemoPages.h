@@ -1,0 +1,42 @@
+// Pieces every demo menu page is made of, shared by the script tables: a
+// button in a column, a page heading, the first focus on entry, a court
+// chooser and a value stepped with left and right.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace DemoPages {
+
+// printf into a short line (one number, then one text).
+std::string Format(const char *format, int a, const char *b = "");
+
+// A button of a vertical column, 240 wide and 28 high at x 200: focus moves
+// to up and down (none when empty) and select runs the given lines.
+void Button(std::vector<std::string> &lines, const std::string &name, const std::string &text, int y,
+            const std::string &up, const std::string &down, const std::vector<std::string> &select);
+// The same with its own place and size; the object is left open (no END)
+// when open is set, so the caller can add handlers.
+void ButtonAt(std::vector<std::string> &lines, const std::string &name, const std::string &text, int x, int y,
+              int w, int h, const std::string &up, const std::string &down, const std::vector<std::string> &select,
+              bool open = false);
+
+// A page's heading.
+void Heading(std::vector<std::string> &lines, const std::string &text);
+
+// A page entered with its first button focused.
+void Enter(std::vector<std::string> &lines, const std::string &first);
+
+// A plain label of font 3 at (x, y), with an optional text.
+void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "");
+
+// The court button: left and right walk CHOSENCOURT through the court table
+// and set COURTNAME; select moves the focus to down.
+void CourtChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down);
+
+// Left and right handlers that step an INT variable by step within low and
+// high (wrapping when wrap is set), then run after (the value label's refresh).
+void Stepper(std::vector<std::string> &lines, const std::string &variable, int step, int low, int high, bool wrap,
+             const std::vector<std::string> &after);
+
+} // namespace DemoPages
