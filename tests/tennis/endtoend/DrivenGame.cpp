@@ -4,6 +4,7 @@
 
 
 #include "AppGlobals.h"
+#include "Clumps.h"
 #include "GameState.h"
 #include "MenuDialog.h"
 #include "MenuPage.h"
@@ -21,6 +22,7 @@
 #include "win32_testctl.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     m_Closing = false;
     m_FrameTimes.clear();
     m_FirstPageSeconds = -1.0;
+    m_RunFrames = 0;
     m_RunStart = MachineSeconds();
     if (getcwd(m_StartFolder, sizeof m_StartFolder) == nullptr || chdir(m_Folder.Path().c_str()) != 0) {
         *failed = "cannot enter the game folder";
@@ -128,6 +131,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     DInputTestReset();
     int count = 0;
     TennisGlobalObjects(&count);
+    // A fresh process's model cache reads from its own folder; a run before
+    // this one (the program's previous start) left it on the frontend's.
+    gc_Clumps.SetDirectory("MODELS");
     D3D8UseOpenGL(TRUE);
     SetShellHost(&s_Host);
     s_Driver = this;
@@ -135,6 +141,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     std::vector<char> words(commandLine.begin(), commandLine.end());
     words.push_back('\0');
     const int code = WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, words.data(), SW_SHOWDEFAULT);
+    // The program's window class goes with its process; a next Run is the
+    // program's next start, which registers it again.
+    UnregisterClassA("RwAppClass", reinterpret_cast<HINSTANCE>(&instanceTag));
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
@@ -157,7 +166,7 @@ void CDrivenGame::BeforeFrame()
         PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
         return;
     }
-    if (m_Frames == 0) {
+    if (m_RunFrames++ == 0) {
         // The player clicks into the window: the offscreen display gives no window the focus by itself.
         SDL_Event focus{};
         focus.type = SDL_WINDOWEVENT;
@@ -211,6 +220,8 @@ void CDrivenGame::AfterFrame(double seconds)
     if (m_StepFrames <= 2 * kHoldFrames)
         return;
     if (step.m_Done()) {
+        if (getenv("E2E_STEPS") != nullptr)
+            fprintf(stderr, "E2E step done: %s (frame %d)\n", step.m_Name.c_str(), m_Frames);
         ReadFrame();
         step.m_Check();
         m_Step++;
@@ -226,6 +237,9 @@ void CDrivenGame::AfterFrame(double seconds)
     }
     if (m_StepFrames > step.m_Frames) {
         m_Failed = step.m_Name + ": not reached in " + std::to_string(step.m_Frames) + " frames";
+        if (getenv("E2E_STEPS") != nullptr)
+            fprintf(stderr, "E2E step failed: %s on page %s focus %s\n", m_Failed.c_str(), DrivenPage().c_str(),
+                    DrivenFocus().c_str());
         ReadFrame();
         m_Closing = true;
         PostMessageA(GmainWindow, WM_CLOSE, 0, 0);

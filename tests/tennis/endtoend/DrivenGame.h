@@ -4,7 +4,8 @@
 // a fake clock that makes every frame the same step, and key presses
 // scripted between frames. Each step of a walk presses a key and waits until
 // the menus reach a state; a step that never gets there ends the walk, and
-// the test prints the pages seen and saves the last frame.
+// the test prints the pages seen and saves the last frame. With E2E_STEPS set
+// in the environment each step reached or missed is printed as it happens.
 #pragma once
 
 #include "TempFolder.h"
@@ -56,7 +57,8 @@ public:
     CDrivenGame();
     ~CDrivenGame();
 
-    // Runs the program through the steps, then closes its window; the
+    // Runs the program through the steps, then closes its window (again in
+    // the same folder when called again, as a next start finds it); the
     // program's exit code. *failed names the first step not reached. The
     // default command line keeps every trace line of level 0 in the log.
     int Run(const std::vector<SDrivenStep> &steps, std::string *failed,
@@ -94,6 +96,7 @@ private:
     int m_HeldKey = 0;
     int m_HeldSince = 0;
     int m_Frames = 0;
+    int m_RunFrames = 0;  // frames of the current Run (a game may be run again in its folder)
     std::string m_Failed;
     bool m_Closing = false;
     SDrivenFrame m_Frame;

@@ -4,7 +4,14 @@
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
 
+#include "Bindings.h"
 #include "GameState.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "Player.h"
+#include "SoundManager.h"
+#include "TennisApp.h"
+#include "TennisAppMatch.h"
 #include "PakFile.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
@@ -12,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -44,8 +53,8 @@ constexpr int kSkipKey = DIK_SPACE;
 // Frames of a match played before the person leaves it.
 constexpr int kMatchFrames = 240;
 
-// A point of a main-menu button's bar clear of its text (buttons 28 high, 40 apart from y 140).
-int ButtonY(int index) { return 140 + 40 * index + 24; }
+// A point of a main-menu button's bar clear of its text (buttons 28 high, 30 apart from y 110).
+int ButtonY(int index) { return 110 + 30 * index + 24; }
 constexpr int kButtonX = 430;
 
 // Where the test was started: pictures and artefacts go there, not into the
@@ -177,6 +186,7 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
         {"next court", DIK_RIGHT, [&] { return DrivenString("COURTNAME") != court; },
          [&] { EXPECT_EQ(DrivenInt("CHOSENCOURT"), 1); }},
         {"court back", DIK_LEFT, [&] { return DrivenString("COURTNAME") == court; }},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         // The players: the person's on pad 0, then the computer's opponent.
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
@@ -321,6 +331,7 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
              EXPECT_EQ(DrivenInt("SETSPERMATCH"), 1);
              EXPECT_EQ(DrivenInt("GAMESPERSET"), 1);
          }},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
         {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
@@ -350,6 +361,187 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-match-end-last-frame.png"));
+    EXPECT_EQ(Complaints(game.Log()), "");
+}
+
+// The text of an object of the page shown now ("(none)" when there is none).
+std::string PageText(const char *object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
+}
+
+// The players on court and how many of them people drive.
+struct SCourtPlayers {
+    int m_Players = 0, m_People = 0;
+};
+SCourtPlayers CourtPlayers()
+{
+    SCourtPlayers count;
+    auto *match = dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match());
+    for (int slot = 0; match != nullptr && slot < 4; slot++)
+        if (CPlayer *player = match->GetPlayer(slot)) {
+            count.m_Players++;
+            count.m_People += player->GetPadSlot() >= 0 ? 1 : 0;
+        }
+    return count;
+}
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The key the controls page binds to the first person's slice: Q (scan code 0x10).
+constexpr int kSliceKey = 0x10;
+
+// Frames of a brief match: enough for the court to start and play a little.
+constexpr int kBriefFrames = 120;
+
+// A court started by key, played briefly, checked, then left from the pause
+// page; the menus come back on page (focus).
+void AddBriefCourt(std::vector<SDrivenStep> &steps, CDrivenGame &game, const std::string &name, int key,
+                   std::function<void()> check, const std::string &page, const std::string &focus)
+{
+    auto from = std::make_shared<size_t>(0);
+    steps.push_back({name + " chosen", 0, [] { return true; }, [from, &game] { *from = game.FrameTimes().size(); }});
+    steps.push_back({name + " on court", key,
+                     [from, &game] {
+                         int court = 0;
+                         for (size_t i = *from; i < game.FrameTimes().size(); i++)
+                             court += game.FrameTimes()[i].m_Court ? 1 : 0;
+                         return court >= kBriefFrames && DrivenCourtOnScreen();
+                     },
+                     check, 3000});
+    steps.push_back({name + " paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")});
+    steps.push_back({name + " quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
+    steps.push_back({name + " left", DIK_RETURN, [page, focus] { return !DrivenCourtOnScreen() && OnPage(page, focus)(); },
+                     [] {}, 600});
+}
+
+// Every new page from the main menu: a volume changed and saved, a key
+// bound, a practice court, a doubles match of two people against the
+// computer and an arcade round, each played briefly; then the program
+// starts again in the same folder and finds the volume and the key.
+TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
+{
+    CDrivenGame game;
+    const std::vector<SDrivenStep> toMainMenu = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+    auto down = [](std::vector<SDrivenStep> &steps, int times, const char *page, const char *focus) {
+        for (int i = 0; i < times; i++)
+            steps.push_back({std::string("down to ") + focus, DIK_DOWN,
+                             i + 1 < times ? std::function<bool()>([] { return true; }) : OnPage(page, focus)});
+    };
+    std::vector<SDrivenStep> steps = toMainMenu;
+    // Options: the effects volume one step up, heard by the sound manager, saved.
+    down(steps, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"), [] { EXPECT_EQ(PageText("SFXVALUE"), "200"); }});
+    steps.push_back({"louder", DIK_RIGHT, [] { return DrivenInt("SFXVOLUME") == 215 && gc_Sound.GetSfxVolume() == 215; },
+                     [] { EXPECT_EQ(PageText("SFXVALUE"), "215"); }, 60});
+    down(steps, 10, "OPTIONSMENU", "SAVE");
+    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [&] {
+                         EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
+                         const std::vector<unsigned char> settings = FileBytes(game.Folder() / "settings.cfg");
+                         ASSERT_EQ(settings.size(), 1574u);
+                         EXPECT_EQ(settings[5], 215) << "the effects volume's byte";
+                     }});
+    // Controls: the first person's slice becomes Q.
+    down(steps, 6, "MAINMENU", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),
+                     [] { EXPECT_EQ(PageText("PlayerSelect"), "Player 1"); }});
+    down(steps, 8, "CONTROLSMENU", "SLICE");
+    steps.push_back({"slice awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; },
+                     [] { EXPECT_EQ(PageText("SliceBind"), "Press a key"); }});
+    steps.push_back({"slice bound", kSliceKey, [] { return PageText("SliceBind") == "Q" && DrivenInt("GETKEY") == 0; },
+                     [] {
+                         EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Kind, BINDING_KEYBOARD);
+                         EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kSliceKey);
+                     },
+                     60});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    // Practice: one player, the person's, on the chosen court.
+    down(steps, 3, "MAINMENU", "PRACTICE");
+    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
+    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
+    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    AddBriefCourt(steps, game, "practice", DIK_RETURN,
+                  [] {
+                      EXPECT_EQ(gc_GameState.GetGameMode(), 1);
+                      EXPECT_EQ(CourtPlayers().m_Players, 1);
+                      EXPECT_EQ(CourtPlayers().m_People, 1);
+                  },
+                  "PracticeMenu", "COURTCHOICE");
+    steps.push_back({"practice left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    // Doubles: two people as partners (pads 0 and 1) against the computer's pair.
+    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
+    steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
+    for (int n = 1; n <= 3; n++)
+        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; }});
+    steps.push_back({"doubles play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY"),
+                     [] { EXPECT_EQ(PageText("SETUP"), "Doubles, two partners"); }});
+    steps.push_back({"doubles players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    for (int n = 0; n < 3; n++) {
+        steps.push_back({"doubles choice " + std::to_string(n), DIK_RETURN,
+                         [n] { return DrivenInt("SELECTION") == 100 + n; }});
+        steps.push_back({"doubles next " + std::to_string(n), DIK_DOWN, [] { return true; }});
+    }
+    steps.push_back({"doubles last choice", DIK_RETURN, [] { return DrivenInt("SELECTION") == 103; }});
+    AddBriefCourt(steps, game, "doubles", DIK_RETURN,
+                  [] {
+                      EXPECT_EQ(gc_GameState.GetGameMode(), 2);
+                      EXPECT_TRUE(GetTennisApp()->IsDoubles());
+                      EXPECT_EQ(CourtPlayers().m_Players, 4);
+                      EXPECT_EQ(CourtPlayers().m_People, 2);
+                      EXPECT_EQ(GetTennisApp()->GetControllerAssignment(0), 0);
+                      EXPECT_EQ(GetTennisApp()->GetControllerAssignment(1), 1);
+                  },
+                  "MAINMENU", "EXHIBITION");
+    // The arcade: the person's player only; the game picks the opponent and the first round's court.
+    down(steps, 4, "MAINMENU", "ARCADE");
+    steps.push_back({"arcade", DIK_RETURN, OnPage("ARCADEMENU", "ARCADESINGLES")});
+    steps.push_back({"arcade player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    AddBriefCourt(steps, game, "arcade", DIK_RETURN,
+                  [] {
+                      EXPECT_EQ(gc_GameState.GetGameMode(), 3);
+                      EXPECT_EQ(DrivenInt("ARCADEROUND"), 1);
+                      EXPECT_EQ(DrivenString("COURTNAME"), "MOROCCO");
+                      EXPECT_EQ(CourtPlayers().m_Players, 2);
+                      EXPECT_EQ(CourtPlayers().m_People, 1);
+                      // The ladder's first round met an opponent the game drew, not the person's own.
+                      const CTennisApp &app = *GetTennisApp();
+                      EXPECT_EQ(app.GetArcadeLadder().GetUsedCount(), 2);
+                      EXPECT_NE(app.GetPlayerModel(0), app.GetPlayerModel(1));
+                      EXPECT_TRUE(app.GetArcadeLadder().IsUsed(app.GetPlayerModel(1)));
+                  },
+                  "MAINMENU", "EXHIBITION");
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    ASSERT_EQ(failed, "") << Failure(game, failed, Here("e2e-modes-last-frame.png"));
+    EXPECT_EQ(Complaints(game.Log()), "");
+    // The bindings are kept when the program ends.
+    const std::vector<unsigned char> bindings = FileBytes(game.Folder() / "Bindings.DAT");
+    ASSERT_EQ(bindings.size(), 912u);
+    EXPECT_EQ(bindings[7 * 8], 0) << "the slice is a key";
+    EXPECT_EQ(bindings[7 * 8 + 4], kSliceKey);
+
+    // The next start: the saved volume and the bound key are in use.
+    std::vector<SDrivenStep> again = toMainMenu;
+    again.back().m_Check = [] {
+        EXPECT_EQ(DrivenInt("SFXVOLUME"), 215);
+        EXPECT_EQ(gc_Sound.GetSfxVolume(), 215);
+        EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kSliceKey);
+    };
+    down(again, 6, "MAINMENU", "CONTROLS");
+    again.push_back({"controls again", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),
+                     [] { EXPECT_EQ(PageText("SliceBind"), "Q"); }});
+    EXPECT_EQ(game.Run(again, &failed), 0);
+    EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-next-start-last-frame.png"));
     EXPECT_EQ(Complaints(game.Log()), "");
 }
 

@@ -14,6 +14,7 @@
 #include "CharsDemo.h"
 #include "DemoCourts.h"
 #include "DemoManifest.h"
+#include "FakeGameScreenHost.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
 #include "MenuDialog.h"
@@ -354,9 +355,11 @@ protected:
         DemoScriptsWalkTest::SetUp();
         LoadAsTheProgramDoes();
         MenuScriptRunner::Handler().SetBindings(&m_Bindings);
+        SetGameScreenHost(&m_Screen);
     }
     void TearDown() override
     {
+        SetGameScreenHost(nullptr);
         MenuScriptRunner::Handler().SetBindings(nullptr);
         DemoScriptsWalkTest::TearDown();
     }
@@ -376,6 +379,7 @@ protected:
             m_Runner.Frame(key);
     }
     RecordingBindings m_Bindings;
+    FakeGameScreenHost m_Screen;
 };
 
 TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
@@ -470,6 +474,48 @@ TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith
         EXPECT_EQ(TextOf("ROUNDCOURT"), "GERMANY") << loading;
     }
 }
+
+// The player page ends the menus after as many choices as its set-up has
+// places: one for practice, two in singles, four in doubles, and only the
+// people's own in the arcade. Each set-up on fresh menus: the list keeps its
+// taken players between visits.
+struct SPlayerPageCase {
+    int m_GameMode, m_Layout, m_Choices;
+};
+
+class DemoPlayerPageTest : public DemoScriptsPagesTest, public testing::WithParamInterface<SPlayerPageCase> {};
+
+TEST_P(DemoPlayerPageTest, EndsAfterTheSetUpsChoicesOnEveryVisit)
+{
+    const SPlayerPageCase &setup = GetParam();
+    CMenuScriptHandler &handler = MenuScriptRunner::Handler();
+    handler.SetVariableInt("GAMEMODE", setup.m_GameMode);
+    handler.SetVariableInt("MATCHLAYOUT", setup.m_Layout);
+    // A second visit finds the players of the first free again.
+    for (int visit = 0; visit < 2; visit++) {
+        ASSERT_TRUE(m_Runner.Goto("PLAYERSELECTMENU"));
+        m_Runner.Frames(90);
+        ASSERT_EQ(m_Runner.Focused(), "PLAYERSUBMENU");
+        for (int choice = 0; choice < setup.m_Choices; choice++) {
+            EXPECT_EQ(m_Runner.Current(), "PLAYERSELECTMENU") << "visit " << visit << " ended after " << choice;
+            m_Runner.Frame(MENU_KEY_ENTER);
+            EXPECT_EQ(m_Runner.Int("SELECTION"), 100 + choice) << "visit " << visit;
+            m_Runner.Frame(MENU_KEY_DOWN);
+        }
+        m_Runner.Frames(90);
+        EXPECT_TRUE(handler.IsMenuFinished(true)) << "visit " << visit;
+        EXPECT_EQ(handler.GetEndCode(), 0);
+        const std::string last = std::to_string(setup.m_Choices - 1);
+        EXPECT_EQ(m_Screen.m_Calls.back(), "model " + last + " " + last)
+            << "visit " << visit << ": the last choice went to the last slot";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUps, DemoPlayerPageTest,
+                         testing::Values(SPlayerPageCase{1, 10, 1}, SPlayerPageCase{2, 10, 2},
+                                         SPlayerPageCase{2, 11, 2}, SPlayerPageCase{2, 13, 4},
+                                         SPlayerPageCase{2, 16, 4}, SPlayerPageCase{3, 10, 1},
+                                         SPlayerPageCase{3, 13, 2}));
 
 TEST_F(DemoScriptsPagesTest, OptionsStepTheGamesVariablesWithinTheirRanges)
 {

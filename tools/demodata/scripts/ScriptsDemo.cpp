@@ -374,8 +374,9 @@ std::vector<std::string> ExhibitionScript()
     lines.insert(lines.begin() + (long)list + 2, items.begin(), items.end());
     // Practice has one player: its first choice starts the court at once.
     // The last choice ends the page, and the page after it ends the menus:
-    // the court starts. Cancel goes back to the page that came here.
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+    // the court starts. Cancel goes back to the page that came here. Every
+    // visit starts with every player free again (the list's CALL 0).
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
