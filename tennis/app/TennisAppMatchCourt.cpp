@@ -368,6 +368,12 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
         player->SetHeldClump(m_pRacket, 0);
         player->Init(0, 37);
     }
+    // A player's body no longer held by the menus was queued by its player
+    // above: it loads here in its kit (textures first), not through the
+    // registered-character load below, which reads it outside any kit and
+    // cannot find its textures.
+    app.GetLoadingQueue().FinishAll();
+    app.UseCommonTexDictionary();
     if (m_pPlayerFile != nullptr)
         m_pPlayerFile->ClearUnregisteredChars(true, "");
 

@@ -394,8 +394,8 @@ std::vector<unsigned char> FileBytes(const std::string &path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The key the controls page binds to the first person's slice: Q (scan code 0x10).
-constexpr int kSliceKey = 0x10;
+// The key the controls page binds to the first person's topspin: Q (scan code 0x10).
+constexpr int kTopspinKey = 0x10;
 
 // Frames of a brief match: enough for the court to start and play a little.
 constexpr int kBriefFrames = 120;
@@ -451,17 +451,17 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                          ASSERT_EQ(settings.size(), 1574u);
                          EXPECT_EQ(settings[5], 215) << "the effects volume's byte";
                      }});
-    // Controls: the first person's slice becomes Q.
+    // Controls: the first person's topspin (control 7) becomes Q.
     down(steps, 6, "MAINMENU", "CONTROLS");
     steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),
                      [] { EXPECT_EQ(PageText("PlayerSelect"), "Player 1"); }});
-    down(steps, 8, "CONTROLSMENU", "SLICE");
-    steps.push_back({"slice awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; },
+    down(steps, 8, "CONTROLSMENU", "TOPSPIN");
+    steps.push_back({"topspin awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; },
                      [] { EXPECT_EQ(PageText("SliceBind"), "Press a key"); }});
-    steps.push_back({"slice bound", kSliceKey, [] { return PageText("SliceBind") == "Q" && DrivenInt("GETKEY") == 0; },
+    steps.push_back({"topspin bound", kTopspinKey, [] { return PageText("SliceBind") == "Q" && DrivenInt("GETKEY") == 0; },
                      [] {
                          EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Kind, BINDING_KEYBOARD);
-                         EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kSliceKey);
+                         EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kTopspinKey);
                      },
                      60});
     steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
@@ -527,15 +527,15 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     // The bindings are kept when the program ends.
     const std::vector<unsigned char> bindings = FileBytes(game.Folder() / "Bindings.DAT");
     ASSERT_EQ(bindings.size(), 912u);
-    EXPECT_EQ(bindings[7 * 8], 0) << "the slice is a key";
-    EXPECT_EQ(bindings[7 * 8 + 4], kSliceKey);
+    EXPECT_EQ(bindings[7 * 8], 0) << "the topspin is a key";
+    EXPECT_EQ(bindings[7 * 8 + 4], kTopspinKey);
 
     // The next start: the saved volume and the bound key are in use.
     std::vector<SDrivenStep> again = toMainMenu;
     again.back().m_Check = [] {
         EXPECT_EQ(DrivenInt("SFXVOLUME"), 215);
         EXPECT_EQ(gc_Sound.GetSfxVolume(), 215);
-        EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kSliceKey);
+        EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kTopspinKey);
     };
     down(again, 6, "MAINMENU", "CONTROLS");
     again.push_back({"controls again", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,7 +41,8 @@ protected:
             if (row.m_Name.rfind(prefix, 0) != 0 || row.m_Name.size() <= prefix.size() + suffix.size() ||
                 row.m_Name.compare(row.m_Name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
-            const std::string path = testing::TempDir() + "demo_script.scr";
+            // One file per process: the suite's tests run side by side.
+            const std::string path = testing::TempDir() + "demo_script_" + std::to_string(getpid()) + ".scr";
             std::string reason;
             ASSERT_TRUE(row.m_Make(path, &reason)) << reason;
             FILE *file = std::fopen(path.c_str(), "rb");
@@ -50,6 +52,7 @@ protected:
             for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
                 text.append(buffer, n);
             std::fclose(file);
+            std::remove(path.c_str());
             const std::string name = row.m_Name.substr(prefix.size(), row.m_Name.size() - prefix.size() - suffix.size());
             m_Runner.AddScript(name, text);
             m_Names.insert(name);
@@ -495,7 +498,7 @@ TEST_P(DemoPlayerPageTest, EndsAfterTheSetUpsChoicesOnEveryVisit)
     for (int visit = 0; visit < 2; visit++) {
         ASSERT_TRUE(m_Runner.Goto("PLAYERSELECTMENU"));
         m_Runner.Frames(90);
-        ASSERT_EQ(m_Runner.Focused(), "PLAYERSUBMENU");
+        ASSERT_EQ(m_Runner.Focused(), "PLAYERSUBMENU") << "visit " << visit;
         for (int choice = 0; choice < setup.m_Choices; choice++) {
             EXPECT_EQ(m_Runner.Current(), "PLAYERSELECTMENU") << "visit " << visit << " ended after " << choice;
             m_Runner.Frame(MENU_KEY_ENTER);
@@ -572,6 +575,7 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     EXPECT_EQ(TextOf("PlayerSelect"), "Player 1");
     EXPECT_EQ(TextOf("MoveLeftBind"), "1:0");
     EXPECT_EQ(TextOf("SliceBind"), "1:7");
+    EXPECT_EQ(TextOf("TopSpinBind"), "1:6");
     // Left on the player walks back round to the fourth set and names its controls.
     m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Bindings.m_Set, 4);
@@ -598,7 +602,13 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     m_Runner.Frames(3);
     EXPECT_EQ(m_Bindings.m_Polls, polls) << "the capture goes on after a key was taken";
     m_Runner.Frame(MENU_KEY_DOWN);
-    EXPECT_EQ(m_Runner.Focused(), "TOPSPIN");
+    EXPECT_EQ(m_Runner.Focused(), "SLICE");
+    // The slice row binds control 6, whose label GETKEY knows as the topspin's.
+    m_Runner.Frame(MENU_KEY_ENTER);
+    m_Bindings.m_Key = "X";
+    m_Runner.Frames(2);
+    EXPECT_EQ(m_Bindings.m_BoundControl, 6);
+    EXPECT_EQ(TextOf("TopSpinBind"), "X");
     // On to the pad settings and back.
     Keys(MENU_KEY_DOWN, 2);
     ASSERT_EQ(m_Runner.Focused(), "PADSETUP");

@@ -82,7 +82,9 @@ void OptionsPage(std::vector<std::string> &lines)
 // The controls page: the binding set chosen with left and right on the
 // player button, then one row per control; select on a row waits for the
 // next key (GETKEY set stops the menus' own keys), which the page's every
-// frame hands to the capture until it has taken one.
+// frame hands to the capture until it has taken one. The labels are the ones
+// GETKEY fills by control number; in play control 6 slices and control 7
+// plays topspin, so those two rows are named for what they do.
 void ControlsPage(std::vector<std::string> &lines)
 {
     const struct {
@@ -91,7 +93,7 @@ void ControlsPage(std::vector<std::string> &lines)
         {"MOVELEFT", "KEYLEFT", "MoveLeftBind"},    {"MOVERIGHT", "KEYRIGHT", "MoveRightBind"},
         {"MOVEUP", "KEYUP", "MoveUpBind"},          {"MOVEDOWN", "KEYDOWN", "MoveDownBind"},
         {"NORMALSHOT", "KEYSHOT", "NormalShotBind"}, {"LOBSHOT", "KEYLOB", "LobShotBind"},
-        {"TOPSPIN", "KEYTOPSPIN", "TopSpinBind"},   {"SLICE", "KEYSLICE", "SliceBind"},
+        {"SLICE", "KEYSLICE", "TopSpinBind"},       {"TOPSPIN", "KEYTOPSPIN", "SliceBind"},
     };
     const int count = (int)(sizeof controls / sizeof controls[0]);
     const int y = 126;
