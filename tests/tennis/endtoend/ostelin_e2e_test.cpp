@@ -443,7 +443,11 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     down(steps, 5, "MAINMENU", "OPTIONS");
     steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"), [] { EXPECT_EQ(PageText("SFXVALUE"), "200"); }});
     steps.push_back({"louder", DIK_RIGHT, [] { return DrivenInt("SFXVOLUME") == 215 && gc_Sound.GetSfxVolume() == 215; },
-                     [] { EXPECT_EQ(PageText("SFXVALUE"), "215"); }, 60});
+                     [&] {
+                         EXPECT_EQ(PageText("SFXVALUE"), "215");
+                         game.LastFrame().Save(Here("frontend-options.png"));
+                     },
+                     60});
     down(steps, 10, "OPTIONSMENU", "SAVE");
     steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [&] {
                          EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
@@ -459,9 +463,10 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     steps.push_back({"topspin awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; },
                      [] { EXPECT_EQ(PageText("SliceBind"), "Press a key"); }});
     steps.push_back({"topspin bound", kTopspinKey, [] { return PageText("SliceBind") == "Q" && DrivenInt("GETKEY") == 0; },
-                     [] {
+                     [&] {
                          EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Kind, BINDING_KEYBOARD);
                          EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kTopspinKey);
+                         game.LastFrame().Save(Here("frontend-controls.png"));
                      },
                      60});
     steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});

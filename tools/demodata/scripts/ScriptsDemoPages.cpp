@@ -64,7 +64,7 @@ void Label(std::vector<std::string> &lines, const std::string &name, int x, int 
         lines.push_back("  TEXT " + text);
     char place[80];
     snprintf(place, sizeof place, "  POSWH %d %d 200 24", x, y);
-    lines.insert(lines.end(), {place, "  COLOR 255 255 255 255", "  FONT 3 0", " END"});
+    lines.insert(lines.end(), {place, "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
 }
 
 void CourtChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down)

@@ -27,7 +27,7 @@ void Heading(std::vector<std::string> &lines, const std::string &text);
 // A page entered with its first button focused.
 void Enter(std::vector<std::string> &lines, const std::string &first);
 
-// A plain label of font 3 at (x, y), with an optional text.
+// A plain label in the buttons' font at (x, y), with an optional text.
 void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "");
 
 // The court button: left and right walk CHOSENCOURT through the court table
