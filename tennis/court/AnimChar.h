@@ -414,6 +414,10 @@ protected:
     void DestroyHeadFrame();
     // The stored head sequence on a new head sub-hierarchy.
     void ApplyHeadSequence();
+    // The bone matrices of a pose after its head key changed; skipped for
+    // the character's own scratch poses when they write no frames (see
+    // AnimCharHead.cpp).
+    void UpdatePoseMatrices(RpHAnimHierarchy *pose);
     // The roster's head scale and offset (the player gives its own).
     virtual float GetHeadScale() { return 1.0f; }
     virtual RwV3d GetHeadOffset() { return RwV3d{0.0f, 0.0f, 0.0f}; }

@@ -268,7 +268,7 @@ bool CAnimChar::UpdateHeadTracking(RpHAnimHierarchy *pose)
     if (key == nullptr)
         return false;
     RtQuatInit(&key->q, 0.0f, 0.0f, 0.0f, 1.0f);
-    RpHAnimHierarchyUpdateMatrices(pose);
+    UpdatePoseMatrices(pose);
 
     RwV3d p;
     TRACE_ASSERT(pHeadFrame);
@@ -318,6 +318,21 @@ bool CAnimChar::UpdateHeadTracking(RpHAnimHierarchy *pose)
     head.up = Unit(local.at);
     RwMatrixUpdate(&head);
     RtQuatConvertFromMatrix(&key->q, &head);
-    RpHAnimHierarchyUpdateMatrices(pose);
+    UpdatePoseMatrices(pose);
     return true;
+}
+
+void CAnimChar::UpdatePoseMatrices(RpHAnimHierarchy *pose)
+{
+    // The blend's poses are keyframes on their way into the skin hierarchy:
+    // the skinned atomics, the bone frames and the head sub-hierarchy all
+    // follow the skin, which has its matrices built once the pose is copied
+    // in. A scratch pose that writes no frames keeps its matrices to itself
+    // and nothing reads them, so they are not built (two whole skeletons a
+    // frame while the head tracks a target). Any other hierarchy is updated.
+    const bool scratch = pose == m_pPose || pose == m_pBlendPose || pose == m_pPrevPose;
+    const RwInt32 writesFrames = rpHANIMHIERARCHYUPDATEMODELLINGMATRICES | rpHANIMHIERARCHYUPDATELTMS;
+    if (scratch && pose != m_pSkinHierarchy && (pose->flags & writesFrames) == 0)
+        return;
+    RpHAnimHierarchyUpdateMatrices(pose);
 }
