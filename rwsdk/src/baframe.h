@@ -132,6 +132,9 @@ RwInt32 RwFrameCount(RwFrame *frame); /* frames in the subtree, frame included *
 /* Matrices; each transform marks the frame and returns it. */
 RwMatrix *RwFrameGetMatrix(RwFrame *frame);
 RwMatrix *RwFrameGetLTM(RwFrame *frame); /* brings the hierarchy's LTMs up to date first */
+/* The LTM RwFrameGetLTM would give now, without synchronising: the stale LTMs on the way
+ * from the root are computed into scratch, no frame or flag changes. */
+const RwMatrix *RwFrameGetLTMUnsynced(RwFrame *frame, RwMatrix *scratch);
 RwFrame *RwFrameTranslate(RwFrame *frame, const RwV3d *translation, RwOpCombineType combine);
 RwFrame *RwFrameScale(RwFrame *frame, const RwV3d *scale, RwOpCombineType combine);
 RwFrame *RwFrameTransform(RwFrame *frame, const RwMatrix *transform, RwOpCombineType combine);

@@ -121,6 +121,60 @@ static void FrameSyncHierarchyLTMRecurse(RwFrame *frame, RwUInt32 inherited)
     }
 }
 
+/* Frames deeper than this are synchronised instead. */
+#define rwFRAMELTMCHAINDEPTH 64
+
+/* The same products as FrameSyncHierarchyLTMRecurse on the frames from the root down to
+ * frame, in the same order and with the same rule for which are stale, but into locals: a
+ * caller that reads a few LTMs of a hierarchy it is about to change again spends no products
+ * on the others, and the later synchronisation still finds every mark. */
+const RwMatrix *RwFrameGetLTMUnsynced(RwFrame *frame, RwMatrix *scratch)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(frame, static_cast<const RwMatrix *>(nullptr));
+    RWASSERTRET(scratch, static_cast<const RwMatrix *>(nullptr));
+    RWASSERT((((const RwObject *)(frame))->type)==(0));
+    if (!(rwObjectGetPrivateFlags(frame->root) & rwFRAMEPRIVATEROOTDIRTYLTM))
+        return &frame->ltm;
+
+    RwFrame *chain[rwFRAMELTMCHAINDEPTH];
+    RwInt32 count = 0;
+    for (RwFrame *f = frame; f; f = static_cast<RwFrame *>(rwObjectGetParent(f))) {
+        if (count == rwFRAMELTMCHAINDEPTH)
+            return RwFrameGetLTM(frame);
+        chain[count++] = f;
+    }
+    RwFrame *root = chain[count - 1];
+    RWASSERT(frame->root == root);
+
+    /* Stale LTMs alternate between two locals (a product never writes its source). */
+    RwMatrix work[2];
+    RwInt32 next = 0;
+    RwUInt32 inherited = rwObjectGetPrivateFlags(root) & rwFRAMEPRIVATESUBTREESYNCLTM;
+    const RwMatrix *ltm = &root->ltm;
+    if (inherited) {
+        RwMatrixCopy(&work[next], &root->matrix);
+        ltm = &work[next];
+        next ^= 1;
+    }
+    for (RwInt32 i = count - 2; i >= 0; i--) {
+        RwFrame *f = chain[i];
+        inherited = (rwObjectGetPrivateFlags(f) | inherited) & rwFRAMEPRIVATESUBTREESYNCLTM;
+        if (inherited) {
+            RwMatrixMultiply(&work[next], &f->matrix, ltm);
+            ltm = &work[next];
+            next ^= 1;
+        } else {
+            ltm = &f->ltm;
+        }
+    }
+    /* inherited now tells whether frame's own LTM is stale. */
+    if (!inherited)
+        return &frame->ltm;
+    *scratch = *ltm;
+    return scratch;
+}
+
 void _rwFrameSyncHierarchyLTM(RwFrame *frame)
 {
     RWFUNCTION();

@@ -244,6 +244,10 @@ public:
     RwFrame *GetHeadFrame() const { return m_pBoneFrames[ANIMCHAR_BONE_HEAD]; }
     // The world matrix of the bone frame's bone; null without the frame.
     RwMatrix *GetBoneLTM(RwFrame *frame);
+    // The same matrix without bringing the whole skeleton up to date: only
+    // the bones on the way to this one are multiplied out, into *scratch
+    // when stale. For reads just before the skeleton takes a new pose.
+    const RwMatrix *PeekBoneLTM(RwFrame *frame, RwMatrix *scratch);
     // Each writes nothing and returns false when a frame it needs is missing.
     bool GetBoneFramePos(RwV3d *out, RwFrame *frame);
     bool GetHeadPos(RwV3d *out);
@@ -418,6 +422,8 @@ protected:
     // the character's own scratch poses when they write no frames (see
     // AnimCharHead.cpp).
     void UpdatePoseMatrices(RpHAnimHierarchy *pose);
+    // GetBoneFramePos; with peek, read through PeekBoneLTM into *peek.
+    bool BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek);
     // The roster's head scale and offset (the player gives its own).
     virtual float GetHeadScale() { return 1.0f; }
     virtual RwV3d GetHeadOffset() { return RwV3d{0.0f, 0.0f, 0.0f}; }

@@ -10,6 +10,8 @@
 #include "Clumps.h"
 #include "trace.h"
 
+#include <initializer_list>
+
 const int gc_AnimCharBoneIds[ANIMCHAR_BONE_FRAMES] = {1045, 1001, 1040, 1095, 1005, 1004, 1058, 1061, 1024, 1078};
 
 namespace {
@@ -88,10 +90,26 @@ RwMatrix *CAnimChar::GetBoneLTM(RwFrame *frame)
     return bone != nullptr ? RwFrameGetLTM(bone) : nullptr;
 }
 
-bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame)
+const RwMatrix *CAnimChar::PeekBoneLTM(RwFrame *frame, RwMatrix *scratch)
+{
+    if (frame == nullptr)
+        return nullptr;
+    // A hierarchy that writes world matrices straight into the bones relies
+    // on the skeleton having been brought up to date before it: there the
+    // whole skeleton is.
+    for (const RpHAnimHierarchy *h : {m_pSkinHierarchy, m_pHeadSubHierarchy, m_pHeadHierarchy, m_pPose})
+        if (h != nullptr && (h->flags & rpHANIMHIERARCHYUPDATELTMS))
+            return GetBoneLTM(frame);
+    RwFrame *bone = RwFrameGetParent(frame);
+    return bone != nullptr ? RwFrameGetLTMUnsynced(bone, scratch) : nullptr;
+}
+
+bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame) { return BoneFramePos(out, frame, nullptr); }
+
+bool CAnimChar::BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek)
 {
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::GetBoneFramePos() Entered\n");
-    RwMatrix *ltm = GetBoneLTM(frame);
+    const RwMatrix *ltm = peek != nullptr ? PeekBoneLTM(frame, peek) : GetBoneLTM(frame);
     if (ltm == nullptr || out == nullptr)
         return false;
     *out = ltm->pos;

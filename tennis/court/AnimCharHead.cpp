@@ -249,12 +249,15 @@ void CAnimChar::StepHeadSequence(float dt)
     RpHAnimHierarchyUpdateMatrices(m_pHeadSubHierarchy);
 }
 
+// The bones are read here before the skin hierarchy takes this frame's pose,
+// which makes every bone stale again: they are peeked, not synchronised.
 bool CAnimChar::UpdateHeadTracking(RpHAnimHierarchy *pose)
 {
     RwFrame *pHeadFrame = m_pBoneFrames[ANIMCHAR_BONE_HEAD];
+    RwMatrix headScratch, neckScratch, chestScratch;
     if (!m_bLookAt) {
         TRACE_ASSERT(pHeadFrame);
-        RwMatrix *head = GetBoneLTM(pHeadFrame);
+        const RwMatrix *head = PeekBoneLTM(pHeadFrame, &headScratch);
         if (head == nullptr)
             return false;
         const RwV3d &u = head->up;
@@ -272,10 +275,10 @@ bool CAnimChar::UpdateHeadTracking(RpHAnimHierarchy *pose)
 
     RwV3d p;
     TRACE_ASSERT(pHeadFrame);
-    if (!GetBoneFramePos(&p, pHeadFrame))
+    if (!BoneFramePos(&p, pHeadFrame, &headScratch))
         return false;
-    RwMatrix *neck = GetBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_NECK]);
-    RwMatrix *chest = GetBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_CHEST]);
+    const RwMatrix *neck = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_NECK], &neckScratch);
+    const RwMatrix *chest = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_CHEST], &chestScratch);
     if (neck == nullptr || chest == nullptr)
         return false;
     RwMatrix inverseNeck;

@@ -224,9 +224,8 @@ RwMatrix *RwMatrixOptimize(RwMatrix *matrix, const RwMatrixTolerance *tolerance)
 
 /* Default product. Rows are computed into a local first, so the result is
  * right even when a caller breaks the rule that dst differs from the sources. */
-static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMatrix *srcMat2)
+static inline void MatrixProduct(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMatrix *srcMat2)
 {
-    RWFUNCTION();
     const RwMatrix &b = *srcMat2;
     auto row = [&b](const RwV3d &v) -> RwV3d {
         return {v.x * b.right.x + v.y * b.up.x + v.z * b.at.x,
@@ -244,7 +243,12 @@ static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMa
     dstMat->up = up;
     dstMat->at = at;
     dstMat->pos = pos;
-    return;
+}
+
+static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMatrix *srcMat2)
+{
+    RWFUNCTION();
+    MatrixProduct(dstMat, srcMat1, srcMat2);
 }
 
 RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2)
@@ -269,7 +273,14 @@ RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const
         RwMatrixCopy(dstMatrix, matrixIn1);
     } else {
         const RwUInt32 flags = matrixIn1->flags & matrixIn2->flags;
-        RWMATRIXGLOBAL(multMatrix)(dstMatrix, matrixIn1, matrixIn2);
+        const rwMatrixMultFn multiply = RWMATRIXGLOBAL(multMatrix);
+        /* The default product is done here: its own trace scope would open
+         * one level below this one (never at depth 0, so it never traces) and
+         * it calls nothing that could upset the depth. */
+        if (multiply == MatrixMultiply)
+            MatrixProduct(dstMatrix, matrixIn1, matrixIn2);
+        else
+            multiply(dstMatrix, matrixIn1, matrixIn2);
         dstMatrix->flags = flags;
     }
     return dstMatrix;

@@ -65,6 +65,15 @@ class FrameSync : public EngineTest
         EXPECT_NEAR(ltm.up.x, expected.up.x, 1e-6f);
     }
 
+    // The matrices' rows and flags (not the padding) hold the same bits.
+    static bool SameBits(const RwMatrix &a, const RwMatrix &b)
+    {
+        for (auto row : {&RwMatrix::right, &RwMatrix::up, &RwMatrix::at, &RwMatrix::pos})
+            if (std::memcmp(&(a.*row), &(b.*row), sizeof(RwV3d)) != 0)
+                return false;
+        return a.flags == b.flags;
+    }
+
     // World matrices computed through the product slot since the counter started.
     int LtmProducts() const
     {
@@ -179,6 +188,114 @@ TEST_F(FrameSync, MarksMadeFromCallbacksReachTheNextSynchronisation)
     EXPECT_TRUE(DirtyRoots().empty());
     _rwObjectHasFrameReleaseFrame(&otherObject);
     RwFrameDestroy(other);
+}
+
+// A world matrix read without synchronising: the same bits RwFrameGetLTM
+// gives at that moment, nothing written to the frames, no mark taken away.
+TEST_F(FrameSync, AnUnsyncedReadGivesTheSynchronisedBitsAndLeavesTheMarks)
+{
+    enum { kRoot, kMid, kLeaf, kSide, kNone };
+    struct Case {
+        const char *name;
+        int changed;
+        int read;
+        bool stale; // the read frame's own LTM is out of date
+    };
+    const Case cases[] = {
+        {"root changed, leaf read", kRoot, kLeaf, true},
+        {"root changed, root read", kRoot, kRoot, true},
+        {"mid changed, leaf read", kMid, kLeaf, true},
+        {"leaf changed, leaf read", kLeaf, kLeaf, true},
+        {"side changed, leaf read", kSide, kLeaf, false},
+        {"leaf changed, mid read", kLeaf, kMid, false},
+        {"nothing changed", kNone, kLeaf, false},
+    };
+    const RwV3d axis = {0.3f, 0.8f, 0.1f};
+    const RwV3d move = {0.25f, -1.5f, 2.0f};
+    RwFrame *frames[] = {root, mid, leaf, side};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.changed != kNone) {
+            RwFrameRotate(frames[c.changed], &axis, 17.0f, rwCOMBINEPOSTCONCAT);
+            RwFrameTranslate(frames[c.changed], &move, rwCOMBINEPOSTCONCAT);
+        }
+        RwMatrix ltmsBefore[4];
+        RwUInt8 flagsBefore[4];
+        for (int i = 0; i < 4; i++) {
+            ltmsBefore[i] = frames[i]->ltm;
+            flagsBefore[i] = rwObjectGetPrivateFlags(frames[i]);
+        }
+        const std::vector<RwFrame *> dirtyBefore = DirtyRoots();
+
+        RwFrame *read = frames[c.read];
+        RwMatrix scratch;
+        std::memset(&scratch, 0xA5, sizeof scratch);
+        const RwMatrix *peeked = RwFrameGetLTMUnsynced(read, &scratch);
+        ASSERT_NE(peeked, nullptr);
+        EXPECT_EQ(peeked, c.stale ? &scratch : &read->ltm);
+        const RwMatrix unsynced = *peeked;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(std::memcmp(&ltmsBefore[i], &frames[i]->ltm, sizeof(RwMatrix)), 0) << "frame " << i;
+            EXPECT_EQ(rwObjectGetPrivateFlags(frames[i]), flagsBefore[i]) << "frame " << i;
+        }
+        EXPECT_EQ(DirtyRoots(), dirtyBefore);
+        EXPECT_TRUE(log.empty());
+
+        const RwMatrix *synced = RwFrameGetLTM(read);
+        EXPECT_TRUE(SameBits(unsynced, *synced)) << "bit for bit, flags included";
+        _rwFrameSyncDirty();
+        log.clear();
+    }
+    EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+}
+
+// The products are the synchronisation's own: with the identity shortcuts
+// off and a counting product, each stale frame on the way down costs one, the
+// root a copy, and the frames off the way none.
+TEST_F(FrameSync, AnUnsyncedReadMultipliesOnlyTheWayDown)
+{
+    CountingProduct count;
+    const RwV3d move = {0.0f, 0.0f, 7.0f};
+    RwFrameTranslate(root, &move, rwCOMBINEPOSTCONCAT);
+    RwMatrix scratch;
+    RwFrameGetLTMUnsynced(leaf, &scratch);
+    int products = 0;
+    for (const auto &entry : count.Counts())
+        products += entry.second;
+    EXPECT_EQ(products, 2) << "mid and leaf; side is not on the way";
+    EXPECT_EQ(LtmProducts(), 0) << "nothing is written to the frames";
+}
+
+TEST_F(FrameSync, AnUnsyncedReadOfAVeryDeepFrameSynchronisesInstead)
+{
+    RwFrame *deepest = leaf;
+    std::vector<RwFrame *> chain;
+    for (int i = 0; i < 70; i++) {
+        RwFrame *f = RwFrameCreate();
+        const RwV3d move = {0.01f * i, 0.1f, 0.0f};
+        RwFrameTranslate(f, &move, rwCOMBINEREPLACE);
+        RwFrameAddChild(deepest, f);
+        chain.push_back(f);
+        deepest = f;
+    }
+    RwMatrix scratch;
+    const RwMatrix *ltm = RwFrameGetLTMUnsynced(deepest, &scratch);
+    EXPECT_EQ(ltm, &deepest->ltm);
+    EXPECT_EQ(RwFrameDirty(root), static_cast<RwUInt32>(rwFRAMEPRIVATEROOTDIRTYOBJ)) << "the LTM pass ran";
+    ExpectWorld(deepest);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        RwFrameRemoveChild(*it);
+        RwFrameDestroy(*it);
+    }
+}
+
+TEST_F(FrameSync, AnUnsyncedReadRefusesNulls)
+{
+    RwMatrix scratch;
+    EXPECT_EQ(RwFrameGetLTMUnsynced(nullptr, &scratch), nullptr);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "frame"));
+    EXPECT_EQ(RwFrameGetLTMUnsynced(leaf, nullptr), nullptr);
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "scratch"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "AnimCharFigure.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace figtest;
 
@@ -379,6 +380,51 @@ TEST_F(AnimCharBones, HeadTrackingStaysWithinItsLimits)
     // the head bone's up vector is straight up.
     EXPECT_TRUE(m_Char.UpdateHeadTracking(m_Char.GetPose()));
     EXPECT_FLOAT_EQ(m_Char.GetHeadPitch(), 90.0f);
+}
+
+// Tracking reads the head, neck and chest bones just before the skeleton
+// takes the frame's pose, so it reads them without synchronising the whole
+// skeleton: the angles and the head key must be the ones a synchronised
+// skeleton gives, to the bit, and the skeleton is left marked for later.
+TEST_F(AnimCharBones, HeadTrackingReadsTheSameBonesWithoutSynchronising)
+{
+    const RwV3d target = {3.0f, 1.2f, 9.0f};
+    // All four are made first: a character's teardown gives back the file's
+    // shared models.
+    CAnimChar chars[2][2];
+    for (int look = 0; look < 2; look++)
+        for (CAnimChar &ch : chars[look]) {
+            ch.SetCharFile(&m_File);
+            ch.SetCharacter(0);
+            if (look)
+                ch.LookAt(&target);
+        }
+    for (int look = 0; look < 2; look++) {
+        SCOPED_TRACE(look ? "looking at a target" : "following the animation");
+        CAnimChar &peeked = chars[look][0], &synced = chars[look][1];
+        RwFrame *root = RwFrameGetRoot(peeked.GetHeadFrame());
+        for (int step = 0; step < 3; step++) {
+            for (CAnimChar *ch : {&peeked, &synced}) {
+                ch->SetPosition(0.5f * step, 0.0f, 1.0f - step);
+                ch->SetCurrentRotation(25.0f * step);
+                ch->UpdatePosition();
+            }
+            RwFrameGetLTM(RwFrameGetRoot(synced.GetHeadFrame()));
+            ASSERT_TRUE(peeked.UpdateHeadTracking(peeked.GetPose()));
+            ASSERT_TRUE(synced.UpdateHeadTracking(synced.GetPose()));
+            EXPECT_NE(RwFrameDirty(root) & rwFRAMEPRIVATEROOTDIRTYLTM, 0u) << "left for the next reader";
+            EXPECT_EQ(peeked.GetHeadYaw(), synced.GetHeadYaw());
+            EXPECT_EQ(peeked.GetHeadPitch(), synced.GetHeadPitch());
+            RpHAnimHierarchy *a = peeked.GetPose(), *b = synced.GetPose();
+            const RwInt32 node = RpHAnimIDGetIndex(a, 1001);
+            EXPECT_EQ(std::memcmp(rtANIMGETINTERPFRAME(a->currentAnim, node), rtANIMGETINTERPFRAME(b->currentAnim, node),
+                                  sizeof(RpHAnimStdInterpFrame)),
+                      0);
+        }
+    }
+    for (auto &pair : chars)
+        for (CAnimChar &ch : pair)
+            ch.Destroy();
 }
 
 TEST_F(AnimCharBones, ScreenPositionsUseTheInstalledCamera)
