@@ -61,7 +61,9 @@ TEST_F(DemoPlayerTablesTest, TuningFilesReadAndEverySequenceMaps)
     // The characters hold the roster's dictionaries: the file goes first.
     std::vector<CPlayerInfo> roster;
     CCharFile file;
-    ASSERT_TRUE(file.Read("Newmoves.chr", true, false, false, nullptr));
+    // Every sequence read in file order, as the loading queue reads them before
+    // play, so a clone finds its source loaded.
+    ASSERT_TRUE(file.Read("Newmoves.chr", true, false, true, nullptr));
     TraceLines().clear();
     CPlayer::BuildAnimLists(&file);
     EXPECT_FALSE(Traced("Cannot find sequence"));
