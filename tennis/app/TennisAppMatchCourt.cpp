@@ -13,6 +13,7 @@
 #include "Court.h"
 #include "CourtDrawHost.h"
 #include "CourtHost.h"
+#include "CourtBallArena.h"
 #include "CourtMatch.h"
 #include "Crowd.h"
 #include "GameState.h"
@@ -184,6 +185,9 @@ private:
 
 CAppCourtMatch s_CourtMatch;
 
+// The ball's view of the court: its lines, marks, officials and obstacles.
+CCourtBallArena s_BallArena;
+
 // Game modes with one player on court: practice, tutorial and the clock.
 bool IsOnePlayerMode(int mode) { return mode == 7 || mode == 1 || mode == 6; }
 
@@ -201,6 +205,7 @@ void CTennisAppMatch::BuildCommon(CTennisApp &app)
 {
     s_CourtMatch.match = this;
     SetCourtMatch(&s_CourtMatch);
+    SetBallArena(&s_BallArena);
     if (m_pNet == nullptr) {
         m_pNet = new CNet;
         m_pNet->Create(0.0f, 0.0f, 0.0f);
@@ -279,6 +284,7 @@ void CTennisAppMatch::ReleaseCommon()
     // The racket models belong to the model cache.
     m_pRacket = m_pRacketShadow = nullptr;
     gc_Court.DestroyBallLights();
+    SetBallArena(nullptr);
     SetCourtMatch(nullptr);
     delete m_pNetLink;
     m_pNetLink = nullptr;

@@ -64,8 +64,13 @@ void CBall::Process(float dt)
         if (!m_ReplayBall && m_Bounces != bouncesOnEntry && launchedOnEntry)
             JudgeNewContact(collided);
         if (m_SimStop && !host.IsReplaying()) {
-            DebugPrint("Ball Calling Point Finished4 - Ball hit the wall\n");
-            host.PointFinished(-1, -1, 0.0f);
+            // A ball out of play (its point scored, or a first serve faulted)
+            // keeps flying when a ball boy was sent for it: its wall ends no
+            // point, or the same point would be scored twice.
+            if (launchedOnEntry) {
+                DebugPrint("Ball Calling Point Finished4 - Ball hit the wall\n");
+                host.PointFinished(-1, -1, 0.0f);
+            }
             m_SimStop = false;
         }
         if (!m_ReplayBall && m_Launched && m_Bounces == 1 && m_BallIn > 0 && m_LetFlag)
@@ -150,7 +155,8 @@ void CBall::PlayTable(float r, float dt, bool *collided)
         m_BallIn = 0;
         m_FirstBounce = m_Position;
     }
-    if (!host.IsReplaying()) {
+    // As the wall: a ball out of play strikes, but ends no point.
+    if (!host.IsReplaying() && m_Launched) {
         DebugPrint("Ball Calling Point Finished!!!\n");
         host.PointFinished(-1, -1, 0.0f);
     }

@@ -13,11 +13,6 @@ void CGameState::PointFinished(int lastHitter, int ballIn, float delay)
 {
     if (m_BallOutOfPlay != 0.0f)
         return;
-    // Once the point is scored and before the next is set up, nothing ends
-    // it again: a ball a ball boy went for keeps its flight, and striking a
-    // wall or an official afterwards would score the same point twice.
-    if ((IsMatchMode() || m_GameMode == 6) && m_MatchRunning && !m_PointInPlay)
-        return;
     Trace(5, TRACE_GAMESTATE, "Point Finished, lph %d, bbi %d, delay %f\n", lastHitter, ballIn, delay);
     CBall *ball = GetBall();
     if (ball != nullptr)

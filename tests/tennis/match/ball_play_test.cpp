@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -257,6 +259,40 @@ TEST_F(BallPlay, BodiesAndOfficialsStruck)
         EXPECT_GT(m_Ball->GetVelocity()->z, 0.0f);
     }
     m_Rules.m_Bodies[0][0] = m_Rules.m_Bodies[1][0] = nullptr;
+}
+
+// A ball boy sent for the ball leaves its flight running after the point is
+// scored (or the first serve faulted) and the launch flag cleared: what it
+// strikes then ends no other point.
+TEST_F(BallPlay, ABallOutOfPlayEndsNoPoint)
+{
+    const struct {
+        const char *name;
+        Flight flight;
+        bool judge;
+    } rows[] = {
+        // High and fast: live integration takes it into the side wall before it lands.
+        {"into the side wall", {{0.5f, 1.0f, 10.0f}, {40.0f, 6.0f, 0.0f}, -1}, false},
+        {"into a line judge", {{0.5f, 1.5f, 10.0f}, {0.0f, 6.5f, -20.0f}, -1}, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_Arena.m_LineJudges.clear();
+        if (row.judge)
+            m_Arena.m_LineJudges.push_back({0.5f, 0.0f, -18.0f});
+        for (bool inPlay : {true, false}) {
+            Fly(row.flight, 0, ceBOTTOM, csEITHER, bst_NORMAL);
+            if (!row.judge)
+                gc_FlightPath.m_Count = 12; // the table's tail at once: live integration
+            if (!inPlay)
+                m_Ball->ClearLaunched();
+            for (int frame = 0; frame < 180; frame++)
+                m_Ball->Process(kFrame);
+            const bool ended = std::count(m_Rules.m_Calls.begin(), m_Rules.m_Calls.end(), kFinished) > 0;
+            EXPECT_EQ(ended, inPlay) << (inPlay ? "in play" : "out of play");
+        }
+    }
+    m_Arena.m_LineJudges.clear();
 }
 
 TEST_F(BallPlay, CollisionTestsByKind)

@@ -91,23 +91,3 @@ TEST_F(PointEndTest, RallyPointsGoByTheLastHitterAndNoHitterScoresNothing)
 }
 
 } // namespace
-
-// A ball boy sent for the ball leaves its flight running: the ball may still
-// strike a wall or an official after the point was scored. That ends nothing
-// more until the next point is set up.
-TEST_F(PointEndTest, AScoredPointIsNotEndedAgain)
-{
-    m_State.PointFinished(0, 1, 0.1f);
-    m_State.PointFinishedNow();
-    ASSERT_EQ(Score(), "15-0");
-    ASSERT_FALSE(m_State.IsPointInPlay());
-    m_State.PointFinished(-1, -1, 0.0f);
-    EXPECT_EQ(m_State.GetPointPending(), 0.0f);
-    m_State.Process(0.5f);
-    EXPECT_EQ(Score(), "15-0");
-    // The next point ends as before.
-    m_State.SetPointInPlay(true);
-    m_State.PointFinished(2, 1, 0.1f);
-    m_State.PointFinishedNow();
-    EXPECT_EQ(Score(), "15-15");
-}

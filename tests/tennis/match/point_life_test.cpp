@@ -355,7 +355,7 @@ TEST_F(PointLifeTest, WinnersSceneMusicAndTheMatchOverGate)
     }
 }
 
-TEST_F(PointLifeTest, SkipToGameAfterAScoredPointPlaysTheNext)
+TEST_F(PointLifeTest, SkipToGameScoresAPendingPointAndPlaysTheNext)
 {
     m_State->PlayPoint();
     m_Host.m_Calls.clear();
@@ -363,24 +363,23 @@ TEST_F(PointLifeTest, SkipToGameAfterAScoredPointPlaysTheNext)
     EXPECT_TRUE(m_Host.m_Calls.empty());
     EXPECT_NE(Output().find("Skip to game already called, ignoring"), std::string::npos);
 
-    // A rally point ends and is scored; the ball left flying (a ball boy went
-    // for it) ends nothing more, and skipping sets up the next point.
+    // A rally point ends; skipping scores it at once and sets up the next.
     m_State->CountRallyShot();
     m_State->PointFinished(0, 1, 0.0f);
     m_State->PointFinishedNow();
     m_State->PointFinished(2, 1, 0.0f);
-    EXPECT_EQ(m_State->GetPointPending(), 0.0f);
+    EXPECT_GT(m_State->GetPointPending(), 0.0f);
     m_Host.m_Calls.clear();
     Player(0).m_Calls.clear();
     m_State->SkipToGame(); // the score's own point cleared the flag
     EXPECT_EQ(m_State->GetPointPending(), 0.0f);
     EXPECT_EQ(std::string(m_State->GetScore().GetPoints(0)), "15");
-    EXPECT_EQ(std::string(m_State->GetScore().GetPoints(1)), "0");
+    EXPECT_EQ(std::string(m_State->GetScore().GetPoints(1)), "15");
     EXPECT_EQ(m_Host.m_Calls.front(), "exit replay");
     EXPECT_TRUE(Has(m_Host.m_Calls, "reset officials"));
     EXPECT_TRUE(m_State->IsPointInPlay());
     EXPECT_EQ(m_Ball.GetHitter(), -1);
-    EXPECT_EQ(Player(0).m_Calls, (Calls{"skip", "ready serve 1"}));
+    EXPECT_EQ(Player(0).m_Calls, (Calls{"out of play", "skip", "ready serve 0"}));
 }
 
 TEST_F(PointLifeTest, SkipInputByStateOfTheMatch)
@@ -455,7 +454,6 @@ TEST_F(PointLifeTest, PointFinishedTakesTheBallsHitterAndStopsTheLosersRuns)
 
     // No hitter: nobody wins, so everyone running stops.
     Build(2, true);
-    m_State->SetPointInPlay(true);
     m_Ball.Reset();
     Player(0).m_Running = true;
     Player(2).m_Running = true;

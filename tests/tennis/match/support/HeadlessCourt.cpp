@@ -183,10 +183,12 @@ bool CHeadlessCourt::ArePostsInCollisionSet()
         return false;
     const float x = m_pNet->GetPostX(false);
     int found = 0;
+    // As the ball sees them: the players meet the court's own list.
     for (int side : {1, -1})
-        for (int i = 0; i < gc_Court.GetColCylinderCount(); i++) {
-            const ColCylinder *c = gc_Court.GetColCylinder(i);
-            if (std::fabs(c->x - (float)side * x) < 0.05f && std::fabs(c->z) < 0.05f) {
+        for (int i = 0; i < m_Arena.GetCylinderCount(); i++) {
+            SBallCylinder c;
+            if (m_Arena.GetCylinder(i, &c) && c.m_Inside && std::fabs(c.m_X - (float)side * x) < 0.05f &&
+                std::fabs(c.m_Z) < 0.05f && c.m_Top > 1.0f) {
                 found++;
                 break;
             }
