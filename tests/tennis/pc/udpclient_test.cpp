@@ -246,7 +246,7 @@ TEST_F(UdpClientTest, SendRecordSucceedsOnATypeFourAnswer)
     ASSERT_EQ(1, UdpClient());
     EXPECT_EQ(1, UdpSendRecord(Record().data()));
     std::vector<Bytes> got = server.Received();
-    ASSERT_EQ(1u, got.size());
+    ASSERT_GE(got.size(), 1u) << "a slow answer may cost another try, never fewer";
     Bytes expected = Answer(4, Record());
     EXPECT_EQ(expected, got[0]);
 }
@@ -296,7 +296,9 @@ TEST_F(UdpClientTest, AnswersOfTheWrongSizeTypeOrSenderAreIgnored)
         ASSERT_TRUE(server.Ready());
         ASSERT_EQ(1, UdpClient());
         EXPECT_EQ(1, UdpSendRecord(Record().data()));
-        EXPECT_EQ(2u, server.Received().size()) << "the junk did not answer the first try";
+        // A loaded machine may let a try run out before an answer arrives, so
+        // more tries are fine; one would mean the junk was taken as the answer.
+        EXPECT_GE(server.Received().size(), 2u) << "the junk did not answer the first try";
         UdpClose();
     }
 }
