@@ -58,6 +58,8 @@ ATOM RegisterMainWindowClass(HINSTANCE instance)
     return RegisterClassExA(&windowClass);
 }
 
+bool UnregisterMainWindowClass(HINSTANCE instance) { return UnregisterClassA(kClassName, instance) != FALSE; }
+
 HWND CreateMainWindow(HINSTANCE instance)
 {
     RECT rect = OuterRectangle();

@@ -19,6 +19,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
 
 // The main window's class "RwAppClass"; its atom, 0 on failure.
 ATOM RegisterMainWindowClass(HINSTANCE instance);
+// Gives the class back at the program's end (its window destroyed); false when it was not registered.
+bool UnregisterMainWindowClass(HINSTANCE instance);
 // The main window "Valdrix (PC)", its client the application's size; null on failure.
 HWND CreateMainWindow(HINSTANCE instance);
 // The main window's procedure.

@@ -5,6 +5,11 @@
 // the pads before the settings that configure them, the counter read just
 // before the loop so the first update gets the time since then. Every
 // start-up failure ends the program with 0.
+//
+// Whatever way the run ends, it gives back what it took (the application and
+// the services it started, the window, its class, COM and the log), so that
+// the process is left as it was found: a second run in the same process
+// registers its window class afresh instead of failing at once.
 #include "Shell.h"
 
 #include "Bindings.h"
@@ -157,7 +162,53 @@ void MainLoop(LARGE_INTEGER frequency, LARGE_INTEGER last)
     }
 }
 
-void Shutdown()
+void CloseLog()
+{
+    if (LogFile != nullptr) {
+        fflush(LogFile);
+        fclose(LogFile);
+        LogFile = nullptr;
+    }
+}
+
+// The end of a run whose start-up failed: the window's class (when this run
+// registered it) and COM given back and the log closed. The window itself is
+// gone by now.
+void EndRun(HINSTANCE instance, bool comStarted, bool classRegistered)
+{
+    if (classRegistered)
+        UnregisterMainWindowClass(instance);
+    if (comStarted)
+        CoUninitialize();
+    CloseLog();
+}
+
+// A start-up that failed after the application was made: it is deleted
+// (ending the engine when that started) and the services that started are
+// stopped, as the shutdown does. The bindings are not saved: they were not
+// loaded yet, and saving would overwrite the player's with defaults.
+void AbandonStartUp(HINSTANCE instance)
+{
+    const bool servicesStarted = GengineUp != 0;
+    if (servicesStarted) {
+        if (gc_Platform.IsFullScreen())
+            ShowCursor(TRUE);
+        GengineUp = 0;
+        InstallNullFree();
+        s_Host->DestroyBallLights();
+    }
+    delete App;
+    App = nullptr;
+    if (servicesStarted) {
+        SOUND_Shutdown();
+        ShutdownInput();
+    }
+    if (GmainWindow != nullptr)
+        DestroyWindow(GmainWindow);
+    EndRun(instance, true, true);
+}
+
+void Shutdown(HINSTANCE instance)
 {
     Sleep(1000);
     SaveBindingsFile();
@@ -179,15 +230,12 @@ void Shutdown()
     ShutdownInput();
     Trace(-1, TRACE_PLATFORM, "DestroyWindow...\n");
     DestroyWindow(GmainWindow);
+    UnregisterMainWindowClass(instance);
     Trace(-1, TRACE_PLATFORM, "Shutting down COM...\n");
     CoUninitialize();
     Trace(-1, TRACE_PLATFORM, "Closing log file...\n");
     Trace(-1, TRACE_PLATFORM, "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n");
-    if (LogFile != nullptr) {
-        fflush(LogFile);
-        fclose(LogFile);
-        LogFile = nullptr;
-    }
+    CloseLog();
 }
 
 } // namespace
@@ -231,35 +279,47 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     ApplyTraceVerbosityOption(commandLine);
 
     GprogramInstance = instance;
+    GmainWindow = nullptr;
     App = s_Host != nullptr ? s_Host->CreateTennisApp() : nullptr;
-    if (App == nullptr)
+    if (App == nullptr) {
+        EndRun(instance, false, false);
         return 0;
+    }
     CoInitialize(nullptr);
     SplitCommandLine(commandLine);
     App->SetPlatform(&gc_Platform);
-    if (!RegisterMainWindowClass(instance))
+    if (!RegisterMainWindowClass(instance)) {
+        // The class name is someone else's: it stays registered.
+        delete App;
+        App = nullptr;
+        EndRun(instance, true, false);
         return 0;
+    }
     GmainWindow = CreateMainWindow(instance);
-    if (GmainWindow == nullptr)
+    if (GmainWindow == nullptr) {
+        AbandonStartUp(instance);
         return 0;
+    }
     gc_Platform.SetMainWindow(GmainWindow);
     gc_Platform.SetInstance(instance);
 
     Trace(-1, TRACE_PLATFORM, "Going for RwInitialise...\n");
     if (!App->RwInitialise(GmainWindow)) {
         Trace(-1, TRACE_PLATFORM, "RwInitialise crashed and burned. D'oh.\n");
-        DestroyWindow(GmainWindow);
+        AbandonStartUp(instance);
         return 0;
     }
     StartEngineUse(commandLine, showCommand);
-    if (!StartServices())
+    if (!StartServices()) {
+        AbandonStartUp(instance);
         return 0;
+    }
 
     LARGE_INTEGER frequency, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&last);
     SetFrontendScale(App->GetWidth(), App->GetHeight());
     MainLoop(frequency, last);
-    Shutdown();
+    Shutdown(instance);
     return 0;
 }

@@ -4,6 +4,7 @@
 // of start-up, and the shutdown.
 #include "ShellFixture.h"
 
+#include "com.h"
 #include "GameRand.h"
 #include "GameSaves.h"
 #include "Onscreen.h"
@@ -11,6 +12,7 @@
 #include "PcPlatform.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -250,6 +252,33 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         const char *line; // null: none
         bool triedEngine;
     };
+    // What each failed run must have given back, whatever stage it reached.
+    const auto expectGivenBack = [this](const Case &c) {
+        EXPECT_EQ(nullptr, App);
+        EXPECT_EQ(m_Host.m_FailCreate ? 0 : 1, Count("~App")) << "the application is deleted";
+        EXPECT_EQ(nullptr, LogFile) << "the log is closed";
+        EXPECT_EQ(0, GengineUp);
+        EXPECT_EQ(S_OK, CoInitialize(nullptr)) << "COM was given back";
+        CoUninitialize();
+        if (strcmp(c.name, "window class taken") == 0) {
+            EXPECT_EQ(0, RegisterMainWindowClass(nullptr)) << "the other class stays";
+            UnregisterClassA("RwAppClass", nullptr);
+        } else {
+            EXPECT_NE(0, RegisterMainWindowClass(nullptr)) << "the class was given back";
+            EXPECT_TRUE(UnregisterMainWindowClass(nullptr));
+        }
+        if (c.triedEngine) {
+            EXPECT_FALSE(IsWindow(GmainWindow)) << "the window is destroyed";
+        }
+        if (Count("RwInitialise") == 1 && !m_Host.m_FailRwInitialise) {
+            EXPECT_EQ(1, Count("RwTerminate")) << "the engine is ended";
+            EXPECT_EQ(1, Count("DestroyBallLights"));
+            EXPECT_TRUE(PcSoundDevice() == nullptr || PcSoundDevice()->DirectSound() == nullptr)
+                << "the sound is shut down";
+            EXPECT_EQ(nullptr, GetKeyboardDevice());
+            EXPECT_FALSE(Contains("SAVEBINDINGSFILE()")) << "bindings never loaded are not saved over the player's";
+        }
+    };
     const Case cases[] = {
         {"no application", [](FakeShellHost &h) { h.m_FailCreate = true; }, "", nullptr, false},
         {"window class taken",
@@ -288,18 +317,7 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         EXPECT_EQ(c.triedEngine, Contains("Going for RwInitialise...\n"));
         EXPECT_EQ(0, Count("Update"));
         EXPECT_FALSE(Contains("Deleting App...\n"));
-        if (m_Host.m_FailRwInitialise) {
-            EXPECT_FALSE(IsWindow(GmainWindow)) << "the window is destroyed";
-        }
-        if (App != nullptr) {
-            delete App;
-            App = nullptr;
-            SOUND_Shutdown();
-            ShutdownInput();
-        }
-        if (LogFile != nullptr)
-            fclose(LogFile);
-        LogFile = nullptr;
+        expectGivenBack(c);
         gc_TraceSettings.m_Verbosity = -1;
         DInputTestReset();
     }
@@ -434,4 +452,24 @@ TEST_F(WinMainTest, ClosingInTheBackgroundEndsTheProgram)
     EXPECT_EQ(1, Count("Update"));
     EXPECT_EQ(2, Count("Update 0")) << "one for the close message, one for the quit message";
     EXPECT_TRUE(Contains("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"));
+}
+
+TEST_F(WinMainTest, RunsTwiceInOneProcess)
+{
+    // Each run closes its window at its first update.
+    m_Host.m_OnUpdate = [](FakeShellApp &, int, float) { PostMessageA(GmainWindow, WM_CLOSE, 0, 0); };
+    for (int run = 1; run <= 2; run++) {
+        SCOPED_TRACE(run);
+        Lines().clear();
+        ASSERT_EQ(0, Run(""));
+        EXPECT_EQ(run, Count("Update")) << "the run reached its main loop";
+        EXPECT_EQ(run, Count("~App"));
+        EXPECT_TRUE(Contains("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"));
+        EXPECT_EQ(nullptr, App);
+        EXPECT_EQ(nullptr, LogFile);
+    }
+    EXPECT_NE(0, RegisterMainWindowClass(nullptr)) << "the class was given back";
+    EXPECT_TRUE(UnregisterMainWindowClass(nullptr));
+    EXPECT_EQ(S_OK, CoInitialize(nullptr)) << "COM was given back";
+    CoUninitialize();
 }
