@@ -78,6 +78,9 @@ CTennisApp::~CTennisApp()
     CPlayer::FreeAnimLists();
     ReleaseMarkerClumps();
     gc_Clumps.DestroyAll();
+    // The menus leave the cache on their own folder; a later application in
+    // this process loads its common models from the cache's first folder.
+    gc_Clumps.SetDirectory("MODELS");
     // The overlay's images and fonts sit in the dictionaries below; a later
     // application in this process reads its own into the same slots.
     gc_Onscreen.Shutdown();

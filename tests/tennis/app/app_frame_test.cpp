@@ -3,6 +3,7 @@
 // table, the pause lock, the quit request, and the replay buffer.
 #include "AppFixture.h"
 #include "AppTestPlugins.h"
+#include "Clumps.h"
 
 #include "win32.h"
 
@@ -326,6 +327,17 @@ TEST_F(AppTest, CreateTennisAppReturnsTheOneObject)
     EXPECT_EQ(m_App.get(), CreateTennisApp());
     EXPECT_EQ(m_App.get(), CreateTennisApp());
     EXPECT_STREQ("QOR PS2", m_App->GetTitle());
+}
+
+// A later application in the same process (the program run again) loads its
+// common models from the model cache's first folder, not from the menus'.
+TEST_F(AppTest, DeletingTheApplicationPutsTheModelFolderBack)
+{
+    gc_Clumps.SetDirectory("FRONTEND\\MODELS");
+    m_App.reset();
+    char folder[64];
+    gc_Clumps.GetDirectory(folder, sizeof folder);
+    EXPECT_STREQ("MODELS", folder);
 }
 
 } // namespace
