@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "d3d8_testctl.h"
 #include "rwcore.h"
 #include "win32.h"
@@ -29,6 +31,17 @@ constexpr RwInt32 kTextures = 64;
 constexpr RwInt32 kSide = 256;
 
 void DropMessage(RwDebugType, const RwChar *) {}
+
+// The dictionary file, named after this process so that two runs at once keep
+// their own. Plain storage: the clean-up at exit still reads it.
+const char *DictionaryFile()
+{
+    static char path[4096];
+    if (path[0] == '\0')
+        std::snprintf(path, sizeof path, "%s/ostelin-bench-texdict-%ld.txd",
+                      std::filesystem::temp_directory_path().c_str(), (long)getpid());
+    return path;
+}
 
 struct Dictionary
 {
@@ -96,7 +109,7 @@ const Dictionary *GetDictionary()
         d->bytes.assign(memory.start, memory.start + memory.length);
         RwFree(memory.start);
         RwTexDictionaryDestroy(dict);
-        d->file = (std::filesystem::temp_directory_path() / "ostelin-bench-texdict.txd").string();
+        d->file = DictionaryFile();
         FILE *file = std::fopen(d->file.c_str(), "wb");
         if (!file || std::fwrite(d->bytes.data(), 1, d->bytes.size(), file) != d->bytes.size())
             return nullptr;
@@ -272,7 +285,7 @@ struct Cleanup
     ~Cleanup()
     {
         std::error_code ec;
-        std::filesystem::remove(std::filesystem::temp_directory_path() / "ostelin-bench-texdict.txd", ec);
+        std::filesystem::remove(DictionaryFile(), ec);
     }
 } g_Cleanup;
 

@@ -1,5 +1,7 @@
 // Test helper: a fresh folder under the system's temporary folder, removed
-// with everything in it when the helper goes out of scope.
+// with everything in it when the helper goes out of scope. Its name is made
+// unique by mkdtemp, so the same test program run twice at once (two
+// developers, parallel test runs) never shares a folder.
 #pragma once
 
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include "rtbmp.h"
 #include "rtpng.h"
 #include "rttiff.h"
+#include "TempFolder.h"
 #include "tool_test.h"
 
 using namespace ostelin::test;
@@ -117,20 +118,11 @@ class DiskFilesTest : public EngineTest
     void SetUp() override
     {
         EngineTest::SetUp();
-        m_Folder = std::filesystem::temp_directory_path() /
-                   ("ostelin_rwtools_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(m_Folder);
+        ASSERT_FALSE(m_Folder.Path().empty());
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-        EngineTest::TearDown();
-    }
-    std::string Path(const char *name) const { return (m_Folder / name).string(); }
+    std::string Path(const char *name) const { return m_Folder / name; }
 
-    std::filesystem::path m_Folder;
+    TempFolder m_Folder;
 };
 
 TEST_F(DiskFilesTest, ReadersAndWritersWorkOnRealFiles)

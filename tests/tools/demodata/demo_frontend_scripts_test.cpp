@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DemoManifest.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ TEST(DemoFrontendScripts, EveryPictureAScriptLoadsIsInTheManifest)
             pictures.insert(name.substr(9, dot - 9));
     }
     EXPECT_TRUE(pictures.count("grid") && pictures.count("worldmap") && pictures.count("cursorm"));
+    TempFolder folder;
     for (const CDemoEntry &row : DemoManifest()) {
         if (row.m_Kind != DemoKind::Text || row.m_Name.rfind("SCRIPTS\\", 0) != 0)
             continue;
         std::string text;
         std::string reason;
-        const std::string path = testing::TempDir() + "script.scr";
+        const std::string path = folder / "script.scr";
         ASSERT_TRUE(row.m_Make(path, &reason)) << reason;
         std::ifstream file(path);
         for (std::string line; std::getline(file, line);)

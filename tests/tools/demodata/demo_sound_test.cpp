@@ -19,6 +19,7 @@
 #include "PakFile.h"
 #include "PcSound.h"
 #include "SoundDemo.h"
+#include "TempFolder.h"
 #include "WaveReader.h"
 
 namespace {
@@ -47,7 +48,8 @@ class DemoSoundTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_Folder = testing::TempDir() + "demo_sound/";
+        ASSERT_FALSE(m_Temp.Path().empty());
+        m_Folder = m_Temp.Path() + "/";
         std::filesystem::create_directories(m_Folder + "AVPC");
         for (const CDemoEntry &row : DemoManifest()) {
             if (row.m_Name.rfind("AVPC\\", 0) != 0)
@@ -57,6 +59,7 @@ protected:
         }
     }
     std::string Path(const char *name) const { return m_Folder + "AVPC/" + name; }
+    TempFolder m_Temp;
     std::string m_Folder;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "TempFolder.h"
 
 using namespace ostelin::test;
 
@@ -119,8 +120,8 @@ class FileTable : public EngineTest
 
 TEST_F(FileTable, ExistenceTestLeavesNothingOpen)
 {
-    const std::string name = ::testing::TempDir() + "rwosintf_exists.bin";
-    std::remove(name.c_str());
+    TempFolder folder;
+    const std::string name = folder / "rwosintf_exists.bin";
     EXPECT_FALSE(RwFexist(name.c_str()));
     EXPECT_EQ(g_Opens, 0);
     EXPECT_EQ(g_Closes, 0);
@@ -136,8 +137,8 @@ TEST_F(FileTable, ExistenceTestLeavesNothingOpen)
 
 TEST_F(FileTable, TextModesDropTheTFlag)
 {
-    const std::string name = ::testing::TempDir() + "rwosintf_append.txt";
-    std::remove(name.c_str());
+    TempFolder folder;
+    const std::string name = folder / "rwosintf_append.txt";
     for (const char *line : {"one\n", "two\n"})
     {
         void *file = RwFopen(name.c_str(), "at");
@@ -152,7 +153,6 @@ TEST_F(FileTable, TextModesDropTheTFlag)
     EXPECT_STREQ(text, "one\ntwo\n");
     EXPECT_NE(RwFeof(file), 0);
     RwFclose(file);
-    std::remove(name.c_str());
 }
 
 TEST_F(FileTable, StringTableRoutesThroughTheInstance)

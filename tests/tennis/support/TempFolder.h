@@ -1,0 +1,4 @@
+// The game's tests take their temporary folders from the shared test support.
+#pragma once
+
+#include "../../support/TempFolder.h"
