@@ -60,8 +60,8 @@ int main(int argc, char **argv)
     int calls = 0;
     for (int sample : {11, 13})
         calls += r.m_Samples.count(sample) != 0 ? r.m_Samples.at(sample) : 0;
-    std::printf("officials %d net posts %s line calls %d ball boys sent %d\n", r.m_Officials,
-                r.m_PostsCollide ? "collide" : "missing", calls, r.m_BallBoysSent);
+    std::printf("officials %d net posts %s line calls %d ball boys sent %d bodies struck %d\n", r.m_Officials,
+                r.m_PostsCollide ? "collide" : "missing", calls, r.m_BallBoysSent, r.m_BodyStrikes);
     std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
     for (const std::string &f : r.m_Failures)
         std::printf("FAILED: %s\n", f.c_str());

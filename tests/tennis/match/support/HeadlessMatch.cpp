@@ -14,6 +14,7 @@
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "Player.h"
+#include "PlayerBallBody.h"
 #include "PlayerHost.h"
 #include "PlayerInfo.h"
 #include "ShotStrategy.h"
@@ -207,9 +208,24 @@ public:
             m_H.m_Match.PointFinished(hitter, ballIn, delay);
         }
         void Let() override { m_H.m_Match.Let(); }
+        void CommentatorEvent(int, unsigned int flags) override
+        {
+            m_H.m_Result.m_BodyStrikes += (flags & COMM_PLAYERBALLCOLLISION) != 0 ? 1 : 0;
+        }
+        // The players' bodies the ball can strike, as the game gives them.
+        CBallBody *GetBody(int team, int index) override
+        {
+            CPlayer *player = dynamic_cast<CPlayer *>(m_H.m_Match.GetPlayer(team, index));
+            const int number = player != nullptr ? player->GetPlayerNumber() : -1;
+            if (number < 0 || number >= 4)
+                return nullptr;
+            m_Bodies[number].SetPlayer(player);
+            return &m_Bodies[number];
+        }
 
     private:
         Harness &m_H;
+        CPlayerBallBody m_Bodies[4];
     };
 
     CGameState m_Match;

@@ -46,6 +46,7 @@ struct HeadlessMatchResult {
     int m_BallBoysSent = 0;       // times a ball boy went for the ball
     int m_BallBoysAwayFrames = 0; // frames with a ball boy away from his post
     int m_LineJudgePointingFrames = 0; // frames with a line judge pointing out a call
+    int m_BodyStrikes = 0;        // balls that struck a player's body
     std::map<int, int> m_Samples; // sound samples played, by id
 };
 
