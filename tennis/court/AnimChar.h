@@ -14,6 +14,7 @@
 #include "AnimChannel.h"
 #include "AnimCharReplayCursor.h"
 #include "CharShadows.h"
+#include "HierarchyInput.h"
 #include "KitTextures.h"
 #include "rphanim.h"
 #include "rpspline.h"
@@ -424,6 +425,12 @@ protected:
     void UpdatePoseMatrices(RpHAnimHierarchy *pose);
     // GetBoneFramePos; with peek, read through PeekBoneLTM into *peek.
     bool BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek);
+    // The skin hierarchy's matrices and bone frames made from its keyframes,
+    // unless they were made from the very same ones last time and nothing
+    // else has written them since (HierarchyInput.h). Whatever else writes
+    // them, or makes or destroys the skin, forgets the last input.
+    void UpdateSkinMatrices() { m_SkinInput.UpdateMatrices(m_pSkinHierarchy); }
+    void ForgetSkinMatrices() { m_SkinInput.Forget(); }
     // The roster's head scale and offset (the player gives its own).
     virtual float GetHeadScale() { return 1.0f; }
     virtual RwV3d GetHeadOffset() { return RwV3d{0.0f, 0.0f, 0.0f}; }
@@ -454,6 +461,7 @@ protected:
     float m_HeadYaw = 0.0f;   // degrees
     float m_HeadPitch = 0.0f; // degrees
     RwFrame *m_pRootFrame = nullptr;
+    CHierarchyInput m_SkinInput;
     RwV3d m_slide = {0.0f, 0.0f, 0.0f};
     float m_slideTime = 0.0f;
     RwV3d m_Scale = {1.0f, 1.0f, 1.0f};

@@ -81,6 +81,7 @@ bool CAnimChar::CreateAtomics()
     }
     DestroyHierarchy(&m_pHeadSubHierarchy);
     DestroyHierarchy(&m_pSkinHierarchy);
+    ForgetSkinMatrices();
     m_pSkinHierarchy = character->CreateHierarchy(m_pRootFrame, true);
     if (m_pSkinHierarchy == nullptr) {
         // No model of the character or the file has a skeleton of a known
@@ -172,6 +173,7 @@ void CAnimChar::DiscardModel(bool rootFrame)
     DestroyHierarchy(&m_pPrevPose);
     DestroyHierarchy(&m_pHeadSubHierarchy);
     DestroyHierarchy(&m_pSkinHierarchy);
+    ForgetSkinMatrices();
     if (rootFrame && m_pRootFrame != nullptr) {
         RwFrameDestroyHierarchy(m_pRootFrame);
         m_pRootFrame = nullptr;

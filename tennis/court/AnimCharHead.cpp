@@ -246,6 +246,8 @@ void CAnimChar::StepHeadSequence(float dt)
         return;
     subHead->q = q;
     subHead->t = t;
+    // The sub-hierarchy writes the skin's head matrices and head bones.
+    ForgetSkinMatrices();
     RpHAnimHierarchyUpdateMatrices(m_pHeadSubHierarchy);
 }
 

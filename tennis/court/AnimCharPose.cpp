@@ -16,6 +16,7 @@
 
 namespace {
 IAnimCharHost *s_Host = nullptr;
+
 } // namespace
 
 void SetAnimCharHost(IAnimCharHost *host) { s_Host = host; }

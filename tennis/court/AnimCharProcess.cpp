@@ -73,7 +73,7 @@ bool CAnimChar::Process(float dt)
         UpdateSkeleton();
         if (m_pSkinHierarchy != nullptr && m_pPose != nullptr) {
             CopyPose(m_pSkinHierarchy, m_pPose);
-            RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
+            UpdateSkinMatrices();
         }
         StepHeadSequence(dt);
         advanced = true;

@@ -172,8 +172,10 @@ void CAnimChar::ApplyReplaySnapshot(const CAnimCharDumpPacket *p)
     SetDirection(p->m_Direction);
     m_RacketAngle = p->m_RacketAngle;
     // A blended pair's pose is in the skin hierarchy with its matrices made.
-    if (m_pSkinHierarchy != nullptr && !m_bReplayKeepChannels)
+    if (m_pSkinHierarchy != nullptr && !m_bReplayKeepChannels) {
+        ForgetSkinMatrices();
         RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
+    }
     m_HeadSeq = p->m_HeadSeq;
     m_HeadSeqSpeed = p->m_HeadSeqSpeed;
     m_HeadSeqTime = p->m_HeadSeqTime;
@@ -208,6 +210,7 @@ const CAnimCharDumpPacket *CAnimChar::InterpolateSnapshots(const CAnimCharDumpPa
     CopyPose(m_pBlendPose, m_pSkinHierarchy);
     RpHAnimHierarchyBlend(m_pPrevPose, m_pBlendPose, m_pPose, f);
     CopyPose(m_pSkinHierarchy, m_pPrevPose);
+    ForgetSkinMatrices();
     RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
     m_bShadowDirty = 1;
     PoseTextureShadow();

@@ -46,6 +46,7 @@ bool CCharShadows::SetCopy(RpAtomic *copy, RpHAnimHierarchy *hierarchy)
     m_pWorld = RpWorldCreate(&box);
     m_pCopy = copy;
     m_pHierarchy = hierarchy;
+    m_PoseInput.Forget();
     if (!m_pWorld) {
         Destroy();
         return false;
@@ -136,7 +137,7 @@ void CCharShadows::TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV
                     std::memcpy(rtANIMGETINTERPFRAME(to, i), rtANIMGETINTERPFRAME(from, j), size);
             }
         }
-        RpHAnimHierarchyUpdateMatrices(m_pHierarchy);
+        m_PoseInput.UpdateMatrices(m_pHierarchy);
     }
     RwFrame *frame = m_pHeldClone ? RpClumpGetFrame(m_pHeldClone) : nullptr;
     if (!frame || !m_pCarrierFrame)
@@ -218,6 +219,7 @@ void CCharShadows::Destroy()
         m_pHierarchy->parentFrame = nullptr;
         RpHAnimHierarchyDestroy(m_pHierarchy);
         m_pHierarchy = nullptr;
+        m_PoseInput.Forget();
     }
     // The held clone's frame hangs on the carrier: taken off first.
     if (RwFrame *held = m_pHeldClone ? RpClumpGetFrame(m_pHeldClone) : nullptr)

@@ -19,6 +19,7 @@
 //   destroy: Destroy()
 #pragma once
 
+#include "HierarchyInput.h"
 #include "Shadow.h"
 
 #include "rphanim.h"
@@ -96,6 +97,7 @@ private:
     RpWorld *m_pWorld = nullptr;
     RpAtomic *m_pCopy = nullptr;
     RpHAnimHierarchy *m_pHierarchy = nullptr;
+    CHierarchyInput m_PoseInput; // the copy's matrices, made when the pose changed
     RpClump *m_pHeldClone = nullptr;
     int m_HeldKind = 0;
     int m_iShadowChar = -1;

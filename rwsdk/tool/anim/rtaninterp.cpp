@@ -48,6 +48,12 @@ bool FramesFit(const RtAnimInterpolator *out, const RtAnimInterpolator *in)
 void CopyNodes(RtAnimInterpolator *out, RwInt32 outFirst, RtAnimInterpolator *in, RwInt32 inFirst, RwInt32 count)
 {
     const size_t bytes = static_cast<size_t>(std::min(out->currentInterpKeyFrameSize, in->currentInterpKeyFrameSize));
+    // Two interpolators with frames of one size hold the nodes back to back
+    // in blocks of their own: one copy moves the same bytes.
+    if (out != in && out->currentInterpKeyFrameSize == in->currentInterpKeyFrameSize && count > 0) {
+        std::memcpy(NodeFrame(out, outFirst), NodeFrame(in, inFirst), bytes * static_cast<size_t>(count));
+        return;
+    }
     for (RwInt32 k = 0; k < count; k++)
         std::memmove(NodeFrame(out, outFirst + k), NodeFrame(in, inFirst + k), bytes);
 }

@@ -1,0 +1,26 @@
+// A hierarchy's bone matrices made only when what they are made from
+// changed: a figure standing in a held pose (most officials, most of the
+// time) gives its skeleton the same keyframes frame after frame.
+#pragma once
+
+#include "rphanim.h"
+
+#include <vector>
+
+// What a local-space hierarchy's matrices and bones' modelling matrices were
+// last made from. Made again from the very same input they would come out
+// the same to the bit, checks on the rotations included, so they are left as
+// they are: the bones stay unmarked, and their world matrices, made from
+// those same modelling matrices, stay valid (a moved root marks its whole
+// tree itself). Whatever else writes the matrices or the bones, or makes the
+// hierarchy anew, calls Forget.
+class CHierarchyInput {
+public:
+    // RpHAnimHierarchyUpdateMatrices(h) unless h's input is the last one.
+    void UpdateMatrices(RpHAnimHierarchy *h);
+    void Forget() { m_bKnown = false; }
+
+private:
+    bool m_bKnown = false;
+    std::vector<unsigned char> m_Input; // sized once: no allocation per frame
+};
