@@ -28,6 +28,7 @@
 #include "TennisApp.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppCourt.h"
+#include "TennisAppCourtBall.h"
 #include "TennisAppMatchHosts.h"
 #include "trace.h"
 
@@ -118,35 +119,6 @@ public:
 
 CAppCourtHost s_CourtHost;
 
-// A ball as the officials watch it: its position and its flight table.
-class CCourtBallView : public ICourtBall {
-public:
-    CBall *ball = nullptr;
-    RwV3d GetPosition() override
-    {
-        RwV3d at = {0.0f, 0.0f, 0.0f};
-        if (ball != nullptr)
-            ball->GetPositionXYZ(&at.x, &at.y, &at.z);
-        return at;
-    }
-    int GetFlightPathSize() override { return ball != nullptr ? ball->GetFlightPathSize() : 0; }
-    float GetFlightTime() override { return ball != nullptr ? ball->GetFlightTime() : 0.0f; }
-    bool GetFlightPathSample(int i, float *x, float *z) override
-    {
-        if (ball == nullptr || i < 0 || i >= ball->GetFlightPathSize())
-            return false;
-        const FlightPathSample *sample = ball->GetFlightPathSample(i);
-        *x = sample->position.x;
-        *z = sample->position.z;
-        return true;
-    }
-    void ClearFlightPath() override
-    {
-        if (ball != nullptr)
-            ball->ClearFlightPath();
-    }
-};
-
 // What the court's effects, line calls and officials ask of the match: the
 // match's singles flag, the court, the game clock, the balls they watch and
 // the call-outs of the line calls.
@@ -174,11 +146,7 @@ public:
     bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
 
 private:
-    static ICourtBall *View(CCourtBallView &view, CBall *ball)
-    {
-        view.ball = ball;
-        return ball != nullptr ? &view : nullptr;
-    }
+    static ICourtBall *View(CCourtBallView &view, CBall *ball) { return view.View(ball); }
     CCourtBallView m_Match;
     CCourtBallView m_Watched;
 };

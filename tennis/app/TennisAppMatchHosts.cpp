@@ -182,6 +182,14 @@ bool CTennisAppGameStateHost::IsCameraInReplayMode()
 
 void CTennisAppGameStateHost::RestoreSavedCamera() { gc_Camera.RestoreSavedCamera(); }
 
+bool CTennisAppGameStateHost::IsViewFacingNegativeZ() { return gc_Camera.GetViewFacing(-1) < 0; }
+
+bool CTennisAppGameStateHost::SendBallBoyForBall()
+{
+    ICourtBall *ball = m_BallView.View(m_Match.GetBall());
+    return ball != nullptr && gc_Court.SendBallBoyForBall(ball);
+}
+
 // --- The players ---
 
 float CTennisAppPlayerHost::GetDifficultyFactor() { return App() != nullptr ? App()->GetDifficultyFactor(true) : 0.5f; }

@@ -14,6 +14,7 @@
 #include "PlayerBallBody.h"
 #include "PlayerHost.h"
 #include "TennisAppCommentary.h"
+#include "TennisAppCourtBall.h"
 
 class CGameState;
 
@@ -66,9 +67,16 @@ public:
     // The cameras: a replay or intro camera gives way to the saved one.
     bool IsCameraInReplayMode() override;
     void RestoreSavedCamera() override;
+    // Whether the current view looks toward negative z (the players' sticks
+    // turn with it).
+    bool IsViewFacingNegativeZ() override;
+    // The court sends the ball boy nearest the match's ball for it; false
+    // when none goes.
+    bool SendBallBoyForBall() override;
 
 private:
     CGameState &m_Match;
+    CCourtBallView m_BallView; // the ball a ball boy is sent for
 };
 
 class CTennisAppPlayerHost : public IPlayerHost {

@@ -373,6 +373,50 @@ TEST_F(AppMatchCourtTest, OfficialsWatchTheBallOfTheMoment)
     m_App->Match().DestroyGame(*m_App);
 }
 
+// After a point the match sends the ball boy nearest the ball to fetch it,
+// and the ball keeps its flight for him; a ball no ball boy can fetch (on
+// the net line, neither half's) is stopped and hidden.
+TEST_F(AppMatchCourtTest, ABallBoyIsSentForTheBallAfterAPoint)
+{
+    Choose("FRANCE", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    ASSERT_GT(gc_Court.GetNumBallBoys(), 0);
+    CBall *ball = gc_GameState.GetBall();
+    ASSERT_NE(ball, nullptr);
+    const struct {
+        const char *where;
+        float z;
+        bool fetched;
+    } cases[] = {{"behind the far baseline", -15.0f, true}, {"near the net", 5.0f, true}, {"on the net line", 0.0f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        ball->SetPosition(1.0f, 0.1f, c.z);
+        ball->SetVisible(true);
+        gc_GameState.PointFinishedNow();
+        EXPECT_EQ(ball->IsVisible(), c.fetched);
+    }
+    m_App->Match().DestroyGame(*m_App);
+}
+
+// The players' sticks turn with the view: the match reads each frame whether
+// the current view looks toward negative z.
+TEST_F(AppMatchCourtTest, TheViewsFacingReachesThePlayers)
+{
+    Choose("FRANCE", 2, true, kComputers, kModels);
+    m_App->Match().StartCourt(*m_App);
+    RwFrame *view = gc_Camera.GetViewFrame(gc_Camera.GetCurrentView());
+    ASSERT_NE(view, nullptr);
+    RwMatrix *matrix = RwFrameGetMatrix(view);
+    for (float atZ : {1.0f, -1.0f}) {
+        SCOPED_TRACE(atZ);
+        matrix->at = RwV3d{0.0f, 0.0f, atZ};
+        RwFrameUpdateObjects(view);
+        gc_GameState.Process(0.0f);
+        EXPECT_EQ(gc_GameState.GetCameraFacing(), atZ > 0.0f) << "facing +z unless the view looks toward -z";
+    }
+    m_App->Match().DestroyGame(*m_App);
+}
+
 // Detail by distance: with a field-of-view factor of 0.4 a player 5 m from
 // the camera (25 x 0.16 = 4) is drawn in high detail and one 8 m away
 // (64 x 0.16 = 10.24) in low detail; an end-of-match scene keeps high.
