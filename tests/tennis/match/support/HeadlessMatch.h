@@ -10,9 +10,9 @@
 // replay or split-screen request with CGameState::SkipToGame on the next
 // frame and records the match-over report. While it plays it checks, after
 // every point, that the score is one point on from the last (a naive scorer
-// of the rules plays along), that the point ended through PointFinished, and
-// every frame that no player stands outside the court limits or changed state
-// during a dive.
+// of the rules plays along), that the point ended through PointFinished,
+// after each player's update that it stands inside the court limits, and
+// every frame that no player changed state during a dive.
 #pragma once
 
 #include <cstdint>
