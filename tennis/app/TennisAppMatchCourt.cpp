@@ -28,7 +28,7 @@
 #include "TennisApp.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppCourt.h"
-#include "TennisAppCourtBall.h"
+#include "CourtBallView.h"
 #include "TennisAppMatchHosts.h"
 #include "trace.h"
 

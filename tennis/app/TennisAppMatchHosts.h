@@ -14,7 +14,7 @@
 #include "PlayerBallBody.h"
 #include "PlayerHost.h"
 #include "TennisAppCommentary.h"
-#include "TennisAppCourtBall.h"
+#include "CourtBallView.h"
 
 class CGameState;
 

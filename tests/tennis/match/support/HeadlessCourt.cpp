@@ -93,31 +93,10 @@ std::map<int, int> TakeHeadlessSamples()
     return samples;
 }
 
-RwV3d CHeadlessCourtBall::GetPosition()
-{
-    RwV3d at;
-    m_Ball.GetPositionXYZ(&at.x, &at.y, &at.z);
-    return at;
-}
-
-int CHeadlessCourtBall::GetFlightPathSize() { return m_Ball.GetFlightPathSize(); }
-float CHeadlessCourtBall::GetFlightTime() { return m_Ball.GetFlightTime(); }
-
-bool CHeadlessCourtBall::GetFlightPathSample(int i, float *x, float *z)
-{
-    if (i < 0 || i >= m_Ball.GetFlightPathSize())
-        return false;
-    const FlightPathSample *sample = m_Ball.GetFlightPathSample(i);
-    *x = sample->position.x;
-    *z = sample->position.z;
-    return true;
-}
-
-void CHeadlessCourtBall::ClearFlightPath() { m_Ball.ClearFlightPath(); }
-
 CHeadlessCourt::CHeadlessCourt(CGameState &match, CBall &ball, const int &frames)
-    : m_Match(match), m_Ball(ball), m_Frames(frames), m_BallView(ball)
+    : m_Match(match), m_Ball(ball), m_Frames(frames)
 {
+    m_BallView.SetBall(&ball);
 }
 
 CHeadlessCourt::~CHeadlessCourt() { Unload(); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "CourtBallArena.h"
+#include "CourtBallView.h"
 #include "CourtMatch.h"
 #include "NetCourtHost.h"
 
@@ -31,20 +32,6 @@ bool StartHeadlessEngine(const char *pak, std::string *error);
 
 // The samples gc_Sound played since the last call, by sample id; the record is emptied.
 std::map<int, int> TakeHeadlessSamples();
-
-// A CBall as the officials see it.
-class CHeadlessCourtBall : public ICourtBall {
-public:
-    explicit CHeadlessCourtBall(CBall &ball) : m_Ball(ball) {}
-    RwV3d GetPosition() override;
-    int GetFlightPathSize() override;
-    float GetFlightTime() override;
-    bool GetFlightPathSample(int i, float *x, float *z) override;
-    void ClearFlightPath() override;
-
-private:
-    CBall &m_Ball;
-};
 
 class CHeadlessCourt : public ICourtMatch {
 public:
@@ -76,7 +63,7 @@ private:
     CGameState &m_Match;
     CBall &m_Ball;
     const int &m_Frames;
-    CHeadlessCourtBall m_BallView;
+    CCourtBallView m_BallView; // the match ball as the officials see it
     CCourtBallArena m_Arena;
     CNetCourtHost m_NetHost;
     std::unique_ptr<CNet> m_pNet;

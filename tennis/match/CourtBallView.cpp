@@ -1,5 +1,5 @@
-// The officials' view of a match ball; see TennisAppCourtBall.h.
-#include "TennisAppCourtBall.h"
+// The officials' view of a match ball; see CourtBallView.h.
+#include "CourtBallView.h"
 
 #include "Ball.h"
 #include "FlightPath.h"
