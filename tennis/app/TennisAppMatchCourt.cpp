@@ -14,6 +14,7 @@
 #include "CourtDrawHost.h"
 #include "CourtHost.h"
 #include "CourtBallArena.h"
+#include "CourtBallView.h"
 #include "CourtMatch.h"
 #include "Crowd.h"
 #include "GameState.h"
@@ -28,7 +29,6 @@
 #include "TennisApp.h"
 #include "TennisAppCommentary.h"
 #include "TennisAppCourt.h"
-#include "CourtBallView.h"
 #include "TennisAppMatchHosts.h"
 #include "trace.h"
 
@@ -135,18 +135,17 @@ public:
     int GetCourtIndex() override { return match != nullptr ? match->GetCourtIndex() : 0; }
     bool IsSplitScreen() override { return GetTennisApp() != nullptr && GetTennisApp()->IsSplitScreen(); }
     double GetGameTime() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetGameTime() : 0.0; }
-    ICourtBall *GetBall() override { return View(m_Match, gc_GameState.GetBall()); }
+    ICourtBall *GetBall() override { return m_Match.View(gc_GameState.GetBall()); }
     ICourtBall *GetWatchedBall() override
     {
         if (!gc_GameState.IsGameOnscreen() || match == nullptr)
             return nullptr;
         const bool replaying = GetTennisApp() != nullptr && GetTennisApp()->IsReplaying();
-        return View(m_Watched, replaying ? match->GetReplayBall() : gc_GameState.GetBall());
+        return m_Watched.View(replaying ? match->GetReplayBall() : gc_GameState.GetBall());
     }
     bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
 
 private:
-    static ICourtBall *View(CCourtBallView &view, CBall *ball) { return view.View(ball); }
     CCourtBallView m_Match;
     CCourtBallView m_Watched;
 };

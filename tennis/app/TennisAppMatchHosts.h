@@ -11,10 +11,10 @@
 #pragma once
 
 #include "BallLinks.h"
+#include "CourtBallView.h"
 #include "PlayerBallBody.h"
 #include "PlayerHost.h"
 #include "TennisAppCommentary.h"
-#include "CourtBallView.h"
 
 class CGameState;
 
