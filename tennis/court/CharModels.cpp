@@ -420,6 +420,9 @@ void CCharacterData::LoadTextures()
     if (!target->Create())
         return;
     AddHeldTexDictionary(target);
+    // The kit is current only while its own textures are read: a model read
+    // afterwards must not put its textures into a kit that may go before it.
+    RwTexDictionary *previous = RwTexDictionaryGetCurrent();
     RwTexDictionarySetCurrent(target->GetDictionary());
     for (int i = 0; i < CHAR_BODY_NAMES; i++) {
         const char *name = source->GetBodyTextureName(i);
@@ -428,6 +431,7 @@ void CCharacterData::LoadTextures()
         if (texture != nullptr && source != target)
             RwTextureSetName(texture, target->GetBodyTextureName(i));
     }
+    RwTexDictionarySetCurrent(previous);
     GetCharFileServices().UseCommonTexDictionary();
     // Characters already loaded in this kit wear it from now on.
     HoldTexDictionaries();

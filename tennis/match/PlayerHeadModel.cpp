@@ -9,6 +9,7 @@
 #include "CharFile.h"
 #include "CharTexDictionary.h"
 #include "Clumps.h"
+#include "DictionaryTextureHold.h"
 #include "PlayerInfo.h"
 #include "rpskin.h"
 #include "rtanim.h"
@@ -70,18 +71,26 @@ bool CPlayer::LoadModel()
         return true;
     GetCharFileServices().SetImagePath("TEXTURES");
     CCharTexDictionary *kit = GetTexDictionary(GetTexDictionaryIndex());
-    RwTexDictionarySetCurrent(kit != nullptr ? kit->GetDictionary() : nullptr);
+    RwTexDictionary *kitDictionary = kit != nullptr ? kit->GetDictionary() : nullptr;
+    RwTexDictionary *previous = RwTexDictionaryGetCurrent();
+    RwTexDictionarySetCurrent(kitDictionary);
     gc_Clumps.SetDirectory("CHARS");
 
+    // The heads' textures read into the kit stay as long as the kit or a head
+    // (this player's or a copy of it in another player's) uses them.
+    CDictionaryTextureHold added(kitDictionary);
     RpClump *head = LoadHead(info->m_HeadModel, info->m_Name);
-    if (head == nullptr)
-        return false;
-    bool whole = true;
     RpClump *head2 = nullptr;
-    if (info->m_HeadModelLow[0] != '\0') {
+    bool whole = head != nullptr;
+    if (head != nullptr && info->m_HeadModelLow[0] != '\0') {
         head2 = LoadHead(info->m_HeadModelLow, info->m_Name);
         whole = head2 != nullptr;
     }
+    added.Hold();
+    // Only the heads are read into the kit: a model read later goes where it went before.
+    RwTexDictionarySetCurrent(previous);
+    if (head == nullptr)
+        return false;
     SetHeadClumps(head, head2);
 
     char path[PLAYER_MODEL_SIZE + 16];

@@ -28,7 +28,7 @@ protected:
         TraceCapture::SetUp();
         ostelin::test::FakeWorldPlatform::Get().Reset();
         ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
-        ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kFreeListMode, 0, AttachPlugins));
+        ASSERT_TRUE(ostelin::test::EngineStartForTest(EngineMode(), 0, AttachPlugins));
         ostelin::test::MemoryFiles::Get().Install();
         gc_TraceSettings.m_Verbosity = 10;
         Lines().clear();
@@ -40,6 +40,9 @@ protected:
         EXPECT_EQ(ostelin::test::TestMemory::Get().live.size(), 0u) << "engine blocks left";
         TraceCapture::TearDown();
     }
+    // Free lists, or one allocation per engine object where the address sanitizer
+    // must see an object used after it was freed.
+    virtual RwUInt32 EngineMode() const { return ostelin::test::kFreeListMode; }
     static void Put(const std::string &name, const std::vector<uint8_t> &bytes)
     {
         ostelin::test::MemoryFiles::Get().Put(name, bytes);

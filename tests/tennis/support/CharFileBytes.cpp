@@ -51,7 +51,6 @@ std::vector<uint8_t> AnimationBytes(int bones, float duration, float baseY)
 
 std::vector<uint8_t> ModelBytes(int hierarchyNodes, const char *textureName, int atomics)
 {
-    (void)textureName;
     RpClump *clump = RpClumpCreate();
     RwFrame *root = RwFrameCreate();
     RpClumpSetFrame(clump, root);
@@ -78,6 +77,12 @@ std::vector<uint8_t> ModelBytes(int hierarchyNodes, const char *textureName, int
         RpMaterial *m = RpMaterialCreate();
         RpTriangle *t = RpGeometryGetTriangles(g);
         RpGeometryTriangleSetVertexIndices(g, t, 0, 1, 2);
+        if (textureName != nullptr) {
+            RwTexture *texture = RwTextureCreate(nullptr);
+            RwTextureSetName(texture, textureName);
+            RpMaterialSetTexture(m, texture);
+            RwTextureDestroy(texture);
+        }
         RpGeometryTriangleSetMaterial(g, t, m);
         RpMaterialDestroy(m);
         RwV3d *v = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));

@@ -40,6 +40,9 @@ void PrintTrace(const char *text) { std::fputs(text, stderr); }
 struct SharedData {
     bool m_Tried = false, m_Ok = false;
     std::string m_Error;
+    // The players' character file, read once for every match of the process
+    // as the application reads it once for all of its matches.
+    std::unique_ptr<CCharFile> m_File;
     std::vector<CPlayerInfo> m_Roster;
     float m_Walk = 0.0f, m_Run = 0.0f, m_Max = 0.0f;
 };
@@ -253,7 +256,7 @@ private:
     HeadlessMatchOptions m_Options;
     CBall m_Ball{false, false};
     CHeadlessCourt m_Court{m_Match, m_Ball, m_Result.m_Frames};
-    std::unique_ptr<CCharFile> m_File;
+    CCharFile *m_File = nullptr; // the shared players' file
     std::unique_ptr<HarnessPlayer> m_Players[4];
     RpClump *m_BallClump = nullptr;
     int m_PlayerCount = 2;
@@ -296,11 +299,8 @@ void HarnessPlayer::SelectPerfectShot()
 bool Harness::Setup()
 {
     SharedData &data = Shared();
-    // Each match reads the player animation file afresh: players going away
-    // release the models they were given.
-    m_File = std::make_unique<CCharFile>();
-    m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
-    CPlayer::BuildAnimLists(m_File.get());
+    m_File = data.m_File.get();
+    CPlayer::BuildAnimLists(m_File);
     CPlayer::ResetShotSequenceCount();
     m_PlayerCount = m_Options.m_Doubles ? 4 : 2;
     m_Match.SetHost(this);
@@ -331,7 +331,7 @@ bool Harness::Setup()
     m_Match.AddBall(&m_Ball);
     for (int i = 0; i < m_PlayerCount; i++) {
         CPlayerInfo *info = &data.m_Roster[(size_t)i];
-        m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File.get(), i, &m_Ball, info);
+        m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File, i, &m_Ball, info);
         HarnessPlayer &p = *m_Players[i];
         p.Init(2, seqSWAY);
         p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
@@ -535,7 +535,7 @@ HeadlessMatchResult Harness::Play()
     for (auto &p : m_Players)
         p.reset();
     CPlayer::FreeAnimLists();
-    m_File.reset();
+    m_File = nullptr;
     m_Ball.SetModel(2, nullptr, nullptr);
     if (m_BallClump != nullptr)
         RpClumpDestroy(m_BallClump);
@@ -562,8 +562,8 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
         gc_TraceSettings.m_ChannelMask = channels != nullptr ? (unsigned int)std::strtoul(channels, nullptr, 16) : TRACE_ALL;
         if (StartHeadlessEngine(pak, &d.m_Error)) {
             CPlayer::LoadSequenceInfo();
-            CCharFile probe;
-            if (!probe.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
+            d.m_File = std::make_unique<CCharFile>();
+            if (!d.m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"))
                 d.m_Error = "cannot read Newmoves.chr";
             else if (LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max) < 4)
                 d.m_Error = "the roster has fewer than four players";
@@ -587,11 +587,15 @@ bool ReloadHeadlessMatchTables(std::string *error)
     ResetPlayerTables();
     CPlayer::FreeAnimLists();
     CPlayer::LoadSequenceInfo();
+    // The file's characters wear the roster's kits: they go before the
+    // records, and the file is read again for the new roster.
+    d.m_File = std::make_unique<CCharFile>();
     d.m_Roster.clear();
     const int players = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max);
+    const bool read = d.m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
     if (error != nullptr)
-        *error = players < 2 ? "the roster has fewer than two players" : "";
-    return players >= 2;
+        *error = !read ? "cannot read Newmoves.chr" : players < 2 ? "the roster has fewer than two players" : "";
+    return read && players >= 2;
 }
 
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)

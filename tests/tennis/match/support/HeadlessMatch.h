@@ -56,7 +56,8 @@ struct HeadlessMatchResult {
 bool LoadHeadlessMatchData(const char *pak, std::string *error);
 
 // Reads the roster and the player tuning files from the archive again (after
-// a patch archive replaced one); false when the roster has under two players.
+// a patch archive replaced one), and the players' character file with them;
+// false when the roster has under two players or the file cannot be read.
 bool ReloadHeadlessMatchTables(std::string *error);
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
