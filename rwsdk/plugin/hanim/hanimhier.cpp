@@ -2,7 +2,8 @@
  * sub-hierarchy), destroying them, attaching frames and forwarding the
  * animation calls to their interpolators.
  *
- * The matrix array is 16-byte aligned inside a block 15 bytes larger.
+ * The matrix array is 16-byte aligned inside a block 15 bytes larger and
+ * starts as identities.
  * Node flags are checked before a hierarchy is made from them: the walk that
  * builds matrices may not start a node with the stack at its first entry nor
  * push past its 32nd. A sub-hierarchy's node count comes from walking the
@@ -169,6 +170,18 @@ RpHAnimHierarchy *_rpHAnimHierarchyMake(RwInt32 numNodes, RwInt32 flags, RwInt32
         }
         const auto address = reinterpret_cast<std::uintptr_t>(hierarchy->pMatrixArrayUnaligned);
         hierarchy->pMatrixArray = reinterpret_cast<RwMatrix *>((address + 15) & ~static_cast<std::uintptr_t>(15));
+        /* The skin may read the array before the first build (a figure drawn
+         * before its first update): it holds identities, each flagged so,
+         * never the block's old bytes, whose flag words could claim an
+         * identity the product would then take on trust. */
+        for (RwInt32 i = 0; i < numNodes; i++)
+        {
+            hierarchy->pMatrixArray[i].flags = 0;
+            hierarchy->pMatrixArray[i].pad1 = 0;
+            hierarchy->pMatrixArray[i].pad2 = 0;
+            hierarchy->pMatrixArray[i].pad3 = 0;
+            RwMatrixSetIdentity(&hierarchy->pMatrixArray[i]);
+        }
     }
     const size_t nodeBytes = sizeof(RpHAnimNodeInfo) * static_cast<size_t>(numNodes);
     hierarchy->pNodeInfo = static_cast<RpHAnimNodeInfo *>(RwMalloc(nodeBytes));

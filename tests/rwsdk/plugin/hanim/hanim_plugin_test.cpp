@@ -162,6 +162,27 @@ TEST_F(HAnimPluginTest, CreationRefusalsAndFailures)
     }
 }
 
+// Nothing may read a new hierarchy's matrices as whatever its block held
+// before: a skinned figure drawn before its first build reads them.
+TEST_F(HAnimPluginTest, ANewHierarchysMatricesAreIdentitiesFlaggedSo)
+{
+    RpHAnimHierarchy *made = RpHAnimHierarchyCreate(3, nullptr, nullptr, 0, sizeof(RpHAnimStdInterpFrame));
+    ASSERT_NE(made, nullptr);
+    RpHAnimHierarchy *copy = RpHAnimHierarchyCreateFromHierarchy(made, rpHANIMHIERARCHYLOCALSPACEMATRICES,
+                                                                 sizeof(RpHAnimStdInterpFrame));
+    ASSERT_NE(copy, nullptr);
+    for (RpHAnimHierarchy *h : {made, copy})
+        for (RwInt32 i = 0; i < h->numNodes; i++)
+        {
+            SCOPED_TRACE(i);
+            const RwMatrix &m = h->pMatrixArray[i];
+            EXPECT_EQ(_rwMatrixIdentityError(&m), 0.0f);
+            EXPECT_EQ(m.flags, static_cast<RwUInt32>(rwMATRIXINTERNALIDENTITY | rwMATRIXTYPEORTHONORMAL));
+        }
+    RpHAnimHierarchyDestroy(copy);
+    RpHAnimHierarchyDestroy(made);
+}
+
 TEST_F(HAnimPluginTest, IDsAndFrameIndices)
 {
     FourBones bones = MakeFourBones(0);

@@ -351,6 +351,31 @@ TEST_F(SkinBlendTest, WhatEntersASlotForEachKindOfHierarchy)
     EXPECT_TRUE(Blend(nullptr).empty());
 }
 
+// A figure drawn before its skeleton's first build: the skin reads matrices
+// nothing has written yet. They are identities, so every vertex stays where
+// the bind pose puts it, and no product trusts a stale identity flag.
+TEST_F(SkinBlendTest, AHierarchyNeverBuiltBlendsThroughIdentities)
+{
+    MakeAtomic(2);
+    for (rpSkinRoute route : kRoutes)
+    {
+        SCOPED_TRACE(RouteName(route));
+        _rpSkinSetRoute(route);
+        RWSRCGLOBAL(renderFrame)++;
+        std::vector<RwUInt32> nodeFlags = {0, rpHANIMPOPPARENTMATRIX};
+        RpHAnimHierarchy *h = RpHAnimHierarchyCreate(2, nodeFlags.data(), nullptr, 0, sizeof(RpHAnimStdInterpFrame));
+        ASSERT_NE(h, nullptr);
+        m_Hierarchies.push_back(h);
+        DebugRecorder::Get().Clear();
+        const std::vector<RwV3d> out = Blend(h);
+        ASSERT_EQ(out.size(), 2u);
+        for (const RwV3d &v : out)
+            ExpectNear(v, InAtomicSpace({0, 0, 0}));
+        EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u)
+            << (DebugRecorder::Get().messages.empty() ? "" : DebugRecorder::Get().messages[0].line);
+    }
+}
+
 TEST_F(SkinBlendTest, SlotsAreClampedToTheBonesTheSkinHas)
 {
     for (rpSkinRoute route : kRoutes)
