@@ -15,6 +15,9 @@ namespace
 {
 
 constexpr RwInt32 kParticleStdSize = 16;
+/* Emitter and particle records are a few hundred bytes. A stored table that lays out
+ * more is damaged: every emitter and every particle of a batch would reserve it. */
+constexpr RwInt64 kMaxStoredRecordSize = 0x10000;
 
 RwInt32 TableId(RwInt32 numProp, RwInt32 sum)
 {
@@ -282,12 +285,21 @@ RpPrtStdPropTab *_rpPrtStdPropTabStreamRead(RwStream *stream, RwInt64 length)
     if (StoredEmitterTable(numProp, ids, sizes))
         for (size_t i = 0; i < n; i++)
             sizes[i] = _rpPrtStdEmitterSizeToNative(ids[i], sizes[i]);
+    RwInt64 recordSize = 0;
     for (size_t i = 0; i < n; i++)
+    {
         if (sizes[i] <= 0 || sizes[i] > 0x7FFFFFF0)
         {
             RWMESSAGE("RpPrtStdPropTabStreamRead: bad size %d of property %d", sizes[i], ids[i]);
             return nullptr;
         }
+        recordSize += Align4(sizes[i]);
+    }
+    if (recordSize > kMaxStoredRecordSize)
+    {
+        RWMESSAGE("RpPrtStdPropTabStreamRead: record of %lld bytes is too large", static_cast<long long>(recordSize));
+        return nullptr;
+    }
     RpPrtStdPropTab *propTab = RpPrtStdPropTabCreate(numProp, ids, sizes);
     if (!propTab)
         return nullptr;

@@ -171,6 +171,8 @@ TEST_F(PrtStdTablesTest, HostileTablesAreRefused)
         {"CountOverflowingScratch", TableChunk(1, {0}, {16}, 0x20000001)},
         {"ZeroSize", TableChunk(1, {0, 2}, {16, 0})},
         {"NegativeSize", TableChunk(1, {0}, {-4})},
+        {"PropertyBeyondAnyRecord", TableChunk(1, {0, 2}, {16, 0x1D900000})},
+        {"PropertiesSummingBeyondAnyRecord", TableChunk(1, {0, 2, 3}, {16, 0x8000, 0x8000})},
     };
     for (const Case &c : cases)
     {
