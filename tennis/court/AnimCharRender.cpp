@@ -115,5 +115,5 @@ void CAnimChar::PoseTextureShadow()
     // The skin hierarchy holds the pose shown, live or interpolated in a
     // replay.
     if (m_bTextureShadowReady)
-        m_Shadows.TakePose(m_pSkinHierarchy, m_RacketAngle, m_Scale);
+        m_Shadows.CopyPose(m_pSkinHierarchy, m_RacketAngle, m_Scale);
 }

@@ -125,6 +125,15 @@ bool CCharShadows::AttachHeld(RpClump *model, int kind, float racketAngle)
 
 void CCharShadows::TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale)
 {
+    CopyPose(pose, racketAngle, scale);
+    SettlePose();
+}
+
+void CCharShadows::CopyPose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale)
+{
+    m_bPosePending = true;
+    m_PendingRacketAngle = racketAngle;
+    m_PendingScale = scale;
     if (pose && m_pHierarchy && pose != m_pHierarchy && pose->currentAnim && m_pHierarchy->currentAnim) {
         if (pose->numNodes == m_pHierarchy->numNodes) {
             RpHAnimHierarchyCopy(m_pHierarchy, pose);
@@ -137,8 +146,22 @@ void CCharShadows::TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV
                     std::memcpy(rtANIMGETINTERPFRAME(to, i), rtANIMGETINTERPFRAME(from, j), size);
             }
         }
-        m_PoseInput.UpdateMatrices(m_pHierarchy);
+        m_bPoseCopied = true;
     }
+}
+
+void CCharShadows::SettlePose()
+{
+    if (!m_bPosePending)
+        return;
+    m_bPosePending = false;
+    // Matrices made after each copy would have been overwritten by the
+    // next one's: those of the last copy's key frames are all that stays.
+    if (m_bPoseCopied && m_pHierarchy)
+        m_PoseInput.UpdateMatrices(m_pHierarchy);
+    m_bPoseCopied = false;
+    const float racketAngle = m_PendingRacketAngle;
+    const RwV3d scale = m_PendingScale;
     RwFrame *frame = m_pHeldClone ? RpClumpGetFrame(m_pHeldClone) : nullptr;
     if (!frame || !m_pCarrierFrame)
         return;
@@ -255,6 +278,7 @@ void CCharShadows::Destroy()
     }
     m_HeldKind = 0;
     m_iShadowChar = -1;
+    m_bPosePending = m_bPoseCopied = false;
     if (m_pWorld) {
         RpWorldDestroy(m_pWorld);
         m_pWorld = nullptr;
@@ -267,6 +291,7 @@ bool CCharShadows::UpdateShadows(RwFrame *root, const RwV3d *position)
     if (!m_bDirty)
         return false;
     m_bDirty = false;
+    SettlePose();
     bool rendered = false;
     for (int i = 0; i < m_nShadows; i++)
         rendered = m_pShadows[i]->Update(root, position) || rendered;

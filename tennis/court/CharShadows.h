@@ -63,6 +63,14 @@ public:
     // hierarchies differ) and its held clone its place: a racket turned by
     // the racket angle in the hand, a trophy between grip and hand, scaled.
     void TakePose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale);
+    // TakePose in two halves: the key frames are copied at once, the bone
+    // matrices and the held clone's place wait for SettlePose, which the
+    // rasters' rendering (UpdateShadows) calls first. A copy posed every
+    // frame but rendered every other frame, or never (no window), makes
+    // only the matrices that are drawn; what is drawn is the same.
+    void CopyPose(RpHAnimHierarchy *pose, float racketAngle, const RwV3d &scale);
+    void SettlePose();
+    bool IsPosePending() const { return m_bPosePending; }
     // One more shadow for the light; false when four exist, there is no
     // copy, or the shadow could not be made.
     bool AddShadow(RpLight *light, int size);
@@ -98,6 +106,12 @@ private:
     RpAtomic *m_pCopy = nullptr;
     RpHAnimHierarchy *m_pHierarchy = nullptr;
     CHierarchyInput m_PoseInput; // the copy's matrices, made when the pose changed
+    // A pose taken but not yet settled: whether key frames were copied, and
+    // the racket angle and scale of the last take.
+    bool m_bPosePending = false;
+    bool m_bPoseCopied = false;
+    float m_PendingRacketAngle = 0.0f;
+    RwV3d m_PendingScale = {1.0f, 1.0f, 1.0f};
     RpClump *m_pHeldClone = nullptr;
     int m_HeldKind = 0;
     int m_iShadowChar = -1;

@@ -3,52 +3,14 @@
 #include "HierarchyInput.h"
 
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
-// Keeps the last input of a hierarchy's matrices and tells whether this one is
-// the same: each piece is compared with the kept bytes and, from the first
-// difference on, written over them.
-class InputWriter {
-public:
-    InputWriter(std::vector<unsigned char> *kept, size_t size, bool known)
-        : m_Same(known && kept->size() == size)
-    {
-        kept->resize(size);
-        m_pAt = kept->data();
-        m_pEnd = m_pAt + size;
-    }
-    template <typename T> void Put(const T &value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Put(&value, sizeof value);
-    }
-    void Put(const void *bytes, size_t size)
-    {
-        if (size > static_cast<size_t>(m_pEnd - m_pAt)) {
-            // More than was measured: never the same, nothing written past the end.
-            m_Same = false;
-            m_pAt = m_pEnd;
-            return;
-        }
-        if (m_Same && std::memcmp(m_pAt, bytes, size) != 0)
-            m_Same = false;
-        if (!m_Same)
-            std::memcpy(m_pAt, bytes, size);
-        m_pAt += size;
-    }
-    bool Same() const { return m_Same && m_pAt == m_pEnd; }
-
-private:
-    bool m_Same;
-    unsigned char *m_pAt;
-    unsigned char *m_pEnd;
-};
+static_assert(sizeof(RtQuat) + sizeof(RwV3d) == sizeof(CHierarchyInput::Node::key));
 
 // A local-space hierarchy that writes only its matrix array and its bones'
 // modelling matrices, with what the update needs: its matrices are made from
-// the input SameInput gathers. Any other hierarchy always has them made.
+// the input kept here. Any other hierarchy always has them made.
 bool InputCovers(const RpHAnimHierarchy *h)
 {
     const RwInt32 reads = rpHANIMHIERARCHYLOCALSPACEMATRICES;
@@ -59,41 +21,101 @@ bool InputCovers(const RpHAnimHierarchy *h)
            h->numNodes <= anim->numNodes;
 }
 
-// Everything RpHAnimHierarchyUpdateMatrices reads of such a hierarchy: the
-// hierarchy's fields, each node's ID, flags and frame, and each node's
-// keyframe (rotation and translation of a standard one, else all its bytes).
-// True when it equals the kept input, which it replaces.
-bool SameInput(RpHAnimHierarchy *h, std::vector<unsigned char> *kept, bool known)
+CHierarchyInput::Header HeaderOf(const RpHAnimHierarchy *h)
+{
+    const RtAnimInterpolator *anim = h->currentAnim;
+    CHierarchyInput::Header header = {};
+    header.flags = h->flags;
+    header.numNodes = h->numNodes;
+    header.keySize = anim->currentInterpKeyFrameSize;
+    header.matrices = h->pMatrixArray;
+    header.nodeInfo = h->pNodeInfo;
+    header.anim = anim;
+    header.applyCB = reinterpret_cast<const void *>(anim->keyFrameApplyCB);
+    return header;
+}
+
+bool SameHeader(const CHierarchyInput::Header &a, const CHierarchyInput::Header &b)
+{
+    return a.flags == b.flags && a.numNodes == b.numNodes && a.keySize == b.keySize && a.matrices == b.matrices &&
+           a.nodeInfo == b.nodeInfo && a.anim == b.anim && a.applyCB == b.applyCB;
+}
+
+// A node's input as the update reads it; the rotation and translation as
+// their bits (a zero's sign and every NaN told apart).
+CHierarchyInput::Node NodeOf(const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)
+{
+    CHierarchyInput::Node node;
+    node.id = info.nodeID;
+    node.flags = info.flags;
+    node.frame = info.pFrame;
+    std::memcpy(&node.key[0], &frame->q, sizeof(RtQuat));
+    std::memcpy(&node.key[4], &frame->t, sizeof(RwV3d));
+    return node;
+}
+
+bool SameNode(const CHierarchyInput::Node &a, const CHierarchyInput::Node &b)
+{
+    return a.id == b.id && a.flags == b.flags && a.frame == b.frame && a.key[0] == b.key[0] &&
+           a.key[1] == b.key[1] && a.key[2] == b.key[2] && a.key[3] == b.key[3] && a.key[4] == b.key[4] &&
+           a.key[5] == b.key[5] && a.key[6] == b.key[6];
+}
+
+// Standard keyframes: each node compared with the kept one and, from the
+// first difference on, written over it. True when all were the same.
+bool SameStandardNodes(const RpHAnimHierarchy *h, std::vector<CHierarchyInput::Node> *kept, bool same)
 {
     RtAnimInterpolator *anim = h->currentAnim;
-    const bool standard = anim->keyFrameApplyCB == RpHAnimKeyFrameApply;
-    const size_t key = standard ? sizeof(RtQuat) + sizeof(RwV3d) : static_cast<size_t>(anim->currentInterpKeyFrameSize);
-    const size_t node = 2 * sizeof(RwInt32) + sizeof(RwFrame *) + key;
-    const size_t header = 3 * sizeof(RwInt32) + 3 * sizeof(void *) + sizeof(anim->keyFrameApplyCB);
-    InputWriter out(kept, header + node * static_cast<size_t>(h->numNodes), known);
-    out.Put(h->flags);
-    out.Put(h->numNodes);
-    out.Put(anim->currentInterpKeyFrameSize);
-    out.Put(h->pMatrixArray);
-    out.Put(h->pNodeInfo);
-    out.Put(anim);
-    out.Put(anim->keyFrameApplyCB);
+    const size_t count = static_cast<size_t>(h->numNodes);
+    if (kept->size() != count) {
+        kept->resize(count);
+        same = false;
+    }
+    CHierarchyInput::Node *out = kept->data();
+    for (size_t i = 0; i < count; i++) {
+        const auto *frame = static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i));
+        const CHierarchyInput::Node node = NodeOf(h->pNodeInfo[i], frame);
+        if (same && SameNode(out[i], node))
+            continue;
+        same = false;
+        out[i] = node;
+    }
+    return same;
+}
+
+// Any other keyframes: each node's ID, flags and frame and all its
+// keyframe's bytes, compared and kept the same way.
+bool SameOtherNodes(const RpHAnimHierarchy *h, std::vector<unsigned char> *kept, bool same)
+{
+    RtAnimInterpolator *anim = h->currentAnim;
+    const size_t key = static_cast<size_t>(anim->currentInterpKeyFrameSize);
+    const size_t stride = 2 * sizeof(RwInt32) + sizeof(RwFrame *) + key;
+    const size_t size = stride * static_cast<size_t>(h->numNodes);
+    if (kept->size() != size) {
+        kept->resize(size);
+        same = false;
+    }
+    unsigned char *out = kept->data();
     for (RwInt32 i = 0; i < h->numNodes; i++) {
         const RpHAnimNodeInfo &info = h->pNodeInfo[i];
-        out.Put(info.nodeID);
-        out.Put(info.flags);
-        out.Put(info.pFrame);
-        const void *frame = rtANIMGETINTERPFRAME(anim, i);
-        if (standard) {
-            const auto *std = static_cast<const RpHAnimStdInterpFrame *>(frame);
-            out.Put(std->q);
-            out.Put(std->t);
-        } else {
-            out.Put(frame, key);
+        const struct {
+            const void *bytes;
+            size_t size;
+        } pieces[] = {{&info.nodeID, sizeof info.nodeID},
+                      {&info.flags, sizeof info.flags},
+                      {&info.pFrame, sizeof info.pFrame},
+                      {rtANIMGETINTERPFRAME(anim, i), key}};
+        for (const auto &piece : pieces) {
+            if (same && std::memcmp(out, piece.bytes, piece.size) != 0)
+                same = false;
+            if (!same)
+                std::memcpy(out, piece.bytes, piece.size);
+            out += piece.size;
         }
     }
-    return out.Same();
+    return same;
 }
+
 } // namespace
 
 void CHierarchyInput::UpdateMatrices(RpHAnimHierarchy *h)
@@ -101,8 +123,17 @@ void CHierarchyInput::UpdateMatrices(RpHAnimHierarchy *h)
     if (h == nullptr)
         return;
     const bool covered = InputCovers(h);
-    if (covered && SameInput(h, &m_Input, m_bKnown))
-        return;
+    if (covered) {
+        const Header header = HeaderOf(h);
+        bool same = m_bKnown && SameHeader(header, m_Header);
+        m_Header = header;
+        if (h->currentAnim->keyFrameApplyCB == RpHAnimKeyFrameApply)
+            same = SameStandardNodes(h, &m_Nodes, same);
+        else
+            same = SameOtherNodes(h, &m_Other, same);
+        if (same)
+            return;
+    }
     RpHAnimHierarchyUpdateMatrices(h);
     m_bKnown = covered;
 }

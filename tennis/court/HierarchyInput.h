@@ -20,7 +20,28 @@ public:
     void UpdateMatrices(RpHAnimHierarchy *h);
     void Forget() { m_bKnown = false; }
 
+    // What an update reads of the hierarchy itself.
+    struct Header {
+        RwInt32 flags;
+        RwInt32 numNodes;
+        RwInt32 keySize;
+        const void *matrices;
+        const void *nodeInfo;
+        const void *anim;
+        const void *applyCB;
+    };
+    // What it reads of each node of a standard hierarchy: the node's ID,
+    // flags and frame and its keyframe's rotation and translation, as bits.
+    struct Node {
+        RwInt32 id;
+        RwInt32 flags;
+        const void *frame;
+        RwUInt32 key[7];
+    };
+
 private:
     bool m_bKnown = false;
-    std::vector<unsigned char> m_Input; // sized once: no allocation per frame
+    Header m_Header = {};
+    std::vector<Node> m_Nodes;          // standard keyframes; sized once
+    std::vector<unsigned char> m_Other; // any other keyframes, whole
 };

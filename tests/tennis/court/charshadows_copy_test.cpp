@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 using namespace figtest;
 
 namespace {
@@ -112,6 +115,73 @@ TEST_F(CharShadowCopy, HeldRacketRidesTheCopysGripAndPosesFollow)
     auto *taken = static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(hierarchy->currentAnim, 1));
     EXPECT_EQ(taken->t.y, 0.5f);
     EXPECT_NEAR(RwFrameGetMatrix(held)->up.z, 0.0f, 1e-5f) << "the racket angle follows";
+    RpHAnimHierarchyDestroy(pose);
+    RwFrameDestroy(other);
+    RpClumpDestroy(racket);
+}
+
+// A pose copied now and settled later (when the rasters are rendered) leaves
+// the copy as taking each pose at once would have: the last key frames'
+// matrices and the last racket angle, bit for bit.
+TEST_F(CharShadowCopy, PosesSettledLaterEndAsPosesTakenAtOnce)
+{
+    ASSERT_TRUE(ReadFile(m_File, Desc()));
+    CCharShadows eager;
+    RpClump *racket = RpClumpCreate();
+    RpClumpSetFrame(racket, RwFrameCreate());
+    for (CCharShadows *s : {&m_Shadows, &eager}) {
+        ASSERT_TRUE(s->BuildCopy(&m_File, 0, FirstAtomic(0)));
+        ASSERT_TRUE(s->AttachHeld(racket, 0, 0.0f));
+    }
+    RwFrame *other = RwFrameCreate();
+    RpHAnimHierarchy *pose = m_File.GetCharacter(0)->CreateHierarchy(other, true);
+    ASSERT_NE(pose, nullptr);
+    auto *key = static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(pose->currentAnim, 1));
+    const RwV3d axis = {0.0f, 0.6f, 0.8f};
+    const struct {
+        bool copies;
+        float turn, racketAngle;
+    } takes[] = {{true, 30.0f, 15.0f}, {true, 50.0f, 40.0f}, {false, 0.0f, 75.0f}};
+    RpHAnimHierarchy *lazy = m_Shadows.GetHierarchy();
+    RwFrame *held = nullptr;
+    RpWorldForAllClumps(
+        m_Shadows.GetWorld(),
+        [](RpClump *c, void *data) {
+            *static_cast<RwFrame **>(data) = RpClumpGetFrame(c);
+            return c;
+        },
+        &held);
+    ASSERT_NE(held, nullptr);
+    const RwMatrix heldBefore = *RwFrameGetMatrix(held);
+    for (const auto &take : takes) {
+        RtQuatRotate(&key->q, &axis, take.turn, rwCOMBINEREPLACE);
+        m_Shadows.CopyPose(take.copies ? pose : nullptr, take.racketAngle, RwV3d{1.0f, 1.0f, 1.0f});
+        eager.TakePose(take.copies ? pose : nullptr, take.racketAngle, RwV3d{1.0f, 1.0f, 1.0f});
+    }
+    EXPECT_TRUE(m_Shadows.IsPosePending());
+    EXPECT_EQ(std::memcmp(RwFrameGetMatrix(held), &heldBefore, sizeof(RwMatrix)), 0) << "nothing placed yet";
+
+    // Rendering the rasters settles the pose first.
+    m_Shadows.MarkDirty();
+    RwV3d at = {0.0f, 0.0f, 0.0f};
+    m_Shadows.UpdateShadows(other, &at);
+    EXPECT_FALSE(m_Shadows.IsPosePending());
+    RpHAnimHierarchy *done = eager.GetHierarchy();
+    ASSERT_EQ(lazy->numNodes, done->numNodes);
+    for (RwInt32 i = 0; i < lazy->numNodes; i++) {
+        SCOPED_TRACE(i);
+        for (auto row : {&RwMatrix::right, &RwMatrix::up, &RwMatrix::at, &RwMatrix::pos}) {
+            EXPECT_EQ(std::memcmp(&(lazy->pMatrixArray[i].*row), &(done->pMatrixArray[i].*row), sizeof(RwV3d)), 0);
+            if (lazy->pNodeInfo[i].pFrame != nullptr) {
+                EXPECT_EQ(std::memcmp(&(lazy->pNodeInfo[i].pFrame->matrix.*row),
+                                      &(done->pNodeInfo[i].pFrame->matrix.*row), sizeof(RwV3d)),
+                          0);
+            }
+        }
+    }
+    EXPECT_NEAR(RwFrameGetMatrix(held)->up.z, std::sin(75.0f * 3.14159265f / 180.0f), 1e-5f)
+        << "the last racket angle";
+    eager.Destroy();
     RpHAnimHierarchyDestroy(pose);
     RwFrameDestroy(other);
     RpClumpDestroy(racket);

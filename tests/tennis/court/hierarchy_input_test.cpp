@@ -162,6 +162,39 @@ TEST_F(HierarchyInput, AnyChangeOfWhatTheMatricesAreMadeFromMakesThemAgain)
     }
 }
 
+// What is kept is always the last input in whole: a change undone, or a
+// change past an earlier one, is a change again.
+TEST_F(HierarchyInput, TheLastInputIsKeptWhole)
+{
+    Make(kSkin);
+    const RtQuat q1 = Key(1)->q;
+    const RwV3d t3 = Key(3)->t;
+    const struct {
+        const char *what;
+        std::function<void(HierarchyInput *)> change;
+    } steps[] = {
+        {"first node and last", [](HierarchyInput *t) {
+             t->Key(0)->t.z = 0.5f;
+             t->Key(3)->t.x = 0.75f;
+         }},
+        {"the last undone", [t3](HierarchyInput *t) { t->Key(3)->t = t3; }},
+        {"a middle node", [](HierarchyInput *t) { t->Key(1)->q.imag.y = 0.5f; }},
+        {"the middle node undone", [q1](HierarchyInput *t) { t->Key(1)->q = q1; }},
+        {"a node's ID", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[2].nodeID = 99; }},
+    };
+    m_Input.UpdateMatrices(m_Hierarchy);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(this);
+        Stamp();
+        m_Input.UpdateMatrices(m_Hierarchy);
+        EXPECT_FALSE(Stamped()) << "made again";
+        Stamp();
+        m_Input.UpdateMatrices(m_Hierarchy);
+        EXPECT_TRUE(Stamped()) << "then left alone";
+    }
+}
+
 // Matrices in world space follow the root's parent, and world matrices
 // written into the bones depend on when the tree was last synchronised:
 // those hierarchies are always updated.
