@@ -477,13 +477,23 @@ RwFrame *RwFrameOrthoNormalize(RwFrame *frame)
     return frame;
 }
 
-RwFrame *RwFrameUpdateObjects(RwFrame *frame)
+/* RwFrameUpdateObjects's body: its checks, reported under its name, without a trace scope. */
+RwFrame *_rwFrameUpdateObjectsInScope(RwFrame *frame)
 {
-    RWAPIFUNCTION();
-    RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
+    static const RwChar funcName[] = "RwFrameUpdateObjects";
+    RWASSERTRETIN(funcName, frameModule.numInstances, static_cast<RwFrame *>(nullptr));
+    RWASSERTRETIN(funcName, frame, static_cast<RwFrame *>(nullptr));
+    RWASSERTIN(funcName, RWFRAMEALIGNMENT(frame));
+    RWASSERTIN(funcName, (((const RwObject *)(frame))->type)==(0));
     FrameMarkRootDirty(frame->root);
     rwObjectSetPrivateFlags(frame, rwObjectGetPrivateFlags(frame) | rwFRAMEPRIVATESUBTREEDIRTY);
     return frame;
+}
+
+RwFrame *RwFrameUpdateObjects(RwFrame *frame)
+{
+    RWAPIFUNCTION();
+    return _rwFrameUpdateObjectsInScope(frame);
 }
 
 RwUInt32 RwFrameDirty(const RwFrame *frame)

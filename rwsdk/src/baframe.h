@@ -160,6 +160,9 @@ void _rwObjectHasFrameSetFrame(void *object, RwFrame *frame); /* moves the objec
 void _rwObjectHasFrameReleaseFrame(void *object);             /* unlinks; for destroyers */
 
 /* Synchronisation. */
+/* RwFrameUpdateObjects for engine code already inside an engine call: the same checks and
+ * marks, without a trace scope of its own. */
+RwFrame *_rwFrameUpdateObjectsInScope(RwFrame *frame);
 RwBool _rwFrameSyncDirty(void); /* every dirty hierarchy; TRUE */
 void _rwFrameSyncHierarchyLTM(RwFrame *root); /* the LTMs of one hierarchy only */
 

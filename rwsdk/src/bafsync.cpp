@@ -10,7 +10,9 @@
  * The list is taken off the engine into a local head before the walk, and
  * each frame's bits are cleared before its callbacks run: a mark made from a
  * callback therefore lands in the fresh list and is honoured at the next
- * synchronisation instead of being lost with the emptied list. */
+ * synchronisation instead of being lost with the emptied list. Every product
+ * and copy here runs inside an engine call, through the matrix module's
+ * in-scope entries (its checks, no trace scope per frame). */
 #include "baframepriv.h"
 
 /* Calls the sync callback of each object on the frame, the last attached
@@ -32,7 +34,7 @@ static void FrameSyncObjects(RwFrame *frame)
 static void FrameComputeLTM(RwFrame *frame)
 {
     const auto *parent = static_cast<const RwFrame *>(rwObjectGetParent(frame));
-    RwMatrixMultiply(&frame->ltm, &frame->matrix, &parent->ltm);
+    _rwMatrixMultiplyInScope(&frame->ltm, &frame->matrix, &parent->ltm);
 }
 
 /* Siblings in a loop, children by recursion: depth first, a frame before its
@@ -73,7 +75,7 @@ static void FrameSyncHierarchy(RwFrame *frame)
     rwObjectSetPrivateFlags(frame, flags & 0xF0);
     if (flags & rwFRAMEPRIVATEROOTDIRTYLTM) {
         if (flags & rwFRAMEPRIVATESUBTREESYNCLTM)
-            RwMatrixCopy(&frame->ltm, &frame->matrix);
+            _rwMatrixCopyInScope(&frame->ltm, &frame->matrix);
         FrameSyncObjects(frame);
         FrameSyncHierarchyRecurse(frame->child, flags & rwFRAMEPRIVATESUBTREESYNCLTM);
     } else {
@@ -153,7 +155,7 @@ const RwMatrix *RwFrameGetLTMUnsynced(RwFrame *frame, RwMatrix *scratch)
     RwUInt32 inherited = rwObjectGetPrivateFlags(root) & rwFRAMEPRIVATESUBTREESYNCLTM;
     const RwMatrix *ltm = &root->ltm;
     if (inherited) {
-        RwMatrixCopy(&work[next], &root->matrix);
+        _rwMatrixCopyInScope(&work[next], &root->matrix);
         ltm = &work[next];
         next ^= 1;
     }
@@ -161,7 +163,7 @@ const RwMatrix *RwFrameGetLTMUnsynced(RwFrame *frame, RwMatrix *scratch)
         RwFrame *f = chain[i];
         inherited = (rwObjectGetPrivateFlags(f) | inherited) & rwFRAMEPRIVATESUBTREESYNCLTM;
         if (inherited) {
-            RwMatrixMultiply(&work[next], &f->matrix, ltm);
+            _rwMatrixMultiplyInScope(&work[next], &f->matrix, ltm);
             ltm = &work[next];
             next ^= 1;
         } else {
@@ -183,7 +185,7 @@ void _rwFrameSyncHierarchyLTM(RwFrame *frame)
     RWASSERT(frame->root == frame);
     const RwUInt32 flags = rwObjectGetPrivateFlags(frame);
     if (flags & rwFRAMEPRIVATESUBTREESYNCLTM)
-        RwMatrixCopy(&frame->ltm, &frame->matrix);
+        _rwMatrixCopyInScope(&frame->ltm, &frame->matrix);
     FrameSyncHierarchyLTMRecurse(frame->child, flags);
     /* The objects are still owed their callbacks: the root stays listed with ROOTDIRTYOBJ. */
     rwObjectSetPrivateFlags(frame, flags & 0xFA);

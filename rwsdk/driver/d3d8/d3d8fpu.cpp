@@ -14,6 +14,8 @@
  * they give exactly what the portable routines give. */
 #include "d3d8fpu.h"
 
+#include "bamatrixrows.h"
+
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -156,24 +158,9 @@ void _rwD3D8FastMatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const 
     if (!MatricesOverlap(dstMat, srcMat1) && !MatricesOverlap(dstMat, srcMat2))
     {
         /* Nothing written is read again: every row from the sources as they
-         * are (the same products and sums), stored at the end, so the rows can
-         * be computed side by side. */
-        const RwMatrix &a = *srcMat1;
-        RwV3d rows[4];
-        const RwV3d *rowsIn[4] = {&a.right, &a.up, &a.at, &a.pos};
-        for (int row = 0; row < 4; row++)
-        {
-            const RwV3d &v = *rowsIn[row];
-            rows[row].x = v.x * b.right.x + v.y * b.up.x + v.z * b.at.x;
-            rows[row].y = v.x * b.right.y + v.y * b.up.y + v.z * b.at.y;
-            rows[row].z = v.x * b.right.z + v.y * b.up.z + v.z * b.at.z;
-        }
-        dstMat->right = rows[0];
-        dstMat->up = rows[1];
-        dstMat->at = rows[2];
-        dstMat->pos.x = rows[3].x + b.pos.x;
-        dstMat->pos.y = rows[3].y + b.pos.y;
-        dstMat->pos.z = rows[3].z + b.pos.z;
+         * are (the same products and sums), so the rows are computed side by
+         * side, a column per lane. */
+        _rwMatrixProductRows(dstMat, srcMat1, srcMat2);
         return;
     }
     const RwV3d *rowsIn[3] = {&srcMat1->right, &srcMat1->up, &srcMat1->at};

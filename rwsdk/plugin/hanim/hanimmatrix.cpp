@@ -12,7 +12,11 @@
  * The world matrix W of parentFrame's parent is the synchronised one when its
  * tree is not queued; otherwise it is the product of the modelling matrices
  * up to the root, so building never forces a synchronisation. With world
- * matrices written directly, the root is queued for its objects only. */
+ * matrices written directly, the root is queued for its objects only.
+ *
+ * Everything here runs inside the update's own engine call, so the matrix,
+ * quaternion and frame work per node goes through the engine's in-scope
+ * entries: the same checks and results without a trace scope per node. */
 #include "hanimpriv.h"
 
 namespace
@@ -61,7 +65,7 @@ void LocalMatrix(RtAnimInterpolator *anim, RwInt32 i, RwMatrix *local)
     if (anim->keyFrameApplyCB == RpHAnimKeyFrameApply)
     {
         const RpHAnimStdInterpFrame *std = static_cast<const RpHAnimStdInterpFrame *>(frame);
-        RtQuatUnitConvertToMatrix(&std->q, local);
+        _rtQuatUnitConvertToMatrixInScope(&std->q, local);
         local->pos = std->t;
     }
     else
@@ -73,18 +77,18 @@ void WriteFrame(RwFrame *frame, RwInt32 hierarchyFlags, const RwMatrix &local, c
                 const RwMatrix *parentWorld)
 {
     if (hierarchyFlags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES)
-        RwMatrixCopy(&frame->matrix, &local);
+        _rwMatrixCopyInScope(&frame->matrix, &local);
     if (hierarchyFlags & rpHANIMHIERARCHYUPDATELTMS)
     {
         if (parentWorld)
-            RwMatrixMultiply(&frame->ltm, &global, parentWorld);
+            _rwMatrixMultiplyInScope(&frame->ltm, &global, parentWorld);
         else
-            RwMatrixCopy(&frame->ltm, &global);
+            _rwMatrixCopyInScope(&frame->ltm, &global);
         const RwUInt8 flags = rwObjectGetPrivateFlags(frame);
         rwObjectSetPrivateFlags(frame, (flags & ~rwFRAMEPRIVATESUBTREESYNCLTM) | rwFRAMEPRIVATESUBTREEDIRTYOBJ);
     }
     else if (hierarchyFlags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES)
-        RwFrameUpdateObjects(frame);
+        _rwFrameUpdateObjectsInScope(frame);
 }
 
 RwBool RootPushes(const RpHAnimHierarchy *hierarchy)
@@ -120,29 +124,29 @@ RwBool UpdateFramesOnly(RpHAnimHierarchy *hierarchy)
     ParentWorld(hierarchy->parentFrame, &parent);
     if (flags & rpHANIMHIERARCHYUPDATELTMS)
         QueueRootObjects(hierarchy->parentFrame);
-    RwMatrixCopy(&stack[0], &parent);
+    _rwMatrixCopyInScope(&stack[0], &parent);
     RwInt32 top = 1;
     for (RwInt32 i = 0; i < hierarchy->numNodes; i++)
     {
         RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
         RwMatrix local, global;
         LocalMatrix(anim, i, &local);
-        RwMatrixMultiply(&global, &local, &parent);
+        _rwMatrixMultiplyInScope(&global, &local, &parent);
         const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
         if (node.pFrame)
             WriteFrame(node.pFrame, flags, local, global, nullptr);
         switch (node.flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX))
         {
         case 0:
-            RwMatrixCopy(&parent, &global);
+            _rwMatrixCopyInScope(&parent, &global);
             break;
         case rpHANIMPOPPARENTMATRIX:
-            RwMatrixCopy(&parent, &stack[--top]);
+            _rwMatrixCopyInScope(&parent, &stack[--top]);
             break;
         case rpHANIMPUSHPARENTMATRIX:
             RWASSERTRETM(top < rpHANIMMATRIXSTACKHEIGHT, rpHANIMINVALIDFLAGSTEXT, FALSE);
-            RwMatrixCopy(&stack[top++], &parent);
-            RwMatrixCopy(&parent, &global);
+            _rwMatrixCopyInScope(&stack[top++], &parent);
+            _rwMatrixCopyInScope(&parent, &global);
             break;
         default:
             break;
@@ -200,7 +204,7 @@ RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy)
         RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
         RwMatrix localMatrix;
         LocalMatrix(anim, i, &localMatrix);
-        RwMatrixMultiply(&matrices[i], &localMatrix, parent);
+        _rwMatrixMultiplyInScope(&matrices[i], &localMatrix, parent);
         const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
         if (node.pFrame)
             WriteFrame(node.pFrame, flags, localMatrix, matrices[i], worldForFrames ? &world : nullptr);

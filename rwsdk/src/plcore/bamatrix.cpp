@@ -8,6 +8,7 @@
  * inverts to its adjugate without an error: callers rely on getting a
  * result. */
 #include "bamatrix.h"
+#include "bamatrixrows.h"
 
 #include <bit>
 #include <cmath>
@@ -138,16 +139,23 @@ RwBool RwMatrixDestroy(RwMatrix *matrix)
     return TRUE;
 }
 
+/* RwMatrixCopy's body: its checks, reported under its name, without a trace scope. */
+void _rwMatrixCopyInScope(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
+{
+    static const RwChar funcName[] = "RwMatrixCopy";
+    RWASSERTIN(funcName, matrixModule.numInstances);
+    RWASSERTRETIN(funcName, dstMatrix);
+    RWASSERTRETIN(funcName, srcMatrix);
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(dstMatrix));
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(srcMatrix));
+    *dstMatrix = *srcMatrix;
+    return;
+}
+
 void RwMatrixCopy(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
 {
     RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
-    RWASSERTRET(dstMatrix);
-    RWASSERTRET(srcMatrix);
-    RWASSERT(RWMATRIXALIGNMENT(dstMatrix));
-    RWASSERT(RWMATRIXALIGNMENT(srcMatrix));
-    *dstMatrix = *srcMatrix;
-    return;
+    _rwMatrixCopyInScope(dstMatrix, srcMatrix);
 }
 
 void RwMatrixSetIdentity(RwMatrix *matrix)
@@ -222,27 +230,12 @@ RwMatrix *RwMatrixOptimize(RwMatrix *matrix, const RwMatrixTolerance *tolerance)
 
 /* ---- Products ---- */
 
-/* Default product. Rows are computed into a local first, so the result is
- * right even when a caller breaks the rule that dst differs from the sources. */
+/* Default product. Every source row is read before the first store, so the
+ * result is right even when a caller breaks the rule that dst differs from the
+ * sources. */
 static inline void MatrixProduct(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMatrix *srcMat2)
 {
-    const RwMatrix &b = *srcMat2;
-    auto row = [&b](const RwV3d &v) -> RwV3d {
-        return {v.x * b.right.x + v.y * b.up.x + v.z * b.at.x,
-                v.x * b.right.y + v.y * b.up.y + v.z * b.at.y,
-                v.x * b.right.z + v.y * b.up.z + v.z * b.at.z};
-    };
-    const RwV3d right = row(srcMat1->right);
-    const RwV3d up = row(srcMat1->up);
-    const RwV3d at = row(srcMat1->at);
-    const RwV3d &p = srcMat1->pos;
-    const RwV3d pos = {p.x * b.right.x + p.y * b.up.x + p.z * b.at.x + b.pos.x,
-                       p.x * b.right.y + p.y * b.up.y + p.z * b.at.y + b.pos.y,
-                       p.x * b.right.z + p.y * b.up.z + p.z * b.at.z + b.pos.z};
-    dstMat->right = right;
-    dstMat->up = up;
-    dstMat->at = at;
-    dstMat->pos = pos;
+    _rwMatrixProductRows(dstMat, srcMat1, srcMat2);
 }
 
 static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMatrix *srcMat2)
@@ -251,32 +244,33 @@ static void MatrixMultiply(RwMatrix *dstMat, const RwMatrix *srcMat1, const RwMa
     MatrixProduct(dstMat, srcMat1, srcMat2);
 }
 
-RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2)
+/* RwMatrixMultiply's body: its checks, reported under its name, without a trace scope. */
+RwMatrix *_rwMatrixMultiplyInScope(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2)
 {
-    RWAPIFUNCTION();
-    RWASSERTRET(matrixModule.numInstances, dstMatrix);
-    RWASSERTRET(dstMatrix, dstMatrix);
-    RWASSERTRET(matrixIn1, dstMatrix);
-    RWASSERTRET(matrixIn2, dstMatrix);
-    RWASSERT(RWMATRIXALIGNMENT(dstMatrix));
-    RWASSERT(RWMATRIXALIGNMENT(matrixIn1));
-    RWASSERT(RWMATRIXALIGNMENT(matrixIn2));
-    RWASSERT(dstMatrix != matrixIn1);
-    RWASSERT(dstMatrix != matrixIn2);
+    static const RwChar funcName[] = "RwMatrixMultiply";
+    RWASSERTRETIN(funcName, matrixModule.numInstances, dstMatrix);
+    RWASSERTRETIN(funcName, dstMatrix, dstMatrix);
+    RWASSERTRETIN(funcName, matrixIn1, dstMatrix);
+    RWASSERTRETIN(funcName, matrixIn2, dstMatrix);
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(dstMatrix));
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(matrixIn1));
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(matrixIn2));
+    RWASSERTIN(funcName, dstMatrix != matrixIn1);
+    RWASSERTIN(funcName, dstMatrix != matrixIn2);
 
     const RwBool shortcuts = (RWMATRIXGLOBAL(optimizations) & rwMATRIXOPTIMIZE_IDENTITY) != 0;
     if (shortcuts && (matrixIn1->flags & rwMATRIXINTERNALIDENTITY)) {
-        RWASSERT(rwMatrixIsIdentity((matrixIn1), _IDENTITY_TOL));
-        RwMatrixCopy(dstMatrix, matrixIn2);
+        RWASSERTIN(funcName, rwMatrixIsIdentity((matrixIn1), _IDENTITY_TOL));
+        _rwMatrixCopyInScope(dstMatrix, matrixIn2);
     } else if (shortcuts && (matrixIn2->flags & rwMATRIXINTERNALIDENTITY)) {
-        RWASSERT(rwMatrixIsIdentity((matrixIn2), _IDENTITY_TOL));
-        RwMatrixCopy(dstMatrix, matrixIn1);
+        RWASSERTIN(funcName, rwMatrixIsIdentity((matrixIn2), _IDENTITY_TOL));
+        _rwMatrixCopyInScope(dstMatrix, matrixIn1);
     } else {
         const RwUInt32 flags = matrixIn1->flags & matrixIn2->flags;
         const rwMatrixMultFn multiply = RWMATRIXGLOBAL(multMatrix);
         /* The default product is done here: its own trace scope would open
-         * one level below this one (never at depth 0, so it never traces) and
-         * it calls nothing that could upset the depth. */
+         * one level below the caller's (never at depth 0, so it never traces)
+         * and it calls nothing that could upset the depth. */
         if (multiply == MatrixMultiply)
             MatrixProduct(dstMatrix, matrixIn1, matrixIn2);
         else
@@ -284,6 +278,12 @@ RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const
         dstMatrix->flags = flags;
     }
     return dstMatrix;
+}
+
+RwMatrix *RwMatrixMultiply(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2)
+{
+    RWAPIFUNCTION();
+    return _rwMatrixMultiplyInScope(dstMatrix, matrixIn1, matrixIn2);
 }
 
 /* ---- Inversion ---- */
@@ -656,13 +656,20 @@ const RwMatrix *RwMatrixQueryRotate(const RwMatrix *matrix, RwV3d *unitAxis, RwR
 
 /* ---- Tolerances and slots ---- */
 
+/* RwEngineGetMatrixTolerances's body: its checks, reported under its name, without a trace scope. */
+RwBool _rwEngineGetMatrixTolerancesInScope(RwMatrixTolerance *tolerance)
+{
+    static const RwChar funcName[] = "RwEngineGetMatrixTolerances";
+    RWASSERTRETIN(funcName, matrixModule.numInstances, FALSE);
+    RWASSERTRETIN(funcName, tolerance, FALSE);
+    *tolerance = RWMATRIXGLOBAL(tolerance);
+    return TRUE;
+}
+
 RwBool RwEngineGetMatrixTolerances(RwMatrixTolerance *tolerance)
 {
     RWAPIFUNCTION();
-    RWASSERTRET(matrixModule.numInstances, FALSE);
-    RWASSERTRET(tolerance, FALSE);
-    *tolerance = RWMATRIXGLOBAL(tolerance);
-    return TRUE;
+    return _rwEngineGetMatrixTolerancesInScope(tolerance);
 }
 
 RwBool RwEngineSetMatrixTolerances(const RwMatrixTolerance *tolerance)

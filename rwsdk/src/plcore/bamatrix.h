@@ -119,6 +119,12 @@ RwMatrixChunkInfo *RwMatrixChunkInfoRead(RwStream *stream, RwMatrixChunkInfo *ma
                                          RwInt32 *bytesRead);
 
 /* Internal: slots, measures and the module. */
+/* RwMatrixCopy, RwMatrixMultiply and RwEngineGetMatrixTolerances for engine code already inside
+ * an engine call: the same checks, reported under the public names, and the same results, without
+ * a trace scope of their own (one nested in a call never traces). */
+void _rwMatrixCopyInScope(RwMatrix *dstMatrix, const RwMatrix *srcMatrix);
+RwMatrix *_rwMatrixMultiplyInScope(RwMatrix *dstMatrix, const RwMatrix *matrixIn1, const RwMatrix *matrixIn2);
+RwBool _rwEngineGetMatrixTolerancesInScope(RwMatrixTolerance *tolerance);
 RwBool _rwMatrixSetMultFn(rwMatrixMultFn multMat); /* NULL: the default; TRUE */
 RwBool _rwMatrixSetOptimizations(RwInt32 optimizeFlags); /* TRUE */
 RwReal _rwMatrixDeterminant(const RwMatrix *matrix);

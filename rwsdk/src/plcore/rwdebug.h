@@ -113,18 +113,25 @@ void *_rwErrorClose(void *instance, RwInt32 offset, RwInt32 size);
 // every return, restores it (reporting E_RW_DEBUGSTACK on a mismatch) and traces "Exit".
 // Every engine call, however small, opens one, so the depth count is inline (defined in
 // rwengine.h, next to the instance block it counts in) and only the reports are calls.
+// Where a scope was opened: one constant record per engine function, so opening a scope
+// stores a single pointer and the reports (rare) read the rest.
+struct _rwDebugSite
+{
+    const RwChar *file;
+    RwUInt32 line;
+    const RwChar *funcName;
+};
+
 class _rwDebugTraceScope
 {
   public:
-    inline _rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName);
+    inline explicit _rwDebugTraceScope(const _rwDebugSite *site);
     inline ~_rwDebugTraceScope();
     _rwDebugTraceScope(const _rwDebugTraceScope &) = delete;
     _rwDebugTraceScope &operator=(const _rwDebugTraceScope &) = delete;
 
   private:
-    const RwChar *m_File;
-    RwUInt32 m_Line;
-    const RwChar *m_FuncName;
+    const _rwDebugSite *m_Site;
     RwInt32 m_Depth;
     bool m_Active;
 };
@@ -135,7 +142,9 @@ void _rwDebugTraceReport(const RwChar *file, RwUInt32 line, const RwChar *funcNa
 void _rwDebugTraceStackError(const RwChar *file, RwUInt32 line, const RwChar *funcName, RwInt32 depth);
 
 // First statement of every public engine function: traces and checks nesting.
-#define RWAPIFUNCTION() _rwDebugTraceScope rwTraceScope_(RWFILENAME, __LINE__, __func__)
+#define RWAPIFUNCTION()                                                                      \
+    static constexpr _rwDebugSite rwTraceSite_{RWFILENAME, __LINE__, __func__};              \
+    _rwDebugTraceScope rwTraceScope_(&rwTraceSite_)
 // First statement of internal engine functions that other modules call (same behaviour).
 #define RWFUNCTION() RWAPIFUNCTION()
 
@@ -174,6 +183,33 @@ void _rwDebugTraceStackError(const RwChar *file, RwUInt32 line, const RwChar *fu
         if (!(condition))                                                                    \
         {                                                                                    \
             RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, text);              \
+            return __VA_ARGS__;                                                              \
+        }                                                                                    \
+    } while (0)
+
+// The same checks reported under an explicit function name: for the body of a public function
+// that engine code also calls from inside its own trace scope, without opening another (a nested
+// scope never traces), so a failed check reads the same from either entry.
+#define RWASSERTIN(funcName, condition)                                                      \
+    do                                                                                       \
+    {                                                                                        \
+        if (!(condition))                                                                    \
+            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, (funcName), #condition);      \
+    } while (0)
+
+#define RWASSERTMIN(funcName, condition, text)                                               \
+    do                                                                                       \
+    {                                                                                        \
+        if (!(condition))                                                                    \
+            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, (funcName), text);            \
+    } while (0)
+
+#define RWASSERTRETIN(funcName, condition, ...)                                              \
+    do                                                                                       \
+    {                                                                                        \
+        if (!(condition))                                                                    \
+        {                                                                                    \
+            RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, (funcName), #condition);      \
             return __VA_ARGS__;                                                              \
         }                                                                                    \
     } while (0)

@@ -197,15 +197,15 @@ extern void *RwEngineInstance;
 #define RWSRCGLOBAL(variable) (static_cast<RwGlobals *>(RwEngineInstance)->variable)
 
 // The trace scope's depth count (see rwdebug.h); reports only when tracing or on a mismatch.
-inline _rwDebugTraceScope::_rwDebugTraceScope(const RwChar *file, RwUInt32 line, const RwChar *funcName)
-    : m_File(file), m_Line(line), m_FuncName(funcName), m_Depth(0), m_Active(RwEngineInstance != nullptr)
+inline _rwDebugTraceScope::_rwDebugTraceScope(const _rwDebugSite *site)
+    : m_Site(site), m_Depth(0), m_Active(RwEngineInstance != nullptr)
 {
     if (!m_Active)
         return;
     m_Depth = RWSRCGLOBAL(debugStackDepth);
     RWSRCGLOBAL(debugStackDepth) = m_Depth + 1;
     if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
-        _rwDebugTraceReport(m_File, m_Line, m_FuncName, "Enter");
+        _rwDebugTraceReport(m_Site->file, m_Site->line, m_Site->funcName, "Enter");
 }
 
 inline _rwDebugTraceScope::~_rwDebugTraceScope()
@@ -215,9 +215,9 @@ inline _rwDebugTraceScope::~_rwDebugTraceScope()
     const RwInt32 depth = RWSRCGLOBAL(debugStackDepth) - 1;
     RWSRCGLOBAL(debugStackDepth) = depth;
     if (depth != m_Depth)
-        _rwDebugTraceStackError(m_File, m_Line, m_FuncName, m_Depth);
+        _rwDebugTraceStackError(m_Site->file, m_Site->line, m_Site->funcName, m_Depth);
     if (RWSRCGLOBAL(debugTrace) && m_Depth == 0)
-        _rwDebugTraceReport(m_File, m_Line, m_FuncName, "Exit");
+        _rwDebugTraceReport(m_Site->file, m_Site->line, m_Site->funcName, "Exit");
 }
 
 // A module's data record: RWMODULEGLOBAL(rwFrameGlobals, frameModule)->frames.

@@ -178,11 +178,12 @@ void RtQuatConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
     FinishRotationMatrix(mpMatrix);
 }
 
-void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
+/* RtQuatUnitConvertToMatrix's body: its checks, reported under its name, without a trace scope. */
+void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix)
 {
-    RWAPIFUNCTION();
-    RWASSERTRET(qpQuat);
-    RWASSERTRET(mpMatrix);
+    static const RwChar funcName[] = "RtQuatUnitConvertToMatrix";
+    RWASSERTRETIN(funcName, qpQuat);
+    RWASSERTRETIN(funcName, mpMatrix);
     const RwReal x = qpQuat->imag.x, y = qpQuat->imag.y, z = qpQuat->imag.z, w = qpQuat->real;
     mpMatrix->right.x = 1.0f - 2.0f * (z * z + y * y);
     mpMatrix->right.y = 2.0f * (z * w + x * y);
@@ -196,14 +197,20 @@ void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
     FinishRotationMatrix(mpMatrix);
 
     RwMatrixTolerance tolerance;
-    RwEngineGetMatrixTolerances(&tolerance);
+    _rwEngineGetMatrixTolerancesInScope(&tolerance);
     /* The measures inline (this runs for every animation key); the reports keep their texts. */
-    RWASSERTM(tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix),
-              "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))");
-    RWASSERTM(tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix),
-              "(mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix)))");
-    RWASSERTM((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix),
-              "(mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix)))");
+    RWASSERTMIN(funcName, tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix),
+                "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))");
+    RWASSERTMIN(funcName, tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix),
+                "(mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix)))");
+    RWASSERTMIN(funcName, (((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix),
+                "(mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix)))");
+}
+
+void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
+{
+    RWAPIFUNCTION();
+    _rtQuatUnitConvertToMatrixInScope(qpQuat, mpMatrix);
 }
 
 /* ---- Rotations ---- */

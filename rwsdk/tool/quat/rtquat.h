@@ -28,6 +28,9 @@ RwBool RtQuatConvertFromMatrix(RtQuat *qpQuat, const RwMatrix *mpMatrix);
 void RtQuatConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix);
 /* As RtQuatConvertToMatrix for a unit quaternion, without the division. */
 void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix);
+/* The same for engine code already inside an engine call: the same checks, reported under the
+ * public name, without a trace scope of its own. */
+void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix);
 
 /* Rotations. */
 /* Rotates by angle degrees about axis (any length): replace (0), quat · R (1) or R · quat (2).

@@ -1,6 +1,7 @@
 // Frame synchronisation: which world matrices are recomputed (each at most
 // once), that every object of a dirty hierarchy is told, the order of
-// hierarchies, the LTM-only pass, and marks made from inside callbacks.
+// hierarchies, the LTM-only pass, marks made from inside callbacks, and the
+// product's checks inside a synchronisation reading as the public call's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -296,6 +297,49 @@ TEST_F(FrameSync, AnUnsyncedReadRefusesNulls)
     EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "frame"));
     EXPECT_EQ(RwFrameGetLTMUnsynced(leaf, nullptr), nullptr);
     EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "scratch"));
+}
+
+// The products and copies run inside the synchronising call: a failed check reads as the
+// public product's (same function and text, once per product) and the world matrix is the
+// public product's, on each way a world matrix is brought up to date.
+TEST_F(FrameSync, ProductChecksInsideASyncReadAsThePublicCall)
+{
+    RwMatrix *matrix = RwFrameGetMatrix(leaf);
+    matrix->flags |= rwMATRIXINTERNALIDENTITY; // a claim the rows do not keep
+    DebugRecorder::Get().Clear();
+    RwMatrix direct;
+    RwMatrixMultiply(&direct, matrix, &mid->ltm);
+    const std::vector<DebugMessage> expected = DebugRecorder::Get().messages;
+    ASSERT_FALSE(expected.empty());
+
+    const struct {
+        const char *name;
+        const RwMatrix *(*bring)(RwFrame *frame, RwMatrix *scratch);
+    } ways[] = {
+        {"unsynced read", [](RwFrame *frame, RwMatrix *scratch) { return RwFrameGetLTMUnsynced(frame, scratch); }},
+        {"world matrices only", [](RwFrame *frame, RwMatrix *) -> const RwMatrix * { return RwFrameGetLTM(frame); }},
+        {"whole synchronisation", [](RwFrame *frame, RwMatrix *) -> const RwMatrix * {
+             _rwFrameSyncDirty();
+             return &frame->ltm;
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        RwFrameUpdateObjects(leaf);
+        DebugRecorder::Get().Clear();
+        RwMatrix scratch;
+        const RwMatrix *ltm = way.bring(leaf, &scratch);
+        ASSERT_NE(ltm, nullptr);
+        EXPECT_EQ(std::memcmp(&ltm->right, &direct.right, sizeof(RwV3d)), 0);
+        EXPECT_EQ(std::memcmp(&ltm->pos, &direct.pos, sizeof(RwV3d)), 0);
+        const std::vector<DebugMessage> &got = DebugRecorder::Get().messages;
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].type, expected[i].type);
+            EXPECT_EQ(got[i].function, expected[i].function);
+            EXPECT_EQ(got[i].text, expected[i].text);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "d3d8fpu.h"
+#include "matrix_reference.h"
 
 namespace ostelin::test
 {
@@ -153,6 +154,18 @@ TEST_F(D3D8DriverTest, FastProductEqualsThePortableOne)
         EXPECT_EQ(0xA5A5A5A5u, fast.flags);
         EXPECT_EQ(0x11111111u, fast.pad1);
         EXPECT_EQ(0x33333333u, fast.pad3);
+    }
+
+    // Values whose products show any change of order, against the scalar steps; a destination
+    // that is a source is written row by row, so only the apart case is compared there.
+    for (const MatrixProductCase &c : MatrixProductCases())
+    {
+        SCOPED_TRACE(c.name);
+        RwMatrix fast{};
+        fast.flags = 0xA5A5A5A5u;
+        _rwD3D8FastMatrixMultiply(&fast, &c.a, &c.b);
+        EXPECT_TRUE(SameMatrixRows(fast, ScalarMatrixProduct(c.a, c.b)));
+        EXPECT_EQ(0xA5A5A5A5u, fast.flags);
     }
 }
 

@@ -1,10 +1,12 @@
 // Building bone matrices: which parent each node takes for every shape of
 // node flags, where the walk's stack ends, sub-hierarchies, the frame-writing
-// flags, local-space matrices, the frames-only form and the parent's world
-// matrix while its tree waits for synchronisation.
+// flags, local-space matrices, the frames-only form, the parent's world
+// matrix while its tree waits for synchronisation, and the per-node checks
+// reading as their own calls.
 #include <cstring>
 
 #include "hanim_test.h"
+#include "matrix_reference.h"
 
 using namespace ostelin::test;
 
@@ -308,6 +310,76 @@ TEST_F(HAnimMatrixTest, ParentWorldWhileQueuedEqualsTheSynchronisedOne)
     ASSERT_TRUE(RpHAnimHierarchyUpdateMatrices(m_Hierarchy));
     ExpectMatrixNear(m_Hierarchy->pMatrixArray[0], Local(m_Hierarchy, 0));
     m_Hierarchy->parentFrame = m_Root;
+}
+
+
+// The per-node matrix, quaternion and frame work runs inside the update's own call: a failed
+// check reads as the public call's (same function, same text, once per node), bone matrices
+// and frames come out as those calls make them, and only the update itself is traced.
+TEST_F(HAnimMatrixTest, NodeChecksReadAsTheirOwnCallsAndOnlyTheUpdateIsTraced)
+{
+    ASSERT_NE(Make({0, 3, 1}, rpHANIMHIERARCHYLOCALSPACEMATRICES | rpHANIMHIERARCHYUPDATEMODELLINGMATRICES), nullptr);
+    const std::vector<RwFrame *> frames = AddBoneFrames();
+    // Two nodes off the unit sphere: each conversion reports its rows' lengths.
+    for (RwInt32 i : {0, 2})
+        static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(m_Hierarchy->currentAnim, i))->q = {{1, 0, 0}, 1};
+
+    DebugRecorder::Get().Clear();
+    std::vector<RwMatrix> locals;
+    for (RwInt32 i = 0; i < 3; i++)
+    {
+        RwMatrix m;
+        RtQuatUnitConvertToMatrix(&static_cast<RpHAnimStdInterpFrame *>(
+                                       rtANIMGETINTERPFRAME(m_Hierarchy->currentAnim, i))->q, &m);
+        m.pos = static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(m_Hierarchy->currentAnim, i))->t;
+        locals.push_back(m);
+    }
+    const std::vector<DebugMessage> direct = DebugRecorder::Get().messages;
+    ASSERT_EQ(direct.size(), 2u);
+
+    DebugRecorder::Get().Clear();
+    RwDebugSetTraceState(TRUE);
+    ASSERT_TRUE(RpHAnimHierarchyUpdateMatrices(m_Hierarchy));
+    RwDebugSetTraceState(FALSE);
+    std::vector<DebugMessage> asserts, traces;
+    for (const DebugMessage &message : DebugRecorder::Get().messages)
+    {
+        if (message.type != rwDEBUGTRACE)
+            asserts.push_back(message);
+        else if (message.function != "RwDebugSetTraceState")
+            traces.push_back(message);
+    }
+    ASSERT_EQ(asserts.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(asserts[i].type, direct[i].type);
+        EXPECT_EQ(asserts[i].function, "RtQuatUnitConvertToMatrix");
+        EXPECT_EQ(asserts[i].function, direct[i].function);
+        EXPECT_EQ(asserts[i].text, direct[i].text);
+    }
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[0].function, "RpHAnimHierarchyUpdateMatrices");
+    EXPECT_EQ(traces[0].text, "Enter");
+    EXPECT_EQ(traces[1].text, "Exit");
+
+    RwMatrix parent = locals[0];
+    for (RwInt32 i = 0; i < 3; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SameMatrixRows(frames[i]->matrix, locals[i]));
+        EXPECT_EQ(frames[i]->matrix.flags, locals[i].flags);
+        EXPECT_EQ(rwObjectGetPrivateFlags(frames[i]) & rwFRAMEPRIVATESUBTREEDIRTY, rwFRAMEPRIVATESUBTREEDIRTY);
+    }
+    // Node 1 hangs on node 0 (pushed), node 2 on node 0 again (popped).
+    for (RwInt32 i : {1, 2})
+    {
+        RwMatrix product;
+        RwMatrixMultiply(&product, &locals[i], &parent);
+        EXPECT_TRUE(SameMatrixRows(m_Hierarchy->pMatrixArray[i], product)) << i;
+        EXPECT_EQ(m_Hierarchy->pMatrixArray[i].flags, product.flags) << i;
+    }
+    EXPECT_TRUE(SameMatrixRows(m_Hierarchy->pMatrixArray[0], locals[0]));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Matrices: flags after each operation, the identity shortcuts, products and
 // concatenation order, inversion (orthonormal, generic, singular),
 // orthonormalisation's choice of rows, rotation and its query, refused combine
-// operations, optimisation against tolerances, and module failures.
+// operations, optimisation against tolerances, module failures, and the
+// product's bits against the scalar order on cancelling, signed-zero, denormal
+// and non-finite values.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +11,7 @@
 #include <cstring>
 
 #include "engine_fixture.h"
+#include "matrix_reference.h"
 
 using namespace ostelin::test;
 
@@ -399,6 +402,34 @@ TEST_F(Matrix, CreateFailsWithoutMemory)
     TestMemory::Get().FailFrom(0);
     for (RwMatrix *m : held)
         RwMatrixDestroy(m);
+}
+
+TEST_F(Matrix, ProductKeepsTheScalarOrderOnEveryValue)
+{
+    for (const MatrixProductCase &c : MatrixProductCases()) {
+        SCOPED_TRACE(c.name);
+        const RwMatrix expected = ScalarMatrixProduct(c.a, c.b);
+        RwMatrix out{};
+        out.pad1 = 0x11111111u;
+        out.pad2 = 0x22222222u;
+        out.pad3 = 0x33333333u;
+        RwMatrixMultiply(&out, &c.a, &c.b);
+        EXPECT_TRUE(SameMatrixRows(out, expected));
+        EXPECT_EQ(out.pad1, 0x11111111u);
+        EXPECT_EQ(out.pad2, 0x22222222u);
+        EXPECT_EQ(out.pad3, 0x33333333u);
+
+        // A destination that is a source (refused by the check, still computed) gives the
+        // product of the sources as they were.
+        RwMatrix first = c.a;
+        RwMatrixMultiply(&first, &first, &c.b);
+        EXPECT_TRUE(SameMatrixRows(first, expected));
+        RwMatrix second = c.b;
+        RwMatrixMultiply(&second, &c.a, &second);
+        EXPECT_TRUE(SameMatrixRows(second, expected));
+    }
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "dstMatrix != matrixIn1"));
+    EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "dstMatrix != matrixIn2"));
 }
 
 } // namespace
