@@ -425,7 +425,7 @@ RwFrame *RwFrameTranslate(RwFrame *frame, const RwV3d *translation, RwOpCombineT
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RWASSERTRET(translation, frame);
     RwMatrixTranslate(&frame->matrix, translation, combine);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 
@@ -435,7 +435,7 @@ RwFrame *RwFrameScale(RwFrame *frame, const RwV3d *scale, RwOpCombineType combin
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RWASSERTRET(scale, frame);
     RwMatrixScale(&frame->matrix, scale, combine);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 
@@ -445,7 +445,7 @@ RwFrame *RwFrameTransform(RwFrame *frame, const RwMatrix *transform, RwOpCombine
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RWASSERTRET(transform, frame);
     RwMatrixTransform(&frame->matrix, transform, combine);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 
@@ -455,7 +455,7 @@ RwFrame *RwFrameRotate(RwFrame *frame, const RwV3d *axis, RwReal angle, RwOpComb
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RWASSERTRET(axis, frame);
     RwMatrixRotate(&frame->matrix, axis, angle, combine);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 
@@ -464,7 +464,7 @@ RwFrame *RwFrameSetIdentity(RwFrame *frame)
     RWAPIFUNCTION();
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RwMatrixSetIdentity(&frame->matrix);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 
@@ -473,7 +473,7 @@ RwFrame *RwFrameOrthoNormalize(RwFrame *frame)
     RWAPIFUNCTION();
     RWFRAMECHECK(frame, static_cast<RwFrame *>(nullptr));
     RwMatrixOrthoNormalize(&frame->matrix, &frame->matrix);
-    RwFrameUpdateObjects(frame);
+    _rwFrameUpdateObjectsInScope(frame);
     return frame;
 }
 

@@ -58,14 +58,15 @@ void QueueRootObjects(RwFrame *frame)
     rwObjectSetPrivateFlags(root, rwObjectGetPrivateFlags(root) | rwFRAMEPRIVATEROOTDIRTYOBJ);
 }
 
-/* Node i's local matrix from the pose. */
-void LocalMatrix(RtAnimInterpolator *anim, RwInt32 i, RwMatrix *local)
+/* Node i's local matrix from the pose; tolerances holds the engine's matrix tolerances for the
+ * whole walk (nothing in it changes them). */
+void LocalMatrix(RtAnimInterpolator *anim, RwInt32 i, RwMatrix *local, RtQuatToleranceCache *tolerances)
 {
     void *frame = rtANIMGETINTERPFRAME(anim, i);
     if (anim->keyFrameApplyCB == RpHAnimKeyFrameApply)
     {
         const RpHAnimStdInterpFrame *std = static_cast<const RpHAnimStdInterpFrame *>(frame);
-        _rtQuatUnitConvertToMatrixInScope(&std->q, local);
+        _rtQuatUnitConvertToMatrixInScope(&std->q, local, tolerances);
         local->pos = std->t;
     }
     else
@@ -120,6 +121,8 @@ RwBool UpdateFramesOnly(RpHAnimHierarchy *hierarchy)
     RtAnimInterpolator *anim = hierarchy->currentAnim;
 
     RwMatrix stack[rpHANIMMATRIXSTACKHEIGHT];
+    RtQuatToleranceCache tolerances;
+    tolerances.known = FALSE;
     RwMatrix parent;
     ParentWorld(hierarchy->parentFrame, &parent);
     if (flags & rpHANIMHIERARCHYUPDATELTMS)
@@ -130,7 +133,7 @@ RwBool UpdateFramesOnly(RpHAnimHierarchy *hierarchy)
     {
         RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
         RwMatrix local, global;
-        LocalMatrix(anim, i, &local);
+        LocalMatrix(anim, i, &local, &tolerances);
         _rwMatrixMultiplyInScope(&global, &local, &parent);
         const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
         if (node.pFrame)
@@ -196,6 +199,8 @@ RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy)
 
     const RwMatrix *stack[rpHANIMMATRIXSTACKHEIGHT];
     stack[0] = parent;
+    RtQuatToleranceCache tolerances;
+    tolerances.known = FALSE;
     RwInt32 top = 1;
     RtAnimInterpolator *anim = hierarchy->currentAnim;
     RwMatrix *matrices = hierarchy->pMatrixArray;
@@ -203,7 +208,7 @@ RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy)
     {
         RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
         RwMatrix localMatrix;
-        LocalMatrix(anim, i, &localMatrix);
+        LocalMatrix(anim, i, &localMatrix, &tolerances);
         _rwMatrixMultiplyInScope(&matrices[i], &localMatrix, parent);
         const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
         if (node.pFrame)

@@ -434,30 +434,34 @@ static void MatrixCombine(RwMatrix *matrix, const RwMatrix *transform, RwOpCombi
     RwMatrix result;
     switch (combineOp) {
     case rwCOMBINEREPLACE:
-        RwMatrixCopy(matrix, transform);
+        _rwMatrixCopyInScope(matrix, transform);
         break;
     case rwCOMBINEPRECONCAT:
-        RwMatrixMultiply(&result, transform, matrix);
-        RwMatrixCopy(matrix, &result);
+        _rwMatrixMultiplyInScope(&result, transform, matrix);
+        _rwMatrixCopyInScope(matrix, &result);
         break;
     case rwCOMBINEPOSTCONCAT:
-        RwMatrixMultiply(&result, matrix, transform);
-        RwMatrixCopy(matrix, &result);
+        _rwMatrixMultiplyInScope(&result, matrix, transform);
+        _rwMatrixCopyInScope(matrix, &result);
         break;
     }
     return;
 }
 
-RwMatrix *RwMatrixRotateOneMinusCosineSine(RwMatrix *matrix, const RwV3d *unitAxis, RwReal oneMinusCosine,
-                                           RwReal sine, RwOpCombineType combineOp)
+/* RwMatrixRotateOneMinusCosineSine's body: its checks and error, reported under its name,
+ * without a trace scope. */
+static RwMatrix *MatrixRotateOneMinusCosineSineInScope(RwMatrix *matrix, const RwV3d *unitAxis,
+                                                       RwReal oneMinusCosine, RwReal sine,
+                                                       RwOpCombineType combineOp)
 {
-    RWAPIFUNCTION();
-    RWASSERT(matrixModule.numInstances);
-    RWASSERTRET(matrix, static_cast<RwMatrix *>(nullptr));
-    RWASSERTRET(unitAxis, static_cast<RwMatrix *>(nullptr));
-    RWASSERT(RWMATRIXALIGNMENT(matrix));
+    static const RwChar funcName[] = "RwMatrixRotateOneMinusCosineSine";
+    RWASSERTIN(funcName, matrixModule.numInstances);
+    RWASSERTRETIN(funcName, matrix, static_cast<RwMatrix *>(nullptr));
+    RWASSERTRETIN(funcName, unitAxis, static_cast<RwMatrix *>(nullptr));
+    RWASSERTIN(funcName, RWMATRIXALIGNMENT(matrix));
     if (!CombineIsValid(combineOp)) {
-        RWERROR(E_RW_BADPARAM, RWSTRING("Invalid combination type"));
+        _rwErrorReport(RWFILENAME, __LINE__, funcName, rwID_COREPLUGIN, _rwCoreErrorStringV, E_RW_BADPARAM,
+                       RWSTRING("Invalid combination type"));
         return static_cast<RwMatrix *>(nullptr);
     }
     const RwReal x = unitAxis->x;
@@ -471,11 +475,18 @@ RwMatrix *RwMatrixRotateOneMinusCosineSine(RwMatrix *matrix, const RwV3d *unitAx
     rotation.at = {c * x * z + s * y, c * y * z - s * x, 1.0f - c * (1.0f - z * z)};
     rotation.pos = {0.0f, 0.0f, 0.0f};
     rotation.flags = rwMATRIXTYPEORTHONORMAL;
-    RWASSERT(rwMatrixIsOrthonormal(&rotation, _ORTHONORMAL_TOL));
-    RWASSERTM(_rwMatrixDeterminantOf(rotation) >= (1.0f - _DETERMINANT_TOL),
-              "_rwMatrixDeterminant(&rotation) >= (1.0f - _DETERMINANT_TOL)");
+    RWASSERTIN(funcName, rwMatrixIsOrthonormal(&rotation, _ORTHONORMAL_TOL));
+    RWASSERTMIN(funcName, _rwMatrixDeterminantOf(rotation) >= (1.0f - _DETERMINANT_TOL),
+                "_rwMatrixDeterminant(&rotation) >= (1.0f - _DETERMINANT_TOL)");
     MatrixCombine(matrix, &rotation, combineOp);
     return matrix;
+}
+
+RwMatrix *RwMatrixRotateOneMinusCosineSine(RwMatrix *matrix, const RwV3d *unitAxis, RwReal oneMinusCosine,
+                                           RwReal sine, RwOpCombineType combineOp)
+{
+    RWAPIFUNCTION();
+    return MatrixRotateOneMinusCosineSineInScope(matrix, unitAxis, oneMinusCosine, sine, combineOp);
 }
 
 RwMatrix *RwMatrixRotate(RwMatrix *matrix, const RwV3d *axis, RwReal angle, RwOpCombineType combineOp)
@@ -490,7 +501,7 @@ RwMatrix *RwMatrixRotate(RwMatrix *matrix, const RwV3d *axis, RwReal angle, RwOp
     const double theta = radians;
     const RwReal oneMinusCosine = static_cast<RwReal>(1.0 - std::cos(theta));
     const RwReal sine = static_cast<RwReal>(std::sin(theta));
-    return RwMatrixRotateOneMinusCosineSine(matrix, &unitAxis, oneMinusCosine, sine, combineOp);
+    return MatrixRotateOneMinusCosineSineInScope(matrix, &unitAxis, oneMinusCosine, sine, combineOp);
 }
 
 RwMatrix *RwMatrixScale(RwMatrix *matrix, const RwV3d *scale, RwOpCombineType combineOp)

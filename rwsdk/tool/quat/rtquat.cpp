@@ -178,39 +178,49 @@ void RtQuatConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
     FinishRotationMatrix(mpMatrix);
 }
 
-/* RtQuatUnitConvertToMatrix's body: its checks, reported under its name, without a trace scope. */
-void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix)
+/* RtQuatUnitConvertToMatrix's body: its checks, reported under its name, without a trace
+ * scope. The tolerances are fetched before the rows are written and measured, so the rows stay
+ * in registers for the measures (nothing the fetch reads is written here). */
+void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix, RtQuatToleranceCache *cache)
 {
     static const RwChar funcName[] = "RtQuatUnitConvertToMatrix";
     RWASSERTRETIN(funcName, qpQuat);
     RWASSERTRETIN(funcName, mpMatrix);
+    if (!cache->known)
+        cache->known = _rwEngineGetMatrixTolerancesInScope(&cache->tolerance);
+    const RwMatrixTolerance tolerance = cache->tolerance;
+
     const RwReal x = qpQuat->imag.x, y = qpQuat->imag.y, z = qpQuat->imag.z, w = qpQuat->real;
-    mpMatrix->right.x = 1.0f - 2.0f * (z * z + y * y);
-    mpMatrix->right.y = 2.0f * (z * w + x * y);
-    mpMatrix->right.z = 2.0f * (x * z - y * w);
-    mpMatrix->up.x = 2.0f * (x * y - z * w);
-    mpMatrix->up.y = 1.0f - 2.0f * (z * z + x * x);
-    mpMatrix->up.z = 2.0f * (x * w + y * z);
-    mpMatrix->at.x = 2.0f * (y * w + x * z);
-    mpMatrix->at.y = 2.0f * (y * z - x * w);
-    mpMatrix->at.z = 1.0f - 2.0f * (y * y + x * x);
+    RwMatrix m;
+    m.right.x = 1.0f - 2.0f * (z * z + y * y);
+    m.right.y = 2.0f * (z * w + x * y);
+    m.right.z = 2.0f * (x * z - y * w);
+    m.up.x = 2.0f * (x * y - z * w);
+    m.up.y = 1.0f - 2.0f * (z * z + x * x);
+    m.up.z = 2.0f * (x * w + y * z);
+    m.at.x = 2.0f * (y * w + x * z);
+    m.at.y = 2.0f * (y * z - x * w);
+    m.at.z = 1.0f - 2.0f * (y * y + x * x);
+    mpMatrix->right = m.right;
+    mpMatrix->up = m.up;
+    mpMatrix->at = m.at;
     FinishRotationMatrix(mpMatrix);
 
-    RwMatrixTolerance tolerance;
-    _rwEngineGetMatrixTolerancesInScope(&tolerance);
     /* The measures inline (this runs for every animation key); the reports keep their texts. */
-    RWASSERTMIN(funcName, tolerance.Normal >= _rwMatrixNormalErrorOf(*mpMatrix),
+    RWASSERTMIN(funcName, tolerance.Normal >= _rwMatrixNormalErrorOf(m),
                 "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))");
-    RWASSERTMIN(funcName, tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(*mpMatrix),
+    RWASSERTMIN(funcName, tolerance.Orthogonal >= _rwMatrixOrthogonalErrorOf(m),
                 "(mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix)))");
-    RWASSERTMIN(funcName, (((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(*mpMatrix),
+    RWASSERTMIN(funcName, (((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminantOf(m),
                 "(mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix)))");
 }
 
 void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
 {
     RWAPIFUNCTION();
-    _rtQuatUnitConvertToMatrixInScope(qpQuat, mpMatrix);
+    RtQuatToleranceCache cache;
+    cache.known = FALSE;
+    _rtQuatUnitConvertToMatrixInScope(qpQuat, mpMatrix, &cache);
 }
 
 /* ---- Rotations ---- */

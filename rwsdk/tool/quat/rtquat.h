@@ -28,9 +28,17 @@ RwBool RtQuatConvertFromMatrix(RtQuat *qpQuat, const RwMatrix *mpMatrix);
 void RtQuatConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix);
 /* As RtQuatConvertToMatrix for a unit quaternion, without the division. */
 void RtQuatUnitConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix);
-/* The same for engine code already inside an engine call: the same checks, reported under the
- * public name, without a trace scope of its own. */
-void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix);
+/* The engine's matrix tolerances kept for a run of conversions inside one engine call: fetched
+ * by the first conversion, and by each later one until a fetch succeeds (a failed fetch reports
+ * as every conversion's own would). Start with known FALSE. */
+struct RtQuatToleranceCache
+{
+    RwMatrixTolerance tolerance;
+    RwBool known;
+};
+/* RtQuatUnitConvertToMatrix for engine code already inside an engine call: the same checks,
+ * reported under the public name, without a trace scope of its own. */
+void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix, RtQuatToleranceCache *cache);
 
 /* Rotations. */
 /* Rotates by angle degrees about axis (any length): replace (0), quat · R (1) or R · quat (2).
