@@ -437,6 +437,9 @@ void UpdateMatrix(TankWalk &w, const RwMatrix *prtMtx, const RwMatrix *me, const
             RwV3dScale(&in->right, &in->right, sx);
             RwV3dScale(&in->up, &in->up, sy);
         }
+        /* The rows were just written by hand and no one keeps the tank's flags
+         * word: a stale identity bit there would make the product a copy. */
+        RwMatrixUpdate(in);
         RwMatrix tmp;
         RwMatrixMultiply(&tmp, in, m);
         RwMatrixCopy(out, &tmp);

@@ -113,6 +113,7 @@ inline RwMatrix Placement(RwV3d pos, float yawDegrees = 0)
         RwMatrixRotate(&m, &yAxis, yawDegrees, rwCOMBINEREPLACE);
     }
     m.pos = pos;
+    RwMatrixUpdate(&m);  // the position was written by hand: no identity any more
     return m;
 }
 

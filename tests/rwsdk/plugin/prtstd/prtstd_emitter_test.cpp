@@ -293,6 +293,57 @@ TEST_F(PrtStdEmitterTest, WithoutParticleUpdateTheTankKeepsLastFrame)
     EXPECT_EQ(0, std::memcmp(first, rec.data, sizeof(first)));
 }
 
+// The update writes a tank matrix's rows by hand before multiplying it by the
+// emitter's matrix, and nothing ever writes its flags word: a word that
+// happens to claim the identity must not turn the product into a copy.
+TEST_F(PrtStdEmitterTest, ATankMatrixIsMultipliedWhateverItsFlagsWordHolds)
+{
+    ASSERT_TRUE(Start(false));
+    RpPrtStdEClass *eClass = RpPrtStdEClassStdCreate(rpPRTSTDEMITTERDATAFLAGSTANDARD | rpPRTSTDEMITTERDATAFLAGPRTSIZE |
+                                                     rpPRTSTDEMITTERDATAFLAGPTANK | rpPRTSTDEMITTERDATAFLAGPRTMATRIX);
+    RpPrtStdPClass *pClass = RpPrtStdPClassStdCreate(0x01 | rpPRTSTDPARTICLEDATAFLAGSIZE);
+    m_Atomic = Atomic(eClass);
+    ASSERT_NE(nullptr, m_Atomic);
+    m_Emt = RpPrtStdAtomicGetEmitter(m_Atomic);
+    RpPrtStdEmitterSetPClass(m_Emt, pClass, 4);
+    RpPrtStdEClassDestroy(eClass);
+    RpPrtStdPClassDestroy(pClass);
+    RpPrtStdEmitterStd *s = Std(m_Emt);
+    s->maxPrt = 4;
+    s->emtCount = 1;
+    s->emtCountBias = 0;
+    s->emtGap = 10.0f;
+    s->prtLife = 10.0f;
+    auto *size = Prop<RpPrtStdEmitterPrtSize>(m_Emt, rpPRTSTDPROPERTYCODEEMITTERPRTSIZE);
+    size->prtStartSize = {1.0f, 1.0f};
+    size->prtEndSize = {2.0f, 2.0f};
+    // Every particle matrix is turned a quarter about y: x goes to -z.
+    auto *mtx = Prop<RpPrtStdEmitterPrtMatrix>(m_Emt, rpPRTSTDPROPERTYCODEEMITTERPRTMATRIX);
+    ASSERT_NE(nullptr, mtx);
+    const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+    RwMatrixRotate(&mtx->prtCnsMtx, &yAxis, 90.0f, rwCOMBINEREPLACE);
+    mtx->prtPosMtxAt = {0.0f, 0.0f, 1.0f};
+    mtx->prtPosMtxUp = {0.0f, 1.0f, 0.0f};
+    mtx->flags = 1;
+
+    ASSERT_TRUE(Step());
+    RpPTankLockRecord rec{};
+    ASSERT_TRUE(RpPTankAtomicLock(TankProp(m_Emt)->pTank, &rec, rpPTANKDFLAGMATRIX, rpPTANKLFLAGREAD));
+    auto *m = reinterpret_cast<RwMatrix *>(rec.data);
+    const RwV3d right = m->right;
+    ASSERT_GT(RwV3dLength(&right), 0.5f);
+    m->flags = rwMATRIXINTERNALIDENTITY | rwMATRIXTYPEORTHONORMAL;
+    DebugRecorder::Get().Clear();
+    ASSERT_TRUE(Step());
+    // right' = sx right turned: (x, y, z) goes to (z, y, -x) scaled by sx (a little over 1).
+    const RwReal sx = -m->right.z / right.x;
+    EXPECT_GT(sx, 1.0f);
+    EXPECT_LT(sx, 1.01f);
+    EXPECT_NEAR(m->right.x, right.z * sx, 1e-5f);
+    EXPECT_NEAR(m->right.y, right.y * sx, 1e-5f);
+    EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+}
+
 TEST_F(PrtStdEmitterTest, ConstantRotationTurnsAndWraps)
 {
     MakeDust();
