@@ -13,6 +13,7 @@
 
 #include "AnimChannel.h"
 #include "AnimCharReplayCursor.h"
+#include "BoneLTMPeek.h"
 #include "CharShadows.h"
 #include "HierarchyInput.h"
 #include "KitTextures.h"
@@ -462,6 +463,7 @@ protected:
     float m_HeadPitch = 0.0f; // degrees
     RwFrame *m_pRootFrame = nullptr;
     CHierarchyInput m_SkinInput;
+    CBoneLTMPeek m_BonePeek; // PeekBoneLTM's products, kept between frames
     RwV3d m_slide = {0.0f, 0.0f, 0.0f};
     float m_slideTime = 0.0f;
     RwV3d m_Scale = {1.0f, 1.0f, 1.0f};

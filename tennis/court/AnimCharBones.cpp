@@ -101,7 +101,7 @@ const RwMatrix *CAnimChar::PeekBoneLTM(RwFrame *frame, RwMatrix *scratch)
         if (h != nullptr && (h->flags & rpHANIMHIERARCHYUPDATELTMS))
             return GetBoneLTM(frame);
     RwFrame *bone = RwFrameGetParent(frame);
-    return bone != nullptr ? RwFrameGetLTMUnsynced(bone, scratch) : nullptr;
+    return bone != nullptr ? m_BonePeek.Peek(bone, scratch) : nullptr;
 }
 
 bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame) { return BoneFramePos(out, frame, nullptr); }

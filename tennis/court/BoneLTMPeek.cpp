@@ -1,0 +1,77 @@
+// World matrices of a figure's bones with the products kept; see
+// BoneLTMPeek.h.
+#include "BoneLTMPeek.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The parts of a matrix a product reads and writes: the rows and the flags
+// (the pads are never read).
+bool SameMatrix(const RwMatrix &a, const RwMatrix &b)
+{
+    return std::memcmp(&a.right, &b.right, sizeof a.right) == 0 && a.flags == b.flags &&
+           std::memcmp(&a.up, &b.up, sizeof a.up) == 0 && std::memcmp(&a.at, &b.at, sizeof a.at) == 0 &&
+           std::memcmp(&a.pos, &b.pos, sizeof a.pos) == 0;
+}
+
+RwUInt32 StaleBit(const RwFrame *frame) { return rwObjectGetPrivateFlags(frame) & rwFRAMEPRIVATESUBTREESYNCLTM; }
+
+} // namespace
+
+void CBoneLTMPeek::Forget()
+{
+    for (Product &p : m_Kept)
+        p.frame = nullptr;
+}
+
+const RwMatrix *CBoneLTMPeek::Multiply(const RwFrame *frame, const RwMatrix *parent)
+{
+    // One slot per frame address (frames are far bigger than the table).
+    Product &slot = m_Kept[(reinterpret_cast<std::uintptr_t>(frame) / sizeof(RwFrame)) % kKept];
+    if (slot.frame == frame && SameMatrix(slot.modelling, frame->matrix) && SameMatrix(slot.parent, *parent))
+        return &slot.ltm;
+    // The parent is copied first: it may be this very slot's product, of
+    // another frame that shares the slot.
+    const RwMatrix parentCopy = *parent;
+    slot.frame = frame;
+    slot.modelling = frame->matrix;
+    slot.parent = parentCopy;
+    RwMatrixMultiply(&slot.ltm, &slot.modelling, &slot.parent);
+    return &slot.ltm;
+}
+
+const RwMatrix *CBoneLTMPeek::Peek(RwFrame *frame, RwMatrix *scratch)
+{
+    if (frame == nullptr || scratch == nullptr)
+        return RwFrameGetLTMUnsynced(frame, scratch);
+    if (!(rwObjectGetPrivateFlags(frame->root) & rwFRAMEPRIVATEROOTDIRTYLTM))
+        return &frame->ltm;
+    RwFrame *chain[kDepth];
+    int count = 0;
+    for (RwFrame *f = frame; f != nullptr; f = static_cast<RwFrame *>(rwObjectGetParent(f))) {
+        if (count == kDepth)
+            return RwFrameGetLTMUnsynced(frame, scratch);
+        chain[count++] = f;
+    }
+    // From the root down, by the engine's rule: a frame's world matrix is
+    // stale when it or an ancestor is marked; the root's stale one is its
+    // modelling matrix, any other's the product with its parent's.
+    RwFrame *root = chain[count - 1];
+    RwUInt32 stale = StaleBit(root);
+    RwMatrix rootCopy;
+    const RwMatrix *ltm = &root->ltm;
+    if (stale) {
+        RwMatrixCopy(&rootCopy, &root->matrix);
+        ltm = &rootCopy;
+    }
+    for (int i = count - 2; i >= 0; i--) {
+        stale |= StaleBit(chain[i]);
+        ltm = stale ? Multiply(chain[i], ltm) : &chain[i]->ltm;
+    }
+    if (!stale)
+        return &frame->ltm;
+    *scratch = *ltm;
+    return scratch;
+}

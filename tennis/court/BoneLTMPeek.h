@@ -1,0 +1,39 @@
+// World matrices of a figure's bones read between synchronisations, with the
+// products kept from one read to the next.
+//
+// Head tracking reads the head, neck and chest bones every frame, just before
+// the skeleton takes its new pose; a figure's frames are seldom synchronised
+// in between (nothing draws an official's bones while the match is played
+// without a window), so each read multiplies the whole way down from the
+// root, and the three ways share most of their frames. Here each stale world
+// matrix on the way is kept with what it was made of: the frame's modelling
+// matrix and its parent's world matrix, as bits. Asked again with the same
+// two, the product is the one the engine would make again, so it is reused;
+// anything else is multiplied as RwFrameGetLTMUnsynced does, in the same
+// order. Nothing of the frames is written.
+#pragma once
+
+#include "rwcore.h"
+
+class CBoneLTMPeek {
+public:
+    // What RwFrameGetLTMUnsynced(frame, scratch) gives, to the bit.
+    const RwMatrix *Peek(RwFrame *frame, RwMatrix *scratch);
+    void Forget();
+
+    // Kept products, a slot for each frame address modulo their number, and
+    // the depth read through; a deeper frame is read by the engine as before.
+    static constexpr int kKept = 32;
+    static constexpr int kDepth = 48;
+
+private:
+    struct Product {
+        const RwFrame *frame;
+        RwMatrix modelling; // the frame's modelling matrix
+        RwMatrix parent;    // the parent's world matrix it was multiplied by
+        RwMatrix ltm;       // the product
+    };
+    const RwMatrix *Multiply(const RwFrame *frame, const RwMatrix *parent);
+
+    Product m_Kept[kKept] = {};
+};
