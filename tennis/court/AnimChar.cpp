@@ -9,6 +9,8 @@
 #include "rphanim.h"
 #include "trace.h"
 
+#include <cstring>
+
 namespace {
 
 // Samples along a path when its horizontal length is measured (ten segments).
@@ -65,6 +67,26 @@ void CAnimChar::SetDirection(float heading)
     m_DirectionVector = RwV3d{SinDeg(heading), 0.0f, CosDeg(heading)};
 }
 
+namespace {
+bool SameBits(const void *a, const void *b, size_t size) { return std::memcmp(a, b, size) == 0; }
+} // namespace
+
+bool CAnimChar::CPlacementInput::SameAs(const CPlacement &p, const RwMatrix &current) const
+{
+    return m_bKnown && p.frame == m_Placement.frame && SameBits(&p.rotation, &m_Placement.rotation, sizeof p.rotation) &&
+           SameBits(&p.at, &m_Placement.at, sizeof p.at) && SameBits(&p.scale, &m_Placement.scale, sizeof p.scale) &&
+           current.flags == m_Made.flags && SameBits(&current.right, &m_Made.right, sizeof current.right) &&
+           SameBits(&current.up, &m_Made.up, sizeof current.up) && SameBits(&current.at, &m_Made.at, sizeof current.at) &&
+           SameBits(&current.pos, &m_Made.pos, sizeof current.pos);
+}
+
+void CAnimChar::CPlacementInput::Keep(const CPlacement &p, const RwMatrix &made)
+{
+    m_bKnown = true;
+    m_Placement = p;
+    m_Made = made;
+}
+
 void CAnimChar::UpdatePosition()
 {
     if (m_nAtomics == 0 || m_pRootFrame == nullptr)
@@ -72,9 +94,15 @@ void CAnimChar::UpdatePosition()
     const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
     RwV3d at = {m_Position.x + m_PositionOffset.x, m_Position.y + m_PositionOffset.y,
                 m_Position.z + m_PositionOffset.z};
+    // A figure standing still would be given the very matrix it has: the
+    // frame keeps it, unmarked, so its world matrices stay valid.
+    const CPlacement placement = {m_pRootFrame, m_Rotation, at, m_Scale};
+    if (m_Placement.SameAs(placement, *RwFrameGetMatrix(m_pRootFrame)))
+        return;
     RwFrameRotate(m_pRootFrame, &yAxis, m_Rotation, rwCOMBINEREPLACE);
     RwFrameTranslate(m_pRootFrame, &at, rwCOMBINEPOSTCONCAT);
     RwFrameScale(m_pRootFrame, &m_Scale, rwCOMBINEPRECONCAT);
+    m_Placement.Keep(placement, *RwFrameGetMatrix(m_pRootFrame));
 }
 
 bool CAnimChar::Slide(float time, RwV3d *displacement)

@@ -455,6 +455,26 @@ protected:
     void InitChannel(int slot, int seq, float blendTime, float speed, bool held, float time, float rangeStart,
                      float rangeEnd);
 
+    // What the root frame's matrix was last made from, and the matrix made:
+    // made again from the same, it comes out the same to the bit.
+    struct CPlacement {
+        RwFrame *frame;
+        float rotation;
+        RwV3d at;
+        RwV3d scale;
+    };
+    class CPlacementInput {
+    public:
+        bool SameAs(const CPlacement &p, const RwMatrix &current) const;
+        void Keep(const CPlacement &p, const RwMatrix &made);
+
+    private:
+        bool m_bKnown = false;
+        CPlacement m_Placement = {};
+        RwMatrix m_Made = {};
+    };
+    CPlacementInput m_Placement;
+
     int m_Kind = 0;
     int m_PlayerNumber = 0;
     float m_ForwardAngle = 0.0f;

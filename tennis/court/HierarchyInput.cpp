@@ -43,26 +43,24 @@ bool SameHeader(const CHierarchyInput::Header &a, const CHierarchyInput::Header 
 
 // A node's input as the update reads it; the rotation and translation as
 // their bits (a zero's sign and every NaN told apart).
-CHierarchyInput::Node NodeOf(const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)
+void KeepNode(CHierarchyInput::Node *kept, const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)
 {
-    CHierarchyInput::Node node;
-    node.id = info.nodeID;
-    node.flags = info.flags;
-    node.frame = info.pFrame;
-    std::memcpy(&node.key[0], &frame->q, sizeof(RtQuat));
-    std::memcpy(&node.key[4], &frame->t, sizeof(RwV3d));
-    return node;
+    kept->id = info.nodeID;
+    kept->flags = info.flags;
+    kept->frame = info.pFrame;
+    std::memcpy(&kept->key[0], &frame->q, sizeof(RtQuat));
+    std::memcpy(&kept->key[4], &frame->t, sizeof(RwV3d));
 }
 
-bool SameNode(const CHierarchyInput::Node &a, const CHierarchyInput::Node &b)
+bool SameNode(const CHierarchyInput::Node &kept, const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)
 {
-    return a.id == b.id && a.flags == b.flags && a.frame == b.frame && a.key[0] == b.key[0] &&
-           a.key[1] == b.key[1] && a.key[2] == b.key[2] && a.key[3] == b.key[3] && a.key[4] == b.key[4] &&
-           a.key[5] == b.key[5] && a.key[6] == b.key[6];
+    return kept.id == info.nodeID && kept.flags == info.flags && kept.frame == info.pFrame &&
+           std::memcmp(&kept.key[0], &frame->q, sizeof(RtQuat)) == 0 &&
+           std::memcmp(&kept.key[4], &frame->t, sizeof(RwV3d)) == 0;
 }
 
-// Standard keyframes: each node compared with the kept one and, from the
-// first difference on, written over it. True when all were the same.
+// Standard keyframes: compared node by node up to the first difference, and
+// from there on kept. True when all were the same.
 bool SameStandardNodes(const RpHAnimHierarchy *h, std::vector<CHierarchyInput::Node> *kept, bool same)
 {
     RtAnimInterpolator *anim = h->currentAnim;
@@ -72,15 +70,16 @@ bool SameStandardNodes(const RpHAnimHierarchy *h, std::vector<CHierarchyInput::N
         same = false;
     }
     CHierarchyInput::Node *out = kept->data();
-    for (size_t i = 0; i < count; i++) {
-        const auto *frame = static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i));
-        const CHierarchyInput::Node node = NodeOf(h->pNodeInfo[i], frame);
-        if (same && SameNode(out[i], node))
-            continue;
-        same = false;
-        out[i] = node;
-    }
-    return same;
+    size_t i = 0;
+    if (same)
+        while (i < count &&
+               SameNode(out[i], h->pNodeInfo[i], static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i))))
+            i++;
+    if (same && i == count)
+        return true;
+    for (; i < count; i++)
+        KeepNode(&out[i], h->pNodeInfo[i], static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i)));
+    return false;
 }
 
 // Any other keyframes: each node's ID, flags and frame and all its
