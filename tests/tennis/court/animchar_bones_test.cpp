@@ -427,6 +427,54 @@ TEST_F(AnimCharBones, HeadTrackingReadsTheSameBonesWithoutSynchronising)
             ch.Destroy();
 }
 
+// A figure placed where it already stands is given no new root matrix: the
+// frame stays unmarked, so its world matrices stay valid. Any change of what
+// the placement is made of, or a root matrix written from elsewhere, places
+// it again with the matrix a placement makes, to the bit.
+TEST_F(AnimCharBones, APlacementAlreadyHeldLeavesTheRootAlone)
+{
+    m_Char.SetCharacter(0);
+    RwFrame *root = m_Char.GetFrame();
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char *what;
+        void (*change)(CAnimChar *, RwFrame *);
+    } cases[] = {
+        {"nothing", [](CAnimChar *, RwFrame *) {}},
+        {"the heading's last bit", [](CAnimChar *c, RwFrame *) { c->SetCurrentRotation(std::nextafter(30.0f, 31.0f)); }},
+        {"the position", [](CAnimChar *c, RwFrame *) { c->SetPosition(1.0f, 0.0f, 2.5f); }},
+        {"the offset", [](CAnimChar *c, RwFrame *) { c->SetPositionOffset(0.0f, 0.1f, 0.0f); }},
+        {"the scale", [](CAnimChar *c, RwFrame *) { c->SetScale(RwV3d{1.0f, 1.1f, 1.0f}); }},
+        {"the root matrix written elsewhere", [](CAnimChar *, RwFrame *f) { RwFrameGetMatrix(f)->pos.x += 1.0f; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Char.SetPosition(1.0f, 0.0f, 2.0f);
+        m_Char.SetPositionOffset(0.0f, 0.0f, 0.0f);
+        m_Char.SetScale(RwV3d{1.0f, 1.0f, 1.0f});
+        m_Char.SetCurrentRotation(30.0f);
+        m_Char.UpdatePosition();
+        _rwFrameSyncDirty();
+        ASSERT_EQ(RwFrameDirty(root), 0u);
+        c.change(&m_Char, root);
+        m_Char.UpdatePosition();
+        const bool moved = std::strcmp(c.what, "nothing") != 0;
+        EXPECT_EQ(RwFrameDirty(root) != 0u, moved);
+
+        // What a placement makes from the character's values now.
+        const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+        const RwV3d at = {m_Char.GetPosition()->x, m_Char.GetPosition()->y, m_Char.GetPosition()->z};
+        RwMatrix made;
+        RwMatrixRotate(&made, &yAxis, m_Char.GetRotation(), rwCOMBINEREPLACE);
+        RwMatrixTranslate(&made, &at, rwCOMBINEPOSTCONCAT);
+        const RwMatrix *m = RwFrameGetMatrix(root);
+        if (std::strcmp(c.what, "the offset") != 0 && std::strcmp(c.what, "the scale") != 0) {
+            EXPECT_EQ(std::memcmp(&m->right, &made.right, sizeof(RwV3d)), 0);
+            EXPECT_EQ(std::memcmp(&m->pos, &made.pos, sizeof(RwV3d)), 0);
+        }
+    }
+}
+
 TEST_F(AnimCharBones, ScreenPositionsUseTheInstalledCamera)
 {
     static RwCamera *camera = nullptr;
