@@ -151,6 +151,24 @@ TEST_F(CharKits, PlayersOfOneModelKeepTheirOwnKits)
     EXPECT_TRUE(second.Gone());
 }
 
+// A kit is current only while its own textures are read: with no common
+// dictionary to go back to, the dictionary current before comes back, so the
+// body model read next does not put its textures into the kit.
+TEST_F(CharKits, ReadingAKitLeavesTheDictionaryCurrentBefore)
+{
+    Kit kit(1);
+    kit.GiveTo(m_High);
+    RwTexDictionary *before = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(before);
+    LoadAsTheQueueDoes(m_High);
+    ASSERT_TRUE(kit.Alive());
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), before);
+    EXPECT_NE(RwTexDictionaryFindNamedTexture(kit.low.GetDictionary(), "PART0_1"), nullptr);
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(before, "PART0_1"), nullptr);
+    m_High->Destroy();
+    RwTexDictionaryDestroy(before);
+}
+
 // A frontend figure shown in one kit after another: the model keeps a
 // bounded number of kits, giving back the oldest it no longer wears.
 TEST_F(CharKits, KitsPastTheLimitGiveBackTheOldest)
