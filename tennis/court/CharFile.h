@@ -311,6 +311,8 @@ public:
     const char *GetTextureDirectory() const { return m_TextureDirectory; }
     RpHAnimHierarchy *FindHierarchy(int numNodes);
     int GetCharacterTextureSlots(int i, int32_t *out, int capacity) const;
+    // True when dict is the engine dictionary of a kit a character of this file wears or holds.
+    bool IsKitDictionary(const RwTexDictionary *dict) const;
 
     // Registration.
     void UnregisterAllChars();

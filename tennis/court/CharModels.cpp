@@ -9,6 +9,7 @@
 #include "CharFileStream.h"
 #include "CharTexDictionary.h"
 #include "Clumps.h"
+#include "DictionaryTextureHold.h"
 #include "trace.h"
 
 #include <cstdio>
@@ -224,6 +225,22 @@ RpHAnimHierarchy *CCharFile::FindHierarchy(int numNodes)
     return nullptr;
 }
 
+bool CCharFile::IsKitDictionary(const RwTexDictionary *dict) const
+{
+    if (dict == nullptr)
+        return false;
+    for (int i = 0; i < m_nCharacters; i++) {
+        const CCharacterData &c = m_pCharacters[i];
+        for (const CCharTexDictionary *kit : c.m_pTexDict)
+            if (kit != nullptr && kit->GetDictionary() == dict)
+                return true;
+        for (int k = 0; k < c.m_nHeldTexDicts; k++)
+            if (c.m_pHeldTexDict[k]->GetDictionary() == dict)
+                return true;
+    }
+    return false;
+}
+
 int CCharFile::GetCharacterTextureSlots(int i, int32_t *out, int capacity) const
 {
     if (i < 0 || i >= m_nCharacters)
@@ -258,6 +275,12 @@ RpHAnimHierarchy *FindHAnimHierarchy(RwFrame *frame)
 void CCharacterData::Load(const char *dir)
 {
     m_LoadedBytes = 0;
+    // Models read while a kit is current (one a player's head models were
+    // read into) put their new textures into it; the players' bodies share
+    // the models' materials and may outlive the kit, so it holds those
+    // textures as well. Other dictionaries outlive the models read with them.
+    RwTexDictionary *current = RwTexDictionaryGetCurrent();
+    CDictionaryTextureHold added(m_pCharFile->IsKitDictionary(current) ? current : nullptr);
     for (int i = 0; i < m_nClumpNames; i++) {
         Trace(5, TRACE_CHARFILE, "Reading clump file %s\n", dir);
         long before = GetCharFileServices().GetLoadedBytes();
@@ -266,6 +289,7 @@ void CCharacterData::Load(const char *dir)
         if (model != nullptr)
             CollectAtomics(model, i == m_nClumpNames - 1);
     }
+    added.Hold();
     if (m_pTexDict[0] != nullptr && !TexDictLoaded())
         LoadTextures();
     if (IsLoaded())

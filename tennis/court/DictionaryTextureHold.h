@@ -6,10 +6,11 @@
 // dictionary's destruction releases it just as the material's does. A model
 // may outlive the dictionary it was read with: the players' head models are
 // read into a player's kit, the model cache gives every later player of the
-// same head a copy drawing with the first one's materials, and the kit goes
-// with the last character wearing it. Given a reference of the dictionary's
-// own, each texture is freed by whichever of the dictionary and its
-// materials goes last.
+// same head a copy drawing with the first one's materials, a player's body
+// shares the materials of its character's models (read with whatever kit was
+// current), and a kit goes with the last character wearing it. Given a
+// reference of the dictionary's own, each texture is freed by whichever of
+// the dictionary and its materials goes last.
 #pragma once
 
 #include "rwcore.h"

@@ -72,7 +72,6 @@ bool CPlayer::LoadModel()
     GetCharFileServices().SetImagePath("TEXTURES");
     CCharTexDictionary *kit = GetTexDictionary(GetTexDictionaryIndex());
     RwTexDictionary *kitDictionary = kit != nullptr ? kit->GetDictionary() : nullptr;
-    RwTexDictionary *previous = RwTexDictionaryGetCurrent();
     RwTexDictionarySetCurrent(kitDictionary);
     gc_Clumps.SetDirectory("CHARS");
 
@@ -87,8 +86,6 @@ bool CPlayer::LoadModel()
         whole = head2 != nullptr;
     }
     added.Hold();
-    // Only the heads are read into the kit: a model read later goes where it went before.
-    RwTexDictionarySetCurrent(previous);
     if (head == nullptr)
         return false;
     SetHeadClumps(head, head2);

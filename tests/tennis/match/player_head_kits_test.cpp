@@ -42,18 +42,23 @@ protected:
         CharFixture::SetUp();
         RwTextureSetReadCallBack(BlankTexture);
         Put("CHARS\\bodyA.dff", ModelBytes(CHARFILE_PLAYER_NODES, "skinA"));
+        Put("CHARS\\bodyAl.dff", ModelBytes(CHARFILE_PLAYER_NODES, "skinAl"));
         Put("CHARS\\bodyB.dff", ModelBytes(CHARFILE_PLAYER_NODES, "skinB"));
         Put("CHARS\\head.DFF", ModelBytes(0, "face"));
         FileDesc f;
-        f.clumps = {{"bodyA", "bodyA.dff", ""}, {"bodyB", "bodyB.dff", ""}};
-        f.characters = {CharDesc{"plbodyA", {"bodyA"}}, CharDesc{"plbodyB", {"bodyB"}}};
+        f.clumps = {{"bodyA", "bodyA.dff", ""}, {"bodyAl", "bodyAl.dff", ""}, {"bodyB", "bodyB.dff", ""}};
+        f.characters = {CharDesc{"plbodyA", {"bodyA"}}, CharDesc{"plbodyAl", {"bodyAl"}},
+                        CharDesc{"plbodyB", {"bodyB"}}};
         Put("Players.chr", CharFileBytes(f));
-        // Two players of their own bodies and kits, with one head model.
+        // Two players of their own bodies and kits, with one head model; the
+        // first has a low-detail body of its own.
         for (int n = 0; n < 2; n++) {
             CPlayerInfo &info = m_Info[n];
             const std::string body = n == 0 ? "plbodyA" : "plbodyB", kit = "kit" + std::to_string(n + 1);
             for (char *name : {info.m_ModelLow, info.m_ModelMed, info.m_ModelHigh})
                 snprintf(name, PLAYER_MODEL_SIZE, "%s", body.c_str());
+            if (n == 0)
+                snprintf(info.m_ModelLow, PLAYER_MODEL_SIZE, "plbodyAl");
             snprintf(info.m_HeadModel, PLAYER_MODEL_SIZE, "head");
             info.GetLowDictionary()->SetName((kit + "l").c_str(), nullptr);
             info.GetDictionary()->SetName(kit.c_str(), nullptr);
@@ -95,13 +100,15 @@ TEST_F(PlayerHeadKits, HeadsKeepTheirTexturesWhicheverPlayerGoesFirst)
         const char *name;
         bool loadCharacters; // the file read with its characters, as the headless matches read it
         int firstToGo;
-        bool fileStays; // read once for several matches
+        bool fileStays;   // read once for several matches
+        bool switchToLow; // the first player changes to its low-detail body during the match
     };
     const Case cases[] = {
-        {"first player's kit holds the head, it goes first", false, 0, true},
-        {"second player goes first", false, 1, true},
-        {"characters read with the file", true, 0, true},
-        {"the file goes with the match", false, 0, false},
+        {"first player's kit holds the head, it goes first", false, 0, true, false},
+        {"second player goes first", false, 1, true, false},
+        {"characters read with the file", true, 0, true, false},
+        {"the file goes with the match", false, 0, false, false},
+        {"low-detail body read while another kit is current", false, 1, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +119,10 @@ TEST_F(PlayerHeadKits, HeadsKeepTheirTexturesWhicheverPlayerGoesFirst)
         for (int match = 0; match < 2; match++) {
             SCOPED_TRACE(match == 0 ? "first match" : "second match");
             std::unique_ptr<CPlayer> players[2] = {MakePlayer(*file, 0), MakePlayer(*file, 1)};
+            if (c.switchToLow) {
+                players[0]->SetDetailLevel(0);
+                ASSERT_EQ(players[0]->GetCharacterIndex(), file->FindCharacter("plbodyAl"));
+            }
             ASSERT_NE(players[0]->GetHeadClump(), nullptr);
             ASSERT_NE(players[1]->GetHeadClump(), nullptr);
             EXPECT_EQ(HeadTexture(players[1]->GetHeadClump()), HeadTexture(players[0]->GetHeadClump()))
