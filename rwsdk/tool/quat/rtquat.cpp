@@ -178,6 +178,40 @@ void RtQuatConvertToMatrix(const RtQuat *qpQuat, RwMatrix *mpMatrix)
     FinishRotationMatrix(mpMatrix);
 }
 
+namespace
+{
+
+/* When the three checks of a unit conversion cannot fail, without measuring the rows.
+ *
+ * The rows are M = I + 2A, where I + (2/n)A is the rotation R of q and n = |q|^2; so
+ * M = (1 - n)I + nR, and in exact arithmetic each row's squared length less 1 is
+ * 2n(n - 1)(1 - R_ii), at most 4n|n - 1| in size; each pair of rows has dot product
+ * n(1 - n)(R_ij + R_ji), at most 2n|n - 1|; and det M = |1 - n + n e^(i theta)|^2, at least
+ * (1 - 2|n - 1|)^2. With |n - 1| <= 1e-3 (every component then within 1.0006 of zero) the
+ * normal error is at most 3 (4.01e-3)^2 = 4.9e-5, the orthogonal error at most 1.3e-5 and the
+ * determinant at least 0.996; rounding each single-precision step, in any rounding mode and
+ * with or without flush to zero, moves an entry by under 1e-6 and each measure by under
+ * 1e-4. So with a normal and an orthogonal tolerance of at least 1e-3 and 1 - Identity at
+ * most 0.995 every check passes, as the full measures find. Anything else (NaN or infinite
+ * components included: the comparison is false) is measured in full. */
+constexpr RwReal kNearUnit = 1e-3f;
+constexpr RwReal kGenerousSquaredError = 1e-3f;
+constexpr RwReal kGenerousDeterminant = 0.995f;
+
+bool TolerancesGenerous(const RwMatrixTolerance &tolerance)
+{
+    return tolerance.Normal >= kGenerousSquaredError && tolerance.Orthogonal >= kGenerousSquaredError &&
+           ((RwReal)1) - tolerance.Identity <= kGenerousDeterminant;
+}
+
+bool NearUnit(RwReal x, RwReal y, RwReal z, RwReal w)
+{
+    const RwReal n = x * x + y * y + z * z + w * w;
+    return std::fabs(n - 1.0f) <= kNearUnit;
+}
+
+} // namespace
+
 /* RtQuatUnitConvertToMatrix's body: its checks, reported under its name, without a trace
  * scope. The tolerances are fetched before the rows are written and measured, so the rows stay
  * in registers for the measures (nothing the fetch reads is written here). */
@@ -187,7 +221,10 @@ void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix,
     RWASSERTRETIN(funcName, qpQuat);
     RWASSERTRETIN(funcName, mpMatrix);
     if (!cache->known)
+    {
         cache->known = _rwEngineGetMatrixTolerancesInScope(&cache->tolerance);
+        cache->generous = cache->known && TolerancesGenerous(cache->tolerance);
+    }
     const RwMatrixTolerance tolerance = cache->tolerance;
 
     const RwReal x = qpQuat->imag.x, y = qpQuat->imag.y, z = qpQuat->imag.z, w = qpQuat->real;
@@ -206,6 +243,8 @@ void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix,
     mpMatrix->at = m.at;
     FinishRotationMatrix(mpMatrix);
 
+    if (cache->generous && NearUnit(x, y, z, w))
+        return;
     /* The measures inline (this runs for every animation key); the reports keep their texts. */
     RWASSERTMIN(funcName, tolerance.Normal >= _rwMatrixNormalErrorOf(m),
                 "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))");

@@ -35,6 +35,7 @@ struct RtQuatToleranceCache
 {
     RwMatrixTolerance tolerance;
     RwBool known;
+    RwBool generous; /* tolerances wide enough that a near-unit quaternion passes every check */
 };
 /* RtQuatUnitConvertToMatrix for engine code already inside an engine call: the same checks,
  * reported under the public name, without a trace scope of its own. */

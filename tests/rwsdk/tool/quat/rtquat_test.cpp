@@ -1,9 +1,12 @@
-// Quaternions: conversions both ways, rotations and their queries, and the
-// algebra, checked against hand-worked values.
+// Quaternions: conversions both ways, rotations and their queries, the
+// algebra, checked against hand-worked values, and the unit conversion's
+// checks against the measures of its rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "rtquat.h"
@@ -304,6 +307,65 @@ TEST_F(QuatTest, AliasedOutputsGetTheRightResult)
         EXPECT_EQ(same[i].z, out[i].z);
     }
     EXPECT_TRUE(DebugRecorder::Get().Has(rwDEBUGASSERT, "vectorsOut != vectorsIn"));
+}
+
+// Every check of a unit conversion reports exactly when its measure of the rows says so, for
+// quaternions at and around unit length (where the conversion may know the verdict without
+// measuring) and far from it, under the default tolerances, the narrowest ones that still
+// count as wide, and narrow ones.
+TEST_F(QuatTest, UnitConversionChecksGiveTheMeasuresVerdict)
+{
+    const char *normalText = "(mpMatrix) && (tolerance.Normal >= _rwMatrixNormalError((mpMatrix)))";
+    const char *orthogonalText = "(mpMatrix) && (tolerance.Orthogonal >= _rwMatrixOrthogonalError((mpMatrix)))";
+    const char *determinantText =
+        "(mpMatrix) && ((((RwReal)1) - tolerance.Identity) <= _rwMatrixDeterminant((mpMatrix)))";
+
+    std::vector<RtQuat> quats = {Quat(0, 0, 0, 1), Quat(1, 0, 0, 0), Quat(-0.0f, -0.0f, -0.0f, -1),
+                                 Quat(1e-20f, 0, 0, 1), Quat(0.5f, 0.5f, 0.5f, 0.5f),
+                                 Quat(std::nanf(""), 0, 0, 1), Quat(0, INFINITY, 0, 0)};
+    std::uint32_t state = 7u;
+    auto unit = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+    };
+    // Squared lengths inside, at and just outside the near-unit band, and far from it.
+    const float norms[] = {1.0f, 1.0f + 1e-4f, 1.0f - 1e-4f, 1.0f + 9.99e-4f, 1.0f - 9.99e-4f, 1.001f, 0.999f,
+                           1.0011f, 0.9989f, 1.01f, 0.95f, 1.5f, 0.25f};
+    for (int k = 0; k < 150; k++)
+    {
+        float v[4] = {unit(), unit(), unit(), unit()};
+        if (k % 5 == 0)
+            v[k % 4] *= 1e-4f; // one component nearly zero
+        if (k % 7 == 0)
+            v[(k + 1) % 4] = 0.0f;
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+        for (float n : norms)
+        {
+            const float s = std::sqrt(n) / length;
+            quats.push_back(Quat(v[0] * s, v[1] * s, v[2] * s, v[3] * s));
+        }
+    }
+
+    const RwMatrixTolerance tolerances[] = {
+        {0.01f, 0.01f, 0.01f}, {1e-3f, 1e-3f, 0.005f}, {1e-5f, 1e-6f, 1e-4f}, {0.02f, 1e-4f, 0.5f}};
+    for (const RwMatrixTolerance &tol : tolerances)
+    {
+        ASSERT_TRUE(RwEngineSetMatrixTolerances(&tol));
+        for (size_t i = 0; i < quats.size(); i++)
+        {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tol.Normal << " quaternion " << i);
+            DebugRecorder::Get().Clear();
+            RwMatrix m;
+            RtQuatUnitConvertToMatrix(&quats[i], &m);
+            const size_t normal = DebugRecorder::Get().Has(rwDEBUGASSERT, normalText);
+            const size_t orthogonal = DebugRecorder::Get().Has(rwDEBUGASSERT, orthogonalText);
+            const size_t determinant = DebugRecorder::Get().Has(rwDEBUGASSERT, determinantText);
+            ASSERT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), normal + orthogonal + determinant);
+            EXPECT_EQ(normal, !(tol.Normal >= _rwMatrixNormalError(&m)));
+            EXPECT_EQ(orthogonal, !(tol.Orthogonal >= _rwMatrixOrthogonalError(&m)));
+            EXPECT_EQ(determinant, !((1.0f - tol.Identity) <= _rwMatrixDeterminant(&m)));
+        }
+    }
 }
 
 } // namespace
