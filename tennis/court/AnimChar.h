@@ -250,7 +250,8 @@ public:
     // the bones on the way to this one are multiplied out, into *scratch
     // when stale. For reads just before the skeleton takes a new pose.
     const RwMatrix *PeekBoneLTM(RwFrame *frame, RwMatrix *scratch);
-    // Each writes nothing and returns false when a frame it needs is missing.
+    // Each writes nothing and returns false when a frame it needs is missing;
+    // the bones are read as PeekBoneLTM reads them.
     bool GetBoneFramePos(RwV3d *out, RwFrame *frame);
     bool GetHeadPos(RwV3d *out);
     bool GetGripPos(RwV3d *out);

@@ -104,7 +104,15 @@ const RwMatrix *CAnimChar::PeekBoneLTM(RwFrame *frame, RwMatrix *scratch)
     return bone != nullptr ? m_BonePeek.Peek(bone, scratch) : nullptr;
 }
 
-bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame) { return BoneFramePos(out, frame, nullptr); }
+// The players read their feet, grip and racket every frame, between the
+// skeleton taking its pose and anything drawing it: a peek multiplies only
+// the bones on the way, where a synchronisation would make every bone's world
+// matrix only for the next pose to mark them stale again. Same bits either way.
+bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame)
+{
+    RwMatrix scratch;
+    return BoneFramePos(out, frame, &scratch);
+}
 
 bool CAnimChar::BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek)
 {
@@ -157,7 +165,8 @@ bool CAnimChar::GetRacketTip(RwV3d *out)
 bool CAnimChar::GetRacketFacePoint(RwV3d *out, bool front)
 {
     RwV3d centre;
-    RwMatrix *racket = GetBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_RACKET]);
+    RwMatrix scratch;
+    const RwMatrix *racket = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_RACKET], &scratch);
     if (racket == nullptr || !GetRacketCentre(&centre))
         return false;
     *out = Along(centre, racket->at, front ? kRacketFace : -kRacketFace);
@@ -166,7 +175,8 @@ bool CAnimChar::GetRacketFacePoint(RwV3d *out, bool front)
 
 float CAnimChar::GetBodyRotation()
 {
-    RwMatrix *body = GetBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_BODY]);
+    RwMatrix scratch;
+    const RwMatrix *body = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_BODY], &scratch);
     if (m_Ring.m_nChannels == 0 || body == nullptr)
         return m_Rotation;
     float heading = ATan2Deg(-body->at.z, body->at.x);

@@ -45,7 +45,6 @@ void CAnimChar::UpdateSkeleton()
     if (m_Ring.m_nChannels == 0) {
         Trace(0, TRACE_ANIMCHAR, "CAnimChar::UpdateSkeleton(): no channels active\n");
     } else if (m_pPose != nullptr && m_pBlendPose != nullptr) {
-        CopyPose(m_pPrevPose, m_pPose);
         CopyPose(m_pPose, m_Ring.m_Channels[m_Ring.m_FirstChannel].m_pPose);
         // The blend so far sits in one scratch pose and the next result goes
         // into the other; they change places after each blend.

@@ -206,6 +206,11 @@ const CAnimCharDumpPacket *CAnimChar::InterpolateSnapshots(const CAnimCharDumpPa
     UpdateSkeleton();
     CopyPose(m_pSkinHierarchy, m_pPose);
     ApplySnapshotChannels(b);
+    // The blend below writes only rotations and translations into the
+    // previous pose; the rest of each node is pose a's, as the skeleton
+    // update leaves it.
+    if (m_Ring.m_nChannels != 0)
+        CopyPose(m_pPrevPose, m_pPose);
     UpdateSkeleton();
     CopyPose(m_pBlendPose, m_pSkinHierarchy);
     RpHAnimHierarchyBlend(m_pPrevPose, m_pBlendPose, m_pPose, f);

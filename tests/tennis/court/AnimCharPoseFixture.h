@@ -112,6 +112,8 @@ public:
         return m.pos;
     }
     CAnimChannel &Channel(int slot) { return m_Ring.m_Channels[slot]; }
+    RpHAnimHierarchy *Skin() { return m_pSkinHierarchy; }
+    RpHAnimHierarchy *PrevPose() { return m_pPrevPose; }
     using CAnimChar::CopyPose;
     void ClearAnimChanged() { m_bAnimChanged = 0; }
     void SetAnimChanged() { m_bAnimChanged = 1; }

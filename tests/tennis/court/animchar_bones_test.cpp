@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace figtest;
 
@@ -425,6 +426,54 @@ TEST_F(AnimCharBones, HeadTrackingReadsTheSameBonesWithoutSynchronising)
     for (auto &pair : chars)
         for (CAnimChar &ch : pair)
             ch.Destroy();
+}
+
+// The players read feet, grip, racket and body every frame between the
+// skeleton taking its pose and anything drawing it. The readings must be a
+// synchronised skeleton's, to the bit, and leave the skeleton marked for
+// whoever synchronises it later.
+TEST_F(AnimCharBones, BoneReadsGiveTheSynchronisedBitsAndLeaveTheSkeletonMarked)
+{
+    CAnimChar peeked, synced;
+    for (CAnimChar *ch : {&peeked, &synced}) {
+        ch->SetCharFile(&m_File);
+        ch->SetCharacter(0);
+    }
+    auto readings = [](CAnimChar &ch) {
+        std::vector<float> out;
+        RwV3d p;
+        auto add = [&](bool ok) {
+            EXPECT_TRUE(ok);
+            out.insert(out.end(), {p.x, p.y, p.z});
+        };
+        add(ch.GetGripPos(&p));
+        add(ch.GetHeadPos(&p));
+        add(ch.GetRacketCentre(&p));
+        add(ch.GetRacketTip(&p));
+        add(ch.GetRacketFacePoint(&p, true));
+        add(ch.GetRacketFacePoint(&p, false));
+        add(ch.GetBoneFramePos(&p, ch.GetBoneFrame(ANIMCHAR_BONE_BODY)));
+        out.push_back(ch.GetBodyRotation());
+        return out;
+    };
+    RwFrame *root = RwFrameGetRoot(peeked.GetHeadFrame());
+    for (int step = 0; step < 3; step++) {
+        SCOPED_TRACE(step);
+        for (CAnimChar *ch : {&peeked, &synced}) {
+            ch->SetPosition(0.5f * step, 0.1f * step, 1.0f - step);
+            ch->SetCurrentRotation(37.0f * step - 20.0f);
+            ch->UpdatePosition();
+        }
+        RwFrameGetLTM(RwFrameGetRoot(synced.GetHeadFrame()));
+        ASSERT_NE(RwFrameDirty(root) & rwFRAMEPRIVATEROOTDIRTYLTM, 0u);
+        const std::vector<float> a = readings(peeked), b = readings(synced);
+        EXPECT_NE(RwFrameDirty(root) & rwFRAMEPRIVATEROOTDIRTYLTM, 0u) << "left for the next reader";
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++)
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(float)), 0) << "reading " << i << ": " << a[i] << " vs " << b[i];
+    }
+    peeked.Destroy();
+    synced.Destroy();
 }
 
 // A figure placed where it already stands is given no new root matrix: the

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace posetest;
 
 namespace {
@@ -194,6 +197,36 @@ TEST_F(AnimCharPose, OwnHeadTrackingWaitsWhileAReplayPlays)
     c.Process(kFrame);
     EXPECT_EQ(c.m_Tracked, 1) << "the base tracking runs during a replay";
     c.Drop();
+}
+
+// A replay frame between two snapshots is whole: every byte of each skin
+// node (the key frames it was read from too, not only its rotation and
+// translation) comes from the snapshots, whatever the previous pose held.
+TEST_F(AnimCharPose, InterpolatedSnapshotOwesNothingToThePreviousPose)
+{
+    m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    m_Char.Play(1);
+    m_Char.Process(kFrame);
+    CAnimCharDumpPacket a, b;
+    m_Char.FillSnapshot(&a);
+    m_Char.SetAnim(1, 0.0f, 1.0f, 4 * kFrame, 0.0f, 0.0f);
+    m_Char.Process(kFrame);
+    m_Char.Process(kFrame);
+    m_Char.FillSnapshot(&b);
+
+    RtAnimInterpolator *skin = m_Char.Skin()->currentAnim;
+    const size_t bytes = static_cast<size_t>(skin->numNodes) * static_cast<size_t>(skin->currentInterpKeyFrameSize);
+    auto nodes = [&] {
+        const auto *p = static_cast<const unsigned char *>(rtANIMGETINTERPFRAME(skin, 0));
+        return std::vector<unsigned char>(p, p + bytes);
+    };
+    m_Char.InterpolateSnapshots(&a, &b, 0.5f);
+    const std::vector<unsigned char> first = nodes();
+    RtAnimInterpolator *prev = m_Char.PrevPose()->currentAnim;
+    std::memset(rtANIMGETINTERPFRAME(prev, 0), 0x5a,
+                static_cast<size_t>(prev->numNodes) * static_cast<size_t>(prev->currentInterpKeyFrameSize));
+    m_Char.InterpolateSnapshots(&a, &b, 0.5f);
+    EXPECT_TRUE(nodes() == first);
 }
 
 } // namespace
