@@ -54,3 +54,14 @@ protected:
                                   [&](const std::string &line) { return line.find(text) != std::string::npos; });
     }
 };
+
+namespace chartest {
+// A texture read callback giving an empty texture of the asked name: models' materials get
+// textures of their own without any file.
+inline RwTexture *BlankTexture(const RwChar *name, const RwChar *)
+{
+    RwTexture *texture = RwTextureCreate(nullptr);
+    RwTextureSetName(texture, name);
+    return texture;
+}
+} // namespace chartest

@@ -11,13 +11,6 @@ using namespace chartest;
 
 namespace {
 
-RwTexture *BlankTexture(const RwChar *name, const RwChar *)
-{
-    RwTexture *texture = RwTextureCreate(nullptr);
-    RwTextureSetName(texture, name);
-    return texture;
-}
-
 // A player's kit: the low-detail dictionary and the full one.
 struct Kit {
     explicit Kit(int n)

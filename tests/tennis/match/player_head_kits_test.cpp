@@ -19,13 +19,6 @@ using namespace chartest;
 
 namespace {
 
-RwTexture *BlankTexture(const RwChar *name, const RwChar *)
-{
-    RwTexture *texture = RwTextureCreate(nullptr);
-    RwTextureSetName(texture, name);
-    return texture;
-}
-
 // The texture of the head model's one material.
 RwTexture *HeadTexture(RpClump *head)
 {
