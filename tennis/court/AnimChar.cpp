@@ -75,9 +75,7 @@ bool CAnimChar::CPlacementInput::SameAs(const CPlacement &p, const RwMatrix &cur
 {
     return m_bKnown && p.frame == m_Placement.frame && SameBits(&p.rotation, &m_Placement.rotation, sizeof p.rotation) &&
            SameBits(&p.at, &m_Placement.at, sizeof p.at) && SameBits(&p.scale, &m_Placement.scale, sizeof p.scale) &&
-           current.flags == m_Made.flags && SameBits(&current.right, &m_Made.right, sizeof current.right) &&
-           SameBits(&current.up, &m_Made.up, sizeof current.up) && SameBits(&current.at, &m_Made.at, sizeof current.at) &&
-           SameBits(&current.pos, &m_Made.pos, sizeof current.pos);
+           SameMatrixBits(current, m_Made);
 }
 
 void CAnimChar::CPlacementInput::Keep(const CPlacement &p, const RwMatrix &made)

@@ -425,7 +425,7 @@ protected:
     // the character's own scratch poses when they write no frames (see
     // AnimCharHead.cpp).
     void UpdatePoseMatrices(RpHAnimHierarchy *pose);
-    // GetBoneFramePos; with peek, read through PeekBoneLTM into *peek.
+    // GetBoneFramePos, read through PeekBoneLTM into *peek.
     bool BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek);
     // The skin hierarchy's matrices and bone frames made from its keyframes,
     // unless they were made from the very same ones last time and nothing

@@ -117,7 +117,7 @@ bool CAnimChar::GetBoneFramePos(RwV3d *out, RwFrame *frame)
 bool CAnimChar::BoneFramePos(RwV3d *out, RwFrame *frame, RwMatrix *peek)
 {
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::GetBoneFramePos() Entered\n");
-    const RwMatrix *ltm = peek != nullptr ? PeekBoneLTM(frame, peek) : GetBoneLTM(frame);
+    const RwMatrix *ltm = PeekBoneLTM(frame, peek);
     if (ltm == nullptr || out == nullptr)
         return false;
     *out = ltm->pos;

@@ -16,7 +16,6 @@
 
 namespace {
 IAnimCharHost *s_Host = nullptr;
-
 } // namespace
 
 void SetAnimCharHost(IAnimCharHost *host) { s_Host = host; }

@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-// The parts of a matrix a product reads and writes: the rows and the flags
-// (the pads are never read).
-bool SameMatrix(const RwMatrix &a, const RwMatrix &b)
+bool SameMatrixBits(const RwMatrix &a, const RwMatrix &b)
 {
     return std::memcmp(&a.right, &b.right, sizeof a.right) == 0 && a.flags == b.flags &&
            std::memcmp(&a.up, &b.up, sizeof a.up) == 0 && std::memcmp(&a.at, &b.at, sizeof a.at) == 0 &&
            std::memcmp(&a.pos, &b.pos, sizeof a.pos) == 0;
 }
+
+namespace {
 
 RwUInt32 StaleBit(const RwFrame *frame) { return rwObjectGetPrivateFlags(frame) & rwFRAMEPRIVATESUBTREESYNCLTM; }
 
@@ -30,7 +28,7 @@ const RwMatrix *CBoneLTMPeek::Multiply(const RwFrame *frame, const RwMatrix *par
 {
     // One slot per frame address (frames are far bigger than the table).
     Product &slot = m_Kept[(reinterpret_cast<std::uintptr_t>(frame) / sizeof(RwFrame)) % kKept];
-    if (slot.frame == frame && SameMatrix(slot.modelling, frame->matrix) && SameMatrix(slot.parent, *parent))
+    if (slot.frame == frame && SameMatrixBits(slot.modelling, frame->matrix) && SameMatrixBits(slot.parent, *parent))
         return &slot.ltm;
     // The parent is copied first: it may be this very slot's product, of
     // another frame that shares the slot.

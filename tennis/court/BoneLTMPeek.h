@@ -15,6 +15,10 @@
 
 #include "rwcore.h"
 
+// Whether two matrices hold the same rows and flags, to the bit (what a
+// product reads and writes; the pads are never read).
+bool SameMatrixBits(const RwMatrix &a, const RwMatrix &b);
+
 class CBoneLTMPeek {
 public:
     // What RwFrameGetLTMUnsynced(frame, scratch) gives, to the bit.
