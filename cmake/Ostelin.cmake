@@ -4,9 +4,29 @@
 # contraction and fast-math would change its results, so both are off
 # everywhere. The "Ci" build type is the checking build the tests run in.
 
-set(CMAKE_C_FLAGS_CI "-O1 -g" CACHE STRING "" FORCE)
-set(CMAKE_CXX_FLAGS_CI "-O1 -g" CACHE STRING "" FORCE)
+# Line tables only (-g1): a sanitizer report still names function, file and
+# line for every frame, and the compiler writes a fraction of the debug data.
+set(CMAKE_C_FLAGS_CI "-O1 -g1" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_CI "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
+
+# mold links the large test programs several times faster than the default
+# linker; any build uses it when it is installed.
+find_program(OSTELIN_MOLD mold)
+if(OSTELIN_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# The compiler cache, when installed, serves a second build or a second clone:
+# paths under the source folder are hashed relative to it, and the working
+# folder is left out of the hash, so two clones share their results.
+option(OSTELIN_CCACHE "Compile through ccache when it is installed" ON)
+find_program(OSTELIN_CCACHE_PROGRAM ccache)
+if(OSTELIN_CCACHE AND OSTELIN_CCACHE_PROGRAM)
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${OSTELIN_CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
 

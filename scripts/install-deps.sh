@@ -9,6 +9,8 @@ set -euo pipefail
 PACKAGES=(
   cmake
   ninja-build
+  ccache
+  mold
   g++
   libgtest-dev
   libgmock-dev
