@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "bapipew.h"
+#include "baworldobj.h"
 #include "rpworldpriv.h"
 
 RwPluginRegistry atomicTKList = rwPLUGINREGISTRYINIT(sizeof(RpAtomic));
@@ -152,9 +153,15 @@ RpAtomic *RpAtomicSetGeometry(RpAtomic *atomic, RpGeometry *geometry, RwUInt32 f
     if (atomic->geometry)
         RpGeometryDestroy(atomic->geometry);
     atomic->geometry = geometry;
-    /* Re-placing the atomic in a world when its sphere changes comes with the world's ties. */
-    if (!(flags & 0x01) && geometry)
-        atomic->boundingSphere = geometry->morphTarget[0].boundingSphere;
+    if (!(flags & 0x01))
+    {
+        if (geometry)
+            atomic->boundingSphere = geometry->morphTarget[0].boundingSphere;
+        /* The world re-places the atomic by its new sphere at the next synchronisation. */
+        RwFrame *frame = RpAtomicGetFrame(atomic);
+        if (frame && _rpWorldObjModule.numInstances && RpAtomicGetWorld(atomic))
+            RwFrameUpdateObjects(frame);
+    }
     return atomic;
 }
 

@@ -72,6 +72,35 @@ TEST_P(WorldTieTest, AtomicsAreTiedAtSynchronisationOnly)
     DestroyPlaced(atomic);
 }
 
+// A new geometry's sphere re-places an atomic in a world at the next sync;
+// with flag 0x01 (keep the sphere) or outside a world nothing is marked.
+TEST_P(WorldTieTest, ANewGeometryRetiesTheAtomicAtTheNextSync)
+{
+    RpAtomic *atomic = PlacedAtomic({-10.0f, 0.0f, 0.0f}, 1.0f);
+    RpGeometry *wide = RpGeometryCreate(3, 0, rpGEOMETRYPOSITIONS);
+    const RwSphere sphere = {{0.0f, 0.0f, 0.0f}, 25.0f};
+    RpMorphTargetSetBoundingSphere(RpGeometryGetMorphTarget(wide, 0), &sphere);
+    ASSERT_EQ(RpWorldAddAtomic(world, atomic), world);
+    _rwFrameSyncDirty();
+    ASSERT_EQ(SectorsOf(atomic).size(), 2u);
+
+    RwFrame *frame = RpAtomicGetFrame(atomic);
+    RpAtomicSetGeometry(atomic, wide, 1);
+    EXPECT_FALSE(RwFrameDirty(frame)) << "the old sphere kept, nothing marked";
+
+    RpAtomicSetGeometry(atomic, nullptr, 1);
+    RpAtomicSetGeometry(atomic, wide, 0);
+    EXPECT_TRUE(RwFrameDirty(frame));
+    _rwFrameSyncDirty();
+    EXPECT_EQ(SectorsOf(atomic).size(), 4u) << "the new sphere reaches every sector";
+
+    RpWorldRemoveAtomic(world, atomic);
+    RpAtomicSetGeometry(atomic, nullptr, 0);
+    EXPECT_FALSE(RwFrameDirty(frame)) << "outside a world nothing is marked";
+    RpGeometryDestroy(wide);
+    DestroyPlaced(atomic);
+}
+
 TEST_P(WorldTieTest, PlaneExtentsAreStrict)
 {
     struct Case
