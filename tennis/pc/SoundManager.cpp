@@ -11,6 +11,8 @@
 #include "trace.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -521,6 +523,51 @@ void SoundManager::ApplyPairVolume(int first, int second, int v)
     } else if (m_BackEnd->IsChannelStarted(first)) {
         m_BackEnd->SetVolume(first, v, v);
     }
+}
+
+void SoundManager::SetChannelVolumeByAngle(int channel, int angle, int level)
+{
+    if (!ValidChannel(channel) || angle < 0) {
+        TRACE_ASSERT(ValidChannel(channel) && angle >= 0);
+        return;
+    }
+    if (level == -1)
+        level = m_ChannelLevel[channel];
+    const float v = (float)level * SOUND_LEVEL_SCALE;
+    const float *gains = m_PanTable[angle % 360];
+    const int left = (int)(v * gains[0]), right = (int)(v * gains[1]);
+    SetLive(channel, left, right);
+    m_BackEnd->SetVolume(channel, left, right);
+    if (channel < SOUND_SURROUND_OFFSET) {
+        const int rear = (int)(v * gains[2]);
+        SetLive(channel + SOUND_SURROUND_OFFSET, rear, rear);
+        m_BackEnd->SetVolume(channel + SOUND_SURROUND_OFFSET, rear, rear);
+    }
+}
+
+void SoundManager::DuckMusic() { ApplyMusicVolume(m_MusicVolume > 12 ? 770 : -1); }
+
+bool SoundManager::PlayRandomCommentary(int level) { return PlayCommentaryStream(rand() % 200, level); }
+
+void SoundManager::SetReverbBothBlocks(int type, int leftDepth, int rightDepth, int delay, int feedback)
+{
+    for (int block : {0, 1})
+        m_BackEnd->SetReverb(block, type, leftDepth, rightDepth, delay, feedback);
+}
+
+void SoundManager::MakeMibName(char *out, int size, const char *bank)
+{
+    snprintf(out, (size_t)size, "%s%s.MIB", "AVPC\\MSL\\", bank);
+}
+
+void SoundManager::MakeMsbName(char *out, int size, const char *bank)
+{
+    snprintf(out, (size_t)size, "%s%s.MSB", "AVPC\\MSL\\", bank);
+}
+
+void SoundManager::MakeVagName(char *out, int size, const char *bank)
+{
+    snprintf(out, (size_t)size, "%s%s.VAG", "AVPC\\MSL\\", bank);
 }
 
 void SoundManager::ApplyMusicVolume(int level)

@@ -83,6 +83,24 @@ public:
     void SetCrowdAmbienceLevel(int level);
     void EnableCrowdAmbience(bool on);
 
+    // Operations nothing in the game calls, kept with the rest of the set.
+    // The channel's volume by a bearing in degrees through the pan table: the
+    // channel takes the front left and front right gains, its surround partner
+    // (first block only) the rear gain; level -1 is the channel's level.
+    void SetChannelVolumeByAngle(int channel, int angle, int level);
+    // Music down to back-end level 770 while the music volume is above 12,
+    // else at the music volume.
+    void DuckMusic();
+    // A commentary phrase of the first 200, chosen by the C library generator.
+    bool PlayRandomCommentary(int level);
+    // The reverb of both 24-channel blocks.
+    void SetReverbBothBlocks(int type, int leftDepth, int rightDepth, int delay, int feedback);
+    // Names of a sound bank's files under "AVPC\MSL\": its .MIB, .MSB and
+    // .VAG files (truncated to size).
+    static void MakeMibName(char *out, int size, const char *bank);
+    static void MakeMsbName(char *out, int size, const char *bank);
+    static void MakeVagName(char *out, int size, const char *bank);
+
     void SetAudioMode(int mode, bool store);
     void SetSfxVolume(int volume, bool store);
     void SetMusicVolume(int volume, bool store);

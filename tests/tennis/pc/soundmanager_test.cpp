@@ -17,6 +17,8 @@ protected:
         m_Sound = std::make_unique<SoundManager>();
         m_Sound->SetBackEnd(&m_BackEnd);
         m_Sound->Initialize();
+        m_StartCalls = m_BackEnd.m_Calls;
+        m_BackEnd.m_Calls.clear();
         m_Host.SetDefaultSettings();
     }
     void TearDown() override
@@ -40,6 +42,7 @@ protected:
     FakeSoundHost m_Host;
     RecordingSoundBackEnd m_BackEnd;
     std::unique_ptr<SoundManager> m_Sound;
+    std::vector<SoundBackEndCall> m_StartCalls;  // what Initialize asked of the back end
 };
 
 TEST_F(SoundManagerTest, PositionedSamplesInStereo)
@@ -350,6 +353,58 @@ TEST_F(SoundManagerTest, BadChannelsAreRefused)
     m_Sound->PlaySurround(1, -1, 30, 100); // its partner would be channel 54
     EXPECT_TRUE(m_BackEnd.m_Calls.empty());
     EXPECT_TRUE(Contains("ASSERT"));
+}
+
+// The operations no game code calls: the start-up reverb and the reverb of
+// both blocks, a volume by bearing, the music duck, a random phrase and the
+// bank names.
+TEST_F(SoundManagerTest, TheOperationsKeptBesideTheGame)
+{
+    EXPECT_EQ(m_StartCalls, (std::vector<SoundBackEndCall>{{"reverb", 63, 0, 0, 0}, {"reverb", 64, 1, 0, 0}}));
+    m_Sound->SetReverbBothBlocks(2, 5, 6, 40, 7);
+    EXPECT_EQ(m_BackEnd.Calls("reverb"),
+              (std::vector<SoundBackEndCall>{{"reverb", 40, 0, 5, 6}, {"reverb", 40, 1, 5, 6}}));
+
+    // Bearing 90: front left 0, front right 1, rear 0.5 of the level.
+    m_BackEnd.m_Calls.clear();
+    m_Sound->SetChannelVolumeByAngle(2, 450, 100);
+    EXPECT_EQ(m_BackEnd.Calls("volume"),
+              (std::vector<SoundBackEndCall>{{"volume", -1, 2, 0, 6424}, {"volume", -1, 26, 3212, 3212}}));
+    int left = 0, right = 0;
+    m_Sound->GetLiveVolume(26, &left, &right);
+    EXPECT_EQ(left, 3212);
+    m_BackEnd.m_Calls.clear();
+    m_Sound->SetChannelVolumeByAngle(30, 0, -1);  // second block: no partner
+    EXPECT_EQ(m_BackEnd.Calls("volume"), (std::vector<SoundBackEndCall>{{"volume", -1, 30, 16382, 16382}}));
+
+    // Above 12 the music drops to 770; at 12 and below it keeps its own level.
+    struct Duck {
+        int volume, level;
+    } ducks[] = {{200, 770}, {13, 770}, {12, 770}, {5, 321}, {0, 0}};
+    for (const Duck &d : ducks) {
+        m_Sound->SetMusicVolume(d.volume, false);
+        m_Sound->DuckMusic();
+        m_Sound->GetLiveVolume(3, &left, &right);
+        EXPECT_EQ(left, d.level) << d.volume;
+        m_Sound->GetLiveVolume(4, &left, &right);
+        EXPECT_EQ(right, d.level) << d.volume;
+    }
+
+    m_BackEnd.m_Calls.clear();
+    srand(7);
+    const int expected = rand() % 200;
+    srand(7);
+    EXPECT_TRUE(m_Sound->PlayRandomCommentary(-1));
+    ASSERT_EQ(m_BackEnd.Calls("commentary").size(), 1u);
+    EXPECT_EQ(m_BackEnd.Calls("commentary")[0].id, m_BackEnd.CommentaryBase() + expected);
+
+    char name[32];
+    SoundManager::MakeMibName(name, sizeof name, "CROWD");
+    EXPECT_STREQ(name, "AVPC\\MSL\\CROWD.MIB");
+    SoundManager::MakeMsbName(name, sizeof name, "CROWD");
+    EXPECT_STREQ(name, "AVPC\\MSL\\CROWD.MSB");
+    SoundManager::MakeVagName(name, 14, "CROWD");
+    EXPECT_STREQ(name, "AVPC\\MSL\\CROW") << "cut to the buffer";
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct SoundBackEndCall {
-    std::string what;  // "sfx", "crowd", "music", "commentary", "volume", "stop"
+    std::string what;  // "sfx", "crowd", "music", "commentary", "volume", "stop", "reverb"
     int id;            // effect, stream or track; -1 for volume and stop
     int channel;
     int left, right;
@@ -29,7 +29,11 @@ class RecordingSoundBackEnd : public SoundBackEnd {
 public:
     int Init() override { return 1; }
     void CreateEvents() override {}
-    void SetReverb(int, int, int, int, int, int) override {}
+    // Recorded as ("reverb", delay, block, left depth, right depth).
+    void SetReverb(int block, int, int leftDepth, int rightDepth, int delay, int) override
+    {
+        Record("reverb", delay, block, leftDepth, rightDepth);
+    }
     void ClearStreams() override { m_Streams.clear(); }
     bool AddStream(const char *name) override
     {
