@@ -194,9 +194,13 @@ void CClumps::DumpClumps() const
 
 // --- Rendering ---
 
+static RwCamera *(*s_CameraQuery)() = nullptr;
+
+void CClumps::SetCameraQuery(RwCamera *(*query)()) { s_CameraQuery = query; }
+
 bool CClumps::IsAtomicVisible(RpAtomic *atomic, bool partly)
 {
-    RwCamera *camera = RwCameraGetCurrentCamera();
+    RwCamera *camera = s_CameraQuery != nullptr ? s_CameraQuery() : RwCameraGetCurrentCamera();
     if (atomic == nullptr || camera == nullptr)
         return false;
     RwFrustumTestResult result = RwCameraFrustumTestSphere(camera, RpAtomicGetWorldBoundingSphere(atomic));
@@ -562,3 +566,33 @@ static float Extent(RpClump *clump, int axis)
 float CClumps::GetClumpWidth(RpClump *clump) { return Extent(clump, 0); }
 float CClumps::GetClumpHeight(RpClump *clump) { return Extent(clump, 1); }
 float CClumps::GetClumpDepth(RpClump *clump) { return Extent(clump, 2); }
+
+// --- Walks without effect ---
+
+static RpAtomic *VisitAtomic(RpAtomic *atomic, void *) { return atomic; }
+static RpMaterial *VisitMaterial(RpMaterial *material, void *) { return material; }
+
+static RpAtomic *VisitAtomicMaterials(RpAtomic *atomic, void *)
+{
+    if (RpGeometry *geometry = RpAtomicGetGeometry(atomic))
+        RpGeometryForAllMaterials(geometry, VisitMaterial, nullptr);
+    return atomic;
+}
+
+void CClumps::VisitClumpAtomics(RpClump *clump)
+{
+    if (clump != nullptr)
+        RpClumpForAllAtomics(clump, VisitAtomic, nullptr);
+}
+
+void CClumps::VisitClumpMaterials(RpClump *clump)
+{
+    if (clump != nullptr)
+        RpClumpForAllAtomics(clump, VisitAtomicMaterials, nullptr);
+}
+
+// The frame is not kept: nothing would read it.
+void CClumps::SetMaterialFrame(RpClump *clump, RwFrame *)
+{
+    VisitClumpMaterials(clump);
+}

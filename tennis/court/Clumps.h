@@ -42,6 +42,10 @@ public:
     void DestroyAll();
     void DumpClumps() const;
 
+    // The camera whose frustum the visibility test uses: the application gives
+    // its camera system's current camera; with none given, the engine's
+    // current camera (the one inside its update).
+    static void SetCameraQuery(RwCamera *(*query)());
     static bool IsAtomicVisible(RpAtomic *atomic, bool partly);
     // The clump drawn when its first atomic is at least partly visible; 0 otherwise.
     int RenderClump(RpClump *clump);
@@ -75,6 +79,10 @@ public:
     static float GetClumpWidth(RpClump *clump);
     static float GetClumpHeight(RpClump *clump);
     static float GetClumpDepth(RpClump *clump);
+    // Walks over the atomics or materials that change nothing.
+    static void VisitClumpAtomics(RpClump *clump);
+    static void VisitClumpMaterials(RpClump *clump);
+    static void SetMaterialFrame(RpClump *clump, RwFrame *frame);
 
 private:
     char *m_pLoadedClumpNames[CLUMPS_SLOTS]; // owned copies; null marks a free slot
