@@ -142,6 +142,11 @@ public:
     float GetWalkingSpeed() const { return m_WalkingSpeed; }
     float GetRunningSpeed() const { return m_RunningSpeed; }
     float GetMaximumSpeed() const { return m_MaximumSpeed; }
+    // The players' shadows, markers and bodies are drawn while the shadow
+    // switch is on (1 for the whole run); the players' shot-sequence debug
+    // drawing runs only in a debug mode other than 0, which nothing sets.
+    int GetShadowSwitch() const { return m_ShadowSwitch; }
+    int GetSequenceDebugMode() const { return m_SequenceDebugMode; }
     void SetSplitScreenActive(bool on) { m_SplitScreen = on; }
     void SetReplaying(bool on);
     // Tests start from a state of their choosing.
@@ -227,6 +232,8 @@ private:
     int m_TotalBytes = 0;
     int m_RosterSize = 0;
     std::vector<CPlayerInfo> m_Roster;
+    int m_ShadowSwitch = 1;
+    int m_SequenceDebugMode = 0;
     RwRaster *m_pRasterA = nullptr;
     RwRaster *m_pRasterB = nullptr;
     RwRaster *m_pZRasterA = nullptr;

@@ -14,6 +14,8 @@
 #include "Input.h"
 #include "win32_message.h"
 
+#include "rwcore.h"
+
 #include <strings.h>
 
 namespace {
@@ -314,6 +316,8 @@ void CTennisApp::UpdatePulse(float seconds)
 
 void CTennisApp::ShowLoadingScreen(int total)
 {
+    // What the court or frontend left in the engine's resource arena goes.
+    RwResourcesEmptyArena();
     m_TotalBytes = total;
     m_LoadedBytes = 0;
     Menus().SetVariableInt("TOTALBYTES", total);
@@ -348,6 +352,7 @@ void CTennisApp::LoadingFinished(bool)
     Trace(-1, TRACE_MAIN, "At loading finished\n");
     m_TotalBytes = 0;
     Trace(-1, TRACE_MAIN, "Stopping interupt loading screen\n");
+    RwResourcesEmptyArena();
     m_LoadingPageUp = false;
     Menus().ExitCurrentPage();
     Menus().ClearCurrentPage();

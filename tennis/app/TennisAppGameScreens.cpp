@@ -1,6 +1,7 @@
 // The game screens' host over the application (see TennisAppGameScreens.h).
 #include "TennisAppGameScreens.h"
 
+#include "Camera.h"
 #include "Clumps.h"
 #include "GameScreenHost.h"
 #include "GameState.h"
@@ -69,7 +70,7 @@ public:
     void *GetOverlayImageRaster(int slot) override { return gc_Onscreen.GetImageRaster(slot); }
     bool TransformToView(const float in[3], float out[3]) override
     {
-        RwCamera *camera = RwCameraGetCurrentCamera();
+        RwCamera *camera = gc_Camera.GetCurrentCamera();
         const RwMatrix *view = camera != nullptr ? RwCameraGetViewMatrix(camera) : nullptr;
         if (view == nullptr)
             return false;
@@ -95,6 +96,11 @@ public:
         return new CMenuPlayerCharacterLink(file, gc_Clumps.Find("newrack1.dff"));
     }
     CPad *GetPad(int n) override { return App() != nullptr ? App()->GetPad(n) : nullptr; }
+    bool IsPadReady(int n) override
+    {
+        const CPad *pad = GetPad(n);
+        return pad != nullptr && pad->IsTypeCode99();
+    }
     int GetGameMode() override { return gc_MenuScriptHandler.GetVariableIntValue("GAMEMODE"); }
     int GetDifficulty() override { return gc_MenuScriptHandler.GetVariableIntValue("DIFFICULTYLEVEL"); }
     int GetSetsPerMatch() override { return gc_MenuScriptHandler.GetVariableIntValue("SETSPERMATCH"); }

@@ -11,8 +11,10 @@
 #include "Camera.h"
 #include "CameraHost.h"
 #include "CharFileLoading.h"
+#include "Clumps.h"
 #include "Court.h"
 #include "GameSaves.h"
+#include "GameState.h"
 #include "GameSavesHost.h"
 #include "MenuGameSaves.h"
 #include "MenuHost.h"
@@ -59,11 +61,36 @@ public:
     }
     void BeginOverlay() override { gc_Onscreen.Begin(); }
     void EndOverlay() override { gc_Onscreen.End(); }
-    void SkipToGame() override {}
-    void SetWidescreen(bool on) override { gc_Camera.SetWidescreen(on, -1, true); }
-    void SetScreenPosition(int x, int y) override { gc_Camera.SetScreenPosition(x, y, true); }
-    void SetGamma(int value) override { gc_Camera.SetGamma(value, true); }
+    // The next point at once; the match view takes its default camera and
+    // the menus' view is current again.
+    void SkipToGame() override
+    {
+        gc_GameState.SkipToGame();
+        gc_Camera.SetCurrentView(0);
+        gc_Camera.SelectDefaultCamera();
+        gc_Camera.SetCurrentView(1);
+    }
+    // The scripts' screen settings reach the camera without being stored.
+    void SetWidescreen(bool on) override { gc_Camera.SetWidescreen(on, 1, false); }
+    void SetScreenPosition(int x, int y) override { gc_Camera.SetScreenPosition(x, y, false); }
+    void SetGamma(int value) override { gc_Camera.SetGamma(value, false); }
+    void SwapCamera(int view) override
+    {
+        gc_Camera.EndUpdate();
+        gc_Camera.SetCurrentView(view);
+        gc_Camera.BeginUpdate(0);
+    }
     float GetPulse() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetPulse() : 0.0f; }
+    int GetFrameCounter() override { return static_cast<int>(GetCommentaryFrameCount()); }
+    void CameraLookAt(int view, const float from[3], const float at[3]) override
+    {
+        gc_Camera.LookAt(RwV3d{from[0], from[1], from[2]}, RwV3d{at[0], at[1], at[2]}, view);
+    }
+    void SetCameraFOV(float fov, int view) override { gc_Camera.SetFOV(fov, view); }
+    void SetCameraViewSubRaster(int view, int parent, int x, int y, int w, int h) override
+    {
+        gc_Camera.SetViewSubRaster(view, parent, x, y, w, h);
+    }
     void UseMenuView() override
     {
         if (gc_Camera.GetCurrentView() != 1) {
@@ -72,6 +99,8 @@ public:
             gc_Camera.BeginUpdate(0);
         }
     }
+    // The engine starts only on its Direct3D 8 device here.
+    bool HasVideoDevice() override { return GetTennisApp() != nullptr && GetTennisApp()->IsEngineUp(); }
     void SetRealTimeLoading(bool on) override
     {
         if (GetTennisApp() != nullptr)
@@ -82,6 +111,8 @@ public:
         if (GetTennisApp() != nullptr)
             GetTennisApp()->InitializeGame(stage);
     }
+    // The menus wave the courts' own CFlag.
+    IMenuFlag *CreateFlag() override { return nullptr; }
 };
 
 class CAppMenuInput : public IMenuInput {
@@ -133,6 +164,9 @@ unsigned char *ReplayMemory(int size) { return static_cast<unsigned char *>(Allo
 
 float GameClock() { return GetTennisApp() != nullptr ? GetTennisApp()->GetGameTime() : 0.0f; }
 
+// The model cache's visibility test uses the camera system's current view.
+RwCamera *CurrentCamera() { return gc_Camera.GetCurrentCamera(); }
+
 // Screen positions are measured with view 0 while view 0 or 1 is current.
 RwCamera *ScreenCamera()
 {
@@ -169,6 +203,7 @@ void InstallTennisAppHosts()
     SetCharFileServices(&GetAppCharFileServices());
     SetAnimCharGameClock(GameClock);
     SetAnimCharScreenCamera(ScreenCamera);
+    CClumps::SetCameraQuery(CurrentCamera);
     InstallPresentationHosts();
     InstallCommentaryHosts();
     InstallMatchHosts();
@@ -181,6 +216,7 @@ void RemoveTennisAppHosts()
     RemoveMatchHosts();
     RemoveCommentaryHosts();
     RemovePresentationHosts();
+    CClumps::SetCameraQuery(nullptr);
     SetAnimCharScreenCamera(nullptr);
     SetAnimCharGameClock(nullptr);
     SetCharFileServices(nullptr);

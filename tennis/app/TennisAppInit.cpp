@@ -206,8 +206,7 @@ void CTennisApp::InitializeAllFrontendAndCommonStuff()
     gc_Onscreen.ResetModelDirectory();
     SetImagePath("TEXTURES");
 
-    m_Match->BuildCommon(*this);
-
+    m_Match->BuildNet(*this);
     static const char *const images[][2] = {
         {"pows", nullptr},      {"ighud1", "ighud1m"}, {"ighud2", "ighud2m"}, {"footprin", "footprin"},
         {"dccapt", nullptr},    {"star", "starm"},     {"netshad", "netshadm"}, {"igscore", ""},
@@ -215,6 +214,7 @@ void CTennisApp::InitializeAllFrontendAndCommonStuff()
     };
     for (const auto &image : images)
         gc_Onscreen.AddImage(image[0], image[1]);
+    m_Match->BuildCommon(*this);
 
     SetImagePath("FRONTEND");
     menus.UseTexDictionary(0, false);

@@ -33,12 +33,14 @@ public:
     // The team that won the match (0 is the team of player slot 0).
     virtual int GetWinningTeam() = 0;
 
-    // What lasts the whole run of the match side: the net, the officials, the
-    // ball, the player animation file (run once by the frontend build).
+    // What lasts the whole run of the match side, run once by the frontend
+    // build: the net (before the overlay's images), then the officials, the
+    // ball and the player animation file (after them).
+    virtual void BuildNet(CTennisApp &app) = 0;
     virtual void BuildCommon(CTennisApp &app) = 0;
     // The rest of it, once the player sequences are loaded (the shadow
     // character, the body clumps, the animation lists, the ball lights).
-    virtual void FinishCommon(CTennisApp &) {}
+    virtual void FinishCommon(CTennisApp &app) = 0;
     // Court start and teardown.
     virtual void StartCourt(CTennisApp &app) = 0;
     virtual void RemoveCourtCamera() = 0;
@@ -59,9 +61,9 @@ public:
     virtual void RenderCourt(CTennisApp &app) = 0;
     virtual void RenderHUD(CTennisApp &app, bool full) = 0;
     // One view's court pass, for the cinematic scenes' views 0 and 2 to 4.
-    virtual void RenderScene(CTennisApp &, int) {}
+    virtual void RenderScene(CTennisApp &app, int view) = 0;
     // Each player's model detail from the camera's position and field of view.
-    virtual void SetupPlayerDetailLevels(const RwV3d &, float) {}
+    virtual void SetupPlayerDetailLevels(const RwV3d &camera, float factor) = 0;
 };
 
 // The built-in match side: the net, the match ball, the player animation
@@ -85,6 +87,7 @@ public:
     bool IsMatchHeld() override;
     void ClearMatchHeld() override;
     int GetWinningTeam() override;
+    void BuildNet(CTennisApp &app) override;
     void BuildCommon(CTennisApp &app) override;
     void FinishCommon(CTennisApp &app) override;
     void StartCourt(CTennisApp &app) override;

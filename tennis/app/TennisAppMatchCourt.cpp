@@ -63,7 +63,7 @@ public:
     }
     void RenderPlayerShadows() override
     {
-        if (match == nullptr)
+        if (match == nullptr || app == nullptr || app->GetShadowSwitch() == 0)
             return;
         for (int i = 0; i < 4; i++)
             if (CPlayer *player = match->GetPlayer(i)) {
@@ -71,10 +71,11 @@ public:
                 player->RenderShadow();
             }
     }
-    // The players' bodies, at the court's own point of its render list.
+    // The players' bodies, at the court's own point of its render list (the
+    // shot sequences' debug drawing is off: the application's debug mode is 0).
     void RenderPlayerShotDebug() override
     {
-        if (match == nullptr)
+        if (match == nullptr || app == nullptr || app->GetShadowSwitch() == 0)
             return;
         for (int i = 0; i < 4; i++)
             if (CPlayer *player = match->GetPlayer(i))
@@ -103,7 +104,7 @@ public:
         Trace(0, TRACE_MAIN, "Writing Texture Dictionary: %s\n", path);
         Trace(-1, TRACE_MAIN, "Quad Denied.\n");
     }
-    void DumpTexDictionary(RwTexDictionary *) override {}
+    void DumpTexDictionary(RwTexDictionary *dictionary) override { ::DumpTexDictionary(dictionary); }
     bool IsDoubles() override { return !gc_GameState.IsSingles(); }
     RwFrame *GetViewFrame() override { return gc_Camera.GetViewFrame(0); }
     bool GetBallPosition(RwV3d *position) override
@@ -168,7 +169,7 @@ int CTennisAppMatch::GetPlayerCount() const
     return count;
 }
 
-void CTennisAppMatch::BuildCommon(CTennisApp &app)
+void CTennisAppMatch::BuildNet(CTennisApp &)
 {
     s_CourtMatch.match = this;
     SetCourtMatch(&s_CourtMatch);
@@ -179,6 +180,10 @@ void CTennisAppMatch::BuildCommon(CTennisApp &app)
         m_pNetLink = new CNetBallLink(m_pNet);
         Trace(0, TRACE_MAIN, "Net Loaded\n");
     }
+}
+
+void CTennisAppMatch::BuildCommon(CTennisApp &app)
+{
     gc_Clumps.LoadDFF("ballm.dff", false);
     gc_Court.LoadOfficials();
     if (m_pPlayerFile == nullptr) {
@@ -551,12 +556,18 @@ void CTennisAppMatch::ProcessPadInput(CTennisApp &app, int pad, float seconds, b
     if (replaying || !gc_GameState.IsGameOnscreen() || gc_GameState.IsMenuPageShown())
         return;
     gc_Camera.SetCurrentView(app.IsSplitScreen() ? 2 : 0);
-    if (!app.IsPaused() && !IsMatchHeld()) {
+    const bool held = IsMatchHeld();
+    if (!app.IsPaused() && !held) {
         for (CPlayer *player : m_pPlayers)
             if (player != nullptr && player->GetPadSlot() == pad)
                 player->ProcessInput(seconds, app.GetPad(pad));
         gc_GameState.ProcessSkipInput(pad);
     }
+    // A player aiming a shot holds the match and steers the aim alone.
+    if (held)
+        for (CPlayer *player : m_pPlayers)
+            if (player != nullptr && player->IsAimingShot() && player->GetPadSlot() == pad)
+                player->ProcessShotAiming(seconds, app.GetPad(pad));
     if (!app.IsSplitScreen())
         gc_Camera.ProcessPadInput(pad);
 }

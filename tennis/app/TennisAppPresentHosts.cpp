@@ -93,6 +93,8 @@ public:
     void StopCommentaryStream() override { gc_Sound.StopCommentaryStream(); }
     void PlayMusic(int track) override { gc_Sound.PlayMusic(track); }
     void StopMusic() override { gc_Sound.StopMusic(); }
+    void PauseAll() override { gc_Sound.PauseAll(); }
+    void ResumeAll() override { gc_Sound.ResumeAll(); }
 };
 
 class CAppWorldGroupHost : public IWorldGroupHost {

@@ -7,7 +7,40 @@
 
 namespace {
 
-IGameScreenHost s_DefaultHost;
+// Before the application installs its host: no roster, pads, camera, match
+// or players; the set-up calls go nowhere.
+class CNoGameScreenHost : public IGameScreenHost {
+public:
+    int GetRosterSize() override { return 0; }
+    CPlayerInfo *GetPlayerInfo(int) override { return nullptr; }
+    void SetGamePlayers(const int (*)[2]) override {}
+    void SetPlayerModel(int, int) override {}
+    void SetControllerAssignment(int, int) override {}
+    int GetControllerAssignment(int) override { return -1; }
+    float GetPulse() override { return 0.0f; }
+    void *GetOverlayImageRaster(int) override { return nullptr; }
+    bool TransformToView(const float[3], float[3]) override { return false; }
+    int GetMatchOverState() override { return 0; }
+    IMenuPlayerCharacter *CreateMenuPlayerCharacter() override { return nullptr; }
+    CPad *GetPad(int) override { return nullptr; }
+    bool IsPadReady(int) override { return false; }
+    void SetPadControlConfig(int, int) override {}
+    bool IsMetric() override { return true; }
+    int GetGameMode() override { return 0; }
+    int GetDifficulty() override { return 0; }
+    int GetSetsPerMatch() override { return 1; }
+    bool IsDoubles() override { return false; }
+    int GetServingTeam() override { return 0; }
+    int GetServerIndex() override { return 0; }
+    const char *GetTeamDisplayName(int) override { return ""; }
+    int GetCurrentSet() override { return 0; }
+    int GetGames(int) override { return 0; }
+    int GetGamesInSet(int, int) override { return 0; }
+    const char *GetPoints(int) override { return ""; }
+    IMenuMatchPlayer *GetPlayer(int, int) override { return nullptr; }
+};
+
+CNoGameScreenHost s_DefaultHost;
 IGameScreenHost *s_Host = &s_DefaultHost;
 
 } // namespace

@@ -2,7 +2,7 @@
 // the tennis court screen, the name editor, the pause panel and the pad
 // settings) need of the application, the roster, the pads and the match,
 // which are all built on top of the menus. The application installs its
-// implementation; until then the do-nothing host answers: an empty roster, no
+// implementation; until then a host of no game answers: an empty roster, no
 // pads, no players, pulse 0.
 //
 // The roster is the application's: GetPlayerInfo answers null for any index
@@ -69,50 +69,51 @@ public:
     virtual ~IGameScreenHost() = default;
 
     // Roster.
-    virtual int GetRosterSize() { return 0; }
-    virtual CPlayerInfo *GetPlayerInfo(int) { return nullptr; }
+    virtual int GetRosterSize() = 0;
+    virtual CPlayerInfo *GetPlayerInfo(int i) = 0;
 
     // Who plays: (pad, court position) of player slots 0 to 3; the roster
     // record of a model slot; the pad of a slot (-1 none).
-    virtual void SetGamePlayers(const int (*)[2]) {}
-    virtual void SetPlayerModel(int, int) {}
-    virtual void SetControllerAssignment(int, int) {}
-    virtual int GetControllerAssignment(int) { return -1; }
+    virtual void SetGamePlayers(const int (*players)[2]) = 0;
+    virtual void SetPlayerModel(int slot, int index) = 0;
+    virtual void SetControllerAssignment(int slot, int pad) = 0;
+    virtual int GetControllerAssignment(int slot) = 0;
 
     // Application.
-    virtual float GetPulse() { return 0.0f; }
+    virtual float GetPulse() = 0;
     // The raster of overlay image slot 0 to 19, null for none.
-    virtual void *GetOverlayImageRaster(int) { return nullptr; }
+    virtual void *GetOverlayImageRaster(int slot) = 0;
     // A world point in the current camera's view space (its view matrix);
     // false without a camera.
-    virtual bool TransformToView(const float[3], float[3]) { return false; }
-    virtual int GetMatchOverState() { return 0; }
-    virtual IMenuPlayerCharacter *CreateMenuPlayerCharacter() { return nullptr; }
+    virtual bool TransformToView(const float in[3], float out[3]) = 0;
+    virtual int GetMatchOverState() = 0;
+    // Null when no character can be made yet.
+    virtual IMenuPlayerCharacter *CreateMenuPlayerCharacter() = 0;
 
     // Pads 0 to 3 (null for none); ready means the pad reports the console
-    // pad type, which no pad does on this platform.
-    virtual CPad *GetPad(int) { return nullptr; }
-    virtual bool IsPadReady(int) { return false; }
-    virtual void SetPadControlConfig(int, int) {}
+    // pad type.
+    virtual CPad *GetPad(int n) = 0;
+    virtual bool IsPadReady(int n) = 0;
+    virtual void SetPadControlConfig(int pad, int config) = 0;
 
     // Game state.
-    virtual bool IsMetric() { return true; }
-    virtual int GetGameMode() { return 0; }
-    virtual int GetDifficulty() { return 0; }
-    virtual int GetSetsPerMatch() { return 1; }
-    virtual bool IsDoubles() { return false; }
+    virtual bool IsMetric() = 0;
+    virtual int GetGameMode() = 0;
+    virtual int GetDifficulty() = 0;
+    virtual int GetSetsPerMatch() = 0;
+    virtual bool IsDoubles() = 0;
     // The team serving and, within it, the index (0 or 1) of the server.
-    virtual int GetServingTeam() { return 0; }
-    virtual int GetServerIndex() { return 0; }
-    virtual const char *GetTeamDisplayName(int) { return ""; }
+    virtual int GetServingTeam() = 0;
+    virtual int GetServerIndex() = 0;
+    virtual const char *GetTeamDisplayName(int team) = 0;
     // Set in play (0-based), games of a team in it and in an earlier set,
     // and the points text of a team.
-    virtual int GetCurrentSet() { return 0; }
-    virtual int GetGames(int) { return 0; }
-    virtual int GetGamesInSet(int, int) { return 0; }
-    virtual const char *GetPoints(int) { return ""; }
+    virtual int GetCurrentSet() = 0;
+    virtual int GetGames(int team) = 0;
+    virtual int GetGamesInSet(int set, int team) = 0;
+    virtual const char *GetPoints(int team) = 0;
     // Player index (0 or 1) of team (0 or 1), null for none.
-    virtual IMenuMatchPlayer *GetPlayer(int, int) { return nullptr; }
+    virtual IMenuMatchPlayer *GetPlayer(int team, int index) = 0;
 };
 
 // Installs the host (null puts the do-nothing host back).

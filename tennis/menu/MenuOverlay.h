@@ -98,12 +98,12 @@ public:
     // The program's frame counter.
     virtual int GetFrameCounter() = 0;
 
-    // Added for the game screens; silent unless the overlay has them.
+    // For the game screens.
     // Text scale of the following texts (1 normal).
-    virtual void SetTextScale(float) {}
+    virtual void SetTextScale(float scale) = 0;
     // Texture coordinates 0 to 1 of each corner, clockwise from the top left.
-    virtual void SetQuadCornerUVs(float, float, float, float, float, float, float, float) {}
+    virtual void SetQuadCornerUVs(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3) = 0;
     // The frontend's screen scale for the following drawing (the overlay's
     // virtual screen stretched to the window).
-    virtual void UseScreenScale() {}
+    virtual void UseScreenScale() = 0;
 };

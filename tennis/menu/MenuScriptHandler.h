@@ -270,3 +270,8 @@ private:
 
 // The frontend's one handler, made before main.
 extern CMenuScriptHandler gc_MenuScriptHandler;
+
+// Lists a texture dictionary in the trace: the count of its textures (at most
+// 101 are counted), then each texture that has a raster with its size, depth,
+// bytes, references, filter mode and mip levels. Nothing for null.
+void DumpTexDictionary(RwTexDictionary *dictionary);

@@ -1,5 +1,5 @@
 // IMenuSound: the sound manager's calls that the menu commands make (SFX,
-// music, crowd, commentary, speech). The PC sound layer installs the real one
+// music, crowd, commentary, speech, pause and resume). The PC sound layer installs the real one
 // on the script handler; without one the commands are silent.
 #pragma once
 
@@ -15,4 +15,7 @@ public:
     virtual void StopCommentaryStream() = 0;
     virtual void PlayMusic(int track) = 0;
     virtual void StopMusic() = 0;
+    // Halts every channel where it is (PAUSESOUND) and plays them on (RESUMESOUND).
+    virtual void PauseAll() = 0;
+    virtual void ResumeAll() = 0;
 };

@@ -32,9 +32,33 @@ RwTexDictionary *ReadTexDictionary(const char *file)
     return dictionary;
 }
 
-RwTexture *TraceTexture(RwTexture *texture, void *)
+constexpr int kDumpCountLimit = 101;
+
+RwTexture *CountTexture(RwTexture *texture, void *data)
 {
-    Trace(0, TRACE_MENUS, "  %s\n", RwTextureGetName(texture));
+    int &count = *static_cast<int *>(data);
+    return ++count < kDumpCountLimit ? texture : nullptr;
+}
+
+const char *FilterModeText(int mode)
+{
+    static const char *const kModes[] = {" filter mode=rwFILTERNEAREST",          " filter mode=rwFILTERLINEAR",
+                                         " filter mode=rwFILTERMIPNEAREST",       " filter mode=rwFILTERMIPLINEAR",
+                                         " filter mode=rwFILTERLINEARMIPNEAREST", " filter mode=rwFILTERLINEARMIPLINEAR"};
+    return mode >= 1 && mode <= 6 ? kModes[mode - 1] : " filter mode=unknown";
+}
+
+RwTexture *DumpTexture(RwTexture *texture, void *)
+{
+    RwRaster *raster = RwTextureGetRaster(texture);
+    if (raster == nullptr)
+        return texture;
+    const int width = RwRasterGetWidth(raster);
+    const int height = RwRasterGetHeight(raster);
+    const int depth = RwRasterGetDepth(raster);
+    Trace(0, TRACE_MAIN, "Texture: %s; %d x %d x %d (=%d), refs=%d%s mipmaps=%d\n", RwTextureGetName(texture), width,
+          height, depth, width * height * depth / 8, (int)texture->refCount, FilterModeText(RwTextureGetFilterMode(texture)),
+          (int)RwRasterGetNumLevels(raster));
     return texture;
 }
 
@@ -72,10 +96,18 @@ void CMenuScriptHandler::UseTexDictionary(int slot, bool listContents)
     if (dictionary == nullptr)
         return;
     RwTexDictionarySetCurrent(dictionary);
-    if (listContents) {
-        Trace(0, TRACE_MENUS, "Texture dictionary %d:\n", slot);
-        RwTexDictionaryForAllTextures(dictionary, TraceTexture, nullptr);
-    }
+    if (listContents)
+        DumpTexDictionary(dictionary);
+}
+
+void DumpTexDictionary(RwTexDictionary *dictionary)
+{
+    if (dictionary == nullptr)
+        return;
+    int count = 0;
+    RwTexDictionaryForAllTextures(dictionary, CountTexture, &count);
+    Trace(0, TRACE_MAIN, "Files in Tex Dictionary = %d\n", count);
+    RwTexDictionaryForAllTextures(dictionary, DumpTexture, nullptr);
 }
 
 void CMenuScriptHandler::DestroyTexDictionarySlot(int slot)

@@ -1,6 +1,7 @@
 // The handler's two menu worlds with their lights and cameras, and the script
 // commands that aim the menu cameras, switch the backdrop, move 3D models
-// along splines and reach the application's switches.
+// along splines, pause and resume the sound and reach the application's
+// switches.
 //
 // Menu camera numbers count from 1 (1 the camera of world 0 through view 1,
 // 2 that of world 1 through view 5), except in SETCAMERANEARFARCLIP, which
@@ -13,6 +14,7 @@
 #include "MenuKeywords.h"
 #include "MenuModel.h"
 #include "MenuPage.h"
+#include "MenuSound.h"
 #include "rpworld.h"
 #include "rwcore.h"
 #include "trace.h"
@@ -363,6 +365,15 @@ int CMenuScriptHandler::ExecuteWorldCommand(int token, const char *text, int &po
     case TOKEN_DISABLEREALTIMELOADING:
         if (m_Host != nullptr)
             m_Host->SetRealTimeLoading(token == TOKEN_ENABLEREALTIMELOADING);
+        return 1;
+    case TOKEN_PAUSESOUND:
+    case TOKEN_RESUMESOUND:
+        if (m_Sound != nullptr) {
+            if (token == TOKEN_PAUSESOUND)
+                m_Sound->PauseAll();
+            else
+                m_Sound->ResumeAll();
+        }
         return 1;
     case TOKEN_UPDATESCORES:
         return 1;

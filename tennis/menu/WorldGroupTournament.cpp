@@ -23,7 +23,26 @@ char s_ShortNames[WORLD_GROUP_COUNTRIES][WORLD_GROUP_NAME_SIZE];
 int s_SetsPerMatch;
 int s_GamesPerSet;
 
-IWorldGroupHost s_DefaultHost;
+// Before the application installs its host: no rules, score or roster.
+class CNoWorldGroupHost : public IWorldGroupHost {
+public:
+    int GetSetsPerMatch() override { return 0; }
+    int GetGamesPerSet() override { return 0; }
+    void SetSetsPerMatch(int) override {}
+    void SetGamesPerSet(int) override {}
+    bool GetSetRecord(int, int *games0, int *games1) override
+    {
+        *games0 = *games1 = 0;
+        return false;
+    }
+    void SetTeamDisplayName(int, const char *, const char *) override {}
+    bool IsMetric() override { return true; }
+    void SetGamePlayers(const int (*)[2]) override {}
+    void SetPlayerModel(int, int) override {}
+    bool GetPlayerInfo(int, SPlayerInfoView *) override { return false; }
+};
+
+CNoWorldGroupHost s_DefaultHost;
 IWorldGroupHost *s_Host = &s_DefaultHost;
 
 // The current tie while the cup runs, null once it is over.

@@ -112,6 +112,8 @@ public:
     bool IsVibrationEnabled() const { return m_VibrationEnabled != 0; }
     void SetVibrationEnabled(bool on) { m_VibrationEnabled = on ? 1 : 0; }
     bool IsOnMultitap() const { return false; }
+    // The console pad type; the code stays 0 here, so no pad reports it.
+    bool IsTypeCode99() const { return m_TypeCode == 99; }
     int GetPort() const { return m_Port; }
     int GetSlot() const { return m_Slot; }
 
@@ -128,6 +130,7 @@ private:
     int m_ControlConfig;
     uint8_t m_VibrationEnabled;
     uint8_t m_ForceFeedback;            // never set on this platform
+    int m_TypeCode = 0;                 // never set on this platform
     int m_MotorTimers[2];               // updates left, 0 = off
     uint8_t m_ButtonStates[BUTTON_COUNT]; // bit 0 down, bit 7 consumed
     unsigned int m_PreviousMask;

@@ -1,6 +1,7 @@
 // Fuzz target for the settings record: any bytes as the contents of
 // "settings.cfg". A record is taken only when whole and of version 12, and
 // the audio mode and game speed that reach their owners are in range.
+#include "FakeGameSavesHost.h"
 #include "GameSaves.h"
 #include "trace.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 void Quiet(const char *) {}
 
-class CheckingHost : public CGameSavesHost {
+class CheckingHost : public FakeGameSavesHost {
 public:
     void SetAudioMode(int mode, bool) override
     {

@@ -32,7 +32,9 @@ public:
     bool IsMatchHeld() override { return false; }
     void ClearMatchHeld() override {}
     int GetWinningTeam() override { return m_WinningTeam; }
+    void BuildNet(CTennisApp &) override { m_Calls.push_back("BuildNet"); }
     void BuildCommon(CTennisApp &) override { m_Calls.push_back("BuildCommon"); }
+    void FinishCommon(CTennisApp &) override { m_Calls.push_back("FinishCommon"); }
     void StartCourt(CTennisApp &app) override
     {
         m_Calls.push_back("StartCourt");
@@ -67,6 +69,9 @@ public:
     void UpdateSplitScreen(CTennisApp &, float) override { m_Calls.push_back("UpdateSplitScreen"); }
     void RenderCourt(CTennisApp &) override { m_Calls.push_back("RenderCourt"); }
     void RenderHUD(CTennisApp &, bool) override {}
+    void RenderScene(CTennisApp &, int view) override { m_Calls.push_back("RenderScene " + std::to_string(view)); }
+    // Detail levels are the match side's own; the fake has no players.
+    void SetupPlayerDetailLevels(const RwV3d &, float) override {}
 
     std::string Calls() const
     {

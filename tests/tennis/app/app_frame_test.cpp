@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                            app.SetFrontendBuildPending(true);
                            FinishMenu();
                        },
-                       true, "BuildCommon", "LANGUAGESELECTIONMENU", 0, false, false},
+                       true, "BuildNet BuildCommon FinishCommon", "LANGUAGESELECTIONMENU", 0, false, false},
         TransitionCase{"court_start",
                        [](CTennisApp &, RecordingAppMatch &) {
                            gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 2);

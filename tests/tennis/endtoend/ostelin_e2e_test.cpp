@@ -6,6 +6,8 @@
 
 #include "Bindings.h"
 #include "GameState.h"
+#include "Camera.h"
+#include "MenuHost.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Player.h"
@@ -316,12 +318,44 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
 // person on pad 0 presses only the action button, which starts each point and
 // skips what comes between points; the computer wins the game, the screen
 // fades, the court is left by itself and the main menu comes back.
+// The player list of the court screen (at 40, 120, 200 wide and 300 high,
+// rows 18 high) holds more names than it shows: its down arrow blinks under
+// it, on while the frame counter modulo 12 is above 4, in the list's colour.
+struct SListArrows {
+    int m_Frames = 0, m_Lit = 0, m_LitWhileHidden = 0, m_Shown = 0;
+    bool Watch(CDrivenGame &game)
+    {
+        game.CaptureFrame();
+        const SDrivenFrame &frame = game.LastFrame();
+        if (frame.m_Width <= 0)
+            return false;
+        const RwUInt8 *p = frame.m_Rgb.data() + ((size_t)426 * frame.m_Width + 140) * 3;
+        const bool lit = p[0] > 120 && p[1] > 110 && p[2] + 40 < p[0];
+        const bool shown = gc_MenuScriptHandler.GetHost()->GetFrameCounter() % 12 > 4;
+        m_Shown += shown ? 1 : 0;
+        m_Lit += shown && lit ? 1 : 0;
+        m_LitWhileHidden += !shown && lit ? 1 : 0;
+        return ++m_Frames >= 24;
+    }
+};
+
+// The court screen's menu camera stands where the court's splines and presets
+// put it, not at the menu worlds' start (0, 0, 10).
+void ExpectCourtScreenCamera()
+{
+    const RwV3d &at = RwFrameGetMatrix(gc_Camera.GetViewFrame(1))->pos;
+    const float dz = at.z - 10.0f;
+    EXPECT_GT(at.x * at.x + at.y * at.y + dz * dz, 25.0f)
+        << "menu camera at (" << at.x << ", " << at.y << ", " << at.z << ")";
+}
+
 TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
 {
     CDrivenGame game;
     const SDrivenFrame &frame = game.LastFrame();
     bool courtSeen = false, matchOver = false;
     int setsWon[2] = {};
+    SListArrows arrows;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -334,6 +368,14 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
         {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
+        {"list arrows", 0, [&] { return arrows.Watch(game); },
+         [&] {
+             EXPECT_GT(arrows.m_Shown, 0);
+             EXPECT_EQ(arrows.m_Lit, arrows.m_Shown) << "the down arrow drawn on every frame it shows";
+             EXPECT_EQ(arrows.m_LitWhileHidden, 0) << "and on none of the others";
+             ExpectCourtScreenCamera();
+         },
+         60},
         {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
         {"next in the list", DIK_DOWN, [] { return true; }},
         {"match played and left", DIK_RETURN,

@@ -79,6 +79,38 @@ TEST_F(MenuImagesTest, PictureIsFoundByNameAcrossSlots)
     EXPECT_TRUE(Contains("Write Texture Dictionary 2 requested. QUAD DENIED."));
 }
 
+// The listing of a slot's dictionary: the count (at most 101 counted), then
+// every texture with its size, bytes, references, filter and mip levels.
+TEST_F(MenuImagesTest, ListingADictionaryTracesItsTextures)
+{
+    RwTexDictionary *dictionary = DictionaryWith("PANEL");
+    RwTextureSetFilterMode(RwTexDictionaryFindNamedTexture(dictionary, "PANEL"), rwFILTERLINEAR);
+    m_Handler.SetTexDictionary(2, dictionary);
+    Lines().clear();
+    m_Handler.UseTexDictionary(2, true);
+    EXPECT_TRUE(Contains("Files in Tex Dictionary = 1\n"));
+    EXPECT_TRUE(Contains("Texture: PANEL; 8 x 4 x 32 (=128), refs=1 filter mode=rwFILTERLINEAR mipmaps=1\n"));
+    Lines().clear();
+    m_Handler.UseTexDictionary(2, false);
+    EXPECT_FALSE(Contains("Files in Tex Dictionary"));
+
+    for (int i = 0; i < 149; i++) {
+        RwTexture *texture = RwTextureCreate(RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE));
+        RwTextureSetFilterMode(texture, (RwTextureFilterMode)(i % 8));
+        RwTexDictionaryAddTexture(dictionary, texture);
+    }
+    Lines().clear();
+    DumpTexDictionary(dictionary);
+    DumpTexDictionary(nullptr);
+    EXPECT_TRUE(Contains("Files in Tex Dictionary = 101\n"));
+    EXPECT_TRUE(Contains(" filter mode=unknown mipmaps=1\n"));
+    EXPECT_TRUE(Contains(" filter mode=rwFILTERLINEARMIPLINEAR mipmaps=1\n"));
+    int listed = 0;
+    for (const std::string &line : Lines())
+        listed += line.rfind("Texture: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(listed, 150) << "every texture is listed, the count stops at 101";
+}
+
 TEST_F(MenuImagesTest, DamagedDictionaryFileLeavesTheSlotEmpty)
 {
     TempFolder folder;

@@ -268,6 +268,9 @@ TEST_F(MenuObjectCommandsTest, Sound)
         {"PLAYCROWD 0", {"StopMusic"}},
         {"PLAYCOMMENTARY 1", {"PlayCommentaryStream 0 -1 31 63"}},
         {"PLAYCOMMENTARY 0", {"StopCommentaryStream"}},
+        // The handler's own, from an object's event list.
+        {"PAUSESOUND", {"PauseAll"}},
+        {"RESUMESOUND", {"ResumeAll"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_Line);

@@ -178,7 +178,7 @@ TEST_F(MenuSaveCommandsTest, WithoutStorageTheAnswersAreFailures)
 }
 
 // The saves' tournament questions answered by the national-team cup itself.
-class CupSavesHost : public CGameSavesHost {
+class CupSavesHost : public FakeGameSavesHost {
 public:
     void SaveWorldGroupTournament(char *name, size_t nameSize, unsigned char *state) override
     {

@@ -35,6 +35,8 @@ public:
     void StopCommentaryStream() override { Add("StopCommentaryStream"); }
     void PlayMusic(int track) override { Add("PlayMusic %d", track); }
     void StopMusic() override { Add("StopMusic"); }
+    void PauseAll() override { Add("PauseAll"); }
+    void ResumeAll() override { Add("ResumeAll"); }
 
     std::vector<std::string> m_Calls;
     int m_PlayingChannel = -1;
@@ -89,6 +91,10 @@ public:
         m_Calls.push_back("SetScreenPosition " + std::to_string(x) + " " + std::to_string(y));
     }
     void SetGamma(int value) override { m_Calls.push_back("SetGamma " + std::to_string(value)); }
+    void SwapCamera(int view) override { m_Calls.push_back("SwapCamera " + std::to_string(view)); }
+    // A fixed pulse and frame counter the test sets.
+    float GetPulse() override { return m_Pulse; }
+    int GetFrameCounter() override { return m_FrameCounter; }
     void CameraLookAt(int view, const float from[3], const float at[3]) override
     {
         m_Calls.push_back("LookAt " + std::to_string(view) + " " + Numbers(from, 3) + " " + Numbers(at, 3));
@@ -120,6 +126,8 @@ public:
         return out;
     }
     std::function<IMenuFlag *()> m_MakeFlag;
+    float m_Pulse = 0.0f;
+    int m_FrameCounter = 0;
     int m_MenuViews = 0;
     bool m_VideoDevice = true;
     std::vector<int> m_Quits;

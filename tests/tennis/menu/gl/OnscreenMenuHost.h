@@ -1,5 +1,7 @@
 // The menu host of the OpenGL menu tests: its overlay batch is the 2D
-// overlay's own, its pulse a fixed value; everything else does nothing.
+// overlay's own, its pulse a fixed value, its frame counter 0 (the menu
+// list's scroll arrows hidden), no video device for movies and the courts'
+// flag; the quit, screen, camera and loading calls do nothing.
 #pragma once
 
 #include "MenuHost.h"
@@ -21,6 +23,16 @@ class OnscreenMenuHost : public IMenuHost
     void SetScreenPosition(int, int) override {}
     void SetGamma(int) override {}
     float GetPulse() override { return m_Pulse; }
+    void SwapCamera(int) override {}
+    int GetFrameCounter() override { return 0; }
+    void CameraLookAt(int, const float[3], const float[3]) override {}
+    void SetCameraFOV(float, int) override {}
+    void SetCameraViewSubRaster(int, int, int, int, int, int) override {}
+    void UseMenuView() override {}
+    bool HasVideoDevice() override { return false; }
+    void InitializeGame(int) override {}
+    void SetRealTimeLoading(bool) override {}
+    IMenuFlag *CreateFlag() override { return nullptr; }
 
   private:
     COnscreen &m_Onscreen;

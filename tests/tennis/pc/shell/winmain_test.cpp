@@ -2,6 +2,7 @@
 // main loop's timing and message handling under a fake clock and injected
 // messages, the settings reaching the pads, the front-end scale, the failures
 // of start-up, and the shutdown.
+#include "FakeGameSavesHost.h"
 #include "ShellFixture.h"
 
 #include "com.h"
@@ -338,7 +339,7 @@ TEST_F(WinMainTest, WithoutASoundDeviceTheMainLoopIsReached)
 namespace {
 
 // The saves' view of the application: its pads.
-class PadsHost : public CGameSavesHost {
+class PadsHost : public FakeGameSavesHost {
 public:
     CPad *GetPad(int n) override { return App != nullptr ? App->GetPad(n) : m_Pads[n] ? &m_Stored[n] : nullptr; }
     bool m_Pads[4] = {true, true, true, true};
