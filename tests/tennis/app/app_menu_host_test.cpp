@@ -141,6 +141,9 @@ TEST_F(AppCourtMenuHostTest, TheModelCacheSeesThroughTheCurrentView)
 {
     gc_Camera.SetCurrentView(0);
     gc_Camera.Process(1.0f / 60.0f);
+    // One update brings the camera's frustum to where it now stands.
+    gc_Camera.BeginUpdate(0);
+    gc_Camera.EndUpdate();
     ASSERT_EQ(RwCameraGetCurrentCamera(), nullptr);
     RpClump *ball = gc_Clumps.Find("ballm.dff");
     ASSERT_NE(ball, nullptr);
