@@ -226,6 +226,27 @@ TEST_F(AppTest, AfterACourtExitTheFirstFinishIsSwallowed)
     EXPECT_EQ("StartCourt", m_Match.Calls());
 }
 
+// The loading page's start and end both give back what the engine's
+// resource arena holds (instanced geometry of the frontend or the court).
+TEST_F(AppTest, TheLoadingPageEmptiesTheResourceArena)
+{
+    m_App->Initialize();
+    ASSERT_TRUE(RwResourcesSetArenaSize(64 * 1024));
+    static int s_Owner;
+    RwResEntry *entry = nullptr;
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "loading finished" : "loading page shown");
+        ASSERT_NE(RwResourcesAllocateResEntry(&s_Owner, &entry, 256, nullptr), nullptr);
+        EXPECT_GT(RwResourcesGetArenaUsage(), 0u);
+        if (finish)
+            m_App->LoadingFinished(false);
+        else
+            m_App->ShowLoadingScreen(1000);
+        EXPECT_EQ(entry, nullptr) << "the entry's owner is told";
+        EXPECT_EQ(RwResourcesGetArenaUsage(), 0u);
+    }
+}
+
 TEST_F(AppTest, PauseIsRefusedForSixFramesAfterAReplayRequest)
 {
     m_App->Initialize();
