@@ -13,6 +13,7 @@
 #include "CharsDemo.h"
 #include "CommentaryDemo.h"
 #include "GaugeDemo.h"
+#include "MovieDemo.h"
 #include "OverlayDemo.h"
 #include "PlayerTablesDemo.h"
 #include "ScriptsDemo.h"
@@ -196,6 +197,13 @@ std::vector<CDemoEntry> BuildRows()
         rows.push_back({archive.m_Name, DemoKind::Data, [archive](const std::string &path, std::string *error) {
                             return DemoWriteSoundArchive(archive, path, error);
                         }});
+    // The intro movies the program plays before the menus (copied beside DATAPC.PAK with the sound archives).
+    for (const CDemoMovie &movie : DemoIntroMovies()) {
+        const CDemoMovie *made = &movie;
+        rows.push_back({movie.m_Name, DemoKind::Data, [made](const std::string &path, std::string *error) {
+                            return DemoWriteIntroMovie(*made, OSTELIN_DEJAVU_DIR, path, error);
+                        }});
+    }
     // The menu scripts.
     for (const CDemoScript &script : DemoScripts()) {
         const std::string text = DemoScriptText(script);

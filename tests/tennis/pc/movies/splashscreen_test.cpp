@@ -238,6 +238,30 @@ TEST_F(SplashScreenTest, AFileThatIsNotAMovieFailsLikeAMissingOne)
     EXPECT_EQ("E", Outcomes());
 }
 
+// The game's own intro movies, as the build makes them beside its archive:
+// each plays through the reader to its end (three and two seconds), and a
+// key in the first goes on to the second.
+TEST_F(SplashScreenTest, TheBuiltIntroMoviesPlayToTheirEndsAndAKeySkips)
+{
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(std::filesystem::path(OSTELIN_GAME_FOLDER) / "AVPC", "AVPC", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    psDisplaySplashScreen();
+    EXPECT_EQ("", Output());
+    EXPECT_EQ("EE", Outcomes());
+    const std::vector<DShowTestPlay> plays = DShowTestPlays();
+    ASSERT_EQ(2u, plays.size());
+    EXPECT_EQ(30000000, plays[0].stop) << "75 frames at 25 a second";
+    EXPECT_EQ(20000000, plays[1].stop) << "50 frames at 25 a second";
+
+    DShowTestReset();
+    DShowTestSetRunHook(OnRun, this);
+    m_Actions = {Action{"halvane", WM_KEYDOWN, VK_RETURN, 0x001C0001}};
+    psDisplaySplashScreen();
+    EXPECT_EQ("", Output());
+    EXPECT_EQ("SE", Outcomes());
+}
+
 TEST_F(SplashScreenTest, PlayMovieWantsAPathAndCom)
 {
     WriteMovies();
