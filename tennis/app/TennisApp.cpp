@@ -70,8 +70,11 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
 
 CTennisApp::~CTennisApp()
 {
-    // A court still up is left, and the match side's lasting objects go
-    // while the engine runs.
+    // The menus' players are built from the match side's player file, so
+    // the menus give back their models first (a court screen seen without a
+    // match leaves its player built until now). Then a court still up is
+    // left, and the match side's lasting objects go while the engine runs.
+    gc_MenuScriptHandler.FreeMenuResources(false);
     s_BuiltInMatch.ReleaseCommon();
     DeleteTennisAppPresent(m_Present);
     m_Present = nullptr;

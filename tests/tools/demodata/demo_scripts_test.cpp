@@ -5,6 +5,8 @@
 // court choice and the cup's country page.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <unistd.h>
 #include <set>
@@ -99,10 +101,15 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
                 loader = true;
                 EXPECT_TRUE(rows.count("FRONTEND\\SPLINES\\" + file)) << file;
             }
-        if (line == "  Loading Menu Texture MISCPC\n" || line == "  FAILED to load menu texture MISCPC\n") {
-            loader = true;
-            EXPECT_TRUE(rows.count("FRONTEND\\miscpc.png"));
-        }
+        // A menu picture's load (upper-cased in the line) must name a picture row.
+        for (const std::string start : {"  Loading Menu Texture ", "  FAILED to load menu texture "})
+            if (line.rfind(start, 0) == 0 && line.back() == '\n') {
+                loader = true;
+                std::string picture = line.substr(start.size(), line.size() - start.size() - 1);
+                for (char &c : picture)
+                    c = (char)std::tolower((unsigned char)c);
+                EXPECT_TRUE(rows.count("FRONTEND\\" + picture + ".png")) << picture;
+            }
         // Every menu player announces itself as it is made.
         if (line.rfind("New CMenuPlayer: lod=", 0) == 0)
             loader = true;

@@ -6,6 +6,7 @@
 // sequence operations and written with its chunk writers. Every figure is
 // skinned to its bones.
 #include "CharsDemo.h"
+#include "ScriptsDemo.h"
 #include "CharsDemoKits.h"
 
 #include "CameraDemo.h"
@@ -455,8 +456,6 @@ namespace {
 
 std::string Roster()
 {
-    static const char *const first[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi", "Greta", "Hugo"};
-    static const char *const last[8] = {"Ferro", "Lund", "Moreau", "Vance", "Okafor", "Sato", "Brandt", "Ilic"};
     static const char *const surfaces[4] = {"GRASS", "CLAY", "HARD", "CARPET"};
     static const char *const strengths[4] = {"BASELINER", "SERVE", "VOLLEY", "ALLROUNDER"};
     std::string text = "WALKINGSPEED 1.5\nRUNNINGSPEED 3\nMAXIMUMSPEED 4.25\nNUMPLAYERS 32\n";
@@ -465,8 +464,8 @@ std::string Roster()
         const char *model = p % 2 == 0 ? "plbodyA" : "plbodyB";
         int kit = p % kKits;
         text += "NEWPLAYER\n";
-        snprintf(line, sizeof(line), "  NAME \"%s %s\"\n  SHORTNAME \"%s\"\n", first[p % 8], last[(p / 8 + p) % 8],
-                 last[(p / 8 + p) % 8]);
+        snprintf(line, sizeof(line), "  NAME \"%s\"\n  SHORTNAME \"%s\"\n", DemoRosterName(p).c_str(),
+                 DemoRosterShortName(p).c_str());
         text += line;
         snprintf(line, sizeof(line), "  COUNTRY \"COUNTRY%d\"\n  HOMETOWN \"Town %d\"\n  YEAR %d\n", p / 2 + 1, p + 1,
                  1970 + p % 12);

@@ -3,6 +3,7 @@
 // anywhere.
 #include "FrontendDemo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CameraDemo.h"
@@ -200,10 +201,96 @@ std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &text
     return out;
 }
 
+namespace {
+
+// A country's flag, 96 x 64: three bands (across or down) in the country's
+// colours, some with a disc or a cross, so that no two countries look alike.
+CDemoImage CountryFlag(int country)
+{
+    struct Design {
+        RwRGBA bands[3];
+        bool down;   // bands side by side instead of stacked
+        int mark;    // 0 none, 1 a disc in the middle, 2 a cross
+        RwRGBA markColour;
+    };
+    const RwRGBA red = {200, 30, 40, 255}, white = {245, 245, 245, 255}, blue = {30, 60, 160, 255},
+                 green = {20, 130, 60, 255}, yellow = {250, 205, 30, 255}, black = {25, 25, 25, 255},
+                 sky = {90, 160, 220, 255}, orange = {240, 130, 30, 255};
+    const Design designs[16] = {
+        {{blue, blue, blue}, false, 2, white},      {{green, yellow, green}, false, 1, blue},
+        {{white, white, white}, false, 1, red},     {{red, white, blue}, false, 1, red},
+        {{white, red, blue}, true, 0, red},         {{blue, white, red}, true, 0, red},
+        {{black, red, yellow}, false, 0, red},      {{blue, red, blue}, false, 2, white},
+        {{green, white, red}, true, 0, red},        {{black, red, green}, false, 1, white},
+        {{green, white, red}, false, 1, orange},    {{red, red, red}, false, 1, green},
+        {{white, blue, red}, false, 0, red},        {{red, yellow, red}, false, 0, red},
+        {{sky, sky, sky}, false, 2, yellow},        {{red, white, red}, false, 1, blue},
+    };
+    const Design &d = designs[country % 16];
+    CDemoImage flag(96, 64, d.bands[0]);
+    for (int band = 0; band < 3; band++)
+        if (d.down)
+            flag.Rect(32 * band, 0, 32, 64, d.bands[band]);
+        else
+            flag.Rect(0, 21 * band, 96, band == 2 ? 22 : 21, d.bands[band]);
+    if (d.mark == 1)
+        flag.Disc(48.0f, 32.0f, 12.0f, d.markColour);
+    else if (d.mark == 2) {
+        flag.Rect(28, 0, 12, 64, d.markColour);
+        flag.Rect(0, 26, 96, 12, d.markColour);
+    }
+    // A dark edge, so a pale flag keeps its shape on a pale page.
+    const RwRGBA edge = {20, 20, 20, 255};
+    flag.Rect(0, 0, 96, 1, edge);
+    flag.Rect(0, 63, 96, 1, edge);
+    flag.Rect(0, 0, 1, 64, edge);
+    flag.Rect(95, 0, 1, 64, edge);
+    return flag;
+}
+
+// A court surface seen from above, 128 x 96: its colour, a little grain and
+// the lines of one half.
+CDemoImage SurfaceSwatch(int surface)
+{
+    const RwRGBA colours[4] = {{60, 140, 60, 255}, {190, 100, 60, 255}, {60, 100, 170, 255}, {110, 60, 120, 255}};
+    CDemoImage swatch(128, 96, colours[surface]);
+    CDemoNoise noise(1234u + (uint32_t)surface);
+    for (RwRGBA &pixel : swatch.m_Pixels) {
+        const int grain = noise.Below(17) - 8;
+        pixel.red = (RwUInt8)std::clamp(pixel.red + grain, 0, 255);
+        pixel.green = (RwUInt8)std::clamp(pixel.green + grain, 0, 255);
+        pixel.blue = (RwUInt8)std::clamp(pixel.blue + grain, 0, 255);
+    }
+    const RwRGBA line = {240, 240, 240, 255};
+    swatch.Rect(12, 8, 104, 2, line);
+    swatch.Rect(12, 86, 104, 2, line);
+    swatch.Rect(12, 8, 2, 80, line);
+    swatch.Rect(114, 8, 2, 80, line);
+    swatch.Rect(24, 8, 2, 80, line);
+    swatch.Rect(102, 8, 2, 80, line);
+    swatch.Rect(24, 60, 80, 2, line);
+    swatch.Rect(63, 60, 2, 28, line);
+    swatch.Rect(8, 46, 112, 3, {30, 30, 30, 255});
+    return swatch;
+}
+
+std::vector<CDemoPicture> DemoCountryAndSurfacePictures()
+{
+    std::vector<CDemoPicture> pictures;
+    for (int c = 0; c < 16; c++)
+        pictures.push_back({"flag" + std::to_string(c + 1) + ".png", CountryFlag(c)});
+    const char *const surfaces[4] = {"surfgrass", "surfclay", "surfhard", "surfcarpet"};
+    for (int s = 0; s < 4; s++)
+        pictures.push_back({std::string(surfaces[s]) + ".png", SurfaceSwatch(s)});
+    return pictures;
+}
+
+} // namespace
+
 std::vector<CDemoPicture> DemoFrontendPictures()
 {
     CDemoImage cursor = Cursor();
-    return {
+    std::vector<CDemoPicture> pictures = {
         {"grid.png", Grid()},
         {"worldmap.png", WorldMap()},
         {"cursor.bmp", cursor},
@@ -211,6 +298,10 @@ std::vector<CDemoPicture> DemoFrontendPictures()
         // The menus' miscellany sheet, loaded by the scripts under its PC name; start-up renames it "misc".
         {"miscpc.png", Button({90, 90, 100, 255}, {220, 220, 230, 255})},
     };
+    // The cup chooser's flags ("flag1" to "flag16", by country) and the court choice's surfaces.
+    for (CDemoPicture &picture : DemoCountryAndSurfacePictures())
+        pictures.push_back(std::move(picture));
+    return pictures;
 }
 
 std::vector<CDemoMesh> DemoMenuTrophy()
@@ -262,6 +353,18 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
     map.Quad({-8, -4, 0}, {8, -4, 0}, {8, 4, 0}, {-8, 4, 0}, sea, lit);
     map.Quad({-6, -1, 0.05f}, {-2, -1, 0.05f}, {-2, 3, 0.05f}, {-6, 3, 0.05f}, land, lit);
     map.Quad({1, -3, 0.05f}, {6, -3, 0.05f}, {6, 2, 0.05f}, {1, 2, 0.05f}, land, lit);
+    // Each cup country as a bright square where the chooser brings the map:
+    // the map moves to the country's position, so its mark lies at the
+    // negated position, on the camera's axis.
+    static const float kCountryAt[16][2] = {{-5.1f, 2.6f}, {2.7f, 2.1f}, {3.6f, -0.12f}, {-0.2f, -0.2f},
+                                            {-0.25f, -0.4f}, {0.4f, -0.2f}, {0.0f, -0.6f}, {0.5f, -0.6f},
+                                            {-0.1f, -0.1f}, {-1.1f, 1.6f}, {4.6f, 0.8f}, {0.9f, 0.7f},
+                                            {-0.35f, -0.3f}, {0.6f, 0.1f}, {-0.2f, -1.2f}, {4.6f, -0.1f}};
+    const uint16_t mark = map.Material("", {240, 60, 50, 255});
+    for (const auto &at : kCountryAt) {
+        const float x = -at[0], y = -at[1], r = 0.08f;
+        map.Quad({x - r, y - r, 0.1f}, {x + r, y - r, 0.1f}, {x + r, y + r, 0.1f}, {x - r, y + r, 0.1f}, mark, lit);
+    }
     return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
 }
 

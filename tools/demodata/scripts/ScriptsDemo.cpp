@@ -44,10 +44,10 @@ std::vector<std::string> ObjectsScript()
         " DRAWTEXT OBJTEXT",
         " SETFONTSTYLE 0",
         "ENDCOMPONENT",
-        "// A bar that lights up under the focus, with its text on top. The state",
-        "// lists run before the main list and each draws the bar in its colour;",
-        "// a committed quad opens the next at the origin, so the text is placed again;",
-        "// the text's alignment goes back to the left for whatever the page draws next.",
+        "// A bar that lights up under the focus, with its text on top: white on the",
+        "// blue bar, dark on the lit one. A committed quad opens the next at the",
+        "// origin, so the text is placed again; the text's alignment goes back to the",
+        "// left for whatever the page draws next.",
         "COMPONENT BUTTON",
         " STATE HILIGHTED",
         "  NOTEXTURE",
@@ -60,6 +60,18 @@ std::vector<std::string> ObjectsScript()
         "  SETBLUE 40",
         "  SETALPHA OBJALPHA",
         "  DRAWQUAD",
+        "  SETFONT OBJFONT",
+        "  SETFONTSTYLE OBJFONTSTYLE",
+        "  SETX1 OBJX1",
+        "  SETY1 OBJY1",
+        "  SETX2 OBJX2",
+        "  SETY2 OBJY2",
+        "  SETRED 20",
+        "  SETGREEN 30",
+        "  SETBLUE 70",
+        "  SETALPHA OBJALPHA",
+        "  DRAWTEXT OBJTEXT",
+        "  SETFONTSTYLE 0",
         " ENDSTATE",
         " STATE NOTHILIGHTED",
         "  NOTEXTURE",
@@ -72,19 +84,19 @@ std::vector<std::string> ObjectsScript()
         "  SETBLUE 120",
         "  SETALPHA OBJALPHA",
         "  DRAWQUAD",
+        "  SETFONT OBJFONT",
+        "  SETFONTSTYLE OBJFONTSTYLE",
+        "  SETX1 OBJX1",
+        "  SETY1 OBJY1",
+        "  SETX2 OBJX2",
+        "  SETY2 OBJY2",
+        "  SETRED 255",
+        "  SETGREEN 255",
+        "  SETBLUE 255",
+        "  SETALPHA OBJALPHA",
+        "  DRAWTEXT OBJTEXT",
+        "  SETFONTSTYLE 0",
         " ENDSTATE",
-        " SETFONT OBJFONT",
-        " SETFONTSTYLE OBJFONTSTYLE",
-        " SETX1 OBJX1",
-        " SETY1 OBJY1",
-        " SETX2 OBJX2",
-        " SETY2 OBJY2",
-        " SETRED 255",
-        " SETGREEN 255",
-        " SETBLUE 255",
-        " SETALPHA OBJALPHA",
-        " DRAWTEXT OBJTEXT",
-        " SETFONTSTYLE 0",
         "ENDCOMPONENT",
     };
 }
@@ -104,6 +116,25 @@ std::vector<std::string> ObjExPCScript()
         " SETBLUE OBJBLUE",
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
+        "ENDCOMPONENT",
+        "// A picture: the part of the object's image its TEXCOORDS give (in texels)",
+        "// over its place, tinted by its colour",
+        "COMPONENT PICTURE",
+        " TEXTURE OBJIMAGENAME",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETU1 OBJU1",
+        " SETV1 OBJV1",
+        " SETU2 OBJU2",
+        " SETV2 OBJV2",
+        " SETRED OBJRED",
+        " SETGREEN OBJGREEN",
+        " SETBLUE OBJBLUE",
+        " SETALPHA OBJALPHA",
+        " DRAWTEXTUREDQUAD",
+        " NOTEXTURE",
         "ENDCOMPONENT",
     };
 }
@@ -165,7 +196,7 @@ std::vector<std::string> GlobalsScript()
         "INT DCHUMANWINNER", "INT DCSAVETOURNAMENT", "INT DIALOGMODE", "INT ENDCRMENU", "INT ALTEREDSETTINGS",
         "INT CONTROLCONFIG", "INT CONTROLVIBRATE", "SET CONTROLVIBRATE 1",
         "// Scratch cells of the pages",
-        "INT SELECTION", "INT SAVERESULT",
+        "INT SELECTION", "INT SAVERESULT", "INT STATPLAYER",
         "// The court-name table, indexed by court number",
         "STRING COURTNAMES 16",
     };
@@ -188,14 +219,19 @@ std::vector<std::string> GlobalsScript()
         lines.push_back(Format("SDEFINE COUNTRY%d \"%s\"", c + 1, kCountries[c].m_Full));
         const std::string info = std::string(kCountries[c].m_Full) + "\\n" + kSurfaces[c] + " court";
         lines.push_back(Format("SDEFINE COURTINFO%d \"%s\"", c + 1, info.c_str()));
+        const std::string title = std::string("Court: ") + kCountries[c].m_Full;
+        lines.push_back(Format("SDEFINE COURTTITLE%d \"%s\"", c + 1, title.c_str()));
     }
     lines.push_back("// Surfaces, by the roster's SURFACE bits");
     for (const char *define : {"SDEFINE CSURFACE20 \"Grass\"", "SDEFINE CSURFACE21 \"Clay\"",
                                "SDEFINE CSURFACE22 \"Hard\"", "SDEFINE CSURFACE23 \"Carpet\""})
         lines.push_back(define);
+    // The player lists' items, as the name editor writes them back: "<number> - <name>".
     lines.push_back("// Names the name editor may change");
-    for (int p = 1; p <= 32; p++)
-        lines.push_back(Format("SDEFINEFL PLAYERNAME%d 32 \"Player %s\"", p, Format("%d", p).c_str()));
+    for (int p = 1; p <= 32; p++) {
+        const std::string item = Format("%d - ", p) + DemoRosterName(p - 1);
+        lines.push_back(Format("SDEFINEFL PLAYERNAME%d 32 \"%s\"", p, item.c_str()));
+    }
     return lines;
 }
 
@@ -212,6 +248,13 @@ std::vector<std::string> TitleScript()
         "  ONSELECT",
         "   ENDMENU 1",
         "  END",
+        " END",
+        "// Which key goes on",
+        " OBJECT LABEL PROMPT",
+        "  TEXT \"Press Enter to start\"",
+        "  POSWH 250 330 200 24",
+        "  COLOR 255 255 255 255",
+        "  FONT 2 0",
         " END",
         " ONMENUENTER",
         "  ACTIVATE TITLE",
@@ -269,8 +312,15 @@ std::vector<std::string> LanguagePcScript()
         "SPLINELOAD MMENUA.SPL",
         "// The PC's miscellany sheet, renamed \"misc\" once the frontend is built",
         "LOADIMAGE 2 miscpc",
-        "MENU LanguageSelectionMenu",
+        "// The court screen's portraits, the cup chooser's flags and the court choice's surfaces",
     };
+    for (int p = 1; p <= 32; p++)
+        lines.push_back(Format("LOADIMAGE 0 player%d", p));
+    for (int c = 1; c <= 16; c++)
+        lines.push_back(Format("LOADIMAGE 0 flag%d", c));
+    for (const char *surface : {"surfgrass", "surfclay", "surfhard", "surfcarpet"})
+        lines.push_back(std::string("LOADIMAGE 0 ") + surface);
+    lines.push_back("MENU LanguageSelectionMenu");
     Heading(lines, "\"Language\"");
     const char *const languages[] = {"ENGLISH", "FRENCH", "GERMAN", "ITALIAN", "SPANISH"};
     const char *const shown[] = {"\"English\"", "\"Francais\"", "\"Deutsch\"", "\"Italiano\"", "\"Espanol\""};
@@ -341,6 +391,8 @@ std::vector<std::string> ExhibitionScript()
             "GOTOMENU PLAYERSELECTMENU"});
     Button(lines, "BACK", "BACK", 280, "PLAY", "", {"GOTOMENU MAINMENU"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    for (const std::string &line : CourtChoiceText())
+        lines.push_back("  " + line);
     for (const std::string &line : MatchSetupText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
@@ -353,15 +405,25 @@ std::vector<std::string> ExhibitionScript()
                                " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
                                " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  FONT 2 0",
                                "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
-                               "  MENULISTACTIVETEXTCOLOR 240 200 40 255", "  ONSELECT",
+                               "  MENULISTACTIVETEXTCOLOR 20 30 70 255", "  ONUP", "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER",
+                               "   ADD STATPLAYER 51", "   CALL COURT STATPLAYER", "  END", "  ONDOWN",
+                               "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER", "   ADD STATPLAYER 51",
+                               "   CALL COURT STATPLAYER", "  END", "  ONSELECT",
                                "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
                                "   CALL COURT SELECTION",
                                "   IF GAMEMODE == 1", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
-                               " OBJECT LABEL PLAYERSELECTED", "  NOTVISIBLE",
-                               " END", " OBJECT PANEL PLAYERPICY", "  POSWH 440 100 160 160", " END"});
-    for (const char *stat : {"STATNAME", "STATCOUNTRY", "STATHEIGHT", "STATDOB", "STATSPEED", "STATSTRENGTH",
-                             "STATSURFACE"})
-        lines.insert(lines.end(), {std::string(" OBJECT LABEL ") + stat, "  FONT 3 0", " END"});
+                               " OBJECT PICTURE PLAYERPICY", "  IMAGE player1", "  TEXCOORDS 0 0 65 65", "  POSWH 460 60 128 128",
+                               "  COLOR 255 255 255 255", " END",
+                               "// Shown over the picture of a player already taken",
+                               " OBJECT LABEL PLAYERSELECTED", "  TEXT \"Taken\"", "  POSWH 500 160 80 24",
+                               "  COLOR 255 255 255 255", "  FONT 2 0", "  NOTVISIBLE", " END"});
+    // The highlighted player's facts under the picture.
+    const char *const stats[] = {"STATNAME", "STATCOUNTRY", "STATHEIGHT", "STATDOB", "STATSPEED", "STATSTRENGTH",
+                                 "STATSURFACE"};
+    const int statY[] = {196, 218, 262, 284, 306, 328, 328};
+    for (int i = 0; i < 7; i++)
+        lines.insert(lines.end(), {std::string(" OBJECT LABEL ") + stats[i], Format("  POSWH 440 %d 196 22", statY[i]),
+                                   "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
     // Its items: the roster's names, in roster order.
     const size_t end = lines.size();
     size_t list = 0;
@@ -377,35 +439,60 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0).
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
+                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     // The name editor.
     lines.push_back("MENU NAMEEDITMENU");
     Heading(lines, "EDITNAME");
-    lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", "  POSWH 120 160 400 200", " END",
+    // Its keys are drawn in the buttons' font, which holds every key's letter and sign.
+    lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", "  POSWH 120 160 400 200", "  FONT 2 0", " END",
                                " ONMENUENTER", "  ACTIVATE EDITOR", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU",
                                " END", "END"});
     return lines;
 }
 
 // The national-team cup: the country, the draw and the current tie.
+// The chosen country's name and flag on the cup's chooser.
+std::vector<std::string> CountryText()
+{
+    std::vector<std::string> lines;
+    for (int c = 0; c < 16; c++)
+        lines.insert(lines.end(), {Format("IF DCCOUNTRY == %d", c), Format(" SETTEXT COUNTRYNAME COUNTRY%d", c + 1),
+                                   Format(" SETIMAGE COUNTRYFLAG flag%d", c + 1), "ENDIF"});
+    return lines;
+}
+
 std::vector<std::string> CupScript()
 {
     std::vector<std::string> lines = {"MENU DCCOUNTRYMENU"};
     Heading(lines, "CUP");
     lines.insert(lines.end(), {" OBJECT CUSTOMCHAMPCOUNTRY CHOOSER", "  ONRIGHT", "   ADD DCCOUNTRY 1",
-                               "   IF DCCOUNTRY > 15", "    SET DCCOUNTRY 0", "   ENDIF", "   CALL CHOOSER DCCOUNTRY",
-                               "  END", "  ONLEFT", "   SUB DCCOUNTRY 1", "   IF DCCOUNTRY < 0", "    SET DCCOUNTRY 15",
-                               "   ENDIF", "   CALL CHOOSER DCCOUNTRY", "  END", "  ONSELECT", "   CALL RESETCUP -1",
+                               "   IF DCCOUNTRY > 15", "    SET DCCOUNTRY 0", "   ENDIF", "   CALL CHOOSER DCCOUNTRY"});
+    for (const std::string &line : CountryText())
+        lines.push_back("   " + line);
+    lines.insert(lines.end(), {"  END", "  ONLEFT", "   SUB DCCOUNTRY 1", "   IF DCCOUNTRY < 0", "    SET DCCOUNTRY 15",
+                               "   ENDIF", "   CALL CHOOSER DCCOUNTRY"});
+    for (const std::string &line : CountryText())
+        lines.push_back("   " + line);
+    lines.insert(lines.end(), {"  END", "  ONSELECT", "   CALL RESETCUP -1",
                                "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END",
+                               "// The country: its flag and name, changed with left and right",
+                               " OBJECT PICTURE COUNTRYFLAG", "  IMAGE flag1", "  TEXCOORDS 0 0 97 65", "  POSWH 40 96 96 64",
+                               "  COLOR 255 255 255 255", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
+                               "  COLOR 255 255 255 255", "  FONT 11 0", " END", " OBJECT LABEL COUNTRYHELP",
+                               "  TEXT \"Left and right choose your country, Enter plays its cup\"",
+                               "  POSWH 150 140 460 24", "  COLOR 220 220 220 255", "  FONT 2 0", " END",
                                "// A new country ends any cup under way", " OBJECT CUSTOMWORLDGROUPCONTROL RESETCUP",
                                " END",
-                               " OBJECT LABEL PLAYERINFOTEXT1", "  POSWH 40 300 280 80", "  FONT 3 0", " END",
-                               " OBJECT LABEL PLAYERINFOTEXT2", "  POSWH 340 300 280 80", "  FONT 3 0", " END",
-                               " OBJECT LABEL COURTINFOTEXT", "  POSWH 40 400 560 40", "  FONT 3 0", " END",
-                               " ONMENUENTER", "  CALL CHOOSER DCCOUNTRY", "  ACTIVATE CHOOSER", " END",
-                               " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+                               " OBJECT LABEL PLAYERINFOTEXT1", "  POSWH 40 300 280 80", "  COLOR 255 255 255 255",
+                               "  FONT 2 0", " END", " OBJECT LABEL PLAYERINFOTEXT2", "  POSWH 340 300 280 80",
+                               "  COLOR 255 255 255 255", "  FONT 2 0", " END", " OBJECT LABEL COURTINFOTEXT",
+                               "  POSWH 40 390 560 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
+                               " ONMENUENTER", "  CALL CHOOSER DCCOUNTRY"});
+    for (const std::string &line : CountryText())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
     // The draw: fifteen ties, eight first-round ties down to the final.
     lines.push_back("MENU DCDRAWMENU");
     for (int t = 1; t <= 15; t++) {
@@ -420,22 +507,34 @@ std::vector<std::string> CupScript()
     // The draw's names and scores go over the ties' bars, so it comes after them.
     lines.insert(lines.end(), {" OBJECT CUSTOMWORLDGROUPCONTROL DRAW", " END"});
     Button(lines, "PLAYTIE", "PLAY", 410, "", "", {"CALL DRAW 1"});
+    lines.insert(lines.end(), {" OBJECT LABEL HOMENOTE", "  TEXT \"(c) the home side,\\nwho chooses the court\"",
+                               "  POSWH 460 400 180 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL DRAW 0", "  ACTIVATE PLAYTIE", " END", " ONMENUCNTRLCANCEL",
                                "  GOTOMENU MAINMENU", " END", "END"});
     // The home side chooses the surface of its tie.
+    // Shown at (205, 170); its objects are placed inside its own 230 x 110.
     lines.push_back("DIALOG DCChooseSurface");
-    Heading(lines, "COURT");
-    Button(lines, "SURFACEOK", "PLAY", 60, "", "", {"ENDDIALOG 1", "GOTOMENU DAVISCUPCURRENTROUNDRESULTSTABLE"});
+    lines.insert(lines.end(), {" OBJECT PANEL BACKING", "  POSWH 0 0 230 110", "  COLOR 20 40 90 230", " END",
+                               " OBJECT LABEL HEADING", "  TEXT \"Your home tie:\\nthe court is yours\"",
+                               "  POSWH 10 8 210 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
+    ButtonAt(lines, "SURFACEOK", "PLAY", 10, 66, 210, 28, "", "",
+             {"ENDDIALOG 1", "GOTOMENU DAVISCUPCURRENTROUNDRESULTSTABLE"});
     lines.insert(lines.end(), {" ONDIALOGENTER", "  ACTIVATE SURFACEOK", " END", "END"});
     // The current tie: its rubbers, the match to play or skip.
+    // The rubbers' table is drawn from MATCH's place with the sets' columns
+    // 272 to its right, so its place leaves the buttons the game puts at x 365
+    // to 442 over the names' cells, clear of the columns.
     lines.push_back("MENU DAVISCUPCURRENTROUNDRESULTSTABLE");
-    lines.insert(lines.end(), {" OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END", " OBJECT PANEL RESULTS",
-                               "  POSWH 70 100 500 44", "  COLOR 30 60 120 255", " END", " OBJECT PANEL MATCH",
-                               "  POSWH 70 150 460 230", "  COLOR 30 60 120 200", " END", " OBJECT LABEL Cross",
-                               "  TEXT \"X\"", " END"});
-    Button(lines, "PLAYMATCH", "PLAY", 0, "", "SKIPMATCH", {"CALL TIE 2"});
-    lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", " END"});
-    Button(lines, "SKIPMATCH", "\"Skip\"", 0, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
+    Heading(lines, "DCUPR");
+    // The tie's control draws its tables over the two panels, so it comes after them.
+    lines.insert(lines.end(), {" OBJECT PANEL RESULTS", "  POSWH 130 100 500 44", "  COLOR 30 60 120 255", " END",
+                               " OBJECT PANEL MATCH", "  POSWH 180 150 452 230", "  COLOR 30 60 120 200", " END",
+                               " OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END", " OBJECT LABEL Cross",
+                               "  TEXT \"X\"", "  POSWH 0 0 16 16", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
+    ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", {"CALL TIE 2"});
+    lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", "  POSWH 0 0 16 16", "  COLOR 255 255 255 255",
+                               "  FONT 2 0", " END"});
+    ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
     // The cup goes to slot 1, then the main menu.
     Button(lines, "SAVECUP", "SAVECUP", 420, "SKIPMATCH", "",
            {"SAVEGAMEDATA 0 1 SAVERESULT", "SET DCSAVETOURNAMENT 0", "GOTOMENU MAINMENU"});
@@ -448,6 +547,29 @@ std::vector<std::string> CupScript()
 } // namespace
 
 const std::vector<CDemoCountry> &DemoCountries() { return kCountries; }
+
+std::vector<std::string> DemoPages::CourtChoiceText()
+{
+    std::vector<std::string> lines;
+    for (int c = 0; c < 16; c++) {
+        std::string surface = kSurfaces[c];
+        for (char &ch : surface)
+            ch = (char)tolower((unsigned char)ch);
+        lines.insert(lines.end(), {Format("IF CHOSENCOURT == %d", c), Format(" SETTEXT COURTCHOICE COURTTITLE%d", c + 1),
+                                   Format(" SETTEXT COURTINFOTEXT COURTINFO%d", c + 1), " SETIMAGE SURFACEPIC surf" + surface,
+                                   "ENDIF"});
+    }
+    return lines;
+}
+
+namespace {
+const char *const kFirstNames[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi", "Greta", "Hugo"};
+const char *const kLastNames[8] = {"Ferro", "Lund", "Moreau", "Vance", "Okafor", "Sato", "Brandt", "Ilic"};
+} // namespace
+
+std::string DemoRosterShortName(int player) { return kLastNames[(player / 8 + player) % 8]; }
+
+std::string DemoRosterName(int player) { return std::string(kFirstNames[player % 8]) + " " + DemoRosterShortName(player); }
 
 const std::vector<CDemoScript> &DemoScripts()
 {

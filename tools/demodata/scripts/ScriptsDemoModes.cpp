@@ -26,8 +26,10 @@ void PracticePage(std::vector<std::string> &lines)
            {"SET GAMEMODE 1", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
             "GOTOMENU PLAYERSELECTMENU"});
     Button(lines, "BACK", "BACK", 240, "PLAY", "", {"GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 1", "  SET COURTNAME COURTNAMES[CHOSENCOURT]",
-                               "  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 1", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    for (const std::string &line : CourtChoiceText())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
                                "END"});
 }
 

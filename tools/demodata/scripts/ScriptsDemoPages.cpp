@@ -67,14 +67,32 @@ void Label(std::vector<std::string> &lines, const std::string &name, int x, int 
     lines.insert(lines.end(), {place, "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
 }
 
+void Picture(std::vector<std::string> &lines, const std::string &name, const std::string &image, int x, int y, int w,
+             int h)
+{
+    char place[80], texels[80];
+    snprintf(place, sizeof place, "  POSWH %d %d %d %d", x, y, w, h);
+    snprintf(texels, sizeof texels, "  TEXCOORDS 0 0 %d %d", w + 1, h + 1);
+    lines.insert(lines.end(), {" OBJECT PICTURE " + name, "  IMAGE " + image, texels, place, "  COLOR 255 255 255 255",
+                               " END"});
+}
+
 void CourtChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down)
 {
-    ButtonAt(lines, "COURTCHOICE", "COURT", 200, y, 240, 28, up, down, {"ACTIVATE " + down}, true);
+    ButtonAt(lines, "COURTCHOICE", "COURT", 160, y, 280, 28, up, down, {"ACTIVATE " + down}, true);
     lines.insert(lines.end(), {"  ONRIGHT", "   ADD CHOSENCOURT 1", "   IF CHOSENCOURT > 15", "    SET CHOSENCOURT 0",
-                               "   ENDIF", "   SET COURTNAME COURTNAMES[CHOSENCOURT]", "  END", "  ONLEFT",
-                               "   SUB CHOSENCOURT 1", "   IF CHOSENCOURT < 0", "    SET CHOSENCOURT 15", "   ENDIF",
-                               "   SET COURTNAME COURTNAMES[CHOSENCOURT]", "  END"});
-    lines.push_back(" END");
+                               "   ENDIF", "   SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    for (const std::string &line : CourtChoiceText())
+        lines.push_back("   " + line);
+    lines.insert(lines.end(), {"  END", "  ONLEFT", "   SUB CHOSENCOURT 1", "   IF CHOSENCOURT < 0",
+                               "    SET CHOSENCOURT 15", "   ENDIF", "   SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    for (const std::string &line : CourtChoiceText())
+        lines.push_back("   " + line);
+    lines.insert(lines.end(), {"  END", " END"});
+    // The court's surface from above and its description, right of the button column.
+    Picture(lines, "SURFACEPIC", "surfhard", 470, y, 128, 96);
+    lines.insert(lines.end(), {" OBJECT LABEL COURTINFOTEXT", Format("  POSWH 470 %d 160 44", y + 100),
+                               "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
 }
 
 void Stepper(std::vector<std::string> &lines, const std::string &variable, int step, int low, int high, bool wrap,

@@ -31,8 +31,16 @@ void Enter(std::vector<std::string> &lines, const std::string &first);
 void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "");
 
 // The court button: left and right walk CHOSENCOURT through the court table
-// and set COURTNAME; select moves the focus to down.
+// and set COURTNAME; select moves the focus to down. The button names the
+// court; beside it a picture of the court's surface (SURFACEPIC) and its
+// description (COURTINFOTEXT).
 void CourtChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down);
+// Lines that show the chosen court on the court button and beside it (a
+// page's entry runs them too).
+std::vector<std::string> CourtChoiceText();
+// A picture object: the image named, its whole w x h texels drawn over its place.
+void Picture(std::vector<std::string> &lines, const std::string &name, const std::string &image, int x, int y, int w,
+             int h);
 
 // Left and right handlers that step an INT variable by step within low and
 // high (wrapping when wrap is set), then run after (the value label's refresh).
