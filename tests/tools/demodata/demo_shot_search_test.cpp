@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,46 @@ protected:
     CCharFile &m_File = *m_Owned;
     float m_Walk = 0, m_Run = 0, m_Max = 0;
 };
+
+// Every sequence of the shot table that the sequence table names an
+// animation for maps to a shot of the player file, so the search weighs all
+// of them and nothing else. (The compiled sequence table has no row for 52
+// of the shot table's 148 rows; no animation file can map those.)
+TEST_F(DemoShotSearch, EveryShotTheSequenceTableNamesIsAShotOfThePlayerFile)
+{
+    FitPlayer player(&m_File, 0, nullptr, &m_Roster[0]);
+    std::set<int> named, shots;
+    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
+        if (row.m_Anim != nullptr && row.m_Anim[0] != '\0')
+            named.insert(row.m_Seq);
+    std::string unmapped;
+    int rows = 0, unnamed = 0;
+    for (const CShotRecord &row : gc_ShotTable) {
+        if (row.m_Seq < 0)
+            break;
+        rows++;
+        if (!named.count(row.m_Seq)) {
+            unnamed++;
+            EXPECT_EQ(player.GetSequenceData(row.m_Seq), nullptr);
+            continue;
+        }
+        shots.insert(row.m_Seq);
+        const CSequenceData *record = player.GetSequenceData(row.m_Seq);
+        if (record == nullptr || record->m_type != AT_SHOT)
+            unmapped += std::string(CPlayer::GetSeqName(row.m_Seq)) + "\n";
+    }
+    EXPECT_EQ(rows, PLAYER_SHOT_ROWS);
+    EXPECT_EQ(unnamed, 52);
+    EXPECT_EQ(unmapped, "");
+    // Besides them only the serve, which strikes the ball too.
+    std::string others;
+    for (int seq = 0; seq < NUM_SEQUENCES; seq++)
+        if (const CSequenceData *record = player.GetSequenceData(seq))
+            if (record->m_type == AT_SHOT && !shots.count(seq) && seq != seqSERVE)
+                others += std::string(CPlayer::GetSeqName(seq)) + "\n";
+    EXPECT_EQ(others, "");
+    EXPECT_EQ(player.CountShotSequences(), (int)shots.size() + 1);
+}
 
 TEST_F(DemoShotSearch, RunningShotsHaveTheirOwnSplinesOnePerSide)
 {

@@ -56,10 +56,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoPlayerTableFiles()
 
 std::vector<std::pair<std::string, bool>> DemoPlayerAnimationNames()
 {
+    // A sequence of the shot table is a shot whatever its row's flags say:
+    // the shot search plays only shots.
+    std::set<int> shots;
+    for (const CShotRecord &row : gc_ShotTable)
+        if (row.m_Seq >= 0)
+            shots.insert(row.m_Seq);
     std::vector<std::pair<std::string, bool>> names;
     std::set<std::string> seen;
     for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
         if (seen.insert(row.m_Anim).second)
-            names.push_back({row.m_Anim, row.m_ShotFlags != 0});
+            names.push_back({row.m_Anim, row.m_ShotFlags != 0 || shots.count(row.m_Seq) != 0});
     return names;
 }

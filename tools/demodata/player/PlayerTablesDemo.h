@@ -12,5 +12,5 @@
 // Both files by their archive names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoPlayerTableFiles();
 // Every animation name of the sequence table once, in table order, with
-// whether its first row is a shot.
+// whether its first row is a shot (shot flags, or a sequence of the shot table).
 std::vector<std::pair<std::string, bool>> DemoPlayerAnimationNames();
