@@ -102,8 +102,13 @@ CDemoMesh DemoCrowdMesh()
             for (int k = 0; k < 8; k++) {
                 const float z0 = -kArenaLength / 2 + kArenaLength * (float)k / 8;
                 const float z1 = -kArenaLength / 2 + kArenaLength * (float)(k + 1) / 8;
+                // u runs along the stand (the people of a row side by side), v
+                // from the tread's court edge (0) to its back (1), so the rows
+                // face the court.
+                const float vLo = s > 0 ? 0.0f : 1.0f, vHi = 1.0f - vLo;
+                const float u0 = s > 0 ? 0.25f : 0.0f, u1 = 0.25f - u0;
                 mesh.Quad({lo, y, z0}, {lo, y, z1}, {hi, y, z1}, {hi, y, z0}, crowd, {255, 255, 255, 255},
-                          {0, 0}, {0, 1}, {0.25f, 1}, {0.25f, 0});
+                          {u0, vLo}, {u1, vLo}, {u1, vHi}, {u0, vHi});
             }
         }
     return mesh;

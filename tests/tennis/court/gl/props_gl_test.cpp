@@ -471,7 +471,9 @@ TEST_F(PropsGLTest, NetFlagCrowdAndScoreboard)
     EXPECT_TRUE(WritePicture(frames, OSTELIN_COURT_PROPS_PNG));
 }
 
-// The demo arena's stands, as the game loads them, grow a crowd on the engine's plug-in.
+// The demo arena's stands, as the game loads them, grow a crowd on the
+// engine's plug-in with the arena's own pictures (court-crowd.png, docs/ keeps
+// a copy).
 TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
 {
     ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
@@ -487,6 +489,26 @@ TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
         EXPECT_NE(gc_Crowd.GetSection(0).pCrowd, nullptr);
         EXPECT_EQ(gc_Crowd.GetTexCols(), 4);
         EXPECT_EQ(gc_Crowd.GetTexRows(), 8);
+        // The east stand from the court's middle, clapping, then a quarter of
+        // a second (two of the clap's steps) later: rows of people facing the
+        // court (not their edges), and their pictures move.
+        std::vector<Frame> frames;
+        gc_Crowd.Clap();
+        for (int step = 0; step < 2; step++) {
+            Place({0.0f, 3.0f, 0.0f}, 90.0f);
+            ASSERT_TRUE(Begin());
+            gc_Crowd.Render(1);
+            frames.push_back(End());
+            gc_Crowd.Update(0.25f);
+        }
+        int people = 0, moved = 0;
+        for (size_t i = 0; i < frames[0].size(); i++) {
+            people += frames[0][i] != kClearPixel;
+            moved += frames[0][i] != frames[1][i];
+        }
+        EXPECT_GT(people, kWidth * kHeight / 8) << "the stand's rows of people face the court";
+        EXPECT_GT(moved, 200) << "the clap moves them";
+        EXPECT_TRUE(WritePicture(frames, OSTELIN_COURT_CROWD_PNG));
         court.RestoreReplacedTextures();
         court.Destroy();
         EXPECT_EQ(gc_Crowd.GetSection(0).pCrowd, nullptr);
