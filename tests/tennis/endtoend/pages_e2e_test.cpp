@@ -1,7 +1,8 @@
 // The pages a player reads, walked by key presses on the built archives: what
 // each page names (the court, the roster's players, the cup's countries) is
 // checked by the texts its objects hold, and the pages are saved as the
-// docs' pictures where the test runs.
+// docs' pictures where the test runs (menu-exhibition-court.png,
+// menu-players.png, menu-cup-chooser.png, menu-cup-tie.png).
 #include "DrivenGame.h"
 
 #include "MenuDefine.h"
@@ -58,10 +59,7 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
     const SDrivenFrame &frame = game.LastFrame();
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
-         [&] {
-             EXPECT_EQ(Text("PROMPT"), "Press Enter to start");
-             frame.Save(Here("pages-title.png"));
-         },
+         [&] { EXPECT_EQ(Text("PROMPT"), "Press Enter to start"); },
          120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
         {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
@@ -74,7 +72,7 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          [&] {
              EXPECT_EQ(Text("COURTCHOICE"), "Court: Brazil");
              EXPECT_EQ(Text("COURTINFOTEXT"), "Brazil\nHard court");
-             frame.Save(Here("pages-exhibition.png"));
+             frame.Save(Here("menu-exhibition-court.png"));
          }},
         {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
@@ -89,7 +87,7 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          },
          300},
         {"second player", DIK_DOWN, [] { return Text("STATNAME") == "Ben Lund"; },
-         [&] { frame.Save(Here("pages-players.png")); }},
+         [&] { frame.Save(Here("menu-players.png")); }},
         {"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU")},
         {"main again", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
         {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")},
@@ -99,17 +97,17 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          [&] {
              EXPECT_EQ(Text("COUNTRYNAME"), "Brazil");
              EXPECT_NE(Text("PLAYERINFOTEXT1").find("Name:"), std::string::npos) << Text("PLAYERINFOTEXT1");
-             frame.Save(Here("pages-cup-country.png"));
+             frame.Save(Here("menu-cup-chooser.png"));
          },
          120},
-        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [&] { frame.Save(Here("pages-cup-draw.png")); }},
+        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
+         [&] { EXPECT_EQ(Text("HOMENOTE"), "(c) the home side,\nwho chooses the court"); }},
         {"tie", DIK_RETURN,
-         [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); },
-         [&] { frame.Save(Here("pages-tie-or-dialog.png")); }},
+         [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
         {"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"),
          [&] {
              EXPECT_EQ(Text("HEADING"), "Current tie");
-             frame.Save(Here("pages-tie.png"));
+             frame.Save(Here("menu-cup-tie.png"));
          },
          300, [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
     };
