@@ -351,8 +351,9 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
     const uint16_t sea = map.Material("", {40, 80, 150, 255});
     const uint16_t land = map.Material("", {70, 150, 70, 255});
     map.Quad({-8, -4, 0}, {8, -4, 0}, {8, 4, 0}, {-8, 4, 0}, sea, lit);
-    map.Quad({-6, -1, 0.05f}, {-2, -1, 0.05f}, {-2, 3, 0.05f}, {-6, 3, 0.05f}, land, lit);
-    map.Quad({1, -3, 0.05f}, {6, -3, 0.05f}, {6, 2, 0.05f}, {1, 2, 0.05f}, land, lit);
+    // The land and the marks lie on the map's face towards the menu camera (-z).
+    map.Quad({-6, -1, -0.05f}, {-2, -1, -0.05f}, {-2, 3, -0.05f}, {-6, 3, -0.05f}, land, lit);
+    map.Quad({1, -3, -0.05f}, {6, -3, -0.05f}, {6, 2, -0.05f}, {1, 2, -0.05f}, land, lit);
     // Each cup country as a bright square where the chooser brings the map:
     // the map moves to the country's position, so its mark lies at the
     // negated position, on the camera's axis.
@@ -362,8 +363,8 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
                                             {-0.35f, -0.3f}, {0.6f, 0.1f}, {-0.2f, -1.2f}, {4.6f, -0.1f}};
     const uint16_t mark = map.Material("", {240, 60, 50, 255});
     for (const auto &at : kCountryAt) {
-        const float x = -at[0], y = -at[1], r = 0.08f;
-        map.Quad({x - r, y - r, 0.1f}, {x + r, y - r, 0.1f}, {x + r, y + r, 0.1f}, {x - r, y + r, 0.1f}, mark, lit);
+        const float x = -at[0], y = -at[1], r = 0.12f;
+        map.Quad({x - r, y - r, -0.1f}, {x + r, y - r, -0.1f}, {x + r, y + r, -0.1f}, {x - r, y + r, -0.1f}, mark, lit);
     }
     return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
 }
