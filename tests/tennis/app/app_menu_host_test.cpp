@@ -1,6 +1,7 @@
 // The menus' calls through the application's own hosts, as the running game
-// makes them: the menu camera commands aim and size the camera system's
-// views, a recipe's camera swap moves the camera update to another view,
+// makes them: the screen, loading and quit commands change the
+// application's state, the menu camera commands aim and size the camera
+// system's views, a recipe's camera swap moves the camera update to another view,
 // the frame counter the menu list's scroll arrows blink by runs with the
 // application's frames, PAUSESOUND and RESUMESOUND reach the sound manager,
 // SKIPTOGAME on a started court brings the first point with the broadcast
@@ -15,6 +16,10 @@
 #include "MenuOverlay.h"
 #include "RecordingSoundBackEnd.h"
 #include "SoundManager.h"
+#include "win32_message.h"
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -66,6 +71,40 @@ TEST_F(AppMenuHostTest, CameraCommandsAimAndSizeTheMenuViews)
     ExpectVector(ViewMatrix(5).pos, 0.0f, 0.0f, 10.0f, "RESETCAMERA 2");
     EXPECT_FLOAT_EQ(gc_Camera.GetViewFOV(1), 0.8f);
     EXPECT_FLOAT_EQ(gc_Camera.GetViewFOV(5), 1.0f);
+}
+
+// Each script command that reaches the application through the menu host,
+// checked in the application's own state.
+TEST_F(AppMenuHostTest, ScriptCommandsLandInTheApplication)
+{
+    Run("variables", "INT GAMMA\nSET GAMMA 7\n");
+    struct Case {
+        const char *m_Line;
+        std::function<bool()> m_Landed;
+    };
+    const Case cases[] = {
+        {"WIDESCREEN 1", [] { return gc_Camera.GetWidescreen(); }},
+        {"WIDESCREEN 0", [] { return !gc_Camera.GetWidescreen(); }},
+        {"SCREENPOS 12 -3", [] { return gc_Camera.GetScreenX() == 12 && gc_Camera.GetScreenY() == -3; }},
+        // Not written back to the menu variable.
+        {"GAMMA 40", [] { return gc_Camera.GetGamma() == 40 && Variable("GAMMA") == 7; }},
+        {"DISABLEREALTIMELOADING", [this] { return !m_App->GetLoadingQueue().IsEnabled(); }},
+        {"ENABLEREALTIMELOADING", [this] { return m_App->GetLoadingQueue().IsEnabled(); }},
+        {"INITIALIZEGAME 1", [this] { return !m_App->IsDeferredLoading(); }},
+        {"QUIT", [] {
+             MSG message;
+             return PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message == WM_QUIT;
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_Line);
+        const std::string name = "line" + std::to_string(n++);
+        Run(name.c_str(), (std::string(c.m_Line) + "\n").c_str());
+        EXPECT_TRUE(c.m_Landed());
+    }
+    // The engine here runs on the test device, not Direct3D 8: no menu movies.
+    EXPECT_FALSE(gc_MenuScriptHandler.GetHost()->HasVideoDevice());
 }
 
 TEST_F(AppMenuHostTest, TheRecipesCameraSwapMovesTheUpdateToTheOtherView)
