@@ -15,6 +15,7 @@
 #include "TennisAppMatch.h"
 #include "TraceCapture.h"
 #include "engine_fixture.h"
+#include "trace.h"
 #include "fake_rasters.h"
 
 #include <memory>
@@ -32,8 +33,17 @@ public:
     bool IsMatchHeld() override { return false; }
     void ClearMatchHeld() override {}
     int GetWinningTeam() override { return m_WinningTeam; }
-    void BuildNet(CTennisApp &) override { m_Calls.push_back("BuildNet"); }
-    void BuildCommon(CTennisApp &) override { m_Calls.push_back("BuildCommon"); }
+    // The two build steps also mark the trace, where the overlay's image loads show.
+    void BuildNet(CTennisApp &) override
+    {
+        m_Calls.push_back("BuildNet");
+        Trace(0, TRACE_MAIN, "(match side) BuildNet\n");
+    }
+    void BuildCommon(CTennisApp &) override
+    {
+        m_Calls.push_back("BuildCommon");
+        Trace(0, TRACE_MAIN, "(match side) BuildCommon\n");
+    }
     void FinishCommon(CTennisApp &) override { m_Calls.push_back("FinishCommon"); }
     void StartCourt(CTennisApp &app) override
     {

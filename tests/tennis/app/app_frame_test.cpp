@@ -226,6 +226,19 @@ TEST_F(AppTest, AfterACourtExitTheFirstFinishIsSwallowed)
     EXPECT_EQ("StartCourt", m_Match.Calls());
 }
 
+// The frontend build makes the net, then loads the overlay's images (none in
+// this archive: each fails with its line), then the rest of the match side.
+TEST_F(AppTest, TheFrontendBuildLoadsTheOverlayImagesAfterTheNet)
+{
+    m_App->Initialize();
+    m_App->SetFrontendBuildPending(true);
+    FinishMenu();
+    Lines().clear();
+    ASSERT_TRUE(m_App->ProcessTransitions());
+    ExpectInOrder(Output(), {"(match side) BuildNet\n", "(COnscreen) Failed to open texture pows\n",
+                             "(COnscreen) Failed to open texture partical24\n", "(match side) BuildCommon\n"});
+}
+
 // The loading page's start and end both give back what the engine's
 // resource arena holds (instanced geometry of the frontend or the court).
 TEST_F(AppTest, TheLoadingPageEmptiesTheResourceArena)
