@@ -62,9 +62,10 @@ TEST(DemoHudPictures, CellsWhereTheOverlayReadsThem)
     for (int c = 0; c < 4; c++) {
         EXPECT_TRUE(AnyInk(icons, c * 60, 0, 60, 74)) << "pad " << c + 1;
         EXPECT_TRUE(AnyInk(icons, c * 60, 74, 60, 56)) << "computer " << c + 1;
+        // The player list's markers of every place, not only the first.
+        EXPECT_TRUE(AnyInk(icons, c * 16, 140, 15, 19)) << "list marker of person " << c + 1;
+        EXPECT_TRUE(AnyInk(icons, c * 16, 160, 15, 15)) << "list marker of computer " << c + 1;
     }
-    EXPECT_TRUE(AnyInk(icons, 0, 140, 16, 16));
-    EXPECT_TRUE(AnyInk(icons, 0, 160, 16, 16));
 }
 
 } // namespace

@@ -83,8 +83,15 @@ CDemoImage ControllerIcons()
         image.Rect(x + 24, 108, 12, 14, {90, 90, 100, 255});
         image.Digit(c + 1, x + 25, 86, 10, 16, {255, 255, 255, 255});
     }
-    image.Rect(0, 140, 16, 16, {240, 200, 40, 255});
-    image.Rect(0, 160, 16, 16, {160, 160, 170, 255});
+    // The player list's small markers: a person's in the pad's colour with its
+    // number (15 x 19 at u 16 (m - 1), v 140), a computer's grey with the
+    // number (15 x 15 at v 160).
+    for (int c = 0; c < 4; c++) {
+        image.Rect(c * 16, 140, 15, 19, pads[c]);
+        image.Digit(c + 1, c * 16 + 4, 142, 7, 15, {255, 255, 255, 255});
+        image.Rect(c * 16, 160, 15, 15, {160, 160, 170, 255});
+        image.Digit(c + 1, c * 16 + 4, 162, 7, 11, {30, 30, 40, 255});
+    }
     return image;
 }
 
