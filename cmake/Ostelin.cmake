@@ -10,11 +10,12 @@ set(CMAKE_C_FLAGS_CI "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_CI "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 
-# mold links the large test programs several times faster than the default
-# linker; any build uses it when it is installed.
-find_program(OSTELIN_MOLD mold)
-if(OSTELIN_MOLD)
-  add_link_options(-fuse-ld=mold)
+# lld links the large test programs several times faster than the default
+# linker and picks archive members as it does (mold does not: it pulls both a
+# test's fake device and the real one); any build uses it when installed.
+find_program(OSTELIN_LLD ld.lld)
+if(OSTELIN_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # The compiler cache, when installed, serves a second build or a second clone:

@@ -10,7 +10,7 @@ PACKAGES=(
   cmake
   ninja-build
   ccache
-  mold
+  lld
   g++
   libgtest-dev
   libgmock-dev
