@@ -58,6 +58,9 @@ public:
     int RwInitialise(HWND window) override;
     int RwTerminate() override;
     int Update(float seconds) override;
+    // Draws the court, overlays and menus as they stand and shows the frame
+    // (the second half of Update; nothing advances).
+    void RenderFrame();
 
     int ParseCommandLine(int count, char **words) override;
     void InitPads() override;

@@ -66,6 +66,18 @@ int CTennisApp::Update(float seconds)
             m_Match->UpdateSplitScreen(*this, seconds);
     }
 
+    RenderFrame();
+
+    if (m_DeferredLoad)
+        ProcessRealtimeLoading(true);
+    if (dictionary != nullptr)
+        RwTexDictionarySetCurrent(dictionary);
+    Trace(10, TRACE_MAIN, "CTennisApp::Update() Exiting\n");
+    return 1;
+}
+
+void CTennisApp::RenderFrame()
+{
     const bool onscreen = m_Match->IsGameOnscreen();
     if (onscreen)
         m_Match->RenderCourt(*this);
@@ -87,13 +99,6 @@ int CTennisApp::Update(float seconds)
     }
     gc_Camera.EndUpdate();
     gc_Camera.ShowRaster();
-
-    if (m_DeferredLoad)
-        ProcessRealtimeLoading(true);
-    if (dictionary != nullptr)
-        RwTexDictionarySetCurrent(dictionary);
-    Trace(10, TRACE_MAIN, "CTennisApp::Update() Exiting\n");
-    return 1;
 }
 
 void CTennisApp::FrameUpdate(float seconds)

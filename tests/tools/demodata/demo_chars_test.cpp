@@ -224,7 +224,13 @@ TEST_F(DemoCharsTest, LaterMovesAndHeadModels)
         heads.insert(p.m_HeadModelLow);
     }
     CPlayerInfo::DeleteArray(&roster, 1);
-    EXPECT_EQ(heads, (std::set<std::string>{kDemoHeadModel, kDemoHeadModelLow}));
+    // One head of each detail in each skin tone.
+    std::set<std::string> made;
+    for (int kit = 0; kit < 8; kit++) {
+        made.insert(DemoHeadName(kit, false));
+        made.insert(DemoHeadName(kit, true));
+    }
+    EXPECT_EQ(heads, made);
     for (const std::string &head : heads) {
         RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, ("CHARS\\" + head + ".DFF").c_str());
         ASSERT_NE(stream, nullptr) << head;
@@ -237,10 +243,14 @@ TEST_F(DemoCharsTest, LaterMovesAndHeadModels)
         EXPECT_EQ(h->numNodes, kDemoHeadBones);
         RpClumpDestroy(clump);
     }
-    RtAnimAnimation *anim = RtAnimAnimationRead((std::string("CHARS\\") + kDemoHeadModel + ".ANM").c_str());
-    ASSERT_NE(anim, nullptr);
-    EXPECT_FLOAT_EQ(anim->duration, 8.0f);
-    RtAnimAnimationDestroy(anim);
+    for (const std::string &head : made) {
+        if (head.rfind(kDemoHeadModelLow, 0) == 0)
+            continue;  // the player reads the animation named after its full head
+        RtAnimAnimation *anim = RtAnimAnimationRead(("CHARS\\" + head + ".ANM").c_str());
+        ASSERT_NE(anim, nullptr) << head;
+        EXPECT_FLOAT_EQ(anim->duration, 8.0f);
+        RtAnimAnimationDestroy(anim);
+    }
 }
 
 TEST_F(DemoCharsTest, EveryCharacterFileOfTheListIsInTheArchive)

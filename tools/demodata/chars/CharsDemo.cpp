@@ -1,11 +1,12 @@
-// The demo characters' makers. A figure is a flat column of bands, one per
-// material, on a frame whose bone hierarchy (34 nodes for officials, 56 for
-// players) hangs below the clump's frame; each bone has a frame of its own
-// with its id. Animations have two standard key frames per bone, root first.
-// The character files are filled through CCharFile's registry, character and
-// sequence operations and written with its chunk writers. Every figure is
-// skinned to its bones.
+// The demo characters' makers. A figure is a low-poly person (CharsDemoFigure)
+// skinned to the skeleton the sequences animate (56 bones for players, 34 for
+// officials); each bone has a frame of its own with its id. Each sequence
+// plays a motion of that skeleton (a run, a serve, a forehand ...) and a
+// shot's contact offset is where the pose puts the racket's centre at
+// contact. The character files are filled through CCharFile's registry,
+// character and sequence operations and written with its chunk writers.
 #include "CharsDemo.h"
+#include "CharsDemoFigure.h"
 #include "ScriptsDemo.h"
 #include "CharsDemoKits.h"
 
@@ -33,25 +34,22 @@ using Bytes = std::vector<uint8_t>;
 struct Figure {
     const char *name;    // registry and character name; file name + ".dff"
     int nodes;           // 34 or 56
-    float height, width; // metres
-    RwRGBA colour;
+    float height, build; // metres, girth
+    int sides;           // of each limb's tube
     bool kit;            // materials carry the body-part textures
+    int cloth;           // official: which cloth (kOfficialCloths), -1 for a player
 };
 
 const Figure kFigures[] = {
-    {"plbodyA", 56, 1.85f, 0.5f, {200, 200, 200, 255}, true},
-    {"plbodyB", 56, 1.95f, 0.55f, {200, 200, 200, 255}, true},
-    {"umpire", 34, 1.7f, 0.5f, {40, 40, 90, 255}, false},
-    {"umpire_low", 34, 1.7f, 0.5f, {40, 40, 90, 255}, false},
-    {"LJ", 34, 1.75f, 0.5f, {90, 40, 40, 255}, false},
-    {"LJhigh", 34, 1.75f, 0.5f, {90, 40, 40, 255}, false},
-    {"bb", 34, 1.4f, 0.4f, {40, 90, 40, 255}, false},
-    {"shadow", 34, 0.02f, 0.6f, {0, 0, 0, 128}, false},
+    {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1},
+    {"umpire", 34, 1.7f, 1.1f, 8, false, 0},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0},
+    {"LJ", 34, 1.75f, 1.0f, 6, false, 1},       {"LJhigh", 34, 1.75f, 1.0f, 8, false, 1},
+    {"bb", 34, 1.4f, 0.85f, 6, false, 2},       {"shadow", 34, 1.72f, 1.0f, 6, false, 0},
 };
 
 // The body parts of a kit, in the order of the dictionaries' nine names.
 const char *const kKitParts[9] = {"FSHIRT", "BSHIRT", "FSHORTS", "BSHORTS", "ARM", "LEG", "HAND", "SHOE", "NECK"};
-constexpr int kKits = 4;
+constexpr int kKits = 8;
 
 struct Official {
     const char *file;
@@ -107,225 +105,54 @@ RwStream *OpenWriter()
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &none);
 }
 
-// The officials' cloth: one picture per kind of official, read from the arena
-// folder the court gives as their texture directory. The shadow stays plain.
+// The officials' cloth: shirt, trousers (shorts for the ball boys), skin and
+// shoes, pictures read from the arena folder the court gives as their
+// texture directory.
 struct OfficialCloth {
-    const char *prefix; // figures whose names start with it wear it
-    const char *texture;
-    RwRGBA colour;
+    const char *texture[4];
+    RwRGBA colour[4];
 };
 const OfficialCloth kOfficialCloths[] = {
-    {"umpire", "ump_cloth", {40, 40, 90, 255}},
-    {"LJ", "lj_cloth", {90, 40, 40, 255}},
-    {"bb", "bb_cloth", {40, 90, 40, 255}},
+    {{"ump_cloth", "ump_trousers", "off_skin", "off_shoe"},
+     {{34, 44, 86, 255}, {120, 120, 128, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
+    {{"lj_cloth", "lj_trousers", "off_skin", "off_shoe"},
+     {{128, 34, 44, 255}, {222, 212, 190, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
+    {{"bb_cloth", "bb_shorts", "bb_skin", "bb_shoe"},
+     {{46, 130, 70, 255}, {24, 70, 40, 255}, {176, 120, 84, 255}, {230, 230, 230, 255}}},
 };
-
-const OfficialCloth *ClothOf(const Figure &f)
-{
-    for (const OfficialCloth &c : kOfficialCloths)
-        if (strncmp(f.name, c.prefix, strlen(c.prefix)) == 0)
-            return &c;
-    return nullptr;
-}
-
-RpMaterial *NewMaterial(const Figure &f, int band, int kit)
-{
-    RpMaterial *material = RpMaterialCreate();
-    if (material == nullptr)
-        return nullptr;
-    RpMaterialSetColor(material, &f.colour);
-    const OfficialCloth *cloth = f.kit ? nullptr : ClothOf(f);
-    if (cloth != nullptr) {
-        RwTexture *texture = RwTextureCreate(nullptr);
-        if (texture != nullptr) {
-            RwTextureSetName(texture, cloth->texture);
-            RpMaterialSetTexture(material, texture);
-            RwTextureDestroy(texture);
-        }
-    }
-    if (f.kit) {
-        RwTexture *texture = RwTextureCreate(nullptr);
-        if (texture != nullptr) {
-            char name[32];
-            snprintf(name, sizeof(name), "%s%d", kKitParts[band], kit);
-            RwTextureSetName(texture, name);
-            RpMaterialSetTexture(material, texture);
-            RwTextureDestroy(texture);
-        }
-    }
-    return material;
-}
-
-// The figure's geometry: one front quad per band, each band its own material.
-RpGeometry *FigureGeometry(const Figure &f)
-{
-    const int bands = f.kit ? 9 : 3;
-    RpGeometry *g = RpGeometryCreate(4 * bands, 2 * bands,
-                                     rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
-    if (g == nullptr)
-        return nullptr;
-    RwV3d *v = g->morphTarget[0].verts;
-    for (int b = 0; b < bands; b++) {
-        float y0 = f.height * (float)b / (float)bands, y1 = f.height * (float)(b + 1) / (float)bands;
-        float x = f.width / 2;
-        v[4 * b + 0] = RwV3d{-x, y0, 0};
-        v[4 * b + 1] = RwV3d{x, y0, 0};
-        v[4 * b + 2] = RwV3d{x, y1, 0};
-        v[4 * b + 3] = RwV3d{-x, y1, 0};
-        const RwTexCoords uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        for (int i = 0; i < 4; i++) {
-            g->texCoords[0][4 * b + i] = uv[i];
-            g->preLitLum[4 * b + i] = RwRGBA{255, 255, 255, 255};
-        }
-        RpMaterial *material = NewMaterial(f, b, 1);
-        if (material == nullptr) {
-            RpGeometryDestroy(g);
-            return nullptr;
-        }
-        RpTriangle *t = &g->triangles[2 * b];
-        RpGeometryTriangleSetVertexIndices(g, &t[0], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 1), (RwUInt16)(4 * b + 2));
-        RpGeometryTriangleSetVertexIndices(g, &t[1], (RwUInt16)(4 * b), (RwUInt16)(4 * b + 2), (RwUInt16)(4 * b + 3));
-        RpGeometryTriangleSetMaterial(g, &t[0], material);
-        RpGeometryTriangleSetMaterial(g, &t[1], material);
-        RpMaterialDestroy(material);
-    }
-    RwSphere sphere;
-    RpMorphTargetCalcBoundingSphere(&g->morphTarget[0], &sphere);
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &sphere);
-    if (RpGeometryUnlock(g) == nullptr) {
-        RpGeometryDestroy(g);
-        return nullptr;
-    }
-    return g;
-}
-
-// The figure's skin: each vertex follows the two bones nearest its height (bone i
-// stands at i / nodes of the height, straight above the root bone), weighted by
-// distance; each bone's skin-to-bone matrix undoes its rest position.
-RpSkin *FigureSkin(const Figure &f, const RpGeometry *g)
-{
-    const int count = RpGeometryGetNumVertices(g);
-    const RwV3d *v = g->morphTarget[0].verts;
-    std::vector<RwMatrixWeights> weights((size_t)count);
-    std::vector<RwUInt32> indices((size_t)count);
-    for (int i = 0; i < count; i++) {
-        float at = f.height > 0.0f ? v[i].y / f.height * (float)f.nodes : 0.0f;
-        int low = (int)at;
-        if (low > f.nodes - 1)
-            low = f.nodes - 1;
-        const int high = low + 1 < f.nodes ? low + 1 : low;
-        const float upper = high == low ? 0.0f : at - (float)low;
-        weights[(size_t)i] = RwMatrixWeights{1.0f - upper, upper, 0.0f, 0.0f};
-        indices[(size_t)i] = (RwUInt32)low | ((RwUInt32)high << 8);
-    }
-    std::vector<RwMatrix> inverse((size_t)f.nodes);
-    for (int b = 0; b < f.nodes; b++) {
-        const RwV3d back = {0.0f, -f.height * (float)b / (float)f.nodes, 0.0f};
-        RwMatrixSetIdentity(&inverse[(size_t)b]);
-        RwMatrixTranslate(&inverse[(size_t)b], &back, rwCOMBINEREPLACE);
-    }
-    return RpSkinCreate(count, f.nodes, weights.data(), indices.data(), inverse.data());
-}
-
-// Bone ids: the required ones first, then 1100 upwards.
-std::vector<RwInt32> BoneIds(int nodes)
-{
-    std::vector<RwInt32> ids(kDemoFigureBoneIds, kDemoFigureBoneIds + 11);
-    for (int i = 11; i < nodes; i++)
-        ids.push_back(1100 + i);
-    return ids;
-}
 
 // The figure's bytes; the clump itself is handed to *keep (the caller destroys it).
 Bytes FigureBytes(const Figure &f, RpClump **keep)
 {
-    RpClump *clump = RpClumpCreate();
-    RwFrame *root = RwFrameCreate();
-    RwFrame *bone = RwFrameCreate();
-    if (clump == nullptr || root == nullptr || bone == nullptr)
-        return {};
-    RpClumpSetFrame(clump, root);
-    RwFrameAddChild(root, bone);
-    std::vector<RwInt32> ids = BoneIds(f.nodes);
-    std::vector<RwUInt32> flags((size_t)f.nodes, rpHANIMPUSHPARENTMATRIX | rpHANIMPOPPARENTMATRIX);
-    flags[0] = 0;
-    flags[(size_t)f.nodes - 1] = rpHANIMPOPPARENTMATRIX;
-    RpHAnimFrameSetID(bone, ids[0]);
-    for (int i = 1; i < f.nodes; i++) {
-        RwFrame *child = RwFrameCreate();
-        RwV3d at = {0.0f, f.height * (float)i / (float)f.nodes, 0.0f};
-        RwFrameTranslate(child, &at, rwCOMBINEREPLACE);
-        RpHAnimFrameSetID(child, ids[(size_t)i]);
-        RwFrameAddChild(bone, child);
-    }
-    RpHAnimHierarchy *h = RpHAnimHierarchyCreate(f.nodes, flags.data(), ids.data(), 0,
-                                                 (RwInt32)sizeof(RpHAnimStdInterpFrame));
-    RpHAnimFrameSetHierarchy(bone, h);
-    RpHAnimHierarchyAttach(h);
-    RpGeometry *g = FigureGeometry(f);
-    if (g != nullptr) {
-        RpSkin *skin = FigureSkin(f, g);
-        if (skin == nullptr || RpSkinGeometrySetSkin(g, skin) == nullptr) {
-            if (skin != nullptr)
-                RpSkinDestroy(skin);
-            RpGeometryDestroy(g);
-            g = nullptr;
+    CDemoFigureStyle style = {};
+    style.m_Nodes = f.nodes;
+    style.m_Height = f.height;
+    style.m_Build = f.build;
+    style.m_Sides = f.sides;
+    style.m_Kit = f.kit;
+    if (!f.kit)
+        for (int i = 0; i < 4; i++) {
+            style.m_Cloth[i] = kOfficialCloths[f.cloth].texture[i];
+            style.m_Colour[i] = RwRGBA{255, 255, 255, 255};
         }
-    }
-    RpAtomic *atomic = RpAtomicCreate();
-    RwFrame *frame = RwFrameCreate();
-    Bytes bytes;
-    if (g != nullptr && atomic != nullptr && frame != nullptr) {
-        RpAtomicSetGeometry(atomic, g, 0);
-        RwFrameAddChild(root, frame);
-        RpAtomicSetFrame(atomic, frame);
-        RpClumpAddAtomic(clump, atomic);
-        RwStream *stream = OpenWriter();
-        if (stream != nullptr && RpClumpStreamWrite(clump, stream) != nullptr)
-            bytes = Drain(stream);
-        else if (stream != nullptr)
-            Drain(stream);
-    }
-    RpGeometryDestroy(g);
+    RpClump *clump = DemoFigureClump(style);
     *keep = clump;
-    return bytes;
+    if (clump == nullptr || RpClumpGetNumAtomics(clump) != 1)
+        return {};
+    RwStream *stream = OpenWriter();
+    if (stream == nullptr)
+        return {};
+    if (RpClumpStreamWrite(clump, stream) != nullptr)
+        return Drain(stream);
+    Drain(stream);
+    return {};
 }
 
-// Two key frames per bone: the root bobs by 5 cm, the others are still.
-// With a height, bone i keeps its place on the figure (i / bones of the
-// height above the root) and the ball hand and racket grip reach forward;
-// lift raises the grip and the racket bone (an overhead swing).
-Bytes AnimationBytes(int bones, float duration, float height = 0.0f, float lift = 0.0f)
+// A sequence's animation: its motion on the skeleton of that many bones, on a
+// figure of that height.
+Bytes AnimationBytes(const CDemoMotion &motion, int bones, float height)
 {
-    RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, bones * 2, 0, duration);
-    if (anim == nullptr)
-        return {};
-    auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
-    for (int i = 0; i < bones * 2; i++) {
-        RpHAnimStdKeyFrame &k = frames[i];
-        bool second = i >= bones;
-        k.prevFrame = second ? &frames[i - bones] : nullptr;
-        k.time = second ? duration : 0.0f;
-        k.q = RtQuat{{0.0f, 0.0f, 0.0f}, 1.0f};
-        k.t = RwV3d{0.0f, (i % bones == 0 && second) ? 0.05f : 0.0f, 0.0f};
-        if (height > 0.0f && i % bones != 0) {
-            k.t.y = height * (float)(i % bones) / (float)bones;
-            if (second && (i % bones == kDemoBallHandNode || i % bones == kDemoGripNode))
-                k.t.z = kDemoReach;
-            if (i % bones == kDemoGripNode || i % bones == kDemoGripNode + 1)
-                k.t.y += lift;
-        }
-    }
-    RwStream *stream = OpenWriter();
-    Bytes bytes;
-    if (stream != nullptr) {
-        if (RtAnimAnimationStreamWrite(anim, stream))
-            bytes = Drain(stream);
-        else
-            Drain(stream);
-    }
-    RtAnimAnimationDestroy(anim);
-    return bytes;
+    return DemoMotionBytes(motion, bones, height);
 }
 
 CClumpData *Registry(const std::vector<const char *> &figures, const std::map<std::string, RpClump *> &models)
@@ -416,36 +243,50 @@ std::vector<std::string> KitDictionaryNames(int kit)
     return {base + ".txd", base + "l.txd"};
 }
 
-// Where the racket centre stands in a player animation's pose at fraction u
-// of the sequence, relative to the character: the grip (node 7) reaching
-// forward from its place, the racket bone (node 8) at its place, both on the
-// root as it rises 5 cm, and the centre 0.46 m from the grip toward the
-// racket bone, as the character finds it.
-RwV3d DemoRacketCentre(float u)
+// Where the racket's centre stands at the contact of a shot playing that
+// motion, relative to the character: where the shot search must bring the ball.
+RwV3d ContactOffset(const CDemoMotion &motion)
 {
-    const float step = kDemoPlayerHeight / (float)CHARFILE_PLAYER_NODES;
-    const RwV3d grip = {0.0f, 0.05f * u + step * (float)kDemoGripNode, kDemoReach * u};
-    const RwV3d racket = {0.0f, 0.05f * u + step * (float)(kDemoGripNode + 1), 0.0f};
-    RwV3d axis = {racket.x - grip.x, racket.y - grip.y, racket.z - grip.z};
-    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    const float centre = 0.46f;
-    return RwV3d{grip.x + axis.x / length * centre, grip.y + axis.y / length * centre,
-                 grip.z + axis.z / length * centre};
+    return DemoMotionRacketCentre(motion, kDemoPlayerHeight, motion.m_Contact * motion.m_Duration);
 }
 
+// A kit part's colour (parts in the dictionaries' order: front and back
+// shirt, front and back shorts, arm, leg, hand, shoe, neck): the kit's shirt
+// and shorts, the player's skin on arms, legs, hands and neck, and shoes.
 RwRGBA KitColour(int kit, int part)
 {
-    // Distinct colours: the kit picks the hue family, the part the shade.
-    static const RwRGBA bases[kKits] = {{220, 40, 40, 255}, {40, 90, 220, 255}, {40, 170, 60, 255}, {230, 200, 40, 255}};
-    RwRGBA c = bases[kit];
-    int shade = 40 + 20 * part;
-    c.red = (RwUInt8)((c.red + shade) % 256);
-    c.green = (RwUInt8)((c.green + shade / 2) % 256);
-    c.blue = (RwUInt8)((c.blue + shade / 3) % 256);
-    return c;
+    static const RwRGBA shirts[kKits] = {{206, 40, 44, 255},  {40, 84, 200, 255},  {36, 150, 72, 255},
+                                         {236, 204, 40, 255}, {238, 238, 238, 255}, {120, 52, 160, 255},
+                                         {236, 122, 30, 255}, {40, 170, 190, 255}};
+    static const RwRGBA shorts[kKits] = {{240, 240, 240, 255}, {28, 36, 80, 255}, {240, 240, 240, 255},
+                                         {30, 30, 34, 255},    {28, 36, 80, 255}, {240, 240, 240, 255},
+                                         {30, 30, 34, 255},    {240, 240, 240, 255}};
+    static const RwRGBA skins[kKits] = {{232, 190, 160, 255}, {196, 140, 100, 255}, {140, 86, 56, 255},
+                                        {224, 172, 140, 255}, {178, 120, 84, 255},  {104, 66, 44, 255},
+                                        {240, 204, 178, 255}, {160, 106, 70, 255}};
+    switch (part) {
+    case 0: return shirts[kit];
+    case 1: return RwRGBA{(RwUInt8)(shirts[kit].red * 7 / 8), (RwUInt8)(shirts[kit].green * 7 / 8),
+                          (RwUInt8)(shirts[kit].blue * 7 / 8), 255};
+    case 2:
+    case 3: return shorts[kit];
+    case 7: return kit % 2 == 0 ? RwRGBA{236, 236, 236, 255} : RwRGBA{50, 50, 56, 255};
+    default: return skins[kit];
+    }
 }
 
 } // namespace
+
+std::string DemoHeadName(int kit, bool low)
+{
+    std::string name = low ? kDemoHeadModelLow : kDemoHeadModel;
+    return kit <= 0 ? name : name + std::to_string(kit + 1);
+}
+
+std::string DemoFaceName(int kit)
+{
+    return kit <= 0 ? std::string(kDemoHeadTexture) : std::string(kDemoHeadTexture) + std::to_string(kit + 1);
+}
 
 RwRGBA DemoPlayerKitColour(int p, int part)
 {
@@ -484,12 +325,38 @@ std::string Roster()
             snprintf(line, sizeof(line), "  %s \"%s%d\"\n", part, part, kit + 1);
             text += line;
         }
-        snprintf(line, sizeof(line), "  DMHEAD \"%s\"\n  DMHEADLOW \"%s\"\n", kDemoHeadModel, kDemoHeadModelLow);
+        snprintf(line, sizeof(line), "  DMHEAD \"%s\"\n  DMHEADLOW \"%s\"\n", DemoHeadName(kit, false).c_str(),
+                 DemoHeadName(kit, true).c_str());
         text += line;
         text += "ENDPLAYER\n";
     }
     return text;
 }
+
+} // namespace
+
+CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index)
+{
+    std::string lower = name;
+    for (char &c : lower)
+        c = (char)tolower((unsigned char)c);
+    auto has = [&lower](const char *word) { return lower.find(word) != std::string::npos; };
+    if (has("run"))
+        return {DEMO_MOTION_RUN, duration, 0.0f, 0.0f, 0};
+    if (has("bend") || has("scratchlegs") || has("rubthighs"))
+        return {DEMO_MOTION_BEND, duration, 0.0f, 0.0f, has("rub") ? 1 : 0};
+    if (has("rubhead"))
+        return {DEMO_MOTION_GESTURE, duration, 0.0f, 0.0f, 2};
+    if (has("stretch"))
+        return {DEMO_MOTION_GESTURE, duration, 0.0f, 0.0f, 3};
+    if (has("left") || has("quiet"))
+        return {DEMO_MOTION_GESTURE, duration, 0.0f, 0.0f, 1};
+    if (has("right") || has("rite"))
+        return {DEMO_MOTION_GESTURE, duration, 0.0f, 0.0f, 0};
+    return {DEMO_MOTION_STAND, duration, 0.0f, 0.0f, index};
+}
+
+namespace {
 
 float FigureHeight(const char *name)
 {
@@ -542,13 +409,19 @@ void AddLaterMoves(std::map<std::string, Bytes> &files, CCharFile &players, int 
         } else if (move == "bounceserve") {
             s.m_type = AT_SHOT;
             s.m_Shot.m_ContactTime = 1.6f;
-            s.m_Shot.m_ContactOffset = RwV3d{0.2f, 2.6f, 0.3f};
             s.m_bHoldsBall = 1;
             s.m_BallWindows[0] = CBallWindow{1, 0.2f, 0.4f, {0.0f, -2.0f, 0.0f}};
             s.m_BallWindows[1] = CBallWindow{1, 0.8f, 1.0f, {0.0f, 5.0f, 0.1f}};
         }
+        CDemoMotion motion = {DEMO_MOTION_IDLE, m.duration, 0.0f, 0.0f, 0};
+        if (move == "circuit")
+            motion.m_Kind = DEMO_MOTION_RUN;
+        if (move == "bounceserve") {
+            motion = {DEMO_MOTION_SERVE, m.duration, s.m_Shot.m_ContactTime / m.duration, 0.0f, 0};
+            s.m_Shot.m_ContactOffset = ContactOffset(motion);
+        }
         files["chars\\" + AnimationName(animation)] =
-            AnimationBytes(CHARFILE_PLAYER_NODES, m.duration, kDemoPlayerHeight);
+            AnimationBytes(motion, CHARFILE_PLAYER_NODES, kDemoPlayerHeight);
         Append(players, s);
         animation++;
     }
@@ -560,8 +433,10 @@ void AddLaterMoves(std::map<std::string, Bytes> &files, CCharFile &players, int 
 // turns the run sideways toward a wide ball.
 struct RunningShot {
     const char *name;
+    EDemoMotion motion;
 };
-const RunningShot kRunningShots[] = {{"208 - top fore mid run"}, {"238 - top back mid run"}};
+const RunningShot kRunningShots[] = {{"208 - top fore mid run", DEMO_MOTION_FOREHAND},
+                                     {"238 - top back mid run", DEMO_MOTION_BACKHAND}};
 constexpr float kRunningShotDuration = 1.2f;
 constexpr float kRunningShotContact = 0.8f;
 constexpr float kDemoRunLength = 3.6f;
@@ -573,10 +448,12 @@ constexpr float kDemoRunLength = 3.6f;
 struct LiftedShot {
     const char *name;
     float lift; // m
+    EDemoMotion motion;
 };
 const LiftedShot kLiftedShots[] = {
-    {"forehand mid reach", 0.4f}, {"forehand high reach", 0.8f}, {"251 - Smash", 2.0f},
-    {"251 - smash high", 2.0f},   {"268 - serve bounce 2", 2.0f},
+    {"forehand mid reach", 0.4f, DEMO_MOTION_FOREHAND}, {"forehand high reach", 0.8f, DEMO_MOTION_FOREHAND},
+    {"251 - Smash", 2.0f, DEMO_MOTION_SMASH},           {"251 - smash high", 2.0f, DEMO_MOTION_SMASH},
+    {"268 - serve bounce 2", 2.0f, DEMO_MOTION_SERVE},  {"backhand", 0.0f, DEMO_MOTION_BACKHAND},
 };
 
 void AddLiftedShots(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
@@ -586,21 +463,31 @@ void AddLiftedShots(std::map<std::string, Bytes> &files, CCharFile &players, int
         CSequenceData s = Sequence(m.name, forehand.m_Duration, animation);
         s.m_type = AT_SHOT;
         s.m_Shot = forehand.m_Shot;
-        s.m_Shot.m_ContactOffset = DemoRacketCentre(forehand.m_Shot.m_ContactTime / forehand.m_Duration);
-        s.m_Shot.m_ContactOffset.y += m.lift;
-        files["chars\\" + AnimationName(animation)] =
-            AnimationBytes(CHARFILE_PLAYER_NODES, forehand.m_Duration, kDemoPlayerHeight, m.lift);
+        const CDemoMotion motion = {m.motion, forehand.m_Duration, forehand.m_Shot.m_ContactTime / forehand.m_Duration,
+                                    m.motion == DEMO_MOTION_FOREHAND ? m.lift : 0.0f, 0};
+        s.m_Shot.m_ContactOffset = ContactOffset(motion);
+        files["chars\\" + AnimationName(animation)] = AnimationBytes(motion, CHARFILE_PLAYER_NODES, kDemoPlayerHeight);
         Append(players, s);
         animation++;
     }
 }
 
-// The source of a table shot's clone: by the height its name asks for.
+// The source of a table shot's clone: overheads from the smash or the serve,
+// backhands from the backhand, forehands by the height the name asks for.
 const LiftedShot *CloneReach(const std::string &name)
 {
-    if (name.find("high") != std::string::npos)
+    std::string lower = name;
+    for (char &c : lower)
+        c = (char)tolower((unsigned char)c);
+    if (lower.find("smash") != std::string::npos)
+        return &kLiftedShots[2];
+    if (lower.find("serve") != std::string::npos)
+        return &kLiftedShots[4];
+    if (lower.find("back") != std::string::npos)
+        return &kLiftedShots[5];
+    if (lower.find("high") != std::string::npos)
         return &kLiftedShots[1];
-    if (name.find("mid") != std::string::npos)
+    if (lower.find("mid") != std::string::npos)
         return &kLiftedShots[0];
     return nullptr;
 }
@@ -619,14 +506,15 @@ void AddRunningShots(std::map<std::string, Bytes> &files, CCharFile &players, in
         s.m_bMoves = 1;
         s.m_bSpline = 1;
         s.m_Shot.m_ContactTime = kRunningShotContact;
-        s.m_Shot.m_ContactOffset = DemoRacketCentre(kRunningShotContact / kRunningShotDuration);
+        // Variant 1: the legs run through the stroke.
+        const CDemoMotion motion = {m.motion, kRunningShotDuration, kRunningShotContact / kRunningShotDuration, 0.0f, 1};
+        s.m_Shot.m_ContactOffset = ContactOffset(motion);
         s.m_Shot.m_RacketAngleNormal = 10.0f;
         s.m_Shot.m_RacketAngleDrop = 35.0f;
         s.m_Shot.m_RacketAngleSlice = 20.0f;
         const float step = kDemoRunLength / 3.0f;
         files[SplineName(animation)] = DemoSplineChunk(m.name, {0, 0, 0, 0, 0, step, 0, 0, 2 * step, 0, 0, 3 * step});
-        files["chars\\" + AnimationName(animation)] =
-            AnimationBytes(CHARFILE_PLAYER_NODES, kRunningShotDuration, kDemoPlayerHeight);
+        files["chars\\" + AnimationName(animation)] = AnimationBytes(motion, CHARFILE_PLAYER_NODES, kDemoPlayerHeight);
         Append(players, s);
         animation++;
     }
@@ -653,7 +541,8 @@ std::map<std::string, Bytes> MakeAll()
                 s.m_Stride = 1.2f;
             }
             files["chars\\" + AnimationName(animation)] =
-                AnimationBytes(CHARFILE_OFFICIAL_NODES, duration, FigureHeight(o.figures[0]));
+                AnimationBytes(DemoOfficialMotion(name, duration, animation), CHARFILE_OFFICIAL_NODES,
+                               FigureHeight(o.figures[0]));
             Append(file, s);
             animation++;
         }
@@ -668,37 +557,43 @@ std::map<std::string, Bytes> MakeAll()
     for (const Move &m : kMoves) {
         CSequenceData s = Sequence(m.name, m.duration, animation);
         const std::string move = m.name;
+        CDemoMotion motion = {DEMO_MOTION_IDLE, m.duration, 0.0f, 0.0f, 0};
         if (move == "run") {
+            motion.m_Kind = DEMO_MOTION_RUN;
             s.m_bMoves = 1;
             s.m_Stride = 1.5f;
             s.m_EndBehaviour = 1; // a cycle: it plays on at its end
         } else if (move == "forehand") {
             s.m_type = AT_SHOT;
             s.m_Shot.m_ContactTime = 0.4f;
-            s.m_Shot.m_ContactOffset = RwV3d{0.7f, 1.0f, 0.4f};
+            motion = {DEMO_MOTION_FOREHAND, m.duration, 0.4f / m.duration, 0.0f, 0};
+            s.m_Shot.m_ContactOffset = ContactOffset(motion);
             s.m_Shot.m_RacketAngleNormal = 10.0f;
             s.m_Shot.m_RacketAngleDrop = 35.0f;
             s.m_Shot.m_RacketAngleSlice = 20.0f;
         } else if (move == "serve") {
             s.m_type = AT_SHOT;
             s.m_Shot.m_ContactTime = 1.6f;
-            s.m_Shot.m_ContactOffset = RwV3d{0.2f, 2.6f, 0.3f};
+            motion = {DEMO_MOTION_SERVE, m.duration, 1.6f / m.duration, 0.0f, 0};
+            s.m_Shot.m_ContactOffset = ContactOffset(motion);
             s.m_bHoldsBall = 1;
             s.m_BallWindows[0] = CBallWindow{1, 0.5f, 0.7f, {0.0f, 4.5f, 0.1f}};
             s.m_BallWindows[1] = CBallWindow{1, 0.7f, 0.9f, {0.0f, 5.0f, 0.1f}};
         } else if (move == "sidestep") {
+            motion.m_Kind = DEMO_MOTION_SIDESTEP;
             s.m_type = AT_HEADING_MOVE;
             s.m_bMoves = 1;
             s.m_Stride = 0.6f;
         } else if (move == "approach") {
+            motion.m_Kind = DEMO_MOTION_RUN;
             s.m_bMoves = 1;
             s.m_bSpline = 1;
             approach = animation;
         } else if (move == "blink") {
+            motion.m_Kind = DEMO_MOTION_HEAD;
             s.m_bHeadAnim = 1;
         }
-        files["chars\\" + AnimationName(animation)] =
-            AnimationBytes(m.bones, m.duration, m.bones == CHARFILE_PLAYER_NODES ? kDemoPlayerHeight : 0.0f);
+        files["chars\\" + AnimationName(animation)] = AnimationBytes(motion, m.bones, kDemoPlayerHeight);
         Append(players, s);
         animation++;
     }
@@ -725,10 +620,6 @@ std::map<std::string, Bytes> MakeAll()
             CSequenceData s = *players.GetSequence(source);
             snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
             s.m_bClone = 1;
-            if (shot && s.m_Duration > 0.0f) {
-                s.m_Shot.m_ContactOffset = DemoRacketCentre(s.m_Shot.m_ContactTime / s.m_Duration);
-                s.m_Shot.m_ContactOffset.y += reach != nullptr ? reach->lift : 0.0f;
-            }
             Append(players, s);
         }
     std::string spline = "chars\\" + AnimationName(approach);
@@ -754,10 +645,14 @@ std::map<std::string, Bytes> MakeAll()
     for (auto &[name, clump] : models)
         if (clump != nullptr)
             RpClumpDestroy(clump);
-    files["CHARS\\" + std::string(kDemoHeadModel) + ".DFF"] = DemoHeadModelBytes(false);
-    files["CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF"] = DemoHeadModelBytes(true);
-    files["CHARS\\" + std::string(kDemoHeadModel) + ".ANM"] = DemoHeadAnimationBytes();
-    files["TEXTURES\\" + std::string(kDemoHeadTexture) + ".bmp"] = KitPicture(RwRGBA{224, 172, 140, 255});
+    static const RwRGBA kHair[4] = {{60, 40, 26, 255}, {24, 20, 18, 255}, {150, 110, 60, 255}, {90, 56, 30, 255}};
+    for (int kit = 0; kit < kKits; kit++) {
+        const std::string face = DemoFaceName(kit);
+        files["CHARS\\" + DemoHeadName(kit, false) + ".DFF"] = DemoHeadModelBytes(false, face.c_str());
+        files["CHARS\\" + DemoHeadName(kit, true) + ".DFF"] = DemoHeadModelBytes(true, face.c_str());
+        files["CHARS\\" + DemoHeadName(kit, false) + ".ANM"] = DemoHeadAnimationBytes();
+        files["TEXTURES\\" + face + ".bmp"] = DemoHeadFacePicture(KitColour(kit, 4), kHair[kit % 4]);
+    }
     std::string roster = Roster();
     files["SCRIPTS\\PLAYERSPC.INF"] = Bytes(roster.begin(), roster.end());
     return files;
@@ -768,8 +663,11 @@ std::map<std::string, Bytes> MakeAll()
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoOfficialPictures()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    std::set<std::string> seen;
     for (const OfficialCloth &c : kOfficialCloths)
-        pictures.emplace_back(std::string(c.texture) + ".bmp", KitPicture(c.colour));
+        for (int i = 0; i < 4; i++)
+            if (seen.insert(c.texture[i]).second)
+                pictures.emplace_back(std::string(c.texture[i]) + ".bmp", KitPicture(c.colour[i]));
     return pictures;
 }
 
@@ -816,10 +714,12 @@ std::vector<std::string> DemoCharacterFileNames()
         for (const std::string &name : KitDictionaryNames(kit))
             names.push_back(name);
     names.push_back("SCRIPTS\\PLAYERSPC.INF");
-    names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".DFF");
-    names.push_back("CHARS\\" + std::string(kDemoHeadModelLow) + ".DFF");
-    names.push_back("CHARS\\" + std::string(kDemoHeadModel) + ".ANM");
-    names.push_back("TEXTURES\\" + std::string(kDemoHeadTexture) + ".bmp");
+    for (int kit = 0; kit < kKits; kit++) {
+        names.push_back("CHARS\\" + DemoHeadName(kit, false) + ".DFF");
+        names.push_back("CHARS\\" + DemoHeadName(kit, true) + ".DFF");
+        names.push_back("CHARS\\" + DemoHeadName(kit, false) + ".ANM");
+        names.push_back("TEXTURES\\" + DemoFaceName(kit) + ".bmp");
+    }
     return names;
 }
 

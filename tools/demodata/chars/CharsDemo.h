@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "CharsDemoFigure.h"
 #include "rwcore.h"
 
 // Every file, in a fixed order, by its name in the archive.
@@ -35,21 +36,26 @@ inline constexpr int kDemoRosterPlayers = 32;
 // shorts, arm, leg, hand, shoe, neck) of roster player p's kit.
 RwRGBA DemoPlayerKitColour(int p, int part);
 
-// The players' animations keep each bone at its place on a figure of this
-// height and move the ball hand and the racket grip (bone nodes 3 and 7)
-// forward by kDemoReach over the sequence; the officials' use their figure's
-// height.
+// The motion an official's sequence plays, by its name, length and place in
+// the officials' files (bends, runs and arm gestures by name; every other one
+// stands, each holding the arms its own way).
+CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index);
+
+// The players' animations are made for a figure of this height; the
+// officials' for their own figures' heights.
 inline constexpr float kDemoPlayerHeight = 1.9f;
-inline constexpr int kDemoBallHandNode = 3;
-inline constexpr int kDemoGripNode = 7;
-inline constexpr float kDemoReach = 0.3f;
 
 // The players' head models (CHARS\<name>.DFF, each skinned to a small bone
-// hierarchy, with a face picture read from TEXTURES\<texture>.bmp) and the
-// head model's 8-second animation (CHARS\<name>.ANM).
+// hierarchy, with a face picture read from TEXTURES\<texture>.bmp), one in
+// the skin tone of each kit, and the head model's 8-second animation
+// (CHARS\<name>.ANM). The first kit's names are the plain ones.
 inline constexpr const char *kDemoHeadModel = "dmhead";
 inline constexpr const char *kDemoHeadModelLow = "dmheadl";
 inline constexpr const char *kDemoHeadTexture = "dmface";
 inline constexpr int kDemoHeadBones = 3;
-std::vector<uint8_t> DemoHeadModelBytes(bool low);
+std::vector<uint8_t> DemoHeadModelBytes(bool low, const char *texture);
 std::vector<uint8_t> DemoHeadAnimationBytes();
+std::vector<uint8_t> DemoHeadFacePicture(RwRGBA skin, RwRGBA hair);
+// The head model, its low-detail twin and the face picture of kit k (0 up).
+std::string DemoHeadName(int kit, bool low);
+std::string DemoFaceName(int kit);

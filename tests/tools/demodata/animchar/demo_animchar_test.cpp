@@ -1,8 +1,8 @@
 // The umpire of the built DATAPC.PAK animated as the court animates it: its
 // 34-bone figure skinned and posed through its own frames, bone positions
-// worked out by hand from the builder's key frames (one channel, a half-way
-// cross-fade, two sequences in one channel), and a replay that puts the bones
-// back where they were live.
+// worked out from the builder's own motions (one channel at a key time; the
+// root under a half-way cross-fade and two sequences in one channel), and a
+// replay that puts the bones back where they were live.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "AnimChar.h"
 #include "CharFile.h"
 #include "CharsDemo.h"
+#include "CharsDemoFigure.h"
 #include "DemoPakFixture.h"
 #include "FakeReplayBuffer.h"
 #include "rpskin.h"
@@ -24,6 +25,7 @@ using namespace ostelin::test;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kUmpireHeight = 1.7f;
 constexpr int kNodes = CHARFILE_OFFICIAL_NODES;
+static_assert(kNodes == kDemoOfficialNodes, "the builder's official skeleton");
 // The builder's first two umpire sequences last 1.0 and 1.1 s.
 constexpr float kDuration0 = 1.0f, kDuration1 = 1.1f;
 
@@ -37,23 +39,19 @@ float g_Clock = 0.0f;
 float Clock() { return g_Clock; }
 IAnimCharReplayBuffer *MakeFake(int) { return new FakeReplayBuffer; }
 
-// A bone's place relative to the character in a pose of the builder's
-// animation at fraction u of the sequence: the root rises 5 cm over it, every
-// bone stands i / 34 of the height above the root, and the ball hand and grip
-// reach forward.
-RwV3d BoneAt(int node, float u)
+// The umpire's first two sequences as the builder makes them.
+CDemoMotion Motion(int seq)
 {
-    RwV3d p = {0.0f, 0.05f * u, 0.0f};
-    if (node > 0)
-        p.y += kUmpireHeight * (float)node / (float)kNodes;
-    if (node == kDemoBallHandNode || node == kDemoGripNode)
-        p.z += kDemoReach * u;
-    return p;
+    return seq == 0 ? DemoOfficialMotion("quietplease", kDuration0, 0) : DemoOfficialMotion("readscrore", kDuration1, 1);
 }
+// A bone's place relative to the character at time t of sequence seq.
+RwV3d BoneAt(int seq, RwInt32 id, float t) { return DemoMotionBonePosition(Motion(seq), kNodes, kUmpireHeight, t, id); }
 RwV3d Mix(const RwV3d &a, const RwV3d &b, float w)
 {
     return RwV3d{a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w};
 }
+// The bones the tests follow: root, ball hand, grip, head and a foot.
+constexpr RwInt32 kFollowed[] = {1000, 1005, 1058, 1001, 1024};
 
 class DemoAnimChar : public DemoPakTest {
 protected:
@@ -92,14 +90,23 @@ protected:
             m_Char.Process(kFrame);
         }
     }
-    // Where node (0 root, 3 ball hand, 7 grip) stands in the world.
-    RwV3d World(int node)
+    // Where bone id stands in the world.
+    RwV3d World(RwInt32 id)
     {
         RpHAnimHierarchy *skin = m_Char.GetSkinHierarchy();
-        return RwFrameGetLTM(skin->pNodeInfo[node].pFrame)->pos;
+        const int node = RpHAnimIDGetIndex(skin, id);
+        EXPECT_GE(node, 0) << id;
+        return node >= 0 ? RwFrameGetLTM(skin->pNodeInfo[node].pFrame)->pos : RwV3d{0, 0, 0};
     }
     // The character's placement applied to a pose point: turned to +x, at (1, 0, 2).
     static RwV3d Placed(const RwV3d &p) { return RwV3d{1.0f + p.z, p.y, 2.0f - p.x}; }
+    void Expect(const char *what, RwInt32 id, const RwV3d &pose, float tolerance)
+    {
+        const RwV3d want = Placed(pose), got = World(id);
+        EXPECT_NEAR(got.x, want.x, tolerance) << what << " bone " << id;
+        EXPECT_NEAR(got.y, want.y, tolerance) << what << " bone " << id;
+        EXPECT_NEAR(got.z, want.z, tolerance) << what << " bone " << id;
+    }
 
     CCharFile m_File;
     CAnimChar m_Char;
@@ -107,30 +114,18 @@ protected:
 
 TEST_F(DemoAnimChar, BonesStandWhereTheKeyFramesPutThem)
 {
-    const int nodes[] = {0, kDemoBallHandNode, kDemoGripNode};
-    ASSERT_EQ(m_Char.GetSkinHierarchy()->pNodeInfo[kDemoBallHandNode].nodeID, 1005);
-    ASSERT_EQ(m_Char.GetSkinHierarchy()->pNodeInfo[kDemoGripNode].nodeID, 1058);
-    auto check = [&](const char *what, auto expected) {
-        for (int node : nodes) {
-            RwV3d want = Placed(expected(node));
-            RwV3d got = World(node);
-            EXPECT_NEAR(got.x, want.x, 1e-4f) << what << " node " << node;
-            EXPECT_NEAR(got.y, want.y, 1e-4f) << what << " node " << node;
-            EXPECT_NEAR(got.z, want.z, 1e-4f) << what << " node " << node;
-        }
-    };
-
-    // One channel, half a second in.
+    // One channel, half a second in (a key time: every bone exactly where the motion puts it).
     m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     m_Char.Play(1);
     Run(30);
-    check("one channel", [](int n) { return BoneAt(n, 0.5f / kDuration0); });
+    for (RwInt32 id : kFollowed)
+        Expect("one channel", id, BoneAt(0, id, 0.5f), 1e-4f);
 
-    // A second sequence fading in over 0.5 s, a quarter of a second later: half way.
+    // A second sequence fading in over 0.5 s, a quarter of a second later: half way. The
+    // root's place mixes linearly (the key frames sample the motion every twelfth of a second).
     m_Char.SetAnim(1, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f);
     Run(15);
-    check("half-way cross-fade",
-          [](int n) { return Mix(BoneAt(n, 0.75f / kDuration0), BoneAt(n, 0.25f / kDuration1), 0.5f); });
+    Expect("half-way cross-fade", 1000, Mix(BoneAt(0, 1000, 0.75f), BoneAt(1, 1000, 0.25f), 0.5f), 2e-3f);
 
     // Both sequences in one channel, a quarter of the second.
     m_Char.Stop();
@@ -138,14 +133,14 @@ TEST_F(DemoAnimChar, BonesStandWhereTheKeyFramesPutThem)
     m_Char.AddAnim(1, 0.25f);
     m_Char.Play(1);
     Run(24);
-    check("two sequences", [](int n) { return Mix(BoneAt(n, 0.4f / kDuration0), BoneAt(n, 0.4f / kDuration1), 0.25f); });
+    Expect("two sequences", 1000, Mix(BoneAt(0, 1000, 0.4f), BoneAt(1, 1000, 0.4f), 0.25f), 2e-3f);
 
     // The ball hand's frame and the grip's follow the same bones.
     RwV3d hand, grip;
     ASSERT_TRUE(m_Char.GetBoneFramePos(&hand, m_Char.GetBoneFrame(ANIMCHAR_BONE_BALLHAND)));
     ASSERT_TRUE(m_Char.GetGripPos(&grip));
-    EXPECT_NEAR(hand.z, World(kDemoBallHandNode).z, 1e-6f);
-    EXPECT_NEAR(grip.y, World(kDemoGripNode).y, 1e-6f);
+    EXPECT_NEAR(hand.z, World(1005).z, 1e-6f);
+    EXPECT_NEAR(grip.y, World(1058).y, 1e-6f);
 }
 
 // Two seconds recorded through sequence changes and a cross-fade; seeking to
@@ -156,7 +151,7 @@ TEST_F(DemoAnimChar, ReplayPutsTheBonesBackWhereTheyWereLive)
         float time;
         RwV3d bones[3];
     };
-    const int nodes[3] = {0, kDemoBallHandNode, kDemoGripNode};
+    const RwInt32 nodes[3] = {1000, 1005, 1058};
     std::vector<Live> live;
     m_Char.StartReplayRecording(0);
     m_Char.SetAnim(0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);

@@ -1,9 +1,11 @@
 // The demo characters of the built DATAPC.PAK animated and drawn through the
-// skin pipeline on the OpenGL back end, 640 x 448: the first player at four
-// times of its run and four of its serve (front row), the umpire, a line
-// judge and a ball boy in their first pose (back row). A small red card drawn
-// at each serving figure's ball hand lands where the characters' screen
-// projection puts that bone. The picture is kept for the docs.
+// skin pipeline on the OpenGL back end, 640 x 448, seen from where the
+// broadcast camera stands behind a baseline: the first player (with its head
+// model and racket) at three times of its run, four of its serve and four of
+// its forehand (front rows), the umpire, a line judge and a ball boy in their
+// first pose (back row). A small red card drawn at each serving figure's ball
+// hand lands where the characters' screen projection puts that bone. The
+// picture is kept for the docs.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +22,9 @@
 #include "d3d8_gl.h"
 #include "d3d8_testctl.h"
 #include "d3d8device.h"
+#include "rphanim.h"
 #include "rpskin.h"
+#include "rtanim.h"
 #include "rpspline.h"
 #include "rpworld.h"
 #include "rtbmp.h"
@@ -36,7 +40,10 @@ constexpr RwInt32 kHeight = 448;
 constexpr RwReal kViewHeight = 0.3f;
 constexpr RwRGBA kClear = {20, 24, 40, 255};
 constexpr RwRGBA kMarker = {255, 0, 0, 255};
-constexpr RwV3d kEye = {0.0f, 1.3f, -9.0f};
+// Behind and above the near baseline, looking down the court as the
+// broadcast camera does.
+constexpr RwV3d kEye = {0.0f, 5.5f, -15.0f};
+constexpr RwV3d kLookAt = {0.0f, 0.9f, 0.0f};
 // The figures turn three quarters toward the camera, so that what reaches
 // forward moves across the picture.
 constexpr float kHeading = -145.0f;
@@ -144,6 +151,12 @@ class DemoCharsGLTest : public ::testing::Test {
         m_Characters.clear();
         for (CCharFile &f : m_Files)
             f.Destroy();
+        if (m_Head != nullptr)
+            RpClumpDestroy(m_Head);
+        if (m_Racket != nullptr)
+            RpClumpDestroy(m_Racket);
+        if (m_HeadAnim != nullptr)
+            RtAnimAnimationDestroy(m_HeadAnim);
         if (m_Camera != nullptr) {
             RwRaster *raster = RwCameraGetRaster(m_Camera), *z = RwCameraGetZRaster(m_Camera);
             RwFrame *frame = RwCameraGetFrame(m_Camera);
@@ -186,11 +199,47 @@ class DemoCharsGLTest : public ::testing::Test {
         c->SetCurrentRotation(kHeading);
         c->SetTargetRotation(kHeading, 0.0f);
         c->SetPosition(x, 0.0f, z);
+        if (&file == &m_Files[0]) {
+            c->SetHeadClumps(m_Head, nullptr);
+            c->SetHeldClump(m_Racket, 0);
+        }
         c->SetAnim(seq, t, 1.0f, 0.0f, 0.0f, 0.0f);
         c->Play(1);
         c->Process(0.0f);
         m_Characters.push_back(Character{std::move(c), serving});
         return true;
+    }
+    // A model of the archive, or null.
+    static RpClump *ReadModel(const char *path)
+    {
+        RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
+        RpClump *clump = nullptr;
+        if (stream != nullptr && RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+            clump = RpClumpStreamRead(stream);
+        if (stream != nullptr)
+            RwStreamClose(stream, nullptr);
+        return clump;
+    }
+    // The player's head model posed by its own animation, and the racket.
+    bool ReadHeadAndRacket()
+    {
+        m_Racket = ReadModel("MODELS\\newrack1.DFF");
+        m_Head = ReadModel("CHARS\\dmhead.DFF");
+        m_HeadAnim = RtAnimAnimationRead("CHARS\\dmhead.ANM");
+        if (m_Racket == nullptr || m_Head == nullptr || m_HeadAnim == nullptr)
+            return false;
+        RpHAnimHierarchy *h = FindHAnimHierarchy(RpClumpGetFrame(m_Head));
+        if (h == nullptr)
+            return false;
+        RpClumpForAllAtomics(
+            m_Head,
+            [](RpAtomic *a, void *data) {
+                RpSkinAtomicSetHAnimHierarchy(a, static_cast<RpHAnimHierarchy *>(data));
+                return a;
+            },
+            h);
+        RpHAnimHierarchySetCurrentAnim(h, m_HeadAnim);
+        return RpHAnimHierarchyUpdateMatrices(h) != FALSE;
     }
     void MakeCamera()
     {
@@ -205,6 +254,14 @@ class DemoCharsGLTest : public ::testing::Test {
         RwCameraSetFarClipPlane(m_Camera, 100.0f);
         RwMatrix *m = RwFrameGetMatrix(frame);
         RwMatrixSetIdentity(m);
+        RwV3d at = {kLookAt.x - kEye.x, kLookAt.y - kEye.y, kLookAt.z - kEye.z}, up = {0.0f, 1.0f, 0.0f}, right;
+        RwV3dNormalize(&at, &at);
+        RwV3dCrossProduct(&right, &up, &at);
+        RwV3dNormalize(&right, &right);
+        RwV3dCrossProduct(&up, &at, &right);
+        m->right = right;
+        m->up = up;
+        m->at = at;
         m->pos = kEye;
         RwMatrixUpdate(m);
         RwFrameUpdateObjects(frame);
@@ -238,29 +295,36 @@ class DemoCharsGLTest : public ::testing::Test {
     RwTexDictionary *m_Dictionary = nullptr;
     RwCamera *m_Camera = nullptr;
     CCharFile m_Files[4];
+    RpClump *m_Racket = nullptr, *m_Head = nullptr;
+    RtAnimAnimation *m_HeadAnim = nullptr;
     std::vector<Character> m_Characters;
     std::vector<RwUInt32> m_Pixels;
 };
 
-TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
+TEST_F(DemoCharsGLTest, RunServeForehandAndOfficialsDrawnWithTheBallHandWhereProjected)
 {
     ASSERT_TRUE(m_Files[0].Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
     // The officials wear the pictures every arena folder holds.
     ASSERT_TRUE(m_Files[1].Read("Umpire.chr", true, true, false, "ARENAS\\DEMO\\"));
     ASSERT_TRUE(m_Files[2].Read("LinesMen.chr", true, true, false, "ARENAS\\DEMO\\"));
     ASSERT_TRUE(m_Files[3].Read("BallBoy.chr", true, true, false, "ARENAS\\DEMO\\"));
-    int run = m_Files[0].FindSequence("run"), serve = m_Files[0].FindSequence("serve");
+    ASSERT_TRUE(ReadHeadAndRacket());
+    const int run = m_Files[0].FindSequence("run"), serve = m_Files[0].FindSequence("serve");
+    const int forehand = m_Files[0].FindSequence("forehand");
     ASSERT_GE(run, 0);
     ASSERT_GE(serve, 0);
+    ASSERT_GE(forehand, 0);
     // The camera looks along +z, so +x lies to the left of the picture: the
-    // run reads left to right, then the serve; behind them umpire, line
-    // judge, ball boy.
+    // run reads left to right in front, then the serve; the forehand in the
+    // row behind; behind them umpire, line judge, ball boy.
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(Place(m_Files[0], 0, run, 0.2f * (float)i, 5.5f - 1.3f * (float)i, -1.0f, false));
     for (int i = 0; i < 4; i++) {
-        ASSERT_TRUE(Place(m_Files[0], 0, run, 0.2f * (float)i, 3.5f - (float)i, 0.0f, false));
-        ASSERT_TRUE(Place(m_Files[0], 0, serve, 0.6f * (float)i, -0.5f - (float)i, 0.0f, true));
+        ASSERT_TRUE(Place(m_Files[0], 0, serve, 0.5f * (float)i + 0.3f, 1.0f - 1.5f * (float)i, -1.0f, true));
+        ASSERT_TRUE(Place(m_Files[0], 0, forehand, 0.2f * (float)i, 3.0f - 2.0f * (float)i, 2.0f, false));
     }
     for (int f = 1; f < 4; f++)
-        ASSERT_TRUE(Place(m_Files[f], 0, 0, 0.0f, 3.0f - 3.0f * (float)(f - 1), 4.0f, false));
+        ASSERT_TRUE(Place(m_Files[f], 0, 0, 0.0f, 4.0f - 4.0f * (float)(f - 1), 5.5f, false));
 
     MakeCamera();
     s_Camera = m_Camera;
@@ -290,9 +354,21 @@ TEST_F(DemoCharsGLTest, RunServeAndOfficialsDrawnWithTheBallHandWhereProjected)
     if (RwCameraBeginUpdate(m_Camera)) {
         RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         drawn = true;
-        for (Character &ch : m_Characters)
+        for (Character &ch : m_Characters) {
             for (int i = 0; RpAtomic *a = ch.c->GetAtomic(i); i++)
                 drawn = RpAtomicRender(a) != nullptr && drawn;
+            if (ch.c->GetHeldClump() != nullptr) {
+                ch.c->UpdateHeldClump();
+                RpClumpRender(ch.c->GetHeldClump());
+            }
+            // The head models hang on each figure's head bone in turn.
+            if (ch.c->GetHeadClump() != nullptr) {
+                ch.c->AttachHead();
+                RpClumpRender(ch.c->GetHeadClump());
+            }
+        }
+        // The shared head model leaves the last figure's head bone.
+        RwFrameRemoveChild(RpClumpGetFrame(m_Head));
         for (RpAtomic *marker : markers)
             drawn = RpAtomicRender(marker) != nullptr && drawn;
         RwCameraEndUpdate(m_Camera);

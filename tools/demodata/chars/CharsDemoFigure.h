@@ -1,0 +1,83 @@
+// The demo people: one skeleton for players (56 bones) and officials (34), a
+// low-poly body skinned to it, and the motions the sequences play on it.
+//
+// The skeleton stands in the character's space (x to the figure's left, y up,
+// z forward; heading 0 faces +z). Every bone's own frame has x along the body
+// (up the spine and neck, down the limbs), y forward and z across; the hand
+// that holds the racket carries a grip bone whose y axis is the racket's
+// shaft, with the racket bone 0.46 m along it (the racket's centre), so the
+// racket model (butt at its origin, shaft along y) lies in the hand. The game
+// reads the heading of the body from the pelvis's z axis, that of the upper
+// body and the head from their y axes, the ball from the ball hand's x and y
+// axes, and the feet for steps and ball strikes.
+//
+// Bodies are tubes between joints with a ring at every joint shared by the
+// two bones that meet there (half and half), so the skin bends without
+// cracks; a player's materials are the nine kit parts in the kit's order, an
+// official's four cloth pictures of their own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rpworld.h"
+
+// The motions the demo sequences play.
+enum EDemoMotion {
+    DEMO_MOTION_IDLE,        // ready stance, a small bounce (a cycle)
+    DEMO_MOTION_RUN,         // one stride of each leg (a cycle)
+    DEMO_MOTION_SIDESTEP,    // a shuffle to the side (a cycle)
+    DEMO_MOTION_FOREHAND,    // take-back, swing through the contact, follow-through
+    DEMO_MOTION_BACKHAND,    // the same across the body
+    DEMO_MOTION_SERVE,       // toss, trophy pose, racket drop, overhead contact, follow-through
+    DEMO_MOTION_SMASH,       // an overhead swing without the toss
+    DEMO_MOTION_STAND,       // an official standing, weight shifting (a cycle)
+    DEMO_MOTION_GESTURE,     // an official's arm raised and lowered again
+    DEMO_MOTION_BEND,        // an official bending down and up again
+    DEMO_MOTION_HEAD,        // the head's face bones (a head sequence)
+};
+
+// The shape of one motion as a sequence plays it.
+struct CDemoMotion {
+    EDemoMotion m_Kind;
+    float m_Duration;  // s
+    float m_Contact;   // fraction of the duration at which a shot meets the ball
+    float m_Lift;      // m the racket swings higher at contact (reaches and smashes)
+    int m_Variant;     // 0.. small differences between officials' sequences
+};
+
+// Node counts of the two skeletons.
+inline constexpr int kDemoPlayerNodes = 56;
+inline constexpr int kDemoOfficialNodes = 34;
+// Bones of the face under the head bone (with the head: a head sequence's bones).
+inline constexpr int kDemoFaceBones = 7;
+
+// The skeleton's bone ids in node order (depth first, root first) and the
+// hierarchy flags that say how each node nests.
+std::vector<RwInt32> DemoSkeletonIds(int nodes);
+std::vector<RwUInt32> DemoSkeletonFlags(int nodes);
+// The node of a bone id, or -1.
+int DemoSkeletonNode(int nodes, RwInt32 id);
+
+// A figure: a clump whose frame carries the skeleton's frames (each with its
+// bone id, the hierarchy on the first) and one skinned atomic; null when the
+// engine refused something.
+struct CDemoFigureStyle {
+    int m_Nodes;       // 56 or 34
+    float m_Height;    // m
+    float m_Build;     // girth, 1 for an average build
+    int m_Sides;       // sides of each tube (6 for low detail, 8 for high)
+    bool m_Kit;        // nine kit materials (else four of the official's cloth)
+    const char *m_Cloth[4];  // official: shirt, trousers, skin, shoe texture names
+    RwRGBA m_Colour[4];      // official: their colours (material colours)
+};
+RpClump *DemoFigureClump(const CDemoFigureStyle &style);
+
+// A motion's animation for a skeleton of that size and height (the bones'
+// key frames sampled evenly; cycles end where they start); empty on failure.
+std::vector<uint8_t> DemoMotionBytes(const CDemoMotion &motion, int nodes, float height);
+// Where a bone stands, relative to the character, at time t of the motion.
+RwV3d DemoMotionBonePosition(const CDemoMotion &motion, int nodes, float height, float t, RwInt32 id);
+// Where the racket's centre stands, relative to the character, at time t:
+// 0.46 m from the grip toward the racket bone, as the game finds it.
+RwV3d DemoMotionRacketCentre(const CDemoMotion &motion, float height, float t);
