@@ -200,7 +200,7 @@ TEST_F(HeadModelTest, AMissingOrDamagedHeadFileIsTracedAndLeftOut)
     // The engine makes the good head files; the archive is built after.
     TempFolder folder;
     Open(OSTELIN_TEST_DATAPAK);
-    const std::string head = Bytes(DemoHeadModelBytes(false)), low = Bytes(DemoHeadModelBytes(true));
+    const std::string head = Bytes(DemoHeadModelBytes(false, kDemoHeadTexture)), low = Bytes(DemoHeadModelBytes(true, kDemoHeadTexture));
     const std::string anim = Bytes(DemoHeadAnimationBytes()), oneBone = OneBoneAnimation();
     ASSERT_FALSE(head.empty() || low.empty() || anim.empty() || oneBone.empty());
     const PakContents contents = {

@@ -887,6 +887,7 @@ void RestMatrix(const Skeleton &s, int e, float height, RwMatrix *m, bool invers
 {
     const M3 turn = s.entries[(size_t)e].down ? kDownBone : kUpBone;
     const RwV3d at = RestAt(s.entries[(size_t)e], height);
+    *m = RwMatrix{};  // every byte set: the model files are the same on every build
     RwMatrixSetIdentity(m);
     const M3 r = inverse ? Transpose(turn) : turn;
     m->right = r.r[0];
@@ -1043,7 +1044,7 @@ RpClump *DemoFigureClump(const CDemoFigureStyle &style)
         if (frame == nullptr)
             return clump;
         const int parent = s.entries[(size_t)e].parent;
-        RwMatrix rest, parentInverse, local;
+        RwMatrix rest = {}, parentInverse = {}, local = {};
         RestMatrix(s, e, style.m_Height, &rest, false);
         if (parent >= 0) {
             RestMatrix(s, parent, style.m_Height, &parentInverse, true);
@@ -1051,6 +1052,7 @@ RpClump *DemoFigureClump(const CDemoFigureStyle &style)
         } else {
             local = rest;
         }
+        local.flags = 0;
         *RwFrameGetMatrix(frame) = local;
         RwMatrixUpdate(RwFrameGetMatrix(frame));
         RpHAnimFrameSetID(frame, s.entries[(size_t)e].id);
