@@ -44,7 +44,7 @@ const Figure kFigures[] = {
     {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1},
     {"umpire", 34, 1.7f, 1.1f, 8, false, 0},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0},
     {"LJ", 34, 1.75f, 1.0f, 6, false, 1},       {"LJhigh", 34, 1.75f, 1.0f, 8, false, 1},
-    {"bb", 34, 1.4f, 0.85f, 6, false, 2},       {"shadow", 34, 1.72f, 1.0f, 6, false, 0},
+    {"bb", 34, 1.4f, 0.85f, 6, false, 2},       {"shadow", 34, 1.72f, 1.0f, 6, false, -1},
 };
 
 // The body parts of a kit, in the order of the dictionaries' nine names.
@@ -130,10 +130,11 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
     style.m_Build = f.build;
     style.m_Sides = f.sides;
     style.m_Kit = f.kit;
+    // The shadow copy only casts a silhouette: plain grey, no pictures.
     if (!f.kit)
         for (int i = 0; i < 4; i++) {
-            style.m_Cloth[i] = kOfficialCloths[f.cloth].texture[i];
-            style.m_Colour[i] = RwRGBA{255, 255, 255, 255};
+            style.m_Cloth[i] = f.cloth >= 0 ? kOfficialCloths[f.cloth].texture[i] : nullptr;
+            style.m_Colour[i] = f.cloth >= 0 ? RwRGBA{255, 255, 255, 255} : RwRGBA{128, 128, 128, 255};
         }
     RpClump *clump = DemoFigureClump(style);
     *keep = clump;

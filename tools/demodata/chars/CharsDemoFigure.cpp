@@ -937,9 +937,10 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
                                             "LEG1",    "HAND1",   "SHOE1",    "NECK1"};
     std::vector<RpMaterial *> list;
     for (int i = 0; i < materials; i++) {
+        const char *name = style.m_Kit ? kKitNames[i] : style.m_Cloth[i];
         RpMaterial *material = RpMaterialCreate();
-        RwTexture *texture = RwTextureCreate(nullptr);
-        if (material == nullptr || texture == nullptr) {
+        RwTexture *texture = name != nullptr ? RwTextureCreate(nullptr) : nullptr;
+        if (material == nullptr || (name != nullptr && texture == nullptr)) {
             if (material != nullptr)
                 RpMaterialDestroy(material);
             if (texture != nullptr)
@@ -951,9 +952,11 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
         }
         const RwRGBA white = {255, 255, 255, 255};
         RpMaterialSetColor(material, style.m_Kit ? &white : &style.m_Colour[i]);
-        RwTextureSetName(texture, style.m_Kit ? kKitNames[i] : style.m_Cloth[i]);
-        RpMaterialSetTexture(material, texture);
-        RwTextureDestroy(texture);
+        if (texture != nullptr) {
+            RwTextureSetName(texture, name);
+            RpMaterialSetTexture(material, texture);
+            RwTextureDestroy(texture);
+        }
         list.push_back(material);
     }
     RwV3d *v = g->morphTarget[0].verts;
@@ -1109,13 +1112,27 @@ std::vector<uint8_t> DemoMotionBytes(const CDemoMotion &motion, int nodes, float
     }
     const int bones = (int)entries.size();
     const float duration = motion.m_Duration > 0.0f ? motion.m_Duration : 1.0f;
-    const int keys = std::clamp((int)std::ceil(duration * 12.0f), 4, 30) + 1;
+    // About twelve key frames a second; a shot has one at its contact, so
+    // the racket stands there exactly when the ball arrives.
+    std::vector<float> at;
+    auto span = [&](float from, float to) {
+        const int n = std::max(1, (int)std::lround((to - from) * duration * 12.0f));
+        for (int i = at.empty() ? 0 : 1; i <= n; i++)
+            at.push_back(from + (to - from) * (float)i / (float)n);
+    };
+    if (motion.m_Contact > 0.0f && motion.m_Contact < 1.0f) {
+        span(0.0f, motion.m_Contact);
+        span(motion.m_Contact, 1.0f);
+    } else {
+        span(0.0f, 1.0f);
+    }
+    const int keys = (int)at.size();
     RtAnimAnimation *anim = RtAnimAnimationCreate(rpHANIMSTDKEYFRAMETYPEID, bones * keys, 0, duration);
     if (anim == nullptr)
         return {};
     auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
     for (int k = 0; k < keys; k++) {
-        const float u = (float)k / (float)(keys - 1);
+        const float u = at[(size_t)k];
         const Posed posed = Solve(s, height, PoseAt(motion, IsCycle(motion.m_Kind) && k == keys - 1 ? 0.0f : u));
         for (int b = 0; b < bones; b++) {
             RpHAnimStdKeyFrame &key = frames[k * bones + b];

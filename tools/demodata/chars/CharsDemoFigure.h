@@ -68,7 +68,7 @@ struct CDemoFigureStyle {
     float m_Build;     // girth, 1 for an average build
     int m_Sides;       // sides of each tube (6 for low detail, 8 for high)
     bool m_Kit;        // nine kit materials (else four of the official's cloth)
-    const char *m_Cloth[4];  // official: shirt, trousers, skin, shoe texture names
+    const char *m_Cloth[4];  // official: shirt, trousers, skin, shoe texture names (null: untextured)
     RwRGBA m_Colour[4];      // official: their colours (material colours)
 };
 RpClump *DemoFigureClump(const CDemoFigureStyle &style);

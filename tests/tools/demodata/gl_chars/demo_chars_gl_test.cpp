@@ -3,7 +3,7 @@
 // broadcast camera stands behind a baseline: the first player (with its head
 // model and racket) at three times of its run, four of its serve and four of
 // its forehand (front rows), the umpire, a line judge and a ball boy in their
-// first pose (back row). A small red card drawn at each serving figure's ball
+// first pose (back row). A small magenta card drawn at each serving figure's ball
 // hand lands where the characters' screen projection puts that bone. The
 // picture is kept for the docs.
 #include <SDL.h>
@@ -39,7 +39,7 @@ constexpr RwInt32 kWidth = 640;
 constexpr RwInt32 kHeight = 448;
 constexpr RwReal kViewHeight = 0.3f;
 constexpr RwRGBA kClear = {20, 24, 40, 255};
-constexpr RwRGBA kMarker = {255, 0, 0, 255};
+constexpr RwRGBA kMarker = {255, 0, 255, 255};
 // Behind and above the near baseline, looking down the court as the
 // broadcast camera does.
 constexpr RwV3d kEye = {0.0f, 5.5f, -15.0f};
@@ -91,7 +91,7 @@ std::vector<RwUInt32> ReadBackBuffer()
     return pixels;
 }
 
-// A red card facing the camera, 6 cm across.
+// A magenta card facing the camera, 6 cm across.
 RpAtomic *MarkerAtomic()
 {
     RpGeometry *g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYPRELIT);
@@ -157,6 +157,18 @@ class DemoCharsGLTest : public ::testing::Test {
             RpClumpDestroy(m_Racket);
         if (m_HeadAnim != nullptr)
             RtAnimAnimationDestroy(m_HeadAnim);
+        for (RpLight *light : m_Lights)
+            if (light != nullptr) {
+                RwFrame *frame = RpLightGetFrame(light);
+                RpWorldRemoveLight(m_World, light);
+                RpLightSetFrame(light, nullptr);
+                RwFrameDestroy(frame);
+                RpLightDestroy(light);
+            }
+        if (m_World != nullptr && m_Camera != nullptr)
+            RpWorldRemoveCamera(m_World, m_Camera);
+        if (m_World != nullptr)
+            RpWorldDestroy(m_World);
         if (m_Camera != nullptr) {
             RwRaster *raster = RwCameraGetRaster(m_Camera), *z = RwCameraGetZRaster(m_Camera);
             RwFrame *frame = RwCameraGetFrame(m_Camera);
@@ -224,6 +236,8 @@ class DemoCharsGLTest : public ::testing::Test {
     bool ReadHeadAndRacket()
     {
         m_Racket = ReadModel("MODELS\\newrack1.DFF");
+        // The face picture lies in the TEXTURES folder.
+        RwImageSetPath("TEXTURES\\");
         m_Head = ReadModel("CHARS\\dmhead.DFF");
         m_HeadAnim = RtAnimAnimationRead("CHARS\\dmhead.ANM");
         if (m_Racket == nullptr || m_Head == nullptr || m_HeadAnim == nullptr)
@@ -231,6 +245,7 @@ class DemoCharsGLTest : public ::testing::Test {
         RpHAnimHierarchy *h = FindHAnimHierarchy(RpClumpGetFrame(m_Head));
         if (h == nullptr)
             return false;
+        m_HeadHierarchy = h;
         RpClumpForAllAtomics(
             m_Head,
             [](RpAtomic *a, void *data) {
@@ -265,6 +280,22 @@ class DemoCharsGLTest : public ::testing::Test {
         m->pos = kEye;
         RwMatrixUpdate(m);
         RwFrameUpdateObjects(frame);
+        RwBBox box = {{50.0f, 50.0f, 50.0f}, {-50.0f, -50.0f, -50.0f}};
+        m_World = RpWorldCreate(&box);
+        if (m_World == nullptr)
+            return;
+        RpWorldAddCamera(m_World, m_Camera);
+        const RwRGBAReal colours[2] = {{0.3f, 0.3f, 0.32f, 1.0f}, {0.55f, 0.53f, 0.48f, 1.0f}};
+        for (int i = 0; i < 2; i++) {
+            m_Lights[i] = RpLightCreate(i == 0 ? rpLIGHTTYPEAMBIENT : rpLIGHTTYPEDIRECTIONAL);
+            RwFrame *light = RwFrameCreate();
+            const RwV3d xAxis = {1.0f, 0.0f, 0.0f}, yAxis = {0.0f, 1.0f, 0.0f};
+            RwFrameRotate(light, &xAxis, 50.0f, rwCOMBINEREPLACE);
+            RwFrameRotate(light, &yAxis, 30.0f, rwCOMBINEPOSTCONCAT);
+            RpLightSetFrame(m_Lights[i], light);
+            RpLightSetColor(m_Lights[i], &colours[i]);
+            RpWorldAddLight(m_World, m_Lights[i]);
+        }
     }
     bool Save(const char *path) const
     {
@@ -288,7 +319,7 @@ class DemoCharsGLTest : public ::testing::Test {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
             return false;
         RwUInt32 p = m_Pixels[(size_t)y * kWidth + (size_t)x];
-        return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+        return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) > 200;
     }
 
     HWND m_Window = nullptr;
@@ -297,6 +328,10 @@ class DemoCharsGLTest : public ::testing::Test {
     CCharFile m_Files[4];
     RpClump *m_Racket = nullptr, *m_Head = nullptr;
     RtAnimAnimation *m_HeadAnim = nullptr;
+    RpHAnimHierarchy *m_HeadHierarchy = nullptr;
+    // The court's light as the figures see it: an ambient light and a sun from behind the camera.
+    RpWorld *m_World = nullptr;
+    RpLight *m_Lights[2] = {};
     std::vector<Character> m_Characters;
     std::vector<RwUInt32> m_Pixels;
 };
@@ -364,13 +399,18 @@ TEST_F(DemoCharsGLTest, RunServeForehandAndOfficialsDrawnWithTheBallHandWherePro
             // The head models hang on each figure's head bone in turn.
             if (ch.c->GetHeadClump() != nullptr) {
                 ch.c->AttachHead();
+                RwFrameUpdateObjects(RpClumpGetFrame(m_Head));
+                RpHAnimHierarchyUpdateMatrices(m_HeadHierarchy);
                 RpClumpRender(ch.c->GetHeadClump());
             }
         }
         // The shared head model leaves the last figure's head bone.
         RwFrameRemoveChild(RpClumpGetFrame(m_Head));
+        // The cards show over everything (a racket may pass in front of the hand).
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void *>(FALSE));
         for (RpAtomic *marker : markers)
             drawn = RpAtomicRender(marker) != nullptr && drawn;
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void *>(TRUE));
         RwCameraEndUpdate(m_Camera);
     }
     m_Pixels = ReadBackBuffer();
@@ -425,7 +465,7 @@ TEST_F(DemoCharsGLTest, RunServeForehandAndOfficialsDrawnWithTheBallHandWherePro
             for (int x = 0; x < kWidth; x++)
                 anywhere += IsMarker(x, y);
         ASSERT_GT(n, 0) << "card " << h << " projected at " << s.x << ", " << s.y << " hand " << hand.x << ", " << hand.y
-                        << ", " << hand.z << " red pixels " << anywhere;
+                        << ", " << hand.z << " magenta pixels " << anywhere;
         EXPECT_NEAR(sx / n, s.x, 2.0) << "card " << h;
         EXPECT_NEAR(sy / n, s.y, 2.0) << "card " << h;
     }
