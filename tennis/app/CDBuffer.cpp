@@ -1,5 +1,8 @@
 // The replay buffer: one block taken from the engine once the main archive is
-// open, divided afresh at every court start among the replay recorders.
+// open, divided afresh at every court start among the replay recorders. A
+// singles court hands out 0x120000 bytes of its 0x180000 (ball, players and
+// eleven officials), doubles 0x140000: a piece is refused only when it would
+// pass the block's end, and no lower bound is asserted.
 #include "TennisApp.h"
 
 #include "trace.h"
@@ -47,8 +50,6 @@ void *AllocateFromCDBuffer(int bytes)
     }
     void *piece = s_Buffer + s_Total;
     s_Total += bytes;
-    if (s_Total >= 0x100000)
-        Trace(-1, TRACE_MAIN, "main(%d): ASSERT: %s\n", __LINE__, "cdbufferptr < 1 * 1024 * 1024");
     Trace(0, TRACE_MAIN, "AllocateFromCDBuffer: address %08x, total allocated = %x\n",
           (unsigned)(uintptr_t)piece, s_Total);
     return piece;

@@ -49,7 +49,7 @@ public:
     int GetWindowWidth() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetWidth() : 640; }
     int GetWindowHeight() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetHeight() : 448; }
     RwRaster *GetFrontBufferTextureRaster(int flag) override { return gc_Camera.GetFrontBufferTextureRaster(flag != 0); }
-    void SetModelDirectory(const char *directory) { SetImagePath(directory); }
+    void SetModelDirectory(const char *directory) override { SetImagePath(directory); }
 };
 
 class CAppMenuHost : public IMenuHost {

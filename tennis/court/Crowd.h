@@ -73,7 +73,6 @@ private:
     float m_AnimTimeScale = 0.0f;   // frame time to plug-in time
     int m_StartTexture = 0;
     RpCrowdAnimation *m_pAnims[CROWD_TEXTURES] = {};
-    int m_RenderMode = 4;           // by bit mask
     CCrowdSection m_Sections[CROWD_SECTIONS] = {};
 };
 

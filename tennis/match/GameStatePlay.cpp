@@ -126,8 +126,8 @@ int CGameState::PlayPoint()
         CTeam &receiving = m_Teams[m_Score.GetReceivingTeam() != 0];
         const int side = m_Score.GetServeSide();
         serving.GetReadyToServe(side);
-        if (!m_Score.GetSecondServe() && !m_AfterLet)
-            receiving.NextReceiver();
+        // The receiver follows the serve side: each doubles player keeps a receiving side, so
+        // there is no rotation of receivers to step here (GetReadyToReceive picks the one).
         m_AfterLet = false;
         receiving.GetReadyToReceive(side, false);
         host.CrowdAmbienceLevel(128);

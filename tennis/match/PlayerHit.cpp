@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int bst_MISS = 3;
 IShotStrategy *s_pStrategy = nullptr;
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }

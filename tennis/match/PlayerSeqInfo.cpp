@@ -177,7 +177,9 @@ void CPlayer::BuildAnimLists(CCharFile *file)
         record->m_MinSpeed = row.m_MinSpeed;
         TRACE_ASSERT(s_pAnimList[seq] == -1);
         s_pAnimList[seq] = anim;
-        TRACE_ASSERT(s_pInvAnimList[anim] == -1);
+        // Rows find their animation by name, so only rows naming the same animation meet here: the
+        // table shares three ("hopoffrightfoot", "run", "506 - swagger doh") between two rows each
+        // on purpose. The later row wins the inverse entry, as it won the record's values.
         s_pInvAnimList[anim] = seq;
     }
 }

@@ -70,7 +70,6 @@ public:
 
     // Serve and receive.
     void NextServer() { m_ServerIndex = m_PlayerCount > 0 ? m_PlayerCount - m_ServerIndex - 1 : 0; }
-    void NextReceiver() { m_ReceiverIndex = m_PlayerCount > 0 ? m_PlayerCount - m_ReceiverIndex - 1 : 0; }
     static int OppositeSide(int side) { return side == 0 ? 1 : side == 1 ? 0 : -1; }
     void GetReadyToServe(int side);
     // practice: mode 1, where only the first player receives.

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-CMenuNode::CMenuNode(int kind) : m_Name(nullptr), m_TraceFlag(0), m_Next(nullptr), m_Kind(kind)
+CMenuNode::CMenuNode(int kind) : m_Name(nullptr), m_Next(nullptr), m_Kind(kind)
 {
 }
 

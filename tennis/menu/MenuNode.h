@@ -53,7 +53,6 @@ public:
 
 private:
     char *m_Name;
-    unsigned char m_TraceFlag;  // never set
     CMenuNode *m_Next;          // owned
     int m_Kind;
 };

@@ -40,7 +40,7 @@ void CloseLogAfterCrash()
 {
     if (LogFile == nullptr)
         return;
-    Trace(-1, TRACE_PLATFORM, "dremmick_pc.log - many issues, many dilemmas\n");
+    Trace(-1, TRACE_PLATFORM, "%s - many issues, many dilemmas\n", GlogName);
     fflush(LogFile);
     fclose(LogFile);
     LogFile = nullptr;

@@ -154,8 +154,11 @@ bool dialogAddModes(HWND owner) {
     }
     int selected = default800 >= 0 ? default800 : default640;
     if (selected < 0) {
-        Trace(-1, TRACE_PLATFORM, "Error - severe lack of available screen resolutions. Picking the first mode in "
-                                  "the list and hoping for the best.\n");
+        // An empty list (a display whose one mode is a window, say) is no error: the windowed mode
+        // is taken then, and said where it is taken.
+        if (!g_State.m_ModeItems.empty())
+            Trace(-1, TRACE_PLATFORM, "Error - severe lack of available screen resolutions. Picking the first mode "
+                                      "in the list and hoping for the best.\n");
         selected = 0;
     }
     // An empty list has no entry 0: nothing is preselected.

@@ -7,7 +7,8 @@
 // shutdown. A sound keeps its own copy of its wave, so the image read from the
 // archive is freed at once and a buffer the device lost is refilled from the
 // copy. Bad ids and channels get the play's failure line and leave the channel
-// free.
+// free. Without an audio device every play fails: that is said once per
+// start-up, and the plays then fail quietly.
 #include "PcSoundInternal.h"
 #include "GlobalOrder.h"
 #include "HostPath.h"
@@ -36,6 +37,15 @@ std::unique_ptr<SoundDevice> s_Device;
 constexpr int kMaxLevel = 0x3FFF;
 constexpr int kMusicChannel = 3;
 constexpr int kLoopingChannel = 5;  // the crowd ambience, resumed looping
+bool s_NoDeviceSaid = false;        // "No audio device" written since the start-up
+
+// The failure line of a play whose sound could not be made ("sound", "crowd" or "music"); without
+// an audio device, the one line saying so instead.
+void ReportPlayFailure(const char *kind, const char *name)
+{
+    if (!_pcSoundSayNoDevice())
+        Trace(-1, TRACE_PLATFORM, "Failed to create and play %s: %s\n", kind, name);
+}
 
 // Loads name from the archive into the channel (free by now) and starts it:
 // false when the sound could not be made.
@@ -62,6 +72,16 @@ void _pcSoundPlaceSound(int channel, BufferedSound *sound, int left, int right)
 
 SoundDevice *PcSoundDevice() { return s_Device.get(); }
 
+bool _pcSoundSayNoDevice()
+{
+    if (s_Device != nullptr && s_Device->DirectSound() != nullptr)
+        return false;
+    if (!s_NoDeviceSaid)
+        Trace(-1, TRACE_PLATFORM, "No audio device: the game plays without sound\n");
+    s_NoDeviceSaid = true;
+    return true;
+}
+
 const SoundChannel *PcSoundGetChannel(int channel)
 {
     return _pcSoundValidChannel(channel) ? &s_Channels[channel].m_Channel : nullptr;
@@ -83,6 +103,7 @@ int PcSoundInit()
 {
     s_Device = std::make_unique<SoundDevice>();
     s_Device->Initialize(GmainWindow, DSSCL_PRIORITY, 2, 22050, 16);
+    s_NoDeviceSaid = false;
     gc_SfxPak.OpenArchive("AVPC\\AUDIO_SFX_PC.PAK");
     gc_MusicPak.OpenArchive("AVPC\\AUDIO_MUSIC.PAK");
     gc_CrowdPak.OpenArchive("AVPC\\AUDIO_CROWD.PAK");
@@ -162,7 +183,7 @@ int PcSoundPlaySfx(int id, int channel, int left, int right)
     bool voice = PcSoundEffectGroup(id) > 0;
     snprintf(name, sizeof(name), voice ? "outside\\%s" : "menu\\%s", effect);
     if (!LoadAndPlay(voice ? &gc_VoicePak : &gc_SfxPak, name, channel, left, right, 0))
-        Trace(-1, TRACE_PLATFORM, "Failed to create and play sound: %s\n", name);
+        ReportPlayFailure("sound", name);
     return 1;
 }
 
@@ -179,7 +200,7 @@ int PcSoundPlayCrowd(int stream, int mode, int channel, int left, int right)
     s_Channels[channel].m_Channel.m_Loop = false;
     bool loop = mode == PCSOUND_PLAY_LOOPING;
     if (!LoadAndPlay(&gc_CrowdPak, name, channel, left, right, loop ? DSBPLAY_LOOPING : 0)) {
-        Trace(-1, TRACE_PLATFORM, "Failed to create and play crowd: %s\n", name);
+        ReportPlayFailure("crowd", name);
         return 0;
     }
     s_Channels[channel].m_Channel.m_Loop = loop;
@@ -199,7 +220,7 @@ void PcSoundPlayMusic(int track, int level)
     PcSoundStopChannel(kMusicChannel);
     s_Channels[kMusicChannel].m_Channel.m_Loop = false;
     if (!LoadAndPlay(&gc_MusicPak, name, kMusicChannel, level, level, DSBPLAY_LOOPING))
-        Trace(-1, TRACE_PLATFORM, "Failed to create and play music: %s\n", name);
+        ReportPlayFailure("music", name);
 }
 
 int PcSoundPlayCommentary(int stream, int channel, int left, int right)
@@ -211,7 +232,7 @@ int PcSoundPlayCommentary(int stream, int channel, int left, int right)
     }
     PcSoundStopChannel(channel);
     if (!LoadAndPlay(&gc_VoicePak, name, channel, left, right, 0))
-        Trace(-1, TRACE_PLATFORM, "Failed to create and play sound: %s\n", name);
+        ReportPlayFailure("sound", name);
     return 1;
 }
 

@@ -14,6 +14,8 @@ struct PcSoundChannelState {
 };
 
 PcSoundChannelState &_pcSoundChannel(int channel);
+// True when there is no audio device; the first call after a start-up traces "No audio device".
+bool _pcSoundSayNoDevice();
 // True for 0..47.
 inline bool _pcSoundValidChannel(int channel) { return channel >= 0 && channel < PCSOUND_CHANNEL_COUNT; }
 // Ends the channel's stream thread (quit message, up to 5 s wait) and forgets it.

@@ -85,7 +85,8 @@ int SOUND_PlayStreamFromFile(const char *fileName, int channel, int left, int ri
     if (blockSize == 0 || FAILED(PcSoundDevice()->CreateStreamingSound(&sound, host, flags, DS3DALG_DEFAULT,
                                                                        kStreamBlocks, blockSize, state.m_Event)) ||
         sound == nullptr) {
-        Trace(-1, TRACE_PLATFORM, "Failed to load stream %s\n", fileName);
+        if (!_pcSoundSayNoDevice())
+            Trace(-1, TRACE_PLATFORM, "Failed to load stream %s\n", fileName);
         return 0;
     }
     state.m_Channel.m_Loop = !playOnce;

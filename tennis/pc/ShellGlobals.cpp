@@ -13,6 +13,7 @@ int GframeCount = 0;
 HWND GmainWindow = nullptr;
 HINSTANCE GprogramInstance = nullptr;
 char *GkeyNameBuffer = nullptr;
+char GlogName[LOG_NAME_SIZE] = "valdrix_pc_.log";
 
 namespace {
 // Takes the key-name buffer in its place among the global objects (it is never given back).

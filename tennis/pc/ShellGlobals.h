@@ -26,3 +26,6 @@ extern HINSTANCE GprogramInstance;
 // The key-name buffer: KEY_NAME_BUFFER_SIZE bytes taken before the program starts; may be null.
 constexpr int KEY_NAME_BUFFER_SIZE = 16;
 extern char *GkeyNameBuffer;
+// The per-computer log's file name as opened ("valdrix_pc_<computer>.log"); the log's last line names it.
+constexpr int LOG_NAME_SIZE = 64;
+extern char GlogName[LOG_NAME_SIZE];

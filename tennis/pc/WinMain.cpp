@@ -45,9 +45,8 @@ void OpenComputerLog(char *computerName, DWORD nameSize)
     DWORD size = nameSize;
     if (!GetComputerNameA(computerName, &size))
         computerName[0] = '\0';
-    char logName[64];
-    snprintf(logName, sizeof(logName), "valdrix_pc_%.15s.log", computerName);
-    LogFile = HostFileOpen(logName, "w");
+    snprintf(GlogName, sizeof(GlogName), "valdrix_pc_%.15s.log", computerName);
+    LogFile = HostFileOpen(GlogName, "w");
 }
 
 // Start-up step: find or make the "Saves" folder, leaving the working directory as it was.
@@ -234,7 +233,7 @@ void Shutdown(HINSTANCE instance)
     Trace(-1, TRACE_PLATFORM, "Shutting down COM...\n");
     CoUninitialize();
     Trace(-1, TRACE_PLATFORM, "Closing log file...\n");
-    Trace(-1, TRACE_PLATFORM, "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n");
+    Trace(-1, TRACE_PLATFORM, "%s - 0 issue(s), 0 dilemma(s)\n", GlogName);
     CloseLog();
 }
 

@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool started = [] {
         ostelin::test::FakeWorldPlatform::Get().buildPipelines = true;
         gc_TraceSettings.m_Verbosity = -2; // the loaders' lines at level -1 would flood the run
+        SetTraceDebugOutput([](const char *) {}); // and so would their debugger lines
         return ostelin::test::StartQuietEngine(AttachPlugins);
     }();
     if (!started || size > kMaxInput)

@@ -3,11 +3,15 @@
 // a handler that drops every message. An input picks the full or the minimal
 // adapter profile, so both the direct loads and the conversions of the
 // readers run; the engine is restarted only when the profile changes. A
-// stand-in object left alive by an input is a finding.
+// restart costs far more than an input, so a fuzzing run may fix the profile
+// for the whole process: OSTELIN_FUZZ_PROFILE=full or =minimal in the
+// environment makes every input use it (run one process of each). A stand-in
+// object left alive by an input is a finding.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "d3d8_testctl.h"
 #include "rwcore.h"
@@ -34,6 +38,9 @@ class DriverEngine
     // The engine started on the profile; false when it could not start.
     bool Use(D3D8TestProfile profile)
     {
+        static const char *fixed = std::getenv("OSTELIN_FUZZ_PROFILE");
+        if (fixed != nullptr)
+            profile = std::strcmp(fixed, "minimal") == 0 ? D3D8TEST_PROFILE_MINIMAL : D3D8TEST_PROFILE_FULL;
         if (m_Started && profile == m_Profile)
             return true;
         Stop();

@@ -2,7 +2,9 @@
 // roster (SCRIPTS\PLAYERSPC.INF), CHARS\PLSEQ.INF or CHARS\SHOTS.INF, the
 // rest replaces that file through a patch archive over the built DATAPC.PAK;
 // the roster and tuning files are read again and a headless singles match is
-// played for at most four points (two minutes of game time). Nothing may
+// played for at most four points and for as much game time as the first byte
+// asks (its upper bits: a quarter of a second to eight seconds), so that most
+// inputs cost a few frames and the fuzzer gets through many. Nothing may
 // crash, and the ball's position must stay finite.
 #include "HeadlessMatch.h"
 
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HeadlessMatchOptions options;
         options.m_Seed = 1;
         options.m_MaxPoints = 4;
-        options.m_MaxFrames = 60 * 120;
+        options.m_MaxFrames = 15 * (1 + (data[0] / 3) % 32);
         const HeadlessMatchResult result = PlayHeadlessMatch(options);
         for (const std::string &failure : result.m_Failures)
             if (failure.find("not finite") != std::string::npos)

@@ -13,6 +13,7 @@
 
 #include "chunk_fuzz.h"
 #include "fake_conversions.h"
+#include "fake_matfx_platform.h"
 #include "fake_rasters.h"
 #include "matfxpriv.h"
 #include "world_stream_builder.h"
@@ -124,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const Scene scene = Start();
     if (size < 1 || size > kMaxInput)
         return 0;
+    // The fake device half's call record would grow with every input.
+    ostelin::test::FakeMatFXPlatform::Get().calls.clear();
     const RwInt32 base = scene.base->refCount;
     InputStream input(data + 1, size - 1);
     const auto length = static_cast<RwInt32>(size - 1);

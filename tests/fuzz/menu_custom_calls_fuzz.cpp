@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (handler.LoadTextScript("T") && handler.GotoMenu("GAME", 0, false, -1)) {
         CMenuPage *page = handler.FindPage("GAME");
         page->AllocateResources();
-        for (size_t at = 0; at + 4 <= size && at < 4 * 512; at += 4) {
+        // At most 128 steps: each updates and draws the page, and longer inputs cost more than they find.
+        for (size_t at = 0; at + 4 <= size && at < 4 * 128; at += 4) {
             CMenuComponent *object = page->FindObject(kComponents[data[at] % 6]);
             const int number = (int16_t)(data[at + 1] | data[at + 2] << 8);
             const int mask = data[at + 3];

@@ -6,6 +6,7 @@
 #include "Ball.h"
 #include "TestClump.h"
 #include "quiet_engine.h"
+#include "trace.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,9 +46,13 @@ struct Player {
     CBall *ball = nullptr;
 };
 
+void Quiet(const char *) {}
+
 Player &Get()
 {
     static Player *player = [] {
+        // Damaged rings trip the replay's assertions on almost every input.
+        SetTraceDebugOutput(Quiet);
         if (!ostelin::test::StartQuietEngine())
             std::abort();
         auto *p = new Player;

@@ -5,9 +5,11 @@
  * decoded into an image and written into a raster of a format it accepts.
  *
  * The description comes from a file: a conversion is refused when the
- * stated data size is smaller than the form and size need, forms that
- * cannot be decoded are refused rather than uploaded unwritten, and sizes of
- * 0 or beyond 16 bits are refused. */
+ * stated data size is smaller than the form and size need, and takes and
+ * reads only what the size and form need, never the stated size (which may
+ * claim a gigabyte over a few bytes); forms that cannot be decoded are
+ * refused rather than uploaded unwritten, and sizes of 0 or beyond 16 bits
+ * are refused. */
 #include "d3d8dxttex.h"
 
 #include <cstring>
@@ -281,13 +283,17 @@ RwRaster *ConvertTopLevel(RwStream *stream, const DDSDescription &d)
     }
     const RwInt32 w = static_cast<RwInt32>(d.width);
     const RwInt32 h = static_cast<RwInt32>(d.height);
+    /* total: the bytes the header states; span: the bytes the decode reads, from the size and
+     * form alone, which is all that is taken and read (the stated size may be anything). */
     RwUInt64 total = 0;
     RwUInt32 rowPitch = 0;
     RwUInt64 needed = 0;
+    RwUInt64 span = 0;
     if (d.pfFlags == DDPF_FOURCC)
     {
         needed = _rwD3D8DXTLevelSize(d.fourCC, w, h);
         total = d.pitchOrLinearSize ? d.pitchOrLinearSize : needed;
+        span = needed;
     }
     else
     {
@@ -295,19 +301,26 @@ RwRaster *ConvertTopLevel(RwStream *stream, const DDSDescription &d)
         rowPitch = (d.flags & DDSD_LINEARSIZE) || !d.pitchOrLinearSize ? pitch : d.pitchOrLinearSize;
         total = (d.flags & DDSD_LINEARSIZE) ? d.pitchOrLinearSize : static_cast<RwUInt64>(rowPitch) * d.height;
         needed = static_cast<RwUInt64>(pitch) * d.height;
+        span = static_cast<RwUInt64>(rowPitch) * (d.height - 1) + pitch;
         if (rowPitch < pitch)
             total = 0;
     }
-    if (total < needed || total > 0x7FFFFFFF)
+    if (total < needed)
     {
         RWMESSAGE("Texture data of %u bytes is too small for its size", static_cast<RwUInt32>(total));
         return nullptr;
     }
-    RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(static_cast<size_t>(total)));
+    /* The decoded image must exist before its data is read. */
+    if (w > rwIMAGEMAXSIZE || h > rwIMAGEMAXSIZE || span > 0x7FFFFFFF)
+    {
+        RWMESSAGE("Texture of %d x %d too large to convert", w, h);
+        return nullptr;
+    }
+    RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(static_cast<size_t>(span)));
     if (!data)
         return nullptr;
     RwImage *image = nullptr;
-    if (RwStreamRead(stream, data, static_cast<RwUInt32>(total)) == total)
+    if (RwStreamRead(stream, data, static_cast<RwUInt32>(span)) == span)
     {
         image = RwImageCreate(w, h, 32);
         if (image && !RwImageAllocatePixels(image))

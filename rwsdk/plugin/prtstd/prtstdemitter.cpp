@@ -715,7 +715,7 @@ RpPrtStdEmitter *_rpPrtStdEmitterStreamRead(RpAtomic *atomic, RwStream *stream)
     if (!eClass || !pClass)
         RWMESSAGE("_rpPrtStdEmitterStreamRead: classes 0x%08X / 0x%08X not found", static_cast<RwUInt32>(words[0]),
                   static_cast<RwUInt32>(words[2]));
-    else if (words[3] <= 0)
+    else if (words[3] <= 0 || words[3] > rpPRTSTDMAXSTOREDPARTICLES)
         RWMESSAGE("_rpPrtStdEmitterStreamRead: bad particles per batch %d", words[3]);
     else if (!pClass->propTab || pClass->objSize <= 0)
         RWMESSAGE("_rpPrtStdEmitterStreamRead: particle class 0x%08X has no record", static_cast<RwUInt32>(pClass->id));

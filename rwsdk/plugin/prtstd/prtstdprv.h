@@ -9,6 +9,9 @@
 
 /* Stream version of the particle data written now; older tables are widened. */
 #define rpPRTSTDVERSIONSTAMP 3
+/* The most particles a stored emitter may ask for, per batch or in its tank: the game's emitters
+ * hold a few hundred; more is damaged data that would reserve gigabytes. */
+#define rpPRTSTDMAXSTOREDPARTICLES 0x10000
 /* Version stamp and build of the chunks the plug-in writes. */
 #define rpPRTSTDCHUNKVERSION 0x35000
 #define rpPRTSTDCHUNKBUILD 0xFFFF

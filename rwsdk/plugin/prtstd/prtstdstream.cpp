@@ -68,6 +68,11 @@ bool ReadStd(RwStream *stream, RpPrtStdEmitterStd *s)
         !ReadReals(stream, b, 10) || !ReadReals(stream, triple, 3) || !ReadInts(stream, &packed, 1) ||
         !ReadReals(stream, uv, 8) || !ReadInts(stream, &present, 1))
         return false;
+    if (head[1] < 0 || head[1] > rpPRTSTDMAXSTOREDPARTICLES)
+    {
+        RWMESSAGE("a stored tank of %d particles refused", head[1]);
+        return false;
+    }
     s->seed = static_cast<RwUInt32>(head[0]);
     s->maxPrt = head[1];
     s->force = {a[0], a[1], a[2]};

@@ -18,7 +18,6 @@ RpPrtStdGlobals rpPrtStdGlobals = [] {
 namespace
 {
 
-constexpr RwInt32 kScratchBytes = 128;
 constexpr RwUInt32 kCountMask = 0x00FFFFFF;
 constexpr RwInt32 kEmitterRecordMin = 20;
 

@@ -11,7 +11,15 @@
  * taken, and the row size libpng will deliver is checked against the image's
  * rows before a row is read. A transparency chunk gives alpha only to palette
  * entries that exist; the single transparent colour of a grey or RGB file is
- * not a table of palette alpha and is left alone. */
+ * not a table of palette alpha and is left alone.
+ *
+ * libpng sizes a chunk's buffer from the length the chunk declares, and while
+ * reading its chunk-size limit only warns, so the allocator itself refuses any
+ * block above rtPNGMAXALLOC (far above the largest row libpng keeps for an
+ * image within the limits): a chunk claiming a gigabyte over a few bytes of
+ * file is skipped and the read fails at the short read. libpng's errors and
+ * warnings go to the engine's debug messages under the name of the public
+ * function that was running, never to standard error. */
 #include "rtpng.h"
 
 #include <png.h>
@@ -38,7 +46,34 @@ const RwChar *PNGErrorString(RwInt32 code, va_list args)
 
 /* ---- What libpng is given ---- */
 
-png_voidp PNGMalloc(png_structp png_ptr, png_alloc_size_t size) { return RwMalloc(size); }
+/* The largest block libpng may have: a 16-bit RGBA row of the widest image is 128 KiB. */
+constexpr png_alloc_size_t rtPNGMAXALLOC = 8u << 20;
+
+png_voidp PNGMalloc(png_structp png_ptr, png_alloc_size_t size)
+{
+    return size <= rtPNGMAXALLOC ? RwMalloc(size) : nullptr;
+}
+
+/* The public function a libpng message is reported under (its error pointer). */
+const RwChar *PNGCaller(png_structp png_ptr)
+{
+    const auto *caller = static_cast<const RwChar *>(png_get_error_ptr(png_ptr));
+    return caller ? caller : "rtpng";
+}
+
+/* An error: reported, then back to the recovery point. */
+[[noreturn]] void PNGErrorReport(png_structp png_ptr, png_const_charp message)
+{
+    RwDebugReport(rwDEBUGMESSAGE, RWFILENAME, __LINE__, PNGCaller(png_ptr),
+                  _rwDebugSprintf("libpng error: %s", message ? message : "unknown"));
+    png_longjmp(png_ptr, 1);
+}
+
+void PNGWarningReport(png_structp png_ptr, png_const_charp message)
+{
+    RwDebugReport(rwDEBUGMESSAGE, RWFILENAME, __LINE__, PNGCaller(png_ptr),
+                  _rwDebugSprintf("libpng warning: %s", message ? message : "unknown"));
+}
 
 void PNGFree(png_structp png_ptr, png_voidp memPtr)
 {
@@ -150,6 +185,7 @@ RwBool PNGReadBody(PNGReadState *state, RwStream *stream)
     png_structp png = state->png;
     png_infop info = state->info;
     png_set_user_limits(png, rwIMAGEMAXSIZE, rwIMAGEMAXSIZE);
+    png_set_chunk_malloc_max(png, rtPNGMAXALLOC);
     png_set_read_fn(png, stream, PNGRead);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
@@ -264,8 +300,8 @@ RwImage *RtPNGImageRead(const RwChar *imageName)
     if (!stream)
         return nullptr;
     PNGReadState state{};
-    state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, PNGMalloc,
-                                         PNGFree);
+    state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, const_cast<RwChar *>("RtPNGImageRead"),
+                                         PNGErrorReport, PNGWarningReport, nullptr, PNGMalloc, PNGFree);
     if (state.png)
         state.info = png_create_info_struct(state.png);
     const RwBool read = state.info && PNGReadGuarded(&state, stream);
@@ -300,8 +336,8 @@ RwImage *RtPNGImageWrite(RwImage *image, const RwChar *imageName)
     if (!stream)
         return nullptr;
     PNGWriteState state{};
-    state.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, PNGMalloc,
-                                          PNGFree);
+    state.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, const_cast<RwChar *>("RtPNGImageWrite"),
+                                          PNGErrorReport, PNGWarningReport, nullptr, PNGMalloc, PNGFree);
     if (state.png)
         state.info = png_create_info_struct(state.png);
     const RwBool written = state.info && PNGWriteGuarded(&state, image, stream);

@@ -254,6 +254,31 @@ TEST_F(PngTest, BadFilesGiveNullWithNothingLeft)
     }
 }
 
+// A chunk whose declared length has nothing behind it: the signature and header, then a suggested
+// palette declaring 1 GiB followed by one byte. The read fails at once without asking for a block
+// anywhere near that size, and libpng's complaints go to the debug messages, not standard error.
+TEST_F(PngTest, HugeDeclaredChunkIsRefusedWithoutItsAllocation)
+{
+    Bytes file = Cut(PngFile{4, 4, 8, 2, 0, {}, {}, std::vector<Bytes>(4, Bytes(12, 9))}.Build(), 33);
+    PutBig32(file, 0x40000000u);
+    file.insert(file.end(), {'s', 'P', 'L', 'T', 'p'});
+    ASSERT_EQ(file.size(), 42u);
+    Put("huge_chunk.png", file);
+    TestMemory::Get().sizes.clear();
+    DebugRecorder::Get().Clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RtPNGImageRead("huge_chunk.png"), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    for (size_t size : TestMemory::Get().sizes)
+        EXPECT_LE(size, size_t{8} << 20);
+    bool reported = false;
+    for (const DebugMessage &message : DebugRecorder::Get().messages)
+        reported |= message.type == rwDEBUGMESSAGE && message.function == "RtPNGImageRead" &&
+                    message.text.rfind("libpng error: ", 0) == 0;
+    EXPECT_TRUE(reported);
+    TakeError();
+}
+
 TEST_F(PngTest, NullArgumentsSetNullPointerErrors)
 {
     EXPECT_EQ(RtPNGImageRead(nullptr), nullptr);

@@ -189,6 +189,27 @@ TEST_P(MaterialTest, AClonesSharesTextureAndPipelineAndCopiesTheRest)
     RxPipelineDestroy(pipeline);
 }
 
+// The count is 16 bits: the reference that would pass rpMATERIALMAXREFS is refused with its own
+// assertion, and the count stays where it was.
+TEST_P(MaterialTest, ReferencesPastTheLimitAreRefused)
+{
+    RpMaterial *material = RpMaterialCreate();
+    while (material->refCount < rpMATERIALMAXREFS - 1)
+        ASSERT_EQ(RpMaterialAddRef(material), material);
+    DebugRecorder::Get().Clear();
+    EXPECT_EQ(RpMaterialAddRef(material), material);  // the last one allowed
+    EXPECT_EQ(material->refCount, rpMATERIALMAXREFS);
+    EXPECT_EQ(DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+    EXPECT_EQ(RpMaterialAddRef(material), nullptr);
+    EXPECT_EQ(material->refCount, rpMATERIALMAXREFS);
+    EXPECT_EQ(DebugRecorder::Get().Texts(rwDEBUGASSERT),
+              (std::vector<std::string>{"material->refCount < rpMATERIALMAXREFS"}));
+    while (material->refCount > 1)
+        RpMaterialDestroy(material);
+    RpMaterialDestroy(material);
+    EXPECT_EQ(s_Live, 0);
+}
+
 TEST_P(MaterialTest, RefusedArgumentsAreReportedAndRefused)
 {
     RpMaterial *material = RpMaterialCreate();

@@ -63,6 +63,24 @@ TEST_F(AppTest, InitializeReachesTheTitlePage)
     EXPECT_EQ(nullptr, m_App->GetPlayerInfo(-1));
 }
 
+// A roster file announcing three players and holding one: only the one loaded is a record.
+TEST_F(AppTest, PlayerInfoPastTheLoadedRosterIsRefused)
+{
+    gc_DataPak.CloseArchive();
+    m_Files.push_back({"SCRIPTS\\PLAYERSPC.INF", "NUMPLAYERS 3\nNEWPLAYER\nNAME \"Only\"\nENDPLAYER\n"});
+    ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", m_Files).c_str()));
+    m_App->LoadRoster();
+    ASSERT_EQ(1, m_App->GetRosterSize());
+    EXPECT_NE(nullptr, m_App->GetPlayerInfo(0));
+    for (int past : {1, 2, 3}) {
+        SCOPED_TRACE(past);
+        Lines().clear();
+        EXPECT_EQ(nullptr, m_App->GetPlayerInfo(past));
+        EXPECT_EQ(nullptr, m_App->GetPlayerInfoForPlayer(past));
+        EXPECT_TRUE(Contains("GetPlayerInfo: no roster record " + std::to_string(past) + " (roster of 1)\n"));
+    }
+}
+
 TEST_F(AppTest, UpdateWithNoTimeDoesNothing)
 {
     m_App->Initialize();
@@ -342,10 +360,11 @@ TEST_F(AppTest, ReplayBufferIsDividedAndRefusedPastItsEnd)
     ASSERT_TRUE(TakeCDBuffer(true));
     char *first = static_cast<char *>(AllocateFromCDBuffer(0x50000));
     ASSERT_NE(nullptr, first);
-    // The ball's 0x50000 and nineteen pieces of 0x10000 fill the buffer exactly ...
+    // The ball's 0x50000 and nineteen pieces of 0x10000 fill the buffer exactly, with no
+    // assertion on the way past 1 MiB (every court start goes past it) ...
     for (int i = 0; i < 19; i++)
         ASSERT_EQ(first + 0x50000 + i * 0x10000, AllocateFromCDBuffer(0x10000)) << i;
-    EXPECT_TRUE(Contains("ASSERT: cdbufferptr < 1 * 1024 * 1024\n"));
+    EXPECT_FALSE(Contains("cdbufferptr"));
     ASSERT_EQ(CD_BUFFER_SIZE, GetCDBufferTotal());
     // ... and a twentieth gets null: nothing is handed out past the end.
     EXPECT_EQ(nullptr, AllocateFromCDBuffer(0x10000));

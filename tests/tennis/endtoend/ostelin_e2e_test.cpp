@@ -87,14 +87,14 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
     return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
 }
 
-// Lines of the log that report something missing or failed. The patch
+// Lines of the log that report something missing or failed, or an assertion. The patch
 // archive is optional, no movie is packed, and the image reader and the
 // archive's lookups ask for each picture's other formats and for the patch's
 // copy before the file the archive holds, which the opened files below check.
 std::string Complaints(const std::string &log)
 {
     static const char *const kComplaints[] = {"ERROR", "Couldn't", "NOT FOUND", "not found", "FAILED", "Failed",
-                                              "UNKNOWN", "no model"};
+                                              "UNKNOWN", "no model", "ASSERT"};
     // The demo player tuning files keep a keyword of the other file on purpose
     // (their readers' tests need it); the script reader names its numbers.
     static const char *const kExpected[] = {"Couldn't open PATCH.PAK file", "VIDEO PLAYER: Failed to play movie",
@@ -310,7 +310,8 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
     EXPECT_GT(opened, 50) << "the run opened fewer files than the frontend reads";
     EXPECT_NE(log.find("Found texture miscpc - renaming it to misc.\n"), std::string::npos);
     EXPECT_NE(log.find("Opened voiceover pak: AVPC\\AUDIO_ENGLISH.PAK...\n"), std::string::npos);
-    EXPECT_NE(log.find("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"), std::string::npos);
+    EXPECT_NE(log.find("\nvaldrix_pc_"), std::string::npos);
+    EXPECT_TRUE(log.ends_with(".log - 0 issue(s), 0 dilemma(s)\n"));
     if (getenv("E2E_DUMP")) std::cout << log;
 }
 

@@ -105,7 +105,8 @@ TEST_F(PlayerTablesTest, SequenceFileTunesTheFirstRowOfAName)
     EXPECT_EQ(list[seqWALK], list[seqDASH]);
     EXPECT_EQ(CPlayer::GetInvAnimList()[list[seqWALK]], seqDASH);
     EXPECT_FLOAT_EQ(Record(seqWALK)->m_Speed, 1.0f);
-    EXPECT_TRUE(Contains("ASSERT: s_pInvAnimList[anim] == -1"));
+    // The table's own sharing is no fault: nothing is asserted.
+    EXPECT_FALSE(Contains("ASSERT")) << Output();
 }
 
 TEST_F(PlayerTablesTest, SpeedsThatAreNotPositiveAndFiniteAreRefused)

@@ -195,7 +195,9 @@ TEST(TeamHitter, WhoMayGoForTheBall)
         deep.m_Position = {0.5f, 0.0f, 11.0f};
         team.AddPlayer(&net);
         team.AddPlayer(&deep);
-        team.NextReceiver(); // the receiver is the deep player
+        net.m_ReceivingSide = 0, deep.m_ReceivingSide = 1;
+        team.GetReadyToReceive(1, false); // the receiver is the deep player
+        net.m_Calls.clear(), deep.m_Calls.clear();
         const SHitterBall ball = Incoming(row.lineX, row.endZ, row.shotType);
         team.DecideHitter(&ball);
         EXPECT_EQ(team.MayHit(0), row.may0);

@@ -120,6 +120,10 @@ TEST_F(MenuWidgetsTest, ListScrollsAndRunsItsEventsByThePadMask)
     CMenuList *list = MakeList(8, 100, 20);
     ASSERT_NE(list, nullptr);
     Prints();
+    list->OnUp();  // the first row of an unscrolled list: nothing moves, nothing runs
+    EXPECT_EQ(list->GetCursorRow(), 0);
+    EXPECT_EQ(list->GetScroll(), 0);
+    EXPECT_EQ(Prints(), "");
     for (int i = 0; i < 4; ++i)
         list->OnDown();
     EXPECT_EQ(list->GetCursorRow(), 4);

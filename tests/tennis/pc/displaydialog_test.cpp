@@ -83,12 +83,10 @@ TEST_F(DisplayDialogTest, ResolutionListOffersOnlyExclusive640x480Modes)
          {},
          -1,
          {"Setting this mode as default 800x600 mode.\n"}},
-        {"nothing usable",
-         {Mode(1024, 768, 32, 0), Mode(512, 384, 16, kExclusive)},
-         {},
-         -1,
-         {"Error - severe lack of available screen resolutions. Picking the first mode in the list and hoping for "
-          "the best.\n"}},
+        // Nothing for the list: no alarm, the windowed mode is taken later.
+        {"nothing usable", {Mode(1024, 768, 32, 0), Mode(512, 384, 16, kExclusive)}, {}, -1,
+         {"Mode #1 is too small - skipping it.\n"}},
+        {"one windowed mode", {Mode(1024, 768, 24, 0)}, {}, -1, {"Mode #0 is windowed mode - skipping it.\n"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +103,7 @@ TEST_F(DisplayDialogTest, ResolutionListOffersOnlyExclusive640x480Modes)
             ASSERT_NE(std::string::npos, found) << line << " missing or out of order in:\n" << all;
             at = found + line.size();
         }
+        EXPECT_EQ(std::string::npos, all.find("severe lack")) << all;
     }
 }
 

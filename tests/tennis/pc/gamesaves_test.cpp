@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -198,6 +199,43 @@ TEST_F(Settings, OutOfRangeModesAreRefusedOneByOne)
     EXPECT_TRUE(Contains("CGameSaves: game speed 9 refused\n"));
 }
 
+// The last accepted value of each mode loads; the one past it is refused.
+TEST_F(Settings, TheHighestModesLoadAndTheNextAreRefused)
+{
+    struct Case {
+        size_t at;
+        unsigned char value;
+        const char *call; // or null when refused
+        const char *refusal;
+    } cases[] = {
+        {4, 2, "SetAudioMode 2 store", nullptr},
+        {4, 3, nullptr, "CGameSaves: audio mode 3 refused\n"},
+        {10, 2, "SetGameSpeed 2 store", nullptr},
+        {10, 3, nullptr, "CGameSaves: game speed 3 refused\n"},
+    };
+    gc_TraceSettings.m_Verbosity = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " = " + std::to_string(c.value));
+        Bytes r = SettingsFile();
+        r[c.at] = c.value;
+        WriteFile("settings.cfg", r);
+        m_Host.m_Calls.clear();
+        Lines().clear();
+        ASSERT_EQ(1, m_Saves.LoadGameSettings(0));
+        const std::string name = c.at == 4 ? "SetAudioMode" : "SetGameSpeed";
+        int made = 0;
+        for (const std::string &call : m_Host.m_Calls)
+            made += call.rfind(name, 0) == 0;
+        if (c.call != nullptr) {
+            EXPECT_EQ(1, std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), c.call));
+            EXPECT_FALSE(Contains("refused"));
+        } else {
+            EXPECT_EQ(0, made);
+            EXPECT_TRUE(Contains(c.refusal));
+        }
+    }
+}
+
 TEST_F(Settings, AFailedWriteKeepsTheOldFile)
 {
     Bytes old = SettingsFile(3);
@@ -246,6 +284,19 @@ TEST_F(Saves, ListingStopsAtTheFirstGap)
     EXPECT_TRUE(Contains("found it...\nversion is okay...\nsaved game's name is: Country 3, Round 4.\n"));
     for (const std::string &dir : m_Host.m_Directories)
         EXPECT_EQ(m_Directory, dir);
+}
+
+TEST_F(Saves, EverySlotUpToTheEighthIsListed)
+{
+    std::filesystem::create_directory("Saves");
+    for (int slot = 1; slot <= GAME_SAVE_SLOTS; slot++)
+        WriteFile(SaveFile(slot), State(static_cast<unsigned char>(slot), 1));
+    WriteFile(SaveFile(GAME_SAVE_SLOTS + 1), State(99, 1));
+    ASSERT_EQ(8, GAME_SAVE_SLOTS);
+    EXPECT_EQ(GAME_SAVE_SLOTS, m_Saves.GetTotalGameSaves(0));
+    EXPECT_STREQ("Country 8, Round 1", m_Saves.GetGameSaveDisplayName(7));
+    EXPECT_EQ(nullptr, m_Saves.GetGameSaveDisplayName(8));
+    EXPECT_FALSE(Contains("valdrix9.sav"));
 }
 
 TEST_F(Saves, OnlyFilesOfExactlyTheStatesLengthAreListedOrLoaded)

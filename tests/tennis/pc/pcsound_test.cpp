@@ -293,10 +293,17 @@ TEST_F(PcSoundTest, NoDeviceAndNoList)
     BuildGame();
     DSoundTestFailDeviceCreation(TRUE);
     Start();
+    // Without a device every play fails: said once, then quiet.
     PcSoundPlaySfx(0, 0, 100, 100);
-    EXPECT_TRUE(Contains("Failed to create and play sound: menu\\a.wav\n"));
+    PcSoundPlaySfx(1, 0, 100, 100);
+    PcSoundPlayMusic(19, 100);
     EXPECT_TRUE(Free(0));
     EXPECT_EQ(SOUND_PlayStreamFromFile("none.wav", 1, 100, 100, -1, true), 0);
+    const std::string said = "No audio device: the game plays without sound\n";
+    const std::string output = Output();
+    ASSERT_NE(output.find(said), std::string::npos) << output;
+    EXPECT_EQ(output.find(said, output.find(said) + 1), std::string::npos) << "said more than once";
+    EXPECT_FALSE(Contains("Failed to"));
     SOUND_Shutdown();
 
     std::filesystem::remove(m_Folder / "avpc/filelistpc.txt");

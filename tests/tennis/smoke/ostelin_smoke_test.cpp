@@ -33,13 +33,15 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
 
-    const std::string log = ReadLog(folder);
+    std::string logName;
+    const std::string log = ReadLog(folder, &logName);
+    // The last line names the log written.
+    EXPECT_TRUE(log.ends_with("\n" + logName + " - 0 issue(s), 0 dilemma(s)\n")) << log;
     size_t at = 0;
     for (const char *line : {"Opened PAK file.\n", "CTennisApp::Initialize() - going to create some camera rasters - w 640 h 448\n",
                              "Vellum is now initialised.\n", "PC load configuration file...\n",
                              "Getting Rw memory functions...\n", "Deleting App...\n", "SOUND_Shutdown...\n",
-                             "DestroyWindow...\n", "Shutting down COM...\n", "Closing log file...\n",
-                             "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"}) {
+                             "DestroyWindow...\n", "Shutting down COM...\n", "Closing log file...\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(std::string::npos, found) << "\"" << line << "\" missing or out of order in:\n" << log;
         at = found;

@@ -118,6 +118,25 @@ TEST_F(DDSTest, DXTOnADeviceWithoutItIsDecodedIntoTheTopLevel)
               (std::vector<std::string>{"Compressed texture format not supported, converting to a default texture format."}));
 }
 
+// A 4 x 4 DXT3 file whose header states about a gigabyte of data: the conversion takes and reads
+// only the one block the level needs.
+TEST_F(DDSTest, ConversionTakesWhatTheSizeNeedsNotTheStatedSize)
+{
+    StartOn(D3D8TEST_PROFILE_MINIMAL);
+    DDSFile file;
+    file.fourCC = D3DFMT_DXT3;
+    file.pitch = 1006632960;
+    file.data.assign(16, 0xFF);
+    file.data.insert(file.data.end(), 6, 0);
+    ASSERT_EQ(file.Bytes().size(), 150u);
+    TestMemory::Get().sizes.clear();
+    ScopedRaster raster(ReadDDS(file));
+    ASSERT_NE(raster.raster, nullptr);
+    EXPECT_EQ(RwRasterGetWidth(raster), 4);
+    for (size_t size : TestMemory::Get().sizes)
+        EXPECT_LT(size, size_t{1} << 20);
+}
+
 TEST_F(DDSTest, RGBFormsReadDirectlyOrThroughTheConversion)
 {
     StartOn(D3D8TEST_PROFILE_FULL);

@@ -314,6 +314,10 @@ TEST_F(PrtStdStreamTest, HostileChunksFailWithNothingAdded)
     cases.push_back({"UnknownParticleClass", patched(12, 0x1234)});
     cases.push_back({"NoParticlesPerBatch", patched(16, 0)});
     cases.push_back({"NegativeParticlesPerBatch", patched(16, 0x80000000u)});
+    // Past the stored limit, per batch (the emitter record) and in the tank (the standard data).
+    cases.push_back({"TooManyParticlesPerBatch", patched(16, rpPRTSTDMAXSTOREDPARTICLES + 1)});
+    cases.push_back({"TooManyParticlesInTheTank", patched(28, rpPRTSTDMAXSTOREDPARTICLES + 1)});
+    cases.push_back({"NegativeParticlesInTheTank", patched(28, 0xFFFFFFFFu)});
     // A second emitter naming no class: the first is read, then the read stops and fails.
     std::vector<RwUInt8> two = patched(0, 0x03000002u);
     two.insert(two.end(), good.begin() + 4, good.end());
@@ -329,6 +333,23 @@ TEST_F(PrtStdStreamTest, HostileChunksFailWithNothingAdded)
         EXPECT_EQ(live, TestMemory::Get().live.size()) << c.name;
         EXPECT_EQ(0, rpPrtStdGlobals.streamVersion) << c.name;
     }
+}
+
+// The stored limits themselves read: a batch and a tank of rpPRTSTDMAXSTOREDPARTICLES.
+TEST_F(PrtStdStreamTest, StoredParticleCountsUpToTheLimitRead)
+{
+    ASSERT_TRUE(Start(false));
+    RpPrtStdGlobalDataSetStreamEmbedded(FALSE);
+    std::vector<RwUInt8> bytes = WriteChunk(Dust());
+    for (size_t at : {size_t{16}, size_t{28}})
+        for (int i = 0; i < 4; i++)
+            bytes[at + i] = static_cast<RwUInt8>(static_cast<RwUInt32>(rpPRTSTDMAXSTOREDPARTICLES) >> (8 * i));
+    RpAtomic *atomic = ReadChunk(bytes);
+    ASSERT_NE(nullptr, atomic);
+    RpPrtStdEmitter *emt = RpPrtStdAtomicGetEmitter(atomic);
+    ASSERT_NE(nullptr, emt);
+    EXPECT_EQ(rpPRTSTDMAXSTOREDPARTICLES, emt->prtPerBatch);
+    EXPECT_EQ(rpPRTSTDMAXSTOREDPARTICLES, Std(emt)->maxPrt);
 }
 
 TEST_F(PrtStdStreamTest, EmbeddedClassesWhoseTablesTheCallbacksCannotUseFail)

@@ -66,6 +66,7 @@ void PrepareCrash(const TempFolder &folder)
 {
     SetTraceDebugOutput(Quiet);
     LogFile = fopen((folder / "crash.log").c_str(), "w");
+    snprintf(GlogName, sizeof(GlogName), "crash.log");
     static std::string marker;
     marker = folder / "exit-handlers-ran";
     s_ExitMarker = marker.c_str();
@@ -101,7 +102,8 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
         bool exitHandlersRun;
     };
     const std::string died = "DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = 11\n";
-    const std::string closing = "dremmick_pc.log - many issues, many dilemmas\n";
+    // The last line names the log written.
+    const std::string closing = "crash.log - many issues, many dilemmas\n";
     const Case cases[] = {
         {"engine not running", false, false, {died, "Bailing out now...\n", closing}, {"Terminated Vellum okay.\n"},
          true},

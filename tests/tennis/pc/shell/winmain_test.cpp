@@ -48,7 +48,7 @@ TEST_F(WinMainTest, StartsEveryServiceInOrderAndShutsDown)
                    "PCPrecacheSoundFX...\n", "InitializeKeyboard...\n", "InitializeJoystick...\n", "InitPads...\n",
                    "PC load configuration file...\n", "Getting Rw memory functions...\n", "Setting rwfree...\n",
                    "Deleting App...\n", "f-freeing #0: ", "SOUND_Shutdown...\n", "DestroyWindow...\n",
-                   "Shutting down COM...\n", "Closing log file...\n", "dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"});
+                   "Shutting down COM...\n", "Closing log file...\n", "valdrix_pc_court.log - 0 issue(s), 0 dilemma(s)\n"});
     EXPECT_FALSE(Contains("full screen was selected\n"));
 
     // The application is driven in this order, and the court's lights go before it.
@@ -435,6 +435,9 @@ TEST_F(WinMainTest, LogIsNamedAfterAtMostFifteenCharactersOfTheComputerName)
     ASSERT_EQ(0, Run(""));
     EXPECT_TRUE(Contains("Computer name: a-very-long-hos\n"));
     EXPECT_TRUE(std::filesystem::exists("valdrix_pc_a-very-long-hos.log"));
+    // The log's last line names the file written.
+    const std::string log = ReadFile("valdrix_pc_a-very-long-hos.log");
+    EXPECT_TRUE(log.ends_with("\nvaldrix_pc_a-very-long-hos.log - 0 issue(s), 0 dilemma(s)\n")) << log;
     int logs = 0;
     for (const auto &entry : std::filesystem::directory_iterator("."))
         logs += entry.path().filename().string().rfind("valdrix_pc_", 0) == 0;
@@ -452,7 +455,7 @@ TEST_F(WinMainTest, ClosingInTheBackgroundEndsTheProgram)
     ASSERT_EQ(0, Run(""));
     EXPECT_EQ(1, Count("Update"));
     EXPECT_EQ(2, Count("Update 0")) << "one for the close message, one for the quit message";
-    EXPECT_TRUE(Contains("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"));
+    EXPECT_TRUE(Contains("valdrix_pc_court.log - 0 issue(s), 0 dilemma(s)\n"));
 }
 
 TEST_F(WinMainTest, RunsTwiceInOneProcess)
@@ -465,7 +468,7 @@ TEST_F(WinMainTest, RunsTwiceInOneProcess)
         ASSERT_EQ(0, Run(""));
         EXPECT_EQ(run, Count("Update")) << "the run reached its main loop";
         EXPECT_EQ(run, Count("~App"));
-        EXPECT_TRUE(Contains("dremmick_pc.log - 0 issue(s), 0 dilemma(s)\n"));
+        EXPECT_TRUE(Contains("valdrix_pc_court.log - 0 issue(s), 0 dilemma(s)\n"));
         EXPECT_EQ(nullptr, App);
         EXPECT_EQ(nullptr, LogFile);
     }
