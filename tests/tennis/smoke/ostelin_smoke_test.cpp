@@ -1,7 +1,8 @@
 // The program itself, started in a fresh folder with no display (SDL's
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
-// becomes the window's close message) and shuts down with exit code 0; without
-// its archive it carries on without archives, and also ends with 0.
+// becomes the window's close message) and shuts down with exit code 0 and no
+// leak of its own; without its archive it carries on without archives, and
+// also ends with 0.
 #include "GameProcess.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
@@ -17,6 +18,7 @@
 namespace {
 
 pid_t StartGame(const TempFolder &folder) { return game_process::Start(OSTELIN_PROGRAM, folder); }
+using game_process::OwnLeaks;
 using game_process::ReadLog;
 using game_process::WaitForExit;
 
@@ -32,6 +34,7 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
+    EXPECT_EQ("", OwnLeaks(folder));
 
     std::string logName;
     const std::string log = ReadLog(folder, &logName);
@@ -79,6 +82,7 @@ TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
+    EXPECT_EQ("", OwnLeaks(folder));
     const std::string log = ReadLog(folder);
     ASSERT_NE(std::string::npos, log.find("Vellum Engine Closed!!!!1\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("ASSERT: ")) << log;
@@ -92,6 +96,7 @@ TEST(Ostelin, WithoutItsArchiveCarriesOn)
     game_process::WaitForLogLine(folder, "Vellum is now initialised.\n");
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
+    EXPECT_EQ("", OwnLeaks(folder));
     const std::string log = ReadLog(folder);
     const size_t missing = log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n");
     EXPECT_NE(std::string::npos, missing) << log;

@@ -1,9 +1,11 @@
 // Test helper: the real program started in a folder with no display (SDL's
 // offscreen driver) and no sound output, its log read back, and its exit awaited.
 //
-// The leak checker is off in the program: the OpenGL driver it loads is
-// unloaded at exit, leaving blocks the checker cannot attribute. Leaks of the
-// game's own code are the unit tests' to find.
+// The leak checker runs in the program but does not decide its exit code:
+// the OpenGL driver (Mesa's software rasteriser behind EGL) is unloaded before
+// the check and leaves some 7 KB in about 260 blocks that can no longer be
+// attributed to any library. OwnLeaks picks the leaks whose allocation stack
+// passes through the game's own code out of the report; a test expects none.
 #pragma once
 
 #include "TempFolder.h"
@@ -35,7 +37,8 @@ inline pid_t Start(const char *program, const TempFolder &folder, const std::vec
             _exit(97);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+        setenv("LSAN_OPTIONS", "exitcode=0", 1);
         // The debugger output (the plug-ins' lines among it) goes to standard error.
         FILE *err = freopen("stderr.txt", "w", stderr);
         (void)err;
@@ -65,6 +68,38 @@ inline std::string ReadLog(const TempFolder &folder, std::string *name = nullptr
         }
     }
     return "";
+}
+
+// The leak checker's reports in the program's standard error ("stderr.txt") whose
+// allocation stack has a frame in the game's sources; empty when there are none.
+inline std::string OwnLeaks(const TempFolder &folder)
+{
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::string line, leak, own;
+    bool ours = false;
+    auto finish = [&] {
+        if (ours)
+            own += leak;
+        leak.clear();
+        ours = false;
+    };
+    while (std::getline(in, line)) {
+        const bool starts = line.find("Direct leak of") != std::string::npos ||
+                            line.find("Indirect leak of") != std::string::npos;
+        if (starts || line.find("SUMMARY:") != std::string::npos)
+            finish();
+        if (starts || !leak.empty()) {
+            if (line.empty()) {
+                finish();
+                continue;
+            }
+            leak += line + "\n";
+            for (const char *tree : {"/tennis/", "/rwsdk/", "/platform/", "/tools/"})
+                ours = ours || line.find(tree) != std::string::npos;
+        }
+    }
+    finish();
+    return own;
 }
 
 // Waits until the log holds line; false when the patience ran out first.
