@@ -1,5 +1,7 @@
 // The program's entry: the command line joined into one string, as the shell
-// takes it, and the game drawn through OpenGL.
+// takes it, and the game drawn through OpenGL. Without a display the program
+// stops at once with a message and exit code 1 (it would otherwise run unseen
+// on SDL's offscreen driver, which only SDL_VIDEODRIVER=offscreen asks for).
 #include "AppGlobals.h"
 #include "Shell.h"
 #include "Crowd.h"
@@ -8,7 +10,10 @@
 #include "StandardParticles.h"
 #include "TennisAppHosts.h"
 #include "d3d8_gl.h"
+#include "win32.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,16 @@ int main(int argc, char **argv)
     }
     std::vector<char> commandLine(joined.begin(), joined.end());
     commandLine.push_back('\0');
+
+    char why[160];
+    if (!Win32OpenDisplay(why, sizeof why)) {
+        const char *display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "Ostelin: cannot open a window: %s (DISPLAY=%s).\n"
+                     "Start it on a running X display, or with SDL_VIDEODRIVER=offscreen to run unseen.\n",
+                     why, display != nullptr ? display : "not set");
+        return 1;
+    }
 
     int count = 0;
     TennisGlobalObjects(&count);

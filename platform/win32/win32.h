@@ -140,6 +140,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 inline LONG GetWindowLong(HWND window, int index) { return GetWindowLongA(window, index); }
 inline LONG SetWindowLong(HWND window, int index, LONG value) { return SetWindowLongA(window, index, value); }
 
+// Opens the display windows go on (SDL video); FALSE, with the reason in why,
+// when there is none. SDL's offscreen and dummy drivers, which SDL may fall
+// back to without a display, count only when SDL_VIDEODRIVER names them.
+BOOL Win32OpenDisplay(char *why, size_t size);
+
 // Our own window records. A window created here is destroyed by Win32WindowDestroy.
 // A window on the display (SDL2; SDL_Init(SDL_INIT_VIDEO) must have succeeded); null on failure.
 HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWORD style, DWORD exStyle);

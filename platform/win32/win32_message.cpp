@@ -179,8 +179,9 @@ HWND MakeRecord(const char *title, DWORD style, DWORD exStyle, int x, int y, int
     if (makeVirtual) {
         window = Win32WindowCreateVirtual(clientWidth, clientHeight, style, exStyle);
     } else {
-        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Win32Diagnostic("CreateWindowExA: no video: %s\n", SDL_GetError());
+        char why[160];
+        if (!Win32OpenDisplay(why, sizeof why)) {
+            Win32Diagnostic("CreateWindowExA: no video: %s\n", why);
             return nullptr;
         }
         window = Win32WindowCreate(title, clientWidth, clientHeight, style, exStyle);

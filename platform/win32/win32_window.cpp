@@ -110,6 +110,22 @@ std::unordered_set<Win32Window *> &Registry() {
 
 } // namespace
 
+BOOL Win32OpenDisplay(char *why, size_t size) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        snprintf(why, size, "%s", SDL_GetError());
+        return FALSE;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (headless && !(asked && strstr(asked, driver))) {
+        snprintf(why, size, "no display answered, and SDL fell back to its %s driver", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if ((style & WS_CAPTION) != WS_CAPTION) {

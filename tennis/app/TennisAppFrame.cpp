@@ -44,14 +44,20 @@ int CTennisApp::Update(float seconds)
     if (!m_SplitScreen && !IsReplaying() && !m_Match->IsMatchHeld() && !IsPaused())
         m_GameTime += seconds;
 
+    bool pausedNow = false;
     for (int pad = 0; pad < m_PadCount; pad++) {
-        if (m_Match->IsGameOnscreen() && !IsPaused() && m_Pads[pad].PauseControlPressed())
+        if (m_Match->IsGameOnscreen() && !IsPaused() && m_Pads[pad].PauseControlPressed()) {
             Pause();
+            pausedNow = IsPaused();
+        }
         m_Match->ProcessPadInput(*this, pad, seconds, IsReplaying());
         if (m_Match->IsMenuPageShown())
             gc_Camera.SetCurrentView(1);
     }
-    Menus().ProcessPadInput(0);
+    // The key that paused is not also the pause page's first key: Escape, the
+    // player's pause key, is the page's way back to the match.
+    if (!pausedNow)
+        Menus().ProcessPadInput(0);
 
     RwTexDictionary *dictionary = RwTexDictionaryGetCurrent();
     gc_Sound.Update(seconds);

@@ -7,6 +7,7 @@
 
 #include "Ball.h"
 #include "Camera.h"
+#include "CameraDef.h"
 #include "CharFile.h"
 #include "CharFileLoading.h"
 #include "Clumps.h"
@@ -35,6 +36,17 @@
 #include <cstring>
 
 namespace {
+
+// The camera a scored practice plays under, when the court's CAMERA.INF has it.
+constexpr const char *kPracticeCamera = "PRACTICECAM";
+
+bool HasCameraDef(const char *name)
+{
+    for (CCameraDef *def = gc_Camera.GetFirstCameraDef(); def != nullptr; def = def->GetNext())
+        if (def->GetName() != nullptr && std::strcmp(def->GetName(), name) == 0)
+            return true;
+    return false;
+}
 
 CMenuScriptHandler &Menus() { return gc_MenuScriptHandler; }
 
@@ -431,10 +443,15 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
 
     gc_Camera.Resize2View();
     gc_Camera.SetCurrentView(0);
-    gc_Camera.SetCamera(gc_Court.GetStartCamera(), false, 0, true);
+    // The scored practice opens on the court's practice camera, which frames
+    // the one team there is, with the first ball ready: no opening shot.
+    const bool practice = gc_GameState.GetGameMode() == 6 && HasCameraDef(kPracticeCamera);
+    gc_Camera.SetCamera(practice ? kPracticeCamera : gc_Court.GetStartCamera(), false, 0, true);
     gc_Court.SetCamera(gc_Camera.GetCurrentCamera());
     gc_GameState.OnCrowdEvent(5);
     gc_Court.UpdateScoreboard();
+    if (practice)
+        gc_GameState.SkipToGame();
 
     // Replay recording: every recorder takes its piece of the replay buffer,
     // the ball first, then the players, then the officials.

@@ -35,13 +35,16 @@ class CAppScoreboardHost : public IScoreboardHost {
 public:
     bool IsSingles() override { return gc_GameState.IsSingles(); }
     bool IsDoubles() override { return App() != nullptr && App()->IsDoubles(); }
+    // Each player's name has its own buffer: a board asks for all of them
+    // before it draws any.
     const char *GetPlayerName(int team, int index, int font, int width) override
     {
         const CTeamPlayer *player = gc_GameState.GetPlayer(team, index);
-        if (player == nullptr || App() == nullptr)
+        if (player == nullptr || App() == nullptr || team < 0 || team > 1 || index < 0 || index > 1)
             return nullptr;
-        App()->ShortenNameToWidth(m_Name, sizeof m_Name, player->GetName(), font, width);
-        return m_Name;
+        char *name = m_Names[team * 2 + index];
+        App()->ShortenNameToWidth(name, PLAYER_NAME_SIZE, player->GetName(), font, width);
+        return name;
     }
     const char *GetPlayerNameByIndex(int n) override
     {
@@ -61,7 +64,7 @@ public:
     double GetGameTime() override { return App() != nullptr ? App()->GetGameTime() : 0.0; }
 
 private:
-    char m_Name[PLAYER_NAME_SIZE];
+    char m_Names[4][PLAYER_NAME_SIZE];
 };
 
 // The net never hides in this game's modes; the models draw in every match.

@@ -15,7 +15,8 @@ public:
     virtual bool IsSingles() = 0;
     virtual bool IsDoubles() = 0;  // the application's doubles match
     // Player index of a team, its name shortened to width pixels in font;
-    // null when the player is missing.
+    // null when the player is missing. Each player's text stays valid while
+    // the others are asked for (a board draws all the names together).
     virtual const char *GetPlayerName(int team, int index, int font, int width) = 0;
     // Player n counted over both teams, full name; null when missing.
     virtual const char *GetPlayerNameByIndex(int n) = 0;

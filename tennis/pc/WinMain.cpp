@@ -90,7 +90,10 @@ bool StartServices()
 {
     Trace(-1, TRACE_PLATFORM, "gc_Sound.Initialize...\n");
     gc_Sound.Initialize();
-    SetWindowPos(GmainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    // The frame change lets a full-screen pop-up style take effect in the
+    // display's corner; a window stays where it opened.
+    const UINT stay = gc_Platform.IsFullScreen() ? 0 : SWP_NOMOVE;
+    SetWindowPos(GmainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | stay);
     Trace(-1, TRACE_PLATFORM, "psDisplaySplashScreen...\n");
     psDisplaySplashScreen();
     Trace(-1, TRACE_PLATFORM, "PCPrecacheSoundFX...\n");

@@ -143,6 +143,12 @@ TEST(Readme, KeysAndButtonsAreTheDefaultBindings)
             continue;
         const std::vector<std::string> cells = Cells(line);
         ASSERT_EQ(5u, cells.size()) << line;
+        // Every pad reads the keyboard's Space as its first action button, which
+        // starts the next point; no binding changes it.
+        if (cells[0] == "Start the next point") {
+            EXPECT_EQ((std::vector<std::string>{cells[0], "Space", "Space", "Space", "Space"}), cells);
+            continue;
+        }
         const auto action = actions.find(cells[0]);
         ASSERT_NE(actions.end(), action) << "no control for the README's action \"" << cells[0] << "\"";
         listed[action->second] = true;

@@ -267,7 +267,7 @@ TEST_F(CameraInfTest, DemoFilesHoldEveryCameraOfTheirTable)
         ASSERT_TRUE(ReadInf(DemoCameraInf(doubles)));
         EXPECT_FALSE(Contains("CAMERA.INF:")) << Output();  // nothing dropped or defaulted
         EXPECT_FALSE(Contains("Failed"));
-        EXPECT_EQ(m_Court.m_StartCamera, doubles ? "MAIN4" : "INTROCAM");
+        EXPECT_EQ(m_Court.m_StartCamera, "INTROCAM");
         EXPECT_NE(m_Camera->FindCameraDef(m_Court.m_StartCamera.c_str()), nullptr);
         for (const char *key : {"CAMPAN", "CAMSWEEP", "CINEPATH"})
             EXPECT_NE(m_Camera->FindSpline(key), nullptr) << key;
@@ -280,7 +280,13 @@ TEST_F(CameraInfTest, DemoFilesHoldEveryCameraOfTheirTable)
             ASSERT_NE(def, nullptr) << camera.m_Name;
             EXPECT_TRUE(def->HasFOV());
             EXPECT_GE(def->GetFOVTime(), 1.0f);
-            EXPECT_NE(def->GetMode(), CAMERA_MODE_POINTOVER);
+            // Leaving a POINTOVER camera starts the next point: only the opening shot's
+            // last step is one, and it hands over to the form's default camera at once.
+            if (def->GetMode() == CAMERA_MODE_POINTOVER) {
+                EXPECT_STREQ(camera.m_Name, "STARTPOINT");
+                EXPECT_EQ(def->GetSwitchCount(), 1);
+                EXPECT_STREQ(def->GetSwitchCamera(), doubles ? "MAIN4" : "MAIN1");
+            }
             if (def->GetSwitchCount() != 0) {
                 EXPECT_NE(m_Camera->FindCameraDef(def->GetSwitchCamera()), nullptr) << camera.m_Name;
             }

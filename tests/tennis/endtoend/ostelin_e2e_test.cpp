@@ -465,7 +465,7 @@ void AddBriefCourt(std::vector<SDrivenStep> &steps, CDrivenGame &game, const std
 }
 
 // Every new page from the main menu: a volume changed and saved, a key
-// bound, a practice court, a doubles match of two people against the
+// bound, a practice court (the scored practice, which leaves to the main menu), a doubles match of two people against the
 // computer and an arcade round, each played briefly; then the program
 // starts again in the same folder and finds the volume and the key.
 TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
@@ -520,12 +520,11 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
     AddBriefCourt(steps, game, "practice", DIK_RETURN,
                   [] {
-                      EXPECT_EQ(gc_GameState.GetGameMode(), 1);
+                      EXPECT_EQ(gc_GameState.GetGameMode(), 6);
                       EXPECT_EQ(CourtPlayers().m_Players, 1);
                       EXPECT_EQ(CourtPlayers().m_People, 1);
                   },
-                  "PracticeMenu", "COURTCHOICE");
-    steps.push_back({"practice left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+                  "MAINMENU", "EXHIBITION");
     // Doubles: two people as partners (pads 0 and 1) against the computer's pair.
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
     steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});

@@ -104,3 +104,34 @@ TEST(Ostelin, WithoutItsArchiveCarriesOn)
     EXPECT_EQ(std::string::npos, log.find("Opened PATCH.PAK")) << log;
     EXPECT_NE(std::string::npos, log.find("Deleting App...\n")) << log;
 }
+
+// With no display to open a window on, and no headless driver asked for, the
+// program says so and stops with exit code 1 instead of running unseen.
+TEST(Ostelin, WithoutADisplayStopsWithAMessage)
+{
+    TempFolder folder;
+    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Path().c_str()) != 0)
+            _exit(97);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("DISPLAY", ":999", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        FILE *err = freopen("stderr.txt", "w", stderr);
+        (void)err;
+        char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
+        execv(OSTELIN_PROGRAM, argv);
+        _exit(96);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(1, WaitForExit(child));
+    std::ifstream in(folder.Path() + "/stderr.txt");
+    std::stringstream err;
+    err << in.rdbuf();
+    EXPECT_NE(err.str().find("Ostelin: cannot open a window"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("DISPLAY=:999"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadLog(folder), "") << "the game started without a display";
+}

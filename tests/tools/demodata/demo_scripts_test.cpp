@@ -139,7 +139,7 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
         {"DCCOUNTRYMENU", {"PLAYERINFOTEXT1", "PLAYERINFOTEXT2", "COURTINFOTEXT", "WORLDMAP", "RESETCUP"}},
         {"DCDRAWMENU", {"MATCH1", "MATCH8", "MATCH9", "MATCH15"}},
         {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "Cross", "PLAYMATCH", "Circle", "SkipMatch"}},
-        {"NAMEEDITMENU", {}},
+        {"NAMEEDITMENU", {"PLAYERSUBMENU", "EDITOR", "EDITHEAD", "WHOSE", "KEYHELP1", "KEYHELP2"}},
         {"PracticeMenu", {"COURTCHOICE", "PLAY"}},
         {"ARCADEMENU", {"ARCADESINGLES", "ARCADEDOUBLES"}},
         {"ARCADMENUSINGLES", {}},
@@ -147,7 +147,7 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
         {"OPTIONSMENU", {"SFX", "SFXVALUE", "SAVE"}},
         {"CONTROLSMENU",
          {"PlayerSelect", "MoveLeftBind", "MoveRightBind", "MoveUpBind", "MoveDownBind", "NormalShotBind",
-          "LobShotBind", "TopSpinBind", "SliceBind"}},
+          "LobShotBind", "TopSpinBind", "SliceBind", "CameraBind", "PauseRow", "PauseBind", "SkipNote"}},
         {"PADSETTINGSMENU", {"PADSETUP", "CONTNAME"}},
     };
     for (const auto &page : pages) {
@@ -400,9 +400,9 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
         int m_GameMode;  // -1: not set by the button
     } buttons[] = {
         {0, "EXHIBITION", "EXHIBITIONMENU", "COURTCHOICE", 2}, {1, "CUP", "DCCOUNTRYMENU", "CHOOSER", 5},
-        {3, "PRACTICE", "PRACTICEMENU", "COURTCHOICE", 1},     {4, "ARCADE", "ARCADEMENU", "ARCADESINGLES", -1},
+        {3, "PRACTICE", "PRACTICEMENU", "COURTCHOICE", 6},     {4, "ARCADE", "ARCADEMENU", "ARCADESINGLES", -1},
         {5, "OPTIONS", "OPTIONSMENU", "SFX", -1},             {6, "CONTROLS", "CONTROLSMENU", "PLAYERSELECT", -1},
-        {7, "EDITNAME", "NAMEEDITMENU", "EDITOR", -1},
+        {7, "EDITNAME", "NAMEEDITMENU", "PLAYERSUBMENU", -1},
     };
     for (const auto &button : buttons) {
         MenuScriptRunner::Handler().SetVariableInt("GAMEMODE", 0);
@@ -452,7 +452,7 @@ TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith
         int m_GameMode, m_Layout, m_ArcadeMode;
     } pages[] = {
         {0, 2, "EXHIBITIONMENU", 2, 15, -1},  // the set-up left at "three people"
-        {3, 1, "PRACTICEMENU", 1, 10, -1},
+        {3, 1, "PRACTICEMENU", 6, 10, -1},
         {4, 0, "ARCADEMENU", 3, 10, 0},
         {4, 1, "ARCADEMENU", 3, 13, 1},
     };
@@ -583,11 +583,16 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     EXPECT_EQ(TextOf("MoveLeftBind"), "1:0");
     EXPECT_EQ(TextOf("SliceBind"), "1:7");
     EXPECT_EQ(TextOf("TopSpinBind"), "1:6");
+    // The camera is a control like the others; the pause key is only shown.
+    EXPECT_EQ(TextOf("CameraBind"), "1:8");
+    EXPECT_EQ(TextOf("PauseRow"), "Pause");
+    EXPECT_EQ(TextOf("PauseBind"), "Escape");
     // Left on the player walks back round to the fourth set and names its controls.
     m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Bindings.m_Set, 4);
     EXPECT_EQ(TextOf("PlayerSelect"), "Player 4");
     EXPECT_EQ(TextOf("NormalShotBind"), "4:4");
+    EXPECT_EQ(TextOf("PauseBind"), "None");
     m_Runner.Frame(MENU_KEY_RIGHT);
     EXPECT_EQ(m_Bindings.m_Set, 1);
     // The lob: select waits, the menus' keys do nothing meanwhile, the key is shown once taken.
@@ -616,8 +621,8 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     m_Runner.Frames(2);
     EXPECT_EQ(m_Bindings.m_BoundControl, 6);
     EXPECT_EQ(TextOf("TopSpinBind"), "X");
-    // On to the pad settings and back.
-    Keys(MENU_KEY_DOWN, 2);
+    // On to the pad settings (past the camera's row) and back.
+    Keys(MENU_KEY_DOWN, 3);
     ASSERT_EQ(m_Runner.Focused(), "PADSETUP");
     m_Runner.Frame(MENU_KEY_ENTER);
     m_Runner.Frames(90);

@@ -103,6 +103,25 @@ void Glow(CDemoImage &image, int x0, int y0, int w, int h, float power, RwRGBA t
         }
 }
 
+// Floor wear: a pale, grainy oval that fades to nothing at the picture's
+// edges, so a worn patch has no outline; at most a quarter opaque, the game
+// then scales it by the match's wear.
+CDemoImage Wear()
+{
+    constexpr int kSize = 64;
+    CDemoImage image(kSize, kSize);
+    CDemoNoise noise(4);
+    for (int y = 0; y < kSize; y++)
+        for (int x = 0; x < kSize; x++) {
+            const float u = ((float)x + 0.5f) / kSize * 2 - 1, v = ((float)y + 0.5f) / kSize * 2 - 1;
+            const float f = std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f);
+            const int grain = noise.Below(41) - 20;
+            image.At(x, y) = {Clamp255(200 + grain), Clamp255(196 + grain), Clamp255(186 + grain),
+                              Clamp255((int)(64.0f * f * f * (0.8f + 0.01f * (float)grain)))};
+        }
+    return image;
+}
+
 // A ring: bright between the radii.
 void Ring(CDemoImage &image, int x0, int y0, int w, int h, RwRGBA tint)
 {
@@ -162,7 +181,7 @@ std::vector<CDemoPicture> DemoArenaPictures()
     pictures.push_back({"paint.bmp", Grain(32, {246, 246, 246, 255}, 4, 3)});
     pictures.push_back({"boards.bmp", Boards()});
     pictures.push_back({"stands.bmp", Stands()});
-    pictures.push_back({"wear.bmp", Grain(64, {150, 130, 110, 255}, 30, 4)});
+    pictures.push_back({"wear.png", Wear()});
     pictures.push_back({"SC_DIGI.bmp", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});
     const char *speedBoards[3] = {"SPEEDBA.bmp", "SPEEDBB.bmp", "SPEEDBC.bmp"};
     for (int i = 0; i < 3; i++)

@@ -55,21 +55,22 @@ CDemoMesh DemoNetPostMesh()
 
 CDemoMesh DemoFloorWearMesh()
 {
-    // Worn patches behind both baselines and in the service boxes' corners,
-    // their alpha set by the game as the match wears on.
+    // Worn patches where the players stand: behind both baselines and at the
+    // service line's middle, each one soft oval of the wear picture, whose
+    // alpha the game scales as the match wears on.
     CDemoMesh mesh;
     const uint16_t wear = mesh.Material("wear");
     constexpr float y = 0.003f;
-    constexpr RwRGBA colour = {255, 255, 255, 160};
+    constexpr RwRGBA colour = {255, 255, 255, 255};
     for (float s : {-1.0f, 1.0f}) {
         const float z0 = s * (kLength / 2 - 1.0f), z1 = s * (kLength / 2 + 2.5f);
         const float lo = std::fmin(z0, z1), hi = std::fmax(z0, z1);
-        mesh.Quad({-3.0f, y, lo}, {-3.0f, y, hi}, {3.0f, y, hi}, {3.0f, y, lo}, wear, colour, {0, 0}, {0, 1}, {2, 1},
-                  {2, 0});
-        const float t0 = s * (kServiceLine - 1.0f), t1 = s * kServiceLine;
+        mesh.Quad({-3.0f, y, lo}, {-3.0f, y, hi}, {3.0f, y, hi}, {3.0f, y, lo}, wear, colour, {0, 0}, {0, 1}, {1, 1},
+                  {1, 0});
+        const float t0 = s * (kServiceLine - 1.0f), t1 = s * (kServiceLine + 1.0f);
         const float tl = std::fmin(t0, t1), th = std::fmax(t0, t1);
-        mesh.Quad({-1.0f, y, tl}, {-1.0f, y, th}, {1.0f, y, th}, {1.0f, y, tl}, wear, colour, {0, 0}, {0, 0.5f},
-                  {1, 0.5f}, {1, 0});
+        mesh.Quad({-1.0f, y, tl}, {-1.0f, y, th}, {1.0f, y, th}, {1.0f, y, tl}, wear, colour, {0, 0}, {0, 1},
+                  {1, 1}, {1, 0});
     }
     return mesh;
 }

@@ -1,7 +1,13 @@
 // The broadcast cameras' demo data, written from the table below. Every
-// camera has a FOV line; cut-scene cameras are INTRO or REPLAY, never
-// POINTOVER. The file exercises one timed SWITCH, a switch at a spline's end,
+// camera has a FOV line; cut-scene cameras are INTRO or REPLAY. The one
+// POINTOVER camera, STARTPOINT, ends the opening shot: leaving it starts the
+// first point, so a match begins by itself a few seconds after the court
+// appears. The file exercises timed SWITCHes, a switch at a spline's end,
 // one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
+// Every camera stays inside the arena's boards (x within 10.99, z within
+// 21.17 of the centre) or, for the default cameras that the game places,
+// high enough that its sight of the court clears the stands and the far
+// scoreboard (6.5 m to 9.5 m up over z = 27.1).
 #include "CameraDemo.h"
 
 #include <cstring>
@@ -9,15 +15,27 @@
 namespace {
 
 const std::vector<CDemoCamera> s_Table = {
-    // The singles court opens on this one. Before the first point the players
-    // sit at their chairs beside the court, both teams in one place, and the
-    // broadcast camera's placement behind the near team would put MAIN1 in the
-    // side stand; the skip to the first point gives the view back to MAIN1.
-    {"INTROCAM", "INTRO", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 NEXT INTROCAM", false, true},
+    // Both forms open on this one. Before the first point the players sit at
+    // their chairs beside the court, both teams in one place, and the
+    // broadcast camera's placement behind the near team would put MAIN1 in
+    // the side stand; after four seconds (or the skip button) the first
+    // point starts and the view goes to the default camera.
+    {"INTROCAM", "INTRO", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 240 STARTPOINT NEXT INTROCAM",
+     true, true},
+    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 1 MAIN1", false, true},
+    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 1 MAIN4", true, false},
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
     {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
-    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 0 0 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
-    {"SCORECAM", "INTRO", "FIXED POSITION 0 6 -30 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    // The scored practice's camera (the game starts a practice on it): the
+    // overview the game places from the one team there is, the players and
+    // the ball, placed as MAIN4 for its sight over the far scoreboard. After
+    // the singles defaults, so no match takes it as its default camera.
+    {"PRACTICECAM", "PLAYER", "DEFAULT4 POSITION 0 1.5 -4 FOV 0.6 0.6 1 NEXT PRACTICECAM", false, true},
+    // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,
+    // dollied along its view by up to 9.25 m: 4 m nearer and 1.5 m higher it
+    // looks over the far scoreboard instead of at its back.
+    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1.5 -4 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
+    {"SCORECAM", "INTRO", "FIXED POSITION 0 6 -20 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
     {"UMPIRECAM", "REPLAY", "OBJECT POSITION UMPIRECHAIR DESTPOSITION BALL FOV 0.45 0.45 1", true, true},
     {"CINEMATIC1", "INTRO",
      "SPLINEFIXED POSITION CAMSWEEP 150 DESTPOSITION 0 1 0 FOV 0.5 0.7 60 SWITCH POSSPLINEEND CINEMATIC2\n"
@@ -34,12 +52,13 @@ const std::vector<CDemoCamera> s_Table = {
     {"TESTCAM6", "REPLAY", "FIXEDOBJECT POSITION 6 2 -12 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
     {"TESTCAM7", "REPLAY", "FIXED POSITION 0 20 0 DESTVECTOR 0 -1 0.01 FOV 0.9 0.9 1", true, true},
     // The picture in picture of a cut scene: the cut scene aims it at a team.
-    {"TESTCAM8", "REPLAY", "FIXEDOBJECT POSITION 0 8 -22 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM8", "REPLAY", "FIXEDOBJECT POSITION 0 8 -20 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
     {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.6 0.6 1 ENDGAME 300", true, true},
 };
 
-const float s_PanPoints[] = {-12, 5, -24, -6, 5.5f, -26, 0, 6, -27, 6, 5.5f, -26, 12, 5, -24};
-const float s_SweepPoints[] = {-20, 3, 0, -14, 4, 12, 0, 5, 18, 14, 4, 12, 20, 3, 0};
+// Inside the boards: the pan runs along the near end, the sweep round the far half.
+const float s_PanPoints[] = {-9, 5, -19.5f, -4.5f, 5.5f, -20.5f, 0, 6, -20.8f, 4.5f, 5.5f, -20.5f, 9, 5, -19.5f};
+const float s_SweepPoints[] = {-10, 3, 0, -8, 4, 12, 0, 5, 18, 8, 4, 12, 10, 3, 0};
 
 void Put32(std::vector<uint8_t> &bytes, uint32_t value)
 {
@@ -56,7 +75,7 @@ std::string DemoCameraInf(bool doubles)
     std::string text = "// Broadcast cameras of the arena (";
     text += doubles ? "doubles" : "singles";
     text += ").\nSTARTCAMERA ";
-    text += doubles ? "MAIN4" : "INTROCAM";
+    text += "INTROCAM";
     text += "\nNUMCINECAMERAS 2\nSPLINE CAMPAN\nSPLINE CAMSWEEP\n\n"
             "SPLINEBEGIN CINEPATH\n"
             "SPLINEPOINT -8 2 -10\nSPLINEPOINT -4 2.5 -6\nSPLINEPOINT 0 3 -4\nSPLINEPOINT 4 2.5 -6\n"

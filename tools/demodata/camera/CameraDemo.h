@@ -12,7 +12,7 @@
 // One camera of the demo file.
 struct CDemoCamera {
     const char *m_Name;
-    const char *m_Mode;  // MODE word: PLAYER, INTRO or REPLAY
+    const char *m_Mode;  // MODE word: PLAYER, INTRO, REPLAY or POINTOVER
     const char *m_Body;  // the block's other lines
     bool m_Doubles;      // only in the doubles form
     bool m_Singles;      // in the singles form

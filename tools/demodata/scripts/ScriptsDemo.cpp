@@ -12,6 +12,11 @@ using namespace DemoPages;
 
 namespace {
 
+// The name editor's width: with font 2's widest glyph of 19 pixels a step
+// up or down moves 196 / 19 - 1 = 9 keys, and 9 keys 21 pixels apart fill a
+// row (the tenth would end at 208): eight rows of nine keys.
+constexpr int kNameEditorWidth = 196;
+
 const std::vector<CDemoCountry> kCountries = {
     {"AUSTRALI", "Australia", "AUS"}, {"BRAZIL", "Brazil", "BRA"},        {"JAPAN", "Japan", "JPN"},
     {"CROATIA", "Croatia", "CRO"},    {"CZECH", "Czech Republic", "CZE"}, {"FRANCE", "France", "FRA"},
@@ -290,6 +295,10 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE BACK \"Back\"",
         "SDEFINE COURT \"Court\"",
         "SDEFINE EDITNAME \"Edit a name\"",
+        "SDEFINE CHOOSEPLAYER \"Choose the player to rename\"",
+        "SDEFINE EDITINGNAME \"Renaming\"",
+        "SDEFINE NAMEKEYS1 \"Last keys: \xBB blank  \xAB delete  \x95 clear\"",
+        "SDEFINE NAMEKEYS2 \"\xB6 done  \x93 \x94 move the cursor\"",
         "SDEFINE SAVECUP \"Save the cup\"",
     };
     const std::vector<std::string> more = DemoModesStrings();
@@ -341,8 +350,10 @@ std::vector<std::string> LanguagePcScript()
     Heading(lines, "\"Paused\"");
     Button(lines, "RESUMEMATCH", "RESUME", 200, "", "QUITMATCH", {"ENDMENU 0"});
     Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"SET QUITCOURT 1", "ENDMENU 0"});
-    Enter(lines, "RESUMEMATCH");
-    lines.push_back("END");
+    // Every pause starts with the match kept (a match quit before leaves the
+    // variable set); Escape, like Resume, goes back to the match.
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  ACTIVATE RESUMEMATCH", " END",
+                               " ONMENUCNTRLCANCEL", "  ENDMENU 0", " END", "END"});
     return lines;
 }
 
@@ -362,7 +373,7 @@ std::vector<std::string> MainMenuScript()
         // The cup saved in slot 1 goes on from its draw.
         {"LOADCUP", {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5", " GOTOMENU DCDRAWMENU",
                      "ENDIF"}},
-        {"PRACTICE", {"SET GAMEMODE 1", "GOTOMENU PRACTICEMENU"}},
+        {"PRACTICE", {"SET GAMEMODE 6", "GOTOMENU PRACTICEMENU"}},
         {"ARCADE", {"GOTOMENU ARCADEMENU"}},
         {"OPTIONS", {"GOTOMENU OPTIONSMENU"}},
         {"CONTROLS", {"GOTOMENU CONTROLSMENU"}},
@@ -376,6 +387,42 @@ std::vector<std::string> MainMenuScript()
     Enter(lines, "EXHIBITION");
     lines.push_back("END");
     return lines;
+}
+
+// The name editor: the roster's names in a list; choosing one hands that
+// player to the editor (its CALL with the roster index), puts the key cursor
+// on the clear key and the edit cursor before the name (CALL 40), and says
+// whose name it is. The editor's "done" writes the name into the roster and
+// the list's define, and gives the focus back to the list. Its rows hold as
+// many keys as a step up or down moves: the width is chosen for the font's
+// widest glyph (the step is width / widest - 1 keys, the row as many keys of
+// widest + 2 pixels as fit). The six action keys are explained beside it.
+void NameEditorPage(std::vector<std::string> &lines)
+{
+    lines.push_back("MENU NAMEEDITMENU");
+    Heading(lines, "EDITNAME");
+    lines.insert(lines.end(), {" OBJECT MENULIST PLAYERSUBMENU", "  POSWH 20 90 190 320", "  FONT 2 0",
+                               "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
+                               "  MENULISTACTIVETEXTCOLOR 24 32 72 255"});
+    for (int p = 1; p <= 32; p++)
+        lines.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));
+    lines.insert(lines.end(), {"  ONSELECT", "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   CALL EDITOR SELECTION",
+                               "   CALL EDITOR 40"});
+    for (int p = 0; p < 32; p++)
+        lines.insert(lines.end(), {Format("   IF SELECTION == %d", p), Format("    SETTEXT WHOSE PLAYERNAME%d", p + 1),
+                                   "   ENDIF"});
+    // The list shows while it has the focus; the editor takes its place.
+    lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   NOTVISIBLE", "   ACTIVATE EDITOR", "  END",
+                               "  ONACTIVATE", "   VISIBLE", "   SETTEXT EDITHEAD CHOOSEPLAYER", "   SETTEXT WHOSE \" \"", "  END", " END"});
+    Label(lines, "EDITHEAD", 230, 84, "CHOOSEPLAYER");
+    Label(lines, "WHOSE", 230, 106);
+    lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", Format("  POSWH 230 136 %d 250", kNameEditorWidth),
+                               "  FONT 2 0", "  COLOR 255 255 255 255", " END"});
+    Label(lines, "KEYHELP1", 230, 396, "NAMEKEYS1");
+    Label(lines, "KEYHELP2", 230, 418, "NAMEKEYS2");
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL EDITOR -1", "  CALL PLAYERSUBMENU 0", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+                               "END"});
 }
 
 // Exhibition: the court and who plays, then the players on the menu court,
@@ -411,7 +458,7 @@ std::vector<std::string> ExhibitionScript()
                                "   CALL COURT STATPLAYER", "  END", "  ONSELECT",
                                "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
                                "   CALL COURT SELECTION",
-                               "   IF GAMEMODE == 1", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
+                               "   IF GAMEMODE == 6", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
                                " OBJECT PICTURE PLAYERPICY", "  IMAGE player1", "  TEXCOORDS 0 0 65 65", "  POSWH 460 60 128 128",
                                "  COLOR 255 255 255 255", " END",
                                "// Shown over the picture of a player already taken",
@@ -442,13 +489,7 @@ std::vector<std::string> ExhibitionScript()
                                "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
-    // The name editor.
-    lines.push_back("MENU NAMEEDITMENU");
-    Heading(lines, "EDITNAME");
-    // Its keys are drawn in the buttons' font, which holds every key's letter and sign.
-    lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", "  POSWH 120 160 400 200", "  FONT 2 0", " END",
-                               " ONMENUENTER", "  ACTIVATE EDITOR", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU",
-                               " END", "END"});
+    NameEditorPage(lines);
     return lines;
 }
 

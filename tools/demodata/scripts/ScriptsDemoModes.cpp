@@ -15,18 +15,19 @@ const char *const kSetupNames[kDemoMatchSetups] = {
     "Doubles, two rivals",   "Doubles, three people", "Doubles, four people",
 };
 
-// Practice: the court, then one player, then the court starts. The game
-// comes back here after a practice court.
+// Practice: the court, then one player, then the court starts. The game's
+// scored practice (mode 6): the person alone serves ball after ball, with
+// the keys of a match; the pause menu leaves it.
 void PracticePage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU PracticeMenu");
     Heading(lines, "PRACTICE");
     CourtChoice(lines, 160, "", "PLAY");
     Button(lines, "PLAY", "PLAY", 200, "COURTCHOICE", "BACK",
-           {"SET GAMEMODE 1", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
+           {"SET GAMEMODE 6", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
             "GOTOMENU PLAYERSELECTMENU"});
     Button(lines, "BACK", "BACK", 240, "PLAY", "", {"GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 1", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 6", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
     for (const std::string &line : CourtChoiceText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
@@ -123,6 +124,12 @@ std::vector<std::string> DemoModesStrings()
         "SDEFINE KEYTOPSPIN \"Top spin\"",
         "SDEFINE KEYSLICE \"Slice\"",
         "SDEFINE PRESSKEY \"Press a key\"",
+        "SDEFINE KEYCAMERA \"Change camera\"",
+        "SDEFINE KEYPAUSE \"Pause\"",
+        "SDEFINE KEYESCAPE \"Escape\"",
+        "SDEFINE KEYTWO \"2\"",
+        "SDEFINE KEYNONE \"None\"",
+        "SDEFINE SKIPNOTE \"Space: start the next point, skip a replay\"",
         "SDEFINE PADSETTINGS \"Pad settings\"",
         "SDEFINE VIBRATION \"Vibration\"",
         "SDEFINE KEEP \"Keep\"",

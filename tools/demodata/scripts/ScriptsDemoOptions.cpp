@@ -84,7 +84,9 @@ void OptionsPage(std::vector<std::string> &lines)
 // next key (GETKEY set stops the menus' own keys), which the page's every
 // frame hands to the capture until it has taken one. The labels are the ones
 // GETKEY fills by control number; in play control 6 slices and control 7
-// plays topspin, so those two rows are named for what they do.
+// plays topspin, so those two rows are named for what they do. The pause key
+// is not one the page binds: its row only shows the set's key, and a note
+// names Space, the first person's key that starts the next point.
 void ControlsPage(std::vector<std::string> &lines)
 {
     const struct {
@@ -94,28 +96,40 @@ void ControlsPage(std::vector<std::string> &lines)
         {"MOVEUP", "KEYUP", "MoveUpBind"},          {"MOVEDOWN", "KEYDOWN", "MoveDownBind"},
         {"NORMALSHOT", "KEYSHOT", "NormalShotBind"}, {"LOBSHOT", "KEYLOB", "LobShotBind"},
         {"SLICE", "KEYSLICE", "TopSpinBind"},       {"TOPSPIN", "KEYTOPSPIN", "SliceBind"},
+        {"CAMERA", "KEYCAMERA", "CameraBind"},
     };
     const int count = (int)(sizeof controls / sizeof controls[0]);
-    const int y = 126;
+    const int y = 112, step = 25;
+    // The pause key of each binding set, as the bindings hold it.
+    const std::vector<std::string> pauseKey = {
+        "IF BINDSET == 256", " SETTEXT PauseBind KEYESCAPE", "ENDIF", "IF BINDSET == 257", " SETTEXT PauseBind KEYTWO",
+        "ENDIF", "IF BINDSET > 257", " SETTEXT PauseBind KEYNONE", "ENDIF"};
+    std::vector<std::string> showSet = {"GETKEY BINDSET", "GETKEY -1"};
+    showSet.insert(showSet.end(), pauseKey.begin(), pauseKey.end());
     lines.push_back("MENU CONTROLSMENU");
     Heading(lines, "CONTROLS");
-    ButtonAt(lines, "PlayerSelect", "\"Player 1\"", 120, 90, 260, 24, "", controls[0].m_Button,
+    ButtonAt(lines, "PlayerSelect", "\"Player 1\"", 120, 84, 260, 24, "", controls[0].m_Button,
              {std::string("ACTIVATE ") + controls[0].m_Button}, true);
-    Stepper(lines, "BINDSET", 1, 256, 259, true, {"GETKEY BINDSET", "GETKEY -1"});
+    Stepper(lines, "BINDSET", 1, 256, 259, true, showSet);
     lines.push_back(" END");
     for (int i = 0; i < count; i++) {
         const std::string up = i > 0 ? controls[i - 1].m_Button : "PlayerSelect";
         const std::string down = i + 1 < count ? controls[i + 1].m_Button : "PADSETUP";
-        ButtonAt(lines, controls[i].m_Button, controls[i].m_Text, 120, y + 28 * i, 260, 24, up, down,
+        ButtonAt(lines, controls[i].m_Button, controls[i].m_Text, 120, y + step * i, 260, 22, up, down,
                  {Format("SET BINDCONTROL %d", i), "SET HITENTER 0",
                   std::string("SETTEXT ") + controls[i].m_Label + " PRESSKEY", "SET GETKEY 1"});
-        Label(lines, controls[i].m_Label, 400, y + 28 * i);
+        Label(lines, controls[i].m_Label, 400, y + step * i);
     }
-    ButtonAt(lines, "PADSETUP", "PADSETTINGS", 120, y + 28 * count, 260, 24, controls[count - 1].m_Button, "BACK",
-             {"GOTOMENU PADSETTINGSMENU"});
-    ButtonAt(lines, "BACK", "BACK", 120, y + 28 * (count + 1), 260, 24, "PADSETUP", "", {"GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0", "  GETKEY BINDSET", "  GETKEY -1",
-                               "  ACTIVATE PlayerSelect", " END",
+    Label(lines, "PauseRow", 126, y + step * count, "KEYPAUSE");
+    Label(lines, "PauseBind", 400, y + step * count);
+    ButtonAt(lines, "PADSETUP", "PADSETTINGS", 120, y + step * (count + 1), 260, 22, controls[count - 1].m_Button,
+             "BACK", {"GOTOMENU PADSETTINGSMENU"});
+    ButtonAt(lines, "BACK", "BACK", 120, y + step * (count + 2), 260, 22, "PADSETUP", "", {"GOTOMENU MAINMENU"});
+    Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE");
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0"});
+    for (const std::string &line : showSet)
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE PlayerSelect", " END",
                                " // Every frame while a key is awaited: the capture, until it took one",
                                " ONPROCESS", "  IF GETKEY == 1", "   GETKEY BINDCONTROL", "  ENDIF",
                                "  IF HITENTER == -1", "   SET HITENTER 0", "   SET GETKEY 0", "  ENDIF", " END",

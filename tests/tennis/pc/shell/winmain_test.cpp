@@ -73,7 +73,7 @@ TEST_F(WinMainTest, StartsEveryServiceInOrderAndShutsDown)
     EXPECT_GT(freed, 0);
     EXPECT_LT(all.find("Setting rwfree...\n"), all.find("f-freeing #0: "));
 
-    // The window: made overlapped at 640 x 448, shown, framed anew at 0, 0.
+    // The window: made overlapped at 640 x 448, shown, framed anew.
     std::vector<std::string> calls;
     for (const Win32TestWindowCall &call : Win32TestCalls()) {
         if (call.call == "RegisterClassEx") {
@@ -86,9 +86,11 @@ TEST_F(WinMainTest, StartsEveryServiceInOrderAndShutsDown)
         } else if (call.call == "ShowWindow") {
             EXPECT_EQ(SW_SHOWNORMAL, call.a[0]);
         } else if (call.call == "SetWindowPos") {
+            // Full screen the frame goes to the corner; a window stays where it opened.
             EXPECT_EQ(0, call.a[0]);
             EXPECT_EQ(0, call.a[1]);
-            EXPECT_EQ(SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED, call.a[4]);
+            EXPECT_EQ(SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | (gc_Platform.IsFullScreen() ? 0 : SWP_NOMOVE),
+                      call.a[4]);
         } else {
             continue;
         }
