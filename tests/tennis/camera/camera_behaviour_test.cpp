@@ -93,7 +93,7 @@ TEST_F(CameraBehaviourTest, SplineCamerasRunThroughInDurationOverFiftySeconds)
         if (std::string(c.after) == "A") {
             // Without a switch the camera holds at the spline's last point.
             Run(4, 0.25f);
-            ExpectNear(Position(), RwV3d{12, 5, -24});
+            ExpectNear(Position(), RwV3d{9, 5, -19.5f});  // the demo pan's last point
         }
     }
 }

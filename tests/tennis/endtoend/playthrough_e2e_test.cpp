@@ -45,6 +45,9 @@ std::string Here(const char *name) { return (s_Here / name).string(); }
 
 // The score panel's bar as the demo's "igscore" draws it over a court.
 constexpr int kPanelBar[3] = {26, 56, 122};
+// The backs of the demo arena's stands (its scoreboard stands on the far one).
+constexpr float kStandsHalfWidth = 10.99f + 6.0f;
+constexpr float kStandsHalfLength = 21.17f + 5.95f;
 // Frames the program gets for a court to load and its opening shot to end.
 constexpr int kCourtFrames = 1200;
 
@@ -147,7 +150,9 @@ public:
         const std::string name = def->GetName() != nullptr ? def->GetName() : "(unnamed)";
         m_Seen.insert(name);
         // The line test sees a triangle's front only: the sight is tried both ways.
-        if ((Blocked(from, to) || Blocked(to, from)) && m_Blocked.count(name) == 0) {
+        // Behind the stands' backs (and the far scoreboard) is outside the arena.
+        const bool outside = std::fabs(from.x - to.x) > kStandsHalfWidth || std::fabs(from.z - to.z) > kStandsHalfLength;
+        if ((outside || Blocked(from, to) || Blocked(to, from)) && m_Blocked.count(name) == 0) {
             std::ostringstream at;
             at << name << " at " << from.x - to.x << " " << from.y - to.y + 1.0f << " " << from.z - to.z;
             m_Blocked[name] = at.str();

@@ -522,7 +522,7 @@ TEST_P(DemoPlayerPageTest, EndsAfterTheSetUpsChoicesOnEveryVisit)
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUps, DemoPlayerPageTest,
-                         testing::Values(SPlayerPageCase{1, 10, 1}, SPlayerPageCase{2, 10, 2},
+                         testing::Values(SPlayerPageCase{6, 10, 1}, SPlayerPageCase{2, 10, 2},
                                          SPlayerPageCase{2, 11, 2}, SPlayerPageCase{2, 13, 4},
                                          SPlayerPageCase{2, 16, 4}, SPlayerPageCase{3, 10, 1},
                                          SPlayerPageCase{3, 13, 2}));

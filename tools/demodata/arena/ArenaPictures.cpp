@@ -103,9 +103,11 @@ void Glow(CDemoImage &image, int x0, int y0, int w, int h, float power, RwRGBA t
         }
 }
 
-// Floor wear: a pale, grainy oval that fades to nothing at the picture's
-// edges, so a worn patch has no outline; at most a quarter opaque, the game
-// then scales it by the match's wear.
+// Floor wear: a dark, grainy oval that fades to nothing at the picture's
+// edges, so a worn patch has no outline and only darkens the court a little
+// (a fifth at most, and the game scales it by the match's wear). Near-black
+// darkens alike whether the court draws it blended by its alpha or added
+// over a background scaled by one minus its alpha.
 CDemoImage Wear()
 {
     constexpr int kSize = 64;
@@ -116,8 +118,8 @@ CDemoImage Wear()
             const float u = ((float)x + 0.5f) / kSize * 2 - 1, v = ((float)y + 0.5f) / kSize * 2 - 1;
             const float f = std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f);
             const int grain = noise.Below(41) - 20;
-            image.At(x, y) = {Clamp255(200 + grain), Clamp255(196 + grain), Clamp255(186 + grain),
-                              Clamp255((int)(64.0f * f * f * (0.8f + 0.01f * (float)grain)))};
+            image.At(x, y) = {Clamp255(14 + grain / 4), Clamp255(12 + grain / 4), Clamp255(10 + grain / 4),
+                              Clamp255((int)(52.0f * f * f * (0.8f + 0.01f * (float)grain)))};
         }
     return image;
 }

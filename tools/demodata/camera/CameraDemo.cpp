@@ -4,10 +4,11 @@
 // first point, so a match begins by itself a few seconds after the court
 // appears. The file exercises timed SWITCHes, a switch at a spline's end,
 // one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
-// Every camera stays inside the arena's boards (x within 10.99, z within
-// 21.17 of the centre) or, for the default cameras that the game places,
-// high enough that its sight of the court clears the stands and the far
-// scoreboard (6.5 m to 9.5 m up over z = 27.1).
+// Every camera stays inside the arena: within its boards (x within 10.99, z
+// within 21.17 of the centre) or, for the default cameras that the game
+// places, above the stands and in front of their backs (x within 16.99, z
+// within 27.1, where the far scoreboard stands 6.5 m to 9.5 m up), with a
+// sight of the court that no board, stand or scoreboard blocks.
 #include "CameraDemo.h"
 
 #include <cstring>
@@ -26,15 +27,17 @@ const std::vector<CDemoCamera> s_Table = {
     {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 1 MAIN4", true, false},
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
     {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
-    // The scored practice's camera (the game starts a practice on it): the
-    // overview the game places from the one team there is, the players and
-    // the ball, placed as MAIN4 for its sight over the far scoreboard. After
-    // the singles defaults, so no match takes it as its default camera.
-    {"PRACTICECAM", "PLAYER", "DEFAULT4 POSITION 0 1.5 -4 FOV 0.6 0.6 1 NEXT PRACTICECAM", false, true},
+    // The scored practice's camera (the game starts a practice on it): fixed
+    // high behind the end the person's team takes, looking down the court,
+    // so the person, the serve and its bounce are in view. After the singles
+    // defaults, so no match takes it as its default camera.
+    {"PRACTICECAM", "PLAYER", "FIXED POSITION 0 5.5 19.5 DESTPOSITION 0 0 -1 FOV 0.6 0.6 1 NEXT PRACTICECAM", false,
+     true},
     // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,
-    // dollied along its view by up to 9.25 m: 4 m nearer and 1.5 m higher it
-    // looks over the far scoreboard instead of at its back.
-    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1.5 -4 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
+    // dollied along its view by up to 9.25 m either way: 13.5 m nearer it
+    // stays in front of the far stand and its scoreboard (z 8 to 26.5)
+    // instead of looking at their backs.
+    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1 -13.5 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
     {"SCORECAM", "INTRO", "FIXED POSITION 0 6 -20 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
     {"UMPIRECAM", "REPLAY", "OBJECT POSITION UMPIRECHAIR DESTPOSITION BALL FOV 0.45 0.45 1", true, true},
     {"CINEMATIC1", "INTRO",
