@@ -297,8 +297,8 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE EDITNAME \"Edit a name\"",
         "SDEFINE CHOOSEPLAYER \"Choose the player to rename\"",
         "SDEFINE EDITINGNAME \"Renaming\"",
-        "SDEFINE NAMEKEYS1 \"Last keys: \xBB blank  \xAB delete  \x95 clear\"",
-        "SDEFINE NAMEKEYS2 \"\xB6 done  \x93 \x94 move the cursor\"",
+        "SDEFINE NAMEKEYS1 \"The last six keys: blank, delete, clear,\"",
+        "SDEFINE NAMEKEYS2 \"done, cursor left, cursor right\"",
         "SDEFINE SAVECUP \"Save the cup\"",
     };
     const std::vector<std::string> more = DemoModesStrings();
