@@ -283,25 +283,24 @@ RwRaster *ConvertTopLevel(RwStream *stream, const DDSDescription &d)
     }
     const RwInt32 w = static_cast<RwInt32>(d.width);
     const RwInt32 h = static_cast<RwInt32>(d.height);
-    /* total: the bytes the header states; span: the bytes the decode reads, from the size and
-     * form alone, which is all that is taken and read (the stated size may be anything). */
+    /* total: the bytes the header states; needed: the bytes the decode reads, from the size and
+     * form alone, which is all that is taken (the stated size and row pitch may be anything:
+     * the gap after each stored row is skipped, not read). */
     RwUInt64 total = 0;
     RwUInt32 rowPitch = 0;
+    RwUInt32 pitch = 0;
     RwUInt64 needed = 0;
-    RwUInt64 span = 0;
     if (d.pfFlags == DDPF_FOURCC)
     {
         needed = _rwD3D8DXTLevelSize(d.fourCC, w, h);
         total = d.pitchOrLinearSize ? d.pitchOrLinearSize : needed;
-        span = needed;
     }
     else
     {
-        const RwUInt32 pitch = d.rgbBitCount == 24 ? d.width * 3 : (d.rBitMask == 0x00FF0000 ? d.width * 4 : d.width * 2);
+        pitch = d.rgbBitCount == 24 ? d.width * 3 : (d.rBitMask == 0x00FF0000 ? d.width * 4 : d.width * 2);
         rowPitch = (d.flags & DDSD_LINEARSIZE) || !d.pitchOrLinearSize ? pitch : d.pitchOrLinearSize;
         total = (d.flags & DDSD_LINEARSIZE) ? d.pitchOrLinearSize : static_cast<RwUInt64>(rowPitch) * d.height;
         needed = static_cast<RwUInt64>(pitch) * d.height;
-        span = static_cast<RwUInt64>(rowPitch) * (d.height - 1) + pitch;
         if (rowPitch < pitch)
             total = 0;
     }
@@ -311,16 +310,25 @@ RwRaster *ConvertTopLevel(RwStream *stream, const DDSDescription &d)
         return nullptr;
     }
     /* The decoded image must exist before its data is read. */
-    if (w > rwIMAGEMAXSIZE || h > rwIMAGEMAXSIZE || span > 0x7FFFFFFF)
+    if (w > rwIMAGEMAXSIZE || h > rwIMAGEMAXSIZE || needed > 0x7FFFFFFF)
     {
         RWMESSAGE("Texture of %d x %d too large to convert", w, h);
         return nullptr;
     }
-    RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(static_cast<size_t>(span)));
+    RwUInt8 *data = static_cast<RwUInt8 *>(RwMalloc(static_cast<size_t>(needed)));
     if (!data)
         return nullptr;
+    bool read = true;
+    if (d.pfFlags == DDPF_FOURCC || rowPitch == pitch)
+        read = RwStreamRead(stream, data, static_cast<RwUInt32>(needed)) == needed;
+    else
+        for (RwInt32 y = 0; y < h && read; y++)
+            read = RwStreamRead(stream, data + static_cast<size_t>(y) * pitch, pitch) == pitch &&
+                   (y == h - 1 || RwStreamSkip(stream, rowPitch - pitch));
+    if (d.pfFlags != DDPF_FOURCC)
+        rowPitch = pitch;
     RwImage *image = nullptr;
-    if (RwStreamRead(stream, data, static_cast<RwUInt32>(span)) == span)
+    if (read)
     {
         image = RwImageCreate(w, h, 32);
         if (image && !RwImageAllocatePixels(image))

@@ -137,6 +137,32 @@ TEST_F(DDSTest, ConversionTakesWhatTheSizeNeedsNotTheStatedSize)
         EXPECT_LT(size, size_t{1} << 20);
 }
 
+// Stored rows with a gap after each: the gap is skipped, and a row pitch of a gigabyte takes no
+// gigabyte (the file ends inside the first gap, so the read fails at once).
+TEST_F(DDSTest, ConversionSkipsTheGapsOfAStatedRowPitch)
+{
+    StartOn(D3D8TEST_PROFILE_FULL);
+    DDSFile rgb;
+    rgb.width = rgb.height = 2;
+    rgb.pfFlags = 0x40, rgb.bits = 24, rgb.rMask = 0x00FF0000, rgb.pitch = 8;
+    rgb.data = {0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0xEE, 0xEE, 0x03, 0x02, 0x01, 0x03, 0x02, 0x01};
+    {
+        ScopedRaster raster(ReadDDS(rgb));
+        ASSERT_NE(raster.raster, nullptr);
+        const RwUInt8 *texels = RwRasterLock(raster, 0, rwRASTERLOCKREAD);
+        ASSERT_NE(texels, nullptr);
+        const RwInt32 stride = RwRasterGetStride(raster);
+        EXPECT_EQ(std::vector<RwUInt8>(texels + stride, texels + stride + 4), (std::vector<RwUInt8>{0x03, 0x02, 0x01, 0xFF}));
+        RwRasterUnlock(raster);
+    }
+    rgb.height = 3;
+    rgb.pitch = 963924736;
+    TestMemory::Get().sizes.clear();
+    EXPECT_EQ(ReadDDS(rgb), nullptr);
+    for (size_t size : TestMemory::Get().sizes)
+        EXPECT_LT(size, size_t{1} << 20);
+}
+
 TEST_F(DDSTest, RGBFormsReadDirectlyOrThroughTheConversion)
 {
     StartOn(D3D8TEST_PROFILE_FULL);
