@@ -58,6 +58,8 @@ RwTexture *MakeTexture(RwTexDictionary *dictionary, const char *name)
 class BenchNetHost : public INetHost
 {
   public:
+    bool IsNetHidden() override { return false; }
+    bool IsModelNetOn() override { return true; }
     RwV3d GetCameraPosition() override { return {0.0f, 1.0f, 13.0f}; }
     float GetViewFOV(int) override { return 0.4f; }
     void SetModelDirectory(const char *) override {}

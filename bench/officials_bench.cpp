@@ -56,7 +56,6 @@ class NoCameras : public ICourtHost
     bool IsDoubles() override { return false; }
     RwFrame *GetViewFrame() override { return nullptr; }
     bool GetBallPosition(RwV3d *) override { return false; }
-    void UpdateClock() override {}
 };
 
 // BRITAIN with its officials, loaded once for every benchmark.

@@ -125,6 +125,7 @@ void CCommentaryGameStateHost::Commentary(int type) { gc_Commentator.OnEvent(typ
 void CCommentaryGameStateHost::MatchEndCommentary() { gc_Commentator.OnEvent(COMMENT_END_OF_MATCH, 0); }
 void CCommentaryGameStateHost::GameWonNotice() { gc_Commentator.GameWonNotice(); }
 void CCommentaryGameStateHost::NewGameNotice() { gc_Commentator.NewGameNotice(); }
+void CCommentaryGameStateHost::NewPointNotice() { gc_Commentator.NewPointNotice(); }
 void CCommentaryGameStateHost::PointWonNotice(int player) { gc_Commentator.PointWonBy(player); }
 void CCommentaryGameStateHost::PointLostNotice(int player) { gc_Commentator.PointLostBy(player); }
 void CCommentaryGameStateHost::AceNotice(int player) { gc_Commentator.PlayerAced(player); }
@@ -145,6 +146,12 @@ const char *CTennisAppTournamentHost::GetDefineText(const char *name)
 {
     CMenuDefine *define = GetDefine(name);
     return define != nullptr && define->GetText() != nullptr ? define->GetText() : "MISSING";
+}
+
+const char *CTennisAppTournamentHost::GetTournamentName(int tournament)
+{
+    const char *court = CourtNameOf(tournament);
+    return court != nullptr ? court : "";
 }
 
 const CPlayerInfo *CTennisAppTournamentHost::GetPlayerInfo(int number)

@@ -45,15 +45,23 @@ private:
 };
 
 // The tournament draw's host in the game: menu variables and string defines,
-// the roster, the match's rules and winner. The tournament names, prize funds
-// and court surfaces belong to tournament menus the game's scripts do not
-// have: no names, no fund, and surface 0 (ability sums decide).
+// the roster, the match's rules and winner; a tournament is named after its
+// court (the tournament index is the court number). The prize funds, the
+// court surfaces and the menus' flags belong to tournament menus the game's
+// scripts do not have: no fund, surface 0 (ability sums decide), no flags.
 class CTennisAppTournamentHost : public ITournamentHost {
 public:
     int GetMenuVariable(const char *name) override;
     void SetMenuVariable(const char *name, int value) override;
     const char *GetDefineText(const char *name) override;
+    const char *GetTournamentName(int tournament) override;
+    uint32_t GetPrizeFund() override { return 0; }
     const CPlayerInfo *GetPlayerInfo(int number) override;
+    int GetCourtSurface(int) override { return 0; }
+    void SetSeriesFlag(bool) override {}
+    void ResetTournamentMenuFlags() override {}
+    void SetTournamentFinishedFlags() override {}
+    void SetCareerMenuState(int) override {}
 };
 
 // The players' marks in the game: the application's split screen and replay,
@@ -78,6 +86,7 @@ public:
     void MatchEndCommentary() override;
     void GameWonNotice() override;
     void NewGameNotice() override;
+    void NewPointNotice() override;
     void PointWonNotice(int player) override;
     void PointLostNotice(int player) override;
     void AceNotice(int player) override;

@@ -1,8 +1,8 @@
 // What the application installs for the layers below it: the shell's host
 // (which makes the application), the overlay's and the saves' hosts, and the
 // menus' host, overlay, keyboard, bindings, saves and script source; the
-// camera system's application host; the characters' replay buffers, game
-// clock and screen camera.
+// cameras' hosts; the characters' replay buffers, game clock and screen
+// camera.
 #include "TennisAppHosts.h"
 
 #include "AnimChar.h"
@@ -143,32 +143,6 @@ public:
     int GetPadCount() override { return GetJoystickCount() + 2; }
 };
 
-class CAppCameraHost : public ICameraApp {
-public:
-    int GetScreenWidth() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetWidth() : 640; }
-    int GetScreenHeight() override { return GetTennisApp() != nullptr ? GetTennisApp()->GetHeight() : 448; }
-    int ShowRaster(RwCamera *camera) override
-    {
-        return GetTennisApp() != nullptr ? GetTennisApp()->ShowRaster(camera) : 0;
-    }
-    bool IsReplaying() override { return GetTennisApp() != nullptr && GetTennisApp()->IsReplaying(); }
-    void StartFadeOut() override
-    {
-        if (GetTennisApp() != nullptr)
-            GetTennisApp()->StartFadeOut();
-    }
-    int CountAssignedControllers() override { return 1; }
-    void ShowPlayerCaptions(bool on) override { SetPlayerCaptionsShown(on); }
-    void SetupPlayerDetailLevels(const RwV3d &camera, float factor) override
-    {
-        if (GetTennisApp() != nullptr)
-            GetTennisApp()->Match().SetupPlayerDetailLevels(camera, factor);
-    }
-    void SetMenuVariable(const char *name, int value) override { gc_MenuScriptHandler.SetVariableInt(name, value); }
-    void GotoMenu(const char *name) override { gc_MenuScriptHandler.GotoMenu(name, 0, false, 0); }
-    void EndMenu() override { gc_MenuScriptHandler.EndMenu(0); }
-};
-
 class CAppShellHost : public CShellHost {
 public:
     CShellApp *CreateTennisApp() override { return ::CreateTennisApp(); }
@@ -194,7 +168,6 @@ CAppOnscreenHost s_OnscreenHost;
 CAppMenuHost s_MenuHost;
 CAppMenuInput s_MenuInput;
 CAppMenuBindings s_MenuBindings;
-CAppCameraHost s_CameraHost;
 CAppShellHost s_ShellHost;
 
 } // namespace
@@ -213,7 +186,7 @@ void InstallTennisAppHosts()
     gc_MenuScriptHandler.SetInput(&s_MenuInput);
     gc_MenuScriptHandler.SetBindings(&s_MenuBindings);
     SetMenuSaves(&saves);
-    gc_Camera.SetHosts(&GetAppCameraGame(), &GetAppCameraCourt(), &s_CameraHost);
+    gc_Camera.SetHosts(&GetAppCameraGame(), &GetAppCameraCourt(), &GetAppCameraApp());
     SetAnimCharReplayBufferMaker(MakeAnimCharReplayRing);
     CReplay::SetMemorySource(ReplayMemory);
     SetCharFileServices(&GetAppCharFileServices());

@@ -26,6 +26,7 @@
 #include "PlayerSequence.h"
 #include "Replay.h"
 #include "ShotStrategy.h"
+#include "SoundManager.h"
 #include "StrategyMap.h"
 #include "TennisApp.h"
 #include "TennisAppCommentary.h"
@@ -51,17 +52,28 @@ bool HasCameraDef(const char *name)
 CMenuScriptHandler &Menus() { return gc_MenuScriptHandler; }
 
 // The court's render list draws the balls' and players' shadows through the
-// application.
+// application; its crowd reaction quietens the match's cheer and its clock
+// waits for the commentary.
 class CMatchDrawHost : public ICourtDrawHost {
 public:
     CTennisAppMatch *match = nullptr;
     CTennisApp *app = nullptr;
     bool IsReplaying() override { return app != nullptr && app->IsReplaying(); }
     bool IsSplitScreen() override { return app != nullptr && app->IsSplitScreen(); }
+    // The officials' detail switches stay on and the flash debug off: nothing
+    // in this game changes them.
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
+    bool CameraFlashDebug() override { return false; }
     int GetScreenWidth() override { return app != nullptr ? app->GetWidth() : 640; }
     int GetScreenHeight() override { return app != nullptr ? app->GetHeight() : 448; }
     bool IsSingles() override { return gc_GameState.IsSingles(); }
     bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
+    void QuietenCrowd() override { gc_GameState.QuietenCrowd(); }
+    bool IsCommentaryBusy() override { return gc_Sound.IsCommentaryBusy(); }
+    bool IsStreamLoading() override { return gc_Sound.IsStreamLoading(); }
+    bool GetLocalTime(int *hours, int *minutes) override { return CourtLocalTime(hours, minutes); }
     void RenderBalls() override
     {
         if (match == nullptr || app == nullptr)
@@ -127,7 +139,6 @@ public:
         ball->GetPositionXYZ(&position->x, &position->y, &position->z);
         return true;
     }
-    void UpdateClock() override {}
 };
 
 CAppCourtHost s_CourtHost;
@@ -157,6 +168,12 @@ public:
         return m_Watched.View(replaying ? match->GetReplayBall() : gc_GameState.GetBall());
     }
     bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
+    // The application's spare flag is cleared at its start and never set; its
+    // officials' detail switches stay on.
+    bool GetSpareFlag() override { return false; }
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
 
 private:
     CCourtBallView m_Match;

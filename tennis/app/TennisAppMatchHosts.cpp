@@ -13,6 +13,7 @@
 #include "SoundManager.h"
 #include "TeamPlayer.h"
 #include "TennisApp.h"
+#include "trace.h"
 
 #include <cstdio>
 
@@ -184,6 +185,11 @@ void CTennisAppGameStateHost::RestoreSavedCamera() { gc_Camera.RestoreSavedCamer
 
 bool CTennisAppGameStateHost::IsViewFacingNegativeZ() { return gc_Camera.GetViewFacing(-1) < 0; }
 
+void CTennisAppGameStateHost::SetPointStartTime()
+{
+    Trace(5, TRACE_MAIN, "Point starts at game time %.2f\n", App() != nullptr ? static_cast<double>(App()->GetGameTime()) : 0.0);
+}
+
 bool CTennisAppGameStateHost::SendBallBoyForBall()
 {
     ICourtBall *ball = m_BallView.View(m_Match.GetBall());
@@ -303,17 +309,16 @@ bool CTennisAppBallHost::IsSplitScreen() { return App() != nullptr && App()->IsS
 void CTennisAppBallHost::RenderBallModel(RpClump *model)
 {
     if (model != nullptr)
-        RpClumpRender(model);
+        gc_Clumps.RenderClump(model);
 }
 
-// The ball's models come from the model cache, which owns them.
+// Each ball takes its own copy from the model cache (the match ball and the
+// replay ball move their models apart) and gives it back at its end.
 bool CTennisAppBallHost::LoadBallModel(const char *name, RpClump **model, RwFrame **frame)
 {
     if (name == nullptr || model == nullptr || frame == nullptr)
         return false;
-    RpClump *clump = gc_Clumps.Find(name);
-    if (clump == nullptr)
-        clump = gc_Clumps.LoadDFF(name, false);
+    RpClump *clump = gc_Clumps.LoadDFF(name, true);
     if (clump == nullptr)
         return false;
     RpAtomic *atomic = nullptr;
@@ -322,6 +327,8 @@ bool CTennisAppBallHost::LoadBallModel(const char *name, RpClump **model, RwFram
     *frame = atomic != nullptr ? RpAtomicGetFrame(atomic) : RpClumpGetFrame(clump);
     return *frame != nullptr;
 }
+
+void CTennisAppBallHost::UnloadBallModel(RpClump *model) { gc_Clumps.UnloadClump(model); }
 
 // --- The players' captions ---
 

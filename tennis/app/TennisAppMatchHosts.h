@@ -27,11 +27,17 @@ public:
     int GetMenuVariable(const char *name, int fallback) override;
 
     bool IsMatchOver() override;
+    // The game has no unattended demonstration match.
+    bool IsDemoMatch() override { return false; }
     const char *GetTeamName(int team) override;
     const char *GetPlayerName(int team, int index) override;
 
+    // Nothing in the game reads a point's start time; the log keeps it.
+    void SetPointStartTime() override;
     unsigned int GetFrameCount() override;
     void RequestReplay() override;
+    // Scenes change without a transition effect on this platform.
+    void StartSceneTransition(int, int, float) override {}
     void RequestSplitScreen() override;
     void RequestExitReplay() override;
     bool IsSplitScreen() override;
@@ -86,7 +92,14 @@ public:
     bool IsSplitScreen() override;
     void EndSplitScreen() override;
     int GetMenuVariable(const char *name, int fallback) override;
+    // A human server's serve starts by itself after 12 s.
+    float GetAutoServeTime() override { return 12.0f; }
     CPad *GetPad(int slot) override;
+    // No view has a free (debug) camera mode.
+    bool IsFreeCamera() override { return false; }
+    // The stop-at-contact setting is never on, so no player aims at contact
+    // and nothing holds the match for it.
+    void SetAimingShot(bool) override {}
     void RecordMatchEvent(int team, int code, int second, int value, int counter, int display, float hold) override;
     void CommentatorEvent(int type, int flags) override;
     bool IsReplayPlaying() override;
@@ -124,10 +137,14 @@ public:
     void Let() override;
     void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) override;
     void RecordMatchEvent(int team, int code, int second, float value, int counter, int display, float hold) override;
+    // The game draws no serve-speed panel: the serve's speed shows on the
+    // arena's boards only.
+    void ShowServeSpeed(float, int) override {}
     void CommentatorEvent(int type, unsigned int flags) override;
     bool IsSplitScreen() override;
     void RenderBallModel(RpClump *model) override;
     bool LoadBallModel(const char *name, RpClump **model, RwFrame **frame) override;
+    void UnloadBallModel(RpClump *model) override;
 
 private:
     CGameState &m_Match;

@@ -67,8 +67,13 @@ private:
     char m_Names[4][PLAYER_NAME_SIZE];
 };
 
-// The net never hides in this game's modes; the models draw in every match.
-class CAppNetHost : public CNetCourtHost {};
+// The one-player scored practice (mode 6) plays without a net; the model-net
+// switch is on from the application's start, so doubles draws the models.
+class CAppNetHost : public CNetCourtHost {
+public:
+    bool IsNetHidden() override { return gc_GameState.GetGameMode() == 6; }
+    bool IsModelNetOn() override { return true; }
+};
 
 bool IsReplayPlaying() { return App() != nullptr && App()->IsReplaying(); }
 int CourtLightCount() { return gc_Court.GetNumLights(); }

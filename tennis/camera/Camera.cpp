@@ -20,9 +20,66 @@ GLOBAL_WITNESS(GLOBAL_SLOT_CAMERA, gc_Camera);
 
 namespace {
 
-ICameraGame s_NoGame;
-ICameraCourt s_NoCourt;
-ICameraApp s_NoApp;
+// The hosts of a camera with nothing installed: the frontend's answers (no
+// match, no court objects, a 640 x 448 screen that shows nothing).
+class CNoCameraGame : public ICameraGame {
+public:
+    bool IsSingles() override { return true; }
+    bool IsGameOnscreen() override { return false; }
+    bool GetBallPosition(RwV3d *) override { return false; }
+    ICameraPlayer *GetPlayer(int, int) override { return nullptr; }
+    ICameraPlayer *GetPlayerByIndex(int) override { return nullptr; }
+    int GetWinningTeam() override { return 0; }
+    int GetServeOrderTeam(int which) override { return which; }
+    void GetPerfectCameraPosition(int, float *x, float *y, float *z, float *fov, float *extra) override
+    {
+        *x = 0.0f, *y = 0.0f, *z = 0.0f, *fov = 0.4f, *extra = 0.0f;
+    }
+    void SkipToGame() override {}
+    void SetMenuPageShown(bool) override {}
+};
+
+class CNoCameraCourt : public ICameraCourt {
+public:
+    RwRGBA GetClearColour() override { return RwRGBA{0, 0, 0, 255}; }
+    RwV3d GetCentre() override { return RwV3d{0.0f, 0.0f, 0.0f}; }
+    bool GetUmpirePosition(RwV3d *) override { return false; }
+    void SetStartCamera(const char *) override {}
+    void RotateModel(const char *, int, float) override {}
+    void MoveModel(const char *, int, float) override {}
+    void SetPlayersVisible(bool) override {}
+    void EnableLineJudges(int) override {}
+    void DisableLineJudges(int) override {}
+    void EnableBallBoy(int) override {}
+    void DisableBallBoy(int) override {}
+    void EnableDff(const char *) override {}
+    void DisableDff(const char *) override {}
+};
+
+class CNoCameraApp : public ICameraApp {
+public:
+    int GetScreenWidth() override { return 640; }
+    int GetScreenHeight() override { return 448; }
+    int ShowRaster(RwCamera *) override { return 1; }
+    void SetViewPlayer(int, ICameraPlayer *) override {}
+    ICameraPlayer *GetViewPlayer(int) override { return nullptr; }
+    bool IsReplaying() override { return false; }
+    bool GetReplayBallPosition(RwV3d *) override { return false; }
+    void StartFadeOut() override {}
+    void SetupPlayerDetailLevels(const RwV3d &, float) override {}
+    int CountAssignedControllers() override { return 1; }
+    bool CameraControlPressed(int) override { return false; }
+    void ShowPlayerCaptions(bool) override {}
+    void ShowOverlays(bool) override {}
+    void ShowReplayIcon(bool) override {}
+    void SetMenuVariable(const char *, int) override {}
+    void GotoMenu(const char *) override {}
+    void EndMenu() override {}
+};
+
+CNoCameraGame s_NoGame;
+CNoCameraCourt s_NoCourt;
+CNoCameraApp s_NoApp;
 
 RwRaster *CreateEmptyRaster(RwInt32 type)
 {

@@ -52,6 +52,8 @@ void SetAnimCharHost(IAnimCharHost *host);
 // view is 0 or 1, else the current view's), installed by the application;
 // without one points are not transformed.
 void SetAnimCharScreenCamera(RwCamera *(*camera)());
+// That camera now; null when none is installed or it has none.
+RwCamera *GetAnimCharScreenCamera();
 // The number of court lights, for the texture shadows' size; without one
 // installed (or after null) the lights of the court the shadows are aimed
 // in (CShadow::GetCourt) are counted.
@@ -272,7 +274,7 @@ public:
     void PlaceClumpAtGrip(RpClump *model);
     // The point m_Position + (dx, dy, dz) on the 640 x 448 overlay screen
     // (z kept); the view-space point when it lies behind the camera.
-    void GetScreenPos(RwV3d *out, float dx, float dy, float dz);
+    void GetScreenPos(RwV3d *out, float dx, float dy, float dz) const;
 
     // --- Head (AnimCharHead.cpp) ---
     // The head models (the model cache's, not owned) hung on the head bone.

@@ -25,16 +25,12 @@ constexpr RwV3d kRacketInHand = {0.0f, 0.02f, 0.01f};
 // Seconds the racket takes back to rest after an angle was reached.
 constexpr float kRacketRestTime = 0.3f;
 
-RwCamera *(*s_ScreenCamera)() = nullptr;
-
 RwV3d Along(const RwV3d &from, const RwV3d &unit, float distance)
 {
     return RwV3d{from.x + unit.x * distance, from.y + unit.y * distance, from.z + unit.z * distance};
 }
 
 } // namespace
-
-void SetAnimCharScreenCamera(RwCamera *(*camera)()) { s_ScreenCamera = camera; }
 
 bool CAnimChar::AttachFrameToBone(RwFrame **frame, int boneId)
 {
@@ -285,10 +281,10 @@ void CAnimChar::PlaceClumpAtGrip(RpClump *model)
         RwFrameTranslate(frame, &grip, rwCOMBINEREPLACE);
 }
 
-void CAnimChar::GetScreenPos(RwV3d *out, float dx, float dy, float dz)
+void CAnimChar::GetScreenPos(RwV3d *out, float dx, float dy, float dz) const
 {
     RwV3d point = {m_Position.x + dx, m_Position.y + dy, m_Position.z + dz};
-    RwCamera *camera = s_ScreenCamera != nullptr ? s_ScreenCamera() : nullptr;
+    RwCamera *camera = GetAnimCharScreenCamera();
     RwMatrix *view = camera != nullptr ? RwCameraGetViewMatrix(camera) : nullptr;
     RwV3d v = point;
     if (view != nullptr)
@@ -302,7 +298,7 @@ void CAnimChar::GetScreenPos(RwV3d *out, float dx, float dy, float dz)
 
 bool CAnimChar::IsFullyInView()
 {
-    RwCamera *camera = s_ScreenCamera != nullptr ? s_ScreenCamera() : nullptr;
+    RwCamera *camera = GetAnimCharScreenCamera();
     if (camera == nullptr)
         return false;
     for (int i = 0; i < m_nAtomics; i++) {

@@ -232,10 +232,15 @@ bool CAnimChar::UpdateReplay(float dt)
     return true;
 }
 
+// As the playback step: the head model's animation follows the step played
+// forward from the last snapshot before t.
 bool CAnimChar::SeekReplay(float t)
 {
     CAnimCharReplayPick pick = m_ReplayCursor.Seek(m_pReplay, t);
-    return ApplyPick(pick);
+    if (!ApplyPick(pick))
+        return false;
+    StepHeadModel(m_ReplayCursor.GetSeekStep());
+    return true;
 }
 
 bool CAnimChar::ApplyPick(const CAnimCharReplayPick &pick)

@@ -104,6 +104,7 @@ CAnimCharReplayPick CAnimCharReplayCursor::Seek(IAnimCharReplayBuffer *buffer, f
     m_ReplaySnapB = -1;
     m_nReplaySnaps = 0;
     m_ReplayTime = t;
+    m_SeekStep = 0.0f;
     if (buffer == nullptr)
         return CAnimCharReplayPick();
 
@@ -133,5 +134,6 @@ CAnimCharReplayPick CAnimCharReplayCursor::Seek(IAnimCharReplayBuffer *buffer, f
     }
     buffer->SetReadPosition(lastDump);
     m_ReplayTime = lastTime;
-    return Update(buffer, t - lastTime);
+    m_SeekStep = t - lastTime;
+    return Update(buffer, m_SeekStep);
 }

@@ -32,6 +32,8 @@ public:
     CAnimCharReplayPick Seek(IAnimCharReplayBuffer *buffer, float t);
 
     float GetTime() const { return m_ReplayTime; }
+    // The step the last Seek played forward from its DUMP (0 when it found none).
+    float GetSeekStep() const { return m_SeekStep; }
     int GetSnapCount() const { return m_nReplaySnaps; }
 
 private:
@@ -41,6 +43,7 @@ private:
     int m_ReplaySnapB = -1; // read position of the newer snapshot; -1 none
     int m_nReplaySnaps = 0;
     float m_ReplayTime = 0.0f;
+    float m_SeekStep = 0.0f;
     CAnimCharDumpPacket m_SnapA;
     CAnimCharDumpPacket m_SnapB;
 };

@@ -66,8 +66,9 @@ extern const CharBodyPart gc_CharBodyParts[];
 const CharBodyPart *FindCharBodyPart(const char *textureName);
 
 // What the character code needs of the application (its loading queue, the
-// common texture dictionary and the image path). The default sets the image
-// path on the engine and does nothing else; the application installs its own.
+// common texture dictionary and the image path). Until the application
+// installs its own, the character code's own (CharModels.cpp) sets the image
+// path on the engine and loads a character asked for at once.
 class ICharFileServices {
 public:
     virtual ~ICharFileServices() = default;
@@ -81,12 +82,7 @@ public:
     virtual long GetLoadedBytes() = 0;
     // Queues a load of character index of file for requester (a character
     // asked for one whose models are not loaded).
-    virtual void QueueCharacterModel(CCharFile *file, CAnimChar *requester, int index)
-    {
-        (void)file;
-        (void)requester;
-        (void)index;
-    }
+    virtual void QueueCharacterModel(CCharFile *file, CAnimChar *requester, int index) = 0;
 };
 // Installs the services (null puts the default back).
 void SetCharFileServices(ICharFileServices *services);

@@ -1,45 +1,40 @@
 // ICourtDrawHost: what drawing the arena and its crowd reaction ask of the
-// application, the match and the sound manager above the court. Every
-// operation has a harmless answer here, so the court draws on its own; the
-// application installs its own host, tests a recording double.
+// application, the match and the sound manager above the court. The
+// application installs its own host, tests a recording double; until one is
+// installed the court uses its own (DefaultCourtDrawHost: no match, every
+// official shown, the computer's clock).
 #pragma once
-
-#include <ctime>
 
 class ICourtDrawHost {
 public:
     virtual ~ICourtDrawHost() = default;
-    // The application.
-    virtual bool IsReplaying() { return false; }
-    virtual bool IsSplitScreen() { return false; }
-    virtual bool LineJudgeDetail() { return true; }
-    virtual bool BallBoyDetail() { return true; }
-    virtual bool UmpireDetail() { return true; }
-    virtual bool CameraFlashDebug() { return false; }
-    virtual int GetScreenWidth() { return 640; }
-    virtual int GetScreenHeight() { return 448; }
-    virtual void RenderPlayerShadows() {}
-    virtual void RenderBalls() {}
-    virtual void RenderPlayerShotDebug() {}
+    // The application: replay and split screen, the officials' detail
+    // switches, the flash debug switch, the screen's size and the players'
+    // and balls' parts of the court pass.
+    virtual bool IsReplaying() = 0;
+    virtual bool IsSplitScreen() = 0;
+    virtual bool LineJudgeDetail() = 0;
+    virtual bool BallBoyDetail() = 0;
+    virtual bool UmpireDetail() = 0;
+    virtual bool CameraFlashDebug() = 0;
+    virtual int GetScreenWidth() = 0;
+    virtual int GetScreenHeight() = 0;
+    virtual void RenderPlayerShadows() = 0;
+    virtual void RenderBalls() = 0;
+    virtual void RenderPlayerShotDebug() = 0;
     // The match.
-    virtual bool IsSingles() { return true; }
-    virtual bool IsGameOnscreen() { return true; }
-    virtual void QuietenCrowd() {}
+    virtual bool IsSingles() = 0;
+    virtual bool IsGameOnscreen() = 0;
+    // The crowd's cheer is cut short as its reaction nears the end.
+    virtual void QuietenCrowd() = 0;
     // The sound manager.
-    virtual bool IsCommentaryBusy() { return false; }
-    virtual bool IsStreamLoading() { return false; }
+    virtual bool IsCommentaryBusy() = 0;
+    virtual bool IsStreamLoading() = 0;
     // The local time of day; false when it cannot be had.
-    virtual bool GetLocalTime(int *hours, int *minutes)
-    {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        if (!localtime_r(&now, &local))
-            return false;
-        *hours = local.tm_hour;
-        *minutes = local.tm_min;
-        return true;
-    }
+    virtual bool GetLocalTime(int *hours, int *minutes) = 0;
 };
 
 // The host used until the application installs one.
 ICourtDrawHost *DefaultCourtDrawHost();
+// The computer's local time of day; false when it cannot be had.
+bool CourtLocalTime(int *hours, int *minutes);

@@ -1,7 +1,8 @@
 // ICourtHost: what the arena asks of the cameras and the application above
 // it (the camera file and definitions, the screen cells, the menus' texture
-// dictionary slot, the application's dictionary helpers, the ball and the
-// view the ball lights follow). The application installs its own; tests
+// dictionary slot, the application's dictionary helpers (the dump lists a
+// dictionary's textures in the log), the ball and the view the ball lights
+// follow). The application installs its own; tests
 // install a recording double.
 #pragma once
 
@@ -21,5 +22,4 @@ public:
     virtual RwFrame *GetViewFrame() = 0;
     // The match ball's court-space position; false when there is no ball.
     virtual bool GetBallPosition(RwV3d *position) = 0;
-    virtual void UpdateClock() = 0;
 };

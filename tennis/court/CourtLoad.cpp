@@ -112,10 +112,8 @@ bool CCourt::Load(const char *name, bool singles)
         m_pHost->SetScreenCellSize(1, 16);
     }
     TidyCourtLines();
-    if (m_pHost) {
+    if (m_pHost)
         m_pHost->DumpTexDictionary(m_pTexDictionary);
-        m_pHost->UpdateClock();
-    }
     UpdateClock();
     SetFloorWear(0);
     if (!m_ClayDust.Exists() && !m_ClayDust.Create(ClayDustParams(m_pOnscreen ? m_pOnscreen->GetImageTexture(9) : nullptr)))

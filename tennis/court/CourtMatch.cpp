@@ -5,7 +5,25 @@
 
 namespace {
 
-ICourtMatch s_Defaults;
+// An empty singles match on court 0 with no ball, every official shown.
+class CNoCourtMatch final : public ICourtMatch {
+public:
+    void RecordMatchEvent(int, int, int, float, int, int, float) override {}
+    bool IsSinglesMatch() override { return true; }
+    bool IsDoubles() override { return false; }
+    int GetCourtIndex() override { return 0; }
+    bool IsSplitScreen() override { return false; }
+    double GetGameTime() override { return 0.0; }
+    bool GetSpareFlag() override { return false; }
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
+    ICourtBall *GetBall() override { return nullptr; }
+    ICourtBall *GetWatchedBall() override { return nullptr; }
+    bool IsGameOnscreen() override { return true; }
+};
+
+CNoCourtMatch s_Defaults;
 ICourtMatch *s_pMatch = nullptr;
 
 } // namespace

@@ -2,8 +2,9 @@
 // match and the application above them: the call sounds, the match events,
 // the match type, the court number, the game clock, the detail switches, the
 // current ball and its flight table. The match installs its own with
-// SetCourtMatch; until then (and in tests that install nothing) the defaults
-// answer for an empty singles match with no ball, and sounds go to gc_Sound.
+// SetCourtMatch; until then (and in tests that install nothing) the court's
+// own (CourtMatch.cpp) answers for an empty singles match with no ball. The
+// call sounds have the game's own body here (gc_Sound), shared by every host.
 #pragma once
 
 #include "rwcore.h"
@@ -29,24 +30,24 @@ class ICourtMatch {
 public:
     virtual ~ICourtMatch() = default;
     virtual void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency);
-    virtual void RecordMatchEvent(int, int, int, float, int, int, float) {}
+    virtual void RecordMatchEvent(int team, int code, int second, float delay, int pointCode, int y, float hold) = 0;
     // The match's own singles flag (CGameState's), not the arena's.
-    virtual bool IsSinglesMatch() { return true; }
-    virtual bool IsDoubles() { return false; }
-    virtual int GetCourtIndex() { return 0; }
-    virtual bool IsSplitScreen() { return false; }
-    virtual double GetGameTime() { return 0.0; }
-    virtual bool GetSpareFlag() { return false; }
+    virtual bool IsSinglesMatch() = 0;
+    virtual bool IsDoubles() = 0;
+    virtual int GetCourtIndex() = 0;
+    virtual bool IsSplitScreen() = 0;
+    virtual double GetGameTime() = 0;
+    virtual bool GetSpareFlag() = 0;
     // The application's detail switches of the three kinds of official.
-    virtual bool LineJudgeDetail() { return true; }
-    virtual bool BallBoyDetail() { return true; }
-    virtual bool UmpireDetail() { return true; }
+    virtual bool LineJudgeDetail() = 0;
+    virtual bool BallBoyDetail() = 0;
+    virtual bool UmpireDetail() = 0;
     // The current match ball; null when there is none.
-    virtual ICourtBall *GetBall() { return nullptr; }
+    virtual ICourtBall *GetBall() = 0;
     // The ball heads follow: the replay ball while a replay plays, else the
     // match ball; null when there is none or the match is not on screen.
-    virtual ICourtBall *GetWatchedBall() { return GetBall(); }
-    virtual bool IsGameOnscreen() { return true; }
+    virtual ICourtBall *GetWatchedBall() = 0;
+    virtual bool IsGameOnscreen() = 0;
 };
 
 // The installed host (the defaults when none is).

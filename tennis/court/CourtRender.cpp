@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -18,9 +19,41 @@ void SetState(RwRenderState state, uintptr_t value) { RwRenderStateSet(state, re
 // The court whose world carries the sector filter.
 CCourt *s_pFilterCourt = nullptr;
 
-class CDefaultCourtDrawHost : public ICourtDrawHost {};
+// A court drawn on its own: no match, every official shown, no debug, the
+// players' and balls' parts empty (there are none) and the computer's clock.
+class CDefaultCourtDrawHost : public ICourtDrawHost {
+public:
+    bool IsReplaying() override { return false; }
+    bool IsSplitScreen() override { return false; }
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
+    bool CameraFlashDebug() override { return false; }
+    int GetScreenWidth() override { return 640; }
+    int GetScreenHeight() override { return 448; }
+    void RenderPlayerShadows() override {}
+    void RenderBalls() override {}
+    void RenderPlayerShotDebug() override {}
+    bool IsSingles() override { return true; }
+    bool IsGameOnscreen() override { return true; }
+    void QuietenCrowd() override {}
+    bool IsCommentaryBusy() override { return false; }
+    bool IsStreamLoading() override { return false; }
+    bool GetLocalTime(int *hours, int *minutes) override { return CourtLocalTime(hours, minutes); }
+};
 
 } // namespace
+
+bool CourtLocalTime(int *hours, int *minutes)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return false;
+    *hours = local.tm_hour;
+    *minutes = local.tm_min;
+    return true;
+}
 
 ICourtDrawHost *DefaultCourtDrawHost()
 {

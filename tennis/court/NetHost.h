@@ -14,9 +14,9 @@ public:
     virtual ~INetHost() = default;
 
     // The net is not drawn at all (the game mode that hides it).
-    virtual bool IsNetHidden() { return false; }
+    virtual bool IsNetHidden() = 0;
     // The application's model-net switch: doubles draws the net models.
-    virtual bool IsModelNetOn() { return true; }
+    virtual bool IsModelNetOn() = 0;
     // The current view's camera position, and the field of view of view 0.
     virtual RwV3d GetCameraPosition() = 0;
     virtual float GetViewFOV(int view) = 0;

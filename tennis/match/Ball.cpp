@@ -2,6 +2,8 @@
 // integrator is in BallFlight.cpp and the solvers in BallSolvers.cpp.
 #include "Ball.h"
 
+#include "AnimChar.h"
+
 #include "Angles.h"
 #include "trace.h"
 
@@ -70,9 +72,10 @@ CBall::CBall(bool recordReplay, bool replayBall)
 
 CBall::~CBall()
 {
-    // The models go back to the model cache once it exists; until then the
-    // slots only hold what a caller put there.
+    // The models go back to the model cache they came from.
     for (int i = 0; i < 4; ++i) {
+        if (m_pModels[i] != nullptr)
+            BallHost().UnloadBallModel(m_pModels[i]);
         m_pModels[i] = nullptr;
         m_pModelFrames[i] = nullptr;
     }
@@ -236,6 +239,27 @@ void CBall::ReturnBall(int playerNumber, float angle, float speed, float spin, f
     }
     m_Hitter = playerNumber;
     Launch(playerNumber, angle, speed, spin, spinAngle, fromEnd, -1, 0.0f, shotType);
+}
+
+void CBall::SetFlightTime(float t)
+{
+    m_FlightTime = t;
+    Process(0.0f);
+}
+
+const RwV3d *CBall::GetScreenPosition() const
+{
+    static RwV3d s_Screen;
+    RwCamera *camera = GetAnimCharScreenCamera();
+    RwMatrix *view = camera != nullptr ? RwCameraGetViewMatrix(camera) : nullptr;
+    s_Screen = m_Position;
+    if (view != nullptr)
+        RwV3dTransformPoints(&s_Screen, &m_Position, 1, view);
+    if (s_Screen.z > 0.0f) {
+        s_Screen.x = s_Screen.x / s_Screen.z * 640.0f;
+        s_Screen.y = s_Screen.y / s_Screen.z * 448.0f;
+    }
+    return &s_Screen;
 }
 
 void CBall::ClearFlightPath()

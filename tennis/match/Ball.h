@@ -80,6 +80,12 @@ public:
     int GetFlightPathSize() const { return gc_FlightPath.m_Count; }
     FlightPathSample *GetFlightPathSample(int i) { return &gc_FlightPath.m_Samples[i]; }
     float GetFlightTime() const { return m_FlightTime; }
+    // Places the ball at time t of its flight (the frame's playback with no step).
+    void SetFlightTime(float t);
+    // The ball's point on the 640 x 448 overlay screen through the current
+    // view (camera space when it lies behind the camera), in a vector shared
+    // by every call.
+    const RwV3d *GetScreenPosition() const;
     void ClearFlightPath();
 
     // The integrator: one step of dt (nothing below 0.001 s).

@@ -13,6 +13,23 @@ public:
     void EmitClayDust(const RwV3d *, float) override {}
     void AddBallSplat(float, float) override {}
     void AddScuffMark(const RwV3d *) override {}
+    // No lines, no marks, nobody calls, no officials or obstacles, no lights
+    // and a yellow ball.
+    bool TestLineCollision(const RwV3d *) override { return false; }
+    void SetBallMark(float, float, bool) override {}
+    void EmitBounceDust(const RwV3d *, bool) override {}
+    void CallFault(const RwV3d *, bool) override {}
+    void CallOut(const RwV3d *) override {}
+    void ShowServeSpeed(int) override {}
+    int GetLineJudgeCount() override { return 0; }
+    bool GetLineJudgePosition(int, RwV3d *) override { return false; }
+    int GetBallBoyCount() override { return 0; }
+    bool GetBallBoyPosition(int, RwV3d *) override { return false; }
+    int GetCylinderCount() override { return 0; }
+    bool GetCylinder(int, SBallCylinder *) override { return false; }
+    int GetLightCount() override { return 0; }
+    bool GetLight(int, SBallLight *) override { return false; }
+    RwRGBAReal GetBallColour() override { return RwRGBAReal{0.85f, 0.95f, 0.2f, 1.0f}; }
 };
 
 class CDefaultHost : public CBallHost {
@@ -35,6 +52,25 @@ public:
         return end == 0 ? (p->z >= 0.0f && p->z <= length) : (p->z <= 0.0f && p->z >= -length);
     }
     void Play3DSample(int, float, float, float, int, float, int) override {}
+    // A singles match outside a replay where nothing listens and no model loads.
+    bool IsReplaying() override { return false; }
+    bool IsSingles() override { return true; }
+    bool IsServeShot() override { return false; }
+    bool IsSecondServe() override { return false; }
+    int GetServingTeam() override { return 0; }
+    int GetTeamAtEnd(int end) override { return end; }
+    int GetTeamOfPlayer(int) override { return -1; }
+    CBallBody *GetBody(int, int) override { return nullptr; }
+    void PointFinished(int, int, float) override {}
+    void Let() override {}
+    void PlaySampleDelayed(int, float, int, int, float, int) override {}
+    void RecordMatchEvent(int, int, int, float, int, int, float) override {}
+    void ShowServeSpeed(float, int) override {}
+    void CommentatorEvent(int, unsigned int) override {}
+    bool IsSplitScreen() override { return false; }
+    void RenderBallModel(RpClump *) override {}
+    bool LoadBallModel(const char *, RpClump **, RwFrame **) override { return false; }
+    void UnloadBallModel(RpClump *) override {}
 };
 
 CDefaultArena g_DefaultArena;

@@ -48,26 +48,24 @@ public:
     virtual void AddBallSplat(float x, float z) = 0;
     virtual void AddScuffMark(const RwV3d *position) = 0;
 
-    // The painted lines, the marks and the line judges (defaults: no lines,
-    // no marks, nobody calls).
-    virtual bool TestLineCollision(const RwV3d *) { return false; }
-    virtual void SetBallMark(float, float, bool) {}
-    virtual void EmitBounceDust(const RwV3d *, bool) {} // white when the line was touched
-    virtual void CallFault(const RwV3d *, bool) {}       // bounce, second serve
-    virtual void CallOut(const RwV3d *) {}
-    virtual void ShowServeSpeed(int) {}                  // the arena's speed boards
-    // Officials and obstacles the ball can strike (defaults: none).
-    virtual int GetLineJudgeCount() { return 0; }
-    virtual bool GetLineJudgePosition(int, RwV3d *) { return false; }
-    virtual int GetBallBoyCount() { return 0; }
-    virtual bool GetBallBoyPosition(int, RwV3d *) { return false; }
-    virtual int GetCylinderCount() { return 0; }
-    virtual bool GetCylinder(int, SBallCylinder *) { return false; }
-    // The court lights the shadows fall from, and the ball's colour for the
-    // trail (defaults: no lights, a yellow ball).
-    virtual int GetLightCount() { return 0; }
-    virtual bool GetLight(int, SBallLight *) { return false; }
-    virtual RwRGBAReal GetBallColour() { return RwRGBAReal{0.85f, 0.95f, 0.2f, 1.0f}; }
+    // The painted lines, the marks and the line judges.
+    virtual bool TestLineCollision(const RwV3d *position) = 0;
+    virtual void SetBallMark(float x, float z, bool onLine) = 0;
+    virtual void EmitBounceDust(const RwV3d *position, bool onLine) = 0; // white when the line was touched
+    virtual void CallFault(const RwV3d *bounce, bool secondServe) = 0;
+    virtual void CallOut(const RwV3d *bounce) = 0;
+    virtual void ShowServeSpeed(int speed) = 0; // the arena's speed boards
+    // Officials and obstacles the ball can strike.
+    virtual int GetLineJudgeCount() = 0;
+    virtual bool GetLineJudgePosition(int i, RwV3d *position) = 0;
+    virtual int GetBallBoyCount() = 0;
+    virtual bool GetBallBoyPosition(int i, RwV3d *position) = 0;
+    virtual int GetCylinderCount() = 0;
+    virtual bool GetCylinder(int i, SBallCylinder *cylinder) = 0;
+    // The court lights the shadows fall from, and the ball's colour for the trail.
+    virtual int GetLightCount() = 0;
+    virtual bool GetLight(int i, SBallLight *light) = 0;
+    virtual RwRGBAReal GetBallColour() = 0;
 };
 
 // A player's body as the ball strikes it.
@@ -80,7 +78,7 @@ public:
     virtual bool IsHitting() const = 0;
     virtual RwV3d GetBonePosition(int bone) const = 0;
     // A human player with a pad feels the blow.
-    virtual void Vibrate() {}
+    virtual void Vibrate() = 0;
 };
 
 class CBallNet {
@@ -109,32 +107,32 @@ public:
     virtual bool WasBallIn(const RwV3d *position, int end, int box, float leeway) = 0;
     virtual void Play3DSample(int sample, float x, float y, float z, int channel, float level, int frequency) = 0;
 
-    // The match state and the application around the point (defaults: a
-    // singles match outside a replay where nothing listens).
-    virtual bool IsReplaying() { return false; }
-    virtual bool IsSingles() { return true; }
-    virtual bool IsServeShot() { return false; }
-    virtual bool IsSecondServe() { return false; }
-    virtual int GetServingTeam() { return 0; }
-    virtual int GetTeamAtEnd(int end) { return end; }
+    // The match state and the application around the point.
+    virtual bool IsReplaying() = 0;
+    virtual bool IsSingles() = 0;
+    virtual bool IsServeShot() = 0;
+    virtual bool IsSecondServe() = 0;
+    virtual int GetServingTeam() = 0;
+    virtual int GetTeamAtEnd(int end) = 0;
     // The team of player number 0 to 3; -1 for none.
-    virtual int GetTeamOfPlayer(int) { return -1; }
-    virtual CBallBody *GetBody(int, int) { return nullptr; } // team, index
-    virtual void PointFinished(int, int, float) {}
-    virtual void Let() {}
-    virtual void PlaySampleDelayed(int, float, int, int, float, int) {} // sample, delay, channel, level, pan, frequency
-    virtual void RecordMatchEvent(int team, int code, int second, float value, int counter, int display, float hold)
-    {
-        (void)team, (void)code, (void)second, (void)value, (void)counter, (void)display, (void)hold;
-    }
-    virtual void ShowServeSpeed(float, int) {} // speed, serving team
-    virtual void CommentatorEvent(int, unsigned int) {} // event, flags
-    virtual bool IsSplitScreen() { return false; }
+    virtual int GetTeamOfPlayer(int number) = 0;
+    virtual CBallBody *GetBody(int team, int index) = 0;
+    virtual void PointFinished(int lastHitter, int ballIn, float delay) = 0;
+    virtual void Let() = 0;
+    virtual void PlaySampleDelayed(int sample, float delay, int channel, int level, float pan, int frequency) = 0;
+    virtual void RecordMatchEvent(int team, int code, int second, float value, int counter, int display,
+                                  float hold) = 0;
+    // The overlay's serve-speed panel of the serving team.
+    virtual void ShowServeSpeed(float speed, int servingTeam) = 0;
+    virtual void CommentatorEvent(int event, unsigned int flags) = 0;
+    virtual bool IsSplitScreen() = 0;
     // Draws the ball's model when it lies in the current camera's view.
-    virtual void RenderBallModel(RpClump *) {}
-    // A model from the model cache with the frame of its first atomic;
-    // false when it cannot be loaded.
-    virtual bool LoadBallModel(const char *, RpClump **, RwFrame **) { return false; }
+    virtual void RenderBallModel(RpClump *model) = 0;
+    // A model of the ball's own from the model cache with the frame of its
+    // first atomic; false when it cannot be loaded. UnloadBallModel gives it
+    // back (the ball's end).
+    virtual bool LoadBallModel(const char *name, RpClump **model, RwFrame **frame) = 0;
+    virtual void UnloadBallModel(RpClump *model) = 0;
 };
 
 // Commentator flag of a ball striking a player.

@@ -18,7 +18,23 @@ static_assert(COMM_PLAYERBALLCOLLISION == 0x10000000, "the ball raises the team-
 
 namespace {
 
-ICommentatorHost gc_DefaultHost;
+// The commentator with nothing installed: a singles exhibition on court 0
+// with nothing happening and nobody on court.
+class CNoCommentatorHost final : public ICommentatorHost {
+public:
+    SCommentMatchSetup GetMatchSetup() override { return {}; }
+    SCommentSituation GetSituation() override { return {}; }
+    bool IsSingles() override { return true; }
+    bool IsGameOnscreen() override { return true; }
+    bool IsMatchOver() override { return false; }
+    int GetEndOfMatchScene() override { return 0; }
+    bool HasPlayer(int) override { return false; }
+    bool IsPlayerComputer(int) override { return false; }
+    float GetPlayerTemper(int) override { return 1.0f; }
+    void CrowdCheer() override {}
+};
+
+CNoCommentatorHost gc_DefaultHost;
 
 struct SEventKind {
     int m_Teams;      // teams examined

@@ -66,7 +66,7 @@ constexpr uint32_t COMM_SHOTDIVE = 0x100000;
 constexpr uint32_t COMM_PLAYINGSET1 = 0x200000; // shifted left by the set index, up to COMM_PLAYINGSET5
 constexpr uint32_t COMM_BROKESERVE = 0x4000000;
 constexpr uint32_t COMM_PLAYERPLAYERCOLLISION = 0x8000000;
-// COMM_PLAYERBALLCOLLISION (0x10000000) comes with the ball's links.
+// COMM_PLAYERBALLCOLLISION (0x10000000) is the ball's (BallLinks.h).
 constexpr uint32_t COMM_BALL_HITNET = 0x20000000;
 constexpr uint32_t COMM_SCORE = 0x40000000;
 constexpr uint32_t COMM_SHOTLOB = 0x80000000;

@@ -5,8 +5,10 @@
 // an implementation with CCommentator::SetHost. The sound and the clock go
 // through the same interface, so tests record what is spoken and set the time.
 //
-// Every method has a default: a singles exhibition on court 0 with nothing
-// happening, spoken through gc_Sound on the platform's millisecond timer.
+// Until a host is installed the commentator uses its own (Commentator.cpp):
+// a singles exhibition on court 0 with nothing happening. The sound and the
+// clock have the game's own bodies here (gc_Sound, the platform's
+// millisecond timer), which every host shares unless a test records them.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +55,20 @@ public:
     virtual ~ICommentatorHost() = default;
 
     // The match.
-    virtual SCommentMatchSetup GetMatchSetup() { return {}; }
-    virtual SCommentSituation GetSituation() { return {}; }
-    virtual bool IsSingles() { return true; }
-    virtual bool IsGameOnscreen() { return true; }
-    virtual bool IsMatchOver() { return false; }
-    virtual int GetEndOfMatchScene() { return 0; }
+    virtual SCommentMatchSetup GetMatchSetup() = 0;
+    virtual SCommentSituation GetSituation() = 0;
+    virtual bool IsSingles() = 0;
+    virtual bool IsGameOnscreen() = 0;
+    virtual bool IsMatchOver() = 0;
+    virtual int GetEndOfMatchScene() = 0;
 
     // The application's players 0 to 3.
-    virtual bool HasPlayer(int) { return false; }
-    virtual bool IsPlayerComputer(int) { return false; }
-    virtual float GetPlayerTemper(int) { return 1.0f; } // TEMPER of the player's roster record
+    virtual bool HasPlayer(int player) = 0;
+    virtual bool IsPlayerComputer(int player) = 0;
+    virtual float GetPlayerTemper(int player) = 0; // TEMPER of the player's roster record
 
     // The crowd's cheer at a long rally.
-    virtual void CrowdCheer() {}
+    virtual void CrowdCheer() = 0;
 
     // Sound and time.
     virtual bool PlayCommentaryStream(int stream, int level, int a, int b);

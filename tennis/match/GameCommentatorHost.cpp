@@ -42,3 +42,25 @@ bool CGameCommentatorHost::IsSingles() { return m_State.IsSingles(); }
 bool CGameCommentatorHost::IsGameOnscreen() { return m_State.IsGameOnscreen(); }
 bool CGameCommentatorHost::IsMatchOver() { return m_State.GetScore().IsMatchOver(); }
 int CGameCommentatorHost::GetEndOfMatchScene() { return m_State.GetEndOfMatchScene(); }
+
+// Player numbers 0 to 3 are the match's players by number.
+bool CGameCommentatorHost::HasPlayer(int player)
+{
+    return player >= 0 && player <= 3 && m_State.GetTeamOfPlayerNumber(player) >= 0;
+}
+
+bool CGameCommentatorHost::IsPlayerComputer(int player)
+{
+    const int team = player >= 0 && player <= 3 ? m_State.GetTeamOfPlayerNumber(player) : -1;
+    if (team < 0)
+        return false;
+    for (int i = 0; i < 2; i++) {
+        const CTeamPlayer *p = m_State.GetPlayer(team, i);
+        if (p != nullptr && p->GetPlayerNumber() == player)
+            return p->IsComputer();
+    }
+    return false;
+}
+
+float CGameCommentatorHost::GetPlayerTemper(int) { return 1.0f; }
+void CGameCommentatorHost::CrowdCheer() { m_State.CrowdCheer(0); }

@@ -5,7 +5,8 @@
 // What the players and the application know (the net touch, the server's top
 // speed, shot classes, the cup and arcade progress, the court, the players'
 // tempers) is added by the application in a class of its own over this one;
-// here it keeps the defaults of ICommentatorHost.
+// here the players are the match state's (tempers all 1) and the crowd's
+// cheer is the match state's.
 #pragma once
 
 #include "CommentatorHost.h"
@@ -26,6 +27,10 @@ public:
     bool IsGameOnscreen() override;
     bool IsMatchOver() override;
     int GetEndOfMatchScene() override;
+    bool HasPlayer(int player) override;
+    bool IsPlayerComputer(int player) override;
+    float GetPlayerTemper(int player) override;
+    void CrowdCheer() override;
 
 private:
     CGameState &m_State;

@@ -13,8 +13,68 @@ GLOBAL_OBJECT(GLOBAL_SLOT_GAME_STATE) CGameState gc_GameState;
 GLOBAL_WITNESS(GLOBAL_SLOT_GAME_STATE, gc_GameState);
 
 namespace {
-IGameStateHost gs_NoHost;
-}
+
+// The state with nothing installed: a frontend with no menus loaded (every
+// variable its fallback, names empty), no application, sound, court, camera
+// or commentator to tell.
+class CNoGameStateHost final : public IGameStateHost {
+public:
+    void SetMenuVariable(const char *, int) override {}
+    void SetMenuVariableString(const char *, const char *) override {}
+    int GetMenuVariable(const char *, int fallback) override { return fallback; }
+    bool IsMatchOver() override { return false; }
+    bool IsDemoMatch() override { return false; }
+    const char *GetTeamName(int) override { return ""; }
+    const char *GetPlayerName(int, int) override { return ""; }
+    void MatchEndCommentary() override {}
+    void UpdateScoreboard() override {}
+    void SetPointStartTime() override {}
+    unsigned int GetFrameCount() override { return 0; }
+    void RequestReplay() override {}
+    void RequestSplitScreen() override {}
+    void RequestExitReplay() override {}
+    void StartSceneTransition(int, int, float) override {}
+    bool IsSplitScreen() override { return false; }
+    float GetScreenFadeLevel() override { return 0.0f; }
+    bool IsLeavingCourt() override { return false; }
+    void StartFadeOut() override {}
+    int CountAssignedControllers() override { return 1; }
+    bool Action1Pressed(int, bool) override { return false; }
+    void RecordCallOut(int, int, int, float, int, int, float) override {}
+    void RecordMatchEvent(int, int, float) override {}
+    void SetMatchOver(int) override {}
+    void PlaySampleDelayed(int, float, int, int, float, int) override {}
+    void StartCrowdStream(int, int) override {}
+    bool IsChannelPlaying(int) override { return false; }
+    void RaiseLower(int, int, int, float, bool) override {}
+    void PlayMusic(int) override {}
+    void EnableCrowdAmbience(bool) override {}
+    void CrowdAmbienceLevel(int) override {}
+    bool SendBallBoyForBall() override { return false; }
+    void LineJudgesSit() override {}
+    void LineJudgesLean() override {}
+    void LineJudgesStand() override {}
+    void ResetOfficials() override {}
+    void StartCrowdReaction(int) override {}
+    void StartCrowdReaction2(int) override {}
+    void ShortenCrowdReaction() override {}
+    bool IsCameraInReplayMode() override { return false; }
+    void RestoreSavedCamera() override {}
+    void SelectDefaultCamera() override {}
+    bool IsViewFacingNegativeZ() override { return false; }
+    void Commentary(int) override {}
+    void GameWonNotice() override {}
+    void NewGameNotice() override {}
+    void NewPointNotice() override {}
+    void PointWonNotice(int) override {}
+    void PointLostNotice(int) override {}
+    void AceNotice(int) override {}
+    void RallyLengthNotice(int) override {}
+};
+
+CNoGameStateHost gs_NoHost;
+
+} // namespace
 
 CGameState::CGameState()
 {
@@ -48,20 +108,17 @@ void CGameState::SetHost(IGameStateHost *host)
 void CGameState::CScoreRelay::NextServer(int team)
 {
     m_State.m_Teams[team != 0].NextServer();
-    m_State.Host().NextServer(team);
 }
 
 void CGameState::CScoreRelay::SetCourtEnd(int team, int end)
 {
     m_State.m_Teams[team != 0].SetCourtEnd(end);
-    m_State.Host().SetCourtEnd(team, end);
 }
 
 void CGameState::CScoreRelay::ClearSetPointCounts()
 {
     for (CTeam &team : m_State.m_Teams)
         team.SetSetPointCount(0);
-    m_State.Host().ClearSetPointCounts();
 }
 
 void CGameState::CScoreRelay::ClearGameCounts()
@@ -70,7 +127,6 @@ void CGameState::CScoreRelay::ClearGameCounts()
         team.SetBreakPointCount(0);
         team.SetAdvantageCount(0);
     }
-    m_State.Host().ClearGameCounts();
 }
 
 CTeam *CGameState::GetTeam(int i)

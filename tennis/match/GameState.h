@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GameStateHost.h"
+#include "ScoreEvents.h"
 #include "MatchScore.h"
 #include "Team.h"
 
@@ -171,6 +172,12 @@ public:
     void TeamWonPoint(int team);
     void StoreArcadeResult();
     int GetWinningTeam() const;
+    // which 0: the team that served first in the match; any other: the other team.
+    int GetServeOrderTeam(int which) const
+    {
+        const int first = m_Score.GetFirstServingTeam();
+        return which == 0 ? first : 1 - first;
+    }
     int GetTeamAtEnd(int end) const { return m_Score.GetTeamAtEnd(end); }
     void ChangeEnds() { m_Score.ChangeEnds(); }
     bool IsMatchRunning() const { return m_MatchRunning; }

@@ -64,6 +64,7 @@ void CMatchScore::SetFirstServer(int team)
     team = team != 0;
     m_Team0End = team;
     m_ServingTeam = team;
+    m_FirstServingTeam = team;
     m_ReceivingTeam = 1 - team;
 }
 
@@ -71,6 +72,7 @@ void CMatchScore::SetServeOrder(int serving, int receiving)
 {
     m_Team0End = 0;
     m_ServingTeam = serving != 0;
+    m_FirstServingTeam = m_ServingTeam;
     m_ReceivingTeam = receiving != 0;
 }
 

@@ -82,6 +82,8 @@ public:
     const SSetRecord *GetSetRecord(int set) const;
 
     int GetServingTeam() const { return m_ServingTeam; }
+    // The team that served the match's first point.
+    int GetFirstServingTeam() const { return m_FirstServingTeam; }
     int GetReceivingTeam() const { return m_ReceivingTeam; }
     int GetTieBreakServer() const { return m_TieBreakServer; }
     int GetTeam0End() const { return m_Team0End; }
@@ -121,6 +123,7 @@ private:
     int m_TieBreakFirstServer = 0; // team that served the tie break's first point
     int m_TieBreakServer = 0;      // team that served the tie-break point just played
     int m_ServingTeam = 0;
+    int m_FirstServingTeam = 0;
     int m_ReceivingTeam = 1;
     int m_ServeSide = 0;
     bool m_SecondServe = false;

@@ -21,7 +21,25 @@ namespace {
 // Indicator colours of controllers 1-4 (red, green, blue), shared by all players.
 int s_IndicatorColours[4][3] = {{244, 236, 73}, {235, 155, 90}, {151, 248, 148}, {147, 168, 253}};
 
-class CDefaultPlayerHost : public IPlayerHost {};
+// The players with nothing installed: a plain match with no application
+// around it (no pads, no split screen or replay, no markers, nothing recorded).
+class CDefaultPlayerHost : public IPlayerHost {
+public:
+    float GetDifficultyFactor() override { return 0.5f; }
+    bool IsSplitScreen() override { return false; }
+    void EndSplitScreen() override {}
+    int GetMenuVariable(const char *, int fallback) override { return fallback; }
+    float GetAutoServeTime() override { return 12.0f; }
+    CPad *GetPad(int) override { return nullptr; }
+    bool IsFreeCamera() override { return false; }
+    void RecordMatchEvent(int, int, int, int, int, int, float) override {}
+    void CommentatorEvent(int, int) override {}
+    bool IsReplayPlaying() override { return false; }
+    unsigned int GetFrameCount() override { return 0; }
+    bool HasIndicatorClump(int) override { return false; }
+    void PlaceMarkerClump(int, const RwV3d &, float) override {}
+    void SetAimingShot(bool) override {}
+};
 CDefaultPlayerHost s_DefaultHost;
 IPlayerHost *s_pHost = &s_DefaultHost;
 

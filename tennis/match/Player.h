@@ -14,8 +14,8 @@
 // and the sequence callbacks), PlayerSeqInfo.cpp (the tuning files and index
 // lists), PlayerTables.cpp (the compiled tables), PlayerCinematic.cpp,
 // PlayerHead.cpp (head tracking), PlayerHeadModel.cpp (head models),
-// PlayerBones.cpp (bone frames) and PlayerStubs.cpp (operations of code still
-// to come, which trace once).
+// PlayerBones.cpp (bone frames) and PlayerTeamCalls.cpp (what the team and
+// the match state ask between updates).
 #pragma once
 
 #include "AnimChar.h"
@@ -270,6 +270,15 @@ public:
     void RunTo(float x, float z) override;
     void Process(float dt) override;
     void SelectPerfectShot() override;
+    void SetOpponent(CTeamPlayer *opponent) override;
+    CTeamPlayer *GetOpponent() const { return m_pOpponent; }
+    void LetBallGo() override;
+    bool IsWaitingToServe() const override;
+    void StartBouncingBall() override;
+    bool IsRunning() const override;
+    void StopRunning() override;
+    RwV3d GetStandingPosition() const override;
+    bool GetScreenPos(const RwV3d &offset, float *x, float *y) const override;
 
     // Movement and turning.
     float GetWalkSpeed();
@@ -323,7 +332,6 @@ public:
     void UpdateAIStuff();
     bool NearEnough(float distance);
     RwV3d GetIntendedPosition();
-    RwV3d GetStandingPosition();
     static bool IsBounceSequence(int seq);
     float GetTimeToRun(float distance);
     // Overlay.
@@ -360,8 +368,6 @@ protected:
     bool IsBallComingToUs() const;
     bool IsDoubles() const;
     float GetComputerSpeedBonus() const;
-    // Traces text once per run (the stubs of code still to come).
-    static void TraceOnce(const char *what);
 
     // The index lists and their lengths.
     static int *s_pAnimList;    // NUM_SEQUENCES entries
@@ -468,6 +474,7 @@ protected:
     int m_ReceivingSide = -1;
     int m_PushList[PLAYER_PUSH_LIST] = {};
     int m_PushCount = 0;
+    CTeamPlayer *m_pOpponent = nullptr; // not owned
 
     // --- Movement, turning and point events ---
 public:

@@ -210,11 +210,6 @@ RwV3d CPlayer::GetIntendedPosition()
     return IsComputerControlled() && TestFlag(bDoneCalculation) ? m_AI_Destination : m_Position;
 }
 
-RwV3d CPlayer::GetStandingPosition()
-{
-    return IsWaitingSequence(m_CurrentSeq) || m_CurrentSeq == seqBOUNCE ? m_ReadyPosition : m_Position;
-}
-
 bool CPlayer::IsBounceSequence(int seq) { return seq == seqBOUNCE; }
 
 float CPlayer::GetTimeToRun(float distance)

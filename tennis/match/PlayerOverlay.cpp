@@ -22,7 +22,17 @@
 
 namespace {
 
-IPlayerOverlayHost gs_DefaultOverlayHost;
+// The marks with nothing installed: no split screen, no replay, no marker
+// clumps, frame 0.
+class CDefaultOverlayHost final : public IPlayerOverlayHost {
+public:
+    bool IsSplitScreen() override { return false; }
+    bool IsReplaying() override { return false; }
+    RpClump *GetMarkerClump(int) override { return nullptr; }
+    int GetFrameCounter() override { return 0; }
+};
+
+CDefaultOverlayHost gs_DefaultOverlayHost;
 IPlayerOverlayHost *gs_OverlayHost = &gs_DefaultOverlayHost;
 
 void SetRenderState(RwRenderState state, std::uintptr_t value) { RwRenderStateSet(state, reinterpret_cast<void *>(value)); }

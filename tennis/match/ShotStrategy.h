@@ -22,7 +22,7 @@ public:
     // Where the player recovers to after the shot; false to stay.
     virtual bool GetMovePosition(CPlayer *player, RwV3d *out) = 0;
     // The skill update before a return is aimed.
-    virtual void UpdateSkill(CPlayer *) {}
+    virtual void UpdateSkill(CPlayer *player) = 0;
 };
 
 // Installs the strategy (null: the defaults).

@@ -312,9 +312,9 @@ bool CTeam::GetBounds(RwV3d *min, RwV3d *max) const
 {
     if (m_PlayerCount == 0)
         return false;
-    *min = *max = m_Players[0]->GetPosition();
+    *min = *max = m_Players[0]->GetStandingPosition();
     for (int i = 1; i < m_PlayerCount; i++) {
-        const RwV3d p = m_Players[i]->GetPosition();
+        const RwV3d p = m_Players[i]->GetStandingPosition();
         min->x = std::fmin(min->x, p.x), min->y = std::fmin(min->y, p.y), min->z = std::fmin(min->z, p.z);
         max->x = std::fmax(max->x, p.x), max->y = std::fmax(max->y, p.y), max->z = std::fmax(max->z, p.z);
     }
@@ -325,9 +325,9 @@ bool CTeam::GetCentre(RwV3d *centre) const
 {
     if (m_PlayerCount == 0)
         return false;
-    *centre = m_Players[0]->GetPosition();
+    *centre = m_Players[0]->GetStandingPosition();
     if (m_PlayerCount == 2) {
-        const RwV3d other = m_Players[1]->GetPosition();
+        const RwV3d other = m_Players[1]->GetStandingPosition();
         centre->x = (centre->x + other.x) * 0.5f;
         centre->y = (centre->y + other.y) * 0.5f;
         centre->z = (centre->z + other.z) * 0.5f;
@@ -366,6 +366,4 @@ void CTeam::Update(float dt)
             m_Players[i]->SelectPerfectShot();
     for (int i = 0; i < m_PlayerCount; i++)
         m_Players[i]->ResolveCollisions();
-    for (int i = 0; i < m_PlayerCount; i++)
-        m_Players[i]->DoublesPositioning();
 }

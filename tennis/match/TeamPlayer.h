@@ -38,23 +38,26 @@ public:
     virtual void RunTo(float x, float z) = 0;
 
     // The player facing this one across the net (null: none).
-    virtual void SetOpponent(CTeamPlayer *) {}
-    // The frame's work and the point's states. Defaults do nothing, so a
-    // stand-in only overrides what its test looks at.
-    virtual void Process(float) {}
-    virtual void SelectPerfectShot() {}
-    // Keeps the player clear of its partner, the officials and the court's posts.
-    virtual void ResolveCollisions() {}
-    virtual void DoublesPositioning() {}
+    virtual void SetOpponent(CTeamPlayer *opponent) = 0;
+    // The frame's work: the update, the shot search of a player that may go
+    // for the ball, then the positioning step (keeping clear of the partner,
+    // the officials and the court's posts).
+    virtual void Process(float dt) = 0;
+    virtual void SelectPerfectShot() = 0;
+    virtual void ResolveCollisions() = 0;
     // Marks a computer player to let the ball go (it will land out).
-    virtual void LetBallGo() {}
+    virtual void LetBallGo() = 0;
     // Waiting in the rally with the ball in hand: the serve is due.
-    virtual bool IsWaitingToServe() const { return false; }
-    virtual void StartBouncingBall() {}
+    virtual bool IsWaitingToServe() const = 0;
+    virtual void StartBouncingBall() = 0;
     // Running to a ball; StopRunning brings the run to a halt.
-    virtual bool IsRunning() const { return false; }
-    virtual void StopRunning() {}
+    virtual bool IsRunning() const = 0;
+    virtual void StopRunning() = 0;
+    // Where the player stands for the cameras and the head tracking: the
+    // ready position while it waits or bounces the ball, else its position.
+    virtual RwV3d GetStandingPosition() const = 0;
     // Where the point at the player's position plus offset lies on the
-    // 640 x 448 overlay screen; false when the player has no character.
-    virtual bool GetScreenPos(const RwV3d &, float *, float *) const { return false; }
+    // 640 x 448 overlay screen (through the current view); false when it
+    // cannot be measured.
+    virtual bool GetScreenPos(const RwV3d &offset, float *x, float *y) const = 0;
 };

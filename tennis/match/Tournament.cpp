@@ -14,7 +14,23 @@ CTournament gc_Tournament;
 
 namespace {
 
-ITournamentHost gc_DefaultHost;
+// The draw with nothing installed: no menus, roster, fund or courts.
+class CNoTournamentHost final : public ITournamentHost {
+public:
+    int GetMenuVariable(const char *) override { return 0; }
+    void SetMenuVariable(const char *, int) override {}
+    const char *GetDefineText(const char *) override { return "MISSING"; }
+    const char *GetTournamentName(int) override { return ""; }
+    uint32_t GetPrizeFund() override { return 0; }
+    const CPlayerInfo *GetPlayerInfo(int) override { return nullptr; }
+    int GetCourtSurface(int) override { return 0; }
+    void SetSeriesFlag(bool) override {}
+    void ResetTournamentMenuFlags() override {}
+    void SetTournamentFinishedFlags() override {}
+    void SetCareerMenuState(int) override {}
+};
+
+CNoTournamentHost gc_DefaultHost;
 
 // Round boundaries: matches [from, to) feed the round starting at target.
 struct SBoundary {

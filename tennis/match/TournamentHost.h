@@ -4,8 +4,9 @@
 // the match rules and the tournament menus' flags. The menus sit above match
 // play, so they implement this and install it with CTournament::SetHost.
 //
-// Every method has a default: no menus (variables read 0, defines "MISSING"),
-// no roster, no fund, and the rules and winner of gc_GameState.
+// Until one is installed the draw uses its own (Tournament.cpp): no menus
+// (variables read 0, defines "MISSING"), no roster, no fund. The match's
+// rules and winner have the game's own bodies here (gc_GameState).
 #pragma once
 
 #include <cstdint>
@@ -17,15 +18,15 @@ public:
     virtual ~ITournamentHost() = default;
 
     // Menu variables and string defines.
-    virtual int GetMenuVariable(const char *) { return 0; }
-    virtual void SetMenuVariable(const char *, int) {}
-    virtual const char *GetDefineText(const char *) { return "MISSING"; }
+    virtual int GetMenuVariable(const char *name) = 0;
+    virtual void SetMenuVariable(const char *name, int value) = 0;
+    virtual const char *GetDefineText(const char *name) = 0;
 
     // Tournament data of the menus.
-    virtual const char *GetTournamentName(int) { return ""; }
-    virtual uint32_t GetPrizeFund() { return 0; }
-    virtual const CPlayerInfo *GetPlayerInfo(int) { return nullptr; } // roster record, null when absent
-    virtual int GetCourtSurface(int) { return 0; } // 1 grass, 2 clay, 4 hard, 8 carpet
+    virtual const char *GetTournamentName(int tournament) = 0;
+    virtual uint32_t GetPrizeFund() = 0;
+    virtual const CPlayerInfo *GetPlayerInfo(int number) = 0; // roster record, null when absent
+    virtual int GetCourtSurface(int court) = 0;               // 1 grass, 2 clay, 4 hard, 8 carpet
 
     // The match and its rules.
     virtual int GetWinningTeam();
@@ -35,8 +36,8 @@ public:
     virtual void SetGamesPerSet(int games, bool writeBack);
 
     // Flags of the tournament menus and the application.
-    virtual void SetSeriesFlag(bool) {}
-    virtual void ResetTournamentMenuFlags() {}
-    virtual void SetTournamentFinishedFlags() {}
-    virtual void SetCareerMenuState(int) {}
+    virtual void SetSeriesFlag(bool on) = 0;
+    virtual void ResetTournamentMenuFlags() = 0;
+    virtual void SetTournamentFinishedFlags() = 0;
+    virtual void SetCareerMenuState(int state) = 0;
 };

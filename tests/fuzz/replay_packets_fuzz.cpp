@@ -36,6 +36,24 @@ public:
     bool WasBallIn(const RwV3d *, int, int, float) override { return true; }
     void Play3DSample(int, float, float, float, int, float, int) override {}
     bool IsReplaying() override { return true; }
+    // A singles match where nothing listens and no model loads.
+    bool IsSingles() override { return true; }
+    bool IsServeShot() override { return false; }
+    bool IsSecondServe() override { return false; }
+    int GetServingTeam() override { return 0; }
+    int GetTeamAtEnd(int end) override { return end; }
+    int GetTeamOfPlayer(int) override { return -1; }
+    CBallBody *GetBody(int, int) override { return nullptr; }
+    void PointFinished(int, int, float) override {}
+    void Let() override {}
+    void PlaySampleDelayed(int, float, int, int, float, int) override {}
+    void RecordMatchEvent(int, int, int, float, int, int, float) override {}
+    void ShowServeSpeed(float, int) override {}
+    void CommentatorEvent(int, unsigned int) override {}
+    bool IsSplitScreen() override { return false; }
+    void RenderBallModel(RpClump *) override {}
+    bool LoadBallModel(const char *, RpClump **, RwFrame **) override { return false; }
+    void UnloadBallModel(RpClump *) override {}
     double m_Time = 0.0;
 };
 

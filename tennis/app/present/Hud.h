@@ -85,6 +85,8 @@ public:
     void SetReplayBanner(bool on) { m_ReplayBanner = on; }
     void ShowReplayIcon(bool on) { m_ReplayIcon = on; }
     void ShowOverlays(bool on) { m_Overlays = on; }
+    bool IsReplayIconShown() const { return m_ReplayIcon; }
+    bool AreOverlaysShown() const { return m_Overlays; }
 
     CHudCallout &GetCallout(int slot) { return m_Callouts[slot]; }
     CHudPanel &GetPanel() { return m_Panel; }

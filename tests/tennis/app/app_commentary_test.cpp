@@ -10,6 +10,7 @@
 #include "FakeCommentatorHost.h"
 #include "GameRand.h"
 #include "TennisAppCommentary.h"
+#include "TennisAppMatchHosts.h"
 #include "WorldGroupTournament.h"
 
 #include <gtest/gtest.h>
@@ -204,7 +205,7 @@ TEST(AppCommentaryHooks, TheMatchsNoticesReachTheCommentator)
     host.m_Setup.m_GameMode = 3;
     host.m_Setup.m_ArcadeRound = 2;
     gc_Commentator.SetHost(&host);
-    CCommentaryGameStateHost hooks;
+    CTennisAppGameStateHost hooks(gc_GameState);
     hooks.Commentary(COMMENT_START_OF_MATCH);
     EXPECT_NE(gc_Commentator.GetMatchFlags(), 0) << "the start of a match builds the match state";
     const int aces = gc_Commentator.GetAces(1);

@@ -8,10 +8,14 @@
 // opens on an intro camera, and the skip to the first point brings MAIN1,
 // behind the near team, both looking at the court.
 #include "AppCourtFixture.h"
+#include "Ball.h"
 #include "Camera.h"
 #include "CameraDef.h"
 #include "CameraHost.h"
+#include "Clumps.h"
+#include "Hud.h"
 #include "Player.h"
+#include "TennisAppPresent.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,79 @@ TEST_F(AppCourtCamerasTest, TheCamerasSeeThePlayersTheBallAndTheCourt)
     ASSERT_FALSE(gc_GameState.IsPointInPlay());
     game.SkipToGame();
     EXPECT_TRUE(gc_GameState.IsPointInPlay());
+}
+
+// The application's side of the cameras: the player a view follows is kept
+// as the application's player slot and given back as that player; the
+// replay ball, the overlays' and replay icon's switches and the controller
+// count are the application's own.
+TEST_F(AppCourtCamerasTest, TheViewsPlayerTheReplayBallAndTheOverlaysAreTheApplications)
+{
+    ICameraGame &game = *gc_Camera.Game();
+    ICameraApp &app = *gc_Camera.App();
+    CPlayer *far = dynamic_cast<CPlayer *>(gc_GameState.GetPlayerByIndex(1));
+    ASSERT_NE(far, nullptr);
+    int slot = -1;
+    for (int i = 0; i < 4; i++)
+        if (Match().GetPlayer(i) == far)
+            slot = i;
+    ASSERT_GE(slot, 0);
+    app.SetViewPlayer(2, game.GetPlayerByIndex(1));
+    EXPECT_EQ(m_App->GetViewPlayer(2), slot);
+    ICameraPlayer *followed = app.GetViewPlayer(2);
+    ASSERT_NE(followed, nullptr);
+    EXPECT_STREQ(followed->GetName(), far->GetName());
+    app.SetViewPlayer(2, nullptr);
+    EXPECT_EQ(m_App->GetViewPlayer(2), -1);
+    EXPECT_EQ(app.GetViewPlayer(2), nullptr);
+
+    CBall *replayBall = Match().GetReplayBall();
+    ASSERT_NE(replayBall, nullptr);
+    replayBall->SetPosition(1.0f, 2.0f, 3.0f);
+    RwV3d at{}, world{};
+    ASSERT_TRUE(app.GetReplayBallPosition(&at));
+    replayBall->GetPositionXYZ(&world.x, &world.y, &world.z);
+    EXPECT_FLOAT_EQ(at.x, world.x - gc_Court.GetCentreX());
+    EXPECT_FLOAT_EQ(at.y, world.y - gc_Court.GetCentreY());
+    EXPECT_FLOAT_EQ(at.z, world.z - gc_Court.GetCentreZ());
+
+    CHud &hud = m_App->Present().Hud();
+    for (bool on : {false, true}) {
+        app.ShowOverlays(on);
+        app.ShowReplayIcon(on);
+        EXPECT_EQ(hud.AreOverlaysShown(), on);
+        EXPECT_EQ(hud.IsReplayIconShown(), on);
+    }
+    EXPECT_EQ(app.CountAssignedControllers(), m_App->CountAssignedControllers());
+    EXPECT_EQ(app.CountAssignedControllers(), 1) << "one person on pad 0";
+    EXPECT_FALSE(app.CameraControlPressed(0)) << "no key is down";
+}
+
+// TEAMTOP and TEAMBOTTOM follow the match's serve order.
+TEST_F(AppCourtCamerasTest, TheServeOrderIsTheMatchs)
+{
+    ICameraGame &game = *gc_Camera.Game();
+    const int first = gc_GameState.GetScore().GetServingTeam();
+    EXPECT_EQ(game.GetServeOrderTeam(0), first);
+    EXPECT_EQ(game.GetServeOrderTeam(1), 1 - first);
+}
+
+// The camera events turn and move the arena's models.
+TEST_F(AppCourtCamerasTest, CameraEventsTurnAndMoveTheCourtsModels)
+{
+    ASSERT_GT(gc_Court.GetDffCount(), 0);
+    RpClump *model = gc_Court.GetDff(0);
+    const char *name = gc_Clumps.GetClumpName(model);
+    ASSERT_NE(name, nullptr);
+    RwMatrix *m = RwFrameGetMatrix(RpClumpGetFrame(model));
+    const RwV3d before = m->pos;
+    gc_Camera.Court()->MoveModel(name, 1, 2.0f);
+    EXPECT_FLOAT_EQ(m->pos.y, before.y + 2.0f);
+    EXPECT_FLOAT_EQ(m->pos.x, before.x);
+    const RwV3d right = m->right;
+    gc_Camera.Court()->RotateModel(name, 1, 90.0f);
+    EXPECT_GT(std::fabs(m->right.x - right.x) + std::fabs(m->right.z - right.z), 0.5f) << "turned about y";
+    gc_Camera.Court()->MoveModel("NOSUCHMODEL.DFF", 1, 2.0f); // nothing to move
 }
 
 } // namespace

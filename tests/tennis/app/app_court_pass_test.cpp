@@ -57,6 +57,7 @@ public:
     void QuietenCrowd() override { m_Inner->QuietenCrowd(); }
     bool IsCommentaryBusy() override { return m_Inner->IsCommentaryBusy(); }
     bool IsStreamLoading() override { return m_Inner->IsStreamLoading(); }
+    bool GetLocalTime(int *hours, int *minutes) override { return m_Inner->GetLocalTime(hours, minutes); }
 
 private:
     ICourtDrawHost *m_Inner;

@@ -65,6 +65,20 @@ public:
         m_Width = width;
         snprintf(out, size, "%.4s.", name);
     }
+    // A plain match: no pads, split screen, replay or markers; events dropped.
+    bool IsSplitScreen() override { return false; }
+    void EndSplitScreen() override {}
+    int GetMenuVariable(const char *, int fallback) override { return fallback; }
+    float GetAutoServeTime() override { return 12.0f; }
+    CPad *GetPad(int) override { return nullptr; }
+    bool IsFreeCamera() override { return false; }
+    void RecordMatchEvent(int, int, int, int, int, int, float) override {}
+    void CommentatorEvent(int, int) override {}
+    bool IsReplayPlaying() override { return false; }
+    unsigned int GetFrameCount() override { return 0; }
+    bool HasIndicatorClump(int) override { return false; }
+    void PlaceMarkerClump(int, const RwV3d &, float) override {}
+    void SetAimingShot(bool) override {}
     float m_Factor = 0.5f;
     int m_Font = 0, m_Width = 0;
 };

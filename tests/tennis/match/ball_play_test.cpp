@@ -33,6 +33,8 @@ public:
     explicit StandingBody(RwV3d at) : m_At(at) {}
     RwV3d GetPosition() const override { return m_At; }
     bool IsHitting() const override { return false; }
+    // A computer player: nothing to feel.
+    void Vibrate() override {}
     RwV3d GetBonePosition(int bone) const override
     {
         switch (bone) {

@@ -103,8 +103,8 @@ TEST_F(GameStateTest, TeamAtEndFollowsTheChangeOfEnds)
     m_State.ChangeEnds();
     EXPECT_EQ(m_State.GetTeamAtEnd(0), 0);
     EXPECT_EQ(m_State.GetTeamAtEnd(1), 1);
-    EXPECT_EQ(m_Host.m_End[0], 0);
-    EXPECT_EQ(m_Host.m_End[1], 1);
+    EXPECT_EQ(m_State.GetTeam(0)->GetCourtEnd(), 0);
+    EXPECT_EQ(m_State.GetTeam(1)->GetCourtEnd(), 1);
 }
 
 // Every point redraws the scoreboard; the crowd reacts to each but the last,

@@ -40,6 +40,10 @@ public:
     bool GetBallBoyPosition(int i, RwV3d *p) override { return *p = m_BallBoys[i], true; }
     int GetCylinderCount() override { return static_cast<int>(m_Cylinders.size()); }
     bool GetCylinder(int i, SBallCylinder *c) override { return *c = m_Cylinders[i], true; }
+    // No lights; a yellow ball.
+    int GetLightCount() override { return 0; }
+    bool GetLight(int, SBallLight *) override { return false; }
+    RwRGBAReal GetBallColour() override { return RwRGBAReal{0.85f, 0.95f, 0.2f, 1.0f}; }
     static std::string Cm(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0f))); }
 
     bool m_LineTouched = false;
@@ -162,8 +166,12 @@ public:
         *frame = m_ModelFrame;
         return m_Model != nullptr;
     }
+    void UnloadBallModel(RpClump *model) override { m_ModelsUnloaded.push_back(model); }
+    int GetServingTeam() override { return m_ServingTeam; }
     RpClump *m_Model = nullptr;
     RwFrame *m_ModelFrame = nullptr;
+    std::vector<RpClump *> m_ModelsUnloaded;
+    int m_ServingTeam = 0;
     std::vector<std::string> m_ModelsLoaded;
     std::vector<RpClump *> m_ModelsDrawn;
 

@@ -32,7 +32,7 @@ public:
     {
         Record(std::string("WriteTexDictionary ") + path);
     }
-    void DumpTexDictionary(RwTexDictionary *) override {}
+    void DumpTexDictionary(RwTexDictionary *) override { Record("DumpTexDictionary"); }
     bool IsDoubles() override { return m_Doubles; }
     RwFrame *GetViewFrame() override { return m_pView; }
     bool GetBallPosition(RwV3d *position) override
@@ -40,7 +40,6 @@ public:
         *position = m_Ball;
         return m_HasBall;
     }
-    void UpdateClock() override { Record("UpdateClock"); }
 
     bool Called(const std::string &line) const
     {

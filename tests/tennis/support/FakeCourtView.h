@@ -69,6 +69,8 @@ public:
     bool BallBoyDetail() override { return m_BallBoys; }
     bool UmpireDetail() override { return m_Umpire; }
     bool CameraFlashDebug() override { return m_FlashDebug; }
+    int GetScreenWidth() override { return 640; }
+    int GetScreenHeight() override { return 448; }
     void RenderPlayerShadows() override { m_Calls.push_back("RenderPlayerShadows"); }
     void RenderBalls() override { m_Calls.push_back("RenderBalls"); }
     void RenderPlayerShotDebug() override { m_Calls.push_back("RenderPlayerShotDebug"); }

@@ -40,7 +40,6 @@ public:
         m_MatchOver = over != 0;
         m_Calls.push_back("over " + std::to_string(over));
     }
-    void SetCourtEnd(int team, int end) override { m_End[team] = end; }
     void CrowdAmbienceLevel(int level) override { m_Ambience = level; }
 
     void SetPointStartTime() override { Add("point start"); }
@@ -106,6 +105,15 @@ public:
     void PointLostNotice(int player) override { Add("lost " + std::to_string(player)); }
     void AceNotice(int player) override { Add("ace " + std::to_string(player)); }
     void Commentary(int event) override { Add("comment " + std::to_string(event)); }
+    // The score's notices and events are kept apart from the calls.
+    void GameWonNotice() override { m_Notices.push_back("game won"); }
+    void NewGameNotice() override { m_Notices.push_back("new game"); }
+    void RallyLengthNotice(int count) override { m_Notices.push_back("rally " + std::to_string(count)); }
+    void RecordMatchEvent(int event, int value, float) override
+    {
+        m_Notices.push_back("event " + std::to_string(event) + " " + std::to_string(value));
+    }
+    unsigned int GetFrameCount() override { return m_Frames; }
 
     void Add(std::string call) { m_Calls.push_back(std::move(call)); }
     int Count(const std::string &call) const
@@ -143,7 +151,8 @@ public:
     std::vector<std::string> m_Calls;
     bool m_MatchOver = false;
     bool m_DemoMatch = false;
-    int m_End[2] = {-1, -1};
+    unsigned int m_Frames = 0;
+    std::vector<std::string> m_Notices;
     int m_Ambience = -1;
     bool m_SplitScreen = false;
     float m_FadeLevel = 0.0f;

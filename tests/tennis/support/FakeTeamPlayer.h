@@ -38,12 +38,15 @@ public:
     void SetOpponent(CTeamPlayer *opponent) override { m_Opponent = opponent; }
     void Process(float) override { Add("process"); }
     void SelectPerfectShot() override { Add("select shot"); }
-    void DoublesPositioning() override { Add("position"); }
+    // The positioning step.
+    void ResolveCollisions() override { Add("position"); }
     void LetBallGo() override { Add("let go"); }
     bool IsWaitingToServe() const override { return m_WaitingToServe; }
     void StartBouncingBall() override { Add("bounce ball"); }
     bool IsRunning() const override { return m_Running; }
     void StopRunning() override { Add("stopping"); }
+    // Stands where it is unless a test moved its ready spot.
+    RwV3d GetStandingPosition() const override { return m_HasStanding ? m_Standing : m_Position; }
     // The screen is the court seen from above: 20 pixels a metre about (320, 224).
     bool GetScreenPos(const RwV3d &offset, float *x, float *y) const override
     {
@@ -65,5 +68,7 @@ public:
     CTeamPlayer *m_Opponent = nullptr;
     bool m_WaitingToServe = false;
     bool m_Running = false;
+    bool m_HasStanding = false;
+    RwV3d m_Standing = {0.0f, 0.0f, 0.0f};
     std::vector<std::string> m_Calls;
 };

@@ -34,7 +34,7 @@ TEST_F(CourtTest, LoadSetsDefaultsAndReadsTheArenaFiles)
     EXPECT_TRUE(m_Host.Called("LoadCameraInf ARENAS\\TEST.DBL\\CAMERA.INF"));
     EXPECT_TRUE(m_Host.Called("WriteTexDictionary ARENAS\\TEST.DBL\\COURT.TXD"));
     EXPECT_TRUE(m_Host.Called("SetScreenCellSize 1 64"));
-    EXPECT_TRUE(m_Host.Called("UpdateClock"));
+    EXPECT_TRUE(m_Host.Called("DumpTexDictionary"));
     EXPECT_EQ(m_Host.m_MenuSlot3, m_Court->GetTexDictionary());
     EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Court->GetTexDictionary());
     EXPECT_EQ(m_Models.m_Directory, "MODELS");

@@ -3,6 +3,7 @@
 // mark's fade; and the bounce dust's puff with the court colours (a court
 // number outside the table uses row 0).
 #include "CourtFixture.h"
+#include "FakeCourtMatch.h"
 #include "GameRand.h"
 
 #include <set>
@@ -10,7 +11,7 @@
 
 namespace {
 
-class MarksMatch : public ICourtMatch {
+class MarksMatch : public FakeCourtMatch {
 public:
     int m_Court = 0;
     int GetCourtIndex() override { return m_Court; }

@@ -5,6 +5,7 @@
 // built in the archive with every sequence the lists name (one shared
 // animation); a recording match host stands in for the match and the sound.
 #include "BallBoy.h"
+#include "FakeCourtMatch.h"
 #include "CharFile.h"
 #include "CharFileBytes.h"
 #include "CourtFixture.h"
@@ -53,7 +54,7 @@ public:
     }
 };
 
-class RecordingMatch : public ICourtMatch {
+class RecordingMatch : public FakeCourtMatch {
 public:
     std::vector<RecordedSound> m_Sounds;
     std::vector<int> m_Events;

@@ -380,6 +380,24 @@ class PlayerHost : public ICourtDrawHost {
   public:
     CAnimChar *player = nullptr;
     bool drawShadows = true;
+    // A singles match on screen with every official, no ball drawn.
+    bool IsReplaying() override { return false; }
+    bool IsSplitScreen() override { return false; }
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
+    bool CameraFlashDebug() override { return false; }
+    int GetScreenWidth() override { return 640; }
+    int GetScreenHeight() override { return 448; }
+    void RenderBalls() override {}
+    void RenderPlayerShotDebug() override {}
+    bool IsSingles() override { return true; }
+    bool IsGameOnscreen() override { return true; }
+    void QuietenCrowd() override {}
+    bool IsCommentaryBusy() override { return false; }
+    bool IsStreamLoading() override { return false; }
+    bool GetLocalTime(int *hours, int *minutes) override { return CourtLocalTime(hours, minutes); }
+
     void RenderPlayerShadows() override
     {
         if (drawShadows && player)

@@ -79,6 +79,9 @@ RpClump *MarkerRing()
 class SceneHost : public IPlayerOverlayHost
 {
   public:
+    bool IsSplitScreen() override { return false; }
+    bool IsReplaying() override { return false; }
+    int GetFrameCounter() override { return 0; }
     RpClump *GetMarkerClump(int slot) override { return slot == 0 ? marker : nullptr; }
     void RenderClump(RpClump *clump) override { RpClumpRender(clump); }
     RwCamera *GetCurrentCamera() override { return camera; }

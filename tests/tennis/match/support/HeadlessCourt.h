@@ -55,7 +55,15 @@ public:
     int GetCourtIndex() override;
     double GetGameTime() override;
     ICourtBall *GetBall() override { return &m_BallView; }
+    ICourtBall *GetWatchedBall() override { return &m_BallView; }
     bool IsGameOnscreen() override { return true; }
+    // No call-outs, split screen or spare flag; every official shown.
+    void RecordMatchEvent(int, int, int, float, int, int, float) override {}
+    bool IsSplitScreen() override { return false; }
+    bool GetSpareFlag() override { return false; }
+    bool LineJudgeDetail() override { return true; }
+    bool BallBoyDetail() override { return true; }
+    bool UmpireDetail() override { return true; }
 
 private:
     void Unload();
@@ -65,7 +73,13 @@ private:
     const int &m_Frames;
     CCourtBallView m_BallView; // the match ball as the officials see it
     CCourtBallArena m_Arena;
-    CNetCourtHost m_NetHost;
+    // The net of a match: shown, its models drawn in doubles.
+    class CMatchNetHost : public CNetCourtHost {
+    public:
+        bool IsNetHidden() override { return false; }
+        bool IsModelNetOn() override { return true; }
+    };
+    CMatchNetHost m_NetHost;
     std::unique_ptr<CNet> m_pNet;
     std::unique_ptr<CNetBallLink> m_pNetLink;
     bool m_Loaded = false;

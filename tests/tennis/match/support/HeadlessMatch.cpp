@@ -156,6 +156,38 @@ public:
     void PlayMusic(int track) override { gc_Sound.PlayMusic(track); }
     void EnableCrowdAmbience(bool on) override { gc_Sound.EnableCrowdAmbience(on); }
     void CrowdAmbienceLevel(int level) override { gc_Sound.SetCrowdAmbienceLevel(level); }
+    // No menus, names, fades, pads, call-outs, cameras or commentator in the
+    // headless match: settings are not written back, a decided match is the
+    // score's report alone, the view faces +z.
+    void SetMenuVariable(const char *, int) override {}
+    void SetMenuVariableString(const char *, const char *) override {}
+    bool IsMatchOver() override { return false; }
+    bool IsDemoMatch() override { return false; }
+    const char *GetTeamName(int) override { return ""; }
+    const char *GetPlayerName(int, int) override { return ""; }
+    void MatchEndCommentary() override {}
+    void SetPointStartTime() override {}
+    void RequestExitReplay() override {}
+    void StartSceneTransition(int, int, float) override {}
+    float GetScreenFadeLevel() override { return 0.0f; }
+    bool IsLeavingCourt() override { return false; }
+    void StartFadeOut() override {}
+    int CountAssignedControllers() override { return 1; }
+    bool Action1Pressed(int, bool) override { return false; }
+    void RecordCallOut(int, int, int, float, int, int, float) override {}
+    void RecordMatchEvent(int, int, float) override {}
+    bool IsCameraInReplayMode() override { return false; }
+    void RestoreSavedCamera() override {}
+    void SelectDefaultCamera() override {}
+    bool IsViewFacingNegativeZ() override { return false; }
+    void Commentary(int) override {}
+    void GameWonNotice() override {}
+    void NewGameNotice() override {}
+    void NewPointNotice() override {}
+    void PointWonNotice(int) override {}
+    void PointLostNotice(int) override {}
+    void AceNotice(int) override {}
+    void RallyLengthNotice(int) override {}
     // IPlayerHost.
     float GetDifficultyFactor() override { return DifficultyFactor(); }
     void ShortenName(const char *name, int, int, char *out, size_t size) override
@@ -165,6 +197,18 @@ public:
     // The hit's sounds go to gc_Sound, as the default host sends them.
     void StartVibration(CPad *, int, int, int) override {}
     int GetControlConfig(int) override { return 0; }
+    // Computer players only: no pads, markers, replays or aiming; the rally's
+    // events are not recorded.
+    void EndSplitScreen() override {}
+    float GetAutoServeTime() override { return 12.0f; }
+    CPad *GetPad(int) override { return nullptr; }
+    bool IsFreeCamera() override { return false; }
+    void RecordMatchEvent(int, int, int, int, int, int, float) override {}
+    void CommentatorEvent(int, int) override {}
+    bool IsReplayPlaying() override { return false; }
+    bool HasIndicatorClump(int) override { return false; }
+    void PlaceMarkerClump(int, const RwV3d &, float) override {}
+    void SetAimingShot(bool) override {}
 
     // The application's difficulty factor at level 3 in a single-round game.
     float DifficultyFactor() const
@@ -211,6 +255,15 @@ public:
             m_H.m_Match.PointFinished(hitter, ballIn, delay);
         }
         void Let() override { m_H.m_Match.Let(); }
+        // No replay, split screen, overlay or drawing in the headless match;
+        // the ball's model is not loaded.
+        bool IsReplaying() override { return false; }
+        bool IsSplitScreen() override { return false; }
+        void RecordMatchEvent(int, int, int, float, int, int, float) override {}
+        void ShowServeSpeed(float, int) override {}
+        void RenderBallModel(RpClump *) override {}
+        bool LoadBallModel(const char *, RpClump **, RwFrame **) override { return false; }
+        void UnloadBallModel(RpClump *) override {}
         void CommentatorEvent(int, unsigned int flags) override
         {
             m_H.m_Result.m_BodyStrikes += (flags & COMM_PLAYERBALLCOLLISION) != 0 ? 1 : 0;

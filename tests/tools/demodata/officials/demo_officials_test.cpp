@@ -7,6 +7,7 @@
 // compared with the table below; after the first frame the update allocates
 // nothing of the engine's memory.
 #include <gtest/gtest.h>
+#include "FakeCourtMatch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,7 @@ IAnimCharReplayBuffer *MakeReplay(int bytes)
     return new FakeReplayBuffer;
 }
 
-class SliceMatch : public ICourtMatch {
+class SliceMatch : public FakeCourtMatch {
 public:
     ICourtBall *m_pBall = nullptr;
     std::vector<int> m_Sounds;
