@@ -24,7 +24,10 @@ endif()
 option(OSTELIN_CCACHE "Compile through ccache when it is installed" ON)
 find_program(OSTELIN_CCACHE_PROGRAM ccache)
 if(OSTELIN_CCACHE AND OSTELIN_CCACHE_PROGRAM)
-  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${OSTELIN_CCACHE_PROGRAM})
+  # The test programs compile with a precompiled header, which the cache takes
+  # only with these sloppiness settings.
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${OSTELIN_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -68,29 +71,57 @@ function(ostelin_library name)
   endif()
 endfunction()
 
-# ostelin_test(<name> DIRS <dirs>... [LIBS <targets>...] [LABELS <labels>...] [ENV <k=v>...])
-# One GoogleTest program from every .cpp in <dirs>, its cases discovered by CTest.
+# The test programs' own sources: the code under test keeps the build's
+# optimisation, but a test file is mostly expanded GoogleTest macros, and
+# optimising those under both sanitizers costs several times what it saves when
+# the program runs. Both sanitizers and every warning stay on.
+function(_ostelin_test_compile_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Ci>:-O0>)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# ostelin_test(<name> DIRS <dirs>... [LIBS <targets>...] [LABELS <labels>...] [ENV <k=v>...]
+#              [SHARDS <n>] [TIMEOUT <seconds>])
+# One GoogleTest program from every .cpp in <dirs>. CTest runs the whole program
+# as one test, or as <n> shards (tests <name>.1 ... <name>.<n>, GoogleTest's own
+# sharding) where one process would hold up a parallel run: starting a large
+# sanitized program costs far more than most of its cases, so a process per
+# case would spend the run starting programs. A failing case is still named,
+# with its message, in the program's output; `<program> --gtest_filter=<case>`
+# reruns it alone. Each case has its own watchdog (tests/main/test_main.cpp);
+# TIMEOUT bounds the whole program or shard (default 1200 s).
 function(ostelin_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "DIRS;LIBS;LABELS;ENV" ${ARGN})
   set(srcs)
   foreach(d ${ARG_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostelin_test_main GTest::gmock GTest::gtest)
+  _ostelin_test_compile_options(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  set(props LABELS "${ARG_LABELS}")
-  if(ARG_ENV)
-    # Run through env(1): a list of variables survives test discovery intact,
-    # where the ENVIRONMENT property would keep only the first.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ${props})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 1200)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+                         ENVIRONMENT "${ARG_ENV}")
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR number "${i} + 1")
+      add_test(NAME ${name}.${number} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.${number} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+                           ENVIRONMENT "${ARG_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
 
 # ostelin_fuzz_target(<name> SOURCE <file> [LIBS <targets>...])
@@ -108,7 +139,7 @@ function(ostelin_fuzz_target name)
     target_link_libraries(${name} PRIVATE ostelin_fuzz_driver)
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     add_test(NAME fuzz.${name} COMMAND ${name} ${corpus})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 600)
   endif()
 endfunction()
 

@@ -3,7 +3,6 @@
 # Idempotent: only what is missing is installed, and the package lists are
 # refreshed once, only when something is missing. Works as root, uses sudo
 # otherwise. Each area adds its own packages to PACKAGES below.
-# With --fuzz it also installs clang and its sanitizer runtime for the fuzz preset.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +11,8 @@ PACKAGES=(
   ccache
   lld
   g++
+  clang
+  libclang-rt-14-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
@@ -33,10 +34,6 @@ PACKAGES=(
   libavutil-dev
   libswresample-dev
 )
-
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
-fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
