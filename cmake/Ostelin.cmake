@@ -33,6 +33,9 @@ if(OSTELIN_CCACHE AND OSTELIN_CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
+# The game's heap replaces the sized forms of operator delete too; g++ calls
+# them by default, clang 14 only when asked.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fsized-deallocation>)
 
 # The checking build stays warning-free: there every warning stops the build.
 if(OSTELIN_WERROR)

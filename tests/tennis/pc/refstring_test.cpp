@@ -27,7 +27,8 @@ TEST(RefString, CopiesShareOneCountedBufferAndWritingMakesItUnique)
     EXPECT_NE(a.c_str(), c.c_str());
     EXPECT_EQ(1, a.RefCount());
 
-    a = a; // self-assignment
+    CRefString &same = a;
+    a = same; // self-assignment
     EXPECT_STREQ("abc", a.c_str());
     EXPECT_EQ(1, a.RefCount());
     c.Release();

@@ -20,7 +20,10 @@ protected:
     void Add(const char *format, T... values)
     {
         char line[128];
-        snprintf(line, sizeof line, format, values...);
+        if constexpr (sizeof...(T) == 0)
+            snprintf(line, sizeof line, "%s", format);
+        else
+            snprintf(line, sizeof line, format, values...);
         m_Calls.push_back(line);
     }
 };
