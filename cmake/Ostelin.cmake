@@ -84,7 +84,7 @@ function(_ostelin_test_compile_options name)
 endfunction()
 
 # ostelin_test(<name> DIRS <dirs>... [LIBS <targets>...] [LABELS <labels>...] [ENV <k=v>...]
-#              [SHARDS <n>] [TIMEOUT <seconds>])
+#              [SHARDS <n>] [TIMEOUT <seconds>] [COST <seconds>])
 # One GoogleTest program from every .cpp in <dirs>. CTest runs the whole program
 # as one test, or as <n> shards (tests <name>.1 ... <name>.<n>, GoogleTest's own
 # sharding) where one process would hold up a parallel run: starting a large
@@ -92,9 +92,11 @@ endfunction()
 # case would spend the run starting programs. A failing case is still named,
 # with its message, in the program's output; `<program> --gtest_filter=<case>`
 # reruns it alone. Each case has its own watchdog (tests/main/test_main.cpp);
-# TIMEOUT bounds the whole program or shard (default 1200 s).
+# TIMEOUT bounds the whole program or shard (default 1200 s). COST, about what
+# one shard takes, lets CTest start the long ones first even on a fresh build
+# folder that has no timings of its own yet.
 function(ostelin_test name)
-  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "DIRS;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT;COST" "DIRS;LIBS;LABELS;ENV" ${ARGN})
   set(srcs)
   foreach(d ${ARG_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
@@ -112,17 +114,21 @@ function(ostelin_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
   endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST}
                          ENVIRONMENT "${ARG_ENV}")
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(i RANGE ${last})
       math(EXPR number "${i} + 1")
       add_test(NAME ${name}.${number} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set(env ${ARG_ENV} GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${i})
       set_tests_properties(${name}.${number} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-                           ENVIRONMENT "${ARG_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+                           COST ${ARG_COST} ENVIRONMENT "${env}")
     endforeach()
   endif()
 endfunction()

@@ -226,8 +226,8 @@ const char *const kVersionLines[] = {
     "Windows 2000 detected\n",
     "Windows XP or newer detected\n",
     "Some fancy future version of Windows detected. Nice!",
-    "Some super fancy far-in-the-distant-future version of Windows detected.\n\t\t\t\tNice! When this text was "
-    "written, Windows XP was still all new and shiny.\n",
+    ("Some super fancy far-in-the-distant-future version of Windows detected.\n\t\t\t\tNice! When this text was "
+     "written, Windows XP was still all new and shiny.\n"),
     "Some utterly unknown version of Windows detected. This must be, like, years in the future.\n",
 };
 
