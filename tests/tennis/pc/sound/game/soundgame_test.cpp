@@ -122,7 +122,7 @@ TEST_F(SoundGameTest, TheGameSoundsOnItsChannels)
     EXPECT_EQ(PcSoundDevice(), nullptr);
 }
 
-TEST_F(SoundGameTest, WithoutADeviceEveryPlayTracesItsFailure)
+TEST_F(SoundGameTest, WithoutADeviceTheTraceSaysSoOnceAndNothingPlays)
 {
     DSoundTestFailDeviceCreation(TRUE);
     ASSERT_TRUE(m_Sound->Initialize());
@@ -139,14 +139,14 @@ TEST_F(SoundGameTest, WithoutADeviceEveryPlayTracesItsFailure)
     m_Sound->PauseAll();
     m_Sound->ResumeAll();
     m_Sound->StopAllSounds();
-    for (const char *line : {"Failed to create and play sound: menu\\b.wav\n",
-                             "Failed to create and play sound: outside\\d.wav\n",
-                             "Failed to create and play music: music\\MMENUR.WAV\n",
-                             "Failed to create and play crowd: avpc\\crowds\\ambient.wav\n",
-                             "Failed to create and play crowd: avpc\\crowds\\nc1.wav\n",
-                             "Failed to create and play sound: comm\\GP1A.wav\n",
-                             "Failed to create and play sound: menu\\a.wav\n"})
-        EXPECT_TRUE(Contains(line)) << line;
+    // One line says there is no device; the sounds, music, crowd and commentary
+    // that then fail to play say nothing more.
+    const std::string said = "No audio device: the game plays without sound\n";
+    const std::string &out = Output();
+    const size_t first = out.find(said);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(said, first + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed to create and play"), std::string::npos) << out;
     for (int c = 0; c < PCSOUND_CHANNEL_COUNT; c++)
         EXPECT_EQ(PcSoundGetChannel(c)->m_Sound, nullptr) << c;
 }
