@@ -17,6 +17,19 @@
 
 namespace {
 
+// The cameras place themselves about the court's centre: a ball's position from
+// there, or false when there is no ball.
+bool BallFromCourtCentre(CBall *ball, RwV3d *out)
+{
+    if (ball == nullptr)
+        return false;
+    ball->GetPositionXYZ(&out->x, &out->y, &out->z);
+    out->x -= gc_Court.GetCentreX();
+    out->y -= gc_Court.GetCentreY();
+    out->z -= gc_Court.GetCentreZ();
+    return true;
+}
+
 // A match player as the cameras see it.
 class CCameraPlayerView : public ICameraPlayer {
 public:
@@ -50,14 +63,7 @@ public:
     bool IsGameOnscreen() override { return gc_GameState.IsGameOnscreen(); }
     bool GetBallPosition(RwV3d *out) override
     {
-        CBall *ball = gc_GameState.GetBall();
-        if (ball == nullptr)
-            return false;
-        ball->GetPositionXYZ(&out->x, &out->y, &out->z);
-        out->x -= gc_Court.GetCentreX();
-        out->y -= gc_Court.GetCentreY();
-        out->z -= gc_Court.GetCentreZ();
-        return true;
+        return BallFromCourtCentre(gc_GameState.GetBall(), out);
     }
     ICameraPlayer *GetPlayer(int team, int index) override
     {
@@ -173,14 +179,7 @@ public:
     bool GetReplayBallPosition(RwV3d *out) override
     {
         CTennisApp *app = GetTennisApp();
-        CBall *ball = app != nullptr ? app->Present().GetReplayBall() : nullptr;
-        if (ball == nullptr)
-            return false;
-        ball->GetPositionXYZ(&out->x, &out->y, &out->z);
-        out->x -= gc_Court.GetCentreX();
-        out->y -= gc_Court.GetCentreY();
-        out->z -= gc_Court.GetCentreZ();
-        return true;
+        return BallFromCourtCentre(app != nullptr ? app->Present().GetReplayBall() : nullptr, out);
     }
     void StartFadeOut() override
     {
