@@ -316,6 +316,13 @@ TEST_F(PropsGLTest, NetFlagCrowdAndScoreboard)
         EXPECT_NE(frames[0], frames[1]) << "the ripple moved the mesh";
     }
     CNet::SetHost(nullptr);
+    // The game's one net keeps the textures it read for the whole run; this
+    // case stops the engine at its end, so it hands the net's references back
+    // (left alone they keep the textures, and through them the device, alive
+    // after the engine has stopped).
+    for (const char *name : {"netnew1", "netnew2", "netnew3", "netnew4", "netnew5", "Net_midNEW1a", "NetTop", "NetTop2"})
+        if (RwTexture *texture = RwTexDictionaryFindNamedTexture(m_Dictionary, name))
+            RwTextureDestroy(texture);
 
     // --- The flag on its pole ---
     const RwRGBA cells[4] = {{200, 30, 40, 255}, {240, 240, 240, 255}, {30, 60, 170, 255}, {250, 200, 30, 255}};
