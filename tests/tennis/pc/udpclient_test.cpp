@@ -441,7 +441,12 @@ TEST_F(UdpClientTest, KeepAlivesGoOutEveryTwoSecondsOfTheTick)
         size_t before = server.Received().size();
         g_Tick = step.tick;
         UdpKeepAlive8();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A sent keep-alive is waited for (a loaded machine may take a while to
+        // deliver it); an unsent one gets a short grace period to show up.
+        if (step.sent)
+            server.WaitFor(before + 1);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(before + (step.sent ? 1 : 0), server.Received().size());
     }
     EXPECT_EQ(8, server.Received().back()[0]);
