@@ -33,7 +33,10 @@ public:
     virtual void SurfaceLocked(Surface &surface, const RECT &rect, DWORD flags) = 0;
     virtual void SurfaceUnlocked(Surface &surface, const RECT &rect, DWORD flags) = 0;
     // A buffer's bytes [offset, offset + size) were written under a lock that has now ended.
-    virtual void BufferUnlocked(Buffer &buffer, UINT offset, UINT size) = 0;
+    // flags: D3DLOCK_DISCARD when a lock discarded the buffer (bytes outside the range are
+    // undefined now), D3DLOCK_NOOVERWRITE when every lock promised not to touch bytes that
+    // draws already made may still read, 0 for ordinary locks.
+    virtual void BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD flags) = 0;
     // Palette entries changed.
     virtual void PaletteChanged(Device &device, UINT palette, const PALETTEENTRY *entries) = 0;
 

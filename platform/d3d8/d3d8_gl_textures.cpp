@@ -349,7 +349,24 @@ GLuint GLBackend::EnsureBuffer(Buffer &buffer) {
     return record->name;
 }
 
-void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size) {
+void WriteUnsynchronized(GLenum target, size_t offset, size_t size, const void *data) {
+    void *to = gl.MapBufferRange(target, (GLintptr)offset, (GLsizeiptr)size,
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to) {
+        memcpy(to, data, size);
+        if (gl.UnmapBuffer(target)) {
+            return;
+        }
+    }
+    gl.BufferSubData(target, (GLintptr)offset, (GLsizeiptr)size, data); // the storage was lost: write it again
+}
+
+// A written range reaches OpenGL without waiting for draws that still read the buffer: a discard
+// (or a rewrite of every byte) gives the buffer fresh storage, draws made before keep the old
+// one; a no-overwrite range is written in place, unsynchronised, as the caller promised that no
+// draw made before reads it. Only an ordinary lock of part of a buffer is written in order,
+// which makes OpenGL finish the draws that read the buffer first.
+void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD flags) {
     if (!MakeCurrent()) {
         return;
     }
@@ -359,10 +376,12 @@ void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size) {
     }
     GLuint name = static_cast<GLBufferRecord *>(buffer.backendData)->name;
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, name);
-    if (offset == 0 && size == buffer.Length()) {
-        // A whole rewrite: new storage, so draws still reading the old contents never wait.
+    if ((flags & D3DLOCK_DISCARD) || (offset == 0 && size == buffer.Length())) {
         GLenum usage = (buffer.Usage() & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
-        gl.BufferData(GL_COPY_WRITE_BUFFER, size, buffer.Bits(), usage);
+        gl.BufferData(GL_COPY_WRITE_BUFFER, buffer.Length(), nullptr, usage);
+        WriteUnsynchronized(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
+    } else if (flags & D3DLOCK_NOOVERWRITE) {
+        WriteUnsynchronized(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
     } else {
         gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
     }

@@ -225,6 +225,7 @@ private:
     std::vector<BYTE> m_Memory;
     int m_LockCount = 0;
     UINT m_DirtyBegin = 0, m_DirtyEnd = 0; // bytes written under the current locks
+    DWORD m_DirtyFlags = 0;                // D3DLOCK_DISCARD if any of them discarded, NOOVERWRITE if all promised it
     bool m_Dirty = false;
 };
 

@@ -55,7 +55,7 @@ public:
     void ObjectDestroyed(Object &) override {}
     void SurfaceLocked(Surface &, const RECT &, DWORD) override {}
     void SurfaceUnlocked(Surface &, const RECT &, DWORD) override {}
-    void BufferUnlocked(Buffer &, UINT, UINT) override {}
+    void BufferUnlocked(Buffer &, UINT, UINT, DWORD) override {}
     void PaletteChanged(Device &, UINT, const PALETTEENTRY *) override {}
 
     HRESULT Clear(Device &, const DeviceState &state, const std::vector<RECT> &rects, DWORD flags, D3DCOLOR color,

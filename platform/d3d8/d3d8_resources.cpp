@@ -279,13 +279,16 @@ HRESULT Buffer::LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags) {
         return injected;
     }
     if (!(flags & D3DLOCK_READONLY)) {
+        const DWORD promise = flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
         if (!m_Dirty) {
             m_DirtyBegin = offset;
             m_DirtyEnd = (UINT)end;
+            m_DirtyFlags = promise;
             m_Dirty = true;
         } else {
             m_DirtyBegin = offset < m_DirtyBegin ? offset : m_DirtyBegin;
             m_DirtyEnd = (UINT)end > m_DirtyEnd ? (UINT)end : m_DirtyEnd;
+            m_DirtyFlags = ((m_DirtyFlags | promise) & D3DLOCK_DISCARD) | (m_DirtyFlags & promise & D3DLOCK_NOOVERWRITE);
         }
     }
     ++m_LockCount;
@@ -299,7 +302,7 @@ HRESULT Buffer::UnlockImpl() {
     }
     if (--m_LockCount == 0 && m_Dirty) {
         m_Dirty = false;
-        GetDeviceImpl()->GetBackend().BufferUnlocked(*this, m_DirtyBegin, m_DirtyEnd - m_DirtyBegin);
+        GetDeviceImpl()->GetBackend().BufferUnlocked(*this, m_DirtyBegin, m_DirtyEnd - m_DirtyBegin, m_DirtyFlags);
     }
     return D3D_OK;
 }
