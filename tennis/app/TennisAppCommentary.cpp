@@ -150,9 +150,32 @@ const char *CTennisAppTournamentHost::GetDefineText(const char *name)
 
 const char *CTennisAppTournamentHost::GetTournamentName(int tournament)
 {
+    char name[24];
+    std::snprintf(name, sizeof name, "TOURNNAME%d", tournament + 1);
+    const CMenuDefine *define = GetDefine(name);
+    if (define != nullptr && define->GetText() != nullptr)
+        return define->GetText();
     const char *court = CourtNameOf(tournament);
     return court != nullptr ? court : "";
 }
+
+uint32_t CTennisAppTournamentHost::GetPrizeFund()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "TOURNFUNDS[%d]", (int)gc_Tournament.GetState().m_Tournament);
+    const int fund = gc_MenuScriptHandler.GetVariableIntValue(name);
+    return fund > 0 ? (uint32_t)fund : 0u;
+}
+
+int CTennisAppTournamentHost::GetCourtSurface(int court) { return CourtSurfaceCodeOf(court); }
+
+void CTennisAppTournamentHost::SetSeriesFlag(bool on) { gc_MenuScriptHandler.SetVariableInt("TOURNSERIES", on ? 1 : 0); }
+
+void CTennisAppTournamentHost::ResetTournamentMenuFlags() { gc_MenuScriptHandler.SetVariableInt("TOURNFINISHED", 0); }
+
+void CTennisAppTournamentHost::SetTournamentFinishedFlags() { gc_MenuScriptHandler.SetVariableInt("TOURNFINISHED", 1); }
+
+void CTennisAppTournamentHost::SetCareerMenuState(int state) { gc_MenuScriptHandler.SetVariableInt("CAREERMENU", state); }
 
 const CPlayerInfo *CTennisAppTournamentHost::GetPlayerInfo(int number)
 {

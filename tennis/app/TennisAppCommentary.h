@@ -45,23 +45,27 @@ private:
 };
 
 // The tournament draw's host in the game: menu variables and string defines,
-// the roster, the match's rules and winner; a tournament is named after its
-// court (the tournament index is the court number). The prize funds, the
-// court surfaces and the menus' flags belong to tournament menus the game's
-// scripts do not have: no fund, surface 0 (ability sums decide), no flags.
+// the roster, the match's rules and winner. The tournament menus hold the ten
+// tournaments' names (the defines TOURNNAME1 to TOURNNAME10; the court's name
+// where one is missing) and prize funds (the INT array TOURNFUNDS, by
+// tournament), and the menus' flags as variables: TOURNSERIES (the series of
+// ten is won), TOURNFINISHED (the final is played) and CAREERMENU (what the
+// draw does on its next entry: 1 record the person's match just played, -1 a
+// tournament just loaded, 0 nothing). A tournament is played on the court of
+// its number, whose surface the application's court table gives.
 class CTennisAppTournamentHost : public ITournamentHost {
 public:
     int GetMenuVariable(const char *name) override;
     void SetMenuVariable(const char *name, int value) override;
     const char *GetDefineText(const char *name) override;
     const char *GetTournamentName(int tournament) override;
-    uint32_t GetPrizeFund() override { return 0; }
+    uint32_t GetPrizeFund() override;
     const CPlayerInfo *GetPlayerInfo(int number) override;
-    int GetCourtSurface(int) override { return 0; }
-    void SetSeriesFlag(bool) override {}
-    void ResetTournamentMenuFlags() override {}
-    void SetTournamentFinishedFlags() override {}
-    void SetCareerMenuState(int) override {}
+    int GetCourtSurface(int court) override;
+    void SetSeriesFlag(bool on) override;
+    void ResetTournamentMenuFlags() override;
+    void SetTournamentFinishedFlags() override;
+    void SetCareerMenuState(int state) override;
 };
 
 // The players' marks in the game: the application's split screen and replay,

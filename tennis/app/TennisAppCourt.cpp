@@ -16,6 +16,10 @@ const char *const kCourtNames[COURT_NAME_COUNT] = {"AUSTRALI", "BRAZIL", "JAPAN"
                                                    "GERMANY",  "BRITAIN", "ITALY", "KENYA",   "MEXICO",  "MOROCCO",
                                                    "SLOVAK",   "SPAIN",  "SWEDEN", "USA"};
 
+// Surface codes by court: grass 3, 11, 14, 15; clay 5, 8, 10, 13; hard 0, 1,
+// 7, 9; carpet 2, 4, 6, 12 (the cup's four surface groups).
+const int kCourtSurfaceCodes[COURT_NAME_COUNT] = {4, 4, 8, 1, 8, 2, 8, 4, 2, 4, 2, 1, 8, 2, 1, 1};
+
 // Bytes to load per arena: singles, doubles. The table has no row for "USA".
 const int kCourtLoadBytes[15][2] = {
     {3578969, 2962930}, {3284279, 2616241}, {4145580, 2253196}, {3596214, 2796965}, {3915640, 3058234},
@@ -39,6 +43,8 @@ int CourtIndexOf(const char *name)
 }
 
 const char *CourtNameOf(int index) { return index >= 0 && index < COURT_NAME_COUNT ? kCourtNames[index] : nullptr; }
+
+int CourtSurfaceCodeOf(int index) { return index >= 0 && index < COURT_NAME_COUNT ? kCourtSurfaceCodes[index] : 0; }
 
 int EstimateCourtLoad(int court, bool singles, const int *models, int players)
 {

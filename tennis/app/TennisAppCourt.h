@@ -16,6 +16,9 @@ constexpr int REPLAY_CHARACTER_BYTES = 0x10000;
 int CourtIndexOf(const char *name);
 // The name at a position; null outside the table.
 const char *CourtNameOf(int index);
+// The surface of the court at a position as the tournament reads it: 1 grass,
+// 2 clay, 4 hard, 8 carpet; 0 outside the table.
+int CourtSurfaceCodeOf(int index);
 
 // Bytes the loading page expects for a court (index -1 to 15) with these
 // players' roster indices.

@@ -282,7 +282,10 @@ void CTennisApp::LeaveCourt()
     }
     LoadingFinished(true);
     Menus().SetVariableInt("ARCADEMODE", 0);
-    const char *next = mode == 1 ? "PracticeMenu" : mode == 5 ? "DAVISCUPCURRENTROUNDRESULTSTABLE" : "MAINMENU";
+    const char *next = mode == 1   ? "PracticeMenu"
+                       : mode == 4 ? "TOURNDRAWMENU"
+                       : mode == 5 ? "DAVISCUPCURRENTROUNDRESULTSTABLE"
+                                   : "MAINMENU";
     Menus().GotoMenu(next, 0, false, 0);
 }
 

@@ -164,8 +164,8 @@ void CTournament::AdvanceWinners()
 void CTournament::SettleComputerMatch()
 {
     const uint8_t *record = CurrentMatch();
-    const CPlayerInfo *a = Host().GetPlayerInfo(record[0] & DRAW_INDEX);
-    const CPlayerInfo *b = Host().GetPlayerInfo(record[2] & DRAW_INDEX);
+    const CPlayerInfo *a = Host().GetPlayerInfo(RosterOf(record[0] & DRAW_INDEX));
+    const CPlayerInfo *b = Host().GetPlayerInfo(RosterOf(record[2] & DRAW_INDEX));
     m_MatchResult = 0;
     float valueA, valueB;
     int surface = SurfaceAttribute(Host().GetCourtSurface(Host().GetMenuVariable("COURTID")));
@@ -261,7 +261,7 @@ void CTournament::BuildTournamentDrawNames()
             if (first == DRAW_EMPTY)
                 continue;
             m_State.m_LineWinner[match][side] = (first & DRAW_WINNER) ? 1 : 0;
-            const CPlayerInfo *info = Host().GetPlayerInfo(first & DRAW_INDEX);
+            const CPlayerInfo *info = Host().GetPlayerInfo(RosterOf(first & DRAW_INDEX));
             CopyName(m_State.m_LineNames[match][side], info != nullptr ? info->m_ShortName : "", 13);
         }
     }
@@ -270,4 +270,68 @@ void CTournament::BuildTournamentDrawNames()
 bool CTournament::IsPastEighthMatch() const
 {
     return m_State.m_Match > 8 || (m_State.m_Match == 8 && m_State.m_QuarterFlag == 1);
+}
+
+void CTournament::SetPersonPlayer(int player)
+{
+    if (player < 0 || player >= TOURNAMENT_PLAYERS) {
+        Trace(-1, TRACE_TOURNAMENT, "SetPersonPlayer: no roster player %d\n", player);
+        return;
+    }
+    m_State.m_Reserved[0] = (uint8_t)(player + 1);
+}
+
+int CTournament::GetPersonPlayer() const
+{
+    const int stored = m_State.m_Reserved[0];
+    return stored >= 1 && stored <= TOURNAMENT_PLAYERS ? stored - 1 : TOURNAMENT_HUMAN;
+}
+
+int CTournament::RosterOf(int entry) const
+{
+    const int person = GetPersonPlayer();
+    return entry == TOURNAMENT_HUMAN ? person : entry == person ? TOURNAMENT_HUMAN : entry;
+}
+
+namespace {
+
+// Whether a match record holds the person (a place without the computer bit;
+// an empty place carries every bit).
+bool HoldsPerson(const uint8_t *record)
+{
+    for (int place = 0; place < 4; place++)
+        if (!(record[place] & DRAW_COMPUTER))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CTournament::IsPersonToPlay() const
+{
+    const uint8_t *record = m_State.m_Draws[m_State.m_Tournament][m_State.m_Match];
+    return !m_Finished && HoldsPerson(record) && DecidedSide(record) < 0;
+}
+
+void CTournament::PlayComputerMatches()
+{
+    // At most every match once: each pass records a match or moves on.
+    for (int pass = 0; pass <= 2 * TOURNAMENT_MATCHES && !m_Finished; pass++) {
+        const uint8_t *record = CurrentMatch();
+        if (DecidedSide(record) < 0) {
+            if (HoldsPerson(record))
+                return;
+            // Settled here whatever the step before left: the first match and
+            // the final are settled by no step, a loaded block by none of ours.
+            if (record[0] == DRAW_EMPTY || record[2] == DRAW_EMPTY) {
+                Trace(0, TRACE_TOURNAMENT, "PlayComputerMatches: match %d lacks a side\n", m_State.m_Match);
+                return;
+            }
+            SettleComputerMatch();
+            RecordTournamentMatchWinner();
+        }
+        if (m_State.m_Match >= TOURNAMENT_FINAL)
+            return;
+        TournamentNextMatch();
+    }
 }

@@ -15,6 +15,12 @@
 // it holds, every count and every name) before any of it is taken, and a
 // block that does not fit is refused with the current state left as it was.
 // An empty place never counts as a winner, and nothing moves past the final.
+//
+// The person is always entry 31 of the draw; the roster player the person
+// chose to play as trades places with roster player 31 in every lookup of a
+// record (names, ratings and the models on court), so each of the 32 roster
+// players still takes part once. The choice is kept in the block's first
+// reserved byte, so a saved tournament keeps it.
 #pragma once
 
 #include "TournamentHost.h"
@@ -44,7 +50,7 @@ struct STournamentState {
     int32_t m_Winnings[TOURNAMENT_PLAYERS];      // 132: the current tournament
     char m_LineNames[TOURNAMENT_MATCHES][2][TOURNAMENT_LINE_NAME_SIZE]; // 260: side A, side B
     uint8_t m_LineWinner[TOURNAMENT_MATCHES][2]; // 2740
-    uint8_t m_Reserved[118];                     // 2802: kept as read
+    uint8_t m_Reserved[118];                     // 2802: [0] the person's roster player + 1 (0: player 31); the rest kept as read
     uint8_t m_Draws[TOURNAMENT_COUNT][TOURNAMENT_MATCHES][4]; // 2920
     uint8_t m_Reserved2[8];                      // 4160: kept as read
     int32_t m_MatchesPlayed;                     // 4168
@@ -78,6 +84,12 @@ public:
     void RecordTournamentMatchWinner();
     void BuildTournamentDrawNames();
     int GetTournamentMatchNumber() const { return m_State.m_Match; }
+    // Plays out the computer's matches from the current one on: each match
+    // without the person is settled, recorded and left behind, until the
+    // person's next undecided match or the final's result.
+    void PlayComputerMatches();
+    // Whether the current match is the person's and still undecided.
+    bool IsPersonToPlay() const;
     bool IsPastEighthMatch() const;
 
     // The block into buffer (bufferSize at least TOURNAMENT_STATE_SIZE; null
@@ -89,6 +101,15 @@ public:
     // name first). Save: 1 written, 0 write failed, -1 not created.
     int SaveTournamentFile(const char *path, char *description, size_t descriptionSize);
     bool LoadTournamentFile(const char *path);
+
+    // The roster player the person plays as (0 to 31; 31 until one is
+    // chosen), and the roster record behind a draw entry's index.
+    void SetPersonPlayer(int player);
+    int GetPersonPlayer() const;
+    int RosterOf(int entry) const;
+
+    // The menus and application behind the draw (its stand-in while none is installed).
+    ITournamentHost &GetHost() const { return Host(); }
 
     // State the menus and tests read.
     const STournamentState &GetState() const { return m_State; }

@@ -7,8 +7,9 @@
 // names are printed: so the tournament must be below 10, the round at most 4,
 // the match at most 30, every entry of every draw empty or a roster index
 // below 32 with only the winner and computer bits besides, the matches played
-// 0 to 31, the saved sets per match 1 to 5 and every name ended within its
-// 40 bytes.
+// 0 to 31, the saved sets per match 1 to 5, the person's player (kept in the
+// first reserved byte) none or 1 to 32, and every name ended within its 40
+// bytes.
 #include "Tournament.h"
 
 #include "GameSaves.h"
@@ -79,6 +80,8 @@ const char *CheckState(const STournamentState &s)
         return "round out of range";
     if (s.m_Match > TOURNAMENT_FINAL)
         return "match out of range";
+    if (s.m_Reserved[0] > TOURNAMENT_PLAYERS)
+        return "person's player out of range";
     for (const auto &draw : s.m_Draws)
         for (const auto &record : draw)
             for (uint8_t entry : record)

@@ -15,6 +15,7 @@
 #include "MenuRenderComponent.h"
 #include "MenuSelector.h"
 #include "MenuTeletype.h"
+#include "TournamentScreens.h"
 #include "WorldGroupScreens.h"
 #include "MenuScriptHandler.h"
 #include "MenuVariable.h"
@@ -198,6 +199,10 @@ void CMenuContainer::BuildObject(const char *text, int &position)
         child = new CCustomWorldGroupControl();
     else if (objectType == MENU_OBJECT_CURRENT_ROUND)
         child = new CCustomCurrentRoundControl();
+    else if (objectType == MENU_OBJECT_TOURNAMENT_CHOOSER)
+        child = new CCustomTournamentChooser();
+    else if (objectType == MENU_OBJECT_TOURNAMENT_DRAW)
+        child = new CCustomTournamentDraw();
     else if (IsGameScreenType(objectType))
         child = CreateGameScreen(objectType);
     else

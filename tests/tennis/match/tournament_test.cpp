@@ -372,6 +372,7 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"matches played 32", [&](Block &b) { put32(b, 4168, 32); }, "matches played"},
         {"sets 0", [&](Block &b) { put32(b, 4172, 0); }, "sets per match"},
         {"sets 6", [&](Block &b) { put32(b, 4172, 6); }, "sets per match"},
+        {"person's player 33", [](Block &b) { b[2802] = 33; }, "person's player"},
         {"unterminated name", [](Block &b) { memset(b.data() + 260 + 40 * 7, 'A', 40); }, "name"},
         {"short block", [](Block &b) { b.pop_back(); }, "bytes"},
         {"long block", [](Block &b) { b.push_back(0); }, "bytes"},
@@ -415,6 +416,76 @@ TEST_F(TournamentTest, SaveFilesAreWrittenWholeAndDamagedOnesRefused)
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadBytes(damagedPath), damaged); // the user's file is left as it was
     EXPECT_FALSE(other.LoadTournamentFile((folder / "missing.sav").c_str()));
+}
+
+} // namespace
+
+namespace {
+
+// The person plays as the chosen roster player: that player and player 31
+// trade places in the draw's names and ratings, and a save keeps the choice.
+TEST_F(TournamentTest, ThePersonsChosenPlayerTradesPlacesWithPlayerThirtyOne)
+{
+    m_Tournament->InitTournament(2, 0);
+    EXPECT_EQ(m_Tournament->GetPersonPlayer(), TOURNAMENT_HUMAN);
+    m_Tournament->SetPersonPlayer(5);
+    EXPECT_EQ(m_Tournament->RosterOf(TOURNAMENT_HUMAN), 5);
+    EXPECT_EQ(m_Tournament->RosterOf(5), TOURNAMENT_HUMAN);
+    EXPECT_EQ(m_Tournament->RosterOf(7), 7);
+    m_Tournament->BuildTournamentDrawNames();
+    for (int m = 0; m < 16; m++) {
+        const uint8_t *record = m_Tournament->GetMatchRecord(m);
+        for (int side = 0; side < 2; side++) {
+            const int entry = record[2 * side] & DRAW_INDEX;
+            const std::string expected = entry == TOURNAMENT_HUMAN ? "P5" : entry == 5 ? "P31" : "P" + std::to_string(entry);
+            EXPECT_EQ(m_Tournament->GetState().m_LineNames[m][side], expected) << "match " << m << " side " << side;
+        }
+    }
+    m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    Block saved = Bytes();
+    CTournament other;
+    other.SetHost(&m_Host);
+    ASSERT_TRUE(other.LoadTournament(saved.data(), saved.size()));
+    EXPECT_EQ(other.GetPersonPlayer(), 5);
+    m_Tournament->SetPersonPlayer(32); // not a roster player: refused
+    EXPECT_EQ(m_Tournament->GetPersonPlayer(), 5);
+}
+
+// Playing out the computer's matches stops at the person's match with every
+// match before it decided; after the person's loss it plays on to the final,
+// whose winner banks half of the fund.
+TEST_F(TournamentTest, ComputerMatchesArePlayedOutUpToThePersonsMatchOrTheEnd)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        GameSrand(seed);
+        CTournament t;
+        t.SetHost(&m_Host);
+        t.InitTournament(0, 0);
+        t.PlayComputerMatches();
+        const int match = t.GetTournamentMatchNumber();
+        ASSERT_TRUE(t.IsPersonToPlay()) << "seed " << seed;
+        EXPECT_TRUE(HumanIn(t.GetMatchRecord(match)));
+        for (int m = 0; m < match; m++) {
+            const uint8_t *record = t.GetMatchRecord(m);
+            EXPECT_NE((record[0] | record[2]) & DRAW_WINNER, 0) << "match " << m << " seed " << seed;
+        }
+        t.PlayComputerMatches(); // nothing to do before the person's match is played
+        EXPECT_EQ(t.GetTournamentMatchNumber(), match);
+
+        m_Host.m_WinningTeam = 1; // the person loses
+        t.SetMatchResult(t.TournamentGetMatchResult());
+        t.RecordTournamentMatchWinner();
+        t.TournamentNextMatch();
+        t.PlayComputerMatches();
+        EXPECT_TRUE(t.IsFinished()) << "seed " << seed;
+        EXPECT_FALSE(t.IsPersonToPlay());
+        EXPECT_EQ(t.GetTournamentMatchNumber(), TOURNAMENT_FINAL);
+        const uint8_t *final = t.GetMatchRecord(TOURNAMENT_FINAL);
+        const uint8_t winner = (final[0] & DRAW_WINNER) ? final[0] : final[2];
+        ASSERT_NE(winner & DRAW_WINNER, 0);
+        EXPECT_EQ(t.GetState().m_TotalWinnings[winner & DRAW_INDEX], (int32_t)(m_Host.m_Fund / 2));
+        EXPECT_EQ(t.GetState().m_TotalWinnings[TOURNAMENT_HUMAN], 0);
+    }
 }
 
 } // namespace

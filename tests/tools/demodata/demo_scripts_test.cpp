@@ -402,7 +402,7 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
         {0, "EXHIBITION", "EXHIBITIONMENU", "COURTCHOICE", 2}, {1, "CUP", "DCCOUNTRYMENU", "CHOOSER", 5},
         {3, "PRACTICE", "PRACTICEMENU", "COURTCHOICE", 6},     {4, "ARCADE", "ARCADEMENU", "ARCADESINGLES", -1},
         {5, "OPTIONS", "OPTIONSMENU", "SFX", -1},             {6, "CONTROLS", "CONTROLSMENU", "PLAYERSELECT", -1},
-        {7, "EDITNAME", "NAMEEDITMENU", "PLAYERSUBMENU", -1},
+        {7, "EDITNAME", "NAMEEDITMENU", "PLAYERSUBMENU", -1},  {8, "TOURNAMENT", "TOURNMENU", "TOURNCHOICE", 4},
     };
     for (const auto &button : buttons) {
         MenuScriptRunner::Handler().SetVariableInt("GAMEMODE", 0);
@@ -416,10 +416,12 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
         EXPECT_EQ(m_Runner.Focused(), button.m_PageFocus) << button.m_Focus;
         EXPECT_EQ(m_Runner.Int("GAMEMODE"), button.m_GameMode < 0 ? 0 : button.m_GameMode) << button.m_Focus;
     }
-    // The last button quits, the one before it the name editor.
+    // The last button quits, the one before it loads a tournament.
     ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
     m_Runner.Frames(90);
-    Keys(MENU_KEY_DOWN, 8);
+    Keys(MENU_KEY_DOWN, 9);
+    EXPECT_EQ(m_Runner.Focused(), "LOADTOURN");
+    m_Runner.Frame(MENU_KEY_DOWN);
     EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
     m_Runner.Frame(MENU_KEY_ENTER);
     EXPECT_EQ(m_Runner.Int("GAMEMODE"), 9);

@@ -207,6 +207,8 @@ std::vector<std::string> GlobalsScript()
     };
     const std::vector<std::string> pages = DemoModesGlobals();
     lines.insert(lines.end(), pages.begin(), pages.end());
+    const std::vector<std::string> tournament = DemoTournamentGlobals();
+    lines.insert(lines.end(), tournament.begin(), tournament.end());
     for (int c = 0; c < 16; c++)
         lines.push_back(Format("SET COURTNAMES[%d] %s", c, kCountries[c].m_Court));
     lines.push_back("// In-game call-outs");
@@ -303,6 +305,8 @@ std::vector<std::string> LanguageStrings()
     };
     const std::vector<std::string> more = DemoModesStrings();
     words.insert(words.end(), more.begin(), more.end());
+    const std::vector<std::string> tournament = DemoTournamentStrings();
+    words.insert(words.end(), tournament.begin(), tournament.end());
     return words;
 }
 
@@ -316,6 +320,7 @@ std::vector<std::string> LanguagePcScript()
         "LOADOBJECTS cup",
         "LOADOBJECTS modes",
         "LOADOBJECTS options",
+        "LOADOBJECTS tourn",
         "// The menu camera's drift over the menu court",
         "SPLINELOAD MMENUP.SPL",
         "SPLINELOAD MMENUA.SPL",
@@ -378,6 +383,9 @@ std::vector<std::string> MainMenuScript()
         {"OPTIONS", {"GOTOMENU OPTIONSMENU"}},
         {"CONTROLS", {"GOTOMENU CONTROLSMENU"}},
         {"EDITNAME", {"GOTOMENU NAMEEDITMENU"}},
+        {"TOURNAMENT", {"SET GAMEMODE 4", "GOTOMENU TOURNMENU"}},
+        // The tournament saved last goes on from its draw, which loads it.
+        {"LOADTOURN", {"SET GAMEMODE 4", "SET TOURNLOAD 1", "GOTOMENU TOURNDRAWMENU"}},
         {"QUITGAME", {"SET GAMEMODE 9"}},
     };
     const int count = (int)(sizeof buttons / sizeof buttons[0]);
@@ -619,7 +627,7 @@ const std::vector<CDemoScript> &DemoScripts()
         {"globals", GlobalsScript()},     {"title", TitleScript()},     {"languagepc", LanguagePcScript()},
         {"english", LanguageStrings()},   {"mainmenu", MainMenuScript()}, {"exhib", ExhibitionScript()},
         {"cup", CupScript()},             {"modes", DemoModesScript()},  {"options", DemoOptionsScript()},
-        {"estrings", LanguageStrings()},
+        {"tourn", DemoTournamentScript()}, {"estrings", LanguageStrings()},
     };
     return scripts;
 }

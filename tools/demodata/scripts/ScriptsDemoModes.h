@@ -12,6 +12,12 @@
 std::vector<std::string> DemoModesScript();
 // SCRIPTS\options.scr: the options, controls and pad settings pages.
 std::vector<std::string> DemoOptionsScript();
+// SCRIPTS\tourn.scr: the tournament's chooser and draw pages.
+std::vector<std::string> DemoTournamentScript();
+// The tournament pages' words (with the ten tournaments' names and the round
+// names the draw's save description uses) and variables (the prize funds).
+std::vector<std::string> DemoTournamentStrings();
+std::vector<std::string> DemoTournamentGlobals();
 // The words of these pages, in one language.
 std::vector<std::string> DemoModesStrings();
 // The variables only these pages use, declared with their first values.
