@@ -422,6 +422,8 @@ def main():
         if not shutil.which(tool):
             print(f"measure_frame: {tool} is missing", file=sys.stderr)
             return 1
+    # A SIGTERM ends the run through the same clean-up as an error: the programs and the display stop.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     scratch = tempfile.mkdtemp(prefix="measure_frame.")
     display, xvfb = start_display(args.xvfb_cpus)
     columns = {}

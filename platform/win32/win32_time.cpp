@@ -2,11 +2,18 @@
 // the monotonic clock so that a change of the wall clock never makes the
 // game's frame time jump. Tests may put a fake clock behind them, which only
 // moves when a test advances it or the program sleeps.
+//
+// Sleep wakes on time: it sleeps until a deadline on the monotonic clock
+// (so an interrupted sleep never starts its whole wait again) with the
+// thread's timer slack at its least, where the default 50 microseconds a
+// wake would add up over the main loop's millisecond passes.
 #include "win32.h"
 #include "win32_internal.h"
 #include "win32_testctl.h"
 
+#include <errno.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <atomic>
@@ -58,8 +65,14 @@ void Sleep(DWORD milliseconds) {
         sched_yield();
         return;
     }
-    struct timespec wait = {(time_t)(milliseconds / 1000), (long)(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0) {
+    thread_local bool slackSet = false;
+    if (!slackSet) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        slackSet = true;
+    }
+    const uint64_t deadline = MonotonicNanoseconds() + (uint64_t)milliseconds * 1000000u;
+    const struct timespec until = {(time_t)(deadline / 1000000000u), (long)(deadline % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
 

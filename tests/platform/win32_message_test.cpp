@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/time.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -286,6 +289,27 @@ TEST_F(Win32MessageTest, FakeClockDrivesTheFourTimeCallsAndSleep) {
     QueryPerformanceCounter(&after);
     EXPECT_GE(timeGetTime() - start, 5u);
     EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 5);
+}
+
+// A signal handled in the middle of a sleep does not end it early.
+TEST_F(Win32MessageTest, SleepLastsItsTimeThroughASignal) {
+    static std::atomic<int> signals{0};
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = [](int) { signals++; };
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(0, sigaction(SIGALRM, &action, &previous)); // no SA_RESTART: the sleep is interrupted
+    struct itimerval timer = {}, off = {};
+    timer.it_value.tv_usec = 3000;
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
+    ASSERT_EQ(0, setitimer(ITIMER_REAL, &timer, nullptr));
+    Sleep(30);
+    QueryPerformanceCounter(&after);
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_EQ(1, signals.load());
+    EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 30);
 }
 
 TEST_F(Win32MessageTest, RecordsTheShellsWindowCallsAndNeverBlocksOnAMessageBox) {
