@@ -232,8 +232,10 @@ bool LineTouches(const RwLine &line, const RwSphere &b)
 {
     const RwV3d d{line.end.x - line.start.x, line.end.y - line.start.y, line.end.z - line.start.z};
     const RwReal len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const RwReal recip = len > 0.0f ? 1.0f / len : 0.0f;
+    const RwV3d unit{d.x * recip, d.y * recip, d.z * recip};  // the same rounding as the query's
     const RwV3d w{b.center.x - line.start.x, b.center.y - line.start.y, b.center.z - line.start.z};
-    const RwReal p = (w.x * d.x + w.y * d.y + w.z * d.z) / len;
+    const RwReal p = w.x * unit.x + w.y * unit.y + w.z * unit.z;
     const RwReal q = w.x * w.x + w.y * w.y + w.z * w.z;
     const RwReal r2 = b.radius * b.radius;
     if (q < r2)

@@ -423,5 +423,3 @@ void BM_ShadowRastersPlain(benchmark::State &state)
 BENCHMARK(BM_ShadowRastersPlain)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -362,5 +362,3 @@ void BM_ScoreboardRedraw(benchmark::State &state)
 BENCHMARK(BM_ScoreboardRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

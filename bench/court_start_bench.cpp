@@ -5,6 +5,8 @@
 // DestroyGame, each a repetition of its own. The statistics give the median
 // and the worst of 20 court starts (goal: a court start under 0.5 s); the
 // teardown is timed apart.
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,7 +83,7 @@ void BM_StartCourt(benchmark::State &state)
 BENCHMARK(BM_StartCourt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(20)
+    ->Repetitions(ostelin_bench::Count(20))
     ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
@@ -103,7 +105,7 @@ void BM_DestroyGame(benchmark::State &state)
 BENCHMARK(BM_DestroyGame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(20)
+    ->Repetitions(ostelin_bench::Count(20))
     ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 

@@ -24,6 +24,8 @@
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -456,10 +458,10 @@ void BM_StandInAgainstPlain(benchmark::State &state) {
     state.counters["ratio"] = plain > 0.0 ? standIn / plain : 0.0;
 }
 
-BENCHMARK(BM_StandInFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StandInFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0));
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0));
 // Repeated, with the mean and median of both times and of their ratio: the machine's other load
 // shows up as spread, which the alternation spreads over both paths alike.
-BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 
 } // namespace

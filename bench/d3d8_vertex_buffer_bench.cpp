@@ -186,5 +186,3 @@ BENCHMARK(BM_InstanceMeshes<true>)->Name("BM_InstanceMeshes/pooled")->Unit(bench
 BENCHMARK(BM_InstanceMeshes<false>)->Name("BM_InstanceMeshes/dynamic")->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

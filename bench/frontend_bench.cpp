@@ -17,8 +17,11 @@
 // Counters give the median and the 99th percentile in milliseconds.
 #include "DrivenGame.h"
 
+#include "bench_main.h"
+
 #include "dinput.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +33,8 @@
 
 namespace {
 
-constexpr size_t kSamples = 600;
+// Fewer samples in the short form, which only checks that the walk still works.
+const size_t kSamples = ostelin_bench::ShortForm() ? 4 : 600;
 
 struct SRun {
     bool m_Done = false;
@@ -44,12 +48,27 @@ struct SRun {
 
 bool Is(const std::string &a, const char *b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// Down pressed until the page's focus is the wanted object, however many
+// objects the page's script puts before it (one more press every 8 frames).
+SDrivenStep DownTo(const char *name, const char *focus)
+{
+    SDrivenStep step{name, DIK_DOWN, [focus] { return Is(DrivenFocus(), focus); }};
+    step.m_RepeatKey = DIK_DOWN;
+    step.m_RepeatEvery = 8;
+    return step;
+}
+
 const SRun &Run()
 {
     static SRun run;
     if (run.m_Done)
         return run;
     run.m_Done = true;
+    // SDL's video and one hidden OpenGL window kept for the process's life, as the end-to-end
+    // tests have them: the OpenGL driver then stays loaded when the program closes its window,
+    // and its globals are not reported as leaks.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     CDrivenGame game;
     size_t idleFrom = 0, idleTo = 0;
     auto onPage = [](const char *page) { return [page] { return Is(DrivenPage(), page); }; };
@@ -67,7 +86,7 @@ const SRun &Run()
     size_t courtFrom = 0, transitionsFrom = 0;
     auto onCourt = [] { return DrivenCourtOnScreen(); };
     steps.push_back({"exhibition", DIK_RETURN, [] { return Is(DrivenPage(), "EXHIBITIONMENU") && Is(DrivenFocus(), "COURTCHOICE"); }});
-    steps.push_back({"play", DIK_DOWN, [] { return Is(DrivenFocus(), "PLAY"); }});
+    steps.push_back(DownTo("play", "PLAY"));
     steps.push_back({"players", DIK_RETURN, [] { return Is(DrivenPage(), "PLAYERSELECTMENU"); }});
     steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
     steps.push_back({"next", DIK_DOWN, [] { return true; }, [&] { courtFrom = game.FrameTimes().size(); }});
@@ -88,8 +107,8 @@ const SRun &Run()
     // Page switches until enough frames of transition are recorded.
     for (int cycle = 0; cycle < (int)kSamples / 2; cycle++) {
         steps.push_back({"exhibition", DIK_RETURN, [] { return Is(DrivenPage(), "EXHIBITIONMENU") && Is(DrivenFocus(), "COURTCHOICE"); }});
-        steps.push_back({"play", DIK_DOWN, [] { return Is(DrivenFocus(), "PLAY"); }});
-        steps.push_back({"back", DIK_DOWN, [] { return Is(DrivenFocus(), "BACK"); }});
+        steps.push_back(DownTo("play", "PLAY"));
+        steps.push_back(DownTo("back", "BACK"));
         steps.push_back({"main menu", DIK_RETURN, [] { return Is(DrivenPage(), "MAINMENU") && Is(DrivenFocus(), "EXHIBITION"); }});
     }
     std::string failed;

@@ -6,6 +6,8 @@
 // times faster than real time), its frames and points, and the shares of the
 // shot search, of the players' update (CAnimChar::Process included) and of
 // the court's update (the officials' animation included).
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include "HeadlessMatch.h"
@@ -72,6 +74,7 @@ void BM_HeadlessMatch(benchmark::State &state)
     state.counters["player_update_share"] = profile.m_Total > 0.0 ? profile.m_Animation / profile.m_Total : 0.0;
     state.counters["court_update_share"] = profile.m_Total > 0.0 ? profile.m_Court / profile.m_Total : 0.0;
 }
-BENCHMARK(BM_HeadlessMatch)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The short form plays the first seed only: the matches themselves are the tests' work.
+BENCHMARK(BM_HeadlessMatch)->DenseRange(0, ostelin_bench::ShortForm() ? 0 : 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

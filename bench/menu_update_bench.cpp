@@ -10,6 +10,8 @@
 #include "MenuScriptHandler.h"
 #include "trace.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,5 +73,5 @@ void BM_PageUpdateIdle(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_PageUpdateRunning)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PageUpdateIdle)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageUpdateRunning)->Iterations(ostelin_bench::Count(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageUpdateIdle)->Iterations(ostelin_bench::Count(10000))->Unit(benchmark::kMicrosecond);

@@ -164,5 +164,3 @@ void BM_PlainQuads(benchmark::State &state)
 BENCHMARK(BM_PlainQuads)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -198,5 +198,3 @@ void BM_CourtFrameNothingMoving(benchmark::State &state) { Frame(state, 0); }
 BENCHMARK(BM_CourtFrameNothingMoving)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

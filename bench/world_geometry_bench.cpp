@@ -143,5 +143,3 @@ BENCHMARK(BM_ReorderGridStrip)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark
 BENCHMARK(BM_ReorderFan)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

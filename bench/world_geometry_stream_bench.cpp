@@ -137,5 +137,3 @@ void BM_GeometryBytesMemcpy(benchmark::State &state)
 BENCHMARK(BM_GeometryBytesMemcpy)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

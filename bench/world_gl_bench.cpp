@@ -603,5 +603,3 @@ BENCHMARK(BM_FrameFirstTime)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_FrameCachedNullDevice)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BlendedReinstance)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-
-BENCHMARK_MAIN();

@@ -143,5 +143,3 @@ void BM_MemcpySameBytes(benchmark::State &state)
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -122,5 +122,3 @@ BENCHMARK(BM_GridCostDriven)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomExhaustive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomCostDriven)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

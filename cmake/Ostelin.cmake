@@ -152,9 +152,31 @@ function(ostelin_fuzz_target name)
   endif()
 endfunction()
 
-# ostelin_bench(<name> SOURCES <files>... [LIBS <targets>...])
+# ostelin_bench(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <seconds>])
+# A Google Benchmark program with the shared main (bench/bench_main.cpp), which
+# exits 1 when any case reports an error. In the release build it is the
+# measuring program. In the checking build it is also a CTest test labelled
+# `bench` that runs every case once in its short form, so a benchmark whose
+# work breaks fails CI; its own sources compile at -O0 like the tests', the
+# engine it calls keeps the build's optimisation and both sanitizers.
 function(ostelin_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET ostelin_bench_main)
+    add_library(ostelin_bench_main STATIC ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
+    target_include_directories(ostelin_bench_main PUBLIC ${PROJECT_SOURCE_DIR}/bench)
+    target_link_libraries(ostelin_bench_main PUBLIC benchmark::benchmark)
+    if(OSTELIN_TESTS)
+      target_compile_options(ostelin_bench_main PRIVATE $<$<CONFIG:Ci>:-O0>)
+    endif()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostelin_bench_main benchmark::benchmark)
+  if(OSTELIN_TESTS)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Ci>:-O0>)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 600)
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "OSTELIN_BENCH_SHORT=1;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+  endif()
 endfunction()

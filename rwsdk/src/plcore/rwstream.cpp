@@ -150,12 +150,17 @@ bool StreamMemoryReserve(RwStreamMemory *mem, RwUInt32 length)
         return true;
 
     RwUInt64 growth = length < rwSTREAMMEMORYGROWTH ? rwSTREAMMEMORYGROWTH : length;
-    RwUInt64 newSize = static_cast<RwUInt64>(mem->nSize) + growth;
-    if (newSize > 0xFFFFFFFFu)
+    if (static_cast<RwUInt64>(mem->nSize) + growth > 0xFFFFFFFFu)
     {
         RWERROR(E_RW_NOMEM, static_cast<RwInt32>(growth));
         return false;
     }
+    // A large block grows by half its size where that still fits in 4 GB, so
+    // writing a stream of many megabytes costs a few copies, not one per 512 bytes.
+    const RwUInt64 half = mem->nSize / 2;
+    if (half > growth && static_cast<RwUInt64>(mem->nSize) + half <= 0xFFFFFFFFu)
+        growth = half;
+    const RwUInt64 newSize = static_cast<RwUInt64>(mem->nSize) + growth;
     void *block = RwRealloc(mem->memBlock, static_cast<size_t>(newSize));
     if (!block)
     {
