@@ -255,8 +255,9 @@ void CCustomTournamentDraw::StartMatch()
     gc_MenuScriptHandler.EndMenu(0);
 }
 
-// Each match's two lines over its object: the winner's cell lit, the
-// person's name in blue; matches still to be decided by earlier rounds faint.
+// Each match's two lines over its object: once decided the winner's cell
+// lit and the loser's grey; the person's name in blue; matches no player has
+// reached yet faint.
 void CCustomTournamentDraw::Render()
 {
     IMenuOverlay *overlay = gc_MenuScriptHandler.GetOverlay();
@@ -273,10 +274,12 @@ void CCustomTournamentDraw::Render()
         const float w = match->GetWidth();
         const bool known = record[0] != DRAW_EMPTY || record[2] != DRAW_EMPTY;
         const int alpha = (int)(match->GetRenderAlpha() * (known ? 255.0f : 64.0f));
+        const bool decided = (record[0] != DRAW_EMPTY && state.m_LineWinner[m][0] != 0) ||
+                             (record[2] != DRAW_EMPTY && state.m_LineWinner[m][1] != 0);
         for (int s = 0; s < 2; s++) {
             const bool won = record[2 * s] != DRAW_EMPTY && state.m_LineWinner[m][s] != 0;
-            WorldGroupCell(overlay, x + 2, y + 2 + 18 * s, w - 4, s == 0 ? 16.0f : 15.0f,
-                           won ? gc_WorldGroupNameAhead : gc_WorldGroupName, alpha);
+            const int *colour = won ? gc_WorldGroupNameAhead : decided ? gc_WorldGroupGrey : gc_WorldGroupName;
+            WorldGroupCell(overlay, x + 2, y + 2 + 18 * s, w - 4, s == 0 ? 16.0f : 15.0f, colour, alpha);
         }
         for (int s = 0; s < 2; s++) {
             const uint8_t entry = record[2 * s];

@@ -2,7 +2,10 @@
 // centres the face's ascent and descent in the rectangle's height and, in
 // cells wider than the glyph's advance, centred across; ink outside the
 // rectangle is cut off, so no glyph bleeds into another. Codes 128 to 159
-// are the Windows Latin-1 signs, the rest Latin-1.
+// are the Windows Latin-1 signs, the rest Latin-1. The name editor's six
+// action keys are no letters: in its font they are our own symbols drawn
+// from lines (blank, delete, clear, done, cursor left, cursor right), so each
+// key shows what it does.
 #include "FontAtlas.h"
 
 #include <ft2build.h>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -129,6 +133,90 @@ void DrawArrow(CFontAtlasPicture *picture, int x1, int x2, int y, bool right)
     }
 }
 
+// A line two pixels thick from (x1, y1) to (x2, y2), cut to the clip rectangle.
+void DrawLine(CFontAtlasPicture *picture, int x1, int y1, int x2, int y2, const SRect &clip)
+{
+    const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    for (int i = 0; i <= steps; i++) {
+        const int x = x1 + (steps > 0 ? (x2 - x1) * i / steps : 0);
+        const int y = y1 + (steps > 0 ? (y2 - y1) * i / steps : 0);
+        for (int dy = 0; dy < 2; dy++)
+            for (int dx = 0; dx < 2; dx++)
+                if (x + dx >= clip.x && x + dx < clip.x + clip.w && y + dy >= clip.y && y + dy < clip.y + clip.h)
+                    picture->coverage[(size_t)(y + dy) * (size_t)picture->info->width + (size_t)(x + dx)] = 255;
+    }
+}
+
+// A triangle pointing left or right: its tip at tipX, its upright base at
+// baseX, rows y - half to y + half.
+void DrawTriangle(CFontAtlasPicture *picture, int tipX, int baseX, int y, int half)
+{
+    const int length = std::abs(baseX - tipX);
+    for (int i = 0; i <= length; i++) {
+        const int x = tipX < baseX ? tipX + i : tipX - i;
+        const int reach = half * i / std::max(1, length);
+        FillRect(picture, x, y - reach, 1, 2 * reach + 1);
+    }
+}
+
+// The name editor's action keys by their codes: blank, delete, clear, done,
+// cursor left, cursor right.
+enum class EKeySymbol { None, Blank, Delete, Clear, Done, Left, Right };
+
+EKeySymbol KeySymbol(const SFontGlyphLayout &layout, int code)
+{
+    if (std::string(layout.name) != "veranda13b")
+        return EKeySymbol::None;
+    switch (code) {
+    case 0xBB: return EKeySymbol::Blank;
+    case 0xAB: return EKeySymbol::Delete;
+    case 0x95: return EKeySymbol::Clear;
+    case 0xB6: return EKeySymbol::Done;
+    case 0x93: return EKeySymbol::Left;
+    case 0x94: return EKeySymbol::Right;
+    default: return EKeySymbol::None;
+    }
+}
+
+// One symbol in the middle rows of its cell, where the face's capitals stand.
+void DrawKeySymbol(CFontAtlasPicture *picture, EKeySymbol symbol, const SFontGlyphRect &cell, int capTop,
+                   int baseline)
+{
+    const SRect clip{cell.x, cell.y, cell.w, cell.h};
+    const int left = cell.x + 1, right = cell.x + cell.w - 2, mid = (capTop + baseline) / 2;
+    switch (symbol) {
+    case EKeySymbol::Blank: // an open box under the line: the space
+        FillRect(picture, left, baseline - 1, right - left + 1, 2);
+        FillRect(picture, left, baseline - 4, 2, 4);
+        FillRect(picture, right - 1, baseline - 4, 2, 4);
+        break;
+    case EKeySymbol::Delete: // a tag pointing left with a cross in it: rub out the letter before
+        DrawTriangle(picture, left, left + 3, mid, 4);
+        FillRect(picture, left + 4, mid - 4, right - left - 3, 9);
+        for (int i = 0; i < 5; i++) {
+            const int x = left + 5 + i * (right - left - 6) / 4;
+            picture->coverage[(size_t)(mid - 2 + i) * (size_t)picture->info->width + (size_t)x] = 0;
+            picture->coverage[(size_t)(mid + 2 - i) * (size_t)picture->info->width + (size_t)x] = 0;
+        }
+        break;
+    case EKeySymbol::Clear: // a cross: clear the whole name
+        DrawLine(picture, left, capTop, right - 1, baseline - 2, clip);
+        DrawLine(picture, right - 1, capTop, left, baseline - 2, clip);
+        break;
+    case EKeySymbol::Done: // a tick
+        DrawLine(picture, left, mid, left + 3, baseline - 2, clip);
+        DrawLine(picture, left + 3, baseline - 2, right - 1, capTop, clip);
+        break;
+    case EKeySymbol::Left:
+        DrawTriangle(picture, left + 1, right - 1, mid, 4);
+        break;
+    case EKeySymbol::Right:
+        DrawTriangle(picture, right - 1, left + 1, mid, 4);
+        break;
+    case EKeySymbol::None: break;
+    }
+}
+
 // The change-ends sign: a frame, two words and two arrows.
 bool DrawChangeEnds(const std::string &fontDir, const SFontGlyphRect &rect, CFontAtlasPicture *picture,
                     std::string *error)
@@ -173,6 +261,12 @@ bool DrawLayout(const std::string &fontDir, const SFontGlyphLayout &layout, CFon
         const unsigned codePoint = CodePoint(glyph.drawnAs);
         const int advance = face.Advance(codePoint);
         const int pad = std::max(0, (glyph.h - face.Ascent() - face.Descent()) / 2);
+        if (const EKeySymbol symbol = KeySymbol(layout, glyph.drawnAs); symbol != EKeySymbol::None) {
+            const int baseline = glyph.y + pad + face.Ascent();
+            DrawKeySymbol(picture, symbol, glyph, baseline - face.Ascent() * 3 / 4, baseline);
+            SpreadOverSampledRows(picture, glyph);
+            continue;
+        }
         const int penX = glyph.x + std::max(0, (glyph.w - advance) / 2);
         if (!face.Draw(picture, codePoint, penX, glyph.y + pad + face.Ascent(), {glyph.x, glyph.y, glyph.w, glyph.h})) {
             *error = std::string(layout.name) + ": cannot draw code " + std::to_string(glyph.drawnAs);

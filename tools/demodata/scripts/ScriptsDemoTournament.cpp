@@ -80,8 +80,9 @@ void ChooserPage(std::vector<std::string> &lines)
              {"ACTIVATE STARTTOURN"}, true);
     Stepper(lines, "TOURNPLAYER", 1, 0, 31, true, PlayerText());
     lines.push_back(" END");
-    Button(lines, "STARTTOURN", "TOURNSTART", 200, "PLAYERCHOICE", "BACK", {"CALL CHOOSER 1", "GOTOMENU TOURNDRAWMENU"});
-    Button(lines, "BACK", "BACK", 240, "STARTTOURN", "", {"GOTOMENU MAINMENU"});
+    ButtonAt(lines, "STARTTOURN", "TOURNSTART", 160, 200, 280, 28, "PLAYERCHOICE", "BACK",
+             {"CALL CHOOSER 1", "GOTOMENU TOURNDRAWMENU"});
+    ButtonAt(lines, "BACK", "BACK", 160, 240, 280, 28, "STARTTOURN", "", {"GOTOMENU MAINMENU"});
     WideLabel(lines, "TOURNFUND", 160, 290, 300);
     WideLabel(lines, "TOURNSURFACE", 160, 314, 300);
     Label(lines, "TOURNHELP", 160, 350, "TOURNHELP");
