@@ -133,15 +133,15 @@ void DrawArrow(CFontAtlasPicture *picture, int x1, int x2, int y, bool right)
     }
 }
 
-// A line two pixels thick from (x1, y1) to (x2, y2), cut to the clip rectangle.
-void DrawLine(CFontAtlasPicture *picture, int x1, int y1, int x2, int y2, const SRect &clip)
+// A line of the given thickness from (x1, y1) to (x2, y2), cut to the clip rectangle.
+void DrawLine(CFontAtlasPicture *picture, int x1, int y1, int x2, int y2, const SRect &clip, int thick = 2)
 {
     const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
     for (int i = 0; i <= steps; i++) {
         const int x = x1 + (steps > 0 ? (x2 - x1) * i / steps : 0);
         const int y = y1 + (steps > 0 ? (y2 - y1) * i / steps : 0);
-        for (int dy = 0; dy < 2; dy++)
-            for (int dx = 0; dx < 2; dx++)
+        for (int dy = 0; dy < thick; dy++)
+            for (int dx = 0; dx < thick; dx++)
                 if (x + dx >= clip.x && x + dx < clip.x + clip.w && y + dy >= clip.y && y + dy < clip.y + clip.h)
                     picture->coverage[(size_t)(y + dy) * (size_t)picture->info->width + (size_t)(x + dx)] = 255;
     }
@@ -199,9 +199,13 @@ void DrawKeySymbol(CFontAtlasPicture *picture, EKeySymbol symbol, const SFontGly
             picture->coverage[(size_t)(mid + 2 - i) * (size_t)picture->info->width + (size_t)x] = 0;
         }
         break;
-    case EKeySymbol::Clear: // a cross: clear the whole name
-        DrawLine(picture, left, capTop, right - 1, baseline - 2, clip);
-        DrawLine(picture, right - 1, capTop, left, baseline - 2, clip);
+    case EKeySymbol::Clear: // a cross in a box: clear the whole name (unlike the letter X)
+        FillRect(picture, left, capTop - 1, right - left + 1, 1);
+        FillRect(picture, left, baseline, right - left + 1, 1);
+        FillRect(picture, left, capTop - 1, 1, baseline - capTop + 2);
+        FillRect(picture, right, capTop - 1, 1, baseline - capTop + 2);
+        DrawLine(picture, left + 2, capTop + 1, right - 2, baseline - 2, clip, 1);
+        DrawLine(picture, right - 2, capTop + 1, left + 2, baseline - 2, clip, 1);
         break;
     case EKeySymbol::Done: // a tick
         DrawLine(picture, left, mid, left + 3, baseline - 2, clip);
