@@ -172,7 +172,8 @@ void CCustomTournamentDraw::Enter()
     if (!s_Started)
         return;
     ITournamentHost &host = gc_Tournament.GetHost();
-    if (host.GetMenuVariable("CAREERMENU") == 1 && gc_Tournament.IsPersonToPlay()) {
+    // The application keeps its career menu state in CAREERMENU (SetCareerMenuState).
+    if (gc_MenuScriptHandler.GetVariableIntValue("CAREERMENU") == 1 && gc_Tournament.IsPersonToPlay()) {
         // Back from the person's match: its winner, prize and names go into the save point.
         gc_Tournament.EditState().m_MatchesPlayed++;
         char description[128];
