@@ -1,11 +1,15 @@
 // Model loading: a clump of 40 frames, 40 atomics and 10 grid geometries
 // (positions, normals, texture coordinates and their bin meshes; about 4 MB
 // in all) read from a memory stream, as every court start loads its models,
-// against memcpy of the same bytes in the same run. The clump's bytes are made
+// against memcpy of the same bytes alternated in the same iterations, the
+// clump's destruction timed apart (fair_load.h). The clump's bytes are made
 // once by the engine's own writer.
+#include "fair_load.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "quiet_engine.h"
@@ -103,47 +107,33 @@ const std::vector<RwUInt8> &Model()
     return bytes;
 }
 
-void BM_ClumpStreamRead(benchmark::State &state)
+RpClump *ReadClump(const std::vector<RwUInt8> &bytes)
 {
-    std::vector<RwUInt8> bytes = Model();
-    if (bytes.empty())
-        return state.SkipWithError("no model");
-    RwInt32 atomics = 0;
-    for (auto _ : state)
-    {
-        RwMemory memory = {bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        RpClump *clump = nullptr;
-        if (stream && RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
-            clump = RpClumpStreamRead(stream);
-        if (stream)
-            RwStreamClose(stream, nullptr);
-        if (!clump)
-            return state.SkipWithError("read failed");
-        atomics = RpClumpGetNumAtomics(clump);
-        benchmark::DoNotOptimize(clump);
-        RpClumpDestroy(clump);
-    }
-    state.counters["atomics"] = atomics;
-    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    RwMemory memory = {const_cast<RwUInt8 *>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    RpClump *clump = nullptr;
+    if (stream && RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+        clump = RpClumpStreamRead(stream);
+    if (stream)
+        RwStreamClose(stream, nullptr);
+    return clump;
 }
-BENCHMARK(BM_ClumpStreamRead)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyOfTheModel(benchmark::State &state)
+// The read against memcpy of the same bytes, alternated (fair_load.h).
+void BM_ClumpReadAgainstMemcpy(benchmark::State &state)
 {
     const std::vector<RwUInt8> &bytes = Model();
     if (bytes.empty())
         return state.SkipWithError("no model");
-    std::vector<RwUInt8> copy(bytes.size());
-    for (auto _ : state)
-    {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    RpClump *check = ReadClump(bytes);
+    const RwInt32 atomics = check ? RpClumpGetNumAtomics(check) : 0;
+    if (check)
+        RpClumpDestroy(check);
+    if (atomics != kAtomics)
+        return state.SkipWithError(("the clump read back with " + std::to_string(atomics) + " atomics").c_str());
+    ostelin_bench::ReadAgainstMemcpy(state, bytes, ReadClump, RpClumpDestroy);
+    state.counters["atomics"] = atomics;
 }
-BENCHMARK(BM_MemcpyOfTheModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClumpReadAgainstMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,11 @@
 // A court start and quit as the match drives them: CCourt::Load of BRITAIN
 // (singles) from the built DATAPC.PAK, through the game's model cache, on the
 // Direct3D 8 driver over the stand-in's null device, every texture decoded
-// into a device raster; then RestoreReplacedTextures and Destroy. The
-// officials' character files are not read, so the arena makes no officials.
-// A load counts when the arena came whole: its world, both lights and a
-// model for every model line of its COURT.INF.
+// into a device raster, with the officials' character files read once for the
+// run (CCourt::LoadOfficials, as the game reads them), so the arena makes its
+// umpire, line judges and ball boys; then RestoreReplacedTextures and Destroy. A load counts when the arena came whole: its
+// world, both lights, a model for every model line of its COURT.INF, and its
+// officials.
 //
 // Beside it, reading the same files' bytes from the archive and nothing more
 // (the files the load opened, recorded on its first run). Both run in every
@@ -24,7 +25,12 @@
 #include "PakFile.h"
 #include "d3d8_testctl.h"
 #include "pak_raw_read.h"
+#include "rpcollis.h"
+#include "rphanim.h"
+#include "rpskin.h"
+#include "rpspline.h"
 #include "rpworld.h"
+#include "rtanim.h"
 #include "rtbmp.h"
 #include "rtpng.h"
 #include "rwcore.h"
@@ -37,13 +43,16 @@ namespace
 void DropMessage(RwDebugType, const RwChar *) {}
 void DropTrace(const char *) {}
 
+CCourt &Court();
+
 bool StartEngine()
 {
     static HWND window = nullptr;
     SetTraceDebugOutput(DropTrace);
     D3D8TestUseProfile(D3D8TEST_PROFILE_FULL);
     window = Win32WindowCreateVirtual(640, 480, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-    if (!RwEngineInit(nullptr, 0, 0) || !RpWorldPluginAttach())
+    if (!RwEngineInit(nullptr, 0, 0) || !RpWorldPluginAttach() || !RtAnimInitialize() || !RpHAnimPluginAttach() ||
+        !RpSkinPluginAttach() || !RpSplinePluginAttach() || !RpCollisionPluginAttach())
         return false;
     RwDebugSetHandler(DropMessage);
     if (!RwEngineOpen(&window) || !RwEngineStart())
@@ -54,7 +63,8 @@ bool StartEngine()
     if (!gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) || !PakInstallEngineFileFunctions())
         return false;
     PakOpenRecorder::Install();
-    return true;
+    Court().LoadOfficials();
+    return Court().GetUmpireFile() && Court().GetLineJudgeFile() && Court().GetBallBoyFile();
 }
 
 CCourt &Court()
@@ -63,18 +73,30 @@ CCourt &Court()
     return court;
 }
 
+// The arena's officials: its umpire, line judges and ball boys all made.
+bool OfficialsMade()
+{
+    const CCourt &court = Court();
+    return court.GetUmpire() != nullptr && court.GetLineJudge(0) != nullptr && court.GetBallBoy(0) != nullptr;
+}
+
+void Quit()
+{
+    Court().RestoreReplacedTextures();
+    Court().Destroy();
+}
+
 // One court start and quit; false when the arena did not come whole.
 bool LoadAndDestroy(double *loadSeconds = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
     const bool loaded = Court().Load("BRITAIN", true);
-    const bool whole = loaded && ArenaCameWhole(Court(), "BRITAIN", true, 2);
     const Clock::time_point t1 = Clock::now();
+    const bool whole = loaded && ArenaCameWhole(Court(), "BRITAIN", true, 2) && OfficialsMade();
     if (loadSeconds)
         *loadSeconds += std::chrono::duration<double>(t1 - t0).count();
-    Court().RestoreReplacedTextures();
-    Court().Destroy();
+    Quit();
     return whole;
 }
 
@@ -103,8 +125,9 @@ void BM_CourtLoad(benchmark::State &state)
         if (!Court().Load("BRITAIN", true))
             state.SkipWithError("BRITAIN did not load");
         state.PauseTiming();
-        Court().RestoreReplacedTextures();
-        Court().Destroy();
+        if (!OfficialsMade())
+            state.SkipWithError("BRITAIN came without its officials");
+        Quit();
         state.ResumeTiming();
     }
     state.counters["files"] = static_cast<double>(Files()->size());

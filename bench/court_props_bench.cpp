@@ -14,6 +14,8 @@
 // - BM_ScoreboardRedraw: CScoreboardTexture::MarkDirty and Redraw into a
 //   256 x 128 scoreboard camera, each text a solid overlay block.
 // Needs no display.
+#include "alloc_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -38,6 +40,14 @@
 
 namespace
 {
+
+// Heap allocations per frame since before (goal: none), as a counter.
+void CountAllocations(benchmark::State &state, long before)
+{
+    const long made = ostelin_bench::Allocations() - before;
+    if (state.iterations() > 0)
+        state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+}
 
 void DropMessage(RwDebugType, const RwChar *) {}
 void DropTrace(const char *) {}
@@ -234,6 +244,7 @@ void NetUpdate(benchmark::State &state, int type)
     CNet::SetHost(&host);
     CNet net;
     net.Create(0, 0, 0);
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
     {
         if (type >= 0 && !net.IsLatched())
@@ -244,6 +255,7 @@ void NetUpdate(benchmark::State &state, int type)
         net.Update(1.0f / 60);
         benchmark::DoNotOptimize(net.GetVerts()[7].y);
     }
+    CountAllocations(state, before);
     CNet::SetHost(nullptr);
 }
 void BM_NetUpdateRipple(benchmark::State &state) { NetUpdate(state, ncTOPBAND); }
@@ -262,8 +274,10 @@ void BM_NetRender(benchmark::State &state)
     CNet net;
     net.Create(0, 0, 0);
     RwCameraBeginUpdate(Scene().camera);
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
         net.Render();
+    CountAllocations(state, before);
     RwCameraEndUpdate(Scene().camera);
     CNet::SetHost(nullptr);
 }
@@ -278,11 +292,13 @@ void BM_FlagRender(benchmark::State &state)
     CFlag flag;
     flag.Create(6);
     RwCameraBeginUpdate(Scene().camera);
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
     {
         flag.Render(false);
         benchmark::DoNotOptimize(flag.GetFlagVerts()[300].z);
     }
+    CountAllocations(state, before);
     RwCameraEndUpdate(Scene().camera);
     CFlag::SetTexDictionaryQuery(nullptr);
     CFlag::SetClock(nullptr);
@@ -304,6 +320,7 @@ void BM_Im3DStrip624(benchmark::State &state)
     RwMatrix matrix;
     RwMatrixSetIdentity(&matrix);
     RwCameraBeginUpdate(Scene().camera);
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
     {
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, RwTextureGetRaster(flag.GetFlagTexture()));
@@ -319,6 +336,7 @@ void BM_Im3DStrip624(benchmark::State &state)
             RwIm3DEnd();
         }
     }
+    CountAllocations(state, before);
     RwCameraEndUpdate(Scene().camera);
 }
 BENCHMARK(BM_Im3DStrip624)->Unit(benchmark::kMicrosecond);
@@ -336,8 +354,10 @@ void BM_CrowdUpdate(benchmark::State &state)
     if (stand)
         RpClumpDestroy(stand);
     crowd.Clap();
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
         benchmark::DoNotOptimize(crowd.Update(1.0f / 60));
+    CountAllocations(state, before);
     crowd.DestroyAll();
     CCrowd::SetPlugin(nullptr);
 }
@@ -352,11 +372,13 @@ void BM_ScoreboardRedraw(benchmark::State &state)
     SetScoreboardHost(&host);
     gc_Onscreen.ResetScale();
     CScoreboardTexture board;
+    const long before = ostelin_bench::Allocations();
     for (auto _ : state)
     {
         board.MarkDirty();
         board.Redraw();
     }
+    CountAllocations(state, before);
     SetScoreboardHost(nullptr);
 }
 BENCHMARK(BM_ScoreboardRedraw)->Unit(benchmark::kMicrosecond);

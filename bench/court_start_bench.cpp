@@ -4,7 +4,10 @@
 // StartCourt of BRITAIN (singles, two computer players of the roster) and
 // DestroyGame, each a repetition of its own. The statistics give the median
 // and the worst of 20 court starts (goal: a court start under 0.5 s); the
-// teardown is timed apart.
+// teardown is timed apart. BM_StartCourtCold, run first, times the process's
+// first court start alone: nothing of the arena or the players in the game's
+// caches yet, as a player's first match meets it (the archive's bytes may
+// still be in the system's file cache from an earlier run).
 #include "bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +65,35 @@ bool CourtIsUp()
     return gc_Court.GetWorld() != nullptr && match.GetPlayerCount() == 2;
 }
 
+int s_CourtStarts = 0;
+
+// The process's first court start.
+void BM_StartCourtCold(benchmark::State &state)
+{
+    if (App() == nullptr)
+    {
+        state.SkipWithError("the application did not start in " OSTELIN_BENCH_GAME_DIR);
+        return;
+    }
+    if (s_CourtStarts != 0)
+    {
+        state.SkipWithError("a court was started before: not a cold start");
+        return;
+    }
+    for (auto _ : state)
+    {
+        App()->Match().StartCourt(*App());
+        s_CourtStarts++;
+        state.PauseTiming();
+        const bool up = CourtIsUp();
+        App()->Match().DestroyGame(*App());
+        state.ResumeTiming();
+        if (!up)
+            state.SkipWithError("BRITAIN did not start whole");
+    }
+}
+BENCHMARK(BM_StartCourtCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_StartCourt(benchmark::State &state)
 {
     if (App() == nullptr)
@@ -72,6 +104,7 @@ void BM_StartCourt(benchmark::State &state)
     for (auto _ : state)
     {
         App()->Match().StartCourt(*App());
+        s_CourtStarts++;
         state.PauseTiming();
         const bool up = CourtIsUp();
         App()->Match().DestroyGame(*App());

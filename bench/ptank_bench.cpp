@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "d3d8_testctl.h"
@@ -83,6 +84,20 @@ template <typename T, typename F> void Fill(RpAtomic *tank, RwUInt32 piece, int 
     RpPTankAtomicUnlock(tank);
 }
 
+// The triangles of the draw calls recorded since the last clear.
+RwUInt32 TrianglesDrawn()
+{
+    RwUInt32 triangles = 0;
+    for (const D3D8TestCall &call : D3D8TestCalls())
+        if (call.kind == D3D8CALL_DRAWPRIMITIVE || call.kind == D3D8CALL_DRAWPRIMITIVEUP)
+            triangles += call.kind == D3D8CALL_DRAWPRIMITIVE ? call.a[2] : call.a[1];
+        else if (call.kind == D3D8CALL_DRAWINDEXEDPRIMITIVE)
+            triangles += call.a[4];
+        else if (call.kind == D3D8CALL_DRAWINDEXEDPRIMITIVEUP)
+            triangles += call.a[3];
+    return triangles;
+}
+
 void BM_TankFrame(benchmark::State &state)
 {
     Scene *scene = StartEngine();
@@ -102,10 +117,24 @@ void BM_TankFrame(benchmark::State &state)
     Fill<RwReal>(tank, rpPTANKDFLAG2DROTATE, count, Angle);
     Fill<std::array<RwReal, 4>>(tank, rpPTANKDFLAGVTX2TEXCOORDS, count, UVs);
     RpPTankAtomicSetActiveParticlesCount(tank, count);
+    bool rendered = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(RpAtomicRender(tank));
+        rendered &= RpAtomicRender(tank) != nullptr;
+    // One more frame, recorded: every particle must reach the device as two triangles.
+    D3D8TestClearCalls();
+    D3D8TestRecord(true);
+    rendered &= RpAtomicRender(tank) != nullptr;
+    D3D8TestRecord(false);
+    const RwUInt32 triangles = TrianglesDrawn();
+    D3D8TestClearCalls();
     RwCameraEndUpdate(scene->camera);
     RpPTankAtomicDestroy(tank);
+    if (!rendered)
+        return state.SkipWithError("RpAtomicRender failed");
+    if (triangles != 2u * static_cast<RwUInt32>(count))
+        return state.SkipWithError(("the device drew " + std::to_string(triangles) + " triangles, not " +
+                                    std::to_string(2 * count))
+                                       .c_str());
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_TankFrame)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -7,11 +7,13 @@
 // otherwise, a plain scalar loop writes every vertex moved by one matrix: the
 // least a processor skinner can do. BM_SkinBlend times the blend alone over
 // prepared matrices; BM_SkinFrame a whole frame per character (1/60 s of
-// animation, the bone matrices, the preparation and the blend).
+// animation, the bone matrices, the preparation and the blend). Both check the
+// vertices of the last blend against the skin, computed in double precision.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "quiet_engine.h"
@@ -99,6 +101,19 @@ rpSkinBlendTarget TargetOf(const Character &c)
     return {bytes, bytes + 12, kStride};
 }
 
+// Every character's last blend checked against its skin; false, with the case's error, when one is off.
+bool BlendsChecked(benchmark::State &state, const Fixture &f)
+{
+    double worst = 0.0;
+    for (const Character &c : f.characters)
+        worst = std::fmax(worst, BlendError(c.atomic, c.vertices.data(), kStride, 12));
+    state.counters["max_error"] = worst;
+    if (worst <= kBlendTolerance)
+        return true;
+    state.SkipWithError(("blended vertices off by " + std::to_string(worst)).c_str());
+    return false;
+}
+
 const char *RouteLabel(rpSkinRoute route) { return route == rpSKINROUTESSE ? "SSE" : "generic"; }
 
 // One matrix, scalar, into the same layout: the floor the blend is measured against.
@@ -182,6 +197,8 @@ void BM_SkinBlend(benchmark::State &state)
         }
         benchmark::ClobberMemory();
     }
+    if (!BlendsChecked(state, *f))
+        return;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCharacters * kVertices);
 }
 BENCHMARK(BM_SkinBlend)->Arg(rpSKINROUTEGENERIC)->Arg(rpSKINROUTESSE);
@@ -215,6 +232,8 @@ void BM_SkinFrame(benchmark::State &state)
         }
         benchmark::ClobberMemory();
     }
+    if (!BlendsChecked(state, *f))
+        return;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCharacters * kVertices);
 }
 BENCHMARK(BM_SkinFrame)->Arg(rpSKINROUTEGENERIC)->Arg(rpSKINROUTESSE);

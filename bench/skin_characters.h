@@ -5,6 +5,8 @@
 // animation in which every bone turns about its own axis.
 #pragma once
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "skinpriv.h"
@@ -84,5 +86,66 @@ inline RpSkin *MakeSkin(RwUInt32 seed)
     }
     return RpSkinCreate(kVertices, kBones, weights.data(), indices.data(), inverse.data());
 }
+
+// The largest distance between what a blend wrote and the atomic's bind-pose vertices moved by its
+// skin under its hierarchy's current matrices, computed here in double precision: positions at the
+// start of each vertex, stride bytes apart, and normals normalOffset bytes in (negative: none).
+// Each bone's matrix is its inverse bind matrix, then the bone's matrix, then the inverse of the
+// atomic's world matrix.
+inline double BlendError(RpAtomic *atomic, const RwUInt8 *vertices, RwUInt32 stride, RwInt32 normalOffset)
+{
+    RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+    RpSkin *skin = RpSkinGeometryGetSkin(geometry);
+    RpHAnimHierarchy *hierarchy = RpSkinAtomicGetHAnimHierarchy(atomic);
+    if (!skin || !hierarchy || !hierarchy->pMatrixArray || !vertices)
+        return HUGE_VAL;
+    const RwMatrix *skinToBone = RpSkinGetSkinToBoneMatrices(skin);
+    RwMatrix inverse;
+    RwMatrixInvert(&inverse, RwFrameGetLTM(RpAtomicGetFrame(atomic)));
+    std::vector<RwMatrix> bones(kBones);
+    for (RwInt32 b = 0; b < kBones; b++)
+    {
+        RwMatrix product;
+        RwMatrixMultiply(&product, &skinToBone[b], &hierarchy->pMatrixArray[b]);
+        RwMatrixMultiply(&bones[static_cast<size_t>(b)], &product, &inverse);
+    }
+    const RwMatrixWeights *weights = RpSkinGetVertexBoneWeights(skin);
+    const RwUInt32 *indices = RpSkinGetVertexBoneIndices(skin);
+    const RpMorphTarget *target = &geometry->morphTarget[0];
+    double worst = 0.0;
+    for (RwInt32 v = 0; v < kVertices; v++)
+    {
+        const RwReal w[4] = {weights[v].w0, weights[v].w1, weights[v].w2, weights[v].w3};
+        double p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+        for (int k = 0; k < 4; k++)
+        {
+            if (!(w[k] > 0.0f))
+                continue;
+            const RwMatrix &m = bones[(indices[v] >> (8 * k)) & 0xFF];
+            const RwV3d &q = target->verts[v], &r = target->normals[v];
+            p[0] += w[k] * (double(q.x) * m.right.x + double(q.y) * m.up.x + double(q.z) * m.at.x + m.pos.x);
+            p[1] += w[k] * (double(q.x) * m.right.y + double(q.y) * m.up.y + double(q.z) * m.at.y + m.pos.y);
+            p[2] += w[k] * (double(q.x) * m.right.z + double(q.y) * m.up.z + double(q.z) * m.at.z + m.pos.z);
+            n[0] += w[k] * (double(r.x) * m.right.x + double(r.y) * m.up.x + double(r.z) * m.at.x);
+            n[1] += w[k] * (double(r.x) * m.right.y + double(r.y) * m.up.y + double(r.z) * m.at.y);
+            n[2] += w[k] * (double(r.x) * m.right.z + double(r.y) * m.up.z + double(r.z) * m.at.z);
+        }
+        RwReal got[3];
+        std::memcpy(got, vertices + static_cast<size_t>(v) * stride, sizeof(got));
+        for (int i = 0; i < 3; i++)
+            worst = std::fmax(worst, std::fabs(got[i] - p[i]));
+        if (normalOffset >= 0)
+        {
+            std::memcpy(got, vertices + static_cast<size_t>(v) * stride + static_cast<size_t>(normalOffset), sizeof(got));
+            for (int i = 0; i < 3; i++)
+                worst = std::fmax(worst, std::fabs(got[i] - n[i]));
+        }
+    }
+    return worst;
+}
+
+// What a blend may differ by from the double-precision places (single-precision sums of a few
+// products of magnitude under 10).
+inline constexpr double kBlendTolerance = 1e-3;
 
 } // namespace ostelin::bench

@@ -10,11 +10,17 @@
 // memory of the same 24-byte layout. Every variant animates the same
 // hierarchies by 1/60 s and rebuilds their matrices each frame, so skin minus
 // default is what drawing skinned adds, to be held against the blend alone.
+// After the timed frames, one more frame checks what the skin pipeline wrote
+// into each character's vertex buffer, and what the blend alone wrote, against
+// the skin computed in double precision.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "d3d8_testctl.h"
+#include "d3d8pipe.h"
 #include "rwd3d8.h"
 #include "skin_characters.h"
 #include "skinpriv.h"
@@ -143,6 +149,27 @@ void StopScene(Scene &s)
     }
 }
 
+// The blend the skin pipeline wrote into the atomic's vertex buffer, checked against its skin.
+double DrawnError(RpAtomic *atomic)
+{
+    RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+    RwResEntry *entry = geometry->numMorphTargets == 1 ? geometry->repEntry : atomic->repEntry;
+    if (!entry)
+        return HUGE_VAL;
+    const D3D8MeshInstance *first = D3D8InstanceHeaderGetMeshes(reinterpret_cast<D3D8InstanceHeader *>(entry + 1));
+    auto *buffer = static_cast<IDirect3DVertexBuffer8 *>(first->vertexBuffer);
+    if (!buffer)
+        return HUGE_VAL;
+    const auto stride = static_cast<UINT>(first->stride);
+    BYTE *data = nullptr;
+    if (FAILED(buffer->Lock(stride * (first->baseIndex - first->firstVertex), stride * kVertices, &data,
+                            D3DLOCK_READONLY)))
+        return HUGE_VAL;
+    const double error = BlendError(atomic, data, stride, 12);
+    buffer->Unlock();
+    return error;
+}
+
 // A frame of the four characters: 1/60 s of animation and their matrices, then the variant's work.
 void BM_SkinnedCharactersDrawn(benchmark::State &state)
 {
@@ -181,9 +208,34 @@ void BM_SkinnedCharactersDrawn(benchmark::State &state)
         RwCameraEndUpdate(s.camera);
         benchmark::ClobberMemory();
     }
+    // One more frame, checked: what each character's blend wrote, in its vertex buffer or in memory.
+    double worst = 0.0;
+    if (!failed && variant != kDefaultPipeline && RwCameraBeginUpdate(s.camera))
+    {
+        RWSRCGLOBAL(renderFrame)++;
+        for (size_t i = 0; i < s.atomics.size(); i++)
+        {
+            RpHAnimHierarchyAddAnimTime(s.hierarchies[i], 1.0f / 60.0f);
+            RpHAnimHierarchyUpdateMatrices(s.hierarchies[i]);
+            if (variant == kBlendOnly)
+            {
+                failed |= !_rpSkinMatBlendAtomic(s.atomics[i], &memory);
+                worst = std::fmax(worst, BlendError(s.atomics[i], s.memory.data(), kStride, 12));
+            }
+            else
+            {
+                failed |= RpAtomicRender(s.atomics[i]) == nullptr;
+                worst = std::fmax(worst, DrawnError(s.atomics[i]));
+            }
+        }
+        RwCameraEndUpdate(s.camera);
+    }
     StopScene(s);
     if (failed)
-        state.SkipWithError("a frame failed");
+        return state.SkipWithError("a frame failed");
+    state.counters["max_error"] = worst;
+    if (worst > kBlendTolerance)
+        return state.SkipWithError(("blended vertices off by " + std::to_string(worst)).c_str());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCharacters * kVertices);
 }
 BENCHMARK(BM_SkinnedCharactersDrawn)

@@ -4,12 +4,15 @@
 // sectors they reach. A frame is the camera's update: synchronisation
 // re-ties the moved atomics and rebuilds the camera's sector list (its frame
 // is marked each time), then RpWorldRender draws the visible sectors and
-// their atomics through do-nothing pipelines. The same frame with nothing
+// their atomics through pipelines that only count them; the last frame's counts
+// are checked against the sectors in view and their atomics inside the frustum. The same frame with nothing
 // moving shows what the re-tying costs. The project allows the whole engine
 // and game 0.8 ms per frame.
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "quiet_engine.h"
@@ -33,24 +36,30 @@ bool EngineStarted()
     return started;
 }
 
-RwBool DoNothing(RxPipelineNode *, const RxPipelineNodeParam *) { return TRUE; }
+// What the pipelines were given to draw: they only count it.
+long s_SectorsDrawn = 0;
+long s_AtomicsDrawn = 0;
 
-RxNodeDefinition MakeNothingDef()
+RwBool CountSector(RxPipelineNode *, const RxPipelineNodeParam *) { return ++s_SectorsDrawn, TRUE; }
+RwBool CountAtomic(RxPipelineNode *, const RxPipelineNodeParam *) { return ++s_AtomicsDrawn, TRUE; }
+
+RxNodeDefinition MakeCountingDef(const char *name, RxNodeBodyFn body)
 {
     RxNodeDefinition def = {};
-    def.name = "BenchNothing.csl";
-    def.bodyFn = DoNothing;
+    def.name = const_cast<RwChar *>(name);
+    def.bodyFn = body;
     return def;
 }
-RxNodeDefinition s_NothingDef = MakeNothingDef();
+RxNodeDefinition s_SectorDef = MakeCountingDef("BenchSectors.csl", CountSector);
+RxNodeDefinition s_AtomicDef = MakeCountingDef("BenchAtomics.csl", CountAtomic);
 
-RxPipeline *NothingPipeline()
+RxPipeline *CountingPipeline(RxNodeDefinition *def)
 {
     RxPipeline *pipeline = RxPipelineCreate();
     RxLockedPipe *locked = pipeline ? RxPipelineLock(pipeline) : nullptr;
     if (!locked)
         return nullptr;
-    RxLockedPipeAddFragment(locked, nullptr, &s_NothingDef, nullptr);
+    RxLockedPipeAddFragment(locked, nullptr, def, nullptr);
     return RxLockedPipeUnlock(locked);
 }
 
@@ -110,8 +119,8 @@ Court *BuildCourt()
     RpWorld *world = stream ? RpWorldStreamRead(stream) : nullptr;
     if (stream)
         RwStreamClose(stream, nullptr);
-    court.atomicPipe = NothingPipeline();
-    court.sectorPipe = NothingPipeline();
+    court.atomicPipe = CountingPipeline(&s_AtomicDef);
+    court.sectorPipe = CountingPipeline(&s_SectorDef);
     if (!world || !court.atomicPipe || !court.sectorPipe)
         return nullptr;
     RpAtomicSetDefaultPipeline(court.atomicPipe);
@@ -170,6 +179,8 @@ void Frame(benchmark::State &state, int moving)
     RwReal step = 0.25f;
     for (auto _ : state)
     {
+        s_SectorsDrawn = 0;
+        s_AtomicsDrawn = 0;
         const RwV3d delta = {step, 0.0f, step};
         step = -step;
         for (int i = 0; i < moving; i++)
@@ -185,10 +196,42 @@ void Frame(benchmark::State &state, int moving)
         FakeDevice::Get().standardCalls.clear();
         FakeDevice::Get().requests.clear();
     }
-    int inView = 0;
+    // The last frame must have drawn every sector in view (each has its triangle) and every atomic
+    // tied to one of them whose sphere is not outside the frustum, once each.
+    struct Seen
+    {
+        RwCamera *camera;
+        int sectors = 0;
+        std::set<RpAtomic *> atomics;
+    } seen{court->camera, 0, {}};
     RwCameraForAllSectorsInFrustum(
-        court->camera, [](RpWorldSector *sector, void *data) { ++*static_cast<int *>(data); return sector; }, &inView);
-    state.counters["sectors_in_view"] = inView;
+        court->camera,
+        [](RpWorldSector *sector, void *data) {
+            auto *seen = static_cast<Seen *>(data);
+            seen->sectors++;
+            RpWorldSectorForAllAtomics(
+                sector,
+                [](RpAtomic *atomic, void *data) {
+                    auto *seen = static_cast<Seen *>(data);
+                    if (RwCameraFrustumTestSphere(seen->camera, RpAtomicGetWorldBoundingSphere(atomic)) != rwSPHEREOUTSIDE)
+                        seen->atomics.insert(atomic);
+                    return atomic;
+                },
+                data);
+            return sector;
+        },
+        &seen);
+    if (seen.sectors == 0 || seen.atomics.empty() || s_SectorsDrawn != seen.sectors ||
+        s_AtomicsDrawn != static_cast<long>(seen.atomics.size()))
+    {
+        const std::string drawn = "drew " + std::to_string(s_SectorsDrawn) + " sectors and " +
+                                  std::to_string(s_AtomicsDrawn) + " atomics; in view: " +
+                                  std::to_string(seen.sectors) + " and " + std::to_string(seen.atomics.size());
+        state.SkipWithError(drawn.c_str());
+        return;
+    }
+    state.counters["sectors_drawn"] = static_cast<double>(s_SectorsDrawn);
+    state.counters["atomics_drawn"] = static_cast<double>(s_AtomicsDrawn);
 }
 
 void BM_CourtFrame300Moving(benchmark::State &state) { Frame(state, kMoving); }

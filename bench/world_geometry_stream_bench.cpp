@@ -2,8 +2,11 @@
 // and 100,000 triangles (prelit, normals, one coordinate set, one material;
 // about 3 MB) written once, then read back each iteration, with its bin-mesh
 // sub-chunk and without it (the unlock then builds the mesh). memcpy of the
-// same bytes in the same run is the yardstick: loading aims at a third of
-// its speed or better.
+// same bytes, alternated with the read in the same iterations, the geometry's
+// destruction timed apart, is the yardstick (fair_load.h): loading aims at a
+// third of its speed or better.
+#include "fair_load.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -96,44 +99,36 @@ std::vector<RwUInt8> GridChunk(bool withBinMesh)
     return bytes;
 }
 
-void BM_GeometryStreamRead(benchmark::State &state)
+RpGeometry *ReadGeometry(const std::vector<RwUInt8> &bytes)
+{
+    RwMemory memory{const_cast<RwUInt8 *>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    RpGeometry *geometry = nullptr;
+    if (stream && RwStreamFindChunk(stream, rwID_GEOMETRY, nullptr, nullptr))
+        geometry = RpGeometryStreamRead(stream);
+    if (stream)
+        RwStreamClose(stream, nullptr);
+    return geometry;
+}
+
+// The read, with its bin mesh or without (the mesh then built on reading), against memcpy of the same
+// bytes, alternated (fair_load.h). The geometry read must come back whole.
+void BM_GeometryReadAgainstMemcpy(benchmark::State &state)
 {
     if (!EngineStarted())
         return state.SkipWithError("engine did not start");
-    std::vector<RwUInt8> bytes = GridChunk(state.range(0) != 0);
+    const std::vector<RwUInt8> bytes = GridChunk(state.range(0) != 0);
     if (bytes.empty())
         return state.SkipWithError("the geometry could not be written");
-    for (auto _ : state)
-    {
-        RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        RwStreamFindChunk(stream, rwID_GEOMETRY, nullptr, nullptr);
-        RpGeometry *geometry = RpGeometryStreamRead(stream);
-        if (!geometry)
-            return state.SkipWithError("the geometry could not be read");
-        benchmark::DoNotOptimize(geometry->mesh);
-        RpGeometryDestroy(geometry);
-        RwStreamClose(stream, nullptr);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    RpGeometry *check = ReadGeometry(bytes);
+    const bool whole = check && check->numVertices == kColumns * kRows && check->numTriangles == kTriangles &&
+                       check->mesh && check->mesh->totalIndices > 0;
+    if (check)
+        RpGeometryDestroy(check);
+    if (!whole)
+        return state.SkipWithError("the geometry did not read back whole");
+    ostelin_bench::ReadAgainstMemcpy(state, bytes, ReadGeometry, RpGeometryDestroy);
 }
-BENCHMARK(BM_GeometryStreamRead)->ArgName("binMesh")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-
-// The yardstick: copying the same bytes (with the bin mesh) into a buffer made once.
-void BM_GeometryBytesMemcpy(benchmark::State &state)
-{
-    if (!EngineStarted())
-        return state.SkipWithError("engine did not start");
-    const std::vector<RwUInt8> bytes = GridChunk(true);
-    std::vector<RwUInt8> copy(bytes.size());
-    for (auto _ : state)
-    {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
-}
-BENCHMARK(BM_GeometryBytesMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeometryReadAgainstMemcpy)->ArgName("binMesh")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,12 @@
 // Court loading: a world of 256 sectors under 255 planes, 100,352 polygons
 // with positions, normals, colours, one coordinate set and their bin meshes
 // (about 5 MB), read from a memory stream as every court start loads its
-// arena, against memcpy of the same bytes in the same run. The bytes are
+// arena, against memcpy of the same bytes alternated in the same iterations,
+// the world's destruction timed apart (fair_load.h). The bytes are
 // described once, read and written back by the engine's own writer so the
 // meshes are in them.
+#include "fair_load.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -97,49 +100,44 @@ const std::vector<RwUInt8> &CourtBytes()
     return bytes;
 }
 
-void BM_WorldStreamRead(benchmark::State &state)
+RpWorld *ReadWorld(const std::vector<RwUInt8> &bytes)
 {
-    if (!EngineStarted() || CourtBytes().empty())
-    {
-        state.SkipWithError("no court world");
-        return;
-    }
-    std::vector<RwUInt8> bytes = CourtBytes();
-    for (auto _ : state)
-    {
-        RwMemory memory{bytes.data(), static_cast<RwUInt32>(bytes.size())};
-        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
-        RpWorld *world = RpWorldStreamRead(stream);
-        benchmark::DoNotOptimize(world);
+    RwMemory memory{const_cast<RwUInt8 *>(bytes.data()), static_cast<RwUInt32>(bytes.size())};
+    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    RpWorld *world = stream ? RpWorldStreamRead(stream) : nullptr;
+    if (stream)
         RwStreamClose(stream, nullptr);
-        if (!world)
-        {
-            state.SkipWithError("read failed");
-            return;
-        }
-        RpWorldDestroy(world);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    return world;
 }
-BENCHMARK(BM_WorldStreamRead)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpySameBytes(benchmark::State &state)
+// The read against memcpy of the same bytes, alternated (fair_load.h).
+void BM_WorldReadAgainstMemcpy(benchmark::State &state)
 {
     if (!EngineStarted() || CourtBytes().empty())
     {
         state.SkipWithError("no court world");
         return;
     }
-    const std::vector<RwUInt8> &bytes = CourtBytes();
-    std::vector<RwUInt8> copy(bytes.size());
-    for (auto _ : state)
-    {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    RpWorld *check = ReadWorld(CourtBytes());
+    RwInt32 counts[2] = {0, 0};  // sectors, polygons
+    if (check)
+        RpWorldForAllWorldSectors(
+            check,
+            [](RpWorldSector *sector, void *data) {
+                static_cast<RwInt32 *>(data)[0]++;
+                static_cast<RwInt32 *>(data)[1] += sector->numPolygons;
+                return sector;
+            },
+            counts);
+    const RwInt32 sectors = counts[0], polygons = counts[1];
+    if (check)
+        RpWorldDestroy(check);
+    if (sectors <= 0 || polygons <= 0)
+        return state.SkipWithError("the world read back empty");
+    ostelin_bench::ReadAgainstMemcpy(state, CourtBytes(), ReadWorld, RpWorldDestroy);
+    state.counters["sectors"] = sectors;
+    state.counters["polygons"] = polygons;
 }
-BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldReadAgainstMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -152,15 +152,17 @@ function(ostelin_fuzz_target name)
   endif()
 endfunction()
 
-# ostelin_bench(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <seconds>])
+# ostelin_bench(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <seconds>] [ALLOCATIONS])
 # A Google Benchmark program with the shared main (bench/bench_main.cpp), which
 # exits 1 when any case reports an error. In the release build it is the
 # measuring program. In the checking build it is also a CTest test labelled
 # `bench` that runs every case once in its short form, so a benchmark whose
 # work breaks fails CI; its own sources compile at -O0 like the tests', the
 # engine it calls keeps the build's optimisation and both sanitizers.
+# ALLOCATIONS links the program with the C heap's functions wrapped, so that
+# bench/alloc_count.h counts every allocation made in it.
 function(ostelin_bench name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ALLOCATIONS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET ostelin_bench_main)
     add_library(ostelin_bench_main STATIC ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
     target_include_directories(ostelin_bench_main PUBLIC ${PROJECT_SOURCE_DIR}/bench)
@@ -171,6 +173,10 @@ function(ostelin_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostelin_bench_main benchmark::benchmark)
+  if(ARG_ALLOCATIONS)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/alloc_count.cpp)
+    target_link_options(${name} PRIVATE -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=posix_memalign)
+  endif()
   if(OSTELIN_TESTS)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Ci>:-O0>)
     if(NOT ARG_TIMEOUT)
