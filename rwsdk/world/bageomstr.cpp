@@ -18,6 +18,7 @@
  * they are the defaults old material structs take. */
 #include "bageomet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bapipew.h"
@@ -149,6 +150,18 @@ bool ReadTriangles(RwStream *stream, RpGeometry *geometry)
     auto *raw = reinterpret_cast<RwUInt8 *>(geometry->triangles);
     if (RwStreamRead(stream, raw, bytes) != bytes)
         return false;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* Here each little-endian word (second << 16 | first) becomes (first, second) in memory:
+     * the halves of every 32-bit word swap, a loop the compiler runs many words at a time. */
+    const size_t words = bytes / sizeof(RwUInt32);
+    for (size_t i = 0; i < words; i++)
+    {
+        RwUInt32 word;
+        std::memcpy(&word, raw + sizeof(RwUInt32) * i, sizeof(word));
+        word = (word >> 16) | (word << 16);
+        std::memcpy(raw + sizeof(RwUInt32) * i, &word, sizeof(word));
+    }
+#else
     for (RwInt32 t = 0; t < geometry->numTriangles; t++)
     {
         const RwUInt8 *p = raw + kTriangleBytes * static_cast<size_t>(t);
@@ -160,6 +173,7 @@ bool ReadTriangles(RwStream *stream, RpGeometry *geometry)
         triangle.vertIndex[2] = static_cast<RwUInt16>(word1 >> 16);
         triangle.matIndex = static_cast<RwInt16>(word1 & 0xFFFF);
     }
+#endif
     return true;
 }
 
@@ -249,20 +263,24 @@ bool ReadVertexData(RwStream *stream, RpGeometry *geometry, RwUInt64 *bytesRead)
 /* Every triangle names vertices below the count and a material in the list, or none (-1). */
 bool TrianglesFit(const RpGeometry *geometry)
 {
-    if (!geometry->triangles)
+    if (!geometry->triangles || geometry->numTriangles <= 0)
         return true;
-    for (RwInt32 t = 0; t < geometry->numTriangles; t++)
+    /* The largest vertex index and the material range over all triangles, without a branch
+     * per triangle. */
+    const RpTriangle *triangles = geometry->triangles;
+    const RwInt32 numTriangles = geometry->numTriangles;
+    RwUInt16 highest = 0;
+    RwInt16 lowestMaterial = triangles[0].matIndex, highestMaterial = triangles[0].matIndex;
+    for (RwInt32 t = 0; t < numTriangles; t++)
     {
-        const RpTriangle &triangle = geometry->triangles[t];
-        for (RwUInt16 index : triangle.vertIndex)
-        {
-            if (index >= geometry->numVertices)
-                return false;
-        }
-        if (triangle.matIndex < -1 || triangle.matIndex >= geometry->matList.numMaterials)
-            return false;
+        const RpTriangle &triangle = triangles[t];
+        const RwUInt16 a = triangle.vertIndex[0], b = triangle.vertIndex[1], c = triangle.vertIndex[2];
+        highest = std::max(highest, std::max(a, std::max(b, c)));
+        lowestMaterial = std::min(lowestMaterial, triangle.matIndex);
+        highestMaterial = std::max(highestMaterial, triangle.matIndex);
     }
-    return true;
+    return highest < geometry->numVertices && lowestMaterial >= -1 &&
+           highestMaterial < geometry->matList.numMaterials;
 }
 
 /* Finds and reads the material list; an old list takes an old struct's coefficients as the

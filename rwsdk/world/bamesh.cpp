@@ -424,17 +424,25 @@ struct MeshReader
                 return false;
             if (!Reserve(indicesStored + piece))
                 return false;
+            /* Stored first and checked after, so the copy runs without a branch per index. */
             RwUInt16 *out = Indices() + indicesStored;
+            RwUInt16 highest = 0;
             for (RwUInt32 i = 0; i < piece; i++)
             {
                 const RwUInt16 index = static_cast<RwUInt16>(run[i]);
-                if (index >= numVertices)
-                {
-                    RWMESSAGE("Mesh index %d is not below the vertex count %d", static_cast<RwInt32>(index),
-                              numVertices);
-                    return false;
-                }
                 out[i] = index;
+                highest = index > highest ? index : highest;
+            }
+            if (highest >= numVertices)
+            {
+                for (RwUInt32 i = 0; i < piece; i++)
+                    if (out[i] >= numVertices)
+                    {
+                        RWMESSAGE("Mesh index %d is not below the vertex count %d", static_cast<RwInt32>(out[i]),
+                                  numVertices);
+                        break;
+                    }
+                return false;
             }
             indicesStored += piece;
             done += piece;

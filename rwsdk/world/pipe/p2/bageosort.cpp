@@ -122,21 +122,60 @@ const RpGeometry *RpGeometryIsCorrectlySorted(const RpGeometry *geometry, RwBool
             return nullptr;
         for (RwInt32 m = 0; m < numMaterials; m++)
             ranges[m] = {0xFFFF, 0};
-        for (RwInt32 t = 0; t < geometry->numTriangles && geometry->triangles; t++)
+        /* The range of a run of triangles of one material is kept in registers and
+         * merged into its material's when the material changes. */
+        const RpTriangle *triangles = geometry->triangles;
+        const RwInt32 numTriangles = triangles ? geometry->numTriangles : 0;
+        RwInt32 current = -1;
+        RwUInt16 lowest = 0xFFFF, highest = 0;
+        constexpr RwInt32 kBlock = 64;
+        for (RwInt32 t = 0; t < numTriangles; t++)
         {
-            const RpTriangle &triangle = geometry->triangles[t];
-            RWASSERTM(triangle.matIndex < numMaterials, "matIndex < geometry->matList.numMaterials");
-            RWASSERTM(triangle.matIndex >= 0, "matIndex >= 0");
-            /* Not drawn, so not instanced either. */
-            if (triangle.matIndex < 0 || triangle.matIndex >= numMaterials)
-                continue;
-            VertexRange &range = ranges[triangle.matIndex];
-            for (RwUInt16 vertex : triangle.vertIndex)
+            /* A block of triangles all of the current material: min and max without a branch. */
+            while (current >= 0 && numTriangles - t >= kBlock)
             {
-                range.lowest = std::min(range.lowest, vertex);
-                range.highest = std::max(range.highest, vertex);
+                RwInt32 other = 0;
+                for (RwInt32 k = t; k < t + kBlock; k++)
+                    other |= triangles[k].matIndex ^ current;
+                if (other != 0)
+                    break;
+                /* Indices offset by 0x8000 compare as signed 16-bit numbers in the same
+                 * order, which every x86-64 processor's vector unit takes directly. */
+                RwInt16 low = static_cast<RwInt16>(lowest ^ 0x8000), high = static_cast<RwInt16>(highest ^ 0x8000);
+                for (RwInt32 k = t; k < t + kBlock; k++)
+                {
+                    const auto a = static_cast<RwInt16>(triangles[k].vertIndex[0] ^ 0x8000);
+                    const auto b = static_cast<RwInt16>(triangles[k].vertIndex[1] ^ 0x8000);
+                    const auto c = static_cast<RwInt16>(triangles[k].vertIndex[2] ^ 0x8000);
+                    low = std::min(low, std::min(a, std::min(b, c)));
+                    high = std::max(high, std::max(a, std::max(b, c)));
+                }
+                lowest = static_cast<RwUInt16>(static_cast<RwUInt16>(low) ^ 0x8000);
+                highest = static_cast<RwUInt16>(static_cast<RwUInt16>(high) ^ 0x8000);
+                t += kBlock;
             }
+            if (t >= numTriangles)
+                break;
+            const RpTriangle &triangle = triangles[t];
+            if (triangle.matIndex != current)
+            {
+                RWASSERTM(triangle.matIndex < numMaterials, "matIndex < geometry->matList.numMaterials");
+                RWASSERTM(triangle.matIndex >= 0, "matIndex >= 0");
+                /* Not drawn, so not instanced either. */
+                if (triangle.matIndex < 0 || triangle.matIndex >= numMaterials)
+                    continue;
+                if (current >= 0)
+                    ranges[current] = {lowest, highest};
+                current = triangle.matIndex;
+                lowest = ranges[current].lowest;
+                highest = ranges[current].highest;
+            }
+            const RwUInt16 a = triangle.vertIndex[0], b = triangle.vertIndex[1], c = triangle.vertIndex[2];
+            lowest = std::min(lowest, std::min(a, std::min(b, c)));
+            highest = std::max(highest, std::max(a, std::max(b, c)));
         }
+        if (current >= 0)
+            ranges[current] = {lowest, highest};
         for (RwInt32 m = 0; m < numMaterials; m++)
         {
             if (ranges[m].highest >= ranges[m].lowest)
