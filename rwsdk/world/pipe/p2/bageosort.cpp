@@ -126,7 +126,7 @@ const RpGeometry *RpGeometryIsCorrectlySorted(const RpGeometry *geometry, RwBool
          * merged into its material's when the material changes. */
         const RpTriangle *triangles = geometry->triangles;
         const RwInt32 numTriangles = triangles ? geometry->numTriangles : 0;
-        RwInt32 current = -1;
+        RwInt32 current = -0x10000; /* no material yet: equal to no triangle's index */
         RwUInt16 lowest = 0xFFFF, highest = 0;
         constexpr RwInt32 kBlock = 64;
         for (RwInt32 t = 0; t < numTriangles; t++)
