@@ -15,6 +15,7 @@
 // the skin computed in double precision.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -240,5 +241,56 @@ void BM_SkinnedCharactersDrawn(benchmark::State &state)
 }
 BENCHMARK(BM_SkinnedCharactersDrawn)
     ->ArgsProduct({{D3D8TEST_PROFILE_FULL, D3D8TEST_PROFILE_MINIMAL}, {kSkinPipeline, kDefaultPipeline, kBlendOnly}});
+
+// The skinned draw and the blend alone alternated frame by frame in one run, on one scene: the
+// ratio of the two (goal on the minimal profile: at most 1.5).
+void BM_SkinnedDrawAgainstBlend(benchmark::State &state)
+{
+    const auto profile = static_cast<D3D8TestProfile>(state.range(0));
+    Scene s;
+    if (!StartScene(s, profile))
+    {
+        StopScene(s);
+        state.SkipWithError("the engine or the characters could not be made");
+        return;
+    }
+    state.SetLabel(profile == D3D8TEST_PROFILE_FULL ? "full" : "minimal");
+    const rpSkinBlendTarget memory = {s.memory.data(), s.memory.data() + 12, kStride};
+    using Clock = std::chrono::steady_clock;
+    double drawSeconds = 0.0, blendSeconds = 0.0;
+    bool failed = false;
+    for (auto _ : state)
+    {
+        for (int side = 0; side < 2 && !failed; side++)
+        {
+            const Clock::time_point t0 = Clock::now();
+            if (!RwCameraBeginUpdate(s.camera))
+            {
+                failed = true;
+                break;
+            }
+            for (size_t i = 0; i < s.atomics.size(); i++)
+            {
+                RpHAnimHierarchyAddAnimTime(s.hierarchies[i], 1.0f / 60.0f);
+                RpHAnimHierarchyUpdateMatrices(s.hierarchies[i]);
+                if (side == 0)
+                    failed |= RpAtomicRender(s.atomics[i]) == nullptr;
+                else
+                    failed |= !_rpSkinMatBlendAtomic(s.atomics[i], &memory);
+            }
+            RwCameraEndUpdate(s.camera);
+            benchmark::ClobberMemory();
+            (side == 0 ? drawSeconds : blendSeconds) += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+    }
+    StopScene(s);
+    if (failed)
+        return state.SkipWithError("a frame failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["draw_us"] = 1e6 * drawSeconds / n;
+    state.counters["blend_us"] = 1e6 * blendSeconds / n;
+    state.counters["draw_over_blend"] = blendSeconds > 0.0 ? drawSeconds / blendSeconds : 0.0;
+}
+BENCHMARK(BM_SkinnedDrawAgainstBlend)->Arg(D3D8TEST_PROFILE_FULL)->Arg(D3D8TEST_PROFILE_MINIMAL);
 
 } // namespace
