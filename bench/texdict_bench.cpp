@@ -219,8 +219,10 @@ double ThreadSeconds()
 }
 
 // The three side by side in each iteration, timed in this thread's processor time, so machine
-// load falls on them alike; the counters give the load's speed as a fraction of memcpy's and
-// of the file read's (the goal: at least 0.33 of memcpy).
+// load falls on them alike: the load (the dictionary's destruction timed apart), memcpy of the
+// levels' bytes into level-sized destinations allocated in the iteration, and the file read.
+// The counters give the load's speed as a fraction of memcpy's and of the file read's (the goal:
+// at least 0.33 of memcpy).
 void BM_LoadAgainstBaselines(benchmark::State &state)
 {
     const Dictionary *d = GetDictionary();
@@ -229,15 +231,12 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
         state.SkipWithError("the dictionary could not be made");
         return;
     }
-    std::vector<std::vector<RwUInt8>> destinations;
     size_t total = 0;
     for (size_t bytes : d->levelBytes)
-    {
-        destinations.emplace_back(bytes);
         total += bytes;
-    }
+    std::vector<RwUInt8 *> destinations(d->levelBytes.size());
     std::vector<RwUInt8> buffer(d->bytes.size());
-    double load = 0, copy = 0, file = 0;
+    double load = 0, destroy = 0, copy = 0, file = 0;
     for (auto _ : state)
     {
         double start = ThreadSeconds();
@@ -253,17 +252,30 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
             RwTexDictionaryForAllTextures(dict, CountTexture, &count);
         if (count != kTextures)
             state.SkipWithError("the dictionary did not load whole");
+        start = ThreadSeconds();
         RwTexDictionaryDestroy(dict);
+        destroy += ThreadSeconds() - start;
 
+        // The copy into level-sized destinations made in the iteration, as the load makes its
+        // rasters; freeing them is not timed, as the dictionary's destruction is timed apart.
         start = ThreadSeconds();
         const RwUInt8 *from = d->bytes.data() + (d->bytes.size() - total);
-        for (std::vector<RwUInt8> &destination : destinations)
+        for (size_t i = 0; i < destinations.size(); i++)
         {
-            std::memcpy(destination.data(), from, destination.size());
-            from += destination.size();
+            destinations[i] = static_cast<RwUInt8 *>(std::malloc(d->levelBytes[i]));
+            if (destinations[i])
+                std::memcpy(destinations[i], from, d->levelBytes[i]);
+            from += d->levelBytes[i];
         }
         benchmark::ClobberMemory();
         copy += ThreadSeconds() - start;
+        for (RwUInt8 *&destination : destinations)
+        {
+            if (!destination)
+                state.SkipWithError("no memory for the copy");
+            std::free(destination);
+            destination = nullptr;
+        }
 
         start = ThreadSeconds();
         FILE *in = std::fopen(d->file.c_str(), "rb");
@@ -274,6 +286,10 @@ void BM_LoadAgainstBaselines(benchmark::State &state)
         benchmark::ClobberMemory();
         file += ThreadSeconds() - start;
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = 1000.0 * load / n;
+    state.counters["destroy_ms"] = 1000.0 * destroy / n;
+    state.counters["memcpy_ms"] = 1000.0 * copy / n;
     state.counters["load_vs_memcpy"] = copy / load;
     state.counters["load_vs_file"] = file / load;
 }

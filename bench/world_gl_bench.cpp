@@ -11,9 +11,12 @@
 //   frame (untimed), so each frame instances the court and the ten geometries
 //   again.
 // - BM_PlainFrame: the same lit, textured draws in plain OpenGL (one program
-//   doing the device's per-vertex lighting, a vertex array per mesh, one
-//   glDrawElements per draw), the yardstick for BM_FrameCached (goal: within
-//   1.25 of it).
+//   doing the device's per-vertex transform and lighting, each draw's world
+//   matrix built on the processor and set as a uniform, a vertex array per
+//   mesh, one glDrawElements per draw), the yardstick for BM_FrameCached
+//   (goal: within 1.25 of it).
+// - BM_CachedAgainstPlain: the two alternated frame by frame in one run, the
+//   ratio from the same stretch of machine time.
 // - BM_FrameCachedNullDevice: the cached frame on the stand-in's null back
 //   end: the engine's own processor time per frame, which must stay small
 //   next to the OpenGL figure (at most a tenth of it).
@@ -26,6 +29,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -328,7 +332,7 @@ void BM_FrameCachedNullDevice(benchmark::State &state) { RunFrames(state, false,
     X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORM1IPROC, Uniform1i) X(PFNGLUNIFORM1FPROC, Uniform1f)         \
     X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLENABLEPROC, Enable) X(PFNGLCLEARCOLORPROC, ClearColor)               \
     X(PFNGLCLEARPROC, Clear) X(PFNGLDRAWELEMENTSPROC, DrawElements) X(PFNGLREADPIXELSPROC, ReadPixels)         \
-    X(PFNGLDEPTHFUNCPROC, DepthFunc)
+    X(PFNGLDEPTHFUNCPROC, DepthFunc) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
 
 /* The floor of the court: 16 x 16 cells, x from -8 to 8 at y -2, z from 1.5 to 23.5, facing up. */
 PlainMesh FloorArrays()
@@ -362,7 +366,7 @@ struct PlainGL
 #undef PLAIN_GL_DECLARE
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
-    GLint offset = -1, pointOn = -1;
+    GLint world = -1, pointOn = -1;
     GLuint vaos[kGeometries + 1] = {};
     GLsizei counts[kGeometries + 1] = {};
 
@@ -429,18 +433,20 @@ struct PlainGL
                          "layout(location = 0) in vec3 aPosition;\n"
                          "layout(location = 1) in vec3 aNormal;\n"
                          "layout(location = 2) in vec2 aTex;\n"
-                         "uniform vec3 uOffset, uAmbient, uDirection, uDirectional, uPoint, uPointColour;\n"
+                         "uniform mat4 uWorld, uViewProjection;\n"
+                         "uniform vec3 uAmbient, uDirection, uDirectional, uPoint, uPointColour;\n"
                          "uniform float uRange;\n"
                          "uniform int uPointOn;\n"
                          "out vec4 vColor;\n"
                          "out vec2 vTex;\n"
                          "void main() {\n"
-                         "    vec3 p = aPosition + uOffset;\n"
-                         "    gl_Position = vec4(-p.x, p.y, 2.0 * 100.0 * (p.z - 0.5) / 99.5 - p.z, p.z);\n"
-                         "    vec3 c = uAmbient + uDirectional * max(dot(aNormal, -uDirection), 0.0);\n"
+                         "    vec3 p = (uWorld * vec4(aPosition, 1.0)).xyz;\n"
+                         "    vec3 n = mat3(uWorld) * aNormal;\n"
+                         "    gl_Position = uViewProjection * vec4(p, 1.0);\n"
+                         "    vec3 c = uAmbient + uDirectional * max(dot(n, -uDirection), 0.0);\n"
                          "    if (uPointOn != 0) {\n"
                          "        vec3 l = uPoint - p; float d = length(l);\n"
-                         "        if (d < uRange) c += uPointColour * max(dot(aNormal, l / d), 0.0) /\n"
+                         "        if (d < uRange) c += uPointColour * max(dot(n, l / d), 0.0) /\n"
                          "                             (1.0 + 5.0 * d * d / (uRange * uRange));\n"
                          "    }\n"
                          "    vColor = vec4(clamp(c, 0.0, 1.0), 1.0);\n"
@@ -467,8 +473,13 @@ struct PlainGL
         if (!linked)
             return false;
         UseProgram(program);
-        offset = GetUniformLocation(program, "uOffset");
+        world = GetUniformLocation(program, "uWorld");
         pointOn = GetUniformLocation(program, "uPointOn");
+        // The camera's view and projection in one matrix (columns), as the device composes them:
+        // x mirrored, z from near 0.5 to far 100 onto -1..1, w the distance.
+        const float viewProjection[16] = {-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                          0.0f,  0.0f, 200.0f / 99.5f - 1.0f, 1.0f, 0.0f, 0.0f, -100.0f / 99.5f, 0.0f};
+        UniformMatrix4fv(GetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, viewProjection);
         Uniform3f(GetUniformLocation(program, "uAmbient"), 0.25f, 0.25f, 0.25f);
         Uniform3f(GetUniformLocation(program, "uDirection"), -1.0f, 0.0f, 0.0f);
         Uniform3f(GetUniformLocation(program, "uDirectional"), 0.8f, 0.8f, 0.8f);
@@ -482,6 +493,14 @@ struct PlainGL
         return true;
     }
 
+    // Each draw's world matrix, built on the processor and handed over as the device's is.
+    void SetWorld(const RwV3d &at)
+    {
+        const float matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, 1.0f, 0.0f, at.x, at.y, at.z, 1.0f};
+        UniformMatrix4fv(world, 1, GL_FALSE, matrix);
+    }
+
     DWORD Frame()
     {
         SDL_GL_MakeCurrent(window, context);
@@ -489,14 +508,14 @@ struct PlainGL
         Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // The floor with the point light, a cube's worth of sheet, then the sheets.
         Uniform1i(pointOn, 1);
-        Uniform3f(offset, 0.0f, 0.0f, 0.0f);
+        SetWorld({0.0f, 0.0f, 0.0f});
         BindVertexArray(vaos[kGeometries]);
         DrawElements(GL_TRIANGLES, counts[kGeometries], GL_UNSIGNED_SHORT, nullptr);
         Uniform1i(pointOn, 0);
         for (int i = -1; i < kAtomics; i++)
         {
             const RwV3d at = i < 0 ? RwV3d{0.0f, -1.0f, 10.0f} : SheetPosition(i);
-            Uniform3f(offset, at.x, at.y, at.z);
+            SetWorld(at);
             const int m = i < 0 ? 0 : i % kGeometries;
             BindVertexArray(vaos[m]);
             DrawElements(GL_TRIANGLES, i < 0 ? 36 : counts[m], GL_UNSIGNED_SHORT, nullptr);
@@ -530,6 +549,43 @@ void BM_PlainFrame(benchmark::State &state)
         benchmark::DoNotOptimize(plain.Frame());
     plain.Close();
     state.counters["draws"] = kAtomics + 2;
+}
+
+// The cached engine frame on the OpenGL back end and the plain frame, alternated frame by frame in
+// one run, each timed on the clock: the ratio of the two (goal: at most 1.25).
+void BM_CachedAgainstPlain(benchmark::State &state)
+{
+    KeepOpenGLLoaded();
+    Frame frame(true);
+    PlainGL plain;
+    if (!frame.ready || !frame.Run() || !plain.Open())
+    {
+        state.SkipWithError("the frames could not be drawn");
+        plain.Close();
+        return;
+    }
+    plain.Frame();
+    using Clock = std::chrono::steady_clock;
+    double engine = 0.0, gl = 0.0;
+    for (auto _ : state)
+    {
+        const Clock::time_point t0 = Clock::now();
+        if (!frame.Run())
+        {
+            state.SkipWithError("a frame failed");
+            break;
+        }
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(plain.Frame());
+        const Clock::time_point t2 = Clock::now();
+        engine += std::chrono::duration<double>(t1 - t0).count();
+        gl += std::chrono::duration<double>(t2 - t1).count();
+    }
+    plain.Close();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_ms"] = 1000.0 * engine / n;
+    state.counters["plain_ms"] = 1000.0 * gl / n;
+    state.counters["ratio"] = gl > 0.0 ? engine / gl : 0.0;
 }
 
 /* A sheet of 10,000 vertices with two morph targets, blended anew every frame. */
@@ -601,5 +657,6 @@ void BM_BlendedReinstance(benchmark::State &state)
 BENCHMARK(BM_FrameCached)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_FrameFirstTime)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CachedAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameCachedNullDevice)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BlendedReinstance)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
