@@ -113,6 +113,9 @@ public:
     void UpdateShadowRasters(CTennisApp &app);
     // Releases what BuildCommon made (the application's shut-down).
     void ReleaseCommon();
+    // The scored practice's next ball, served a pause after the last one is
+    // over (no replay or scene ends a practice ball); Space brings it sooner.
+    void StepPractice(float seconds);
 
     CPlayer *GetPlayer(int slot) const { return slot >= 0 && slot < 4 ? m_pPlayers[slot] : nullptr; }
     CBall *GetBall() const { return m_pBall; }
@@ -137,4 +140,5 @@ private:
     int m_CourtIndex = -1;
     int m_ShadowPair = 0;
     bool m_CourtUp = false;
+    float m_PracticeWait = 0.0f; // seconds the practice has been between balls
 };

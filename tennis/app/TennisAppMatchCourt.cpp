@@ -188,6 +188,10 @@ CCourtBallArena s_BallArena;
 // Game modes with one player on court: practice, tutorial and the clock.
 bool IsOnePlayerMode(int mode) { return mode == 7 || mode == 1 || mode == 6; }
 
+// The pause between one practice ball over and the next served: the ball
+// lands, the call is made, the player walks back a step.
+constexpr float kPracticeNextBall = 1.5f;
+
 } // namespace
 
 int CTennisAppMatch::GetPlayerCount() const
@@ -457,6 +461,12 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
     SetShotStrategy(GetStrategyMapShots());
     gc_GameState.NewMatch();
     gc_GameState.Start();
+    // From the first frame the players stand where the first point will
+    // ready them, in their stance's pose: nothing updates them before it.
+    gc_GameState.PlacePlayersForPoint();
+    for (CPlayer *player : m_pPlayers)
+        if (player != nullptr)
+            player->ShowPose();
 
     gc_Camera.Resize2View();
     gc_Camera.SetCurrentView(0);
@@ -569,6 +579,21 @@ void CTennisAppMatch::UpdateMatch(CTennisApp &app, float seconds)
     app.UpdateHUD(seconds);
     if (gc_GameState.IsGameOnscreen())
         gc_Court.UpdateClock();
+    StepPractice(seconds);
+}
+
+void CTennisAppMatch::StepPractice(float seconds)
+{
+    if (gc_GameState.GetGameMode() != 6 || !gc_GameState.IsGameOnscreen() || !gc_GameState.IsMatchRunning() ||
+        gc_GameState.IsPointInPlay()) {
+        m_PracticeWait = 0.0f;
+        return;
+    }
+    m_PracticeWait += seconds;
+    if (m_PracticeWait < kPracticeNextBall)
+        return;
+    m_PracticeWait = 0.0f;
+    gc_GameState.SkipToGame();
 }
 
 void CTennisAppMatch::UpdateShadowRasters(CTennisApp &app)

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -405,8 +406,6 @@ void CCamera::ProcessDefaultCamera(int behaviour, float px, float py, float pz, 
 {
     static const int modes[] = {5, 6, 7, 8};
     int mode = behaviour <= 3 ? modes[behaviour] : behaviour - 1;
-    float ix, iy, iz, f, e;
-    m_Game->GetPerfectCameraPosition(mode, &ix, &iy, &iz, &f, &e);
     const int view = m_CurrentView;
     const RwV3d centre = m_Court->GetCentre();
     RwV3d c;
@@ -414,6 +413,15 @@ void CCamera::ProcessDefaultCamera(int behaviour, float px, float py, float pz, 
     if (behaviour != 3)
         c = Sub(c, centre);
     float F = behaviour <= 3 ? m_FOV[view] - fovOffset : m_F;
+    // The game state leaves the placement unwritten when it has none for the
+    // mode (the practice camera's, the split cameras', the rally camera's
+    // with one team on court): the camera then stays as it is, field of view
+    // and all, until there is one.
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+    float ix = kNone, iy = kNone, iz = kNone, f = kNone, e = behaviour == 3 ? kNone : 0.0f;
+    m_Game->GetPerfectCameraPosition(mode, &ix, &iy, &iz, &f, &e);
+    if (std::isnan(ix) || std::isnan(iy) || std::isnan(iz) || std::isnan(f) || std::isnan(e))
+        return;
     if (m_Cut) {
         m_Cut = false;
         c = RwV3d{ix, iy, iz};

@@ -161,6 +161,11 @@ public:
     float GetReplayTime() const { return m_ReplayCursor.GetTime(); }
     // Without atomics the character has nothing to animate: false.
     bool Process(float dt);
+    // The figure as it stands, without advancing it: built when its models
+    // have arrived (as the first update would build it) and its skeleton
+    // posed from the channels at their present times. For a figure shown
+    // before its first update; nothing without atomics or channels.
+    void ShowPose();
     bool IsRecording() const { return m_bRecording != 0; }
     bool IsReplaying() const { return m_bReplaying != 0; }
     IAnimCharReplayBuffer *GetReplayBuffer() { return m_pReplay; }
@@ -433,7 +438,11 @@ protected:
     // unless they were made from the very same ones last time and nothing
     // else has written them since (HierarchyInput.h). Whatever else writes
     // them, or makes or destroys the skin, forgets the last input.
-    void UpdateSkinMatrices() { m_SkinInput.UpdateMatrices(m_pSkinHierarchy); }
+    void UpdateSkinMatrices()
+    {
+        m_SkinInput.UpdateMatrices(m_pSkinHierarchy);
+        m_bSkinPosed = 1;
+    }
     void ForgetSkinMatrices() { m_SkinInput.Forget(); }
     // The roster's head scale and offset (the player gives its own).
     virtual float GetHeadScale() { return 1.0f; }
@@ -445,6 +454,9 @@ protected:
     void StepRootMotion(float dt);
     void StepEvents(CSequenceData *seq, float previousTime);
     void StepBallInHand();
+    // The channels' blend applied to the skin hierarchy and its matrices
+    // made, the shadow copy given the pose; nothing without channels.
+    void PoseSkin();
     void ReleaseBall(const RwV3d &velocity);
 
     // Fading and the advance of every channel of the ring by dt (the channel
@@ -545,6 +557,9 @@ protected:
     int *m_pTextureKinds = nullptr; // ANIMCHAR_TEXTURE_KINDS entries, engine memory
     unsigned char m_bCastsShadows = 0;
     unsigned char m_bTextureShadowReady = 0;
+    // The skin hierarchy holds a pose of the channels: cleared when it is
+    // made (its matrices are identities then), set once a pose is applied.
+    unsigned char m_bSkinPosed = 0;
     // The texture shadows: the copy, its world and one shadow per light.
     CCharShadows m_Shadows;
 

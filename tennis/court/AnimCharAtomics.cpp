@@ -83,6 +83,7 @@ bool CAnimChar::CreateAtomics()
     DestroyHierarchy(&m_pSkinHierarchy);
     ForgetSkinMatrices();
     m_pSkinHierarchy = character->CreateHierarchy(m_pRootFrame, true);
+    m_bSkinPosed = 0;
     if (m_pSkinHierarchy == nullptr) {
         // No model of the character or the file has a skeleton of a known
         // size: a character without one would blend null poses.

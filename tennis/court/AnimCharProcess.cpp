@@ -40,6 +40,30 @@ bool InWindow(const CBallWindow &w, float t) { return w.m_StartTime <= t && t < 
 
 IAnimCharHost *GetAnimCharHost();
 
+void CAnimChar::ShowPose()
+{
+    if (m_nAtomics == 0) {
+        CreateAtomics();
+        if (m_nAtomics == 0)
+            return;
+        RestartChannels();
+    }
+    StepHeadAttach();
+    UpdatePosition();
+    PoseSkin();
+}
+
+void CAnimChar::PoseSkin()
+{
+    if (m_Ring.m_nChannels == 0 || m_pSkinHierarchy == nullptr || m_pPose == nullptr)
+        return;
+    UpdateSkeleton();
+    CopyPose(m_pSkinHierarchy, m_pPose);
+    UpdateSkinMatrices();
+    PoseTextureShadow();
+    m_bShadowDirty = 1;
+}
+
 bool CAnimChar::Process(float dt)
 {
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::Process() Entered\n");

@@ -30,6 +30,10 @@ CCharTexDictionary *CAnimChar::GetTexDictionary(int detail) const
 
 void CAnimChar::Render()
 {
+    // A figure drawn before its first update shows the pose of its channels,
+    // not the identities its new skeleton starts with.
+    if (m_nAtomics != 0 && !m_bSkinPosed)
+        PoseSkin();
     CCourt *court = CShadow::GetCourt();
     CSequenceData *seq = GetSequenceData();
     CharDrawParts parts;

@@ -175,6 +175,7 @@ void CAnimChar::ApplyReplaySnapshot(const CAnimCharDumpPacket *p)
     if (m_pSkinHierarchy != nullptr && !m_bReplayKeepChannels) {
         ForgetSkinMatrices();
         RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
+        m_bSkinPosed = 1;
     }
     m_HeadSeq = p->m_HeadSeq;
     m_HeadSeqSpeed = p->m_HeadSeqSpeed;
@@ -217,6 +218,7 @@ const CAnimCharDumpPacket *CAnimChar::InterpolateSnapshots(const CAnimCharDumpPa
     CopyPose(m_pSkinHierarchy, m_pPrevPose);
     ForgetSkinMatrices();
     RpHAnimHierarchyUpdateMatrices(m_pSkinHierarchy);
+    m_bSkinPosed = 1;
     m_bShadowDirty = 1;
     PoseTextureShadow();
     m_bReplayKeepChannels = 1;

@@ -119,6 +119,11 @@ public:
     // Leaves a replay, scores a pending point and plays the next (ignored
     // while a point is in play).
     void SkipToGame();
+    // Server and receiver placed where the coming point readies them, with
+    // no point started (nothing while one is in play, or without scoring).
+    // The teams update their players only once a point gives them the ball:
+    // a court's opening shot shows the players there.
+    void PlacePlayersForPoint();
     // Action button 1 skips to the game, or after the match fades out.
     bool ProcessSkipInput(int pad);
     bool IsServeShot() const { return m_RallyCount == 0; }

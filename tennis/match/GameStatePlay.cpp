@@ -208,6 +208,15 @@ void CGameState::SkipToGame()
     PlayPoint();
 }
 
+void CGameState::PlacePlayersForPoint()
+{
+    if ((!IsMatchMode() && m_GameMode != 6) || m_PointInPlay)
+        return;
+    const int side = m_Score.GetServeSide();
+    m_Teams[m_Score.GetServingTeam() != 0].GetReadyToServe(side);
+    m_Teams[m_Score.GetReceivingTeam() != 0].GetReadyToReceive(side, false);
+}
+
 bool CGameState::ProcessSkipInput(int pad)
 {
     IGameStateHost &host = Host();

@@ -106,6 +106,9 @@ void CGameState::PointLost(int player)
     if (m_GameMode == 6) {
         OnPointOver();
         m_Score.SetSecondServe(false);
+        // A practice ball lost scores nothing, yet it is over: without this
+        // the practice would wait on it for good (no later point clears it).
+        m_PointInPlay = false;
         return;
     }
     NextBall();

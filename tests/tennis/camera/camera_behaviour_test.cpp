@@ -256,6 +256,42 @@ TEST_F(CameraBehaviourTest, DefaultBroadcastCameraJumpsOnACutThenGlides)
     EXPECT_NEAR(Position().x, 5.0f, 1e-4f);  // a twentieth of the way
 }
 
+// A default camera whose mode the game state has no placement for (the
+// practice camera's; the rally camera's with one team on court) stays where
+// the view was, field of view and all, update after update; once there is a
+// placement it takes it at once, as on entering.
+TEST_F(CameraBehaviourTest, DefaultCameraWithoutAPlacementStaysUntilItHasOne)
+{
+    struct SCase {
+        const char *kind;
+        int mode;
+    } cases[] = {{"DEFAULT1", 5}, {"DEFAULT2", 6}, {"DEFAULT4", 8}, {"DEFAULTPRAC", 12}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.kind);
+        m_Game.m_PerfectAnswers = false;
+        m_Game.m_PerfectModes.clear();
+        Enter(std::string("CAMERA NAME FIX FIXED POSITION 3 4 5 DESTPOSITION 0 0 0 FOV 0.45 0.45 1 END\n") +
+                  "CAMERA NAME CAM " + c.kind + " MODE PLAYER POSITION 1 5 9 FOV 0.5 0.5 1 END",
+              "FIX");
+        const RwV3d at = At();
+        const float fov = m_Camera->GetViewFOV(0);
+        m_Camera->SetCamera("CAM", false, 1, true);
+        ASSERT_FALSE(m_Game.m_PerfectModes.empty());
+        EXPECT_EQ(m_Game.m_PerfectModes.back(), c.mode);
+        for (int update = 0; update < 3; update++) {
+            ExpectNear(Position(), RwV3d{3, 4, 5});
+            ExpectNear(At(), at);
+            EXPECT_FLOAT_EQ(m_Camera->GetViewFOV(0), fov);
+            m_Camera->Process(1.0f / 60.0f);
+        }
+        m_Game.m_PerfectAnswers = true;
+        m_Game.m_Perfect = RwV3d{-2, 6, -20};
+        m_Camera->Process(1.0f / 60.0f);
+        EXPECT_NEAR(Position().y, c.mode == 8 ? 6.0f + 5.0f + m_Game.m_PerfectExtra * 10.0f * -0.379435f : 11.0f, 1e-4f)
+            << "the placement taken as on entering";
+    }
+}
+
 TEST_F(CameraBehaviourTest, StackHoldsTenCameras)
 {
     Enter("CAMERA NAME A FIXED POSITION 0 2 -10 FOV 1 1 1 CLIP 1.5 250 ONEXIT HIDEPLAYERS END END", "A");

@@ -382,10 +382,11 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          return practiceHit;
                      }),
                      [] {}, 900, nullptr, DIK_RETURN, 20});
-    // The served ball's point ends by itself; Space brings the next ball.
+    // The served ball's point ends by itself, and the next ball comes by
+    // itself after a short pause, with no key pressed.
     steps.push_back({"practice ball over", 0, sightEachFrame([] { return !gc_GameState.IsPointInPlay(); }), [] {},
                      900});
-    steps.push_back({"practice next ball", DIK_SPACE, [] { return gc_GameState.IsPointInPlay(); }});
+    steps.push_back({"practice next ball", 0, [] { return gc_GameState.IsPointInPlay(); }, [] {}, 150});
     steps.push_back({"practice moves", 0,
                      [&] {
                          sight.Check();

@@ -173,6 +173,67 @@ TEST_F(PointLifeTest, FaultsAndLetsReplayTheServe)
     EXPECT_FALSE(m_State->GetScore().GetSecondServe());
 }
 
+// Before a court's first point the players stand where that point readies
+// them, with no point started and nothing served; the point itself readies
+// them the same way. Without scoring (practice, tutorial) nobody is placed.
+TEST_F(PointLifeTest, PlayersPlacedForTheFirstPointBeforeItStarts)
+{
+    const struct {
+        const char *name;
+        int mode;
+        bool singles;
+        Calls server, receiver;
+    } rows[] = {
+        {"singles", 2, true, {"ready serve 0"}, {"receive 0"}},
+        {"doubles", 3, false, {"ready serve 0"}, {"receive 0"}},
+        {"scored practice", 6, true, {"ready serve 0"}, {"receive 0"}},
+        {"practice", 1, true, {}, {}},
+        {"tutorial", 7, true, {}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Build(row.mode, row.singles);
+        m_Host.m_Calls.clear();
+        m_State->PlacePlayersForPoint();
+        EXPECT_EQ(Player(0).m_Calls, row.server);
+        // In doubles the receiver is whoever holds the side served to.
+        const bool second = !row.singles && Player(2).m_Calls != row.receiver;
+        EXPECT_EQ(Player(second ? 3 : 2).m_Calls, row.receiver);
+        EXPECT_FALSE(m_State->IsPointInPlay());
+        EXPECT_EQ(Player(0).m_Ball, nullptr) << "no ball before the point";
+        EXPECT_TRUE(m_Host.m_Calls.empty());
+        if (row.mode == 6 || row.mode == 2) {
+            m_State->PlayPoint();
+            EXPECT_EQ(Player(0).m_Calls.back(), "ready serve 0");
+            // Once the point is in play nobody is placed again.
+            const size_t calls = Player(0).m_Calls.size();
+            m_State->PlacePlayersForPoint();
+            EXPECT_EQ(Player(0).m_Calls.size(), calls);
+        }
+    }
+}
+
+// A practice ball is over whether it was won or lost: the players are told,
+// and the next ball can be played (a lost one scores nothing).
+TEST_F(PointLifeTest, PracticeBallWonOrLostIsOverAndTheNextCanBePlayed)
+{
+    for (const int in : {1, 0}) {
+        SCOPED_TRACE(in ? "won" : "lost");
+        Build(6, true);
+        m_State->SkipToGame();
+        ASSERT_TRUE(m_State->IsPointInPlay());
+        m_State->PointFinished(0, in, 0.1f);
+        m_State->PointFinishedNow();
+        EXPECT_FALSE(m_State->IsPointInPlay());
+        EXPECT_TRUE(Has(Player(0).m_Calls, "out of play"));
+        EXPECT_EQ(std::string(m_State->GetScore().GetPoints(0)), in ? "15" : "0");
+        Player(0).m_Calls.clear();
+        m_State->SkipToGame();
+        EXPECT_TRUE(m_State->IsPointInPlay());
+        EXPECT_TRUE(Has(Player(0).m_Calls, "ready serve 0") || Has(Player(0).m_Calls, "ready serve 1"));
+    }
+}
+
 TEST_F(PointLifeTest, ReplayDecisionAndItsReasons)
 {
     const RwV3d nearBaseline{2.0f, 0.0f, 11.88f};

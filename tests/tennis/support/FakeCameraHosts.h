@@ -56,12 +56,15 @@ public:
     void GetPerfectCameraPosition(int mode, float *x, float *y, float *z, float *fov, float *extra) override
     {
         m_PerfectModes.push_back(mode);
-        *x = m_Perfect.x, *y = m_Perfect.y, *z = m_Perfect.z, *fov = m_PerfectFOV, *extra = m_PerfectExtra;
+        // A mode the game state has no placement for leaves the outputs as they are.
+        if (m_PerfectAnswers)
+            *x = m_Perfect.x, *y = m_Perfect.y, *z = m_Perfect.z, *fov = m_PerfectFOV, *extra = m_PerfectExtra;
     }
     void SkipToGame() override { m_Skips++; }
     void SetMenuPageShown(bool shown) override { m_MenuPageShown = shown; }
 
     bool m_Singles = true;
+    bool m_PerfectAnswers = true;
     bool m_Onscreen = false;
     bool m_HasBall = false;
     RwV3d m_Ball{};

@@ -16,15 +16,15 @@
 namespace {
 
 const std::vector<CDemoCamera> s_Table = {
-    // Both forms open on this one. Before the first point the players sit at
-    // their chairs beside the court, both teams in one place, and the
-    // broadcast camera's placement behind the near team would put MAIN1 in
-    // the side stand; after four seconds (or the skip button) the first
-    // point starts and the view goes to the default camera.
-    {"INTROCAM", "INTRO", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 240 STARTPOINT NEXT INTROCAM",
+    // Both forms open on this one: high behind the near baseline, looking
+    // down the court, so the server waiting there and the receiver at the
+    // far end (and the partners at the net) stand in the picture above the
+    // score panel. After four seconds (or the skip button) the first point
+    // starts and the view goes to the default camera.
+    {"INTROCAM", "INTRO", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 240 STARTPOINT NEXT INTROCAM",
      true, true},
-    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 1 MAIN1", false, true},
-    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 7 20 DESTPOSITION -2 0 0 FOV 0.6 0.6 1 SWITCH 1 MAIN4", true, false},
+    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 1 MAIN1", false, true},
+    {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 1 MAIN4", true, false},
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
     {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
     // The scored practice's camera (the game starts a practice on it): fixed

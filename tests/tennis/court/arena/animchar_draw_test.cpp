@@ -300,3 +300,39 @@ TEST_F(AnimCharDrawTest, BodyInItsKitAndOnlyTheHeadBehindTheCamera)
     RwTexDictionarySetCurrent(nullptr);
     kit.Destroy();
 }
+
+// A figure drawn before its first update shows the pose of its channels, as
+// that update would make it, not the identities a new skeleton starts with.
+TEST_F(AnimCharDrawTest, AFigureDrawnBeforeItsFirstUpdateShowsItsPose)
+{
+    Load(1);
+    Make();
+    RpHAnimHierarchy *skin = m_Char.GetSkinHierarchy();
+    ASSERT_NE(skin, nullptr);
+    auto matrices = [skin] {
+        const RwMatrix *m = RpHAnimHierarchyGetMatrixArray(skin);
+        std::vector<RwV3d> positions;
+        for (int i = 0; i < skin->numNodes; i++)
+            positions.push_back(m[i].pos);
+        return positions;
+    };
+    auto moved = [](const std::vector<RwV3d> &positions) {
+        int count = 0;
+        for (const RwV3d &p : positions)
+            count += p.x != 0.0f || p.y != 0.0f || p.z != 0.0f;
+        return count;
+    };
+    EXPECT_EQ(moved(matrices()), 0) << "a new skeleton's matrices are identities";
+    FakeCourtDrawHost host;
+    m_Court->SetDrawHost(&host);
+    m_Char.Render();
+    m_Court->SetDrawHost(nullptr);
+    const std::vector<RwV3d> drawn = matrices();
+    EXPECT_GT(moved(drawn), skin->numNodes / 2) << "the bones stand where the pose puts them";
+    m_Char.Process(0.0f);
+    const std::vector<RwV3d> updated = matrices();
+    ASSERT_EQ(drawn.size(), updated.size());
+    for (size_t i = 0; i < drawn.size(); i++)
+        EXPECT_TRUE(drawn[i].x == updated[i].x && drawn[i].y == updated[i].y && drawn[i].z == updated[i].z)
+            << "node " << i << ": as the first update poses it";
+}
