@@ -319,9 +319,9 @@ def program_env(display, hud_folder):
     return env
 
 
-def start_game(args, display, scratch, timed):
+def start_game(args, game, display, scratch, timed):
     hud_folder = tempfile.mkdtemp(dir=scratch)
-    game = os.path.abspath(args.game_dir)
+    game = os.path.abspath(game)
     if not os.path.exists(os.path.join(game, "Ostelin")):
         raise Failure(f"no Ostelin in {game} (build the release preset first)")
     # Verbosity 1 adds the main loop's two lines a frame, which time the court start; they cost
@@ -338,16 +338,16 @@ def write_log(program, path):
             f.write(f"{t - program.started:9.3f} {text}\n")
 
 
-def run_game(args, display, scratch):
-    program, _ = start_game(args, display, scratch, True)
+def run_game(args, game, display, scratch):
+    program, _ = start_game(args, game, display, scratch, True)
     try:
         marks = walk_into_match(program, Keys(display, window_name="Valdrix"), True)
         time.sleep(1.0)
     finally:
         program.stop()
         if args.game_log:
-            write_log(program, args.game_log + ".start")
-    program, hud_folder = start_game(args, display, scratch, False)
+            write_log(program, args.game_log + ".start")  # the last game's, when several are measured
+    program, hud_folder = start_game(args, game, display, scratch, False)
     try:
         keys = Keys(display, window_name="Valdrix")
         walk_into_match(program, keys, False)
@@ -405,7 +405,9 @@ def print_table(columns):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--game-dir", default=os.path.join(here, "..", "build", "release", "game"))
+    parser.add_argument("--game-dir", action="append", default=[], metavar="[NAME=]DIR",
+                        help="a game folder to measure (repeatable, e.g. before=/tmp/old); "
+                             "default build/release/game")
     parser.add_argument("--game-args", nargs="*", default=[], help="more words for the game's command line")
     parser.add_argument("--cpus", default="", help="CPU list for the measured programs (taskset -c)")
     parser.add_argument("--xvfb-cpus", default="", help="CPU list for the X server")
@@ -424,17 +426,19 @@ def main():
             return 1
     # A SIGTERM ends the run through the same clean-up as an error: the programs and the display stop.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    games = args.game_dir or [os.path.join(here, "..", "build", "release", "game")]
     scratch = tempfile.mkdtemp(prefix="measure_frame.")
     display, xvfb = start_display(args.xvfb_cpus)
     columns = {}
     failed = False
     try:
         for run in range(args.runs):
-            jobs = [] if args.no_game else [("Ostelin", None)]
-            jobs += [tuple(r.split("=", 1)) for r in args.reference]
-            for name, command in jobs:
+            jobs = [] if args.no_game else [("Ostelin" + ("" if "=" not in g else " " + g.split("=", 1)[0]),
+                                             None, g.split("=", 1)[-1]) for g in games]
+            jobs += [tuple(r.split("=", 1)) + (None,) for r in args.reference]
+            for name, command, game in jobs:
                 try:
-                    figures = run_game(args, display, scratch) if command is None else \
+                    figures = run_game(args, game, display, scratch) if command is None else \
                         run_reference(args, display, scratch, name, command)
                     columns.setdefault(name, []).append(figures)
                     print(f"run {run + 1}: {name} measured", file=sys.stderr)

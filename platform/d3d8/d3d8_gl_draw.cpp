@@ -813,8 +813,7 @@ size_t GLBackend::StreamAppend(GLuint buffer, size_t *cursor, size_t *size, cons
         *size = newSize;
         start = 0;
     }
-    // Behind the cursor nothing drawn so far is read: no need to wait for those draws.
-    WriteUnsynchronized(GL_COPY_WRITE_BUFFER, start, bytes, data);
+    gl.BufferSubData(GL_COPY_WRITE_BUFFER, (GLintptr)start, (GLsizeiptr)bytes, data);
     *cursor = start + bytes;
     return start;
 }

@@ -68,10 +68,6 @@ void DecodeDXT(D3DFORMAT format, const BYTE *blocks, UINT width, UINT height, BY
 // Expands a P8 level into B8G8R8A8 texels through a palette (alpha from peFlags).
 void ExpandP8(const BYTE *indices, size_t count, const PALETTEENTRY *palette, BYTE *out);
 
-// Writes bytes into the buffer bound at target without waiting for draws that read it (they
-// must not read these bytes), through a mapping; falls back to an ordinary write.
-void WriteUnsynchronized(GLenum target, size_t offset, size_t size, const void *data);
-
 // ---- Back-end records of the device's objects (Object::backendData) ----
 
 struct GLTextureRecord {

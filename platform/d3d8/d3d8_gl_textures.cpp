@@ -349,23 +349,10 @@ GLuint GLBackend::EnsureBuffer(Buffer &buffer) {
     return record->name;
 }
 
-void WriteUnsynchronized(GLenum target, size_t offset, size_t size, const void *data) {
-    void *to = gl.MapBufferRange(target, (GLintptr)offset, (GLsizeiptr)size,
-                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (to) {
-        memcpy(to, data, size);
-        if (gl.UnmapBuffer(target)) {
-            return;
-        }
-    }
-    gl.BufferSubData(target, (GLintptr)offset, (GLsizeiptr)size, data); // the storage was lost: write it again
-}
-
-// A written range reaches OpenGL without waiting for draws that still read the buffer: a discard
-// (or a rewrite of every byte) gives the buffer fresh storage, draws made before keep the old
-// one; a no-overwrite range is written in place, unsynchronised, as the caller promised that no
-// draw made before reads it. Only an ordinary lock of part of a buffer is written in order,
-// which makes OpenGL finish the draws that read the buffer first.
+// A discard (or a rewrite of every byte) gives the buffer fresh storage before the range is
+// written: draws made before keep the old storage and nothing waits for them. Other ranges are
+// written in place. (Writing a no-overwrite range through an unsynchronised mapping instead was
+// measured slower on Mesa's llvmpipe, which reads vertices when the draw is made.)
 void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD flags) {
     if (!MakeCurrent()) {
         return;
@@ -379,12 +366,8 @@ void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD fla
     if ((flags & D3DLOCK_DISCARD) || (offset == 0 && size == buffer.Length())) {
         GLenum usage = (buffer.Usage() & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
         gl.BufferData(GL_COPY_WRITE_BUFFER, buffer.Length(), nullptr, usage);
-        WriteUnsynchronized(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
-    } else if (flags & D3DLOCK_NOOVERWRITE) {
-        WriteUnsynchronized(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
-    } else {
-        gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
     }
+    gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
 }
 
 // ---- Samplers ----
