@@ -39,6 +39,20 @@ void CBallBoy::ReplaceAnim(int position)
     CAnimChar::ReplaceAnim(position >= 0 && position < BALLBOY_ANIMS ? s_AnimList[position] : -1);
 }
 
+void CBallBoy::FetchBall(ICourtBall *ball)
+{
+    if (!ball)
+        return;
+    m_pBall = ball;
+    SetState(bbRUNNING, 0.0f);
+    Face(ball->GetPosition());
+}
+
+void CBallBoy::Face(const RwV3d &target)
+{
+    SetTargetRotation(ATan2Deg(target.x - m_Position.x, target.z - m_Position.z), 0.0f);
+}
+
 bool CBallBoy::RunTo(const RwV3d &target)
 {
     float dx = target.x - m_Position.x, dz = target.z - m_Position.z;
@@ -68,6 +82,8 @@ bool CBallBoy::Process(float dt)
                 m_HomePos.x = -m_HomePos.x;
                 m_HomeRotation = -m_HomeRotation;
             }
+            // Turned for home, or the way back would read as run past.
+            Face(m_HomePos);
             Stop();
         }
     } else if (m_State == bbRETURNING) {
@@ -95,6 +111,9 @@ bool CBallBoy::OnEndOfSequence(int seq)
 
 void CBallBoy::Idle(bool finished)
 {
+    // A fidget would replace the run while he fetches a ball.
+    if (m_State == bbRUNNING || m_State == bbRETURNING)
+        return;
     if (!IsPlaying())
         Play(1);
     if (finished)

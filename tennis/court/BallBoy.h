@@ -1,8 +1,11 @@
 // CBallBoy: a ball boy at a net post or a baseline corner. He fidgets at his
-// post; in states 1 and 2 he runs to a ball and back (a net ball boy back to
-// the post on the other side). Fetching a ball starts nothing, so no ball boy
-// runs in a match. His shadow is the blob model "BBSHAD.DFF" when the model
-// cache holds it.
+// post; sent for a ball after a point he runs to it (state 1), picks it up
+// (its flight is cleared) and runs back (state 2; a net ball boy to the post
+// on the other side). He faces his goal at the start of each leg: the test
+// for having run past a goal compares the way to it with the way he faces.
+// The court's reset of the officials before every point brings him home
+// at once, so a run never holds up a serve. His shadow is the blob model
+// "BBSHAD.DFF" when the model cache holds it.
 #pragma once
 
 #include "Official.h"
@@ -27,13 +30,13 @@ public:
 
     void SetAtBaseline(int flag) { m_bAtBaseline = flag; }
     int IsAtBaseline() const { return m_bAtBaseline; }
-    // The court's requests; neither has an effect.
-    void FetchBall(ICourtBall *) {}
+    // The court's request to run for a ball (state 1); the notice that a ball
+    // near the net lies on the other half has no effect.
+    void FetchBall(ICourtBall *ball);
     void OnBallOtherSide() {}
     void ReplaceAnim(int position);
     void Reset();
-    // The ball to run to (state 1); tests and a later fetch set it.
-    void SetBall(ICourtBall *ball) { m_pBall = ball; }
+    // The ball being fetched (null when none).
     ICourtBall *GetBall() const { return m_pBall; }
     // Where the blob shadow comes from (null: the character's own shadow).
     static void SetShadowModels(ICourtModels *models) { s_pModels = models; }
@@ -45,6 +48,7 @@ public:
 private:
     // Runs toward target; true once there (or past it).
     bool RunTo(const RwV3d &target);
+    void Face(const RwV3d &target);
 
     ICourtBall *m_pBall = nullptr;  // not owned
     int m_bAtBaseline = 0;

@@ -531,35 +531,48 @@ TEST_F(OfficialsTest, ResetsEmptyTheRecordings)
     EXPECT_EQ(RecordingOf(m_Court->GetBallBoy(0))->m_Bytes.size(), snapshot);
 }
 
-TEST_F(OfficialsTest, BallBoysRunAndReturn)
+// Sent for a ball he turns to it, ahead of him or behind, and is away from
+// his post; a reset brings him home at rest and clears the ball's flight. The
+// run itself needs the built characters' strides (demo officials' tests).
+TEST_F(OfficialsTest, BallBoySentAndReset)
 {
     ASSERT_TRUE(LoadWithOfficials(kFullInf));
     ScriptedBall ball;
     struct Row {
         int boy;
-        float homeX, homeHeading;  // where he comes back to
-    } rows[] = {{0, -5.0f, 90.0f}, {3, 6.5f, 180.0f}};
+        float ballDx, ballDz;
+        float heading;  // toward the ball
+    } rows[] = {{0, -4.0f, 0.0f, -90.0f}, {0, 4.0f, 0.0f, 90.0f}, {3, 0.0f, 4.0f, 0.0f}, {5, 3.0f, -3.0f, 135.0f}};
+    int cleared = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.boy);
         CBallBoy *boy = m_Court->GetBallBoy(row.boy);
-        ball.m_Position = {boy->GetPosition()->x + 0.3f, 0.0f, boy->GetPosition()->z + 0.3f};
-        boy->SetBall(&ball);
-        boy->SetState(bbRUNNING, 0.0f);
-        boy->Process(1.0f / 60.0f);
-        EXPECT_EQ(boy->GetState(), bbRETURNING);
-        EXPECT_EQ(boy->GetBall(), nullptr);
-        EXPECT_FLOAT_EQ(boy->GetHomePos().x, row.homeX);
-        EXPECT_FLOAT_EQ(boy->GetHomeRotation(), row.homeHeading);
-        // Running home from 3 m off, then at rest there.
-        boy->SetPosition(boy->GetHomePos().x + 3.0f, 0.0f, boy->GetHomePos().z);
-        boy->Process(1.0f / 60.0f);
-        EXPECT_EQ(boy->GetCurrentSpeed(), 7.0f);
-        boy->SetPosition(boy->GetHomePos().x, 0.0f, boy->GetHomePos().z);
-        boy->Process(1.0f / 60.0f);
+        const RwV3d home = boy->GetHomePos();
+        const float homeHeading = boy->GetHomeRotation();
+        ball.m_Position = {home.x + row.ballDx, 0.0f, home.z + row.ballDz};
+        boy->FetchBall(&ball);
+        EXPECT_EQ(boy->GetState(), bbRUNNING);
+        EXPECT_EQ(boy->GetBall(), &ball);
+        EXPECT_NEAR(boy->GetTargetRotation(), row.heading, 1e-3f);
+        EXPECT_FALSE(m_Court->AreBallBoysHome());
+        m_Court->ResetBallBoys();
         EXPECT_EQ(boy->GetState(), bbREST);
+        EXPECT_EQ(boy->GetBall(), nullptr);
+        EXPECT_EQ(ball.m_Cleared, ++cleared);
+        EXPECT_EQ(boy->GetPosition()->x, home.x);
+        EXPECT_EQ(boy->GetPosition()->z, home.z);
+        EXPECT_EQ(boy->GetTargetRotation(), homeHeading);
+        EXPECT_TRUE(m_Court->AreBallBoysHome());
     }
-    EXPECT_EQ(ball.m_Cleared, 2);
-    // Any reset gives state 0, also to a baseline post placed in state 3.
+    // No ball, no run.
+    m_Court->GetBallBoy(1)->FetchBall(nullptr);
+    EXPECT_EQ(m_Court->GetBallBoy(1)->GetState(), bbREST);
+}
+
+TEST_F(OfficialsTest, ResetGivesEveryBallBoyStateZero)
+{
+    ASSERT_TRUE(LoadWithOfficials(kFullInf));
+    // Also a baseline post placed in state 3.
     CBallBoy *corner = m_Court->GetBallBoy(5);
     EXPECT_EQ(corner->GetState(), bbBASELINEREST);
     m_Court->ResetBallBoys();

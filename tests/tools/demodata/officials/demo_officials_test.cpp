@@ -5,10 +5,12 @@
 // flight through his spot, the ball is called out, everyone is reset). Every
 // half second the states and sequences of all eleven are written out and
 // compared with the table below; after the first frame the update allocates
-// nothing of the engine's memory.
+// nothing of the engine's memory. Ball boys sent for balls run there and back.
 #include <gtest/gtest.h>
 #include "FakeCourtMatch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +77,18 @@ IAnimCharReplayBuffer *MakeReplay(int bytes)
     s_ReplayBytes.push_back(bytes);
     return new FakeReplayBuffer;
 }
+
+// A ball lying still where a point left it; counts its pick-ups.
+class LyingBall : public ICourtBall {
+public:
+    RwV3d m_Position = {0.0f, 0.0f, 0.0f};
+    int m_Cleared = 0;
+    RwV3d GetPosition() override { return m_Position; }
+    int GetFlightPathSize() override { return 0; }
+    float GetFlightTime() override { return 0.0f; }
+    bool GetFlightPathSample(int, float *, float *) override { return false; }
+    void ClearFlightPath() override { m_Cleared++; }
+};
 
 class SliceMatch : public FakeCourtMatch {
 public:
@@ -212,6 +226,61 @@ TEST_F(DemoOfficials, SixHundredFramesOfAPoint)
     ASSERT_EQ(rows.size(), std::size(kExpected));
     for (size_t i = 0; i < rows.size(); i++)
         EXPECT_EQ(rows[i], kExpected[i]);
+}
+
+// BRITAIN's ball boys sent for balls the court's choice gives them: each runs
+// to his ball in the run's strides, picks it up, runs back to his post (a net
+// ball boy to the one across the court) and stands there at rest, the others
+// at theirs all along.
+TEST_F(DemoOfficials, BallBoysRunToTheBallAndBack)
+{
+    GameSrand(1);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    m_Court->ResetBallBoys();
+    struct Row {
+        RwV3d ball;
+        float homeSign;  // x of the post he returns to, as a sign of the post he left
+    } rows[] = {{{-3.0f, 0.03f, 3.0f}, -1.0f},   // in the net, near side: a net ball boy
+                {{2.5f, 0.03f, -14.5f}, 1.0f},   // past the far baseline: a corner one
+                {{-1.0f, 0.9f, 13.0f}, 1.0f}};   // held in the air where the flight stopped
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.ball.z);
+        LyingBall ball;
+        ball.m_Position = row.ball;
+        ASSERT_TRUE(m_Court->SendBallBoyForBall(&ball));
+        CBallBoy *boy = nullptr;
+        for (int i = 0; i < m_Court->GetNumBallBoys(); i++)
+            if (m_Court->GetBallBoy(i)->GetState() == bbRUNNING)
+                boy = m_Court->GetBallBoy(i);
+        ASSERT_NE(boy, nullptr);
+        const RwV3d post = *boy->GetPosition();
+        RwV3d last = post;
+        float nearest = 1e9f, longest = 0.0f;
+        int frames = 0;
+        for (; frames < 600 && boy->GetState() != bbREST; frames++) {
+            m_Court->UpdateOfficials(kFrame);
+            const RwV3d &at = *boy->GetPosition();
+            if (boy->GetState() == bbRUNNING || ball.m_Cleared == 1)
+                nearest = std::min(nearest, std::hypot(at.x - row.ball.x, at.z - row.ball.z));
+            longest = std::max(longest, std::hypot(at.x - last.x, at.z - last.z));
+            last = at;
+        }
+        EXPECT_EQ(boy->GetState(), bbREST);
+        EXPECT_EQ(ball.m_Cleared, 1) << "picked up once";
+        EXPECT_EQ(boy->GetBall(), nullptr);
+        EXPECT_LT(nearest, 0.8f) << "reached the ball";
+        EXPECT_GT(longest, 0.0f);
+        EXPECT_LT(longest, 0.25f) << "ran there and back, never jumped";
+        const RwV3d &home = boy->GetHomePos();
+        EXPECT_FLOAT_EQ(home.x, row.homeSign * post.x);
+        EXPECT_FLOAT_EQ(home.z, post.z);
+        EXPECT_LT(std::hypot(last.x - home.x, last.z - home.z), 0.8f) << "back at the post";
+        EXPECT_TRUE(m_Court->AreBallBoysHome());
+        // The run, there and back, takes seconds, not the whole wait.
+        EXPECT_LT(frames, 420);
+        m_Court->ResetBallBoys();
+    }
 }
 
 } // namespace
