@@ -132,6 +132,10 @@ TEST(BallBoysEndToEnd, ABallBoyFetchesTheBallAndTheNextPointIsServedAtOnce)
              return server != nullptr && (server->GetState() == psSERVING || server->IsComputerControlled());
          },
          [] {}, 120, nullptr, DIK_RETURN, 10},
+        // Left from the pause page, as a person leaves.
+        {"paused", DIK_ESCAPE, [] { return OnPage("PauseMenu", "RESUMEMATCH"); }},
+        {"quit focused", DIK_DOWN, [] { return OnPage("PauseMenu", "QUITMATCH"); }},
+        {"left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION"); }, [] {}, 600},
     };
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
