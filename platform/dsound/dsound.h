@@ -11,6 +11,11 @@
 // leaves the near side as it is; -10000 on either is silence. The play cursor
 // is where the mix has got to; the write cursor is the same place.
 //
+// A buffer made with DSBCAPS_CTRLFX takes the Waves reverb (SetFX), run by
+// the mix on the buffer's own signal. A buffer made with DSBCAPS_CTRL3D (mono,
+// without DSBCAPS_CTRLPAN) is placed in space; the listener is the primary
+// buffer's (made with DSBCAPS_CTRL3D too). See the interfaces below.
+//
 // Interfaces count references: the creator holds one, QueryInterface adds
 // one, Release drops one and frees the object with the last. A buffer keeps
 // its device's mixer alive, so a buffer released after its device is safe.
@@ -98,6 +103,30 @@ static_assert(sizeof(WAVEFORMATEX) == 18, "a wave format record is 18 bytes");
 #define DSBSIZE_MAX 0x0FFFFFFF
 #define DSBPN_OFFSETSTOP 0xFFFFFFFF // a notification given when the buffer stops
 
+// ---- 3D ----
+#define DS3D_IMMEDIATE 0x00000000 // the stand-in applies every 3D change at once
+#define DS3D_DEFERRED 0x00000001
+
+// ---- Effects ----
+// The effect results SetFX reports per effect.
+#define DSFXR_PRESENT 0
+#define DSFXR_LOCSOFTWARE 2
+#define DSFXR_UNKNOWN 5
+
+// The Waves reverb's ranges (gains in decibels, time in milliseconds).
+#define DSFX_WAVESREVERB_INGAIN_MIN (-96.0f)
+#define DSFX_WAVESREVERB_INGAIN_MAX 0.0f
+#define DSFX_WAVESREVERB_INGAIN_DEFAULT 0.0f
+#define DSFX_WAVESREVERB_REVERBMIX_MIN (-96.0f)
+#define DSFX_WAVESREVERB_REVERBMIX_MAX 0.0f
+#define DSFX_WAVESREVERB_REVERBMIX_DEFAULT 0.0f
+#define DSFX_WAVESREVERB_REVERBTIME_MIN 0.001f
+#define DSFX_WAVESREVERB_REVERBTIME_MAX 3000.0f
+#define DSFX_WAVESREVERB_REVERBTIME_DEFAULT 1000.0f
+#define DSFX_WAVESREVERB_HIGHFREQRTRATIO_MIN 0.001f
+#define DSFX_WAVESREVERB_HIGHFREQRTRATIO_MAX 0.999f
+#define DSFX_WAVESREVERB_HIGHFREQRTRATIO_DEFAULT 0.001f
+
 // ---- Records ----
 // What a buffer is made of. dwSize is sizeof(DSBUFFERDESC); the primary buffer
 // has no size and no format.
@@ -135,12 +164,29 @@ typedef struct _DSEFFECTDESC {
     uintptr_t dwReserved2;
 } DSEFFECTDESC;
 
+// The Waves reverb's settings: the gain of the signal going in, the level of
+// the reverberation against it, the time the reverberation takes to fall by
+// 60 dB and that of the high frequencies as a share of it.
+typedef struct _DSFXWavesReverb {
+    float fInGain;          // dB
+    float fReverbMix;       // dB
+    float fReverbTime;      // ms
+    float fHighFreqRTRatio; // of fReverbTime
+} DSFXWavesReverb;
+
+// A point or a direction in the stand-in's 3D space: x right, y up, z ahead, in metres.
+typedef struct _DS3DVECTOR {
+    float x, y, z;
+} DS3DVECTOR;
+
 // ---- Interface and class identifiers ----
 extern const GUID IID_IDirectSoundBuffer;
 extern const GUID IID_IDirectSoundBuffer8;
 extern const GUID IID_IDirectSoundNotify;
 extern const GUID GUID_DSFX_WAVES_REVERB;
 extern const GUID IID_IDirectSoundFXWavesReverb8;
+extern const GUID IID_IDirectSound3DListener; // also the listener's 8 interface
+extern const GUID IID_IDirectSound3DBuffer;   // also the 3D buffer's 8 interface
 extern const GUID DS3DALG_DEFAULT; // all zero
 
 inline bool DSoundSameGuid(const GUID &a, const GUID &b) {
@@ -174,7 +220,8 @@ protected:
 class IDirectSoundBuffer {
 public:
     // IDirectSoundBuffer and IDirectSoundBuffer8 give the buffer, IDirectSoundNotify
-    // its notifications (buffers with DSBCAPS_CTRLPOSITIONNOTIFY); E_NOINTERFACE else.
+    // its notifications (buffers with DSBCAPS_CTRLPOSITIONNOTIFY), the 3D ones
+    // its place or the listener (DSBCAPS_CTRL3D); E_NOINTERFACE else.
     virtual HRESULT QueryInterface(const GUID &iid, void **object) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
@@ -213,10 +260,62 @@ protected:
 
 class IDirectSoundBuffer8 : public IDirectSoundBuffer {
 public:
-    // Effects: DSERR_CONTROLUNAVAIL without DSBCAPS_CTRLFX; with it, removing
-    // every effect (count 0) succeeds and no effect is available.
+    // Effects: DSERR_CONTROLUNAVAIL without DSBCAPS_CTRLFX, DSERR_INVALIDCALL
+    // while the buffer plays or is locked. Count 0 removes every effect; the
+    // one effect offered is GUID_DSFX_WAVES_REVERB (with its default settings;
+    // results DSFXR_LOCSOFTWARE), any other gives DSERR_FXUNAVAILABLE (results
+    // DSFXR_UNKNOWN) and attaches nothing.
     virtual HRESULT SetFX(DWORD count, const DSEFFECTDESC *effects, DWORD *results) = 0;
+    // The attached effect of that class (index: among effects of the class) as
+    // IID_IDirectSoundFXWavesReverb8; DSERR_OBJECTNOTFOUND when none is attached.
     virtual HRESULT GetObjectInPath(const GUID &effectClass, DWORD index, const GUID &iid, void **object) = 0;
+};
+
+// The Waves reverb attached to a buffer. E_INVALIDARG for a setting outside
+// its range (the settings then stay as they were).
+class IDirectSoundFXWavesReverb8 {
+public:
+    virtual HRESULT QueryInterface(const GUID &iid, void **object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT SetAllParameters(const DSFXWavesReverb *settings) = 0;
+    virtual HRESULT GetAllParameters(DSFXWavesReverb *settings) = 0;
+
+protected:
+    virtual ~IDirectSoundFXWavesReverb8() = default;
+};
+
+// The listener, from the primary buffer. Its front and top must not be
+// parallel (E_INVALIDARG). Right is top x front; a sound to the right is heard
+// on the right.
+class IDirectSound3DListener8 {
+public:
+    virtual HRESULT QueryInterface(const GUID &iid, void **object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetPosition(DS3DVECTOR *position) = 0;
+    virtual HRESULT SetPosition(float x, float y, float z, DWORD apply) = 0;
+    virtual HRESULT GetOrientation(DS3DVECTOR *front, DS3DVECTOR *top) = 0;
+    virtual HRESULT SetOrientation(float frontX, float frontY, float frontZ, float topX, float topY, float topZ,
+                                   DWORD apply) = 0;
+
+protected:
+    virtual ~IDirectSound3DListener8() = default;
+};
+
+// A buffer's place. The mix takes its volume by distance d from the listener
+// as 1 / d (full within 1 m) and its sides by the sound's bearing: the far
+// side falls to silence as the sound moves round to 90 degrees.
+class IDirectSound3DBuffer8 {
+public:
+    virtual HRESULT QueryInterface(const GUID &iid, void **object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetPosition(DS3DVECTOR *position) = 0;
+    virtual HRESULT SetPosition(float x, float y, float z, DWORD apply) = 0;
+
+protected:
+    virtual ~IDirectSound3DBuffer8() = default;
 };
 
 class IDirectSound8 {
@@ -226,7 +325,8 @@ public:
     // The primary buffer (no size, no format, DSBCAPS_PRIMARYBUFFER) or a
     // secondary buffer: PCM 8 or 16 bits, mono or stereo, DSBFREQUENCY_MIN to
     // DSBFREQUENCY_MAX samples a second (DSERR_BADFORMAT otherwise), block
-    // align = channels x bits / 8, DSBSIZE_MIN to DSBSIZE_MAX bytes.
+    // align = channels x bits / 8, DSBSIZE_MIN to DSBSIZE_MAX bytes. A 3D
+    // secondary buffer must be mono and without DSBCAPS_CTRLPAN (E_INVALIDARG).
     virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC *desc, IDirectSoundBuffer **buffer, void *outer) = 0;
     // A buffer sharing the original's memory, with its own cursor, volume, pan and frequency.
     virtual HRESULT DuplicateSoundBuffer(IDirectSoundBuffer *original, IDirectSoundBuffer **duplicate) = 0;

@@ -89,6 +89,16 @@ HRESULT DSoundBuffer::QueryInterface(const GUID &iid, void **object) {
         *object = static_cast<IDirectSoundNotify *>(new DSoundNotify(this));
         return DS_OK;
     }
+    if (m_Flags & DSBCAPS_CTRL3D) {
+        if (IsPrimary() && DSoundSameGuid(iid, IID_IDirectSound3DListener)) {
+            *object = DSoundMakeListenerInterface(this);
+            return DS_OK;
+        }
+        if (!IsPrimary() && DSoundSameGuid(iid, IID_IDirectSound3DBuffer)) {
+            *object = DSoundMake3DInterface(this);
+            return DS_OK;
+        }
+    }
     return E_NOINTERFACE;
 }
 
@@ -408,7 +418,22 @@ HRESULT DSoundBuffer::SetFX(DWORD count, const DSEFFECTDESC *effects, DWORD *res
     if (m_Playing || !m_Locks.empty()) {
         return DSERR_INVALIDCALL;
     }
-    return count == 0 ? DS_OK : DSERR_FXUNAVAILABLE;
+    bool available = true;
+    for (DWORD i = 0; i < count; i++) {
+        bool reverb = DSoundSameGuid(effects[i].guidDSFXClass, GUID_DSFX_WAVES_REVERB);
+        available = available && reverb;
+        if (results) {
+            results[i] = reverb ? DSFXR_LOCSOFTWARE : DSFXR_UNKNOWN;
+        }
+    }
+    if (!available) {
+        return DSERR_FXUNAVAILABLE;
+    }
+    m_Reverbs.clear();
+    for (DWORD i = 0; i < count; i++) {
+        m_Reverbs.push_back(std::make_shared<DSoundReverb>());
+    }
+    return DS_OK;
 }
 
 HRESULT DSoundBuffer::GetObjectInPath(const GUID &effectClass, DWORD index, const GUID &iid, void **object) {
@@ -416,7 +441,28 @@ HRESULT DSoundBuffer::GetObjectInPath(const GUID &effectClass, DWORD index, cons
         return E_INVALIDARG;
     }
     *object = nullptr;
-    return (m_Flags & DSBCAPS_CTRLFX) ? DSERR_OBJECTNOTFOUND : DSERR_CONTROLUNAVAIL;
+    if (!(m_Flags & DSBCAPS_CTRLFX)) {
+        return DSERR_CONTROLUNAVAIL;
+    }
+    std::lock_guard<std::mutex> lock(m_Mixer->lock);
+    if (!DSoundSameGuid(effectClass, GUID_DSFX_WAVES_REVERB) || index >= m_Reverbs.size()) {
+        return DSERR_OBJECTNOTFOUND;
+    }
+    if (!DSoundSameGuid(iid, IID_IDirectSoundFXWavesReverb8)) {
+        return E_NOINTERFACE;
+    }
+    *object = DSoundMakeReverbInterface(m_Mixer, m_Reverbs[index]);
+    return DS_OK;
+}
+
+DS3DVECTOR DSoundBuffer::GetPosition3D() {
+    std::lock_guard<std::mutex> lock(m_Mixer->lock);
+    return m_Position3D;
+}
+
+void DSoundBuffer::SetPosition3D(const DS3DVECTOR &position) {
+    std::lock_guard<std::mutex> lock(m_Mixer->lock);
+    m_Position3D = position;
 }
 
 HRESULT DSoundBuffer::SetNotifications(DWORD count, const DSBPOSITIONNOTIFY *positions) {

@@ -9,6 +9,8 @@ const GUID IID_IDirectSoundBuffer8 = {0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0
 const GUID IID_IDirectSoundNotify = {0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
 const GUID GUID_DSFX_WAVES_REVERB = {0x87FC0268, 0x9A55, 0x4360, {0x95, 0xAA, 0x00, 0x4A, 0x1D, 0x9D, 0xE2, 0x6C}};
 const GUID IID_IDirectSoundFXWavesReverb8 = {0x46858C3A, 0x0DC6, 0x45E3, {0xB7, 0x60, 0xD4, 0xEE, 0xF1, 0x6C, 0xB3, 0x25}};
+const GUID IID_IDirectSound3DListener = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const GUID DS3DALG_DEFAULT = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 namespace {
@@ -69,6 +71,10 @@ public:
         HRESULT format = CheckFormat(desc->lpwfxFormat);
         if (FAILED(format)) {
             return format;
+        }
+        if ((desc->dwFlags & DSBCAPS_CTRL3D) &&
+            (desc->lpwfxFormat->nChannels != 1 || (desc->dwFlags & DSBCAPS_CTRLPAN))) {
+            return E_INVALIDARG;
         }
         auto wave = std::make_shared<DSoundWave>();
         wave->format = *desc->lpwfxFormat;

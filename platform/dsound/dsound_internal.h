@@ -23,12 +23,58 @@ struct DSoundWave {
     WAVEFORMATEX format{}; // PCM, cbSize 0
 };
 
+// The listener of the 3D buffers (the primary buffer's).
+struct DSoundListener {
+    DS3DVECTOR position{0.0f, 0.0f, 0.0f};
+    DS3DVECTOR front{0.0f, 0.0f, 1.0f};
+    DS3DVECTOR top{0.0f, 1.0f, 0.0f};
+};
+
 struct DSoundMixer {
     std::mutex lock;
     std::vector<DSoundBuffer *> buffers; // live secondary buffers
     WAVEFORMATEX primary{};              // the mix's rate; starts 22050 Hz, 8-bit stereo
     DWORD level = 0;                     // cooperative level (0 until set)
+    DSoundListener listener;
 };
+
+// The Waves reverb of one buffer: its settings and the filters that run it
+// (per side four feedback delays, damped above the high-frequency share of
+// the reverberation time, into two all-pass stages). Guarded by the mixer lock.
+class DSoundReverb {
+public:
+    DSoundReverb();
+    const DSFXWavesReverb &Settings() const { return m_Settings; }
+    // FALSE for a setting outside its range (nothing changes).
+    bool SetSettings(const DSFXWavesReverb &settings);
+    // Replaces the interleaved stereo frames by the input gain's signal plus
+    // its reverberation at the mix level. rate: frames a second.
+    void Run(float *stereo, DWORD frames, DWORD rate);
+
+private:
+    struct Line {
+        std::vector<float> samples;
+        size_t at = 0;
+        float feedback = 0.0f, damp = 0.0f, held = 0.0f;
+    };
+    void Prepare(DWORD rate);
+    float Side(int side, float in);
+
+    DSFXWavesReverb m_Settings;
+    DWORD m_Rate = 0;       // the rate the lines were made for (0: make them again)
+    Line m_Combs[2][4];
+    Line m_Passes[2][2];
+};
+
+// The effect interface a caller holds: it keeps the buffer's reverb (which
+// outlives a SetFX that removes it, answering still but heard no more).
+IDirectSoundFXWavesReverb8 *DSoundMakeReverbInterface(std::shared_ptr<DSoundMixer> mixer,
+                                                      std::shared_ptr<DSoundReverb> reverb);
+// The listener's interface over a primary buffer, a 3D buffer's over a secondary one.
+IDirectSound3DListener8 *DSoundMakeListenerInterface(DSoundBuffer *primary);
+IDirectSound3DBuffer8 *DSoundMake3DInterface(DSoundBuffer *buffer);
+// Gains of a 3D buffer at position for the listener, multiplied into left and right.
+void DSound3DGains(const DSoundListener &listener, const DS3DVECTOR &position, float *left, float *right);
 
 // Mixes frames of stereo into out (interleaved left, right) from every playing
 // buffer, advancing cursors and collecting the events to signal. The lock is held.
@@ -71,6 +117,9 @@ public:
     HRESULT SetNotifications(DWORD count, const DSBPOSITIONNOTIFY *positions);
 
     bool IsPrimary() const { return (m_Flags & DSBCAPS_PRIMARYBUFFER) != 0; }
+    // The 3D place (the mixer lock is taken inside).
+    DS3DVECTOR GetPosition3D();
+    void SetPosition3D(const DS3DVECTOR &position);
     std::shared_ptr<DSoundMixer> Mixer() const { return m_Mixer; }
     std::shared_ptr<DSoundWave> Wave() const { return m_Wave; }
     DWORD Flags() const { return m_Flags; }
@@ -109,6 +158,9 @@ private:
     DWORD m_Frequency = 0; // 0: the format's rate
     std::vector<DSBPOSITIONNOTIFY> m_Notifications;
     std::vector<Locked> m_Locks;
+    std::vector<std::shared_ptr<DSoundReverb>> m_Reverbs; // attached by SetFX, run in order
+    DS3DVECTOR m_Position3D{0.0f, 0.0f, 0.0f};
+    std::vector<float> m_Scratch;          // the buffer's own signal, for its reverb
 };
 
 // The devices' shared test switches (dsound_testctl.cpp).

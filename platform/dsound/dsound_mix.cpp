@@ -1,6 +1,6 @@
 // The mix: every playing buffer, resampled linearly to the primary rate, with
-// its volume and pan as gains per side, summed in floats and clamped to 16
-// bits. Cursors move in whole sample frames plus a fraction; a notification is
+// its volume and pan (or its 3D place) as gains per side, through its reverb
+// when it has one, summed in floats and clamped to 16 bits. Cursors move in whole sample frames plus a fraction; a notification is
 // due once the frame holding its byte has been played.
 #include "dsound_internal.h"
 
@@ -54,14 +54,26 @@ void DSoundBuffer::MixInto(float *acc, DWORD frames, DWORD outputRate, std::vect
     float gainLeft, gainRight;
     DSoundGains((m_Flags & DSBCAPS_CTRLVOLUME) ? m_Volume : 0, (m_Flags & DSBCAPS_CTRLPAN) ? m_Pan : 0, &gainLeft,
                 &gainRight);
-    for (DWORD i = 0; i < frames; i++) {
+    if (m_Flags & DSBCAPS_CTRL3D) {
+        DSound3DGains(m_Mixer->listener, m_Position3D, &gainLeft, &gainRight);
+    }
+    // With effects the buffer's signal is made apart, run through them and then added.
+    float *out = acc;
+    if (!m_Reverbs.empty()) {
+        m_Scratch.assign((size_t)frames * 2, 0.0f);
+        out = m_Scratch.data();
+    }
+    DWORD made = 0;
+    bool ended = false;
+    for (DWORD i = 0; i < frames && !ended; i++) {
+        made = i + 1;
         DWORD next = m_Frame + 1 < count ? m_Frame + 1 : (m_Looping ? 0 : m_Frame);
         float l0, r0, l1, r1;
         Frame(*m_Wave, m_Frame, &l0, &r0);
         Frame(*m_Wave, next, &l1, &r1);
         float t = (float)m_Fraction;
-        acc[2 * i] += (l0 + (l1 - l0) * t) * gainLeft;
-        acc[2 * i + 1] += (r0 + (r1 - r0) * t) * gainRight;
+        out[2 * i] += (l0 + (l1 - l0) * t) * gainLeft;
+        out[2 * i + 1] += (r0 + (r1 - r0) * t) * gainRight;
         m_Fraction += step;
         while (m_Fraction >= 1.0) {
             m_Fraction -= 1.0;
@@ -75,8 +87,17 @@ void DSoundBuffer::MixInto(float *acc, DWORD frames, DWORD outputRate, std::vect
             if (!m_Looping) {
                 m_Fraction = 0;
                 Halt(signals);
-                return;
+                ended = true;
+                break;
             }
+        }
+    }
+    if (out != acc) {
+        for (const auto &reverb : m_Reverbs) {
+            reverb->Run(out, made, outputRate);
+        }
+        for (DWORD i = 0; i < 2 * made; i++) {
+            acc[i] += out[i];
         }
     }
 }

@@ -127,6 +127,21 @@ IDirectSoundBuffer *BufferedSound::BufferAt(DWORD index) {
     return index < m_Buffers.size() ? m_Buffers[index] : nullptr;
 }
 
+HRESULT BufferedSound::Get3DBuffer(DWORD index, IDirectSound3DBuffer8 **buffer3D) {
+    if (!buffer3D) {
+        return E_INVALIDARG;
+    }
+    *buffer3D = nullptr;
+    IDirectSoundBuffer *buffer = BufferAt(index);
+    if (!buffer) {
+        return E_INVALIDARG;
+    }
+    void *object = nullptr;
+    HRESULT result = buffer->QueryInterface(IID_IDirectSound3DBuffer, &object);
+    *buffer3D = static_cast<IDirectSound3DBuffer8 *>(object);
+    return result;
+}
+
 HRESULT BufferedSound::Play(DWORD priority, DWORD flags) {
     IDirectSoundBuffer *buffer = ChooseBuffer();
     if (!buffer) {

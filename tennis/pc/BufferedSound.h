@@ -29,6 +29,10 @@ public:
     BOOL IsPlaying();
     // The buffer, or null for an index out of range.
     IDirectSoundBuffer *BufferAt(DWORD index);
+    // The 3D interface of buffer index (the caller releases it): E_INVALIDARG
+    // for a missing result or an index out of range, E_NOINTERFACE for a
+    // sound made without DSBCAPS_CTRL3D.
+    HRESULT Get3DBuffer(DWORD index, IDirectSound3DBuffer8 **buffer3D);
     // The first buffer that is not playing; when all play, one drawn with GameRand.
     IDirectSoundBuffer *ChooseBuffer();
     // Restores a lost buffer, trying a bounded number of times: S_OK and

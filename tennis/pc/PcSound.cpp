@@ -258,6 +258,13 @@ void PcSoundSetVolume(int channel, int left, int right)
         PcSoundReverbOn(channel);
 }
 
+static void ReleaseReverb(SoundChannel &record)
+{
+    if (record.m_ReverbInterface != nullptr)
+        record.m_ReverbInterface->Release();
+    record.m_ReverbInterface = nullptr;
+}
+
 int PcSoundStopChannel(int channel)
 {
     if (channel < 0)
@@ -278,7 +285,7 @@ int PcSoundStopChannel(int channel)
         _pcSoundEndStreamThread(state);
     record.m_Sound->Stop();
     PcSoundReverbOff(channel);
-    record.m_ReverbInterface = nullptr;
+    ReleaseReverb(record);
     if (record.m_Buffer != nullptr)
         record.m_Buffer->Release();
     record.m_Buffer = nullptr;
@@ -350,10 +357,13 @@ void PcSoundReverbOn(int channel)
     record.m_Buffer->Stop();
     DWORD result = 0;
     record.m_Buffer->SetFX(1, &record.m_EffectDesc, &result);
-    // The stand-in device offers no effect objects, so no reverb parameters are ever set here.
+    ReleaseReverb(record);
     void *reverb = nullptr;
-    if (SUCCEEDED(record.m_Buffer->GetObjectInPath(GUID_DSFX_WAVES_REVERB, 0, IID_IDirectSoundFXWavesReverb8, &reverb)))
-        record.m_ReverbInterface = reverb;
+    if (FAILED(record.m_Buffer->GetObjectInPath(GUID_DSFX_WAVES_REVERB, 0, IID_IDirectSoundFXWavesReverb8, &reverb)))
+        return;
+    record.m_ReverbInterface = static_cast<IDirectSoundFXWavesReverb8 *>(reverb);
+    const DSFXWavesReverb settings = {0.0f, record.m_ReverbMix, record.m_ReverbTime, 0.001f};
+    record.m_ReverbInterface->SetAllParameters(&settings);
 }
 
 void PcSoundReverbOff(int channel)
@@ -364,6 +374,6 @@ void PcSoundReverbOff(int channel)
     if (!HasEffectsControl(record))
         return;
     record.m_Buffer->Stop();
-    record.m_ReverbInterface = nullptr;
+    ReleaseReverb(record);
     record.m_Buffer->SetFX(0, nullptr, nullptr);
 }

@@ -36,7 +36,7 @@ struct SoundChannel {
     IDirectSoundBuffer8 *m_Buffer;      // the sound's first buffer, taken at the first volume change
     bool m_Reverb;                      // whether the channel's sounds get the reverb
     DSEFFECTDESC m_EffectDesc;          // the reverb effect to attach
-    void *m_ReverbInterface;            // the attached effect, released with the channel
+    IDirectSoundFXWavesReverb8 *m_ReverbInterface; // the attached effect, released with the channel
     float m_ReverbMix;                  // dB
     float m_ReverbTime;                 // milliseconds, at most 3000
     bool m_Loop;                        // whether a streaming sound repeats its file

@@ -49,6 +49,29 @@ HRESULT SoundDevice::SetPrimaryFormat(DWORD channels, DWORD rate, DWORD bits) {
     return 0;
 }
 
+HRESULT SoundDevice::GetListener(IDirectSound3DListener8 **listener) {
+    if (!listener) {
+        return E_INVALIDARG;
+    }
+    *listener = nullptr;
+    if (!m_DirectSound) {
+        return CO_E_NOTINITIALIZED;
+    }
+    DSBUFFERDESC desc = {};
+    desc.dwSize = sizeof(DSBUFFERDESC);
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+    IDirectSoundBuffer *primary = nullptr;
+    HRESULT result = m_DirectSound->CreateSoundBuffer(&desc, &primary, nullptr);
+    if (FAILED(result)) {
+        return result;
+    }
+    void *object = nullptr;
+    result = primary->QueryInterface(IID_IDirectSound3DListener, &object);
+    primary->Release();
+    *listener = static_cast<IDirectSound3DListener8 *>(object);
+    return result;
+}
+
 HRESULT SoundDevice::MakeSound(BufferedSound **result, WaveReader *reader, DWORD creationFlags,
                                const GUID &algorithm3D, DWORD count) {
     std::unique_ptr<WaveReader> owned(reader);

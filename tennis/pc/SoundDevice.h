@@ -1,6 +1,6 @@
-// SoundDevice: the DirectSound device and its primary format, and the maker
-// of sounds from WAV data (in memory, in a file, or raw with a format) and of
-// streaming sounds.
+// SoundDevice: the DirectSound device and its primary format and 3D listener,
+// and the maker of sounds from WAV data (in memory, in a file, or raw with a
+// format) and of streaming sounds.
 //
 // Results follow COM: CO_E_NOTINITIALIZED without a device, E_INVALIDARG for
 // a missing argument, E_OUTOFMEMORY, E_FAIL for a wave that is not usable,
@@ -27,6 +27,10 @@ public:
     // PCM with the channels, rate and bits; block align = bits / 8 x channels.
     HRESULT SetPrimaryFormat(DWORD channels, DWORD rate, DWORD bits);
     IDirectSound8 *DirectSound() const { return m_DirectSound; }
+    // The 3D listener, from a primary buffer made with the 3D control (the
+    // caller releases it): E_INVALIDARG without a result, DirectSound's code
+    // when it refuses.
+    HRESULT GetListener(IDirectSound3DListener8 **listener);
 
     // A sound of count buffers from a complete RIFF WAVE file in memory (the
     // sound keeps its own copy: the caller may free the image at once).

@@ -362,11 +362,7 @@ TEST_F(DSoundManualTest, ControlsNeedTheirCreationFlags) {
     EXPECT_EQ(plain8->SetFX(1, &reverb, &result), DSERR_CONTROLUNAVAIL);
     EXPECT_EQ(plain8->GetObjectInPath(GUID_DSFX_WAVES_REVERB, 0, IID_IDirectSoundFXWavesReverb8, &object),
               DSERR_CONTROLUNAVAIL);
-    auto *fx = static_cast<IDirectSoundBuffer8 *>(Make(PcmFormat(2, 22050, 16), std::vector<BYTE>(64), DSBCAPS_CTRLFX));
-    EXPECT_EQ(fx->SetFX(0, nullptr, nullptr), DS_OK);
-    EXPECT_EQ(fx->SetFX(1, &reverb, &result), DSERR_FXUNAVAILABLE);
-    EXPECT_EQ(fx->GetObjectInPath(GUID_DSFX_WAVES_REVERB, 0, IID_IDirectSoundFXWavesReverb8, &object),
-              DSERR_OBJECTNOTFOUND);
+    EXPECT_EQ(plain->QueryInterface(IID_IDirectSound3DBuffer, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
 }
 

@@ -401,4 +401,42 @@ TEST_F(PcSoundStreamTest, BadFiles)
     EXPECT_TRUE(Free(20));
 }
 
+// The reverb of the channel blocks reaches a stream made with the effects
+// control (the default frequency's flags): attached with the block's time and
+// the mix of -16 dB, given back when the channel stops. A stream at its own
+// frequency is made without that control and plays dry.
+TEST_F(PcSoundStreamTest, ReverbBlocksGiveTheirStreamsTheReverb)
+{
+    WriteList("a.wav\n");
+    Start();
+    PcSoundSetReverb(0, 0, 0, 0, 63, 0);
+    PcSoundSetReverb(1, 0, 0, 0, 16, 0);
+    std::string path = WriteWave(22050);
+    struct Case {
+        int channel, frequency;
+        float time;  // ms; 0: no reverb
+    } cases[] = {{20, PCSOUND_DEFAULT_FREQUENCY, 3000.0f}, {30, PCSOUND_DEFAULT_FREQUENCY, 1500.0f}, {31, 22050, 0.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel);
+        ASSERT_EQ(SOUND_PlayStreamFromFile(path.c_str(), c.channel, 16383, 16383, c.frequency, false), 1);
+        EXPECT_TRUE(PcSoundIsChannelPlaying(c.channel));
+        IDirectSoundFXWavesReverb8 *reverb = PcSoundGetChannel(c.channel)->m_ReverbInterface;
+        if (c.time == 0.0f) {
+            EXPECT_EQ(reverb, nullptr);
+            continue;
+        }
+        ASSERT_NE(reverb, nullptr);
+        DSFXWavesReverb settings{};
+        ASSERT_EQ(reverb->GetAllParameters(&settings), DS_OK);
+        EXPECT_EQ(settings.fInGain, 0.0f);
+        EXPECT_EQ(settings.fReverbMix, -16.0f);
+        EXPECT_EQ(settings.fReverbTime, c.time);
+        EXPECT_EQ(settings.fHighFreqRTRatio, 0.001f);
+    }
+    for (const Case &c : cases) {
+        EXPECT_EQ(PcSoundStopChannel(c.channel), 0);
+        EXPECT_EQ(PcSoundGetChannel(c.channel)->m_ReverbInterface, nullptr);
+    }
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The sound kit: result codes, the primary format, a missing device,
-// duplicates chosen by the game's generator, and lost buffers restored and
-// refilled from the sound's own copy of its wave.
+// duplicates chosen by the game's generator, lost buffers restored and
+// refilled from the sound's own copy of its wave, and 3D sounds.
 #include "GameRand.h"
 #include "SoundKitFixture.h"
 #include "WaveImage.h"
@@ -63,6 +63,45 @@ TEST_F(SoundKitTest, ThePrimaryBufferTakesTheGamesFormat) {
     EXPECT_EQ(f.nAvgBytesPerSec, 88200u);
 }
 
+// The kit's listener and a 3D sound's buffer: a mono sound made with the 3D
+// control, placed 2 m to the right of the listener turned to face +x (so +z
+// is on its left), is heard on the left at half its level. A sound made
+// without the control has no 3D buffer.
+TEST_F(SoundKitTest, ThreeDSoundsThroughTheListenerAndTheirBuffers) {
+    std::vector<uint8_t> data;
+    for (int k = 0; k < 64; k++) {
+        WavePut16(data, (uint16_t)16000);
+    }
+    std::vector<uint8_t> image = WavePcm(1, 22050, 16, data);
+    BufferedSound *made = nullptr;
+    ASSERT_EQ(m_Device.CreateSoundFromRiffImage(&made, image.data(), (DWORD)image.size(), DSBCAPS_CTRLVOLUME | DSBCAPS_CTRL3D,
+                                                DS3DALG_DEFAULT, 1),
+              S_OK);
+    std::unique_ptr<BufferedSound> sound(made);
+    IDirectSound3DListener8 *listener = nullptr;
+    ASSERT_EQ(m_Device.GetListener(&listener), DS_OK);
+    ASSERT_NE(listener, nullptr);
+    IDirectSound3DBuffer8 *place = nullptr;
+    EXPECT_EQ(sound->Get3DBuffer(1, &place), E_INVALIDARG);
+    EXPECT_EQ(sound->Get3DBuffer(0, nullptr), E_INVALIDARG);
+    ASSERT_EQ(sound->Get3DBuffer(0, &place), DS_OK);
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(listener->SetOrientation(1, 0, 0, 0, 1, 0, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(place->SetPosition(0, 0, 2, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(sound->Play(0, DSBPLAY_LOOPING), DS_OK);
+    std::vector<int16_t> out = Mix(2);
+    EXPECT_NEAR(out[2], 8000, 1);
+    EXPECT_EQ(out[3], 0);
+    place->Release();
+    listener->Release();
+
+    image = ToneImage(16);
+    ASSERT_EQ(m_Device.CreateSoundFromRiffImage(&made, image.data(), (DWORD)image.size(), 0xE0, DS3DALG_DEFAULT, 1), S_OK);
+    std::unique_ptr<BufferedSound> flat(made);
+    EXPECT_EQ(flat->Get3DBuffer(0, &place), E_NOINTERFACE);
+    EXPECT_EQ(place, nullptr);
+}
+
 TEST(SoundKitNoDeviceTest, EveryCreationReportsNotInitialised) {
     DSoundTestReset();
     DSoundTestFailDeviceCreation(TRUE);
@@ -81,6 +120,9 @@ TEST(SoundKitNoDeviceTest, EveryCreationReportsNotInitialised) {
     EXPECT_EQ(device.CreateSoundFromWaveData(&sound, image.data(), 40, &format, 0, DS3DALG_DEFAULT, 1),
               (HRESULT)0x800401F0);
     EXPECT_EQ(device.CreateStreamingSound(&stream, "x.wav", 0, DS3DALG_DEFAULT, 16, 64, event), (HRESULT)0x800401F0);
+    IDirectSound3DListener8 *listener = nullptr;
+    EXPECT_EQ(device.GetListener(&listener), (HRESULT)0x800401F0);
+    EXPECT_EQ(listener, nullptr);
     EXPECT_EQ(sound, nullptr);
     EXPECT_EQ(stream, nullptr);
     CloseHandle(event);
