@@ -388,17 +388,17 @@ ORDER = ["fps mean", "fps worst second", "seconds counted", "CPU/frame all threa
 def print_table(columns):
     names = list(columns)
     width = max(len(k) for k in ORDER) + 2
-    print("".ljust(width) + "".join(n.rjust(16) for n in names))
+    print("".ljust(width) + "".join(n.rjust(20) for n in names))
     for key in ORDER:
         cells = []
         for n in names:
             runs = [r[key] for r in columns[n] if key in r]
             if not runs:
-                cells.append("—".rjust(16))
+                cells.append("—".rjust(20))
             elif isinstance(runs[0], int):
-                cells.append(" / ".join(str(v) for v in runs).rjust(16))
+                cells.append(" / ".join(str(v) for v in runs).rjust(20))
             else:
-                cells.append(" / ".join(f"{v:.2f}" for v in runs).rjust(16))
+                cells.append(" / ".join(f"{v:.2f}" for v in runs).rjust(20))
         print(key.ljust(width) + "".join(cells))
 
 

@@ -12,14 +12,7 @@
 // sound decoded meanwhile goes into the sound buffer at once.
 #include "dshow_internal.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "dshow_ffmpeg.h"
 
 #include <sys/stat.h>
 
@@ -29,6 +22,9 @@ namespace dshow {
 
 namespace {
 
+// The table of FFmpeg's functions; only called once MovieSource::Open has found it.
+const FFmpegApi &Ff() { return *FFmpeg(); }
+
 constexpr size_t kQueueFrames = 8;
 constexpr int kMaxPictureSide = 4096;
 
@@ -36,7 +32,7 @@ const AVRational kPositionBase = {1, (int)kUnitsPerSecond};
 
 void QuietFFmpegOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_QUIET); });
 }
 
 } // namespace
@@ -46,24 +42,24 @@ struct MovieSource::Codec {
     AVCodecContext *context = nullptr;
     AVFrame *frame = nullptr;
     ~Codec() {
-        av_frame_free(&frame);
-        avcodec_free_context(&context);
+        Ff().av_frame_free(&frame);
+        Ff().avcodec_free_context(&context);
     }
     // Opens the decoder of a stream; false when there is none or it will not open.
     bool Open(AVFormatContext *format, int index) {
         const AVCodecParameters *parameters = format->streams[index]->codecpar;
-        const AVCodec *decoder = avcodec_find_decoder(parameters->codec_id);
+        const AVCodec *decoder = Ff().avcodec_find_decoder(parameters->codec_id);
         if (!decoder) {
             return false;
         }
-        context = avcodec_alloc_context3(decoder);
-        frame = av_frame_alloc();
-        if (!context || !frame || avcodec_parameters_to_context(context, parameters) < 0) {
+        context = Ff().avcodec_alloc_context3(decoder);
+        frame = Ff().av_frame_alloc();
+        if (!context || !frame || Ff().avcodec_parameters_to_context(context, parameters) < 0) {
             return false;
         }
         context->thread_count = 1;
         stream = index;
-        return avcodec_open2(context, decoder, nullptr) == 0;
+        return Ff().avcodec_open2(context, decoder, nullptr) == 0;
     }
 };
 
@@ -71,14 +67,17 @@ MovieSource::MovieSource() = default;
 
 MovieSource::~MovieSource() {
     Stop();
-    sws_freeContext(m_Scaler);
-    swr_free(&m_Resampler);
+    Ff().sws_freeContext(m_Scaler);
+    Ff().swr_free(&m_Resampler);
     m_Video.reset();
     m_Sound.reset();
-    avformat_close_input(&m_Format);
+    Ff().avformat_close_input(&m_Format);
 }
 
 HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> *out) {
+    if (!FFmpeg()) {
+        return VFW_E_UNSUPPORTED_STREAM; // no FFmpeg on this machine: no movie plays
+    }
     QuietFFmpegOnce();
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -86,18 +85,18 @@ HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> 
     }
     std::unique_ptr<MovieSource> source(new MovieSource);
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     std::string url = "file:" + path;
-    int opened = avformat_open_input(&source->m_Format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int opened = Ff().avformat_open_input(&source->m_Format, url.c_str(), nullptr, &options);
+    Ff().av_dict_free(&options);
     if (opened < 0) {
         return VFW_E_UNSUPPORTED_STREAM;
     }
     AVFormatContext *format = source->m_Format;
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    if (Ff().avformat_find_stream_info(format, nullptr) < 0) {
         return VFW_E_UNSUPPORTED_STREAM;
     }
-    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int video = Ff().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     source->m_Video.reset(new Codec);
     if (video < 0 || !source->m_Video->Open(format, video)) {
         return VFW_E_UNSUPPORTED_STREAM;
@@ -109,19 +108,19 @@ HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> 
     }
     source->m_Width = v->width;
     source->m_Height = v->height;
-    source->m_Scaler = sws_getContext(v->width, v->height, v->pix_fmt, v->width, v->height, AV_PIX_FMT_BGRA,
+    source->m_Scaler = Ff().sws_getContext(v->width, v->height, v->pix_fmt, v->width, v->height, AV_PIX_FMT_BGRA,
                                       SWS_POINT, nullptr, nullptr, nullptr);
     if (!source->m_Scaler) {
         return VFW_E_UNSUPPORTED_STREAM;
     }
-    AVRational rate = av_guess_frame_rate(format, format->streams[video], nullptr);
-    source->m_FrameLength = rate.num > 0 && rate.den > 0 ? av_rescale(kUnitsPerSecond, rate.den, rate.num)
+    AVRational rate = Ff().av_guess_frame_rate(format, format->streams[video], nullptr);
+    source->m_FrameLength = rate.num > 0 && rate.den > 0 ? Ff().av_rescale(kUnitsPerSecond, rate.den, rate.num)
                                                          : kUnitsPerSecond / 25;
     if (format->duration > 0) {
-        source->m_Duration = av_rescale_q(format->duration, AV_TIME_BASE_Q, kPositionBase);
+        source->m_Duration = Ff().av_rescale_q(format->duration, AV_TIME_BASE_Q, kPositionBase);
     }
     // Sound is a bonus: a stream that will not decode leaves the movie silent.
-    int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    int sound = Ff().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (sound >= 0) {
         std::unique_ptr<Codec> codec(new Codec);
         AVCodecContext *a = nullptr;
@@ -129,17 +128,17 @@ HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> 
             a->ch_layout.nb_channels > 0) {
             int channels = a->ch_layout.nb_channels >= 2 ? 2 : 1;
             AVChannelLayout outLayout;
-            av_channel_layout_default(&outLayout, channels);
-            if (swr_alloc_set_opts2(&source->m_Resampler, &outLayout, AV_SAMPLE_FMT_S16, a->sample_rate,
+            Ff().av_channel_layout_default(&outLayout, channels);
+            if (Ff().swr_alloc_set_opts2(&source->m_Resampler, &outLayout, AV_SAMPLE_FMT_S16, a->sample_rate,
                                     &a->ch_layout, a->sample_fmt, a->sample_rate, 0, nullptr) == 0 &&
-                swr_init(source->m_Resampler) == 0) {
+                Ff().swr_init(source->m_Resampler) == 0) {
                 source->m_Sound = std::move(codec);
                 source->m_SoundRate = a->sample_rate;
                 source->m_SoundChannels = channels;
             } else {
-                swr_free(&source->m_Resampler);
+                Ff().swr_free(&source->m_Resampler);
             }
-            av_channel_layout_uninit(&outLayout);
+            Ff().av_channel_layout_uninit(&outLayout);
         }
     }
     *out = std::move(source);
@@ -168,7 +167,7 @@ void MovieSource::Stop() {
 }
 
 void MovieSource::Run() {
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = Ff().av_packet_alloc();
     bool more = packet != nullptr;
     while (more) {
         {
@@ -178,16 +177,16 @@ void MovieSource::Run() {
                 break;
             }
         }
-        if (av_read_frame(m_Format, packet) < 0) {
+        if (Ff().av_read_frame(m_Format, packet) < 0) {
             // The end: drain what the decoders still hold.
             DecodePacket(nullptr);
             more = false;
         } else {
             more = DecodePacket(packet);
-            av_packet_unref(packet);
+            Ff().av_packet_unref(packet);
         }
     }
-    av_packet_free(&packet);
+    Ff().av_packet_free(&packet);
     std::lock_guard<std::mutex> lock(m_Lock);
     if (!m_Stopping) {
         m_Finished = true;
@@ -201,16 +200,16 @@ bool MovieSource::DecodePacket(AVPacket *packet) {
         if (!codec || (packet && packet->stream_index != codec->stream)) {
             continue;
         }
-        if (avcodec_send_packet(codec->context, packet) < 0) {
+        if (Ff().avcodec_send_packet(codec->context, packet) < 0) {
             continue; // a damaged packet is skipped, as a player skips it
         }
-        while (avcodec_receive_frame(codec->context, codec->frame) == 0) {
+        while (Ff().avcodec_receive_frame(codec->context, codec->frame) == 0) {
             if (codec == m_Video.get()) {
                 ConvertVideo(codec->frame);
             } else {
                 ConvertSound(codec->frame);
             }
-            av_frame_unref(codec->frame);
+            Ff().av_frame_unref(codec->frame);
         }
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Stopping) {
@@ -232,7 +231,7 @@ void MovieSource::ConvertVideo(AVFrame *frame) {
         time = m_LastQueued < 0 ? 0 : m_LastQueued + m_FrameLength;
     } else {
         int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        time = av_rescale_q(pts - start, stream->time_base, kPositionBase);
+        time = Ff().av_rescale_q(pts - start, stream->time_base, kPositionBase);
     }
     if (time < 0) {
         time = 0;
@@ -244,7 +243,7 @@ void MovieSource::ConvertVideo(AVFrame *frame) {
     out.pixels.resize((size_t)v->width * v->height);
     uint8_t *planes[4] = {reinterpret_cast<uint8_t *>(out.pixels.data()), nullptr, nullptr, nullptr};
     int strides[4] = {v->width * 4, 0, 0, 0};
-    sws_scale(m_Scaler, frame->data, frame->linesize, 0, v->height, planes, strides);
+    Ff().sws_scale(m_Scaler, frame->data, frame->linesize, 0, v->height, planes, strides);
     for (DWORD &p : out.pixels) {
         p |= 0xFF000000u; // opaque whatever the converter wrote for alpha
     }
@@ -263,18 +262,18 @@ void MovieSource::ConvertSound(AVFrame *frame) {
     if (m_SoundFrames < 0) {
         int64_t pts = frame->best_effort_timestamp;
         int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        m_SoundFrames = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts - start, stream->time_base, {1, m_SoundRate});
+        m_SoundFrames = pts == AV_NOPTS_VALUE ? 0 : Ff().av_rescale_q(pts - start, stream->time_base, {1, m_SoundRate});
         if (m_SoundFrames < 0) {
             m_SoundFrames = 0;
         }
     }
-    int capacity = swr_get_out_samples(m_Resampler, frame->nb_samples);
+    int capacity = Ff().swr_get_out_samples(m_Resampler, frame->nb_samples);
     if (capacity <= 0) {
         return;
     }
     std::vector<int16_t> samples((size_t)capacity * m_SoundChannels);
     uint8_t *out = reinterpret_cast<uint8_t *>(samples.data());
-    int made = swr_convert(m_Resampler, &out, capacity, const_cast<const uint8_t **>(frame->extended_data),
+    int made = Ff().swr_convert(m_Resampler, &out, capacity, const_cast<const uint8_t **>(frame->extended_data),
                            frame->nb_samples);
     if (made > 0) {
         m_SoundOut->Write(m_SoundFrames, samples.data(), made);
