@@ -7,21 +7,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }
 
-float NormaliseAngle(float *angle)
-{
-    float a = *angle;
-    if (a > 1080.0f || a < -1080.0f) {
-        *angle = 0.0f;
-        return 0.0f;
-    }
-    while (a > 180.0f)
-        a -= 360.0f;
-    while (a < -180.0f)
-        a += 360.0f;
-    *angle = a;
-    return a;
-}
-
 float ATan2Rad(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 float SinRad(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 float CosRad(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }

@@ -9,7 +9,21 @@
 
 // Brings an angle into [-180, 180] by whole turns, writes it back and returns
 // it. A value beyond +-1080 (three turns) is taken as garbage and becomes 0.
-float NormaliseAngle(float *angle);
+// Inline: the ball's flight calls it every step.
+inline float NormaliseAngle(float *angle)
+{
+    float a = *angle;
+    if (a > 1080.0f || a < -1080.0f) {
+        *angle = 0.0f;
+        return 0.0f;
+    }
+    while (a > 180.0f)
+        a -= 360.0f;
+    while (a < -180.0f)
+        a += 360.0f;
+    *angle = a;
+    return a;
+}
 
 float ATan2Deg(float y, float x);
 float ATan2Rad(float y, float x);
