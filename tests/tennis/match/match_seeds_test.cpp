@@ -73,6 +73,12 @@ TEST(MatchSeeds, DISABLED_WriteFuzzSeeds)
     Step(t, host, 29, false);
     t.EditState().m_SavedSetsPerMatch = 5;
     Write(corpus / "tournament_save" / "semi_final", Block(t));
+    GameSrand(4);
+    t.InitTournament(1, 0);
+    t.SetPersonPlayer(6);
+    t.PlayComputerMatches();
+    t.EditState().m_SavedSetsPerMatch = 1;
+    Write(corpus / "tournament_save" / "person_chosen", Block(t));
 }
 
 } // namespace
