@@ -141,9 +141,14 @@ void CTennisAppGameStateHost::PlaySampleDelayed(int sample, float delay, int cha
     gc_Sound.PlaySampleDelayed(sample, delay, channel, level, pan, frequency);
 }
 
-// The score tells the application once the match is decided.
+// The score tells the application once the match is decided. A tournament
+// match (game mode 4) gets its end-of-match scene here, won or lost by the
+// person's team as a cup rubber's is: the match state leaves mode 4's scene
+// to the tournament, and without one the court is never left.
 void CTennisAppGameStateHost::SetMatchOver(int over)
 {
+    if (over != 0 && gc_GameState.GetGameMode() == 4)
+        gc_GameState.SetEndOfMatchScene(gc_GameState.GetWinningTeam() == 0 ? 1 : -1);
     if (App() != nullptr)
         App()->SetMatchOver(over != 0);
 }

@@ -8,6 +8,7 @@
 // as it stands.
 #include "TournamentScreens.h"
 
+#include "GameRand.h"
 #include "GameSaves.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
@@ -247,6 +248,10 @@ void CCustomTournamentDraw::StartMatch()
         const CPlayerInfo *info = gc_Tournament.GetHost().GetPlayerInfo(models[team]);
         host.SetTeamDisplayName(team, info != nullptr ? info->m_Name : "", info != nullptr ? info->m_ShortName : "");
     }
+    // A tournament match reads its first server and receiver from the menus: a coin toss.
+    const int serving = GameRand() % 2;
+    gc_MenuScriptHandler.SetVariableInt("WHICHTEAMSERVING", serving);
+    gc_MenuScriptHandler.SetVariableInt("NEXTTEAMTOSERVE", 1 - serving);
     const int pad = gc_MenuScriptHandler.GetLastEventPad();
     const int players[4][2] = {{pad, 0}, {-1, 3}, {-1, -1}, {-1, -1}};
     host.SetGamePlayers(players);

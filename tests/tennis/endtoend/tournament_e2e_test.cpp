@@ -1,10 +1,12 @@
 // The 32-player tournament walked by key presses on the built archives: the
 // chooser names the tournament's prize fund and surface and takes the
 // person's player, the draw lights the person's first-round match, the match
-// is played on the tournament's court, the draw records it on the way back,
-// the tournament is saved, a new one replaces it, and loading brings the
-// saved one back. The draw is saved as tournament-draw.png where the test runs.
+// is played to its end on the tournament's court, the draw records it on the
+// way back, the tournament is saved, a new one replaces it, and loading brings
+// the saved one back. The draw is saved as tournament-draw.png where the test runs.
 #include "DrivenGame.h"
+
+#include "GameState.h"
 
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
@@ -100,6 +102,7 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
     const SDrivenFrame &frame = game.LastFrame();
     auto courtFrom = std::make_shared<size_t>(0);
     int firstMatch = -1, opponent = -1;
+    bool matchOver = false, personWon = false;
     std::vector<unsigned char> saved;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
@@ -165,26 +168,39 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
              EXPECT_NE(opponent, 2);
          },
          3000},
-        {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
-        {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
-        // A match left from the pause page is lost: the opponent goes on, the
-        // person is out and the computer plays the tournament to its end.
-        {"back at the draw", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("TOURNDRAWMENU", "PLAYTOURN")(); },
+        // The match is played to its end (the action button starts each point
+        // and skips what comes between); the court is left by itself and the
+        // draw records the result: a winner goes on, a loser is out and the
+        // computer plays the tournament to its end.
+        {"match played and left", 0,
          [&] {
+             if (DrivenCourtOnScreen() && gc_GameState.GetScore().IsMatchOver())
+                 matchOver = true;
+             return !DrivenCourtOnScreen() && OnPage("TOURNDRAWMENU", "PLAYTOURN")();
+         },
+         [&] {
+             EXPECT_TRUE(matchOver) << "the court was left before the match was decided";
              const uint8_t *record = gc_Tournament.GetMatchRecord(firstMatch);
              const int person = record[0] & DRAW_COMPUTER ? 1 : 0;
-             EXPECT_FALSE(record[2 * person] & DRAW_WINNER);
-             EXPECT_TRUE(record[2 * (1 - person)] & DRAW_WINNER);
+             personWon = (record[2 * person] & DRAW_WINNER) != 0;
+             EXPECT_NE(personWon, (record[2 * (1 - person)] & DRAW_WINNER) != 0) << "one side won";
+             EXPECT_EQ(personWon, gc_GameState.GetWinningTeam() == 0);
              EXPECT_EQ(gc_Tournament.GetState().m_MatchesPlayed, 1);
-             EXPECT_TRUE(gc_Tournament.IsFinished());
              EXPECT_EQ(DrivenInt("CAREERMENU"), 0);
+             if (personWon) {
+                 EXPECT_TRUE(gc_Tournament.IsPersonToPlay());
+                 EXPECT_EQ(PersonMatch(16, 23), gc_Tournament.GetTournamentMatchNumber());
+                 EXPECT_EQ(Text("TOURNSTATUS"), "Your match is lit: Play starts it.  Prize money: $3000");
+                 return;
+             }
+             EXPECT_TRUE(gc_Tournament.IsFinished());
              EXPECT_EQ(Text("TOURNSTATUS"), "You are out of the tournament.  Prize money: $0");
              // The winner of the final takes half of the fund.
              const uint8_t *final = gc_Tournament.GetMatchRecord(TOURNAMENT_FINAL);
              const int winner = (final[0] & DRAW_WINNER ? final[0] : final[2]) & DRAW_INDEX;
              EXPECT_EQ(gc_Tournament.GetState().m_TotalWinnings[winner], 150000);
          },
-         600},
+         12000, nullptr, DIK_SPACE, 30},
         {"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")},
         {"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
          [&] {
@@ -213,7 +229,7 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
                          EXPECT_EQ(now[1], 1) << "the saved tournament";
                          EXPECT_EQ(gc_Tournament.GetPersonPlayer(), 2);
                          EXPECT_EQ(gc_Tournament.GetState().m_MatchesPlayed, 1);
-                         EXPECT_TRUE(gc_Tournament.IsFinished());
+                         EXPECT_EQ(gc_Tournament.IsFinished(), !personWon);
                          // The first round as saved: the draw of tournament 1 up to the person's match.
                          const size_t draw = 2920 + 124 * 1;
                          EXPECT_TRUE(std::equal(saved.begin() + (long)draw, saved.begin() + (long)draw + 4 * (firstMatch + 1),

@@ -22,7 +22,8 @@ std::string Script()
 {
     std::string script =
         "INT TOURNID\nINT TOURNPLAYER\nINT SAVERESULT\nINT GAMEMODE\nINT COURTID\nINT CAREERMENU\nINT MATCHNUM\n"
-        "INT CONTINUE\nINT MENUON\nINT INITTOURN\nINT SETUPTOURNAMENT\nSTRING COURTNAME\nSTRING COURTNAMES 16\n"
+        "INT CONTINUE\nINT MENUON\nINT INITTOURN\nINT SETUPTOURNAMENT\nINT WHICHTEAMSERVING\nINT NEXTTEAMTOSERVE\n"
+        "STRING COURTNAME\nSTRING COURTNAMES 16\n"
         "SET COURTNAMES[4] \"Arena4\"\nINT TOURNFUNDS 10\nSET TOURNFUNDS[4] 800000\n"
         "SDEFINE TOURNFUND \"Fund:\"\nSDEFINE TOURNSURFACE \"Surface:\"\nSDEFINE CSURFACE20 \"Grass\"\n"
         "SDEFINE CSURFACE23 \"Carpet\"\nSDEFINE TOURNNEXT \"Next\"\nSDEFINE TOURNOUT \"Out\"\nSDEFINE TOURNWON \"Won\"\n"
@@ -128,6 +129,8 @@ TEST_F(TournamentScreensTest, APersonWhoWinsEveryMatchGoesFromTheFirstRoundToThe
         draw->OnCall(1);
         EXPECT_EQ(Int("GAMEMODE"), 4);
         EXPECT_EQ(Int("COURTID"), 4);
+        // One team serves first, the other receives.
+        EXPECT_EQ(Int("WHICHTEAMSERVING") + Int("NEXTTEAMTOSERVE"), 1);
         EXPECT_EQ(m_Handler.GetVariableStringBuffer("COURTNAME"), std::string("Arena4"));
         EXPECT_TRUE(Called("model 0 5")) << "the person plays as the chosen player";
         EXPECT_TRUE(Called("model 1 " + std::to_string(opponent)));
