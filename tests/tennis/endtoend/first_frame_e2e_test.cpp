@@ -3,9 +3,12 @@
 // where the first point readies him (the server behind his baseline, the
 // receiver behind the other, partners at the net), each at his own place
 // and drawn in a pose: drawing the frame again with the player's figure
-// carried away changes a fair part of it.
+// carried away changes a fair part of it. The floor wear that a match grows
+// is not there yet: the frame drawn without the wear's model is the same,
+// while the same wear at full strength shows.
 #include "DrivenGame.h"
 
+#include "Court.h"
 #include "GameState.h"
 #include "Player.h"
 #include "TennisApp.h"
@@ -107,13 +110,29 @@ void CheckPlaces(int players)
     EXPECT_EQ(nets, players - 2);
 }
 
-// The frame of the opening shot, once the fade-in is over: each player's
-// figure covers a fair part of it.
+// The frame of the opening shot, once the fade-in is over: the floor shows
+// no wear, and each player's figure covers a fair part of it.
 void CheckOpeningShot(CDrivenGame &game, int players, const std::string &picture)
 {
     ASSERT_FALSE(gc_GameState.IsPointInPlay()) << "the first point started before the look";
+    // The lens flare fades in over its first drawings: it settles first.
+    for (int i = 0; i < 5; i++)
+        Redrawn(game);
     const SDrivenFrame shown = Redrawn(game), again = Redrawn(game);
     shown.Save(Here(picture));
+    RpClump *wear = gc_Court.FindClump("FLOOR2.DFF");
+    ASSERT_NE(wear, nullptr);
+    const float alpha = gc_Court.GetFloorWearAlpha();
+    EXPECT_LT(alpha, 8.0f);
+    // Wear a few 255ths strong changes no pixel by more than the limit; an
+    // edge pixel or two may round across it.
+    EXPECT_LE(Changed(shown, again, Redrawn(game, RpClumpGetFrame(wear))).m_Pixels, 4) << "wear at the start";
+    gc_Court.SetFloorWear(255);
+    const SDrivenFrame worn = Redrawn(game);
+    gc_Court.SetFloorWear((int)alpha);
+    EXPECT_GT(Changed(shown, again, worn).m_Pixels, 1000) << "a worn floor shows its wear";
+    if (::testing::Test::HasFailure())
+        worn.Save(Here("worn-" + picture));
     for (int slot = 0; slot < players; slot++) {
         CAnimChar *player = Match()->GetPlayer(slot);
         // How tall a standing figure shows where the player stands, in rows.
@@ -130,7 +149,7 @@ void CheckOpeningShot(CDrivenGame &game, int players, const std::string &picture
     }
 }
 
-TEST(FirstMatchFrame, PlayersInPlaceAndDrawnBeforeTheFirstPoint)
+TEST(FirstMatchFrame, PlayersInPlaceAndDrawnAndTheFloorUnwornBeforeTheFirstPoint)
 {
     CDrivenGame game;
     int frames = 0;

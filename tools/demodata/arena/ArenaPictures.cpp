@@ -103,11 +103,10 @@ void Glow(CDemoImage &image, int x0, int y0, int w, int h, float power, RwRGBA t
         }
 }
 
-// Floor wear: a dark, grainy oval that fades to nothing at the picture's
-// edges, so a worn patch has no outline and only darkens the court a little
-// (a fifth at most, and the game scales it by the match's wear). Near-black
-// darkens alike whether the court draws it blended by its alpha or added
-// over a background scaled by one minus its alpha.
+// Floor wear: a pale, dusty, grainy oval that fades to nothing at the
+// picture's edges, so a worn patch has no outline. About half opaque at its
+// middle: the game draws it only as strongly as the match has worn the
+// court, nothing at the start and all of it after a few minutes' play.
 CDemoImage Wear()
 {
     constexpr int kSize = 64;
@@ -118,8 +117,29 @@ CDemoImage Wear()
             const float u = ((float)x + 0.5f) / kSize * 2 - 1, v = ((float)y + 0.5f) / kSize * 2 - 1;
             const float f = std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f);
             const int grain = noise.Below(41) - 20;
-            image.At(x, y) = {Clamp255(14 + grain / 4), Clamp255(12 + grain / 4), Clamp255(10 + grain / 4),
-                              Clamp255((int)(52.0f * f * f * (0.8f + 0.01f * (float)grain)))};
+            image.At(x, y) = {Clamp255(206 + grain), Clamp255(198 + grain), Clamp255(180 + grain),
+                              Clamp255((int)(150.0f * std::pow(f, 0.8f) * (0.85f + 0.01f * (float)grain)))};
+        }
+    return image;
+}
+
+// Cloud shadows: a few soft patches, black and at most a sixth opaque,
+// transparent between them. Whether the court blends the layer by its alpha
+// or adds it, nothing but a faint, drifting shade shows.
+CDemoImage Clouds()
+{
+    constexpr int kSize = 64;
+    CDemoImage image(kSize, kSize);
+    const float patches[4][3] = {{0.3f, 0.25f, 0.22f}, {0.7f, 0.45f, 0.18f}, {0.35f, 0.75f, 0.25f}, {0.75f, 0.85f, 0.15f}};
+    for (int y = 0; y < kSize; y++)
+        for (int x = 0; x < kSize; x++) {
+            const float u = ((float)x + 0.5f) / kSize, v = ((float)y + 0.5f) / kSize;
+            float shade = 0.0f;
+            for (const auto &p : patches) {
+                const float d = std::sqrt((u - p[0]) * (u - p[0]) + (v - p[1]) * (v - p[1])) / p[2];
+                shade = std::max(shade, std::clamp(1.0f - d, 0.0f, 1.0f));
+            }
+            image.At(x, y) = {0, 0, 0, Clamp255((int)(40.0f * shade * shade))};
         }
     return image;
 }
@@ -184,6 +204,7 @@ std::vector<CDemoPicture> DemoArenaPictures()
     pictures.push_back({"boards.bmp", Boards()});
     pictures.push_back({"stands.bmp", Stands()});
     pictures.push_back({"wear.png", Wear()});
+    pictures.push_back({"clouds.png", Clouds()});
     pictures.push_back({"SC_DIGI.bmp", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});
     const char *speedBoards[3] = {"SPEEDBA.bmp", "SPEEDBB.bmp", "SPEEDBC.bmp"};
     for (int i = 0; i < 3; i++)

@@ -75,6 +75,21 @@ CDemoMesh DemoFloorWearMesh()
     return mesh;
 }
 
+CDemoMesh DemoCloudsMesh()
+{
+    // One wide sheet on the ground, 40 m across and 44 m along, its far edge
+    // at the origin: the game slides it along the court from 21.5 m behind
+    // the near end, so the faint shades of its picture drift over the court
+    // like the shadows of clouds. The game colours its vertices itself.
+    CDemoMesh mesh;
+    const uint16_t clouds = mesh.Material("clouds");
+    constexpr float y = 0.004f;
+    constexpr RwRGBA colour = {255, 255, 255, 255};
+    mesh.Quad({-20.0f, y, -44.0f}, {-20.0f, y, 0.0f}, {20.0f, y, 0.0f}, {20.0f, y, -44.0f}, clouds, colour, {0, 0},
+              {0, 1}, {1, 1}, {1, 0});
+    return mesh;
+}
+
 CDemoMesh DemoBallBoyShadowMesh()
 {
     // A dark square under a ball boy, a little above the court, facing up.

@@ -54,7 +54,7 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
     // The door and the cloud layer are shaped as the net post and the floor wear.
     const std::vector<std::pair<const char *, CDemoMesh (*)()>> props = {
         {"LINES.DFF", DemoLinesMesh},  {"NETPOSTS.DFF", DemoNetPostMesh}, {"FLOOR2.DFF", DemoFloorWearMesh},
-        {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoFloorWearMesh},
+        {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoCloudsMesh},
         {"BBSHAD.DFF", DemoBallBoyShadowMesh},
     };
     // The pictures are made once and shared by every folder's rows.
