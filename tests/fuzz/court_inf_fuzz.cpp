@@ -1,7 +1,8 @@
-// Fuzz target for COURT.INF: any bytes are read as an arena's court file in
-// an archive (written to a temporary file, as the game opens its archive by
-// name) that also holds the demo arena's world under ARENAS\WORLD and
-// ARENAS\WORLD.DBL, so BSP lines can load a real world and lights join it.
+// Fuzz target for COURT.INF: any bytes are read as an arena's court file from
+// a patch archive (written to a temporary file, as the game opens its
+// archives by name) over a main archive, written once per process, that holds
+// the demo arena's world under ARENAS\WORLD and ARENAS\WORLD.DBL, so BSP
+// lines can load a real world and lights join it.
 // The arena is loaded in singles and in doubles through a recording model
 // cache that makes a clump for any prop name, its ball lighting and doors
 // are run, and it is destroyed again, leaving nothing behind.
@@ -54,8 +55,8 @@ std::string TempName(const char *stem)
 }
 
 struct Setup {
-    std::string path;
-    std::vector<unsigned char> world;
+    std::string path;  // the input's patch archive
+    std::string world; // the main archive with the worlds
     Setup()
     {
         path = TempName("pak");
@@ -66,17 +67,34 @@ struct Setup {
         // The world is written through the engine's own file functions, before they go to the archive.
         std::string worldPath = TempName("bsp");
         std::string error;
-        if (!DemoWriteWorld(DemoArenaMesh(), kDemoSectorTriangles, kDemoSectorDepth, worldPath, &error)) {
+        if (!DemoWriteWorld(DemoLinesMesh(), kDemoSectorTriangles, kDemoSectorDepth, worldPath, &error)) {
             std::fprintf(stderr, "court_inf: the demo world: %s\n", error.c_str());
             std::abort();
         }
         std::ifstream in(worldPath, std::ios::binary);
-        world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::vector<PakSource> sources;
+        for (const char *name : {"ARENAS\\WORLD\\ARENA.BSP", "ARENAS\\WORLD.DBL\\ARENA.BSP"}) {
+            PakSource source;
+            source.name = name;
+            source.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            in.clear();
+            in.seekg(0);
+            sources.push_back(source);
+        }
         unlink(worldPath.c_str());
+        world = TempName("main");
+        if (!PakWriteArchive(world, sources, &error) || !gc_DataPak.OpenArchive(world.c_str())) {
+            std::fprintf(stderr, "court_inf: the world archive: %s\n", error.c_str());
+            std::abort();
+        }
         if (!PakInstallEngineFileFunctions())
             std::abort();
     }
-    ~Setup() { unlink(path.c_str()); }
+    ~Setup()
+    {
+        unlink(path.c_str());
+        unlink(world.c_str());
+    }
 };
 
 } // namespace
@@ -91,13 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         inf.data.assign(data, data + size);
         sources.push_back(inf);
     }
-    for (const char *name : {"ARENAS\\WORLD\\ARENA.BSP", "ARENAS\\WORLD.DBL\\ARENA.BSP"}) {
-        PakSource world;
-        world.name = name;
-        world.data = setup.world;
-        sources.push_back(world);
-    }
-    if (!PakWriteArchive(setup.path, sources, nullptr) || !gc_DataPak.OpenArchive(setup.path.c_str()))
+    if (!PakWriteArchive(setup.path, sources, nullptr) || !gc_PatchPak.OpenArchive(setup.path.c_str()))
         return 0;
 
     for (bool singles : {true, false}) {
@@ -129,6 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();  // a prop the arena kept past Destroy
         RwFrameDestroy(view);
     }
-    gc_DataPak.CloseArchive();
+    gc_PatchPak.CloseArchive();
     return 0;
 }

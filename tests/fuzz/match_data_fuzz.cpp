@@ -1,18 +1,25 @@
 // Fuzz target for the match's data files: the first byte chooses the demo
 // roster (SCRIPTS\PLAYERSPC.INF), CHARS\PLSEQ.INF or CHARS\SHOTS.INF, the
 // rest replaces that file through a patch archive over the built DATAPC.PAK;
-// the roster and tuning files are read again and a headless singles match is
-// played for at most four points and for as much game time as the first byte
-// asks (its upper bits: a quarter of a second to eight seconds), so that most
-// inputs cost a few frames and the fuzzer gets through many. Nothing may
-// crash, and the ball's position must stay finite.
+// the tuning files are read again for every input (so no input's tables reach
+// the next), a replaced roster is read with its own players' character file
+// for that input alone, and a headless singles match is played for at most
+// four points and for as much game time as the first byte asks (its upper
+// bits: a quarter of a second to eight seconds). The engine, the demo data
+// and the arena are set up once per process: the arena stays loaded and each
+// match starts it afresh (officials at home, marks cleared, the game's random
+// numbers seeded), so an input plays the same wherever it runs. Once the
+// arena is loaded, every texture asked for by name (the kits, the heads) is a
+// small blank one: the pictures play no part in a match. Nothing may crash,
+// and the ball's position must stay finite.
 #include "HeadlessMatch.h"
 
 #include "PakFile.h"
 #include "PakWriter.h"
-#include "trace.h"
+#include "rwcore.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -21,31 +28,66 @@ namespace {
 
 const char *const kFiles[] = {"SCRIPTS\\PLAYERSPC.INF", "CHARS\\PLSEQ.INF", "CHARS\\SHOTS.INF"};
 
+RwTexture *BlankTexture(const RwChar *name, const RwChar *)
+{
+    RwRaster *raster = RwRasterCreate(4, 4, 0, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwTexture *texture = raster != nullptr ? RwTextureCreate(raster) : nullptr;
+    if (texture == nullptr) {
+        if (raster != nullptr)
+            RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwTextureSetName(texture, name);
+    return texture;
+}
+
+void SetUpOnce()
+{
+    static const bool ready = [] {
+        std::string error;
+        if (!LoadHeadlessMatchData(nullptr, &error)) {
+            std::fprintf(stderr, "match_data: %s\n", error.c_str());
+            std::abort(); // the built archive must be there
+        }
+        // The arena loads with its own pictures on the first match.
+        HeadlessMatchOptions options;
+        options.m_MaxFrames = 1;
+        options.m_KeepCourt = true;
+        PlayHeadlessMatch(options);
+        RwTextureSetReadCallBack(BlankTexture);
+        return true;
+    }();
+    (void)ready;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    std::string error;
-    if (!LoadHeadlessMatchData(nullptr, &error))
-        abort(); // the built archive must be there
+    SetUpOnce();
     static const std::string patch = "/tmp/ostelin-match-data-fuzz-" + std::to_string(getpid()) + ".pak";
+    const int file = data[0] % 3;
     PakSource source;
-    source.name = kFiles[data[0] % 3];
+    source.name = kFiles[file];
     source.data.assign(data + 1, data + size);
     if (!PakWriteArchive(patch, {source}, nullptr) || !gc_PatchPak.OpenArchive(patch.c_str()))
         return 0;
-    if (ReloadHeadlessMatchTables(&error)) {
+    ReloadHeadlessMatchTuning();
+    std::string error;
+    if (file != 0 || LoadHeadlessMatchRoster(&error)) {
         HeadlessMatchOptions options;
         options.m_Seed = 1;
         options.m_MaxPoints = 4;
         options.m_MaxFrames = 15 * (1 + (data[0] / 3) % 32);
+        options.m_KeepCourt = true;
         const HeadlessMatchResult result = PlayHeadlessMatch(options);
         for (const std::string &failure : result.m_Failures)
             if (failure.find("not finite") != std::string::npos)
                 abort();
     }
+    DropHeadlessMatchRoster();
     gc_PatchPak.CloseArchive();
     unlink(patch.c_str());
     return 0;

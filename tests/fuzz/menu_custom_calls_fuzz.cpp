@@ -4,7 +4,7 @@
 // roster of 32; then the input is read as steps of four bytes (component,
 // CALL number low and high byte, pad mask). Each step makes the CALL, feeds
 // the mask to the page as one frame of keys (also to the component's own
-// handlers), and updates and draws the page on a recording overlay.
+// handlers), and updates and draws the page on an overlay that answers every call without recording it.
 #include "FakeGameScreenHost.h"
 #include "FakeMenuInput.h"
 #include "FakeMenuServices.h"
@@ -109,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FakeMenuSound sound;
     FakeMenuHost menuHost;
     RecordingMenuOverlay overlay;
+    overlay.m_Record = false; // the calls are not checked: answering them is enough
     handler.SetScriptSource(&source);
     handler.SetInput(&input);
     handler.SetSound(&sound);
@@ -138,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             handler.Render();
             if (object != nullptr)
                 object->Render();
-            overlay.m_Calls.clear();
             if (handler.GetCurrentPage() != page)
                 handler.GotoMenu("GAME", 0, false, -1);
         }

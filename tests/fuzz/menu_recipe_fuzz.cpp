@@ -1,7 +1,7 @@
 // Fuzz target for the COMPONENT recipe parser: any bytes are parsed as the
 // body of a COMPONENT block, then the recipe runs once for an object in each
 // combination of the selected, highlighted and enabled flags against a
-// recording overlay, so every command's evaluation and call runs too.
+// test overlay (answering, not recording), so every command's evaluation and call runs too.
 #include "MenuComponent.h"
 #include "MenuImage.h"
 #include "MenuMemory.h"
@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         object.AddImage(image);
     }
     RecordingMenuOverlay overlay;
+    overlay.m_Record = false; // the calls are not checked: answering them is enough
     for (int flags = 0; flags < 8; ++flags) {
         object.SetSelected((flags & 1) != 0);
         object.SetHighlighted((flags & 2) != 0);
         object.SetEnabled((flags & 4) != 0);
         recipe.RunComponent(&object, &overlay);
-        overlay.m_Calls.clear();
     }
     return 0;
 }

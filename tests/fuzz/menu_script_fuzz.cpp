@@ -5,7 +5,7 @@
 // under a step budget, and each page is gone to and run for some frames with
 // keys taken from the input, a dialog shown and ended over it, so the page
 // flow, the object commands and the local effects the script records run
-// too, and recipes and widgets draw on a recording overlay. Allocations are capped per input, so a script that
+// too, and recipes and widgets draw on a test overlay that answers without recording. Allocations are capped per input, so a script that
 // asks for huge variables meets the failure paths instead of the machine's limit. The engine runs on the fake
 // device with the world and spline plug-ins and an empty set of files in memory, as menu worlds, models and
 // flags need it; the worlds a script loads are released with each input.
@@ -74,6 +74,7 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
     FakeMenuBindings bindings;
     FakeMenuHost host;
     RecordingMenuOverlay overlay;
+    overlay.m_Record = false; // the calls are not checked: answering them is enough
     handler.SetOverlay(&overlay);
     handler.SetInput(&input);
     handler.SetSound(&sound);
@@ -92,7 +93,6 @@ void RunPages(CMenuScriptHandler &handler, const uint8_t *data, size_t size)
             handler.Update(1.0f / 60.0f);
             overlay.m_Frame = frame;
             handler.Render();
-            overlay.m_Calls.clear();
             if (frame == 45)
                 handler.EndDialog(1);
         }

@@ -2,7 +2,7 @@
 // any bytes as CHARS\SHOTS.INF read into the tables, the index lists built
 // against a player animation file with one shot record per shot name, then
 // one whole search of a computer player over a fixed flight, and one
-// ReturnBall by a computer player and by a human one for eight rows of the
+// ReturnBall by a computer player and by a human one for four rows of the
 // shot table, starting at the row the input's length picks (every row of the
 // table in turn across inputs, at a fraction of the cost of all per input).
 // Nothing may crash, and no launch may leave with a non-finite speed, angle,
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int rows = 0;
     while (gc_ShotTable[rows].m_Seq != -1)
         rows++;
-    constexpr int kRowsPerInput = 8;
+    constexpr int kRowsPerInput = 4;
     for (int n = 0; n < kRowsPerInput && rows > 0; n++) {
         const CShotRecord *row = &gc_ShotTable[(size + static_cast<size_t>(n)) % static_cast<size_t>(rows)];
         for (FuzzPlayer *p : {&computer, &human}) {

@@ -4,8 +4,11 @@
 #include "PakFixture.h"
 #include "PlayerFixture.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +66,23 @@ TEST_F(PlayerTablesTest, CompiledTablesHoldTheirRows)
     EXPECT_EQ(Row(seqDREMMICKFOREHAND).m_ShotFlags, 0x30001u);
     EXPECT_EQ(Row(seqWAITWON).m_SceneFlags, 0x210800u);
     EXPECT_EQ(Row(seqWAITWON).m_StarHeadSeq, 61);
+    // Rows find their animation by name, so two rows claim one animation only when they name it
+    // alike: exactly these three names are shared, two rows each (the index lists rely on it).
+    std::map<std::string, std::vector<int>> byName;
+    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
+        if (row.m_Anim[0] != '\0') {
+            std::string name = row.m_Anim;
+            for (char &c : name)
+                c = (char)std::tolower((unsigned char)c);
+            byName[name].push_back(row.m_Seq);
+        }
+    std::map<std::string, std::vector<int>> shared;
+    for (const auto &[name, seqs] : byName)
+        if (seqs.size() > 1)
+            shared[name] = seqs;
+    const std::map<std::string, std::vector<int>> expected = {
+        {"hopoffrightfoot", {0, 1}}, {"run", {seqWALK, seqDASH}}, {"506 - swagger doh", {seqCINEWALK2, seqCINEWALK6}}};
+    EXPECT_EQ(shared, expected);
 
     const CShotRecord &end = gc_ShotTable[PLAYER_SHOT_ROWS];
     EXPECT_EQ(end.m_Seq, -1);

@@ -15,6 +15,8 @@
 class RecordingMenuOverlay : public IMenuOverlay {
 public:
     std::vector<std::string> m_Calls;
+    bool m_Record = true; // false: the calls are answered but not recorded (the fuzz targets')
+    size_t m_TextBytes = 0; // bytes of the texts drawn
     float m_Pulse = 0.5f;
     int m_Frame = 0;
 
@@ -32,7 +34,8 @@ public:
     void ClearTexture() override { Add("ClearTexture"); }
     void SetImageTexture(CMenuImage *image) override
     {
-        Add("SetImageTexture " + std::string(image->GetName() != nullptr ? image->GetName() : ""));
+        if (m_Record)
+            Add("SetImageTexture " + std::string(image->GetName() != nullptr ? image->GetName() : ""));
     }
     void SetImage(int slot) override { Add("SetImage", slot); }
     void SetRaster(void *raster) override { Add(raster != nullptr ? "SetRaster" : "SetRaster null"); }
@@ -66,11 +69,19 @@ public:
     void DrawTexturedQuad() override { Add("DrawTexturedQuad"); }
     void SetFont(int font) override { Add("SetFont", font); }
     void SetFontStyle(int style) override { Add("SetFontStyle", style); }
+    // Unrecorded texts are still read to their end, as a real overlay reads them.
     void DrawQuadText(const char *text, int length) override
     {
-        Add("DrawQuadText \"" + std::string(text) + "\" " + std::to_string(length));
+        m_TextBytes += strlen(text);
+        if (m_Record)
+            Add("DrawQuadText \"" + std::string(text) + "\" " + std::to_string(length));
     }
-    void Draw3DText(const char *text) override { Add("Draw3DText \"" + std::string(text) + "\""); }
+    void Draw3DText(const char *text) override
+    {
+        m_TextBytes += strlen(text);
+        if (m_Record)
+            Add("Draw3DText \"" + std::string(text) + "\"");
+    }
     bool HasFont(int font) override { return font == 0; }
     int GetCharAdvance(int font, char c) override
     {
@@ -108,10 +119,16 @@ private:
         return text;
     }
     static std::string Number(int value) { return std::to_string(value); }
-    void Add(const std::string &line) { m_Calls.push_back(line); }
+    void Add(const std::string &line)
+    {
+        if (m_Record)
+            m_Calls.push_back(line);
+    }
     template <typename... Args>
     void Add(const char *name, Args... args)
     {
+        if (!m_Record)
+            return;
         std::string line = name;
         ((line += " " + Number(args)), ...);
         m_Calls.push_back(line);

@@ -94,10 +94,12 @@ std::map<int, int> TakeHeadlessSamples()
 }
 
 CHeadlessCourt::CHeadlessCourt(CGameState &match, CBall &ball, const int &frames)
-    : m_Match(match), m_Ball(ball), m_Frames(frames)
+    : m_Match(&match), m_Ball(&ball), m_Frames(&frames)
 {
     m_BallView.SetBall(&ball);
 }
+
+CHeadlessCourt::CHeadlessCourt() = default;
 
 CHeadlessCourt::~CHeadlessCourt() { Unload(); }
 
@@ -110,14 +112,59 @@ bool CHeadlessCourt::Load(bool singles)
     m_pNet->Create(0.0f, 0.0f, 0.0f);
     m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
     m_Loaded = true;
+    m_Singles = singles;
     if (!gc_Court.Load(kCourtName, singles))
         return false;
+    m_LoadedOk = true;
     m_pNet->SetDoubles(!singles);
     m_pNet->CreatePosts();
     m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
-    m_Ball.SetNet(m_pNetLink.get());
+    m_Ball->SetNet(m_pNetLink.get());
     SetBallArena(&m_Arena);
     return true;
+}
+
+void CHeadlessCourt::Bind(CGameState &match, CBall &ball, const int &frames)
+{
+    m_Match = &match;
+    m_Ball = &ball;
+    m_Frames = &frames;
+    m_BallView.SetBall(&ball);
+    if (!m_LoadedOk)
+        return;
+    SetCourtMatch(this);
+    CNet::SetHost(&m_NetHost);
+    // A fresh net: its movement and latch are the last match's.
+    m_pNet->DestroyPosts();
+    m_Ball->SetNet(nullptr);
+    m_pNetLink.reset();
+    m_pNet = std::make_unique<CNet>();
+    m_pNet->Create(0.0f, 0.0f, 0.0f);
+    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
+    m_pNet->SetDoubles(!m_Singles);
+    m_pNet->CreatePosts();
+    m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
+    gc_Court.ClearMarks();
+    gc_Court.ClearScuffMarks();
+    // A reaction of no frames ends at the first update: none goes on into the match.
+    gc_Court.StartCrowdReaction(0);
+    gc_Court.ResetBallBoys();
+    gc_Court.ResetLineJudges();
+    gc_Court.ResetUmpire();
+    m_OfficialsStill = true;
+    ball.SetNet(m_pNetLink.get());
+    SetBallArena(&m_Arena);
+}
+
+void CHeadlessCourt::Unbind()
+{
+    SetBallArena(nullptr);
+    if (m_Ball != nullptr)
+        m_Ball->SetNet(nullptr);
+    m_BallView.SetBall(nullptr);
+    m_Match = nullptr;
+    m_Ball = nullptr;
+    m_Frames = nullptr;
 }
 
 void CHeadlessCourt::Unload()
@@ -125,8 +172,10 @@ void CHeadlessCourt::Unload()
     if (!m_Loaded)
         return;
     m_Loaded = false;
+    m_LoadedOk = false;
     SetBallArena(nullptr);
-    m_Ball.SetNet(nullptr);
+    if (m_Ball != nullptr)
+        m_Ball->SetNet(nullptr);
     if (m_pNet != nullptr)
         m_pNet->DestroyPosts();
     gc_Court.RestoreReplacedTextures();
@@ -142,14 +191,15 @@ void CHeadlessCourt::Unload()
 void CHeadlessCourt::Update(float dt)
 {
     gc_Crowd.Update(dt);
-    if (m_Match.IsSingles()) {
+    if (m_Match->IsSingles()) {
         gc_Court.UpdateEffects();
         gc_Court.UpdateScuffMarks();
         gc_Court.UpdateBallSplats();
     }
     gc_Court.FadeBallMark();
     gc_Court.UpdateCrowdReaction();
-    gc_Court.UpdateOfficials(dt);
+    if (!m_OfficialsStill)
+        gc_Court.UpdateOfficials(dt);
     if (m_pNet != nullptr)
         m_pNet->Update(dt);
 }
@@ -175,6 +225,6 @@ bool CHeadlessCourt::ArePostsInCollisionSet()
     return found == 2;
 }
 
-bool CHeadlessCourt::IsSinglesMatch() { return m_Match.IsSingles(); }
+bool CHeadlessCourt::IsSinglesMatch() { return m_Match != nullptr ? m_Match->IsSingles() : m_Singles; }
 int CHeadlessCourt::GetCourtIndex() { return kCourtIndex; }
-double CHeadlessCourt::GetGameTime() { return (double)m_Frames / 60.0; }
+double CHeadlessCourt::GetGameTime() { return m_Frames != nullptr ? (double)*m_Frames / 60.0 : 0.0; }

@@ -7,7 +7,13 @@
 // gives the ball the net and the court (CCourtBallArena) and answers the
 // court's questions about the match (the officials watch the match ball).
 // Each frame the court is updated as the game updates it; sounds go to
-// gc_Sound, whose back end only records what it was asked to play.
+// gc_Sound, whose back end only records what it was asked to play. A court
+// may stay loaded for the next match of the same form (the fuzz target plays
+// thousands of short matches): Bind gives it the new match and ball, with a
+// new net, its officials at home and its marks and crowd reaction cleared.
+// The officials' idle timers and poses cannot be set back, so on a court
+// bound again they stand still at home (no updates), and a match plays the
+// same whatever matches the court saw before.
 #pragma once
 
 #include "CourtBallArena.h"
@@ -36,13 +42,22 @@ std::map<int, int> TakeHeadlessSamples();
 class CHeadlessCourt : public ICourtMatch {
 public:
     CHeadlessCourt(CGameState &match, CBall &ball, const int &frames);
+    CHeadlessCourt(); // bound later
     ~CHeadlessCourt() override;
     CHeadlessCourt(const CHeadlessCourt &) = delete;
     CHeadlessCourt &operator=(const CHeadlessCourt &) = delete;
 
     // Loads the arena for a singles or doubles match; false when it did not load.
     bool Load(bool singles);
-    // The court's frame after the teams': crowd, marks and effects, officials, net.
+    // True when the arena is loaded in the given form.
+    bool IsLoaded(bool singles) const { return m_Loaded && m_LoadedOk && m_Singles == singles; }
+    // The loaded arena for another match and ball: the ball gets a new net and
+    // the arena, the officials go home and stay still, marks, scuffs and the
+    // crowd's reaction are cleared.
+    void Bind(CGameState &match, CBall &ball, const int &frames);
+    // The match's ball leaves the net and the arena; the arena stays loaded.
+    void Unbind();
+    // The court's frame after the teams': crowd, marks and effects, officials (unless still), net.
     void Update(float dt);
     // A ball boy sent for the match ball; false when none went.
     bool SendBallBoy();
@@ -68,9 +83,9 @@ public:
 private:
     void Unload();
 
-    CGameState &m_Match;
-    CBall &m_Ball;
-    const int &m_Frames;
+    CGameState *m_Match = nullptr;
+    CBall *m_Ball = nullptr;
+    const int *m_Frames = nullptr;
     CCourtBallView m_BallView; // the match ball as the officials see it
     CCourtBallArena m_Arena;
     // The net of a match: shown, its models drawn in doubles.
@@ -82,5 +97,8 @@ private:
     CMatchNetHost m_NetHost;
     std::unique_ptr<CNet> m_pNet;
     std::unique_ptr<CNetBallLink> m_pNetLink;
-    bool m_Loaded = false;
+    bool m_Loaded = false;   // Load ran (Unload has work to do)
+    bool m_LoadedOk = false; // and the arena loaded
+    bool m_Singles = true;
+    bool m_OfficialsStill = false; // bound again: the officials are not updated
 };

@@ -45,6 +45,17 @@ struct SharedData {
     std::unique_ptr<CCharFile> m_File;
     std::vector<CPlayerInfo> m_Roster;
     float m_Walk = 0.0f, m_Run = 0.0f, m_Max = 0.0f;
+    // The arena kept loaded between matches (HeadlessMatchOptions::m_KeepCourt).
+    std::unique_ptr<CHeadlessCourt> m_Court;
+    // A roster read in place of the demo one, with the character file read
+    // for it: the file's characters wear the roster's kits, so the file is
+    // declared after the records and goes before them.
+    bool m_UseOther = false;
+    std::vector<CPlayerInfo> m_OtherRoster;
+    std::unique_ptr<CCharFile> m_OtherFile;
+    float m_OtherWalk = 0.0f, m_OtherRun = 0.0f, m_OtherMax = 0.0f;
+    std::vector<CPlayerInfo> &Roster() { return m_UseOther ? m_OtherRoster : m_Roster; }
+    CCharFile *File() { return m_UseOther ? m_OtherFile.get() : m_File.get(); }
 };
 
 SharedData &Shared()
@@ -140,7 +151,7 @@ public:
     }
     bool SendBallBoyForBall() override
     {
-        const bool sent = m_Court.SendBallBoy();
+        const bool sent = m_Court->SendBallBoy();
         m_Result.m_BallBoysSent += sent ? 1 : 0;
         return sent;
     }
@@ -308,7 +319,8 @@ private:
 
     HeadlessMatchOptions m_Options;
     CBall m_Ball{false, false};
-    CHeadlessCourt m_Court{m_Match, m_Ball, m_Result.m_Frames};
+    std::unique_ptr<CHeadlessCourt> m_OwnCourt; // a court of this match alone
+    CHeadlessCourt *m_Court = nullptr;          // it, or the court kept between matches
     CCharFile *m_File = nullptr; // the shared players' file
     std::unique_ptr<HarnessPlayer> m_Players[4];
     RpClump *m_BallClump = nullptr;
@@ -352,7 +364,7 @@ void HarnessPlayer::SelectPerfectShot()
 bool Harness::Setup()
 {
     SharedData &data = Shared();
-    m_File = data.m_File.get();
+    m_File = data.File();
     CPlayer::BuildAnimLists(m_File);
     CPlayer::ResetShotSequenceCount();
     m_PlayerCount = m_Options.m_Doubles ? 4 : 2;
@@ -369,10 +381,30 @@ bool Harness::Setup()
     m_Match.SetAIDifficultyLevel(3, false);
     m_Match.SetIndicators(false, false);
     m_Match.SetGameOnscreen(true);
-    if (!m_Court.Load(!m_Options.m_Doubles))
-        Fail("the arena did not load");
+    const bool singles = !m_Options.m_Doubles;
+    if (m_Options.m_KeepCourt) {
+        std::unique_ptr<CHeadlessCourt> &kept = data.m_Court;
+        if (kept != nullptr && !kept->IsLoaded(singles))
+            kept.reset();
+        const bool load = kept == nullptr;
+        if (load) {
+            kept = std::make_unique<CHeadlessCourt>();
+            // The arena goes at exit before the officials' files it placed them from.
+            static const int once = std::atexit([] { Shared().m_Court.reset(); });
+            (void)once;
+        }
+        m_Court = kept.get();
+        m_Court->Bind(m_Match, m_Ball, m_Result.m_Frames);
+        if (load && !m_Court->Load(singles))
+            Fail("the arena did not load");
+    } else {
+        m_OwnCourt = std::make_unique<CHeadlessCourt>(m_Match, m_Ball, m_Result.m_Frames);
+        m_Court = m_OwnCourt.get();
+        if (!m_Court->Load(singles))
+            Fail("the arena did not load");
+    }
     m_Result.m_Officials = gc_Court.GetOfficialCount();
-    m_Result.m_PostsCollide = m_Court.ArePostsInCollisionSet();
+    m_Result.m_PostsCollide = m_Court->ArePostsInCollisionSet();
     // The ball is placed through its model's frame: a bare clump stands in
     // for the ball model, which is only drawn.
     m_BallClump = RpClumpCreate();
@@ -383,11 +415,14 @@ bool Harness::Setup()
     }
     m_Match.AddBall(&m_Ball);
     for (int i = 0; i < m_PlayerCount; i++) {
-        CPlayerInfo *info = &data.m_Roster[(size_t)i];
+        CPlayerInfo *info = &data.Roster()[(size_t)i];
         m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File, i, &m_Ball, info);
         HarnessPlayer &p = *m_Players[i];
         p.Init(2, seqSWAY);
-        p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
+        if (data.m_UseOther)
+            p.SetMoveSpeeds(data.m_OtherWalk, data.m_OtherRun, data.m_OtherMax);
+        else
+            p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
         p.SetComputerControlled(true);
         p.SetControllerNumber(-(i + 1));
         m_Match.SetTeamPlayer(i % 2, &p);
@@ -556,7 +591,7 @@ void Harness::Frame()
     m_Ball.Process(kStep);
     m_Match.ProcessTeams(kStep);
     const Clock::time_point t0 = s_Profiling ? Clock::now() : Clock::time_point{};
-    m_Court.Update(kStep);
+    m_Court->Update(kStep);
     if (s_Profiling)
         s_Profile.m_Court += Seconds(t0, Clock::now());
     m_Result.m_BallBoysAwayFrames += gc_Court.AreBallBoysHome() ? 0 : 1;
@@ -592,6 +627,8 @@ HeadlessMatchResult Harness::Play()
     m_Ball.SetModel(2, nullptr, nullptr);
     if (m_BallClump != nullptr)
         RpClumpDestroy(m_BallClump);
+    if (m_OwnCourt == nullptr)
+        m_Court->Unbind();
     SetShotStrategy(nullptr);
     CPlayer::SetGameState(nullptr);
     SetPlayerHost(nullptr);
@@ -629,32 +666,50 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
     return d.m_Ok;
 }
 
-bool ReloadHeadlessMatchTables(std::string *error)
+void ReloadHeadlessMatchTuning()
+{
+    if (!Shared().m_Ok)
+        return;
+    ResetPlayerTables();
+    CPlayer::FreeAnimLists();
+    CPlayer::LoadSequenceInfo();
+}
+
+bool LoadHeadlessMatchRoster(std::string *error)
 {
     SharedData &d = Shared();
+    DropHeadlessMatchRoster();
     if (!d.m_Ok) {
         if (error != nullptr)
             *error = "the demo data is not loaded";
         return false;
     }
-    ResetPlayerTables();
-    CPlayer::FreeAnimLists();
-    CPlayer::LoadSequenceInfo();
-    // The file's characters wear the roster's kits: they go before the
-    // records, and the file is read again for the new roster.
-    d.m_File = std::make_unique<CCharFile>();
-    d.m_Roster.clear();
-    const int players = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_Roster, &d.m_Walk, &d.m_Run, &d.m_Max);
-    const bool read = d.m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
+    const int players = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_OtherRoster, &d.m_OtherWalk, &d.m_OtherRun,
+                                       &d.m_OtherMax);
+    d.m_OtherFile = std::make_unique<CCharFile>();
+    const bool read = d.m_OtherFile->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
     if (error != nullptr)
         *error = !read ? "cannot read Newmoves.chr" : players < 2 ? "the roster has fewer than two players" : "";
-    return read && players >= 2;
+    if (!read || players < 2) {
+        DropHeadlessMatchRoster();
+        return false;
+    }
+    d.m_UseOther = true;
+    return true;
+}
+
+void DropHeadlessMatchRoster()
+{
+    SharedData &d = Shared();
+    d.m_UseOther = false;
+    d.m_OtherFile.reset();
+    d.m_OtherRoster.clear();
 }
 
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)
 {
     const size_t needed = options.m_Doubles ? 4 : 2;
-    if (!Shared().m_Ok || Shared().m_Roster.size() < needed) {
+    if (!Shared().m_Ok || Shared().Roster().size() < needed) {
         HeadlessMatchResult failed;
         failed.m_Failures.push_back(Shared().m_Ok ? "the roster is too small" : "the demo data is not loaded");
         return failed;

@@ -25,6 +25,10 @@ struct HeadlessMatchOptions {
     bool m_Doubles = false;
     int m_MaxPoints = 0;             // stop after this many points (0: the whole match)
     int m_MaxFrames = 60 * 60 * 60 * 3; // three hours of game time
+    // Keep the arena loaded for the next match of the same form, its officials
+    // sent home and its marks cleared at each start, instead of loading it
+    // per match (for the fuzz target's many short matches).
+    bool m_KeepCourt = false;
 };
 
 struct HeadlessMatchResult {
@@ -55,10 +59,16 @@ struct HeadlessMatchResult {
 // Later calls return the first result.
 bool LoadHeadlessMatchData(const char *pak, std::string *error);
 
-// Reads the roster and the player tuning files from the archive again (after
-// a patch archive replaced one), and the players' character file with them;
-// false when the roster has under two players or the file cannot be read.
-bool ReloadHeadlessMatchTables(std::string *error);
+// Reads the player tuning files from the archives again (after a patch
+// archive replaced one), for the next matches.
+void ReloadHeadlessMatchTuning();
+
+// Reads the roster from the archives (a patch archive may replace it) and the
+// players' character file for it, which the next matches play with in place
+// of the demo roster; false when the roster has under two players or the
+// file cannot be read. DropHeadlessMatchRoster goes back to the demo roster.
+bool LoadHeadlessMatchRoster(std::string *error);
+void DropHeadlessMatchRoster();
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
 // match gives a result with that failure and no frames.
