@@ -170,8 +170,11 @@ TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
     CCharFile players;
     ASSERT_TRUE(players.Read("Newmoves.chr", true, false, false, nullptr));
     bool baseliner = false;
+    std::set<std::string> shortNames;
     for (const CPlayerInfo &p : roster) {
         SCOPED_TRACE(p.m_Name);
+        // The draw and the board show surnames only: no two players share one.
+        EXPECT_TRUE(shortNames.insert(p.m_ShortName).second) << p.m_ShortName;
         for (const char *model : {p.m_ModelLow, p.m_ModelMed, p.m_ModelHigh})
             EXPECT_GE(players.FindCharacter(model), 0) << model;
         EXPECT_GE(p.m_ServeSpeed, 110);

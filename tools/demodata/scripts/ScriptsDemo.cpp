@@ -613,10 +613,15 @@ std::vector<std::string> DemoPages::CourtChoiceText()
 
 namespace {
 const char *const kFirstNames[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi", "Greta", "Hugo"};
-const char *const kLastNames[8] = {"Ferro", "Lund", "Moreau", "Vance", "Okafor", "Sato", "Brandt", "Ilic"};
+// One surname a player: the tournament's draw and the score board show only
+// the surname, and two players of one name would read as a player meeting himself.
+const char *const kLastNames[32] = {
+    "Ferro",  "Lund",   "Moreau", "Vance",  "Okafor",  "Sato",   "Brandt", "Ilic",   "Quist", "Novak", "Haldor",
+    "Ruiz",   "Ambler", "Kovacs", "Leclair", "Mbeki",  "Oduya",  "Petrov", "Rahn",   "Sorel", "Tamm",  "Ueda",
+    "Varga",  "Weller", "Yilmaz", "Zorin",  "Achebe", "Bramley", "Castel", "Dunmore", "Eklund", "Falk"};
 } // namespace
 
-std::string DemoRosterShortName(int player) { return kLastNames[(player / 8 + player) % 8]; }
+std::string DemoRosterShortName(int player) { return kLastNames[player & 31]; }
 
 std::string DemoRosterName(int player) { return std::string(kFirstNames[player % 8]) + " " + DemoRosterShortName(player); }
 
