@@ -134,22 +134,22 @@ const RpGeometry *RpGeometryIsCorrectlySorted(const RpGeometry *geometry, RwBool
             /* A block of triangles all of the current material: min and max without a branch. */
             while (current >= 0 && numTriangles - t >= kBlock)
             {
-                RwInt32 other = 0;
-                for (RwInt32 k = t; k < t + kBlock; k++)
-                    other |= triangles[k].matIndex ^ current;
-                if (other != 0)
-                    break;
                 /* Indices offset by 0x8000 compare as signed 16-bit numbers in the same
-                 * order, which every x86-64 processor's vector unit takes directly. */
+                 * order, which every x86-64 processor's vector unit takes directly. The
+                 * block's range is kept only when all its triangles are of the material. */
+                RwInt32 other = 0;
                 RwInt16 low = static_cast<RwInt16>(lowest ^ 0x8000), high = static_cast<RwInt16>(highest ^ 0x8000);
                 for (RwInt32 k = t; k < t + kBlock; k++)
                 {
+                    other |= triangles[k].matIndex ^ current;
                     const auto a = static_cast<RwInt16>(triangles[k].vertIndex[0] ^ 0x8000);
                     const auto b = static_cast<RwInt16>(triangles[k].vertIndex[1] ^ 0x8000);
                     const auto c = static_cast<RwInt16>(triangles[k].vertIndex[2] ^ 0x8000);
                     low = std::min(low, std::min(a, std::min(b, c)));
                     high = std::max(high, std::max(a, std::max(b, c)));
                 }
+                if (other != 0)
+                    break;
                 lowest = static_cast<RwUInt16>(static_cast<RwUInt16>(low) ^ 0x8000);
                 highest = static_cast<RwUInt16>(static_cast<RwUInt16>(high) ^ 0x8000);
                 t += kBlock;
