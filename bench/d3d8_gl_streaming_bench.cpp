@@ -14,12 +14,14 @@
 // - ordinary: every lock is a plain lock of its range, which must reach the
 //   buffer in order with the draws (what every lock cost before the back
 //   end kept the promises).
-// BM_StreamedFrame/0 and /1 time each alone; BM_StreamedPromisedAgainstOrdinary
-// alternates them in blocks of 20 frames and reports both times and their
-// ratio. Each way has its own buffer, and the first 4 frames of a block are
-// not timed: on llvmpipe the first frames after a switch pay for work the
-// other way's frames left behind (alternated frame by frame, the ordinary
-// frames looked faster than either way alone).
+// BM_StreamedFrame/0 and /1 time each alone, and are the figures to go by;
+// BM_StreamedPromisedAgainstOrdinary alternates them in blocks of 20 frames
+// (each way with its own buffer, the first 4 frames of a block not timed) and
+// reports both times and their ratio. On Mesa's llvmpipe the alternation does
+// not compare like with like: frames of one way change what the other's cost
+// (alone, ordinary frames measured 12.3 ms and promised ones 6.1 ms;
+// alternated, 2.4 ms and 4.8 ms), which is not understood yet, so the
+// alternated figures are shown for that and not as the comparison.
 // Times are the process's processor time (the driver's threads included) and
 // wall time. Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
 #include "d3d8.h"
