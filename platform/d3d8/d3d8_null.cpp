@@ -95,11 +95,21 @@ void FillColor(Surface &surface, const RECT &rect, D3DCOLOR color) {
     RECT r = rect;
     r.right = r.right > (LONG)surface.Width() ? (LONG)surface.Width() : r.right;
     r.bottom = r.bottom > (LONG)surface.Height() ? (LONG)surface.Height() : r.bottom;
-    DWORD value = PackColor(surface.Format(), color);
-    for (LONG y = r.top < 0 ? 0 : r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left < 0 ? 0 : r.left; x < r.right; ++x) {
-            StoreTexel(surface.Bits() + surface.Offset((UINT)x, (UINT)y), f->bytesPerTexel, value);
-        }
+    const LONG left = r.left < 0 ? 0 : r.left, top = r.top < 0 ? 0 : r.top;
+    if (left >= r.right || top >= r.bottom) {
+        return;
+    }
+    // The first row is filled texel by texel and copied to the others: a
+    // full-screen clear each frame stays a few memory copies.
+    const UINT bytes = f->bytesPerTexel;
+    const size_t rowBytes = (size_t)(r.right - left) * bytes;
+    const DWORD value = PackColor(surface.Format(), color);
+    BYTE *first = surface.Bits() + surface.Offset((UINT)left, (UINT)top);
+    for (size_t at = 0; at < rowBytes; at += bytes) {
+        StoreTexel(first + at, bytes, value);
+    }
+    for (LONG y = top + 1; y < r.bottom; ++y) {
+        memcpy(surface.Bits() + surface.Offset((UINT)left, (UINT)y), first, rowBytes);
     }
 }
 
@@ -118,17 +128,20 @@ void FillDepthStencil(Surface &surface, const RECT &rect, DWORD flags, float z, 
     RECT r = rect;
     r.right = r.right > (LONG)surface.Width() ? (LONG)surface.Width() : r.right;
     r.bottom = r.bottom > (LONG)surface.Height() ? (LONG)surface.Height() : r.bottom;
+    const LONG left = r.left < 0 ? 0 : r.left;
+    const UINT bytes = f->bytesPerTexel;
     for (LONG y = r.top < 0 ? 0 : r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left < 0 ? 0 : r.left; x < r.right; ++x) {
-            BYTE *p = surface.Bits() + surface.Offset((UINT)x, (UINT)y);
-            DWORD v = LoadTexel(p, f->bytesPerTexel);
+        BYTE *row = surface.Bits() + surface.Offset((UINT)left, (UINT)y);
+        for (LONG x = left; x < r.right; ++x) {
+            BYTE *p = row + (size_t)(x - left) * bytes;
+            DWORD v = LoadTexel(p, bytes);
             if (flags & D3DCLEAR_ZBUFFER) {
                 v = (v & ~depthMask) | depthValue;
             }
             if (flags & D3DCLEAR_STENCIL) {
                 v = (v & ~stencilMask) | stencilValue;
             }
-            StoreTexel(p, f->bytesPerTexel, v);
+            StoreTexel(p, bytes, v);
         }
     }
 }
