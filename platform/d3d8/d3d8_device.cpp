@@ -459,7 +459,8 @@ HRESULT Device::ClearImpl(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOL
     }
     const D3DVIEWPORT8 &v = m_State.viewport;
     RECT view{(LONG)v.X, (LONG)v.Y, (LONG)(v.X + v.Width), (LONG)(v.Y + v.Height)};
-    std::vector<RECT> clipped;
+    std::vector<RECT> &clipped = m_ClearRects;
+    clipped.clear();
     if (count == 0) {
         clipped.push_back(view);
     }

@@ -211,6 +211,7 @@ private:
     Surface *m_AutoDepth = nullptr;
     std::unique_ptr<Backend> m_Backend;
     DeviceState m_State;
+    std::vector<RECT> m_ClearRects; // kept between clears: a clear each frame allocates nothing
     bool m_InScene = false;
     int m_LostAnswers = 0; // TestCooperativeLevel answers DEVICELOST this many more times
     bool m_NotReset = false;
