@@ -616,9 +616,9 @@ const char *const kFirstNames[8] = {"Ana", "Ben", "Cleo", "Dario", "Edda", "Femi
 // One surname a player: the tournament's draw and the score board show only
 // the surname, and two players of one name would read as a player meeting himself.
 const char *const kLastNames[32] = {
-    "Ferro",  "Lund",   "Moreau", "Vance",  "Okafor",  "Sato",   "Brandt", "Ilic",   "Quist", "Novak", "Haldor",
-    "Ruiz",   "Ambler", "Kovacs", "Leclair", "Mbeki",  "Oduya",  "Petrov", "Rahn",   "Sorel", "Tamm",  "Ueda",
-    "Varga",  "Weller", "Yilmaz", "Zorin",  "Achebe", "Bramley", "Castel", "Dunmore", "Eklund", "Falk"};
+    "Ferro", "Lund",  "Moreau", "Vance", "Okafor", "Sato",   "Brandt", "Ilic",  "Quist",  "Novak", "Haldor",
+    "Ruiz",  "Ambler", "Kovacs", "Leduc", "Mbeki", "Oduya", "Petrov", "Rahn",  "Sorel", "Tamm",   "Ueda",
+    "Varga", "Weller", "Yilmaz", "Zorin", "Achebe", "Birk", "Castel", "Dunn",  "Eklund", "Falk"};
 } // namespace
 
 std::string DemoRosterShortName(int player) { return kLastNames[player & 31]; }
