@@ -584,8 +584,9 @@ void CTennisAppMatch::UpdateMatch(CTennisApp &app, float seconds)
 
 void CTennisAppMatch::StepPractice(float seconds)
 {
+    CTennisApp *app = GetTennisApp();
     if (gc_GameState.GetGameMode() != 6 || !gc_GameState.IsGameOnscreen() || !gc_GameState.IsMatchRunning() ||
-        gc_GameState.IsPointInPlay()) {
+        gc_GameState.IsPointInPlay() || (app != nullptr && app->GetMatchOverState() != 0)) {
         m_PracticeWait = 0.0f;
         return;
     }

@@ -84,8 +84,16 @@ void CTennisAppGameStateHost::RequestReplay()
 
 void CTennisAppGameStateHost::RequestSplitScreen()
 {
-    if (App() != nullptr)
-        App()->RequestSplitScreen();
+    if (App() == nullptr)
+        return;
+    // The scored practice has no scenes: its frame update would stop for one
+    // it never plays (and the pause page with it). A practice whose score is
+    // decided fades out and goes back to the menus instead.
+    if (m_Match.GetGameMode() == 6) {
+        App()->StartFadeOut();
+        return;
+    }
+    App()->RequestSplitScreen();
 }
 
 void CTennisAppGameStateHost::RequestExitReplay()
