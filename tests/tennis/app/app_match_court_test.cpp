@@ -374,8 +374,10 @@ TEST_F(AppMatchCourtTest, OfficialsWatchTheBallOfTheMoment)
 }
 
 // After a point the match sends the ball boy nearest the ball to fetch it,
-// and the ball keeps its flight for him; a ball no ball boy can fetch (on
-// the net line, neither half's) is stopped and hidden.
+// and the ball keeps its flight for him until the reset before the next
+// point takes it from him; a ball no ball boy can fetch (on the net line,
+// neither half's) is stopped and hidden at once. Each point is lost on a
+// second serve: a first serve's fault resets the officials straight away.
 TEST_F(AppMatchCourtTest, ABallBoyIsSentForTheBallAfterAPoint)
 {
     Choose("FRANCE", 2, true, kComputers, kModels);
@@ -392,8 +394,13 @@ TEST_F(AppMatchCourtTest, ABallBoyIsSentForTheBallAfterAPoint)
         SCOPED_TRACE(c.where);
         ball->SetPosition(1.0f, 0.1f, c.z);
         ball->SetVisible(true);
+        gc_GameState.GetScore().SetSecondServe(true);
         gc_GameState.PointFinishedNow();
         EXPECT_EQ(ball->IsVisible(), c.fetched);
+        EXPECT_EQ(gc_Court.AreBallBoysHome(), !c.fetched) << "a ball boy runs for it";
+        gc_Court.ResetBallBoys();
+        EXPECT_FALSE(ball->IsVisible()) << "gone with the reset";
+        EXPECT_TRUE(gc_Court.AreBallBoysHome());
     }
     m_App->Match().DestroyGame(*m_App);
 }
