@@ -19,37 +19,16 @@ bool ValidEvents(DWORD count, const DSBPOSITIONNOTIFY *positions, DWORD size) {
     return true;
 }
 
-class DSoundNotify final : public IDirectSoundNotify {
+class DSoundNotify final : public DSoundSingleInterface<IDirectSoundNotify> {
 public:
-    explicit DSoundNotify(DSoundBuffer *buffer) : m_Buffer(buffer) { m_Buffer->AddRef(); }
+    explicit DSoundNotify(DSoundBuffer *buffer) : DSoundSingleInterface(IID_IDirectSoundNotify), m_Buffer(buffer) { m_Buffer->AddRef(); }
 
-    HRESULT QueryInterface(const GUID &iid, void **object) override {
-        if (!object) {
-            return E_INVALIDARG;
-        }
-        if (DSoundSameGuid(iid, IID_IDirectSoundNotify)) {
-            AddRef();
-            *object = static_cast<IDirectSoundNotify *>(this);
-            return DS_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_References; }
-    ULONG Release() override {
-        ULONG left = --m_References;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT SetNotificationPositions(DWORD count, const DSBPOSITIONNOTIFY *positions) override {
         return m_Buffer->SetNotifications(count, positions);
     }
 
 private:
     ~DSoundNotify() override { m_Buffer->Release(); }
-    std::atomic<ULONG> m_References{1};
     DSoundBuffer *m_Buffer;
 };
 

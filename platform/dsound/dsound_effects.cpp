@@ -27,31 +27,11 @@ float Feedback(float delayMs, float timeMs) { return std::pow(10.0f, -3.0f * del
 
 bool InRange(float v, float low, float high) { return v >= low && v <= high; }
 
-class DSoundWavesReverb final : public IDirectSoundFXWavesReverb8 {
+class DSoundWavesReverb final : public DSoundSingleInterface<IDirectSoundFXWavesReverb8> {
 public:
     DSoundWavesReverb(std::shared_ptr<DSoundMixer> mixer, std::shared_ptr<DSoundReverb> reverb)
-        : m_Mixer(std::move(mixer)), m_Reverb(std::move(reverb)) {}
+        : DSoundSingleInterface(IID_IDirectSoundFXWavesReverb8), m_Mixer(std::move(mixer)), m_Reverb(std::move(reverb)) {}
 
-    HRESULT QueryInterface(const GUID &iid, void **object) override {
-        if (!object) {
-            return E_INVALIDARG;
-        }
-        if (DSoundSameGuid(iid, IID_IDirectSoundFXWavesReverb8)) {
-            AddRef();
-            *object = static_cast<IDirectSoundFXWavesReverb8 *>(this);
-            return DS_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_References; }
-    ULONG Release() override {
-        ULONG left = --m_References;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT SetAllParameters(const DSFXWavesReverb *settings) override {
         if (!settings) {
             return E_INVALIDARG;
@@ -70,7 +50,6 @@ public:
 
 private:
     ~DSoundWavesReverb() override = default;
-    std::atomic<ULONG> m_References{1};
     std::shared_ptr<DSoundMixer> m_Mixer;
     std::shared_ptr<DSoundReverb> m_Reverb;
 };
@@ -82,30 +61,11 @@ DS3DVECTOR Cross(const DS3DVECTOR &a, const DS3DVECTOR &b) {
 }
 
 // Both interfaces hold their buffer (the primary one for the listener).
-class DSoundListener3D final : public IDirectSound3DListener8 {
+class DSoundListener3D final : public DSoundSingleInterface<IDirectSound3DListener8> {
 public:
-    explicit DSoundListener3D(DSoundBuffer *primary) : m_Buffer(primary) { m_Buffer->AddRef(); }
+    explicit DSoundListener3D(DSoundBuffer *primary)
+        : DSoundSingleInterface(IID_IDirectSound3DListener), m_Buffer(primary) { m_Buffer->AddRef(); }
 
-    HRESULT QueryInterface(const GUID &iid, void **object) override {
-        if (!object) {
-            return E_INVALIDARG;
-        }
-        if (DSoundSameGuid(iid, IID_IDirectSound3DListener)) {
-            AddRef();
-            *object = static_cast<IDirectSound3DListener8 *>(this);
-            return DS_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_References; }
-    ULONG Release() override {
-        ULONG left = --m_References;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT GetPosition(DS3DVECTOR *position) override {
         if (!position) {
             return E_INVALIDARG;
@@ -149,34 +109,13 @@ public:
 
 private:
     ~DSoundListener3D() override { m_Buffer->Release(); }
-    std::atomic<ULONG> m_References{1};
     DSoundBuffer *m_Buffer;
 };
 
-class DSoundBuffer3D final : public IDirectSound3DBuffer8 {
+class DSoundBuffer3D final : public DSoundSingleInterface<IDirectSound3DBuffer8> {
 public:
-    explicit DSoundBuffer3D(DSoundBuffer *buffer) : m_Buffer(buffer) { m_Buffer->AddRef(); }
+    explicit DSoundBuffer3D(DSoundBuffer *buffer) : DSoundSingleInterface(IID_IDirectSound3DBuffer), m_Buffer(buffer) { m_Buffer->AddRef(); }
 
-    HRESULT QueryInterface(const GUID &iid, void **object) override {
-        if (!object) {
-            return E_INVALIDARG;
-        }
-        if (DSoundSameGuid(iid, IID_IDirectSound3DBuffer)) {
-            AddRef();
-            *object = static_cast<IDirectSound3DBuffer8 *>(this);
-            return DS_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_References; }
-    ULONG Release() override {
-        ULONG left = --m_References;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT GetPosition(DS3DVECTOR *position) override {
         if (!position) {
             return E_INVALIDARG;
@@ -194,7 +133,6 @@ public:
 
 private:
     ~DSoundBuffer3D() override { m_Buffer->Release(); }
-    std::atomic<ULONG> m_References{1};
     DSoundBuffer *m_Buffer;
 };
 

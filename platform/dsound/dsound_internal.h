@@ -163,6 +163,41 @@ private:
     std::vector<float> m_Scratch;          // the buffer's own signal, for its reverb
 };
 
+// An object that answers one interface only: QueryInterface gives that one,
+// and the last Release deletes the object (the notify, reverb and 3D objects).
+template <class Interface>
+class DSoundSingleInterface : public Interface {
+public:
+    HRESULT QueryInterface(const GUID &iid, void **object) override {
+        if (!object) {
+            return E_INVALIDARG;
+        }
+        if (DSoundSameGuid(iid, m_Iid)) {
+            AddRef();
+            *object = static_cast<Interface *>(this);
+            return DS_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_References; }
+    ULONG Release() override {
+        ULONG left = --m_References;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    explicit DSoundSingleInterface(const GUID &iid) : m_Iid(iid) {}
+    ~DSoundSingleInterface() override = default;
+
+private:
+    const GUID &m_Iid;
+    std::atomic<ULONG> m_References{1};
+};
+
 // The devices' shared test switches (dsound_testctl.cpp).
 bool DSoundTestTakeInjected(const char *call, HRESULT *result);
 bool DSoundTestDeviceCreationFails();
