@@ -7,7 +7,11 @@
  * before anything is written outside the block. Failures release what the
  * read made (materials, plug-in data, registration, block). */
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rpworldpriv.h"
 #include "rwbytes.h"
@@ -145,8 +149,9 @@ struct WorldReader
     RwInt64 maxWorldSectors = 0;
     RwInt64 numConstructed = 0;
 
-    /* The next `bytes` of the block, or null (reported) when the block has no room. */
-    void *Take(size_t bytes)
+    /* The next `bytes` of the block, cleared unless the caller fills them all, or null
+     * (reported) when the block has no room. */
+    void *Take(size_t bytes, bool clear = true)
     {
         bytes = Aligned(bytes);
         if (bytes > static_cast<size_t>(end - cursor))
@@ -155,47 +160,195 @@ struct WorldReader
             return nullptr;
         }
         void *taken = cursor;
-        std::memset(taken, 0, bytes);
+        if (clear)
+            std::memset(taken, 0, bytes);
         cursor += bytes;
         return taken;
     }
 };
 
-/* Builds the sector's table of vertex ranges per material and warns when they overlap. */
-bool CheckSectorOrder(const RpWorld *world, const RpWorldSector *sector)
+/* Each material's lowest and highest vertex among a sector's polygons, for the warning when
+ * the ranges overlap. A material no polygon uses keeps 0xFFFF, 0, as the sum below expects. */
+class SectorRanges
 {
-    const RwInt32 numMaterials = world->matList.numMaterials;
-    if (numMaterials <= 1)
-        return true;
-    const size_t bytes = 2 * sizeof(RwUInt16) * static_cast<size_t>(numMaterials);
-    auto *range = static_cast<RwUInt16 *>(RwMalloc(bytes));
-    if (!range)
+  public:
+    explicit SectorRanges(RwInt32 numMaterials) : count_(numMaterials)
     {
-        RWWORLDERROR(E_RW_NOMEM, static_cast<RwInt32>(bytes));
-        return false;
-    }
-    for (RwInt32 m = 0; m < numMaterials; m++)
-    {
-        range[2 * m] = 0xFFFF;
-        range[2 * m + 1] = 0;
-    }
-    for (RwUInt32 p = 0; p < sector->numPolygons; p++)
-    {
-        const RpPolygon &polygon = sector->polygons[p];
-        RwUInt16 *r = &range[2 * polygon.matIndex];
-        for (RwUInt16 v : polygon.vertIndex)
+        if (count_ > kLocal)
+            ranges_ = static_cast<RwUInt16 *>(RwMalloc(2 * sizeof(RwUInt16) * static_cast<size_t>(count_)));
+        for (RwInt32 m = 0; ranges_ && m < count_; m++)
         {
-            if (v < r[0])
-                r[0] = v;
-            if (v > r[1])
-                r[1] = v;
+            ranges_[2 * m] = 0xFFFF;
+            ranges_[2 * m + 1] = 0;
         }
     }
-    RwInt32 sum = 0;
-    for (RwInt32 m = 0; m < numMaterials; m++)
-        sum += static_cast<RwInt32>(range[2 * m + 1]) - static_cast<RwInt32>(range[2 * m]) + 1;
-    RwFree(range);
-    if (sum > sector->numVertices)
+    SectorRanges(const SectorRanges &) = delete;
+    SectorRanges &operator=(const SectorRanges &) = delete;
+    ~SectorRanges()
+    {
+        if (ranges_ != local_)
+            RwFree(ranges_);
+    }
+    bool Made() const { return ranges_ != nullptr; }
+    size_t Bytes() const { return 2 * sizeof(RwUInt16) * static_cast<size_t>(count_); }
+
+    /* Widens material m's range (m below the count) by [low, high]; the range of a run of one
+     * material is kept here and stored when the material changes. */
+    void Widen(RwInt32 m, RwUInt16 low, RwUInt16 high)
+    {
+        if (m != current_)
+        {
+            Store();
+            current_ = m;
+            runLowest_ = ranges_[2 * m];
+            runHighest_ = ranges_[2 * m + 1];
+        }
+        runLowest_ = low < runLowest_ ? low : runLowest_;
+        runHighest_ = high > runHighest_ ? high : runHighest_;
+    }
+    bool IsCurrent(RwInt32 m) const { return m == current_; }
+
+    /* The sum over every material of highest - lowest + 1. */
+    RwInt32 Sum()
+    {
+        Store();
+        RwInt32 sum = 0;
+        for (RwInt32 m = 0; m < count_; m++)
+            sum += static_cast<RwInt32>(ranges_[2 * m + 1]) - static_cast<RwInt32>(ranges_[2 * m]) + 1;
+        return sum;
+    }
+
+  private:
+    static constexpr RwInt32 kLocal = 64;
+    void Store()
+    {
+        if (current_ >= 0)
+        {
+            ranges_[2 * current_] = runLowest_;
+            ranges_[2 * current_ + 1] = runHighest_;
+        }
+    }
+
+    RwInt32 count_;
+    RwUInt16 local_[2 * kLocal];
+    RwUInt16 *ranges_ = local_;
+    RwInt32 current_ = -1;
+    RwUInt16 runLowest_ = 0xFFFF;
+    RwUInt16 runHighest_ = 0;
+};
+
+/* Reads the sector's polygons (a memory stream's bytes where they lie) into its array, refuses
+ * a polygon that names a vertex of no sector vertex or a material outside the world's list,
+ * and with more than one material warns when the materials' vertex ranges overlap. */
+bool ReadPolygons(RwStream *stream, const RpWorld *world, RpWorldSector *sector)
+{
+    const RwUInt32 numPolygons = sector->numPolygons;
+    const RwUInt32 bytes = numPolygons * 8;
+    const RwUInt8 *raw = _rwStreamReadInPlace(stream, bytes);
+    if (!raw)
+    {
+        if (RwStreamRead(stream, sector->polygons, bytes) != bytes)
+            return false;
+        raw = reinterpret_cast<const RwUInt8 *>(sector->polygons);
+    }
+    const RwInt32 numMaterials = world->matList.numMaterials;
+    const RwInt32 base = sector->matListWindowBase;
+    const RwUInt32 numVertices = sector->numVertices;
+    const bool ordered = numMaterials > 1;
+    SectorRanges ranges(ordered ? numMaterials : 0);
+    const bool widen = ordered && ranges.Made();
+    RpPolygon *polygons = sector->polygons;
+    /* Materials are checked where they change, vertices once through the largest. */
+    bool fits = true;
+    RwUInt16 highestVertex = 0;
+    RwInt32 current = -1;    // the material last checked
+    /* The polygon's material, checked, and its range widened; false when it is outside the list. */
+    auto material = [&](RwInt32 m, RwUInt16 low, RwUInt16 high) {
+        if (m != current)
+        {
+            if (base + m >= numMaterials)
+                return false;
+            current = m;
+        }
+        if (widen)
+            ranges.Widen(m, low, high);
+        return true;
+    };
+    RwUInt32 p = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* Two polygons a vector, copied as they lie (machine order is stream order here). A block's
+     * lowest and highest values are kept per lane, offset by 0x8000 so that they compare as signed
+     * 16-bit numbers (the only kind the base vector unit compares); a block of one material is
+     * checked and widened at once, any other polygon by polygon. */
+    constexpr RwUInt32 kBlock = 32;
+    const __m128i offset = _mm_set1_epi16(-0x8000);
+    for (; fits && numPolygons - p >= kBlock; p += kBlock)
+    {
+        __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16(-0x8000);
+        const RwUInt8 *from = raw + 8 * static_cast<size_t>(p);
+        auto *to = reinterpret_cast<RwUInt8 *>(polygons + p);
+        for (RwUInt32 k = 0; k < kBlock / 2; k++)
+        {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16 * k), v);
+            v = _mm_xor_si128(v, offset);
+            low = _mm_min_epi16(low, v);
+            high = _mm_max_epi16(high, v);
+        }
+        alignas(16) RwInt16 lows[8], highs[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lows), _mm_xor_si128(low, offset));
+        _mm_store_si128(reinterpret_cast<__m128i *>(highs), _mm_xor_si128(high, offset));
+        const auto u = [](RwInt16 value) { return static_cast<RwUInt16>(value); };
+        RwUInt16 lowest = u(lows[1]), highest = u(highs[1]);
+        for (int lane : {2, 3, 5, 6, 7})
+        {
+            lowest = u(lows[lane]) < lowest ? u(lows[lane]) : lowest;
+            highest = u(highs[lane]) > highest ? u(highs[lane]) : highest;
+        }
+        const RwUInt16 lowestMaterial = u(lows[0]) < u(lows[4]) ? u(lows[0]) : u(lows[4]);
+        const RwUInt16 highestMaterial = u(highs[0]) > u(highs[4]) ? u(highs[0]) : u(highs[4]);
+        highestVertex = highest > highestVertex ? highest : highestVertex;
+        if (lowestMaterial == highestMaterial)
+        {
+            fits = material(lowestMaterial, lowest, highest);
+            continue;
+        }
+        for (RwUInt32 k = p; fits && k < p + kBlock; k++)
+        {
+            const RpPolygon &polygon = polygons[k];
+            const RwUInt16 a = polygon.vertIndex[0], b = polygon.vertIndex[1], c = polygon.vertIndex[2];
+            fits = material(polygon.matIndex, a < b ? (a < c ? a : c) : (b < c ? b : c),
+                            a > b ? (a > c ? a : c) : (b > c ? b : c));
+        }
+    }
+#endif
+    for (; fits && p < numPolygons; p++)
+    {
+        const RwUInt8 *from = raw + 8 * static_cast<size_t>(p);
+        RpPolygon polygon;
+        polygon.matIndex = _rwBytesGetUInt16(from);
+        polygon.vertIndex[0] = _rwBytesGetUInt16(from);
+        polygon.vertIndex[1] = _rwBytesGetUInt16(from);
+        polygon.vertIndex[2] = _rwBytesGetUInt16(from);
+        polygons[p] = polygon;
+        const RwUInt16 a = polygon.vertIndex[0], b = polygon.vertIndex[1], c = polygon.vertIndex[2];
+        const RwUInt16 high = a > b ? (a > c ? a : c) : (b > c ? b : c);
+        highestVertex = high > highestVertex ? high : highestVertex;
+        fits = material(polygon.matIndex, a < b ? (a < c ? a : c) : (b < c ? b : c), high);
+    }
+    if (!fits || (numPolygons > 0 && highestVertex >= numVertices))
+    {
+        RWMESSAGE("RpWorldStreamRead: a polygon names a vertex or material the world does not have");
+        return false;
+    }
+    if (!ordered)
+        return true;
+    if (!ranges.Made())
+    {
+        RWWORLDERROR(E_RW_NOMEM, static_cast<RwInt32>(ranges.Bytes()));
+        return false;
+    }
+    if (ranges.Sum() > static_cast<RwInt32>(numVertices))
         RWMESSAGE("Warning: World sector is in an invalid format for RxPipeline rendering. There may be visible "
                   "artifacts and/or decreased performance.");
     return true;
@@ -249,7 +402,8 @@ RpWorldSector *WorldSectorStreamRead(WorldReader &reader)
             RWMESSAGE("RpWorldStreamRead: a sector's arrays are longer than its struct chunk");
             return nullptr;
         }
-        auto *block = static_cast<RwUInt8 *>(reader.Take(static_cast<size_t>(arrays)));
+        /* Every array is read over whole, or the read fails and the block goes. */
+        auto *block = static_cast<RwUInt8 *>(reader.Take(static_cast<size_t>(arrays), false));
         if (!block)
             return nullptr;
         if (numVertices)
@@ -284,23 +438,7 @@ RpWorldSector *WorldSectorStreamRead(WorldReader &reader)
         if (numPolygons)
         {
             sector->polygons = reinterpret_cast<RpPolygon *>(block);
-            const RwUInt32 bytes = numPolygons * 8;
-            if (RwStreamRead(stream, sector->polygons, bytes) != bytes)
-                return nullptr;
-            RwMemNative16(sector->polygons, bytes);
-            const RwInt32 numMaterials = reader.world->matList.numMaterials;
-            for (RwUInt32 p = 0; p < numPolygons; p++)
-            {
-                const RpPolygon &polygon = sector->polygons[p];
-                if (sector->matListWindowBase + polygon.matIndex >= numMaterials ||
-                    polygon.vertIndex[0] >= numVertices || polygon.vertIndex[1] >= numVertices ||
-                    polygon.vertIndex[2] >= numVertices)
-                {
-                    RWMESSAGE("RpWorldStreamRead: a polygon names a vertex or material the world does not have");
-                    return nullptr;
-                }
-            }
-            if (!CheckSectorOrder(reader.world, sector))
+            if (!ReadPolygons(stream, reader.world, sector))
                 return nullptr;
         }
         payloadLeft -= static_cast<RwUInt32>(arrays);

@@ -105,25 +105,37 @@ void *_rpGeometryClose(void *instance, RwInt32 offset, RwInt32 size)
 
 /* --- Objects --- */
 
-RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format)
+namespace
 {
-    RWAPIFUNCTION();
-    RWASSERTRETM(_rpGeometryModule.numInstances, "geometryModule.numInstances", nullptr);
+
+/* The creation both entries share; its reports name RpGeometryCreate whichever is called. */
+constexpr const RwChar *kCreateName = "RpGeometryCreate";
+
+RpGeometry *GeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format, bool clearMaterials)
+{
+    if (!_rpGeometryModule.numInstances)
+    {
+        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, kCreateName, "geometryModule.numInstances");
+        return nullptr;
+    }
 
     bool refused = false;
     if (numVerts < 0)
     {
-        RWMESSAGE("You cannot construct an RpGeometry with a negative number of vertices.");
+        RwDebugReport(rwDEBUGMESSAGE, RWFILENAME, __LINE__, kCreateName,
+                      "You cannot construct an RpGeometry with a negative number of vertices.");
         refused = true;
     }
     else if (numVerts >= 65536)
     {
-        RWWORLDERROR(E_RP_WORLD_TOOMANYVERTICES);
+        _rwErrorReport(RWFILENAME, __LINE__, kCreateName, rwID_WORLDPLUGIN, _rpWorldErrorStringV,
+                       E_RP_WORLD_TOOMANYVERTICES);
         refused = true;
     }
     if (numTriangles < 0)
     {
-        RWMESSAGE("You cannot construct an RpGeometry with a negative number of triangles.");
+        RwDebugReport(rwDEBUGMESSAGE, RWFILENAME, __LINE__, kCreateName,
+                      "You cannot construct an RpGeometry with a negative number of triangles.");
         refused = true;
     }
     if (refused)
@@ -133,7 +145,11 @@ RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
     if (numSets == 0)
         numSets = (format & rpGEOMETRYTEXTURED2) ? 2 : ((format & rpGEOMETRYTEXTURED) ? 1 : 0);
     /* The geometry has eight coordinate slots. */
-    RWASSERTRETM(numSets <= rwMAXTEXTURECOORDS, "numTexCoordSets <= rwMAXTEXTURECOORDS", nullptr);
+    if (numSets > rwMAXTEXTURECOORDS)
+    {
+        RwDebugReport(rwDEBUGASSERT, RWFILENAME, __LINE__, kCreateName, "numTexCoordSets <= rwMAXTEXTURECOORDS");
+        return nullptr;
+    }
 
     RwUInt32 flags = format & (0x0F000000u | 0x7Bu);
     if (numSets == 1)
@@ -153,7 +169,8 @@ RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
     auto *geometry = static_cast<RpGeometry *>(RwMalloc(static_cast<size_t>(bytes)));
     if (!geometry)
     {
-        RWWORLDERROR(E_RW_NOMEM, _rpWorldClampedSize(bytes));
+        _rwErrorReport(RWFILENAME, __LINE__, kCreateName, rwID_WORLDPLUGIN, _rpWorldErrorStringV, E_RW_NOMEM,
+                       _rpWorldClampedSize(bytes));
         return nullptr;
     }
 
@@ -190,7 +207,7 @@ RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
         if (numTriangles > 0)
         {
             geometry->triangles = reinterpret_cast<RpTriangle *>(next);
-            for (RwInt32 t = 0; t < numTriangles; t++)
+            for (RwInt32 t = 0; clearMaterials && t < numTriangles; t++)
                 geometry->triangles[t].matIndex = -1;
         }
     }
@@ -209,6 +226,20 @@ RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
         return nullptr;
     }
     return geometry;
+}
+
+} // namespace
+
+RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format)
+{
+    RWAPIFUNCTION();
+    return GeometryCreate(numVerts, numTriangles, format, true);
+}
+
+RpGeometry *_rpGeometryCreateToRead(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format)
+{
+    RWFUNCTION();
+    return GeometryCreate(numVerts, numTriangles, format, false);
 }
 
 RwBool RpGeometryDestroy(RpGeometry *geometry)

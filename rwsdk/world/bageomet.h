@@ -94,6 +94,9 @@ struct RpGeometry
 // A geometry of numVerts (< 65536) vertices and numTriangles triangles, all with material -1, one
 // morph target and refCount 1; bits 16-23 of format give the set count. Null on failure.
 RpGeometry *RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format);
+// As RpGeometryCreate, for a reader that fills every triangle: their material indices are left
+// unset instead of -1.
+RpGeometry *_rpGeometryCreateToRead(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format);
 // Drops one reference, freeing the geometry with the last; TRUE.
 RwBool RpGeometryDestroy(RpGeometry *geometry);
 // One more reference; the geometry.

@@ -20,6 +20,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bapipew.h"
 #include "rpworldpriv.h"
@@ -141,39 +145,205 @@ bool ReadReals(RwStream *stream, void *data, RwUInt64 bytes)
     return bytes == 0 || RwStreamReadReal(stream, static_cast<RwReal *>(data), static_cast<RwUInt32>(bytes));
 }
 
-/* Reads the packed triangles into the triangle array and unpacks them in place. */
-bool ReadTriangles(RwStream *stream, RpGeometry *geometry)
+/* What the one pass over the triangles learns: the largest vertex index, the range of material
+ * indices, and each material's vertex range (what the sort check adds up), so that neither the
+ * checks after the material list nor the sort check walk the triangles again. */
+class TriangleSurvey
 {
-    const RwUInt32 bytes = kTriangleBytes * static_cast<RwUInt32>(geometry->numTriangles);
-    if (bytes == 0)
-        return true;
-    auto *raw = reinterpret_cast<RwUInt8 *>(geometry->triangles);
-    if (RwStreamRead(stream, raw, bytes) != bytes)
-        return false;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    /* Here each little-endian word (second << 16 | first) becomes (first, second) in memory:
-     * the halves of every 32-bit word swap, a loop the compiler runs many words at a time. */
-    const size_t words = bytes / sizeof(RwUInt32);
-    for (size_t i = 0; i < words; i++)
+  public:
+    TriangleSurvey() = default;
+    TriangleSurvey(const TriangleSurvey &) = delete;
+    TriangleSurvey &operator=(const TriangleSurvey &) = delete;
+    ~TriangleSurvey()
     {
-        RwUInt32 word;
-        std::memcpy(&word, raw + sizeof(RwUInt32) * i, sizeof(word));
-        word = (word >> 16) | (word << 16);
-        std::memcpy(raw + sizeof(RwUInt32) * i, &word, sizeof(word));
+        if (ranges_ != local_)
+            RwFree(ranges_);
     }
-#else
-    for (RwInt32 t = 0; t < geometry->numTriangles; t++)
+
+    /* Unpacks count triangles of the stream's two words each from raw into triangles (raw may be
+     * the triangle array itself), surveying them on the way. */
+    void Unpack(const RwUInt8 *raw, RpTriangle *triangles, RwInt32 count);
+
+    /* Every triangle names a vertex below numVertices and a material in the list, or none (-1). */
+    bool Fits(RwInt32 numVertices, RwInt32 numMaterials) const
+    {
+        return !surveyed_ || (highestVertex_ < numVertices && lowestMaterial_ >= -1 &&
+                              highestMaterial_ < numMaterials);
+    }
+
+    /* The sort check's answer for the surveyed triangles once they fit: each material's triangles
+     * keep to a vertex range of their own. False in *known when the survey ran out of memory. */
+    bool Sorted(RwInt32 numVertices, bool *known) const
+    {
+        *known = !failed_;
+        RwUInt64 total = 0;
+        for (RwInt32 m = 0; m < numRanges_; m++)
+        {
+            if (ranges_[m].highest >= ranges_[m].lowest)
+                total += static_cast<RwUInt64>(ranges_[m].highest - ranges_[m].lowest) + 1;
+        }
+        return static_cast<RwUInt64>(numVertices) >= total;
+    }
+
+  private:
+    struct Range
+    {
+        RwUInt16 lowest;
+        RwUInt16 highest;
+    };
+    static constexpr RwInt32 kLocalRanges = 32;
+
+    /* Widens the range of material m (0 or more) by [low, high]. The range of a run of one
+     * material is kept here and stored when the material changes. */
+    void Widen(RwInt32 m, RwUInt16 low, RwUInt16 high)
+    {
+        if (m != current_)
+            Switch(m);
+        runLowest_ = std::min(runLowest_, low);
+        runHighest_ = std::max(runHighest_, high);
+    }
+    void Switch(RwInt32 m);
+    void Store()
+    {
+        if (current_ >= 0)
+            ranges_[current_] = {runLowest_, runHighest_};
+    }
+    /* One triangle already unpacked, outside a block of one material. */
+    void Survey(const RpTriangle &triangle)
+    {
+        const RwUInt16 a = triangle.vertIndex[0], b = triangle.vertIndex[1], c = triangle.vertIndex[2];
+        const RwUInt16 low = std::min(a, std::min(b, c)), high = std::max(a, std::max(b, c));
+        highestVertex_ = std::max(highestVertex_, high);
+        lowestMaterial_ = std::min(lowestMaterial_, triangle.matIndex);
+        highestMaterial_ = std::max(highestMaterial_, triangle.matIndex);
+        if (triangle.matIndex >= 0)
+            Widen(triangle.matIndex, low, high);
+    }
+
+    bool surveyed_ = false;
+    bool failed_ = false;
+    RwUInt16 highestVertex_ = 0;
+    RwInt16 lowestMaterial_ = 0x7FFF;
+    RwInt16 highestMaterial_ = -0x8000;
+    Range local_[kLocalRanges];
+    Range *ranges_ = local_;
+    RwInt32 capacity_ = kLocalRanges;
+    RwInt32 numRanges_ = 0;      // materials 0 .. numRanges_ - 1 have a range
+    RwInt32 current_ = -1;       // the material of the run, or -1
+    RwUInt16 runLowest_ = 0xFFFF;
+    RwUInt16 runHighest_ = 0;
+};
+
+void TriangleSurvey::Switch(RwInt32 m)
+{
+    Store();
+    current_ = -1;
+    if (m >= capacity_)
+    {
+        /* Material indices are 16-bit, so this stops at 32768 ranges. */
+        const RwInt32 capacity = std::max(2 * capacity_, m + 1);
+        auto *grown = static_cast<Range *>(RwMalloc(sizeof(Range) * static_cast<size_t>(capacity)));
+        if (!grown)
+        {
+            failed_ = true;
+            return;
+        }
+        std::memcpy(grown, ranges_, sizeof(Range) * static_cast<size_t>(numRanges_));
+        if (ranges_ != local_)
+            RwFree(ranges_);
+        ranges_ = grown;
+        capacity_ = capacity;
+    }
+    for (; numRanges_ <= m; numRanges_++)
+        ranges_[numRanges_] = {0xFFFF, 0};
+    current_ = m;
+    runLowest_ = ranges_[m].lowest;
+    runHighest_ = ranges_[m].highest;
+}
+
+void TriangleSurvey::Unpack(const RwUInt8 *raw, RpTriangle *triangles, RwInt32 count)
+{
+    surveyed_ = count > 0;
+    RwInt32 t = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* Each little-endian word (second << 16 | first) becomes (first, second) in memory: the
+     * halves of every 32-bit word swap, two triangles a vector. A block's lowest and highest
+     * values are kept per lane, the vertex lanes offset by 0x8000 so that they compare as signed
+     * 16-bit numbers (the only kind the base vector unit compares); a block of one material
+     * widens its range at once, any other block is surveyed triangle by triangle. */
+    constexpr RwInt32 kBlock = 32;
+    const __m128i offset = _mm_set_epi16(0, -0x8000, -0x8000, -0x8000, 0, -0x8000, -0x8000, -0x8000);
+    auto *out = reinterpret_cast<RwUInt8 *>(triangles);
+    for (; count - t >= kBlock; t += kBlock)
+    {
+        __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16(-0x8000);
+        const RwUInt8 *from = raw + kTriangleBytes * static_cast<size_t>(t);
+        RwUInt8 *to = out + kTriangleBytes * static_cast<size_t>(t);
+        for (RwInt32 k = 0; k < kBlock / 2; k++)
+        {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16 * k));
+            v = _mm_or_si128(_mm_srli_epi32(v, 16), _mm_slli_epi32(v, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16 * k), v);
+            v = _mm_xor_si128(v, offset);
+            low = _mm_min_epi16(low, v);
+            high = _mm_max_epi16(high, v);
+        }
+        alignas(16) RwInt16 lows[8], highs[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i *>(highs), high);
+        const RwInt16 lowestMaterial = std::min(lows[3], lows[7]);
+        const RwInt16 highestMaterial = std::max(highs[3], highs[7]);
+        if (lowestMaterial != highestMaterial)
+        {
+            for (RwInt32 k = t; k < t + kBlock; k++)
+                Survey(triangles[k]);
+            continue;
+        }
+        RwInt16 lowest = lows[0], highest = highs[0];
+        for (int lane : {1, 2, 4, 5, 6})
+        {
+            lowest = std::min(lowest, lows[lane]);
+            highest = std::max(highest, highs[lane]);
+        }
+        const auto lowestVertex = static_cast<RwUInt16>(static_cast<RwUInt16>(lowest) ^ 0x8000);
+        const auto highestVertex = static_cast<RwUInt16>(static_cast<RwUInt16>(highest) ^ 0x8000);
+        highestVertex_ = std::max(highestVertex_, highestVertex);
+        lowestMaterial_ = std::min(lowestMaterial_, lowestMaterial);
+        highestMaterial_ = std::max(highestMaterial_, highestMaterial);
+        if (lowestMaterial >= 0)
+            Widen(lowestMaterial, lowestVertex, highestVertex);
+    }
+#endif
+    for (; t < count; t++)
     {
         const RwUInt8 *p = raw + kTriangleBytes * static_cast<size_t>(t);
         const RwUInt32 word0 = _rwBytesGetUInt32(p);
         const RwUInt32 word1 = _rwBytesGetUInt32(p);
-        RpTriangle &triangle = geometry->triangles[t];
+        RpTriangle &triangle = triangles[t];
         triangle.vertIndex[0] = static_cast<RwUInt16>(word0 >> 16);
         triangle.vertIndex[1] = static_cast<RwUInt16>(word0);
         triangle.vertIndex[2] = static_cast<RwUInt16>(word1 >> 16);
         triangle.matIndex = static_cast<RwInt16>(word1 & 0xFFFF);
+        Survey(triangle);
     }
-#endif
+    Store();
+}
+
+/* Reads the packed triangles into the triangle array, unpacked and surveyed; a memory stream's
+ * bytes are unpacked where they lie. */
+bool ReadTriangles(RwStream *stream, RpGeometry *geometry, TriangleSurvey *survey)
+{
+    const RwUInt32 bytes = kTriangleBytes * static_cast<RwUInt32>(geometry->numTriangles);
+    if (bytes == 0)
+        return true;
+    const RwUInt8 *raw = _rwStreamReadInPlace(stream, bytes);
+    if (!raw)
+    {
+        if (RwStreamRead(stream, geometry->triangles, bytes) != bytes)
+            return false;
+        raw = reinterpret_cast<const RwUInt8 *>(geometry->triangles);
+    }
+    survey->Unpack(raw, geometry->triangles, geometry->numTriangles);
     return true;
 }
 
@@ -227,7 +397,7 @@ bool ReadMorphTarget(RwStream *stream, RpGeometry *geometry, RpMorphTarget *targ
 
 /* Reads the prelight colours, coordinate sets, triangles and morph targets after the header;
  * *bytesRead gets what was consumed. */
-bool ReadVertexData(RwStream *stream, RpGeometry *geometry, RwUInt64 *bytesRead)
+bool ReadVertexData(RwStream *stream, RpGeometry *geometry, TriangleSurvey *survey, RwUInt64 *bytesRead)
 {
     const RwUInt64 numVertices = static_cast<RwUInt64>(geometry->numVertices);
     *bytesRead = 0;
@@ -246,7 +416,7 @@ bool ReadVertexData(RwStream *stream, RpGeometry *geometry, RwUInt64 *bytesRead)
                 return false;
             *bytesRead += sizeof(RwTexCoords) * numVertices;
         }
-        if (!ReadTriangles(stream, geometry))
+        if (!ReadTriangles(stream, geometry, survey))
             return false;
         *bytesRead += kTriangleBytes * static_cast<RwUInt64>(geometry->numTriangles);
     }
@@ -258,29 +428,6 @@ bool ReadVertexData(RwStream *stream, RpGeometry *geometry, RwUInt64 *bytesRead)
         *bytesRead += targetBytes;
     }
     return true;
-}
-
-/* Every triangle names vertices below the count and a material in the list, or none (-1). */
-bool TrianglesFit(const RpGeometry *geometry)
-{
-    if (!geometry->triangles || geometry->numTriangles <= 0)
-        return true;
-    /* The largest vertex index and the material range over all triangles, without a branch
-     * per triangle. */
-    const RpTriangle *triangles = geometry->triangles;
-    const RwInt32 numTriangles = geometry->numTriangles;
-    RwUInt16 highest = 0;
-    RwInt16 lowestMaterial = triangles[0].matIndex, highestMaterial = triangles[0].matIndex;
-    for (RwInt32 t = 0; t < numTriangles; t++)
-    {
-        const RpTriangle &triangle = triangles[t];
-        const RwUInt16 a = triangle.vertIndex[0], b = triangle.vertIndex[1], c = triangle.vertIndex[2];
-        highest = std::max(highest, std::max(a, std::max(b, c)));
-        lowestMaterial = std::min(lowestMaterial, triangle.matIndex);
-        highestMaterial = std::max(highestMaterial, triangle.matIndex);
-    }
-    return highest < geometry->numVertices && lowestMaterial >= -1 &&
-           highestMaterial < geometry->matList.numMaterials;
 }
 
 /* Finds and reads the material list; an old list takes an old struct's coefficients as the
@@ -487,12 +634,14 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream)
         return nullptr;
     }
 
-    RpGeometry *geometry = RpGeometryCreate(header.numVertices, header.numTriangles, header.format);
+    /* Every triangle is read over, so the array is not cleared first. */
+    RpGeometry *geometry = _rpGeometryCreateToRead(header.numVertices, header.numTriangles, header.format);
     if (!geometry)
         return nullptr;
     bool ok = header.numMorphTargets == 1 || RpGeometryAddMorphTargets(geometry, header.numMorphTargets - 1) >= 0;
     RwUInt64 bytesRead = 0;
-    if (ok && !ReadVertexData(stream, geometry, &bytesRead))
+    TriangleSurvey survey;
+    if (ok && !ReadVertexData(stream, geometry, &survey, &bytesRead))
     {
         RWWORLDERROR(E_RW_READ);
         ok = false;
@@ -501,7 +650,7 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream)
     if (ok && bytesRead < structSize && !RwStreamSkip(stream, static_cast<RwUInt32>(structSize - bytesRead)))
         ok = false;
     ok = ok && ReadMaterialList(stream, geometry, version, header.surfaceProps);
-    if (ok && !TrianglesFit(geometry))
+    if (ok && !survey.Fits(geometry->numVertices, geometry->matList.numMaterials))
     {
         RWMESSAGE("RpGeometryStreamRead: a triangle names a vertex or material the geometry does not have");
         RWWORLDERROR(E_RW_READ);
@@ -515,8 +664,13 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream)
         return nullptr;
     }
 
-    RwBool sorted = TRUE;
-    if (RpGeometryIsCorrectlySorted(geometry, &sorted) && !sorted)
+    /* The sort check, answered from the survey of the triangles as read (nothing since has
+     * changed them); asked of the geometry only when the survey ran out of memory. */
+    bool known = false;
+    RwBool sorted = survey.Sorted(geometry->numVertices, &known) ? TRUE : FALSE;
+    if (!known && !RpGeometryIsCorrectlySorted(geometry, &sorted))
+        sorted = TRUE;
+    if (!sorted)
         RWWORLDERROR(E_RX_MESHES_RANGES_OVERLAP, static_cast<const void *>(stream), StreamTypeName(stream->type));
     return geometry;
 }

@@ -12,12 +12,14 @@
  * that claims more than the file holds costs no more memory than the file. */
 #include "bamesh.h"
 
+#include <cstring>
 #include <limits>
 
 #include "bageomet.h"
 #include "bamateri.h"
 #include "bamatlst.h"
 #include "rpworldpriv.h"
+#include "rwbytes.h"
 
 RwModuleInfo _rpMeshModule;
 
@@ -413,9 +415,52 @@ struct MeshReader
         return true;
     }
 
-    /* Reads count indices of the stream, each below numVertices, after those already stored. */
+    /* Stores count 32-bit stream indices as their low 16 bits after those already stored (room
+     * reserved); false, with a message, when one is not below numVertices. */
+    bool StoreIndices(const RwUInt8 *raw, RwUInt32 count, RwInt32 numVertices)
+    {
+        /* Stored first and checked after, so the copy runs without a branch per index. */
+        RwUInt16 *out = Indices() + indicesStored;
+        RwUInt16 highest = 0;
+        for (RwUInt32 i = 0; i < count; i++)
+        {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            RwUInt32 word;
+            std::memcpy(&word, raw + sizeof(RwUInt32) * i, sizeof(word));
+#else
+            const RwUInt8 *p = raw + sizeof(RwUInt32) * i;
+            const RwUInt32 word = _rwBytesGetUInt32(p);
+#endif
+            const auto index = static_cast<RwUInt16>(word);
+            out[i] = index;
+            highest = index > highest ? index : highest;
+        }
+        if (highest >= numVertices)
+        {
+            for (RwUInt32 i = 0; i < count; i++)
+                if (out[i] >= numVertices)
+                {
+                    RWMESSAGE("Mesh index %d is not below the vertex count %d", static_cast<RwInt32>(out[i]),
+                              numVertices);
+                    break;
+                }
+            return false;
+        }
+        indicesStored += count;
+        return true;
+    }
+
+    /* Reads count indices of the stream, each below numVertices, after those already stored. A
+     * memory stream holding them all gives them where they lie, in one piece. */
     bool ReadIndices(RwStream *stream, RwUInt32 count, RwInt32 numVertices)
     {
+        if (count == 0)
+            return true;
+        if (count <= 0xFFFFFFFFu / sizeof(RwInt32))
+        {
+            if (const RwUInt8 *raw = _rwStreamReadInPlace(stream, count * static_cast<RwUInt32>(sizeof(RwInt32))))
+                return Reserve(indicesStored + count) && StoreIndices(raw, count, numVertices);
+        }
         RwInt32 run[kIndexRun];
         for (RwUInt32 done = 0; done < count;)
         {
@@ -424,27 +469,9 @@ struct MeshReader
                 return false;
             if (!Reserve(indicesStored + piece))
                 return false;
-            /* Stored first and checked after, so the copy runs without a branch per index. */
-            RwUInt16 *out = Indices() + indicesStored;
-            RwUInt16 highest = 0;
-            for (RwUInt32 i = 0; i < piece; i++)
-            {
-                const RwUInt16 index = static_cast<RwUInt16>(run[i]);
-                out[i] = index;
-                highest = index > highest ? index : highest;
-            }
-            if (highest >= numVertices)
-            {
-                for (RwUInt32 i = 0; i < piece; i++)
-                    if (out[i] >= numVertices)
-                    {
-                        RWMESSAGE("Mesh index %d is not below the vertex count %d", static_cast<RwInt32>(out[i]),
-                                  numVertices);
-                        break;
-                    }
+            RwMemLittleEndian32(run, piece * sizeof(RwInt32));   // back to stream order
+            if (!StoreIndices(reinterpret_cast<const RwUInt8 *>(run), piece, numVertices))
                 return false;
-            }
-            indicesStored += piece;
             done += piece;
         }
         return true;

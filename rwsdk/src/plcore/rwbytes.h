@@ -28,6 +28,13 @@ inline RwUInt32 _rwBytesGetUInt32(const RwUInt8 *&p)
     return value;
 }
 
+inline RwUInt16 _rwBytesGetUInt16(const RwUInt8 *&p)
+{
+    const auto value = static_cast<RwUInt16>(p[0] | (p[1] << 8));
+    p += 2;
+    return value;
+}
+
 inline void _rwBytesPutReal(RwUInt8 *&p, RwReal value)
 {
     RwUInt32 bits;

@@ -351,6 +351,21 @@ RwUInt32 RwStreamRead(RwStream *stream, void *buffer, RwUInt32 length)
     return n;
 }
 
+const RwUInt8 *_rwStreamReadInPlace(RwStream *stream, RwUInt32 length)
+{
+    RWFUNCTION();
+    RWASSERTRET(stream, nullptr);
+    if (stream->type != rwSTREAMMEMORY || stream->accessType != rwSTREAMREAD)
+        return nullptr;
+    RwStreamMemory *mem = &stream->Type.memory;
+    if (length > mem->nSize - mem->position || !mem->memBlock)
+        return nullptr;
+    const RwUInt8 *bytes = mem->memBlock + mem->position;
+    mem->position += length;
+    stream->position += length;
+    return bytes;
+}
+
 RwStream *RwStreamWrite(RwStream *stream, const void *buffer, RwUInt32 length)
 {
     RWAPIFUNCTION();

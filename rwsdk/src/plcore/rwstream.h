@@ -111,6 +111,10 @@ RwUInt32 RwStreamRead(RwStream *stream, void *buffer, RwUInt32 length);
 RwStream *RwStreamWrite(RwStream *stream, const void *buffer, RwUInt32 length);
 // Skips offset bytes forward; the stream, or null (past the end: E_RW_ENDOFSTREAM).
 RwStream *RwStreamSkip(RwStream *stream, RwUInt32 offset);
+// For readers that can take a memory stream's bytes where they lie: when the stream reads
+// from memory and still holds length bytes, gives them and moves past them as a read of
+// length bytes would; otherwise null with the stream untouched (the caller reads as usual).
+const RwUInt8 *_rwStreamReadInPlace(RwStream *stream, RwUInt32 length);
 // Fills a caller's record as RwStreamOpen does; the stream, or null.
 RwStream *_rwStreamInitialize(RwStream *stream, RwBool rwOwned, RwStreamType type,
                               RwStreamAccessType accessType, const void *pData);

@@ -261,6 +261,111 @@ TEST_P(WorldStreamTest, RightsSubChunksAndTheOrderWarning)
     RpWorldDestroy(world);
 }
 
+// Sectors long enough to be read many polygons at a time: each polygon's vertices and material
+// are checked and the materials' ranges added up wherever the material changes (inside a run of
+// polygons or at its ends), alike from a memory stream and from one that copies.
+TEST_P(WorldStreamTest, LongSectorsAreCheckedAndOrderedAlikeFromEveryKindOfStream)
+{
+    constexpr int kVertices = 120;
+    constexpr int kPolygons = 101;
+    const std::string warning = "Warning: World sector is in an invalid format for RxPipeline rendering. There may "
+                                "be visible artifacts and/or decreased performance.";
+    // Polygon p on vertices near p, of material 0 unless the case says otherwise.
+    struct Case
+    {
+        const char *name;
+        int materials;
+        void (*shape)(SectorNodeDesc &);
+        bool refused;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"one material", 1, [](SectorNodeDesc &) {}, false, false},
+        {"two materials in two runs, changing inside a block of polygons", 2,
+         [](SectorNodeDesc &s) {
+             for (int p = 45; p < kPolygons; p++)
+                 s.polygons[static_cast<size_t>(p)].matIndex = 1;
+         },
+         false, false},
+        {"two materials taking turns over the same vertices", 2,
+         [](SectorNodeDesc &s) {
+             for (int p = 1; p < kPolygons; p += 2)
+                 s.polygons[static_cast<size_t>(p)].matIndex = 1;
+         },
+         false, true},
+        {"one polygon of the second material spanning the vertices", 2,
+         [](SectorNodeDesc &s) { s.polygons[70] = {1, 0, 60, kVertices - 1}; }, false, true},
+        {"a material past the list inside a run", 2, [](SectorNodeDesc &s) { s.polygons[40].matIndex = 2; }, true,
+         false},
+        {"a material past the list, one material", 1, [](SectorNodeDesc &s) { s.polygons[3].matIndex = 1; }, true,
+         false},
+        {"a material past the list in the last polygons", 2,
+         [](SectorNodeDesc &s) { s.polygons[kPolygons - 1].matIndex = 7; }, true, false},
+        {"the window base moves the last material out", 2,
+         [](SectorNodeDesc &s) {
+             s.materialBase = 1;
+             s.polygons[90].matIndex = 1;
+         },
+         true, false},
+        {"a vertex at the count inside a run", 1,
+         [](SectorNodeDesc &s) { s.polygons[50].v1 = kVertices; }, true, false},
+        {"a vertex far out in the last polygons", 2,
+         [](SectorNodeDesc &s) { s.polygons[kPolygons - 1].v2 = 0xFFFF; }, true, false},
+        {"the last vertex is named", 1, [](SectorNodeDesc &s) { s.polygons[kPolygons - 1].v2 = kVertices - 1; },
+         false, false},
+    };
+    for (const Case &c : cases)
+    {
+        WorldDesc desc;
+        desc.format = 0x40000000 | rpWORLDHASNORMALS;
+        desc.materials.assign(static_cast<size_t>(c.materials), MaterialDesc{});
+        SectorNodeDesc leaf = Leaf(kVertices);
+        leaf.polygons.clear();
+        for (int p = 0; p < kPolygons; p++)
+            leaf.polygons.push_back({0, static_cast<RwUInt16>(p), static_cast<RwUInt16>(p + 1),
+                                     static_cast<RwUInt16>(p + 2)});
+        c.shape(leaf);
+        desc.nodes = {leaf};
+        std::vector<RwUInt8> contents = ChunkContents(WorldChunk(desc));
+        for (bool inMemory : {true, false})
+        {
+            const std::string what = std::string(c.name) + (inMemory ? " (memory)" : " (custom)");
+            DebugRecorder::Get().Clear();
+            RpWorld *world = nullptr;
+            if (inMemory)
+            {
+                MemoryReader reader(contents);
+                world = RpWorldStreamRead(reader.stream);
+            }
+            else
+            {
+                CustomLog log;
+                log.source = contents;
+                RwStreamCustom callbacks = log.Callbacks();
+                RwStream *stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &callbacks);
+                world = RpWorldStreamRead(stream);
+                RwStreamClose(stream, nullptr);
+            }
+            EXPECT_EQ(world == nullptr, c.refused) << what;
+            EXPECT_EQ(DebugRecorder::Get().Has(rwDEBUGMESSAGE, warning.c_str()), c.warned) << what;
+            if (!world)
+                continue;
+            const std::vector<RpWorldSector *> leaves = LeavesOf(world);
+            ASSERT_EQ(leaves.size(), 1u) << what;
+            ASSERT_EQ(leaves[0]->numPolygons, kPolygons) << what;
+            for (int p = 0; p < kPolygons; p++)
+            {
+                const RpPolygon &read = leaves[0]->polygons[p];
+                const PolygonDesc &given = leaf.polygons[static_cast<size_t>(p)];
+                EXPECT_TRUE(read.matIndex == given.matIndex && read.vertIndex[0] == given.v0 &&
+                            read.vertIndex[1] == given.v1 && read.vertIndex[2] == given.v2)
+                    << what << ": polygon " << p;
+            }
+            RpWorldDestroy(world);
+        }
+    }
+}
+
 TEST_P(WorldStreamTest, OneBlockWorldsAreFoundByAddressWithoutTheTree)
 {
     RpWorld *world = Read(WorldChunk(ThreeSectorWorld()));

@@ -316,6 +316,112 @@ TEST_P(GeometryStreamTest, OverlappingMaterialRangesAreNotWrittenAndOnlyWarnedAb
     RpGeometryDestroy(geometry);
 }
 
+// Geometries long enough to be read many triangles at a time: the vertex and material checks and
+// the sort check's answer hold wherever the material changes (inside a run of triangles or at its
+// ends), alike from a memory stream and from one that copies; the answer agrees with the sort
+// check asked of the geometry read.
+TEST_P(GeometryStreamTest, LongTriangleListsAreCheckedAndSortedAlikeFromEveryKindOfStream)
+{
+    constexpr int kVertices = 120;
+    constexpr int kTriangles = 101;
+    // Triangle t on vertices t, t + 1, t + 2, of material 0 unless the case says otherwise.
+    struct Case
+    {
+        const char *name;
+        int materials;
+        void (*shape)(std::vector<TriangleDesc> &);
+        bool refused;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"one material", 1, [](std::vector<TriangleDesc> &) {}, false, false},
+        {"two materials in two runs, changing inside a block of triangles", 2,
+         [](std::vector<TriangleDesc> &t) {
+             for (int i = 45; i < kTriangles; i++)
+                 t[static_cast<size_t>(i)].matIndex = 1;
+         },
+         false, false},
+        {"two materials taking turns over the same vertices", 2,
+         [](std::vector<TriangleDesc> &t) {
+             for (int i = 1; i < kTriangles; i += 2)
+                 t[static_cast<size_t>(i)].matIndex = 1;
+         },
+         false, true},
+        {"one triangle of the second material spanning the vertices", 2,
+         [](std::vector<TriangleDesc> &t) { t[70] = {0, 60, kVertices - 1, 1}; }, false, true},
+        {"a run of triangles without material, and one more", 2,
+         [](std::vector<TriangleDesc> &t) {
+             for (int i = 30; i < 70; i++)
+                 t[static_cast<size_t>(i)].matIndex = -1;
+             t[90] = {0, 60, kVertices - 1, -1};
+         },
+         false, false},
+        {"a material past the list inside a run", 2, [](std::vector<TriangleDesc> &t) { t[40].matIndex = 2; },
+         true, false},
+        {"a run of a material past the list", 2,
+         [](std::vector<TriangleDesc> &t) {
+             for (int i = 20; i < 80; i++)
+                 t[static_cast<size_t>(i)].matIndex = 5;
+         },
+         true, false},
+        {"a material below -1 in the last triangles", 1,
+         [](std::vector<TriangleDesc> &t) { t[kTriangles - 1].matIndex = -2; }, true, false},
+        {"a vertex at the count inside a run", 1, [](std::vector<TriangleDesc> &t) { t[50].v1 = kVertices; }, true,
+         false},
+        {"a vertex far out in the last triangles", 2,
+         [](std::vector<TriangleDesc> &t) { t[kTriangles - 1].v2 = 0xFFFF; }, true, false},
+        {"the last vertex is named", 1, [](std::vector<TriangleDesc> &t) { t[kTriangles - 1].v2 = kVertices - 1; },
+         false, false},
+    };
+    for (const Case &c : cases)
+    {
+        GeometryDesc desc;
+        desc.numVertices = kVertices;
+        desc.morphTargets[0].positions.assign(kVertices, RwV3d{1, 2, 3});
+        desc.materials.assign(static_cast<size_t>(c.materials), MaterialDesc{});
+        for (int t = 0; t < kTriangles; t++)
+            desc.triangles.push_back({static_cast<RwUInt16>(t), static_cast<RwUInt16>(t + 1),
+                                      static_cast<RwUInt16>(t + 2), 0});
+        c.shape(desc.triangles);
+        std::vector<RwUInt8> contents = ChunkContents(Chunk(desc));
+        for (bool inMemory : {true, false})
+        {
+            const std::string what = std::string(c.name) + (inMemory ? " (memory)" : " (custom)");
+            TakeError();
+            RpGeometry *geometry = nullptr;
+            if (inMemory)
+                geometry = Read(contents);
+            else
+            {
+                CustomLog log;
+                log.source = contents;
+                RwStreamCustom callbacks = log.Callbacks();
+                RwStream *stream = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &callbacks);
+                geometry = RpGeometryStreamRead(stream);
+                RwStreamClose(stream, nullptr);
+            }
+            EXPECT_EQ(geometry == nullptr, c.refused) << what;
+            const bool warned = TakeError().errorCode == E_RX_MESHES_RANGES_OVERLAP;
+            if (!geometry)
+                continue;
+            EXPECT_EQ(warned, c.warned) << what;
+            RwBool sorted = FALSE;
+            ASSERT_EQ(RpGeometryIsCorrectlySorted(geometry, &sorted), geometry) << what;
+            EXPECT_EQ(sorted == FALSE, c.warned) << what;
+            ASSERT_EQ(geometry->numTriangles, kTriangles) << what;
+            for (int t = 0; t < kTriangles; t++)
+            {
+                const RpTriangle &read = geometry->triangles[t];
+                const TriangleDesc &given = desc.triangles[static_cast<size_t>(t)];
+                EXPECT_TRUE(read.vertIndex[0] == given.v0 && read.vertIndex[1] == given.v1 &&
+                            read.vertIndex[2] == given.v2 && read.matIndex == given.matIndex)
+                    << what << ": triangle " << t;
+            }
+            RpGeometryDestroy(geometry);
+        }
+    }
+}
+
 // --- Chunk information ---
 
 TEST_P(GeometryStreamTest, ChunkInfoReadsTheHeaderAndSkipsTheStruct)

@@ -237,6 +237,28 @@ TEST_P(MeshTest, IndicesAreWrittenInRunsOf256AndReadBackEqual)
     EXPECT_EQ(meshes[1].indices, (std::vector<RwUInt16>{5, 6, 7}));
     EXPECT_EQ(meshes[1].material, owner->matList.materials[0]);
     _rpMeshDestroy(read);
+
+    // A stream that copies gives the same header, and the same refusal of an index at the count.
+    for (bool bad : {false, true})
+    {
+        CustomLog log;
+        log.source = bytes;
+        if (bad)
+        {
+            log.source[12 + 8 + 4 * 299] = 0x2C;   // the first mesh's last index: 300
+            log.source[12 + 8 + 4 * 299 + 1] = 0x01;
+        }
+        RwStreamCustom callbacks = log.Callbacks();
+        RwStream *in = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &callbacks);
+        RpMeshHeader *copied = _rpMeshRead(in, owner, &owner->matList, owner->numVertices);
+        RwStreamClose(in, nullptr);
+        ASSERT_EQ(copied == nullptr, bad);
+        if (copied)
+        {
+            EXPECT_EQ(Meshes(copied), meshes);
+            _rpMeshDestroy(copied);
+        }
+    }
     _rpMeshDestroy(header);
     RpGeometryDestroy(owner);
 }

@@ -182,6 +182,35 @@ TEST_F(StreamSkip, SkippingNothingSucceedsOnEveryKindEvenAtTheEnd)
     ExpectNoError();
 }
 
+TEST_F(StreamSkip, InPlaceReadsTakeAMemoryStreamsBytesWhereTheyLieOrNothing)
+{
+    std::vector<RwUInt8> bytes = {1, 2, 3, 4, 5, 6};
+    MemoryReader memory(bytes);
+    ASSERT_EQ(RwStreamSkip(memory.stream, 1), memory.stream);
+    EXPECT_EQ(_rwStreamReadInPlace(memory.stream, 3), bytes.data() + 1);
+    EXPECT_EQ(memory.Offset(), 4u);
+    EXPECT_EQ(memory.stream->position, 4u);
+    EXPECT_EQ(_rwStreamReadInPlace(memory.stream, 3), nullptr) << "two bytes left";
+    EXPECT_EQ(memory.Offset(), 4u);
+    EXPECT_EQ(memory.stream->position, 4u);
+    EXPECT_EQ(_rwStreamReadInPlace(memory.stream, 2), bytes.data() + 4);
+    EXPECT_EQ(memory.Offset(), 6u);
+
+    // Streams that copy give nothing and are left as they were.
+    CustomLog log;
+    log.source = bytes;
+    RwStreamCustom callbacks = log.Callbacks();
+    RwStream *custom = RwStreamOpen(rwSTREAMCUSTOM, rwSTREAMREAD, &callbacks);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(_rwStreamReadInPlace(custom, 2), nullptr);
+    EXPECT_EQ(custom->position, 0u);
+    EXPECT_EQ(log.readOffset, 0u);
+    EXPECT_TRUE(RwStreamClose(custom, nullptr));
+    MemoryWriter writer;
+    EXPECT_EQ(_rwStreamReadInPlace(writer.stream, 0), nullptr);
+    ExpectNoError();
+}
+
 using MemoryStreamFailure = EngineTest;
 
 TEST_F(MemoryStreamFailure, GrowthPast4GBIsRefusedWithoutTouchingTheBlock)
