@@ -57,6 +57,10 @@ std::string TempName(const char *stem)
 struct Setup {
     std::string path;  // the input's patch archive
     std::string world; // the main archive with the worlds
+    // The arena every load goes into and every Destroy empties again, as the
+    // game loads one arena after another into its one court. It stays for
+    // the process: its models and host are the input's, gone at exit.
+    CCourt *court = new CCourt;
     Setup()
     {
         path = TempName("pak");
@@ -114,12 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (bool singles : {true, false}) {
         FakeCourtModels models;
+        models.m_Recording = false;
         FakeCourtHost host;
         RwFrame *view = RwFrameCreate();
         host.m_pView = view;
         host.m_HasBall = true;
         host.m_Ball = {1.0f, 1.0f, 5.0f};
-        CCourt *court = new CCourt;
+        CCourt *court = setup.court;
         court->SetModels(&models);
         court->SetHost(&host);
         court->CreateBallLights();
@@ -136,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         court->RestoreReplacedTextures();
         court->Destroy();
         court->DestroyBallLights();
-        delete court;
         if (!models.m_Held.empty())
             std::abort();  // a prop the arena kept past Destroy
         RwFrameDestroy(view);

@@ -49,6 +49,7 @@ void SetUpOnce()
             std::fprintf(stderr, "match_data: %s\n", error.c_str());
             std::abort(); // the built archive must be there
         }
+        KeepHeadlessMatchModels();
         // The arena loads with its own pictures on the first match.
         HeadlessMatchOptions options;
         options.m_MaxFrames = 1;

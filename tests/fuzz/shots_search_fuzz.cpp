@@ -1,6 +1,7 @@
 // Fuzz target for the shot table as the shot search and the return use it:
-// any bytes as CHARS\SHOTS.INF read into the tables, the index lists built
-// against a player animation file with one shot record per shot name, then
+// any bytes as CHARS\SHOTS.INF read into the tables, over a player animation
+// file with one shot record per shot name and its index lists, made once per
+// process (the sequence rows are the compiled-in ones for every input), then
 // one whole search of a computer player over a fixed flight, and one
 // ReturnBall by a computer player and by a human one for four rows of the
 // shot table, starting at the row the input's length picks (every row of the
@@ -11,10 +12,11 @@
 #include "CharFile.h"
 #include "FlightPath.h"
 #include "GameState.h"
+#include "PakFile.h"
+#include "PakWriter.h"
 #include "Player.h"
 #include "PlayerInfo.h"
 #include "TestClump.h"
-#include "player_tables_fuzz.h"
 #include "quiet_engine.h"
 #include "trace.h"
 
@@ -23,8 +25,11 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
+
+void Quiet(const char *) {}
 
 // Opens what the target sets between the calls.
 class FuzzPlayer : public CPlayer {
@@ -53,7 +58,7 @@ World &Get()
     static World *world = [] {
         if (!ostelin::test::StartQuietEngine())
             std::abort();
-        SetTraceDebugOutput(player_tables_fuzz::Quiet);
+        SetTraceDebugOutput(Quiet);
         auto *w = new World;
         std::set<std::string> names;
         for (const CPlayerSeqRow &row : gc_PlayerSeqTable) {
@@ -80,9 +85,29 @@ World &Get()
         w->match.AddBall(w->ball);
         w->match.SetSingles(true);
         CPlayer::SetGameState(&w->match);
+        // Only SHOTS.INF is read per input: the sequence rows stay the
+        // compiled-in ones, so the index lists built from them hold for every input.
+        CPlayer::BuildAnimLists(&w->file);
         return w;
     }();
     return *world;
+}
+
+// The bytes as CHARS\SHOTS.INF of a fresh main archive, read into the
+// tables from their compiled-in rows; false when the archive could not be made.
+bool LoadShots(const uint8_t *data, size_t size)
+{
+    static const std::string archive = "/tmp/ostelin-shots-search-fuzz-" + std::to_string(getpid()) + ".pak";
+    PakSource source;
+    source.name = "CHARS\\SHOTS.INF";
+    source.data.assign(data, data + size);
+    if (!PakWriteArchive(archive, {source}, nullptr) || !gc_DataPak.OpenArchive(archive.c_str()))
+        return false;
+    ResetPlayerTables();
+    CPlayer::LoadSequenceInfo();
+    gc_DataPak.CloseArchive();
+    unlink(archive.c_str());
+    return true;
 }
 
 // A rally ball from the far baseline to behind the near one.
@@ -120,9 +145,8 @@ bool Finite(CBall &ball)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     World &w = Get();
-    if (!player_tables_fuzz::LoadTables("CHARS\\SHOTS.INF", data, size))
+    if (!LoadShots(data, size))
         return 0;
-    CPlayer::BuildAnimLists(&w.file);
     CPlayer::ResetShotSequenceCount();
 
     FuzzPlayer computer(&w.file, 0, w.ball, &w.info), human(&w.file, 1, w.ball, &w.info);
@@ -152,6 +176,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         }
     }
-    CPlayer::FreeAnimLists();
     return 0;
 }

@@ -18,6 +18,7 @@ public:
 
     std::set<std::string> m_Known;  // file names LoadDFF can "read"; empty: any
     std::vector<std::string> m_Calls;
+    bool m_Recording = true;        // false: m_Calls stays empty (the fuzz target's many loads)
     std::map<RpClump *, std::string> m_Held;  // clump -> name
     std::string m_Directory = "MODELS";
     RpWorld *m_pWorld = nullptr;
@@ -26,16 +27,19 @@ public:
     void SetDirectory(const char *dir) override
     {
         m_Directory = dir;
-        Record("SetDirectory " + m_Directory);
+        if (m_Recording)
+            Record("SetDirectory " + m_Directory);
     }
     void SetWorld(RpWorld *world) override
     {
         m_pWorld = world;
-        Record(world ? "SetWorld world" : "SetWorld null");
+        if (m_Recording)
+            Record(world ? "SetWorld world" : "SetWorld null");
     }
     RpClump *LoadDFF(const char *fileName, bool clone) override
     {
-        Record(std::string("LoadDFF ") + m_Directory + "\\" + fileName);
+        if (m_Recording)
+            Record(std::string("LoadDFF ") + m_Directory + "\\" + fileName);
         if (!m_Known.empty() && !m_Known.count(fileName))
             return nullptr;
         RpClump *clump = RpClumpCreate();
@@ -57,17 +61,20 @@ public:
     }
     void RenameClump(RpClump *clump, const char *fileName) override
     {
-        Record(std::string("RenameClump ") + m_Held[clump] + " " + fileName);
+        if (m_Recording)
+            Record(std::string("RenameClump ") + m_Held[clump] + " " + fileName);
         m_Held[clump] = fileName;
     }
     void UnloadClump(RpClump *clump) override
     {
         auto found = m_Held.find(clump);
         if (found == m_Held.end()) {
-            Record("UnloadClump unknown");
+            if (m_Recording)
+                Record("UnloadClump unknown");
             return;
         }
-        Record("UnloadClump " + found->second);
+        if (m_Recording)
+            Record("UnloadClump " + found->second);
         m_Held.erase(found);
         m_Positions.erase(clump);
         RpClumpDestroy(clump);
@@ -81,44 +88,65 @@ public:
             RwMatrixUpdate(m);
             RwFrameUpdateObjects(frame);
         }
-        Record(Name(clump) + " at " + Num(x) + " " + Num(y) + " " + Num(z));
+        if (m_Recording)
+            Record(Name(clump) + " at " + Num(x) + " " + Num(y) + " " + Num(z));
     }
     void ScaleClump(RpClump *clump, float x, float y, float z) override
     {
-        Record(Name(clump) + " scale " + Num(x) + " " + Num(y) + " " + Num(z));
+        if (m_Recording)
+            Record(Name(clump) + " scale " + Num(x) + " " + Num(y) + " " + Num(z));
     }
-    void RotateClumpX(RpClump *clump, float d, bool replace) override { Record(Name(clump) + " rotx " + Num(d)); }
+    void RotateClumpX(RpClump *clump, float d, bool replace) override
+    {
+        if (m_Recording)
+            Record(Name(clump) + " rotx " + Num(d));
+    }
     void RotateClumpY(RpClump *clump, float d, bool replace) override
     {
-        Record(Name(clump) + (replace ? " roty= " : " roty ") + Num(d));
+        if (m_Recording)
+            Record(Name(clump) + (replace ? " roty= " : " roty ") + Num(d));
     }
-    void RotateClumpZ(RpClump *clump, float d, bool replace) override { Record(Name(clump) + " rotz " + Num(d)); }
+    void RotateClumpZ(RpClump *clump, float d, bool replace) override
+    {
+        if (m_Recording)
+            Record(Name(clump) + " rotz " + Num(d));
+    }
     void SetClumpPrelight(RpClump *clump, int r, int g, int b) override
     {
-        Record(Name(clump) + " prelight " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
+        if (m_Recording)
+            Record(Name(clump) + " prelight " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
     }
     void SetClumpPrelightAlpha(RpClump *clump, int alpha) override
     {
-        Record(Name(clump) + " prelight alpha " + std::to_string(alpha));
+        if (m_Recording)
+            Record(Name(clump) + " prelight alpha " + std::to_string(alpha));
     }
     void SetClumpVertexAlpha(RpClump *clump, int alpha) override
     {
-        Record(Name(clump) + " vertex alpha " + std::to_string(alpha));
+        if (m_Recording)
+            Record(Name(clump) + " vertex alpha " + std::to_string(alpha));
     }
     bool SnapClumpTexCoords(RpClump *clump, float du, float dv) override
     {
-        Record(Name(clump) + " snap " + Num(du) + " " + Num(dv));
+        if (m_Recording)
+            Record(Name(clump) + " snap " + Num(du) + " " + Num(dv));
         return true;
     }
     void OffsetClumpVerticesZ(RpClump *clump, float zmin, float zmax, float dz) override
     {
-        Record(Name(clump) + " offset z " + Num(zmin) + " " + Num(zmax) + " " + Num(dz));
+        if (m_Recording)
+            Record(Name(clump) + " offset z " + Num(zmin) + " " + Num(zmax) + " " + Num(dz));
     }
     void MoveClump(RpClump *clump, float x, float y, float z) override
     {
-        Record(Name(clump) + " move " + Num(x) + " " + Num(y) + " " + Num(z));
+        if (m_Recording)
+            Record(Name(clump) + " move " + Num(x) + " " + Num(y) + " " + Num(z));
     }
-    void RenderClump(RpClump *clump) override { Record("render " + Name(clump)); }
+    void RenderClump(RpClump *clump) override
+    {
+        if (m_Recording)
+            Record("render " + Name(clump));
+    }
 
     bool Called(const std::string &line) const
     {

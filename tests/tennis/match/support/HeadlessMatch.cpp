@@ -47,16 +47,33 @@ struct SharedData {
     float m_Walk = 0.0f, m_Run = 0.0f, m_Max = 0.0f;
     // The arena kept loaded between matches (HeadlessMatchOptions::m_KeepCourt).
     std::unique_ptr<CHeadlessCourt> m_Court;
-    // A roster read in place of the demo one, with the character file read
-    // for it: the file's characters wear the roster's kits, so the file is
-    // declared after the records and goes before them.
+    // The players' models kept read between matches (KeepHeadlessMatchModels).
+    bool m_ModelsKept = false;
+    // A roster read in place of the demo one. Its players wear its kits on
+    // the characters of the one file; every match hands the kits back when
+    // its players go (ForgetKits), so the records may go after any match.
     bool m_UseOther = false;
     std::vector<CPlayerInfo> m_OtherRoster;
-    std::unique_ptr<CCharFile> m_OtherFile;
     float m_OtherWalk = 0.0f, m_OtherRun = 0.0f, m_OtherMax = 0.0f;
     std::vector<CPlayerInfo> &Roster() { return m_UseOther ? m_OtherRoster : m_Roster; }
-    CCharFile *File() { return m_UseOther ? m_OtherFile.get() : m_File.get(); }
+    CCharFile *File() { return m_File.get(); }
 };
+
+// After a match's players went: no character of the file is loaded, so none
+// holds a kit any more; the kits its players gave the characters and the
+// models they registered are forgotten too, so every match starts from the
+// same file whichever roster played before.
+void ForgetKits(CCharFile &file)
+{
+    for (int i = 0; i < file.GetCharacterCount(); i++) {
+        CCharacterData *character = file.GetCharacter(i);
+        if (character->IsLoaded())
+            std::abort(); // it would keep a kit of a roster that may go
+        character->SetTexDictionary(nullptr, 0);
+        character->SetTexDictionary(nullptr, 1);
+    }
+    file.UnregisterAllChars();
+}
 
 SharedData &Shared()
 {
@@ -623,6 +640,7 @@ HeadlessMatchResult Harness::Play()
     for (auto &p : m_Players)
         p.reset();
     CPlayer::FreeAnimLists();
+    ForgetKits(*m_File);
     m_File = nullptr;
     m_Ball.SetModel(2, nullptr, nullptr);
     if (m_BallClump != nullptr)
@@ -686,11 +704,9 @@ bool LoadHeadlessMatchRoster(std::string *error)
     }
     const int players = LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &d.m_OtherRoster, &d.m_OtherWalk, &d.m_OtherRun,
                                        &d.m_OtherMax);
-    d.m_OtherFile = std::make_unique<CCharFile>();
-    const bool read = d.m_OtherFile->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\");
     if (error != nullptr)
-        *error = !read ? "cannot read Newmoves.chr" : players < 2 ? "the roster has fewer than two players" : "";
-    if (!read || players < 2) {
+        *error = players < 2 ? "the roster has fewer than two players" : "";
+    if (players < 2) {
         DropHeadlessMatchRoster();
         return false;
     }
@@ -702,8 +718,19 @@ void DropHeadlessMatchRoster()
 {
     SharedData &d = Shared();
     d.m_UseOther = false;
-    d.m_OtherFile.reset();
     d.m_OtherRoster.clear();
+}
+
+void KeepHeadlessMatchModels()
+{
+    SharedData &d = Shared();
+    if (!d.m_Ok || d.m_ModelsKept)
+        return;
+    d.m_ModelsKept = true;
+    // One reference more on every model of the file: a character built from
+    // it clones the kept model instead of reading the file again.
+    for (int i = 0; i < d.m_File->GetClumpCount(); i++)
+        d.m_File->GetClumpEntry(i)->Acquire();
 }
 
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)

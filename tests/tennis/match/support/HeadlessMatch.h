@@ -63,12 +63,17 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error);
 // archive replaced one), for the next matches.
 void ReloadHeadlessMatchTuning();
 
-// Reads the roster from the archives (a patch archive may replace it) and the
-// players' character file for it, which the next matches play with in place
-// of the demo roster; false when the roster has under two players or the
-// file cannot be read. DropHeadlessMatchRoster goes back to the demo roster.
+// Reads the roster from the archives (a patch archive may replace it), which
+// the next matches play with in place of the demo roster, its players wearing
+// its kits on the one character file; false when the roster has under two
+// players. DropHeadlessMatchRoster goes back to the demo roster.
 bool LoadHeadlessMatchRoster(std::string *error);
 void DropHeadlessMatchRoster();
+
+// Keeps the players' models read for every later match of the process (for
+// the fuzz target's many short matches): a player's character is built from
+// the kept models instead of reading them from the archive per match.
+void KeepHeadlessMatchModels();
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
 // match gives a result with that failure and no frames.
