@@ -1,8 +1,11 @@
-// FFmpeg's libraries for the movie source, opened when the first movie is
-// opened rather than when the program starts: Debian's libavcodec brings some
-// 150 libraries with it, whose loading and relocation cost the program's first
-// frame about a third of a second and its memory some 25 MB before any movie
-// plays. The functions keep their FFmpeg names inside the table.
+// FFmpeg's libraries for the movie source, opened while a movie is open rather
+// than for the whole run: Debian's libavcodec brings some 150 libraries with
+// it, whose loading and relocation cost the program's first frame about a
+// third of a second, and whose pages and heap stay resident (about 25 MB) for
+// as long as they are loaded. The libraries are opened by the first movie and
+// closed when the last open movie goes (the intro movies are usually the only
+// ones, so a match runs without them). The functions keep their FFmpeg names
+// inside the table.
 #pragma once
 
 extern "C" {
@@ -31,8 +34,22 @@ struct FFmpegApi {
 #undef DSHOW_FFMPEG_DECLARE
 };
 
-// The table, the libraries opened on the first call (any thread); null when one of them or one
-// of the functions is missing, and on every later call then.
-const FFmpegApi *FFmpeg();
+// A hold on the libraries (any thread): the first hold opens them, the end of the last one closes
+// them. api() is the table while held; null when a library or a function is missing, and for
+// every later hold then (a failed load is not tried again).
+class FFmpegHold {
+public:
+    FFmpegHold();
+    ~FFmpegHold();
+    FFmpegHold(const FFmpegHold &) = delete;
+    FFmpegHold &operator=(const FFmpegHold &) = delete;
+    const FFmpegApi *api() const { return m_Api; }
+
+private:
+    const FFmpegApi *m_Api;
+};
+
+// Whether the libraries are loaded now (some hold is alive).
+bool FFmpegLoaded();
 
 } // namespace dshow

@@ -32,6 +32,7 @@ struct VideoFrame {
 };
 
 class MovieSound;
+class FFmpegHold;
 
 // An opened movie file with its video decoder (and sound decoder when the file
 // has sound). Start runs the decoding thread: it stays at most a few frames
@@ -67,13 +68,14 @@ public:
     bool WaitDecoded(int64_t position, int timeoutMs);
 
 private:
-    MovieSource();
+    explicit MovieSource(std::unique_ptr<FFmpegHold> hold);
     struct Codec;
     void Run();
     bool DecodePacket(::AVPacket *packet);
     void ConvertVideo(::AVFrame *frame);
     void ConvertSound(::AVFrame *frame);
 
+    std::unique_ptr<FFmpegHold> m_Hold; // first: FFmpeg stays loaded until everything below is gone
     ::AVFormatContext *m_Format = nullptr;
     std::unique_ptr<Codec> m_Video, m_Sound;
     ::SwsContext *m_Scaler = nullptr;

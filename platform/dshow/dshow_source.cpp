@@ -22,18 +22,15 @@ namespace dshow {
 
 namespace {
 
-// The table of FFmpeg's functions; only called once MovieSource::Open has found it.
-const FFmpegApi &Ff() { return *FFmpeg(); }
+// The table of FFmpeg's functions, set by the first MovieSource::Open that found the libraries; it
+// is the same table for every load, and it is called only by a source that holds the libraries.
+const FFmpegApi *g_Table = nullptr;
+const FFmpegApi &Ff() { return *g_Table; }
 
 constexpr size_t kQueueFrames = 8;
 constexpr int kMaxPictureSide = 4096;
 
 const AVRational kPositionBase = {1, (int)kUnitsPerSecond};
-
-void QuietFFmpegOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_QUIET); });
-}
 
 } // namespace
 
@@ -63,7 +60,7 @@ struct MovieSource::Codec {
     }
 };
 
-MovieSource::MovieSource() = default;
+MovieSource::MovieSource(std::unique_ptr<FFmpegHold> hold) : m_Hold(std::move(hold)) {}
 
 MovieSource::~MovieSource() {
     Stop();
@@ -75,15 +72,16 @@ MovieSource::~MovieSource() {
 }
 
 HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> *out) {
-    if (!FFmpeg()) {
-        return VFW_E_UNSUPPORTED_STREAM; // no FFmpeg on this machine: no movie plays
-    }
-    QuietFFmpegOnce();
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return VFW_E_FILE_NOT_FOUND;
     }
-    std::unique_ptr<MovieSource> source(new MovieSource);
+    std::unique_ptr<FFmpegHold> hold(new FFmpegHold);
+    if (!hold->api()) {
+        return VFW_E_UNSUPPORTED_STREAM; // no FFmpeg on this machine: no movie plays
+    }
+    g_Table = hold->api();
+    std::unique_ptr<MovieSource> source(new MovieSource(std::move(hold)));
     AVDictionary *options = nullptr;
     Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     std::string url = "file:" + path;

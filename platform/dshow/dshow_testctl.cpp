@@ -1,5 +1,6 @@
 // The DirectShow stand-in's test controls and the record behind them.
 #include "dshow_testctl.h"
+#include "dshow_ffmpeg.h"
 #include "dshow_internal.h"
 
 #include <atomic>
@@ -79,6 +80,8 @@ BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs) {
 }
 
 IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph) { return dshow::TestSoundOf(graph); }
+
+BOOL DShowTestFFmpegLoaded(void) { return dshow::FFmpegLoaded() ? TRUE : FALSE; }
 
 void DShowTestReset(void) {
     dshow::Record &r = dshow::TheRecord();

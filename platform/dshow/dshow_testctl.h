@@ -36,5 +36,9 @@ BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs);
 // The buffer the graph's sound plays from (no reference added); null without sound.
 IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph);
 
+// Whether FFmpeg's libraries are loaded now: while some movie is open, and not after the last
+// one went.
+BOOL DShowTestFFmpegLoaded(void);
+
 // Forgets the record and the run hook.
 void DShowTestReset(void);

@@ -155,6 +155,43 @@ TEST_F(GraphTest, PositionsFollowTheClockAndMeetAtTheEnd) {
     EXPECT_EQ(plays[0].stop, plays[0].current);
 }
 
+// FFmpeg is loaded only while some movie is open: a graph released while another plays must not
+// take the libraries from under it, and a movie after the last one went loads them again.
+TEST_F(GraphTest, FFmpegStaysLoadedWhileAnyMovieIsOpen) {
+    EXPECT_FALSE(DShowTestFFmpegLoaded());
+    IGraphBuilder *first = NewGraph();
+    IGraphBuilder *second = NewGraph();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(S_OK, first->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    EXPECT_TRUE(DShowTestFFmpegLoaded());
+    ASSERT_EQ(S_OK, second->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(first, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    control->Release();
+    EXPECT_EQ(0u, first->Release());
+    EXPECT_TRUE(DShowTestFFmpegLoaded()) << "the second movie still holds the libraries";
+
+    control = Query<IMediaControl>(second, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    EXPECT_TRUE(DShowTestWaitDecoded(second, 7 * 400000, 10000)) << "the second movie decodes on";
+    control->Release();
+    EXPECT_EQ(0u, second->Release());
+    EXPECT_FALSE(DShowTestFFmpegLoaded()) << "closed with the last movie";
+
+    // Loaded again for the next movie, which plays as the first did.
+    IGraphBuilder *third = NewGraph();
+    ASSERT_NE(nullptr, third);
+    ASSERT_EQ(S_OK, third->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    EXPECT_TRUE(DShowTestFFmpegLoaded());
+    control = Query<IMediaControl>(third, IID_IMediaControl);
+    ASSERT_EQ(S_OK, control->Run());
+    EXPECT_TRUE(DShowTestWaitDecoded(third, 7 * 400000, 10000));
+    control->Release();
+    EXPECT_EQ(0u, third->Release());
+    EXPECT_FALSE(DShowTestFFmpegLoaded());
+}
+
 TEST_F(GraphTest, ReleasingARunningGraphStopsIt) {
     IGraphBuilder *graph = NewGraph();
     ASSERT_NE(nullptr, graph);
