@@ -1,7 +1,8 @@
 // Writing demo meshes and pictures as the game's files, through the engine's
 // own writers: clumps with RpClumpStreamWrite, worlds with RpWorldStreamWrite
-// (sectors from DemoSplitTriangles), images as PNG or 24-bit BMP by the
-// name's extension. The engine must be started with the world plug-in.
+// (sectors from DemoSplitTriangles), images as 24-bit BMP (RtBMPImageWrite) or
+// PNG (libpng, unfiltered rows) by the name's extension. The engine must be
+// started with the world plug-in.
 // Every call checks the engine's results and says what failed in *error.
 #pragma once
 
