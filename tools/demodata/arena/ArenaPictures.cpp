@@ -124,8 +124,8 @@ CDemoImage Wear()
 }
 
 // Cloud shadows: a few soft patches, black and at most a sixth opaque,
-// transparent between them. Whether the court blends the layer by its alpha
-// or adds it, nothing but a faint, drifting shade shows.
+// transparent between them. The court blends the layer by its alpha, so the
+// patches drift over the court as a faint shade.
 CDemoImage Clouds()
 {
     constexpr int kSize = 64;

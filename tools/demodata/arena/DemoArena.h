@@ -44,7 +44,7 @@ CDemoMesh DemoArenaMesh();
 CDemoMesh DemoLinesMesh();     // LINES.DFF
 CDemoMesh DemoNetPostMesh();   // NETPOSTS.DFF: one post, its inner face on x = 0
 CDemoMesh DemoFloorWearMesh(); // FLOOR2.DFF
-CDemoMesh DemoCloudsMesh();    // CLOUDSV.DFF: cloud light drifting over the court
+CDemoMesh DemoCloudsMesh();    // CLOUDSV.DFF: cloud shadows drifting over the court
 CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the crowd sections' base
 CDemoMesh DemoBallBoyShadowMesh(); // BBSHAD.DFF: a ball boy's blob shadow, centred on its origin
 

@@ -61,7 +61,12 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\n"
            "RENDERCROWD\nRENDERFLAGS\nRENDERSCORE\n"
            "RENDERPLAYERS\nRENDEROFFICIALS\n"
-           "STATE ADDALPHA\nRENDERDFF CLOUDSV\nSTATE NORMALALPHA\n"
+           // The cloud layer is a shadow: the court makes its vertices black
+           // and takes their alpha from their red, so it darkens by its
+           // alpha. Added (one and one) black adds nothing and the clouds
+           // would never show. Like the floor's wear it leaves the depths
+           // alone, so what lies on the court after it still shows.
+           "STATE ZWRITEOFF\nSTATE NORMALALPHA\nRENDERDFF CLOUDSV\nSTATE ZWRITEON\n"
            // The view is mirrored and back within the frame.
            "RENDERDOFBLUR\nINVERTCAMERA\nINVERTCAMERA\n";
 }
