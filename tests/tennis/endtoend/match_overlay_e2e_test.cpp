@@ -2,12 +2,16 @@
 // into an exhibition match, a deuce call-out posted once the court is on
 // screen, and the presented frame checked for the score panel and the
 // call-out box where the overlay lays them out; the frame is saved as
-// match-overlay.png where the test runs (docs/match-overlay.png).
+// match-overlay.png where the test runs (docs/match-overlay.png). In doubles
+// with the roster's widest names, both views of the panel keep every name
+// between its open doors, and the longest call-out fits the screen.
 #include "DrivenGame.h"
 
 #include "Camera.h"
 #include "GameState.h"
 #include "Hud.h"
+#include "Onscreen.h"
+#include "Player.h"
 #include "TennisApp.h"
 #include "TennisAppPresent.h"
 #include "dinput.h"
@@ -174,6 +178,98 @@ TEST(MatchOverlayEndToEnd, CutSceneAndReplayOnTheDemoCourt)
         {"main menu again", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
          [] {}, 600},
     };
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+}
+
+// The ink of the panel's texts in the rows [y0, y1): yellow and white
+// letters (the bar, its doors and their edges are blue); the first and last
+// column holding some, -1 for none.
+struct SInk {
+    int m_Left = -1, m_Right = -1;
+};
+SInk InkBetween(const SDrivenFrame &frame, int y0, int y1)
+{
+    SInk ink;
+    for (int y = std::max(0, y0); y < std::min(frame.m_Height, y1); y++)
+        for (int x = 0; x < frame.m_Width; x++) {
+            const RwUInt8 *p = frame.m_Rgb.data() + ((size_t)y * frame.m_Width + x) * 3;
+            if (p[0] + p[1] < 320)
+                continue;
+            ink.m_Left = ink.m_Left < 0 ? x : std::min(ink.m_Left, x);
+            ink.m_Right = std::max(ink.m_Right, x);
+        }
+    return ink;
+}
+
+// Widest in the panel's font first: the roster's longest names.
+const int kWidestNames[4] = {6, 12, 13, 30};
+
+TEST(MatchOverlayEndToEnd, TheWidestDoublesNamesStayBetweenThePanelsDoors)
+{
+    const std::string pictures[2] = {Here("doubles-points-view.png"), Here("doubles-games-view.png")};
+    CDrivenGame game;
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, [] { return OnPage("TitleScreen", "TITLE"); }, [] {}, 120},
+        {"language", DIK_RETURN, [] { return OnPage("LanguageSelectionMenu", "ENGLISH"); }},
+        {"main menu", DIK_RETURN, [] { return OnPage("MAINMENU", "EXHIBITION"); }},
+        {"exhibition", DIK_RETURN, [] { return OnPage("EXHIBITIONMENU", "COURTCHOICE"); }},
+        {"set-up focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "SETUP"); }},
+        {"set-up 1", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 1; }},
+        {"doubles set-up", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 2; }},
+        {"play focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "PLAY"); }},
+        {"players", DIK_RETURN, [] { return OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"); }},
+    };
+    // Down the roster's list to each of the four, chosen in turn.
+    int at = 0;
+    for (int player : kWidestNames) {
+        for (; at < player; at++)
+            steps.push_back({"down to " + std::to_string(player), DIK_DOWN, [] { return true; }});
+        steps.push_back({"choose " + std::to_string(player), DIK_RETURN,
+                         [player] { return DrivenInt("SELECTION") == 100 + player; }, [] {},
+                         player == kWidestNames[3] ? 3000 : 300});
+    }
+    steps.back().m_Done = [] { return gc_GameState.IsGameOnscreen() && !GetTennisApp()->IsFadingIn(); };
+    steps.push_back({"panel up, doors open", 0,
+                     [] {
+                         const CHudPanel &panel = Hud().GetPanel();
+                         return panel.m_Top == hudPANELSHOWN && panel.m_DoorHalfWidth == hudDOORSOPEN;
+                     },
+                     [&] {
+                         ASSERT_TRUE(GetTennisApp()->IsDoubles());
+                         const int top = hudPANELSHOWN;
+                         // Text shows between the open doors: x 69 to 571.
+                         const int left = 384 - hudDOORSOPEN, right = 256 + hudDOORSOPEN;
+                         for (int view = 1; view <= 2; view++) {
+                             Hud().GetPanel().m_View = view;
+                             GetTennisApp()->RenderFrame();
+                             game.CaptureFrame();
+                             const SDrivenFrame &frame = game.LastFrame();
+                             frame.Save(pictures[view - 1]);
+                             // Two rows of names in each view.
+                             for (int row = 0; row < 2; row++) {
+                                 const int y = top + (view == 1 ? 6 + 22 * row : 6 + 26 * row);
+                                 const SInk ink = InkBetween(frame, y, y + 18);
+                                 SCOPED_TRACE("view " + std::to_string(view) + ", row " + std::to_string(row));
+                                 EXPECT_GE(ink.m_Left, left + 2) << "a name runs under the left door";
+                                 EXPECT_LE(ink.m_Right, right - 2) << "a name runs under the right door";
+                             }
+                         }
+                         // The team's longest call-out, named in full, fits the screen.
+                         for (int team = 0; team < 2; team++) {
+                             GetTennisApp()->RecordMatchEvent(team, hudGAMESETMATCH, 0, 0.0f, 0, 440, 1.5f);
+                             const std::string text = Hud().ComposeCalloutText(Hud().GetCallout(0));
+                             for (int member = 0; member < 2; member++)
+                                 EXPECT_NE(text.find(gc_GameState.GetPlayer(team, member)->GetName()),
+                                           std::string::npos) << text;
+                             EXPECT_LE(gc_Onscreen.GetTextWidth(2, text.c_str()) + 60, 640) << text;
+                         }
+                         GetTennisApp()->RequestExitCourt();
+                     },
+                     900});
+    steps.push_back({"main menu", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
+                     [] {}, 600});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
