@@ -3,10 +3,16 @@
 // game's frame time jump. Tests may put a fake clock behind them, which only
 // moves when a test advances it or the program sleeps.
 //
-// Sleep wakes on time: it sleeps until a deadline on the monotonic clock
-// (so an interrupted sleep never starts its whole wait again) with the
-// thread's timer slack at its least, where the default 50 microseconds a
-// wake would add up over the main loop's millisecond passes.
+// Sleep wakes on the system timer's tick, as a Windows thread does: the
+// timer here ticks every millisecond on the monotonic clock, and a sleep of
+// n milliseconds ends at the first tick at or after n milliseconds from now
+// (the millisecond clocks step on the same ticks). A loop that sleeps a
+// millisecond at a time until 1/60 s has passed therefore wakes on whole
+// milliseconds and runs a frame every 17 ms, where waking a millisecond after
+// each call would leave it a fraction of a millisecond late on every frame.
+// The wait is to an absolute deadline (an interrupted sleep never starts its
+// whole wait again), with the thread's timer slack at its least, where the
+// default 50 microseconds would make every wake later.
 #include "win32.h"
 #include "win32_internal.h"
 #include "win32_testctl.h"
@@ -70,7 +76,9 @@ void Sleep(DWORD milliseconds) {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         slackSet = true;
     }
-    const uint64_t deadline = MonotonicNanoseconds() + (uint64_t)milliseconds * 1000000u;
+    const uint64_t kTick = 1000000u; // nanoseconds
+    const uint64_t due = MonotonicNanoseconds() + (uint64_t)milliseconds * kTick;
+    const uint64_t deadline = (due + kTick - 1) / kTick * kTick;
     const struct timespec until = {(time_t)(deadline / 1000000000u), (long)(deadline % 1000000000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }

@@ -312,6 +312,24 @@ TEST_F(Win32MessageTest, SleepLastsItsTimeThroughASignal) {
     EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 30);
 }
 
+// The main loop sleeps a millisecond at a time until 1/60 s has passed: waking on the timer's
+// millisecond ticks keeps its frames 17 ms apart instead of drifting later by each wake's delay.
+TEST_F(Win32MessageTest, SleepEndsOnTheTimersMillisecondTick) {
+    LARGE_INTEGER frequency;
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    const int64_t tick = frequency.QuadPart / 1000;
+    for (DWORD milliseconds : {1u, 1u, 1u, 2u, 2u, 5u}) {
+        LARGE_INTEGER before, after;
+        QueryPerformanceCounter(&before);
+        Sleep(milliseconds);
+        QueryPerformanceCounter(&after);
+        const int64_t due = before.QuadPart + (int64_t)milliseconds * tick;
+        const int64_t firstTick = (due + tick - 1) / tick * tick;
+        EXPECT_GE(after.QuadPart, firstTick) << "Sleep(" << milliseconds << ") woke before the tick";
+        EXPECT_GE((DWORD)(after.QuadPart / tick) - (DWORD)(before.QuadPart / tick), milliseconds);
+    }
+}
+
 TEST_F(Win32MessageTest, RecordsTheShellsWindowCallsAndNeverBlocksOnAMessageBox) {
     static std::vector<std::string> lines;
     lines.clear();
