@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,7 +120,52 @@ RpClump *ReadClump(const std::vector<RwUInt8> &bytes)
     return clump;
 }
 
-// The read against memcpy of the same bytes, alternated (fair_load.h).
+// The clump written again, as the bytes it was read from should be; empty when it cannot be.
+std::vector<RwUInt8> Rewritten(RpClump *clump)
+{
+    std::vector<RwUInt8> bytes;
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return bytes;
+    const bool written = RpClumpStreamWrite(clump, out) != nullptr;
+    RwStreamClose(out, &memory);
+    if (written)
+        bytes.assign(memory.start, memory.start + memory.length);
+    if (memory.start)
+        RwFree(memory.start);
+    return bytes;
+}
+
+// The geometry chunks of a clump chunk's geometry list (after the clump's struct and its frame
+// list); empty when the chunk is not laid out so.
+std::vector<std::vector<RwUInt8>> GeometryChunks(const std::vector<RwUInt8> &clump)
+{
+    const auto word = [&](size_t at) {
+        RwUInt32 value = 0;
+        if (at + 4 <= clump.size())
+            std::memcpy(&value, &clump[at], 4);
+        return static_cast<size_t>(value);
+    };
+    std::vector<std::vector<RwUInt8>> chunks;
+    const size_t frameList = 12 + 12 + word(12 + 4);
+    const size_t geometryList = frameList + 12 + word(frameList + 4);
+    if (word(geometryList) != rwID_GEOMETRYLIST)
+        return chunks;
+    const size_t count = word(geometryList + 12 + 12);
+    size_t at = geometryList + 12 + 12 + 4;
+    for (size_t g = 0; g < count && word(at) == rwID_GEOMETRY && at + 12 + word(at + 4) <= clump.size(); g++)
+    {
+        const size_t end = at + 12 + word(at + 4);
+        chunks.emplace_back(clump.begin() + static_cast<long>(at), clump.begin() + static_cast<long>(end));
+        at = end;
+    }
+    return chunks;
+}
+
+// The read against memcpy of the same bytes, alternated (fair_load.h). Written again, the clump read
+// must hold the same geometry chunks (every vertex, triangle and mesh index); their order in the
+// list follows the atomics' and may differ.
 void BM_ClumpReadAgainstMemcpy(benchmark::State &state)
 {
     const std::vector<RwUInt8> &bytes = Model();
@@ -127,10 +173,16 @@ void BM_ClumpReadAgainstMemcpy(benchmark::State &state)
         return state.SkipWithError("no model");
     RpClump *check = ReadClump(bytes);
     const RwInt32 atomics = check ? RpClumpGetNumAtomics(check) : 0;
+    const std::vector<std::vector<RwUInt8>> geometries = GeometryChunks(bytes);
+    const std::vector<std::vector<RwUInt8>> again = check ? GeometryChunks(Rewritten(check)) : geometries;
+    const bool same = check && geometries.size() == kGeometries &&
+                      std::is_permutation(again.begin(), again.end(), geometries.begin(), geometries.end());
     if (check)
         RpClumpDestroy(check);
     if (atomics != kAtomics)
         return state.SkipWithError(("the clump read back with " + std::to_string(atomics) + " atomics").c_str());
+    if (!same)
+        return state.SkipWithError("the clump's geometries read back differ from the bytes they were read from");
     ostelin_bench::ReadAgainstMemcpy(state, bytes, ReadClump, RpClumpDestroy);
     state.counters["atomics"] = atomics;
 }

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -123,10 +124,30 @@ void BM_GeometryReadAgainstMemcpy(benchmark::State &state)
     RpGeometry *check = ReadGeometry(bytes);
     const bool whole = check && check->numVertices == kColumns * kRows && check->numTriangles == kTriangles &&
                        check->mesh && check->mesh->totalIndices > 0;
+    /* Written again, the geometry gives the struct it was read from (counts, every vertex array and
+     * triangle); with its bin mesh read, the whole chunk. */
+    std::vector<RwUInt8> again;
+    if (whole)
+    {
+        RwMemory memory{};
+        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+        const bool written = stream && RpGeometryStreamWrite(check, stream) != nullptr;
+        if (stream)
+            RwStreamClose(stream, &memory);
+        if (written)
+            again.assign(memory.start, memory.start + memory.length);
+        RwFree(memory.start);
+    }
+    const size_t compared = state.range(0) != 0 ? bytes.size() : 12 + 12 + WordAt(bytes, 16);
+    /* From the struct's header on: the geometry chunk's own length counts the bin mesh. */
+    const bool same = again.size() >= compared &&
+                      std::equal(bytes.begin() + 12, bytes.begin() + static_cast<long>(compared), again.begin() + 12);
     if (check)
         RpGeometryDestroy(check);
     if (!whole)
         return state.SkipWithError("the geometry did not read back whole");
+    if (!same)
+        return state.SkipWithError("the geometry read back differs from the bytes it was read from");
     ostelin_bench::ReadAgainstMemcpy(state, bytes, ReadGeometry, RpGeometryDestroy);
 }
 BENCHMARK(BM_GeometryReadAgainstMemcpy)->ArgName("binMesh")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

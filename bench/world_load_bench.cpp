@@ -110,7 +110,8 @@ RpWorld *ReadWorld(const std::vector<RwUInt8> &bytes)
     return world;
 }
 
-// The read against memcpy of the same bytes, alternated (fair_load.h).
+// The read against memcpy of the same bytes, alternated (fair_load.h); the world read must write
+// back to the same bytes.
 void BM_WorldReadAgainstMemcpy(benchmark::State &state)
 {
     if (!EngineStarted() || CourtBytes().empty())
@@ -130,10 +131,26 @@ void BM_WorldReadAgainstMemcpy(benchmark::State &state)
             },
             counts);
     const RwInt32 sectors = counts[0], polygons = counts[1];
+    /* Written again, the world gives the bytes it was read from: every sector's vertices, polygons
+     * and mesh indices came back. */
+    bool same = false;
     if (check)
+    {
+        RwMemory written{};
+        RwStream *writer = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &written);
+        const bool ok = writer && RpWorldStreamWrite(check, writer) != nullptr;
+        if (writer)
+            RwStreamClose(writer, &written);
+        same = ok && written.length == CourtBytes().size() + rwCHUNKHEADERSIZE &&
+               std::memcmp(written.start + rwCHUNKHEADERSIZE, CourtBytes().data(), CourtBytes().size()) == 0;
+        if (written.start)
+            RwFree(written.start);
         RpWorldDestroy(check);
+    }
     if (sectors <= 0 || polygons <= 0)
         return state.SkipWithError("the world read back empty");
+    if (!same)
+        return state.SkipWithError("the world read back differs from the bytes it was read from");
     ostelin_bench::ReadAgainstMemcpy(state, CourtBytes(), ReadWorld, RpWorldDestroy);
     state.counters["sectors"] = sectors;
     state.counters["polygons"] = polygons;
