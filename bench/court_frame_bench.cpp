@@ -24,11 +24,20 @@
 // - BM_ShadowRastersPlain: the same 26 rasters cleared and the same copies
 //   rendered into them with plain camera updates (no aiming, darkness or
 //   inversion), the yardstick for BM_UpdateShadows13.
+// - BM_MatchFrameGL: a whole match frame of those 13 characters on the
+//   OpenGL back end, as the game draws it: every character moved, so its
+//   shadow rasters are rendered again, then the frame's camera cleared, the
+//   court's render list and the players drawn, and the frame read back so
+//   the rasterising is done (the same camera with the clip planes the view
+//   reports, so the whole arena is in it). The work is checked by the
+//   frame's pixels: the ground, the court and the stands must not be the
+//   clear colour.
 // Processor time is measured over all threads. Needs no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -284,6 +293,39 @@ class CourtScene
         return characters.size() == 13;
     }
 
+    // The frame's own camera raster on the OpenGL back end: a whole match frame drawn into it.
+    bool DrawMatchFrame()
+    {
+        for (CAnimChar *c : characters)
+        {
+            c->MarkShadowDirty();
+            c->UpdateShadows();
+        }
+        const RwRGBA clear = {255, 0, 255, 255};
+        if (!RwCameraClear(camera, const_cast<RwRGBA *>(&clear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ) ||
+            !RwCameraBeginUpdate(camera))
+            return false;
+        court->Render(false);
+        for (auto &player : players)
+            player->Render();
+        RwCameraEndUpdate(camera);
+        return true;
+    }
+
+    // Reads the frame back as rows of B, G, R, A bytes.
+    bool ReadFrame(std::vector<RwUInt8> *out)
+    {
+        RwUInt8 *pixels = RwRasterLock(m_Raster, 0, rwRASTERLOCKREAD);
+        if (!pixels)
+            return false;
+        const int stride = RwRasterGetStride(m_Raster);
+        out->resize(640 * 448 * 4);
+        for (int y = 0; y < 448; y++)
+            memcpy(out->data() + y * 640 * 4, pixels + y * stride, 640 * 4);
+        RwRasterUnlock(m_Raster);
+        return true;
+    }
+
     // One pixel of the last shadow raster read back, so its rendering is done.
     bool Finish()
     {
@@ -421,5 +463,43 @@ void BM_ShadowRastersPlain(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShadowRastersPlain)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The ground near the bottom of the frame, the court and the stands on the left must be drawn.
+bool Drawn(const std::vector<RwUInt8> &frame)
+{
+    static const int kPoints[3][2] = {{320, 440}, {320, 260}, {40, 250}};
+    if (frame.size() != 640 * 448 * 4)
+        return false;
+    for (const auto &p : kPoints)
+    {
+        const RwUInt8 *px = frame.data() + (p[1] * 640 + p[0]) * 4;
+        if (px[0] == 255 && px[1] == 0 && px[2] == 255)
+            return false;
+    }
+    return true;
+}
+
+void BM_MatchFrameGL(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!scene.ready || !scene.AddCharacters())
+    {
+        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+        return;
+    }
+    // The clip planes the view reports, so that the whole arena is in the frame as in a match.
+    RwCameraSetNearClipPlane(scene.camera, 0.5f);
+    RwCameraSetFarClipPlane(scene.camera, 200.0f);
+    std::vector<RwUInt8> frame;
+    for (auto _ : state)
+    {
+        if (!scene.DrawMatchFrame() || !scene.ReadFrame(&frame) || !Drawn(frame))
+        {
+            state.SkipWithError("the match frame was not drawn");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MatchFrameGL)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -61,6 +61,10 @@ int Win32TestCursorCounter(HCURSOR *current);
 void Win32TestUseFakeClock(BOOL on, uint64_t startMicroseconds = 0);
 void Win32TestAdvanceClock(uint64_t microseconds);
 
+// When a Sleep of the given milliseconds called at a time on the machine's monotonic clock
+// (nanoseconds) ends: on the timer's tick, every millisecond.
+uint64_t Win32TestSleepEnd(uint64_t nowNanoseconds, DWORD milliseconds);
+
 // ---- Record of window calls ----
 
 // One call: ShowWindow (a0 command), UpdateWindow, SetWindowPos (a0 x, a1 y, a2 cx, a3 cy,

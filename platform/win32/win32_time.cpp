@@ -5,11 +5,12 @@
 //
 // Sleep wakes on the system timer's tick, as a Windows thread does: the
 // timer here ticks every millisecond on the monotonic clock, and a sleep of
-// n milliseconds ends at the first tick at or after n milliseconds from now
-// (the millisecond clocks step on the same ticks). A loop that sleeps a
-// millisecond at a time until 1/60 s has passed therefore wakes on whole
-// milliseconds and runs a frame every 17 ms, where waking a millisecond after
-// each call would leave it a fraction of a millisecond late on every frame.
+// n milliseconds ends on the n-th tick after the call, so it lasts between
+// n - 1 and n milliseconds (the millisecond clocks step on the same ticks).
+// A loop that sleeps a millisecond at a time until 1/60 s has passed
+// therefore wakes on whole milliseconds and runs a frame every 17 ms, where
+// waking a millisecond after each call would leave it a fraction of a
+// millisecond later on every frame.
 // The wait is to an absolute deadline (an interrupted sleep never starts its
 // whole wait again), with the thread's timer slack at its least, where the
 // default 50 microseconds would make every wake later.
@@ -34,6 +35,8 @@ uint64_t MonotonicNanoseconds() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
 }
+
+constexpr uint64_t kTickNanoseconds = 1000000u;
 
 uint64_t Milliseconds() {
     return g_FakeOn ? g_FakeMicroseconds.load() / 1000u : MonotonicNanoseconds() / 1000000u;
@@ -76,12 +79,14 @@ void Sleep(DWORD milliseconds) {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         slackSet = true;
     }
-    const uint64_t kTick = 1000000u; // nanoseconds
-    const uint64_t due = MonotonicNanoseconds() + (uint64_t)milliseconds * kTick;
-    const uint64_t deadline = (due + kTick - 1) / kTick * kTick;
+    const uint64_t deadline = Win32TestSleepEnd(MonotonicNanoseconds(), milliseconds);
     const struct timespec until = {(time_t)(deadline / 1000000000u), (long)(deadline % 1000000000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+}
+
+uint64_t Win32TestSleepEnd(uint64_t nowNanoseconds, DWORD milliseconds) {
+    return (nowNanoseconds / kTickNanoseconds + milliseconds) * kTickNanoseconds;
 }
 
 void Win32TestUseFakeClock(BOOL on, uint64_t startMicroseconds) {

@@ -280,7 +280,7 @@ TEST_F(Win32MessageTest, FakeClockDrivesTheFourTimeCallsAndSleep) {
     EXPECT_EQ(16700, after.QuadPart - before.QuadPart);
     EXPECT_EQ(5016u, GetTickCount());
 
-    // The machine's clock: monotonic, and Sleep really waits.
+    // The machine's clock: monotonic, and Sleep really waits, to the fifth millisecond tick.
     Win32TestUseFakeClock(FALSE);
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&before);
@@ -288,7 +288,7 @@ TEST_F(Win32MessageTest, FakeClockDrivesTheFourTimeCallsAndSleep) {
     Sleep(5);
     QueryPerformanceCounter(&after);
     EXPECT_GE(timeGetTime() - start, 5u);
-    EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 5);
+    EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 4);
 }
 
 // A signal handled in the middle of a sleep does not end it early.
@@ -303,29 +303,47 @@ TEST_F(Win32MessageTest, SleepLastsItsTimeThroughASignal) {
     LARGE_INTEGER frequency, before, after;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&before);
+    const DWORD start = timeGetTime();
     ASSERT_EQ(0, setitimer(ITIMER_REAL, &timer, nullptr));
     Sleep(30);
     QueryPerformanceCounter(&after);
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(1, signals.load());
-    EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 30);
+    // To the thirtieth millisecond tick after the call, not 3 ms when the signal came.
+    EXPECT_GE(timeGetTime() - start, 30u);
+    EXPECT_GE((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 29);
 }
 
 // The main loop sleeps a millisecond at a time until 1/60 s has passed: waking on the timer's
 // millisecond ticks keeps its frames 17 ms apart instead of drifting later by each wake's delay.
-TEST_F(Win32MessageTest, SleepEndsOnTheTimersMillisecondTick) {
+TEST(Win32SleepTest, EndsOnTheNthMillisecondTickAfterTheCall) {
+    struct Case {
+        uint64_t now;
+        DWORD milliseconds;
+        uint64_t end;
+    } const cases[] = {
+        {5000000, 1, 6000000},   // called on a tick: one whole tick
+        {5000001, 1, 6000000},   // just after a tick: the next one, a little under a millisecond
+        {5999999, 1, 6000000},   // just before a tick: that tick
+        {5300000, 2, 7000000},   // two ticks
+        {5300000, 17, 22000000}, // a frame's worth
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.end, Win32TestSleepEnd(c.now, c.milliseconds)) << c.now << " + " << c.milliseconds << " ms";
+    }
+}
+
+TEST_F(Win32MessageTest, SleepWakesNoEarlierThanItsTick) {
     LARGE_INTEGER frequency;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     const int64_t tick = frequency.QuadPart / 1000;
-    for (DWORD milliseconds : {1u, 1u, 1u, 2u, 2u, 5u}) {
+    for (DWORD milliseconds : {1u, 1u, 2u, 5u}) {
         LARGE_INTEGER before, after;
         QueryPerformanceCounter(&before);
         Sleep(milliseconds);
         QueryPerformanceCounter(&after);
-        const int64_t due = before.QuadPart + (int64_t)milliseconds * tick;
-        const int64_t firstTick = (due + tick - 1) / tick * tick;
-        EXPECT_GE(after.QuadPart, firstTick) << "Sleep(" << milliseconds << ") woke before the tick";
+        EXPECT_GE(after.QuadPart, (before.QuadPart / tick + milliseconds) * tick) << "Sleep(" << milliseconds << ")";
         EXPECT_GE((DWORD)(after.QuadPart / tick) - (DWORD)(before.QuadPart / tick), milliseconds);
     }
 }
