@@ -422,6 +422,45 @@ TEST_P(GeometryStreamTest, LongTriangleListsAreCheckedAndSortedAlikeFromEveryKin
     }
 }
 
+// Material indices past the first few widen the read's table of ranges; whichever allocation of
+// the read fails, a geometry that comes back carries the same sort answer.
+TEST_P(GeometryStreamTest, ManyMaterialsAndFailedAllocationsKeepTheSortAnswer)
+{
+    if (GetParam() != kPlainMode)
+        GTEST_SKIP() << "allocation failures are injected in the plain mode";
+    constexpr int kVertices = 120;
+    for (bool overlapping : {false, true})
+    {
+        GeometryDesc desc;
+        desc.numVertices = kVertices;
+        desc.morphTargets[0].positions.assign(kVertices, RwV3d{1, 2, 3});
+        desc.materials.assign(40, MaterialDesc{});
+        for (int t = 0; t < 100; t++)
+            desc.triangles.push_back({static_cast<RwUInt16>(t), static_cast<RwUInt16>(t + 1),
+                                      static_cast<RwUInt16>(t + 2), static_cast<RwInt16>(t < 50 ? 35 : 3)});
+        if (overlapping)
+            desc.triangles[70] = {0, 60, kVertices - 1, 39};
+        const std::vector<RwUInt8> contents = ChunkContents(Chunk(desc));
+        const int before = TestMemory::Get().allocations;
+        RpGeometry *clean = Read(contents);
+        const int allocations = TestMemory::Get().allocations - before;
+        ASSERT_NE(clean, nullptr);
+        EXPECT_EQ(TakeError().errorCode == E_RX_MESHES_RANGES_OVERLAP, overlapping);
+        RpGeometryDestroy(clean);
+        for (int n = 1; n <= allocations; n++)
+        {
+            TestMemory::Get().FailAllocation(n);
+            RpGeometry *geometry = Read(contents);
+            TestMemory::Get().FailAllocation(0);
+            const bool warned = TakeError().errorCode == E_RX_MESHES_RANGES_OVERLAP;
+            if (!geometry)
+                continue;
+            EXPECT_EQ(warned, overlapping) << "allocation " << n << " failed";
+            RpGeometryDestroy(geometry);
+        }
+    }
+}
+
 // --- Chunk information ---
 
 TEST_P(GeometryStreamTest, ChunkInfoReadsTheHeaderAndSkipsTheStruct)
