@@ -174,8 +174,8 @@ class SectorRanges
   public:
     explicit SectorRanges(RwInt32 numMaterials) : count_(numMaterials)
     {
-        if (count_ > kLocal)
-            ranges_ = static_cast<RwUInt16 *>(RwMalloc(2 * sizeof(RwUInt16) * static_cast<size_t>(count_)));
+        if (count_ > 0)
+            ranges_ = static_cast<RwUInt16 *>(RwMalloc(Bytes()));
         for (RwInt32 m = 0; ranges_ && m < count_; m++)
         {
             ranges_[2 * m] = 0xFFFF;
@@ -186,7 +186,7 @@ class SectorRanges
     SectorRanges &operator=(const SectorRanges &) = delete;
     ~SectorRanges()
     {
-        if (ranges_ != local_)
+        if (ranges_)
             RwFree(ranges_);
     }
     bool Made() const { return ranges_ != nullptr; }
@@ -219,7 +219,6 @@ class SectorRanges
     }
 
   private:
-    static constexpr RwInt32 kLocal = 64;
     void Store()
     {
         if (current_ >= 0)
@@ -230,8 +229,7 @@ class SectorRanges
     }
 
     RwInt32 count_;
-    RwUInt16 local_[2 * kLocal];
-    RwUInt16 *ranges_ = local_;
+    RwUInt16 *ranges_ = nullptr;   // from the engine's memory, two values a material
     RwInt32 current_ = -1;
     RwUInt16 runLowest_ = 0xFFFF;
     RwUInt16 runHighest_ = 0;

@@ -366,6 +366,50 @@ TEST_P(WorldStreamTest, LongSectorsAreCheckedAndOrderedAlikeFromEveryKindOfStrea
     }
 }
 
+// The order check's table comes from the engine's memory for every sector of a world of several
+// materials: a read whose allocation fails anywhere leaves nothing, and one that comes back
+// carries the same warning as a read with memory to spare.
+TEST_P(WorldStreamTest, TheOrderWarningHoldsWhicheverAllocationFails)
+{
+    if (GetParam() != kPlainMode)
+        GTEST_SKIP() << "allocation failures are injected in the plain mode";
+    const std::string warning = "Warning: World sector is in an invalid format for RxPipeline rendering. There may "
+                                "be visible artifacts and/or decreased performance.";
+    for (bool overlapping : {false, true})
+    {
+        WorldDesc desc;
+        desc.materials.assign(3, MaterialDesc{});
+        SectorNodeDesc leaf = Leaf(200);
+        leaf.polygons.clear();
+        // Material 2 on vertices 0-51, material 0 on 50-101, material 1 on three more or on all.
+        for (int p = 0; p < 100; p++)
+            leaf.polygons.push_back({static_cast<RwUInt16>(p < 50 ? 2 : 0), static_cast<RwUInt16>(p),
+                                     static_cast<RwUInt16>(p + 1), static_cast<RwUInt16>(p + 2)});
+        leaf.polygons.push_back(overlapping ? PolygonDesc{1, 0, 100, 199} : PolygonDesc{1, 150, 151, 152});
+        desc.nodes = {leaf};
+        const std::vector<RwUInt8> chunk = WorldChunk(desc);
+        const int before = TestMemory::Get().allocations;
+        DebugRecorder::Get().Clear();
+        RpWorld *clean = Read(chunk);
+        const int allocations = TestMemory::Get().allocations - before;
+        ASSERT_NE(clean, nullptr);
+        EXPECT_EQ(DebugRecorder::Get().Has(rwDEBUGMESSAGE, warning.c_str()), overlapping);
+        RpWorldDestroy(clean);
+        for (int n = 1; n <= allocations; n++)
+        {
+            DebugRecorder::Get().Clear();
+            TestMemory::Get().FailAllocation(n);
+            RpWorld *world = Read(chunk);
+            TestMemory::Get().FailAllocation(0);
+            EXPECT_EQ(s_SectorLive, world ? 1 : 0) << n;
+            if (!world)
+                continue;
+            EXPECT_EQ(DebugRecorder::Get().Has(rwDEBUGMESSAGE, warning.c_str()), overlapping) << n;
+            RpWorldDestroy(world);
+        }
+    }
+}
+
 TEST_P(WorldStreamTest, OneBlockWorldsAreFoundByAddressWithoutTheTree)
 {
     RpWorld *world = Read(WorldChunk(ThreeSectorWorld()));
