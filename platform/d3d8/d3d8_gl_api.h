@@ -43,6 +43,7 @@ namespace d3d8 {
     X(PFNGLPOINTPARAMETERIPROC, PointParameteri)                      \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                              \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                              \
     X(PFNGLFINISHPROC, Finish)                                        \
     X(PFNGLFLUSHPROC, Flush)                                          \
     X(PFNGLGENTEXTURESPROC, GenTextures)                              \

@@ -20,6 +20,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 namespace d3d8 {
 namespace glb {
 
@@ -269,6 +271,9 @@ void GLBackend::ObjectDestroyed(Object &object) {
     case ObjectKind::Texture:
     case ObjectKind::CubeTexture: {
         GLTextureRecord *r = static_cast<GLTextureRecord *>(object.backendData);
+        if (r->queued) {
+            m_TexelReleases.erase(std::find(m_TexelReleases.begin(), m_TexelReleases.end(), &object));
+        }
         if (current) {
             DeleteTexture(r->name);
         }
@@ -492,6 +497,7 @@ void GLBackend::Upload(Surface &surface, const RECT &rect) {
 // ---- Locks, palettes ----
 
 void GLBackend::SurfaceLocked(Surface &surface, const RECT &rect, DWORD) {
+    RestoreLevelMemory(surface);
     if (IsGPUSurface(surface) && MakeCurrent()) {
         ReadBack(surface, rect);
     }
@@ -572,6 +578,8 @@ HRESULT GLBackend::CopyRects(Device &, Surface &source, const RECT *rects, const
                                points[i].y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     } else {
+        RestoreLevelMemory(source);
+        RestoreLevelMemory(dest);
         for (UINT i = 0; i < count; ++i) {
             if (fromGPU) {
                 ReadBack(source, rects[i]);
@@ -589,6 +597,7 @@ HRESULT GLBackend::CopyRects(Device &, Surface &source, const RECT *rects, const
 }
 
 HRESULT GLBackend::Present(Device &, SwapChain &chain) {
+    ReleaseQueuedTexels();
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }

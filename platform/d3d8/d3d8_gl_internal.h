@@ -76,6 +76,8 @@ struct GLTextureRecord {
     const GLFormatInfo *format = nullptr;
     UINT palette = 0;               // P8: the palette the texels were expanded with
     uint64_t paletteVersion = 0;    // P8: its version then; 0 = not expanded yet
+    bool holdsTexels = false;       // may live in OpenGL alone: levels' system copies given up at a present
+    bool queued = false;            // in the queue of textures whose copies go at the next present
 };
 
 struct GLSurfaceRecord {
@@ -250,6 +252,13 @@ private:
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.
     GLTextureRecord *EnsureTexture(Resource &texture);
     void UploadLevel(GLTextureRecord &record, Surface &level, const RECT *rect);
+    // Texture levels' system copies: a managed texture uploaded as it is gives them up at the
+    // present after its upload (so a texture filled level by level while loading keeps them until
+    // it is complete); a lock or a copy that needs one reads it back from OpenGL, and the texture
+    // keeps its copies from then on (it changes at run time, and would be read back every time).
+    void QueueTexelRelease(Resource &texture);
+    void ReleaseQueuedTexels();
+    void RestoreLevelMemory(Surface &level);
     // P8: re-expands every level when the current palette differs from the one used.
     void RefreshPalette(Resource &texture, GLTextureRecord &record, UINT palette);
     GLuint EnsureBuffer(Buffer &buffer);
@@ -300,6 +309,7 @@ private:
     std::unordered_map<ProgramKey, Program, ProgramKeyHash, ProgramKeyEqual> m_Programs;
     std::vector<std::pair<SamplerKey, GLuint>> m_Samplers;
     std::map<UINT, uint64_t> m_PaletteVersions;
+    std::vector<Resource *> m_TexelReleases; // textures whose levels' system copies go at the next present
     uint64_t m_NextPaletteVersion = 1;
 
     // What OpenGL holds now (so that unchanged state costs no call).

@@ -252,13 +252,80 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_B, format->swizzle[2]);
     gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_A, format->swizzle[3]);
     texture.backendData = record;
+    // Managed textures whose texels go up as they are may live in OpenGL alone once uploaded.
+    // Expanded formats (P8, DXT without S3TC), compressed ones and render targets keep their
+    // system copies.
+    record->holdsTexels = texture.Pool() == D3DPOOL_MANAGED && !format->expand && !format->compressed &&
+                          !(texture.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL));
     UINT faces = TextureFaceCount(texture);
     for (UINT face = 0; face < faces; ++face) {
         for (UINT level = 0; level < levels; ++level) {
             UploadLevel(*record, *TextureSurface(texture, face, level), nullptr);
         }
     }
+    QueueTexelRelease(texture);
     return record;
+}
+
+void GLBackend::QueueTexelRelease(Resource &texture) {
+    GLTextureRecord *record = static_cast<GLTextureRecord *>(texture.backendData);
+    if (record && record->holdsTexels && !record->queued) {
+        record->queued = true;
+        m_TexelReleases.push_back(&texture);
+    }
+}
+
+void GLBackend::ReleaseQueuedTexels() {
+    for (Resource *texture : m_TexelReleases) {
+        GLTextureRecord *record = static_cast<GLTextureRecord *>(texture->backendData);
+        record->queued = false;
+        if (!record->holdsTexels) {
+            continue;
+        }
+        UINT faces = TextureFaceCount(*texture), levels = TextureLevelCount(*texture);
+        for (UINT face = 0; face < faces; ++face) {
+            for (UINT level = 0; level < levels; ++level) {
+                TextureSurface(*texture, face, level)->ReleaseMemory(); // a locked level keeps its copy
+            }
+        }
+    }
+    m_TexelReleases.clear();
+}
+
+void GLBackend::RestoreLevelMemory(Surface &level) {
+    if (!level.MemoryReleased()) {
+        return;
+    }
+    level.RestoreMemory();
+    Object *container = level.Container();
+    Resource *texture = container && (container->Kind() == ObjectKind::Texture ||
+                                      container->Kind() == ObjectKind::CubeTexture)
+                            ? static_cast<Resource *>(container)
+                            : nullptr;
+    GLTextureRecord *record = texture ? static_cast<GLTextureRecord *>(texture->backendData) : nullptr;
+    if (!record) {
+        return;
+    }
+    record->holdsTexels = false;
+    UINT faces = TextureFaceCount(*texture), levels = TextureLevelCount(*texture);
+    if (!MakeCurrent()) {
+        return;
+    }
+    BindTexture(0, record->target, record->name);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // Every level comes back: the texture keeps its copies from now on.
+    for (UINT face = 0; face < faces; ++face) {
+        for (UINT mip = 0; mip < levels; ++mip) {
+            Surface &s = *TextureSurface(*texture, face, mip);
+            if (&s == &level || s.MemoryReleased()) {
+                s.RestoreMemory();
+                gl.GetTexImage(ImageTarget(*record, s), (GLint)mip, record->format->format, record->format->type,
+                               s.Bits());
+            }
+        }
+    }
+    NoteGLErrors("texture read-back");
 }
 
 // Sends a level (rect null) or a rectangle of it. Whole levels define the storage.

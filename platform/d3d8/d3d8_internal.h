@@ -129,10 +129,17 @@ public:
     UINT Width() const { return m_Width; }
     UINT Height() const { return m_Height; }
     UINT Pitch() const { return m_Pitch; }
-    UINT Size() const { return (UINT)m_Memory.size(); }
+    UINT Size() const { return m_Size; }
     BYTE *Bits() { return m_Memory.data(); }
     const BYTE *Bits() const { return m_Memory.data(); }
     bool IsLocked() const { return m_Locked; }
+    // A back end that holds a texture level's texels itself may give up the system copy
+    // (ReleaseMemory) and must give it back, filled, before anything reads it: a lock gets it
+    // back (RestoreMemory, contents undefined until the back end fills them) before its
+    // pointer is computed.
+    bool MemoryReleased() const { return m_Released; }
+    void ReleaseMemory();
+    void RestoreMemory();
     UINT Level() const { return m_Level; }
     D3DCUBEMAP_FACES Face() const { return m_Face; }
     Object *Container() const { return m_Container; }
@@ -148,7 +155,9 @@ private:
     UINT m_Level;
     D3DCUBEMAP_FACES m_Face;
     D3DMULTISAMPLE_TYPE m_MultiSample = D3DMULTISAMPLE_NONE;
-    std::vector<BYTE> m_Memory;
+    UINT m_Size;                // bytes of the level, whether or not the system copy is held
+    std::vector<BYTE> m_Memory; // the system copy; empty while released
+    bool m_Released = false;
     bool m_Locked = false;
     RECT m_LockRect{};
     DWORD m_LockFlags = 0;

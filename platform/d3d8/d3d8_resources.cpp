@@ -4,7 +4,8 @@
 // a lock hands out a pointer into that memory (write-only buffers read back
 // too), and the back end is told about every lock and unlock so that a
 // drawing back end can read a target back before a lock and upload what was
-// written after it. Locks are validated before any pointer is computed: a bad
+// written after it. A back end that keeps a texture's texels itself may give
+// a level's system copy up between locks and fill it again at the next lock. Locks are validated before any pointer is computed: a bad
 // rectangle, level, face, offset or size is D3DERR_INVALIDCALL.
 #include "d3d8_device.h"
 
@@ -33,7 +34,7 @@ Surface::Surface(Device *device, Object *container, bool deviceOwned, D3DFORMAT 
                  DWORD usage, D3DPOOL pool, UINT level, D3DCUBEMAP_FACES face)
     : Resource(ObjectKind::Surface, device, pool, usage, !container && !deviceOwned), m_Container(container),
       m_Format(format), m_Width(width), m_Height(height), m_Pitch(RowPitch(format, width)), m_Level(level),
-      m_Face(face), m_Memory(LevelSize(format, width, height)) {
+      m_Face(face), m_Size(LevelSize(format, width, height)), m_Memory(m_Size) {
     if (container || deviceOwned) {
         SetOwned();
     }
@@ -44,6 +45,20 @@ size_t Surface::Offset(UINT x, UINT y) const {
         return (size_t)(y / 4) * m_Pitch + (size_t)(x / 4) * FindFormat(m_Format)->blockBytes;
     }
     return (size_t)y * m_Pitch + (size_t)x * FindFormat(m_Format)->bytesPerTexel;
+}
+
+void Surface::ReleaseMemory() {
+    if (!m_Locked && m_Size != 0) {
+        std::vector<BYTE>().swap(m_Memory);
+        m_Released = true;
+    }
+}
+
+void Surface::RestoreMemory() {
+    if (m_Released) {
+        m_Memory.resize(m_Size);
+        m_Released = false;
+    }
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC *desc) {
@@ -99,6 +114,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
         return injected;
     }
     GetDeviceImpl()->GetBackend().SurfaceLocked(*this, r, flags);
+    RestoreMemory(); // a back end that could not fill it still hands out valid memory
     m_Locked = true;
     m_LockRect = r;
     m_LockFlags = flags;

@@ -402,6 +402,10 @@ int D3D8TestPresentCount(IDirect3DDevice8 *device) {
     return device ? static_cast<Device *>(device)->PresentCount() : 0;
 }
 
+BOOL D3D8TestSurfaceHoldsMemory(IDirect3DSurface8 *surface) {
+    return surface && !static_cast<Surface *>(surface)->MemoryReleased() ? TRUE : FALSE;
+}
+
 void D3D8TestReset() {
     Controls &c = TheControls();
     D3D8TestUseProfile(D3D8TEST_PROFILE_FULL);

@@ -167,6 +167,9 @@ int D3D8TestLiveObjects();
 int D3D8TestLiveResources(IDirect3DDevice8 *device, D3DPOOL pool);
 // Frames presented by a device since it was created.
 int D3D8TestPresentCount(IDirect3DDevice8 *device);
+// Whether a surface (a texture's level too) holds its system-memory copy now: FALSE while the
+// back end keeps the texels alone.
+BOOL D3D8TestSurfaceHoldsMemory(IDirect3DSurface8 *surface);
 
 // Back to the full profile, no pending failures or loss, recording off and empty.
 void D3D8TestReset();

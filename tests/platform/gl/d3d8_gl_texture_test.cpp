@@ -177,6 +177,161 @@ TEST_F(D3D8GLTest, TextureChangesReachTheNextDrawAfterUnlock) {
     t->Release();
 }
 
+// Whether every level of a texture holds its system copy (1), none does (0), or some do (-1).
+static int LevelsHoldMemory(IDirect3DTexture8 *t) {
+    int holding = 0, levels = (int)t->GetLevelCount();
+    for (int i = 0; i < levels; ++i) {
+        IDirect3DSurface8 *s = nullptr;
+        t->GetSurfaceLevel((UINT)i, &s);
+        holding += D3D8TestSurfaceHoldsMemory(s) ? 1 : 0;
+        s->Release();
+    }
+    return holding == levels ? 1 : holding == 0 ? 0 : -1;
+}
+
+// Fills every level of a two-level 4 x 4 texture with bytes that differ per texel and level.
+static IDirect3DTexture8 *MakePatternTexture(IDirect3DDevice8 *d, D3DFORMAT format, D3DPOOL pool,
+                                             UINT bytesPerTexel) {
+    IDirect3DTexture8 *t = nullptr;
+    if (FAILED(d->CreateTexture(4, 4, 2, 0, format, pool, &t))) {
+        return nullptr;
+    }
+    for (UINT level = 0; level < 2; ++level) {
+        D3DLOCKED_RECT locked;
+        if (FAILED(t->LockRect(level, &locked, nullptr, 0))) {
+            continue;
+        }
+        UINT side = 4 >> level;
+        for (UINT y = 0; y < side; ++y) {
+            BYTE *row = static_cast<BYTE *>(locked.pBits) + (size_t)y * locked.Pitch;
+            for (UINT x = 0; x < side * bytesPerTexel; ++x) {
+                row[x] = (BYTE)(0x11 * (level + 1) + 7 * y + x);
+            }
+        }
+        t->UnlockRect(level);
+    }
+    return t;
+}
+
+static bool LevelHoldsPattern(IDirect3DTexture8 *t, UINT level, UINT bytesPerTexel) {
+    D3DLOCKED_RECT locked;
+    if (FAILED(t->LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) {
+        return false;
+    }
+    bool same = true;
+    UINT side = 4 >> level;
+    for (UINT y = 0; y < side; ++y) {
+        const BYTE *row = static_cast<const BYTE *>(locked.pBits) + (size_t)y * locked.Pitch;
+        for (UINT x = 0; x < side * bytesPerTexel; ++x) {
+            same = same && row[x] == (BYTE)(0x11 * (level + 1) + 7 * y + x);
+        }
+    }
+    t->UnlockRect(level);
+    return same;
+}
+
+// A managed texture whose texels go up as they are lives in OpenGL alone after the present that
+// follows its upload; a lock reads every level back exactly, and from then on the texture keeps its
+// copies. Textures OpenGL cannot give back as they were keep them all along.
+TEST_F(D3D8GLTest, UploadedManagedTexturesGiveUpTheirSystemCopiesAndLocksReadThemBack) {
+    const struct {
+        D3DFORMAT format;
+        UINT bytes;
+        bool givesUp;
+    } kCases[] = {
+        {D3DFMT_A8R8G8B8, 4, true},
+        {D3DFMT_X8R8G8B8, 4, true}, // the X byte comes back as written
+        {D3DFMT_R5G6B5, 2, true},
+        {D3DFMT_A1R5G5B5, 2, true},
+        {D3DFMT_A4R4G4B4, 2, true},
+        {D3DFMT_L8, 1, true},
+        {D3DFMT_P8, 1, false}, // expanded through the palette: kept
+    };
+    PALETTEENTRY palette[256] = {};
+    m_Device->SetPaletteEntries(0, palette);
+    m_Device->SetCurrentTexturePalette(0);
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        IDirect3DTexture8 *t = MakePatternTexture(m_Device, c.format, D3DPOOL_MANAGED, c.bytes);
+        ASSERT_NE(nullptr, t);
+        BeginFrame();
+        m_Device->SetTexture(0, t);
+        DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+        m_Device->EndScene();
+        EXPECT_EQ(1, LevelsHoldMemory(t)) << "kept until the frame is presented";
+        ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(c.givesUp ? 0 : 1, LevelsHoldMemory(t));
+        EXPECT_TRUE(LevelHoldsPattern(t, 1, c.bytes)) << "level 1 read back";
+        EXPECT_EQ(1, LevelsHoldMemory(t)) << "every level is back after a lock";
+        EXPECT_TRUE(LevelHoldsPattern(t, 0, c.bytes)) << "level 0 read back";
+        ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(1, LevelsHoldMemory(t)) << "a texture locked again keeps its copies";
+        m_Device->SetTexture(0, nullptr);
+        t->Release();
+    }
+}
+
+// A lock of part of a given-up level writes only that part: the rest of the level, read back from
+// OpenGL, is drawn as it was, and the written texel is drawn from the next draw on.
+TEST_F(D3D8GLTest, APartialLockOfAGivenUpLevelKeepsTheRestOfIt) {
+    const D3DCOLOR red[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+    IDirect3DTexture8 *t = MakeTexture(m_Device, 2, 2, D3DFMT_A8R8G8B8, red, 4);
+    ASSERT_NE(nullptr, t);
+    BeginFrame();
+    m_Device->SetTexture(0, t);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+    m_Device->EndScene();
+    ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, LevelsHoldMemory(t));
+    D3DLOCKED_RECT locked;
+    RECT corner = {1, 1, 2, 2};
+    ASSERT_EQ(D3D_OK, t->LockRect(0, &locked, &corner, 0));
+    *static_cast<D3DCOLOR *>(locked.pBits) = 0xFF0000FF;
+    ASSERT_EQ(D3D_OK, t->UnlockRect(0));
+    BeginFrame();
+    m_Device->SetTexture(0, t);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+    m_Device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, {255, 0, 0}, 0));
+    EXPECT_TRUE(PixelNear(24, 24, {0, 0, 255}, 0));
+    m_Device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+// Managed textures survive a reset: one that lives in OpenGL alone still draws and reads back after it.
+TEST_F(D3D8GLTest, AGivenUpTextureSurvivesAReset) {
+    IDirect3DTexture8 *t = MakePatternTexture(m_Device, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 4);
+    ASSERT_NE(nullptr, t);
+    BeginFrame();
+    m_Device->SetTexture(0, t);
+    DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+    m_Device->EndScene();
+    ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, LevelsHoldMemory(t));
+    m_Device->SetTexture(0, nullptr);
+    D3DPRESENT_PARAMETERS p = {};
+    p.Windowed = TRUE;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(D3D_OK, m_Device->Reset(&p));
+    BeginFrame();
+    m_Device->SetTexture(0, t);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+    m_Device->EndScene();
+    // The top-left texel of level 0: bytes 0x11, 0x12, 0x13, 0x14 are blue, green, red, alpha.
+    EXPECT_TRUE(PixelNear(2, 2, {0x13, 0x12, 0x11}, 0));
+    EXPECT_TRUE(LevelHoldsPattern(t, 0, 4));
+    EXPECT_TRUE(LevelHoldsPattern(t, 1, 4));
+    m_Device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST_F(D3D8GLTest, SixteenBitAndLuminanceTexturesReadAsDirect3DDoes) {
     // One texel per format; X formats read alpha 1, L8 its luminance in all three channels.
     const struct {
