@@ -81,6 +81,11 @@ BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs) {
 
 IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph) { return dshow::TestSoundOf(graph); }
 
+BOOL DShowTestKeepFFmpegLoaded(void) {
+    static dshow::FFmpegHold *const hold = new dshow::FFmpegHold; // never ended
+    return hold->api() ? TRUE : FALSE;
+}
+
 BOOL DShowTestFFmpegLoaded(void) { return dshow::FFmpegLoaded() ? TRUE : FALSE; }
 
 void DShowTestReset(void) {

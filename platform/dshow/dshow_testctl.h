@@ -40,5 +40,10 @@ IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph);
 // one went.
 BOOL DShowTestFFmpegLoaded(void);
 
+// Opens FFmpeg's libraries and keeps them until the process ends, for test programs under
+// LeakSanitizer that play movies: unloaded, the libraries' globals would vanish and the blocks
+// they keep for the life of the process would show up as leaks. FALSE when they cannot be opened.
+BOOL DShowTestKeepFFmpegLoaded(void);
+
 // Forgets the record and the run hook.
 void DShowTestReset(void);
