@@ -11,8 +11,14 @@
  *
  * Mip levels halve both sides exactly; that case has a path of its own which
  * does the general path's single-precision operations in the same order (the
- * byte conversions looked up, the loops unrolled), so its bytes are the same. */
+ * four channels of a pixel side by side, the loops unrolled), so its bytes are
+ * the same. */
 #include "baimagepriv.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* The largest side fixed-point positions can address. */
 #define rwRESAMPLEMAXSIZE 32767
@@ -106,6 +112,34 @@ static void ImageResampleHalf(RwImage *dstImage, const RwImage *srcImage)
     constexpr RwReal fromByte = 1.0f / 255.0f;
     const RwReal last = static_cast<RwReal>(0xFFFF) / 65536.0f;
     const RwReal scale = 1.0f / (static_cast<RwReal>(0x1FFFF) / 65536.0f);
+#if defined(__SSE2__)
+    /* The four channels of a pixel side by side, each lane doing the scalar operations. */
+    const __m128 fromByteV = _mm_set1_ps(fromByte), lastV = _mm_set1_ps(last), scaleV = _mm_set1_ps(scale);
+    const __m128 to255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i zero = _mm_setzero_si128(), byteMask = _mm_set1_epi32(0xFF);
+    /* The pair of source pixels at p, as (first pixel x 1/255) + (second pixel x 1/255 x last), times scale. */
+    auto span = [&](const RwUInt8 *p) {
+        const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+        const __m128 first = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(pair, zero)), fromByteV);
+        const __m128 second = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(pair, zero)), fromByteV), lastV);
+        return _mm_mul_ps(_mm_add_ps(first, second), scaleV);
+    };
+    for (RwInt32 i = 0; i < dstImage->height; i++)
+    {
+        const RwUInt8 *top = srcImage->cpPixels + static_cast<size_t>(2 * i) * srcImage->stride;
+        const RwUInt8 *bottom = top + srcImage->stride;
+        RwUInt8 *out = dstImage->cpPixels + static_cast<size_t>(i) * dstImage->stride;
+        for (RwInt32 j = 0; j < 4 * dstImage->width; j += 4)
+        {
+            const __m128 colour = _mm_mul_ps(_mm_add_ps(span(top + 2 * j), _mm_mul_ps(span(bottom + 2 * j), lastV)), scaleV);
+            /* Every channel lies in [0, 1]: the byte conversion needs no range check. */
+            const __m128i bytes =
+                _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(colour, to255), half)), byteMask);
+            const RwInt32 value = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero));
+            std::memcpy(out + j, &value, 4);
+        }
+    }
+#else
     RwReal first[256], second[256]; /* byte x (1/255), and that times the short weight */
     for (int b = 0; b < 256; b++)
     {
@@ -125,6 +159,7 @@ static void ImageResampleHalf(RwImage *dstImage, const RwImage *srcImage)
                 out[j + c] = _rwByteFromReal((upper + lower * last) * scale);
             }
     }
+#endif
 }
 
 RwImage *RwImageResample(RwImage *dstImage, const RwImage *srcImage)

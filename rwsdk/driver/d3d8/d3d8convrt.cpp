@@ -440,6 +440,25 @@ RwBool Image32GetFromRaster(RwImage *image, const RwRaster *raster)
         RWERROR(E_RW_INVRASTERFORMAT);
         return FALSE;
     }
+    if (bytes == 4)
+    {
+        /* The 32-bit formats swap red and blue; 888 reads its unused byte as opaque. */
+        const RwUInt32 alphaOr = pixelFormat == rwRASTERFORMAT888 ? 0xFF000000u : 0;
+        for (RwInt32 y = 0; y < height; y++)
+        {
+            const RwUInt8 *src = raster->cpPixels + static_cast<ptrdiff_t>(y) * raster->stride;
+            RwUInt8 *dst = image->cpPixels + static_cast<ptrdiff_t>(y) * image->stride;
+            for (RwInt32 x = 0; x < width; x++)
+            {
+                RwUInt32 p;
+                std::memcpy(&p, src + static_cast<ptrdiff_t>(x) * 4, 4);
+                const RwUInt8 rgba[4] = {static_cast<RwUInt8>(p >> 16), static_cast<RwUInt8>(p >> 8),
+                                         static_cast<RwUInt8>(p), static_cast<RwUInt8>((p | alphaOr) >> 24)};
+                std::memcpy(dst + static_cast<ptrdiff_t>(x) * 4, rgba, 4);
+            }
+        }
+        return TRUE;
+    }
     for (RwInt32 y = 0; y < height; y++)
     {
         const RwUInt8 *src = raster->cpPixels + static_cast<ptrdiff_t>(y) * raster->stride;
@@ -602,6 +621,18 @@ RwInt32 rwD3D8ImageFindFormat(const RwImage *image)
         const RwUInt8 *row = image->cpPixels + static_cast<ptrdiff_t>(y) * image->stride;
         for (RwInt32 x = 0; x < image->width; x++)
         {
+            /* Opaque runs are passed over 16 pixels at a time. */
+            if ((x & 15) == 0 && image->width - x >= 16)
+            {
+                RwUInt8 all = 255;
+                for (RwInt32 k = 0; k < 16; k++)
+                    all &= row[(x + k) * 4 + 3];
+                if (all == 255)
+                {
+                    x += 15;
+                    continue;
+                }
+            }
             const RwUInt8 alpha = row[x * 4 + 3];
             if (alpha == 255)
                 continue;
