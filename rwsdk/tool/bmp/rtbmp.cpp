@@ -238,8 +238,15 @@ void BMPConvertRow(const RwUInt8 *src, RwImage *image, RwInt32 y, RwUInt32 bitCo
             }
             break;
         case 24:
+            /* A pixel's three bytes and the next one read as a word (the row buffer has a spare
+             * word at its end), the blue and red bytes swapped and alpha set. */
             for (RwInt32 x = 0; x < width; x++)
-                rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
+            {
+                RwUInt32 v;
+                std::memcpy(&v, src + 3 * static_cast<size_t>(x), 4);
+                const RwUInt32 word = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16) | 0xFF000000u;
+                std::memcpy(dst + 4 * static_cast<size_t>(x), &word, 4);
+            }
             break;
         case 32:
             for (RwInt32 x = 0; x < width; x++)
@@ -304,15 +311,32 @@ BMPRLEResult BMPDecodeRLE8Row(RwStream *stream, RwUInt8 *row, size_t rowBytes)
     }
 }
 
-/* Reads the uncompressed rows; FALSE on a short read. */
-RwBool BMPReadRows(RwStream *stream, const BMPInfo &info, RwImage *image, RwUInt8 *buffer)
+/* Rows of uncompressed data read in one call: as many as fit in this many bytes, at least one. */
+constexpr size_t kRowChunkBytes = 65536;
+
+RwInt32 BMPChunkRows(const BMPInfo &info, const RwImage *image)
 {
     const size_t rowBytes = RowStoredBytes(info.bitCount, image->width);
-    for (RwInt32 i = 0; i < image->height; i++)
+    const size_t rows = rowBytes ? kRowChunkBytes / rowBytes : 1;
+    return rows < 1 ? 1 : rows > static_cast<size_t>(image->height) ? image->height : static_cast<RwInt32>(rows);
+}
+
+/* Reads the uncompressed rows, chunkRows at a time; FALSE on a short read. */
+RwBool BMPReadRows(RwStream *stream, const BMPInfo &info, RwImage *image, RwUInt8 *buffer, RwInt32 chunkRows)
+{
+    const size_t rowBytes = RowStoredBytes(info.bitCount, image->width);
+    for (RwInt32 first = 0; first < image->height; first += chunkRows)
     {
-        if (RwStreamRead(stream, buffer, static_cast<RwUInt32>(rowBytes)) != rowBytes)
+        const RwInt32 count = chunkRows < image->height - first ? chunkRows : image->height - first;
+        const size_t bytes = rowBytes * static_cast<size_t>(count);
+        if (RwStreamRead(stream, buffer, static_cast<RwUInt32>(bytes)) != bytes)
             return FALSE;
-        BMPConvertRow(buffer, image, info.height < 0 ? i : image->height - 1 - i, info.bitCount);
+        for (RwInt32 k = 0; k < count; k++)
+        {
+            const RwInt32 i = first + k;
+            BMPConvertRow(buffer + rowBytes * static_cast<size_t>(k), image,
+                          info.height < 0 ? i : image->height - 1 - i, info.bitCount);
+        }
     }
     return TRUE;
 }
@@ -364,9 +388,12 @@ RwImage *BMPReadImage(RwStream *stream, const BMPInfo &info)
         RwImageDestroy(image);
         return nullptr;
     }
+    const RwBool uncompressed = BMPIsUncompressed(info);
+    const RwInt32 chunkRows = uncompressed ? BMPChunkRows(info, image) : 1;
     size_t bufferBytes = static_cast<size_t>((image->width + 7) & ~7) * ((info.bitCount + 7) / 8);
-    if (bufferBytes < RowStoredBytes(info.bitCount, image->width))
-        bufferBytes = RowStoredBytes(info.bitCount, image->width);
+    if (bufferBytes < RowStoredBytes(info.bitCount, image->width) * static_cast<size_t>(chunkRows))
+        bufferBytes = RowStoredBytes(info.bitCount, image->width) * static_cast<size_t>(chunkRows);
+    bufferBytes += 4; /* the spare word a row's last pixel may read into */
     auto *buffer = static_cast<RwUInt8 *>(RwMalloc(bufferBytes));
     if (!buffer)
     {
@@ -375,7 +402,7 @@ RwImage *BMPReadImage(RwStream *stream, const BMPInfo &info)
         return nullptr;
     }
     std::memset(buffer, 0, bufferBytes);
-    const RwBool read = BMPIsUncompressed(info) ? BMPReadRows(stream, info, image, buffer)
+    const RwBool read = uncompressed ? BMPReadRows(stream, info, image, buffer, chunkRows)
                                                 : BMPReadRLE8Rows(stream, info, image, buffer);
     RwFree(buffer);
     if (!read)

@@ -79,6 +79,30 @@ std::vector<ReadCase> ReadCases()
     }
     // A 16-byte header: the fields it leaves out read as zero (no compression).
     cases.push_back({"short_header", BmpFile{16, 1, 1, 24, 0, 0, {}, BmpRows({{230, 60, 50}})}, 32, {{kBlue}}});
+    // Large 24-bit files, both row orders: rows of 1200 unpadded bytes (the last pixel ends
+    // the row exactly) and of 903 bytes padded to 904, more rows than are read at one time;
+    // every pixel differs from its neighbours.
+    for (const RwInt32 width : {400, 301})
+        for (const RwInt32 sign : {1, -1})
+        {
+            const RwInt32 height = 150;
+            std::vector<std::vector<RwRGBA>> colours(height, std::vector<RwRGBA>(width));
+            std::vector<Bytes> fileRows;  // bottom-up unless the height is negative
+            for (RwInt32 y = 0; y < height; y++)
+                for (RwInt32 x = 0; x < width; x++)
+                    colours[y][x] = RwRGBA{static_cast<RwUInt8>(x), static_cast<RwUInt8>(y),
+                                           static_cast<RwUInt8>(x * 7 + y * 13 + (x >> 8)), 255};
+            for (RwInt32 i = 0; i < height; i++)
+            {
+                const std::vector<RwRGBA> &row = colours[sign > 0 ? height - 1 - i : i];
+                Bytes bytes;
+                for (const RwRGBA &c : row)
+                    bytes.insert(bytes.end(), {c.blue, c.green, c.red});
+                fileRows.push_back(bytes);
+            }
+            cases.push_back({sign > 0 ? "bits24_large" : "bits24_large_topdown",
+                             BmpFile{40, width, sign * height, 24, 0, 0, {}, BmpRows(fileRows)}, 32, colours});
+        }
     return cases;
 }
 
@@ -209,6 +233,9 @@ TEST_F(BmpTest, BadFilesAreRefusedWithNothingLeft)
         {"palette_with_v4_header", BmpFile{108, 1, 1, 8, 0, 0, palette, {0, 0, 0, 0}}.Build(), E_RW_INVIMAGEFORMAT},
         {"truncated_palette", Cut(BmpFile{40, 1, 1, 8, 0, 0, std::vector<RwRGBA>(256, kRed), {0}}.Build(), 300), std::nullopt},
         {"truncated_rows", Cut(BmpFile{40, 4, 4, 24, 0, 0, {}, BmpRows({Bytes(12), Bytes(12), Bytes(12)})}.Build(), 70),
+         std::nullopt},
+        {"truncated_large_rows",
+         Cut(BmpFile{40, 400, 150, 24, 0, 0, {}, BmpRows(std::vector<Bytes>(150, Bytes(1200)))}.Build(), 100000),
          std::nullopt},
         {"rle_run_past_row", BmpFile{40, 4, 1, 8, 1, 2, palette, {0xC8, 0x01, 0x00, 0x01}}.Build(), E_RW_INVIMAGEFORMAT},
         {"rle_absolute_past_row", BmpFile{40, 2, 1, 8, 1, 2, palette, {0x00, 0x04, 1, 1, 1, 1, 0x00, 0x01}}.Build(),
