@@ -442,7 +442,7 @@ RwBool Image32GetFromRaster(RwImage *image, const RwRaster *raster)
     }
     if (bytes == 4)
     {
-        /* The 32-bit formats swap red and blue; 888 reads its unused byte as opaque. */
+        /* The 32-bit formats have red and blue swapped; 888 reads its unused byte as opaque. */
         const RwUInt32 alphaOr = pixelFormat == rwRASTERFORMAT888 ? 0xFF000000u : 0;
         for (RwInt32 y = 0; y < height; y++)
         {
@@ -452,9 +452,8 @@ RwBool Image32GetFromRaster(RwImage *image, const RwRaster *raster)
             {
                 RwUInt32 p;
                 std::memcpy(&p, src + static_cast<ptrdiff_t>(x) * 4, 4);
-                const RwUInt8 rgba[4] = {static_cast<RwUInt8>(p >> 16), static_cast<RwUInt8>(p >> 8),
-                                         static_cast<RwUInt8>(p), static_cast<RwUInt8>((p | alphaOr) >> 24)};
-                std::memcpy(dst + static_cast<ptrdiff_t>(x) * 4, rgba, 4);
+                const RwUInt32 rgba = WordA8R8G8B8(p) | alphaOr; /* the swap undoes itself */
+                std::memcpy(dst + static_cast<ptrdiff_t>(x) * 4, &rgba, 4);
             }
         }
         return TRUE;

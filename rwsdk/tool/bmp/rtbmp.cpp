@@ -238,15 +238,8 @@ void BMPConvertRow(const RwUInt8 *src, RwImage *image, RwInt32 y, RwUInt32 bitCo
             }
             break;
         case 24:
-            /* A pixel's three bytes and the next one read as a word (the row buffer has a spare
-             * word at its end), the blue and red bytes swapped and alpha set. */
             for (RwInt32 x = 0; x < width; x++)
-            {
-                RwUInt32 v;
-                std::memcpy(&v, src + 3 * static_cast<size_t>(x), 4);
-                const RwUInt32 word = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16) | 0xFF000000u;
-                std::memcpy(dst + 4 * static_cast<size_t>(x), &word, 4);
-            }
+                rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
             break;
         case 32:
             for (RwInt32 x = 0; x < width; x++)
@@ -393,7 +386,6 @@ RwImage *BMPReadImage(RwStream *stream, const BMPInfo &info)
     size_t bufferBytes = static_cast<size_t>((image->width + 7) & ~7) * ((info.bitCount + 7) / 8);
     if (bufferBytes < RowStoredBytes(info.bitCount, image->width) * static_cast<size_t>(chunkRows))
         bufferBytes = RowStoredBytes(info.bitCount, image->width) * static_cast<size_t>(chunkRows);
-    bufferBytes += 4; /* the spare word a row's last pixel may read into */
     auto *buffer = static_cast<RwUInt8 *>(RwMalloc(bufferBytes));
     if (!buffer)
     {

@@ -368,6 +368,38 @@ TEST_F(D3D8PixelTest, ImagesRoundTripThroughRasters)
     }
 }
 
+// 32-bit rasters read back texel by texel as their packing's colour: 8888 keeps each word's
+// alpha byte, 888 reads as opaque whatever its unused byte holds.
+TEST_F(D3D8PixelTest, ThirtyTwoBitRastersReadBackEveryWord)
+{
+    StartOn(D3D8TEST_PROFILE_FULL);
+    for (RwInt32 format : {rwRASTERFORMAT8888, rwRASTERFORMAT888})
+    {
+        ScopedRaster raster(RwRasterCreate(37, 5, 32, rwRASTERTYPETEXTURE | format));
+        ASSERT_NE(nullptr, raster.raster) << format;
+        ASSERT_NE(nullptr, RwRasterLock(raster, 0, rwRASTERLOCKWRITE | rwRASTERLOCKNOFETCH));
+        RwUInt32 seed = 777;
+        std::vector<RwUInt32> words;
+        for (RwInt32 y = 0; y < 5; y++)
+            for (RwInt32 x = 0; x < 37; x++)
+            {
+                seed = seed * 214013u + 2531011u;
+                words.push_back(seed);
+                std::memcpy(raster->cpPixels + y * raster->stride + x * 4, &seed, 4);
+            }
+        RwRasterUnlock(raster);
+        RwImage *back = MakeImage(37, 5, 32);
+        ASSERT_NE(nullptr, RwImageSetFromRaster(back, raster));
+        for (RwInt32 y = 0; y < 5; y++)
+            for (RwInt32 x = 0; x < 37; x++)
+            {
+                const RwRGBA expected = ToColour(words[y * 37 + x], format);
+                EXPECT_TRUE(Same(expected, At(back, x, y))) << format << " at " << x << "," << y << ": "
+                                                             << Text(At(back, x, y));
+            }
+    }
+}
+
 // A raster is written in the format its texture was made in, whatever would suit the image.
 TEST_F(D3D8PixelTest, RastersKeepTheirOwnFormat)
 {
