@@ -12,6 +12,9 @@
 #include "rtbmp.h"
 
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -198,6 +201,32 @@ RwBool BMPReadPalette(RwStream *stream, const BMPInfo &info, RwImage *image, RwU
     return TRUE;
 }
 
+/* Blue-green-red pixels to red-green-blue-alpha, alpha opaque. */
+void BMPConvert24(const RwUInt8 *src, RwRGBA *rgba, RwInt32 width)
+{
+    for (RwInt32 x = 0; x < width; x++)
+        rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+/* The same, four pixels a shuffle where the processor has one: each 16-byte load takes 12
+ * bytes of pixels, so it stops while 16 bytes of the row remain to be read. */
+__attribute__((target("ssse3"))) void BMPConvert24Shuffled(const RwUInt8 *src, RwRGBA *rgba, RwInt32 width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    RwInt32 x = 0;
+    for (; x + 6 <= width; x += 4)
+    {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(rgba + x), _mm_or_si128(_mm_shuffle_epi8(bgr, order), opaque));
+    }
+    BMPConvert24(src + 3 * x, rgba + x, width - x);
+}
+
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+#endif
+
 /* Converts one row of file pixels into image row y. */
 void BMPConvertRow(const RwUInt8 *src, RwImage *image, RwInt32 y, RwUInt32 bitCount)
 {
@@ -238,8 +267,14 @@ void BMPConvertRow(const RwUInt8 *src, RwImage *image, RwInt32 y, RwUInt32 bitCo
             }
             break;
         case 24:
-            for (RwInt32 x = 0; x < width; x++)
-                rgba[x] = RwRGBA{src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
+#if defined(__x86_64__) || defined(__i386__)
+            if (kHasShuffle)
+            {
+                BMPConvert24Shuffled(src, rgba, width);
+                break;
+            }
+#endif
+            BMPConvert24(src, rgba, width);
             break;
         case 32:
             for (RwInt32 x = 0; x < width; x++)
