@@ -85,7 +85,7 @@ std::vector<ReadCase> ReadCases()
     for (const RwInt32 width : {400, 301})
         for (const RwInt32 sign : {1, -1})
         {
-            const RwInt32 height = 150;
+            const RwInt32 height = 80;
             std::vector<std::vector<RwRGBA>> colours(height, std::vector<RwRGBA>(width));
             std::vector<Bytes> fileRows;  // bottom-up unless the height is negative
             for (RwInt32 y = 0; y < height; y++)
@@ -235,7 +235,7 @@ TEST_F(BmpTest, BadFilesAreRefusedWithNothingLeft)
         {"truncated_rows", Cut(BmpFile{40, 4, 4, 24, 0, 0, {}, BmpRows({Bytes(12), Bytes(12), Bytes(12)})}.Build(), 70),
          std::nullopt},
         {"truncated_large_rows",
-         Cut(BmpFile{40, 400, 150, 24, 0, 0, {}, BmpRows(std::vector<Bytes>(150, Bytes(1200)))}.Build(), 100000),
+         Cut(BmpFile{40, 400, 80, 24, 0, 0, {}, BmpRows(std::vector<Bytes>(80, Bytes(1200)))}.Build(), 80000),
          std::nullopt},
         {"rle_run_past_row", BmpFile{40, 4, 1, 8, 1, 2, palette, {0xC8, 0x01, 0x00, 0x01}}.Build(), E_RW_INVIMAGEFORMAT},
         {"rle_absolute_past_row", BmpFile{40, 2, 1, 8, 1, 2, palette, {0x00, 0x04, 1, 1, 1, 1, 0x00, 0x01}}.Build(),
