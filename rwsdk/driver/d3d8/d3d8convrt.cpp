@@ -623,10 +623,14 @@ RwInt32 rwD3D8ImageFindFormat(const RwImage *image)
             /* Opaque runs are passed over 16 pixels at a time. */
             if ((x & 15) == 0 && image->width - x >= 16)
             {
-                RwUInt8 all = 255;
+                RwUInt32 all = 0xFFFFFFFFu;
                 for (RwInt32 k = 0; k < 16; k++)
-                    all &= row[(x + k) * 4 + 3];
-                if (all == 255)
+                {
+                    RwUInt32 pixel;
+                    std::memcpy(&pixel, row + static_cast<ptrdiff_t>(x + k) * 4, 4);
+                    all &= pixel;
+                }
+                if ((all >> 24) == 255) /* the alpha bytes, little-endian */
                 {
                     x += 15;
                     continue;

@@ -203,6 +203,15 @@ TEST_F(D3D8PixelTest, ImageFormatByAlphaAndDevice)
             });
             const RwInt32 expected = device == 0 ? c.full : device == 1 ? c.minimal : c.minimalWithout4444;
             EXPECT_EQ(expected, rwD3D8ImageFindFormat(image)) << c.name << " on device " << device;
+            // Wider rows are passed over in runs of opaque pixels: the same alphas at a run's
+            // start, across its end and in a row's last pixels give the same answer.
+            for (RwInt32 at : {0, 15, 16, 30, 37})
+            {
+                RwImage *wide = TrueColourImage(40, 3, [&](RwInt32 x, RwInt32 y) {
+                    return RwRGBA{10, 20, 30, (y == 2 && x >= at && x < at + 3) ? c.alphas[x - at] : RwUInt8{255}};
+                });
+                EXPECT_EQ(expected, rwD3D8ImageFindFormat(wide)) << c.name << " at " << at << " on device " << device;
+            }
         }
 
         // Palettised images keep their palette; entries with alpha count only where texels use them.
