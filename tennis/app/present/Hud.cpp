@@ -17,7 +17,6 @@ constexpr int kDoorCloseSinking = -32;
 constexpr int kModeServing = 5;
 constexpr int kModePreparingToServe = 4;
 constexpr int kGameModeTeam = 5;
-constexpr int kGameModePractice = 6;
 constexpr int kNameFont = 2;
 constexpr int kShortNameWidth = 180;
 constexpr int kOverlayImage = 7;
@@ -199,11 +198,8 @@ void CHud::Render()
     m_Canvas.Begin();
     if (m_Host.IsReplaying() || m_ReplayIcon)
         m_Canvas.PrintText(3, 540.0f, 20.0f, "^", 255, 0, 0, (int)(m_Host.GetPulse() * 128.0f + 127.0f), false);
-    // The scored practice counts only the person's points: it shows the
-    // umpire's calls without a score panel.
     if (m_Overlays) {
-        if (m_Host.GetGameMode() != kGameModePractice)
-            RenderScorePanel();
+        RenderScorePanel();
         RenderCallouts();
     }
     if (m_Host.IsSplitScreen())

@@ -3,9 +3,9 @@
 // chosen for an exhibition, the first point that starts by itself, a served
 // ball, pause and resume, a practice court with a hit ball, and a doubles
 // match. Each step checks what the player sees: texts on the pages, the
-// stadium board's names, a score panel or none, and every camera of the
-// court's CAMERA.INF with a clear sight of the court (nothing of the arena
-// between it and the court's centre). The frames of doubles, practice and
+// stadium board's names, and every camera of the court's CAMERA.INF with a
+// clear sight of the court (nothing of the arena between it and the court's
+// centre). The frames of doubles, practice and
 // the name editor are saved as the docs' pictures.
 #include "DrivenGame.h"
 
@@ -43,8 +43,6 @@ namespace {
 const std::filesystem::path s_Here = std::filesystem::current_path();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
-// The score panel's bar as the demo's "igscore" draws it over a court.
-constexpr int kPanelBar[3] = {26, 56, 122};
 // The backs of the demo arena's stands (its scoreboard stands on the far one).
 constexpr float kStandsHalfWidth = 10.99f + 6.0f;
 constexpr float kStandsHalfLength = 21.17f + 5.95f;
@@ -252,7 +250,7 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
     CSightCheck sight;
     std::string startName;
     float practiceXLow = 1e9f, practiceXHigh = -1e9f;
-    bool practiceHit = false, pointByItself = false, practicePanel = false;
+    bool practiceHit = false, pointByItself = false;
     auto court = std::make_shared<size_t>(0);
     auto sightEachFrame = [&sight](std::function<bool()> done) {
         return [&sight, done] {
@@ -357,7 +355,7 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
     steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
     steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {},
                      600});
-    // Practice: the person alone, serving; the keys move the player; no score panel.
+    // Practice: the person alone, serving; the keys move the player.
     Down(steps, 3, "MAINMENU", "PRACTICE");
     steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
     steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
@@ -390,11 +388,6 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
     steps.push_back({"practice moves", 0,
                      [&] {
                          sight.Check();
-                         // Now and then the frame is looked at: no score panel in a practice.
-                         if (game.Frames() % 30 == 0) {
-                             game.CaptureFrame();
-                             practicePanel = practicePanel || frame.Near(120, 420, kPanelBar[0], kPanelBar[1], kPanelBar[2]);
-                         }
                          if (CPlayer *player = CourtPlayer(0)) {
                              practiceXLow = std::min(practiceXLow, player->GetPosition()->x);
                              practiceXHigh = std::max(practiceXHigh, player->GetPosition()->x);
@@ -402,7 +395,7 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          return practiceXHigh - practiceXLow > 0.3f;
                      },
                      [&] {
-                         EXPECT_FALSE(practicePanel) << "a score panel over the practice";
+                         game.CaptureFrame();
                          frame.Save(Here("practice.png"));
                      },
                      1800, nullptr, DIK_LEFT, 4});

@@ -1,17 +1,22 @@
 // A practice played to its end as a person plays it: with the options set to
 // the shortest match (one set of one game), the person serves ball after
-// ball with the shot key alone (each next ball comes by itself), and once the
-// practice's counted match is decided the court fades out to the main menu
+// ball with the shot key alone (each next ball comes by itself). The
+// practice counts the person's good serves as the points of that match: the
+// score panel shows them over the court, the umpire's calls name the match
+// point, and once the match is decided the court fades out to the main menu
 // instead of stopping on a frozen frame.
 #include "DrivenGame.h"
 
 #include "GameState.h"
+#include "Hud.h"
 #include "MenuScriptHandler.h"
 #include "TennisApp.h"
+#include "TennisAppPresent.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <strings.h>
 
 namespace {
@@ -25,11 +30,41 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
     return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
 }
 
-TEST(PracticeEndToEnd, ADecidedPracticeFadesOutToTheMainMenu)
+CHud &Hud() { return GetTennisApp()->Present().Hud(); }
+
+// The score panel's bar in the demo picture's blue, seen through a little.
+constexpr int kBar[3] = {26, 56, 123};
+
+TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheMainMenu)
 {
     CDrivenGame game;
     int balls = 0;
-    bool wasInPlay = false;
+    bool wasInPlay = false, panelSeen = false;
+    std::string name, scoreAtMatchPoint;
+    std::set<std::string> callOuts;
+    // Each frame of the practice: the balls served, the call-outs shown and,
+    // once, the panel fully up over the court.
+    auto watch = [&] {
+        const bool inPlay = gc_GameState.IsPointInPlay();
+        balls += inPlay && !wasInPlay ? 1 : 0;
+        wasInPlay = inPlay;
+        if (!DrivenCourtOnScreen())
+            return;
+        const CHudCallout &callOut = Hud().GetCallout(0);
+        if (callOut.m_Active) {
+            const std::string text = Hud().ComposeCalloutText(callOut);
+            if (callOuts.insert(text).second && text.rfind("Match point", 0) == 0)
+                scoreAtMatchPoint = std::string(gc_GameState.GetScore().GetPoints(0)) + " - " +
+                                    gc_GameState.GetScore().GetPoints(1);
+        }
+        const CHudPanel &panel = Hud().GetPanel();
+        if (!panelSeen && panel.m_Top == hudPANELSHOWN && panel.m_DoorHalfWidth == hudDOORSOPEN) {
+            game.CaptureFrame();
+            const SDrivenFrame &frame = game.LastFrame();
+            panelSeen = frame.Near(100, 400, kBar[0], kBar[1], kBar[2], 16) &&
+                        frame.Near(540, 400, kBar[0], kBar[1], kBar[2], 16);
+        }
+    };
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -46,20 +81,29 @@ TEST(PracticeEndToEnd, ADecidedPracticeFadesOutToTheMainMenu)
     steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
     steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
     steps.push_back({"practice court", DIK_RETURN, [] { return DrivenCourtOnScreen() && gc_GameState.IsPointInPlay(); },
-                     [] { EXPECT_EQ(gc_GameState.GetGameMode(), 6); }, 1200});
+                     [&] {
+                         EXPECT_EQ(gc_GameState.GetGameMode(), 6);
+                         ASSERT_NE(gc_GameState.GetPlayer(0, 0), nullptr);
+                         name = gc_GameState.GetPlayer(0, 0)->GetName();
+                     },
+                     1200});
     // The shot key serves now and then; every ball after the first comes by itself.
     steps.push_back({"practice decided and left", 0,
                      [&] {
-                         const bool inPlay = gc_GameState.IsPointInPlay();
-                         balls += inPlay && !wasInPlay ? 1 : 0;
-                         wasInPlay = inPlay;
+                         watch();
                          return !DrivenCourtOnScreen() && OnPage("MAINMENU")();
                      },
                      [] {}, 12000, nullptr, DIK_RETURN, 30});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
-    EXPECT_GE(balls, 3) << "the next balls came by themselves";
+    EXPECT_GE(balls, 4) << "the next balls came by themselves";
+    EXPECT_TRUE(panelSeen) << "the score panel over the practice";
+    // Only the person scores: the match point comes at 40 - 0, and the last
+    // ball wins game, set and match.
+    EXPECT_EQ(callOuts.count("Match point 1P - " + name), 1u) << "call-outs seen: " << callOuts.size();
+    EXPECT_EQ(scoreAtMatchPoint, "40 - 0");
+    EXPECT_EQ(callOuts.count("Game, set and match 1P - " + name), 1u);
 }
 
 } // namespace
