@@ -123,7 +123,7 @@ CDemoImage Wear()
     return image;
 }
 
-// Cloud shadows: a few soft patches, black and at most a sixth opaque,
+// Cloud shadows: a few soft patches, black and at most a quarter opaque,
 // transparent between them. The court blends the layer by its alpha, so the
 // patches drift over the court as a faint shade.
 CDemoImage Clouds()
@@ -139,7 +139,7 @@ CDemoImage Clouds()
                 const float d = std::sqrt((u - p[0]) * (u - p[0]) + (v - p[1]) * (v - p[1])) / p[2];
                 shade = std::max(shade, std::clamp(1.0f - d, 0.0f, 1.0f));
             }
-            image.At(x, y) = {0, 0, 0, Clamp255((int)(40.0f * shade * shade))};
+            image.At(x, y) = {0, 0, 0, Clamp255((int)(64.0f * shade))};
         }
     return image;
 }

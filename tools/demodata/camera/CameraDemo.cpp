@@ -29,9 +29,11 @@ const std::vector<CDemoCamera> s_Table = {
     {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
     // The scored practice's camera (the game starts a practice on it): fixed
     // high behind the end the person's team takes, looking down the court,
-    // so the person, the serve and its bounce are in view. After the singles
-    // defaults, so no match takes it as its default camera.
-    {"PRACTICECAM", "PLAYER", "FIXED POSITION 0 5.5 19.5 DESTPOSITION 0 0 -1 FOV 0.6 0.6 1 NEXT PRACTICECAM", false,
+    // so the person, the serve and its bounce are in view, the person
+    // standing at the baseline above the score panel that rises between
+    // balls. After the singles defaults, so no match takes it as its default
+    // camera.
+    {"PRACTICECAM", "PLAYER", "FIXED POSITION 0 6.5 21 DESTPOSITION 0 0 3 FOV 0.7 0.7 1 NEXT PRACTICECAM", false,
      true},
     // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,
     // dollied along its view by up to 9.25 m either way: 13.5 m nearer it
