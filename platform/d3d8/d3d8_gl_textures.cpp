@@ -2,7 +2,10 @@
 //
 // A texture gets its OpenGL storage the first time a level is unlocked or the
 // texture is drawn with, filled from the system-memory levels the device
-// keeps; after that only unlocked rectangles are sent. Formats map onto
+// keeps; after that only unlocked rectangles are sent. A managed texture of a
+// format OpenGL gives back as it was then lives in OpenGL alone from the next
+// present on (most textures are written once, while loading); a later lock
+// reads its levels back, and the texture keeps its copies from then on. Formats map onto
 // OpenGL 3.3 storage with swizzles (X formats read alpha 1, L8 reads its
 // luminance in red, green and blue). P8 texels are expanded on the CPU through
 // the palette current at draw time, and re-expanded only when that palette or
