@@ -147,14 +147,12 @@ bool GeometryListStreamRead(RwStream *stream, RwUInt32 length, ClumpGeometryList
     if (!RwStreamFindChunk(stream, rwID_STRUCT, &structSize, nullptr) || structSize < 4 ||
         !RwStreamReadInt32(stream, &count, 4) || (structSize > 4 && !RwStreamSkip(stream, structSize - 4)))
         return false;
+    /* Every geometry takes at least its chunk header: a count beyond that cannot be true, and is
+       refused before room for it is taken. */
+    if (count > 0 && static_cast<RwUInt64>(count) * rwCHUNKHEADERSIZE > length)
+        return false;
     if (!GeometryListAllocate(gl, count))
         return false;
-    /* Every geometry takes at least its chunk header: a count beyond that cannot be true. */
-    if (count > 0 && static_cast<RwUInt64>(count) * rwCHUNKHEADERSIZE > length)
-    {
-        GeometryListDeinitialize(gl);
-        return false;
-    }
     for (RwInt32 i = 0; i < count; i++)
     {
         RpGeometry *geometry = nullptr;

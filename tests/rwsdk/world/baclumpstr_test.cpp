@@ -242,10 +242,6 @@ TEST_P(ClumpStreamTest, MalformedClumpsFailWithNothingLeft)
              c.setGeometryCount = true;
              c.geometryCount = 1000;
          }, E_RW_READ},
-        {"geometry count wrapping the allocation", [](ClumpDesc &c) {
-             c.setGeometryCount = true;
-             c.geometryCount = 0x7FFFFFFF;
-         }, E_RW_NOMEM},
         {"empty geometry list, atomic without one", [](ClumpDesc &c) {
              c.geometries.clear();
              c.atomics[0].withGeometry = true;
@@ -325,6 +321,26 @@ TEST_P(ClumpStreamTest, ChunkInfoReadsTheStructInItsVersionsForm)
         EXPECT_EQ(info.numCameras, c.info.numCameras) << c.what;
         EXPECT_EQ(bytesRead, c.bytesRead) << c.what;
         EXPECT_EQ(reader.Offset(), static_cast<RwUInt32>(c.bytesRead)) << c.what;
+    }
+}
+
+// A geometry count the list's bytes cannot hold is refused before room for its pointers is
+// asked for (a fuzzed 828-byte file counting 0x0BFFFFFF geometries took 1.5 GB for a moment).
+TEST_P(ClumpStreamTest, AGeometryCountItsListCannotHoldTakesNoRoomForIt)
+{
+    if (GetParam() != kPlainMode)
+        GTEST_SKIP() << "allocations are counted in the plain mode";
+    for (const RwInt32 count : {0x0BFFFFFF, 0x7FFFFFFF})
+    {
+        ClumpDesc desc = SmallClump();
+        desc.setGeometryCount = true;
+        desc.geometryCount = count;
+        const std::vector<RwUInt8> bytes = ClumpBytes(desc);
+        TestMemory::Get().sizes.clear();
+        EXPECT_EQ(ReadClump(bytes), nullptr) << count;
+        EXPECT_EQ(TakeError().errorCode, E_RW_READ) << count;
+        for (const size_t size : TestMemory::Get().sizes)
+            EXPECT_LT(size, size_t{1} << 20) << count;
     }
 }
 
