@@ -371,9 +371,23 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
 {
-    // MMENUP: a slow loop in front of the camera; MMENUA: a sweep across.
-    const std::vector<float> loop = {-3, 0, 0, -1, 1, 1, 1, 1, 1, 3, 0, 0, 1, -1, -1, -1, -1, -1, -3, 0, 0};
-    const std::vector<float> sweep = {-6, 0.5f, -2, -2, 0, 0, 2, 0, 0, 6, 0.5f, -2};
+    // The court screen's first view (the near right place's camera preset,
+    // which keeps a tenth of the drift away from its position and takes 15 %
+    // of the drift's aim) leaves the camera about (2, 16.5, 26) over the
+    // near baseline, looking at (-3.5, -2, -4): with the page's field of view
+    // the court lies between the player list and the picture. Around those
+    // centres MMENUP loops 9 either way (the camera drifts by under a metre)
+    // and MMENUA 3 (the aim by under half a metre).
+    const float p[3] = {128.5f, 0.0f, 61.75f}, a[3] = {-91.33f, -41.67f, 273.67f};
+    const float loopAt[7][3] = {{-9, 0, 0}, {-6, 6, 6}, {6, 6, 6}, {9, 0, 0}, {6, -6, -6}, {-6, -6, -6}, {-9, 0, 0}};
+    const float sweepAt[5][3] = {{-3, 0, 0}, {0, 3, 3}, {3, 0, 0}, {0, -3, -3}, {-3, 0, 0}};
+    std::vector<float> loop, sweep;
+    for (const auto &at : loopAt)
+        for (int i = 0; i < 3; i++)
+            loop.push_back(p[i] + at[i]);
+    for (const auto &at : sweepAt)
+        for (int i = 0; i < 3; i++)
+            sweep.push_back(a[i] + at[i]);
     return {{"FRONTEND\\SPLINES\\MMENUP.SPL", DemoSplineChunk("MMENUP", loop)},
             {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)}};
 }

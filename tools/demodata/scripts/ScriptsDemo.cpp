@@ -492,8 +492,9 @@ std::vector<std::string> ExhibitionScript()
     // Practice has one player: its first choice starts the court at once.
     // The last choice ends the page, and the page after it ends the menus:
     // the court starts. Cancel goes back to the page that came here. Every
-    // visit starts with every player free again (the list's CALL 0).
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+    // visit starts with every player free again (the list's CALL 0). The menu
+    // camera gets the field of view the court's splines were framed for.
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
