@@ -2,7 +2,9 @@
 // menu camera's drift, the pixels the court component draws (its lines, net
 // and place markers: a frame with it against the next frame without it) must
 // cover a fair area and stay clear of the player list on the left of the
-// page. The frames with the court are saved as court-screen-N.png.
+// page. The frames with the court are saved as court-screen-N.png. The cup's
+// country chooser, visited after that page, still sees its world map from
+// where the menu worlds start.
 #include "DrivenGame.h"
 
 #include "MenuPage.h"
@@ -131,3 +133,53 @@ TEST(CourtScreenEndToEnd, TheCourtDriftsInTheFreePartOfThePage)
 }
 
 } // namespace
+
+// The share of the frame the cup chooser's world map covers: a frame with the
+// map against the next frame without it.
+TEST(CourtScreenEndToEnd, TheCupsMapFillsItsPageAfterThePlayersPageMovedTheCamera)
+{
+    CDrivenGame game;
+    const SDrivenFrame &frame = game.LastFrame();
+    int waited = 0, mapPixels = -1;
+    SDrivenFrame with;
+    auto measure = [&] {
+        CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+        CMenuComponent *map = page != nullptr ? page->FindObject("WORLDMAP") : nullptr;
+        if (map == nullptr)
+            return false;
+        waited++;
+        if (waited == 60) {
+            game.CaptureFrame();
+            with = frame;
+            map->SetVisible(false);
+        } else if (waited == 61) {
+            game.CaptureFrame();
+            map->SetVisible(true);
+            mapPixels = Difference(with, frame).m_Count;
+            with.Save((s_Here / "cup-chooser-after-players.png").string());
+        }
+        return mapPixels >= 0;
+    };
+    int onPlayers = 0;
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+        {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
+        {"camera flown", 0, [&] { return ++onPlayers >= 120; }, [] {}, 130},
+        {"back to the exhibition", DIK_ESCAPE, OnPage("EXHIBITIONMENU")},
+        {"back to the main menu", DIK_ESCAPE, OnPage("MAINMENU")},
+        {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")},
+        {"cup chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU"), [] {}, 300},
+        {"map", 0, measure, [] {}, 100},
+    };
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << failed;
+    // Seen from where the menu worlds start the map fills most of the page;
+    // from the players page's camera it was a small patch.
+    EXPECT_GT(mapPixels, frame.m_Width * frame.m_Height / 2) << mapPixels << " of the frame's pixels";
+}

@@ -539,7 +539,9 @@ std::vector<std::string> CupScript()
                                "  FONT 2 0", " END", " OBJECT LABEL PLAYERINFOTEXT2", "  POSWH 340 300 280 80",
                                "  COLOR 255 255 255 255", "  FONT 2 0", " END", " OBJECT LABEL COURTINFOTEXT",
                                "  POSWH 40 390 560 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
-                               " ONMENUENTER", "  CALL CHOOSER DCCOUNTRY"});
+                               // The map is seen from where the menu worlds start, whatever page
+                               // moved the camera before (the players page flies it over its court).
+                               " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1", "  CALL CHOOSER DCCOUNTRY"});
     for (const std::string &line : CountryText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
