@@ -62,10 +62,26 @@ RpGeometry *GridGeometry(RwReal height)
     return RpGeometryUnlock(geometry);
 }
 
+// The clump written again, as the bytes it was read from should be; empty when it cannot be.
+std::vector<RwUInt8> Rewritten(RpClump *clump)
+{
+    std::vector<RwUInt8> bytes;
+    RwMemory memory{};
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
+    if (!out)
+        return bytes;
+    const bool written = RpClumpStreamWrite(clump, out) != nullptr;
+    RwStreamClose(out, &memory);
+    if (written)
+        bytes.assign(memory.start, memory.start + memory.length);
+    if (memory.start)
+        RwFree(memory.start);
+    return bytes;
+}
+
 // The whole clump chunk of the model; empty when it cannot be made.
 std::vector<RwUInt8> ModelBytes()
 {
-    std::vector<RwUInt8> bytes;
     RpClump *clump = RpClumpCreate();
     RwFrame *root = RwFrameCreate();
     RpClumpSetFrame(clump, root);
@@ -87,17 +103,7 @@ std::vector<RwUInt8> ModelBytes()
     }
     for (RpGeometry *geometry : geometries)
         RpGeometryDestroy(geometry);
-    RwMemory memory{};
-    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
-    if (out)
-    {
-        const bool written = RpClumpStreamWrite(clump, out) != nullptr;
-        RwStreamClose(out, &memory);
-        if (written)
-            bytes.assign(memory.start, memory.start + memory.length);
-        if (memory.start)
-            RwFree(memory.start);
-    }
+    std::vector<RwUInt8> bytes = Rewritten(clump);
     RpClumpDestroy(clump);
     return bytes;
 }
@@ -120,22 +126,6 @@ RpClump *ReadClump(const std::vector<RwUInt8> &bytes)
     return clump;
 }
 
-// The clump written again, as the bytes it was read from should be; empty when it cannot be.
-std::vector<RwUInt8> Rewritten(RpClump *clump)
-{
-    std::vector<RwUInt8> bytes;
-    RwMemory memory{};
-    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, &memory);
-    if (!out)
-        return bytes;
-    const bool written = RpClumpStreamWrite(clump, out) != nullptr;
-    RwStreamClose(out, &memory);
-    if (written)
-        bytes.assign(memory.start, memory.start + memory.length);
-    if (memory.start)
-        RwFree(memory.start);
-    return bytes;
-}
 
 // The geometry chunks of a clump chunk's geometry list (after the clump's struct and its frame
 // list); empty when the chunk is not laid out so.
