@@ -8,6 +8,7 @@
 #include "CharFileStream.h"
 #include "trace.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -342,8 +343,12 @@ RtAnimAnimation *CCharFile::GetSequenceAnimation(int i)
 
 int CCharFile::FindSequence(const char *name) const
 {
+    // The first letters are compared before the whole names: a player's
+    // animation lists look up every sequence of the table at each match.
+    const int first = tolower(static_cast<unsigned char>(name[0]));
     for (int i = 0; i < m_nSequences; i++)
-        if (strcasecmp(m_pSequences[i].m_Name, name) == 0)
+        if (tolower(static_cast<unsigned char>(m_pSequences[i].m_Name[0])) == first &&
+            strcasecmp(m_pSequences[i].m_Name, name) == 0)
             return i;
     return -1;
 }

@@ -5,7 +5,7 @@
 // the next), a replaced roster is read with its own players' character file
 // for that input alone, and a headless singles match is played for at most
 // four points and for as much game time as the first byte asks (its upper
-// bits: a quarter of a second to eight seconds). The engine, the demo data
+// bits: one frame to seven and a half seconds, most choices short). The engine, the demo data
 // and the arena are set up once per process: the arena stays loaded and each
 // match starts it afresh (officials at home, marks cleared, the game's random
 // numbers seeded), so an input plays the same wherever it runs. Once the
@@ -27,6 +27,14 @@
 namespace {
 
 const char *const kFiles[] = {"SCRIPTS\\PLAYERSPC.INF", "CHARS\\PLSEQ.INF", "CHARS\\SHOTS.INF"};
+
+// The game time an input plays, in frames of 1/60 s, by the upper bits of its
+// first byte: half the choices stop before the first serve (which comes at
+// about frame 120 to 180), so most inputs are quick and the rest reach the
+// serve, the return (about frame 360) and the point's end; later frames only
+// repeat what a point already did.
+constexpr int kFrames[32] = {1,  2,  3,  4,   5,   6,   8,   10,  12,  15,  20,  25,  30,  40,  50,  60,
+                             75, 90, 105, 120, 140, 160, 180, 210, 240, 270, 300, 330, 360, 390, 420, 450};
 
 RwTexture *BlankTexture(const RwChar *name, const RwChar *)
 {
@@ -81,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HeadlessMatchOptions options;
         options.m_Seed = 1;
         options.m_MaxPoints = 4;
-        options.m_MaxFrames = 15 * (1 + (data[0] / 3) % 32);
+        options.m_MaxFrames = kFrames[(data[0] / 3) % 32];
         options.m_KeepCourt = true;
         const HeadlessMatchResult result = PlayHeadlessMatch(options);
         for (const std::string &failure : result.m_Failures)

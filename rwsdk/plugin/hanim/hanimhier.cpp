@@ -11,6 +11,7 @@
  * the parent's last node: a subtree that never closes is refused. */
 #include "hanimpriv.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -306,11 +307,36 @@ RpHAnimHierarchy *RpHAnimHierarchyAttach(RpHAnimHierarchy *hierarchy)
     RWAPIFUNCTION();
     RWASSERTRET(hierarchy, nullptr);
     RWASSERTRET(hierarchy->parentFrame, hierarchy);
-    ForFrameTree(hierarchy->parentFrame, [hierarchy](RwFrame *frame) {
+    RpHAnimNodeInfo *nodes = hierarchy->pNodeInfo;
+    const RwInt32 numNodes = hierarchy->numNodes;
+    /* Each frame finds its nodes by a binary search over the node indices
+     * sorted by id (a character is attached many times a match, and every
+     * frame looked at every node); a node whose id several frames carry
+     * takes the last of them in the walk, as with a pass over every node. */
+    constexpr RwInt32 kSortedNodes = 256;
+    RwInt32 order[kSortedNodes];
+    if (numNodes > kSortedNodes)
+    {
+        ForFrameTree(hierarchy->parentFrame, [nodes, numNodes](RwFrame *frame) {
+            const RwInt32 id = _rpHAnimFrameExt(frame)->id;
+            for (RwInt32 i = 0; i < numNodes; i++)
+                if (nodes[i].nodeID == id)
+                    nodes[i].pFrame = frame;
+            RwFrameUpdateObjects(frame);
+        });
+        return hierarchy;
+    }
+    for (RwInt32 i = 0; i < numNodes; i++)
+        order[i] = i;
+    std::sort(order, order + numNodes, [nodes](RwInt32 a, RwInt32 b) {
+        return nodes[a].nodeID != nodes[b].nodeID ? nodes[a].nodeID < nodes[b].nodeID : a < b;
+    });
+    ForFrameTree(hierarchy->parentFrame, [nodes, numNodes, &order](RwFrame *frame) {
         const RwInt32 id = _rpHAnimFrameExt(frame)->id;
-        for (RwInt32 i = 0; i < hierarchy->numNodes; i++)
-            if (hierarchy->pNodeInfo[i].nodeID == id)
-                hierarchy->pNodeInfo[i].pFrame = frame;
+        const RwInt32 *at = std::lower_bound(order, order + numNodes, id,
+                                             [nodes](RwInt32 node, RwInt32 key) { return nodes[node].nodeID < key; });
+        for (; at != order + numNodes && nodes[*at].nodeID == id; at++)
+            nodes[*at].pFrame = frame;
         RwFrameUpdateObjects(frame);
     });
     return hierarchy;

@@ -5,6 +5,8 @@
 
 #include "hanim_test.h"
 
+#include <vector>
+
 using namespace ostelin::test;
 
 namespace
@@ -198,6 +200,67 @@ TEST_F(HAnimPluginTest, IDsAndFrameIndices)
     RpHAnimHierarchyDetachFrameIndex(h, 1);
     EXPECT_EQ(h->pNodeInfo[1].pFrame, nullptr);
     RwFrameDestroyHierarchy(bones.root);
+}
+
+
+// Attaching gives each node the frame carrying its id, the last one of the
+// walk (parent, then its children in order) where several frames carry it,
+// and no frame where none does; for a small hierarchy and for one larger than
+// the sorted search takes.
+TEST_F(HAnimPluginTest, AttachFindsEachNodesLastFrameOfItsId)
+{
+    for (const RwInt32 numNodes : {7, 300})
+    {
+        SCOPED_TRACE(numNodes);
+        // A tree of 40 frames whose ids repeat, nodes whose ids repeat and miss.
+        std::vector<RwFrame *> frames;
+        RwFrame *root = RwFrameCreate();
+        frames.push_back(root);
+        for (int i = 1; i < 40; i++)
+        {
+            RwFrame *frame = RwFrameCreate();
+            RwFrameAddChild(frames[static_cast<size_t>((i * 5 + 3) % i)], frame);
+            frames.push_back(frame);
+        }
+        for (size_t i = 0; i < frames.size(); i++)
+            RpHAnimFrameSetID(frames[i], static_cast<RwInt32>((i * 5) % 13));
+        std::vector<RwInt32> ids(static_cast<size_t>(numNodes));
+        for (RwInt32 i = 0; i < numNodes; i++)
+            ids[static_cast<size_t>(i)] = (i * 11) % 17;
+        std::vector<RwUInt32> flags(static_cast<size_t>(numNodes), 0);
+        RpHAnimHierarchy *h = RpHAnimHierarchyCreate(numNodes, flags.data(), ids.data(), 0, sizeof(RpHAnimStdInterpFrame));
+        ASSERT_NE(h, nullptr);
+        h->parentFrame = root;
+        RpHAnimHierarchyAttach(h);
+
+        // The walk's order, and the last frame of each id in it.
+        std::vector<RwFrame *> walk;
+        std::vector<RwFrame *> stack = {root};
+        while (!stack.empty())
+        {
+            RwFrame *frame = stack.back();
+            stack.pop_back();
+            walk.push_back(frame);
+            std::vector<RwFrame *> children;
+            for (RwFrame *child = frame->child; child; child = child->next)
+                children.push_back(child);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+        int found = 0;
+        for (RwInt32 i = 0; i < numNodes; i++)
+        {
+            RwFrame *expected = nullptr;
+            for (RwFrame *frame : walk)
+                if (RpHAnimFrameGetID(frame) == ids[static_cast<size_t>(i)])
+                    expected = frame;
+            found += expected != nullptr ? 1 : 0;
+            EXPECT_EQ(h->pNodeInfo[i].pFrame, expected) << "node " << i << " id " << ids[static_cast<size_t>(i)];
+        }
+        EXPECT_GT(found, 0);
+        EXPECT_LT(found, numNodes);
+        RpHAnimHierarchyDestroy(h);
+        RwFrameDestroyHierarchy(root);
+    }
 }
 
 } // namespace
