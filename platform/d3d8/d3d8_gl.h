@@ -21,3 +21,8 @@ int D3D8GLErrorCount(void);
 
 // Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.
 void D3D8GLForceSoftwareDXT(BOOL force);
+
+// Tests: the pixel (x, y from the top) that the device's last Present left in an SDL window's
+// framebuffer, as 0xAARRGGBB; 0 when the device does not draw through OpenGL or the window has no
+// OpenGL framebuffer. Under SDL_VIDEODRIVER=offscreen the framebuffer keeps the presented frame.
+D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y);

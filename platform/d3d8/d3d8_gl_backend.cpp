@@ -443,6 +443,14 @@ void GLBackend::SetScissor(bool on, const RECT *rect) {
     }
 }
 
+void GLBackend::ColorWritten(Surface *surface) {
+    if (GLSurfaceRecord *r = surface ? static_cast<GLSurfaceRecord *>(surface->backendData) : nullptr) {
+        if (!TextureOf(*surface)) {
+            r->uniform = false;
+        }
+    }
+}
+
 void GLBackend::SetMasksForClear() {
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
@@ -486,6 +494,7 @@ void GLBackend::Upload(Surface &surface, const RECT &rect) {
     if (IsDepthFormat(surface.Format()) || !EnsureSurfaceStorage(surface)) {
         return; // depth written through a lock stays in system memory
     }
+    ColorWritten(&surface);
     const GLFormatInfo *f = FindGLFormat(surface.Format(), false);
     BindTexture(0, GL_TEXTURE_2D, static_cast<GLSurfaceRecord *>(surface.backendData)->texture);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)surface.Width());
@@ -552,6 +561,13 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         SetScissor(true, &r);
         gl.Clear(mask);
     }
+    if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget)) {
+        const RECT &r = rects[0];
+        GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
+        record->uniform = rects.size() == 1 && r.left == 0 && r.top == 0 &&
+                          (UINT)r.right == state.renderTarget->Width() && (UINT)r.bottom == state.renderTarget->Height();
+        record->uniformColor = color;
+    }
     return D3D_OK;
 }
 
@@ -571,6 +587,7 @@ HRESULT GLBackend::CopyRects(Device &, Surface &source, const RECT *rects, const
         BindDrawFramebuffer(draw);
         SetScissor(false, nullptr);
         SetMasksForClear();
+        ColorWritten(&dest);
         for (UINT i = 0; i < count; ++i) {
             const RECT &r = rects[i];
             GLint w = r.right - r.left, h = r.bottom - r.top;
@@ -608,28 +625,62 @@ HRESULT GLBackend::Present(Device &, SwapChain &chain) {
         NoteGLErrors("Present");
         return D3D_OK;
     }
-    GLuint read = Framebuffer(back, nullptr);
-    if (!read) {
+    const GLSurfaceRecord *record = static_cast<const GLSurfaceRecord *>(back->backendData);
+    const bool uniform = record && record->uniform;
+    GLuint read = uniform ? 0 : Framebuffer(back, nullptr);
+    if (!uniform && !read) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     if (w != m_Window) {
         SDL_GL_MakeCurrent(w, m_Context); // another swap chain's window, same context
     }
-    BindReadFramebuffer(read);
     BindDrawFramebuffer(0);
     SetScissor(false, nullptr);
     SetMasksForClear();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(w, &width, &height);
-    GLint bw = (GLint)back->Width(), bh = (GLint)back->Height();
-    gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                       bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    if (uniform) {
+        // One colour all over (the black frame at start-up, a faded-out screen): the window is
+        // cleared to it, the same picture as the copy without reading the back buffer.
+        float c[4];
+        ColorOf(record->uniformColor, c);
+        gl.ClearColor(c[0], c[1], c[2], c[3]);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    } else {
+        BindReadFramebuffer(read);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(w, &width, &height);
+        GLint bw = (GLint)back->Width(), bh = (GLint)back->Height();
+        gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                           bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(w);
     if (w != m_Window) {
         SDL_GL_MakeCurrent(m_Window, m_Context);
     }
     NoteGLErrors("Present");
     return D3D_OK;
+}
+
+D3DCOLOR GLBackend::WindowPixel(HWND window, int x, int y) {
+    SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(window));
+    if (!MakeCurrent() || !w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) {
+        return 0;
+    }
+    if (w != m_Window) {
+        SDL_GL_MakeCurrent(w, m_Context);
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(w, &width, &height);
+    BYTE bgra[4] = {};
+    if (x >= 0 && y >= 0 && x < width && y < height) {
+        BindReadFramebuffer(0);
+        gl.ReadBuffer(GL_BACK);
+        gl.ReadPixels(x, height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    }
+    if (w != m_Window) {
+        SDL_GL_MakeCurrent(m_Window, m_Context);
+    }
+    NoteGLErrors("WindowPixel");
+    return (D3DCOLOR)bgra[3] << 24 | (D3DCOLOR)bgra[2] << 16 | (D3DCOLOR)bgra[1] << 8 | bgra[0];
 }
 
 } // namespace glb
@@ -687,3 +738,14 @@ BOOL D3D8UseOpenGL(BOOL enable) {
 }
 
 int D3D8GLErrorCount(void) { return d3d8::glb::g_GLErrorCount; }
+
+D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y) {
+    if (!device) {
+        return 0;
+    }
+    d3d8::Backend &backend = static_cast<d3d8::Device *>(device)->GetBackend();
+    if (strcmp(backend.Name(), "opengl") != 0) {
+        return 0;
+    }
+    return static_cast<d3d8::glb::GLBackend &>(backend).WindowPixel(window, x, y);
+}

@@ -908,6 +908,7 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
         return D3DERR_DRIVERINTERNALERROR;
     }
     BindDrawFramebuffer(fbo);
+    ColorWritten(state.renderTarget);
     ApplyViewport(state, input.transformed);
     ApplyRasterState(state);
     ProgramKey key;

@@ -83,6 +83,10 @@ struct GLTextureRecord {
 struct GLSurfaceRecord {
     GLuint texture = 0;      // colour surfaces of their own (back buffers)
     GLuint renderbuffer = 0; // depth surfaces
+    // The whole colour surface holds uniformColor: cleared whole, nothing drawn, copied or
+    // uploaded into it since. Present shows such a back buffer by clearing the window.
+    bool uniform = false;
+    D3DCOLOR uniformColor = 0;
 };
 
 struct GLBufferRecord {
@@ -228,6 +232,8 @@ public:
                       Surface &dest) override;
     HRESULT Draw(Device &device, const DeviceState &state, const DrawCall &call) override;
     HRESULT Present(Device &device, SwapChain &chain) override;
+    // Tests: the pixel (x, y from the top) of the window's framebuffer as the last Present left it.
+    D3DCOLOR WindowPixel(HWND window, int x, int y);
 
 private:
     // ---- Context and targets (d3d8_gl_backend.cpp) ----
@@ -247,6 +253,8 @@ private:
     void Upload(Surface &surface, const RECT &rect);
     void SetScissor(bool on, const RECT *rect);
     void SetMasksForClear();
+    // Something other than a whole clear is about to write the colour surface (see uniform).
+    static void ColorWritten(Surface *surface);
 
     // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.

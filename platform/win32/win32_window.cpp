@@ -11,9 +11,12 @@
 #include <SDL.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <mutex>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -110,7 +113,32 @@ std::unordered_set<Win32Window *> &Registry() {
 
 } // namespace
 
+namespace {
+
+// SDL's X11 video asks the session bus for input methods and the screen saver. Where no bus can
+// be found (no address in the environment, no per-user bus socket), the D-Bus library forks
+// dbus-launch to start one, a process on every start for nothing on a display without a session
+// (a test display, a bare X server). An address of no known kind makes it give up at once
+// instead; a desktop with a session bus keeps its own address and behaves as before.
+void SkipBusAutolaunch() {
+    if (getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        return;
+    }
+    if (const char *runtime = getenv("XDG_RUNTIME_DIR")) {
+        std::string bus = std::string(runtime) + "/bus";
+        if (access(bus.c_str(), F_OK) == 0) {
+            return;
+        }
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+} // namespace
+
 BOOL Win32OpenDisplay(char *why, size_t size) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        SkipBusAutolaunch();
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         snprintf(why, size, "%s", SDL_GetError());
         return FALSE;
