@@ -2,11 +2,14 @@
 // menu camera's drift, the pixels the court component draws (its lines, net
 // and place markers: a frame with it against the next frame without it) must
 // cover a fair area and stay clear of the player list on the left of the
-// page. The frames with the court are saved as court-screen-N.png. The cup's
+// page. The frames with the court are saved as court-screen-N.png. After each
+// choice of a player the camera flies to the next place, and the court stays
+// between the list and the picture (court-choice-<case>-N.png). The cup's
 // country chooser, visited after that page, still sees its world map from
 // where the menu worlds start.
 #include "DrivenGame.h"
 
+#include "MenuList.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "dinput.h"
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,13 @@ SCourtPixels Difference(const SDrivenFrame &with, const SDrivenFrame &without)
             const RwUInt8 *a = with.m_Rgb.data() + ((size_t)y * with.m_Width + x) * 3;
             const RwUInt8 *b = without.m_Rgb.data() + ((size_t)y * with.m_Width + x) * 3;
             if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 24)
+                continue;
+            // The list's scroll arrows, 4 to 10 pixels above and below it
+            // around its middle, blink every 12 frames: two frames in a row
+            // may straddle a blink.
+            constexpr int kMiddle = (kListLeft + kListRight) / 2;
+            if (x >= kMiddle - 12 && x < kMiddle + 12 &&
+                ((y >= kListTop - 12 && y < kListTop - 2) || (y >= kListBottom + 2 && y < kListBottom + 12)))
                 continue;
             court.m_Count++;
             if (x >= kListLeft && x < kListRight && y >= kListTop && y < kListBottom)
@@ -131,6 +142,132 @@ TEST(CourtScreenEndToEnd, TheCourtDriftsInTheFreePartOfThePage)
         EXPECT_LT(court.m_Right, 440);
     }
 }
+
+// Each choice on the players page flies the camera to the place chosen
+// next. Once it has eased there (150 updates) and while it drifts on (300
+// and 600 updates later), the court must still lie between the list and the
+// picture. Singles go to the far place once; doubles to the near left, far
+// left and far right places, and a second Return on a player already taken
+// must not move the view on; going back and coming again starts afresh.
+struct SChoiceCase {
+    const char *m_Name;
+    int m_Setup;        // MATCHSETUP: 0 one person v computer, 2 doubles with one person
+    int m_Choices;      // choices checked (the next one would leave the page)
+    bool m_TakenAgain;  // Return on the first player again before the second choice
+    bool m_ComeAgain;   // back to the exhibition, then a first choice again
+};
+
+void PrintTo(const SChoiceCase &test, std::ostream *out) { *out << test.m_Name; }
+
+const SChoiceCase kChoiceCases[] = {
+    {"singles", 0, 1, false, false},
+    {"doubles", 2, 3, true, false},
+    {"singles-again", 0, 1, false, true},
+};
+
+class CourtChoiceEndToEnd : public ::testing::TestWithParam<SChoiceCase> {};
+
+TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachChoice)
+{
+    const SChoiceCase &test = GetParam();
+    CDrivenGame game;
+    const SDrivenFrame &frame = game.LastFrame();
+    struct SSeen {
+        std::string m_View;
+        SCourtPixels m_Court;
+    };
+    std::vector<SSeen> seen;
+    // The held view, sampled 150, 450 and 750 updates after the choice.
+    auto held = [&](const std::string &view) {
+        auto frames = std::make_shared<int>(0);
+        auto with = std::make_shared<SDrivenFrame>();
+        auto samples = std::make_shared<int>(0);
+        return [&, view, frames, with, samples] {
+            CMenuComponent *court = Court();
+            if (court == nullptr)
+                return false;
+            const int at = ++*frames;
+            if (at % 300 == 150) {
+                game.CaptureFrame();
+                *with = frame;
+                court->SetVisible(false);
+            } else if (at % 300 == 151) {
+                game.CaptureFrame();
+                court->SetVisible(true);
+                seen.push_back({view + " sample " + std::to_string(++*samples), Difference(*with, frame)});
+                with->Save((s_Here / ("court-choice-" + std::string(test.m_Name) + "-" + std::to_string(seen.size()) +
+                                      ".png"))
+                               .string());
+            }
+            return *samples == 3;
+        };
+    };
+    // The n-th player (list item n - 1) has been taken.
+    auto taken = [](int n) {
+        return [n] {
+            CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+            auto *list = page != nullptr ? dynamic_cast<CMenuList *>(page->FindObject("PLAYERSUBMENU")) : nullptr;
+            return list != nullptr && !list->IsItemEnabled(n - 1);
+        };
+    };
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+    };
+    for (int n = 1; n <= test.m_Setup; n++)
+        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; }});
+    steps.insert(steps.end(), {{"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+                               {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300}});
+    for (int n = 1; n <= test.m_Choices; n++) {
+        const std::string choice = "choice " + std::to_string(n);
+        if (n == 2 && test.m_TakenAgain) {
+            int waited = 0;
+            steps.push_back({"first player again", DIK_RETURN, [waited]() mutable { return ++waited >= 30; },
+                             [&] { EXPECT_FALSE(taken(2)()) << "a Return on a taken player chose the next one"; }});
+        }
+        if (n > 1)
+            steps.push_back({"player " + std::to_string(n), DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 50 + n; }});
+        steps.push_back({choice, DIK_RETURN, taken(n)});
+        steps.push_back({choice + " held", 0, held(choice), [] {}, 800});
+    }
+    if (test.m_ComeAgain) {
+        steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+                                   {"set-up again", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+                                   {"play again", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+                                   {"players again", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
+                                   {"choice 1 again", DIK_RETURN, taken(1)},
+                                   {"choice 1 again held", 0, held("choice 1 again"), [] {}, 800}});
+    }
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << failed;
+    ASSERT_EQ((int)seen.size(), 3 * (test.m_Choices + (test.m_ComeAgain ? 1 : 0)));
+    for (const SSeen &sample : seen) {
+        const SCourtPixels &court = sample.m_Court;
+        SCOPED_TRACE(sample.m_View + ": " + std::to_string(court.m_Count) + " pixels, x " + std::to_string(court.m_Left) +
+                     " to " + std::to_string(court.m_Right) + ", y " + std::to_string(court.m_Top) + " to " +
+                     std::to_string(court.m_Bottom));
+        EXPECT_GE(court.m_Count, 3000);
+        EXPECT_GE(court.m_Right - court.m_Left, 120);
+        EXPECT_GE(court.m_Bottom - court.m_Top, 150);
+        // Nothing over the names on the left or the picture and facts on the right.
+        EXPECT_EQ(court.m_InList, 0);
+        EXPECT_GE(court.m_Left, kListRight);
+        EXPECT_LT(court.m_Right, 440);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CourtScreenEndToEnd, CourtChoiceEndToEnd, ::testing::ValuesIn(kChoiceCases),
+                         [](const ::testing::TestParamInfo<SChoiceCase> &info) {
+                             std::string name = info.param.m_Name;
+                             for (char &c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 } // namespace
 

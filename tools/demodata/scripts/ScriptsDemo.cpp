@@ -201,7 +201,8 @@ std::vector<std::string> GlobalsScript()
         "INT DCHUMANWINNER", "INT DCSAVETOURNAMENT", "INT DIALOGMODE", "INT ENDCRMENU", "INT ALTEREDSETTINGS",
         "INT CONTROLCONFIG", "INT CONTROLVIBRATE", "SET CONTROLVIBRATE 1",
         "// Scratch cells of the pages",
-        "INT SELECTION", "INT SAVERESULT", "INT STATPLAYER",
+        "INT SELECTION", "INT SAVERESULT", "INT STATPLAYER", "INT COURTFREE", "INT COURTCHOICES", "INT COURTVIEW",
+        "INT COURTNUDGE",
         "// The court-name table, indexed by court number",
         "STRING COURTNAMES 16",
     };
@@ -433,6 +434,63 @@ void NameEditorPage(std::vector<std::string> &lines)
                                "END"});
 }
 
+// The court screen's camera after a choice. Each choice eases the camera
+// towards the fixed view of the place chosen next (call 7 for the near left
+// place, 9 for the far left, 8 for the far right), and those views keep the
+// court at the left edge of the page, under the list. The page moves the
+// view's target while the camera is on its way: each nudge moves the view's
+// position or aim by half a metre along one axis, of which the camera takes
+// 1.1 (position) and 0.85 (aim). With the splines at their centres the
+// targets become:
+//   call 7: from (-1.85, 16.5, 26) towards (-0.1, -2, -4), just left of the
+//           first view and looking a little further right;
+//   call 9: from (-1.85, 16.5, -26.25) towards (3.3, -2, 4.08), the first
+//           view turned half round the court's middle;
+//   call 8: from (2, 16.5, -25.98) towards (-0.1, -2, 4.08), call 7's view
+//           turned likewise;
+// so the court and its markers lie between the list and the picture, and
+// the splines still drift the camera by under a metre. A choice of a taken
+// player moves nothing and is not counted; every visit counts from 0 again,
+// and the first view (call 6) replaces any target the last visit moved.
+struct SCourtView {
+    int call;        // the camera call the choice made
+    int position[3]; // nudges of the view's position along x, y and z (+ or - half a metre)
+    int aim[3];      // nudges of the point it looks at
+};
+const SCourtView kCourtViews[] = {
+    {7, {43, 0, 0}, {-52, -6, -44}},
+    {9, {33, 12, 19}, {74, -16, -271}},
+    {8, {20, 16, 14}, {152, -16, -265}},
+};
+
+void CourtViewAfterChoice(std::vector<std::string> &lines)
+{
+    // Which view the choice went to: singles (set-ups 10 and 11) go from the
+    // near right place to the far left one; doubles to the near left, the
+    // far left, then the far right.
+    lines.insert(lines.end(), {"   SET COURTVIEW 0", "   IF COURTFREE == 1", "    ADD COURTCHOICES 1",
+                               "    IF MATCHLAYOUT < 12", "     IF COURTCHOICES == 1", "      SET COURTVIEW 9",
+                               "     ENDIF", "    ELSE", "     IF COURTCHOICES == 1", "      SET COURTVIEW 7",
+                               "     ELSEIF COURTCHOICES == 2", "      SET COURTVIEW 9", "     ELSEIF COURTCHOICES == 3",
+                               "      SET COURTVIEW 8", "     ENDIF", "    ENDIF", "   ENDIF"});
+    // The nudge calls: x 0/1, z 2/3, y 4/5 (less/more) after 1000 for the
+    // aim and 1100 for the position.
+    static const int kAxisCall[3] = {0, 4, 2};
+    for (const SCourtView &view : kCourtViews) {
+        lines.push_back(Format("   IF COURTVIEW == %d", view.call));
+        for (int part = 0; part < 2; part++)
+            for (int axis = 0; axis < 3; axis++) {
+                const int n = part == 0 ? view.position[axis] : view.aim[axis];
+                if (n == 0)
+                    continue;
+                const int call = (part == 0 ? 1100 : 1000) + kAxisCall[axis] + (n > 0 ? 1 : 0);
+                lines.insert(lines.end(), {Format("    FOR COURTNUDGE 1 %d 1", n > 0 ? n : -n),
+                                           Format("     CALL COURT %d", call), "    NEXT"});
+            }
+        lines.push_back("   ENDIF");
+    }
+}
+
 // Exhibition: the court and who plays, then the players on the menu court,
 // then the match.
 std::vector<std::string> ExhibitionScript()
@@ -464,9 +522,11 @@ std::vector<std::string> ExhibitionScript()
                                "   ADD STATPLAYER 51", "   CALL COURT STATPLAYER", "  END", "  ONDOWN",
                                "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER", "   ADD STATPLAYER 51",
                                "   CALL COURT STATPLAYER", "  END", "  ONSELECT",
-                               "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   ADD SELECTION 100",
-                               "   CALL COURT SELECTION",
-                               "   IF GAMEMODE == 6", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
+                               "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION",
+                               "   MENULISTGETENABLED PLAYERSUBMENU SELECTION COURTFREE", "   ADD SELECTION 100",
+                               "   CALL COURT SELECTION"});
+    CourtViewAfterChoice(lines);
+    lines.insert(lines.end(), {"   IF GAMEMODE == 6", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
                                " OBJECT PICTURE PLAYERPICY", "  IMAGE player1", "  TEXCOORDS 0 0 65 65", "  POSWH 460 60 128 128",
                                "  COLOR 255 255 255 255", " END",
                                "// Shown over the picture of a player already taken",
@@ -494,7 +554,7 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0). The menu
     // camera gets the field of view the court's splines were framed for.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
