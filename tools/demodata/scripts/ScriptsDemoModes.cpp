@@ -78,7 +78,8 @@ std::vector<std::string> MatchSetupText()
 
 void MatchSetupChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down)
 {
-    ButtonAt(lines, "SETUP", "SETUP0", 160, y, 320, 28, up, down, {"ACTIVATE " + down}, true);
+    // As wide as the court's bar above it, clear of the court's picture at x 470.
+    ButtonAt(lines, "SETUP", "SETUP0", 160, y, 280, 28, up, down, {"ACTIVATE " + down}, true);
     Stepper(lines, "MATCHSETUP", 1, 0, kDemoMatchSetups - 1, true, MatchSetupText());
     lines.push_back(" END");
 }
