@@ -18,9 +18,12 @@
 // path alone, and BM_StandInAgainstPlain alternates them frame by frame, five
 // times over, and reports both times and their ratio (the stand-in must stay
 // within 1.25).
+// BM_PresentClearedAgainstCopied alternates the two ways Present shows a frame
+// in a window (below).
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
 #include "d3d8.h"
 #include "d3d8_gl.h"
+#include "win32.h"
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -33,6 +36,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -458,10 +462,117 @@ void BM_StandInAgainstPlain(benchmark::State &state) {
     state.counters["ratio"] = plain > 0.0 ? standIn / plain : 0.0;
 }
 
+// ---- Presenting ----
+
+// A device on an SDL window of the game's size (640 x 448), its frame cleared whole to one colour
+// and presented. A back buffer one whole clear filled is shown by clearing the window; the same
+// frame with one more draw that covers no pixel (a triangle of zero area) leaves the same
+// picture but is copied into the window, as every drawn frame is. Each present ends by reading
+// a pixel of the window back (so the rendering is finished), which must be the clear colour.
+struct PresentScene {
+    static constexpr int kWidth = 640, kHeight = 448;
+    static constexpr D3DCOLOR kColor = 0xFF305070;
+    HWND window = nullptr;
+    IDirect3D8 *d3d = nullptr;
+    IDirect3DDevice8 *device = nullptr;
+    bool ready = false;
+
+    PresentScene() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !D3D8UseOpenGL(TRUE)) {
+            return;
+        }
+        window = Win32WindowCreate("present", kWidth, kHeight, WS_OVERLAPPEDWINDOW, 0);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS p = {};
+        p.Windowed = TRUE;
+        p.SwapEffect = D3DSWAPEFFECT_COPY;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.hDeviceWindow = window;
+        p.EnableAutoDepthStencil = TRUE;
+        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ready = window && d3d &&
+                SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                            &device));
+        if (ready) {
+            device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+            device->SetRenderState(D3DRS_ZENABLE, FALSE);
+            device->SetRenderState(D3DRS_LIGHTING, FALSE);
+            ready = Frame(false) && Frame(true); // the driver's first-use work out of the timings
+        }
+    }
+
+    // One frame; drawn: with the zero-area triangle. False when the window does not show the colour.
+    bool Frame(bool drawn) {
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kColor, 1.0f, 0);
+        if (drawn) {
+            struct {
+                float x, y, z, rhw;
+                D3DCOLOR color;
+            } point[3] = {{100, 100, 0.5f, 1, 0xFFFFFFFF}, {100, 100, 0.5f, 1, 0xFFFFFFFF},
+                          {100, 100, 0.5f, 1, 0xFFFFFFFF}};
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, point, sizeof(point[0]));
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        return (D3D8GLWindowPixel(device, window, kWidth / 2, kHeight / 2) & 0xFFFFFF) == (kColor & 0xFFFFFF);
+    }
+};
+
+void Times(double out[3]) {
+    static const clockid_t kClocks[3] = {CLOCK_MONOTONIC, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID};
+    for (int i = 0; i < 3; ++i) {
+        timespec t;
+        clock_gettime(kClocks[i], &t);
+        out[i] = (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
+    }
+}
+
+PresentScene &ThePresentScene() {
+    static PresentScene scene;
+    return scene;
+}
+
+void BM_PresentClearedAgainstCopied(benchmark::State &state) {
+    PresentScene &scene = ThePresentScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL window, or the first frames did not show the colour");
+        return;
+    }
+    // Milliseconds of each path: [0] wall, [1] all threads' processor time, [2] this thread's.
+    double cleared[3] = {}, copied[3] = {};
+    for (auto _ : state) {
+        double t0[3], t1[3], t2[3];
+        Times(t0);
+        bool a = scene.Frame(false);
+        Times(t1);
+        bool b = scene.Frame(true);
+        Times(t2);
+        if (!a || !b) {
+            state.SkipWithError("the window does not show the frame's colour");
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            cleared[i] += t1[i] - t0[i];
+            copied[i] += t2[i] - t1[i];
+        }
+    }
+    double n = (double)state.iterations();
+    state.counters["cleared_ms"] = cleared[0] / n;
+    state.counters["copied_ms"] = copied[0] / n;
+    state.counters["cleared_cpu_ms"] = cleared[1] / n;
+    state.counters["copied_cpu_ms"] = copied[1] / n;
+    state.counters["cleared_main_ms"] = cleared[2] / n;
+    state.counters["copied_main_ms"] = copied[2] / n;
+}
+
 BENCHMARK(BM_StandInFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0));
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0));
 // Repeated, with the mean and median of both times and of their ratio: the machine's other load
 // shows up as spread, which the alternation spreads over both paths alike.
 BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
+// Process time over all threads: llvmpipe rasterises the copy on its own threads.
+BENCHMARK(BM_PresentClearedAgainstCopied)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(1.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
