@@ -375,9 +375,16 @@ bool GLBackend::EnsureSurfaceStorage(Surface &surface) {
         BindTexture(0, GL_TEXTURE_2D, record->texture);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        // Starts as the system copy holds it (cleared memory), not as whatever OpenGL had.
+        // Starts as the system copy holds it, not as whatever OpenGL had. A copy of zeros (every
+        // new surface's) is not sent: zero bits are colour (0, 0, 0, 0) in every format here, so a
+        // clear to it makes the same texels, and a whole clear as the first use makes it needless.
+        const BYTE *bits = surface.Bits();
+        bool zero = std::all_of(bits, bits + surface.Size(), [](BYTE b) { return b == 0; });
         gl.TexImage2D(GL_TEXTURE_2D, 0, (GLint)f->internalFormat, (GLsizei)surface.Width(),
-                      (GLsizei)surface.Height(), 0, f->format, f->type, surface.Bits());
+                      (GLsizei)surface.Height(), 0, f->format, f->type, zero ? nullptr : bits);
+        record->pendingZero = zero;
+        record->uniform = zero;
+        record->uniformColor = 0;
     }
     surface.backendData = record;
     return true;
@@ -387,6 +394,9 @@ GLuint GLBackend::Framebuffer(Surface *color, Surface *depth) {
     FramebufferKey key{color, depth};
     auto it = m_Framebuffers.find(key);
     if (it != m_Framebuffers.end()) {
+        if (color) {
+            SettleZero(*color, it->second);
+        }
         return it->second;
     }
     if ((color && !EnsureSurfaceStorage(*color)) || (depth && !EnsureSurfaceStorage(*depth))) {
@@ -426,7 +436,23 @@ GLuint GLBackend::Framebuffer(Surface *color, Surface *depth) {
         return 0;
     }
     m_Framebuffers[key] = fbo;
+    if (color) {
+        SettleZero(*color, fbo);
+    }
     return fbo;
+}
+
+void GLBackend::SettleZero(Surface &surface, GLuint fbo) {
+    GLSurfaceRecord *r = TextureOf(surface) ? nullptr : static_cast<GLSurfaceRecord *>(surface.backendData);
+    if (!r || !r->pendingZero) {
+        return;
+    }
+    r->pendingZero = false;
+    BindDrawFramebuffer(fbo);
+    SetScissor(false, nullptr);
+    SetMasksForClear();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
 void GLBackend::SetScissor(bool on, const RECT *rect) {
@@ -494,6 +520,9 @@ void GLBackend::Upload(Surface &surface, const RECT &rect) {
     if (IsDepthFormat(surface.Format()) || !EnsureSurfaceStorage(surface)) {
         return; // depth written through a lock stays in system memory
     }
+    if (static_cast<GLSurfaceRecord *>(surface.backendData)->pendingZero) {
+        Framebuffer(&surface, nullptr); // the rest of the surface must be zero, not undefined
+    }
     ColorWritten(&surface);
     const GLFormatInfo *f = FindGLFormat(surface.Format(), false);
     BindTexture(0, GL_TEXTURE_2D, static_cast<GLSurfaceRecord *>(surface.backendData)->texture);
@@ -536,6 +565,13 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    const bool whole = rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
+                       (UINT)rects[0].right == state.renderTarget->Width() &&
+                       (UINT)rects[0].bottom == state.renderTarget->Height();
+    if ((flags & D3DCLEAR_TARGET) && whole && !TextureOf(*state.renderTarget) &&
+        EnsureSurfaceStorage(*state.renderTarget)) {
+        static_cast<GLSurfaceRecord *>(state.renderTarget->backendData)->pendingZero = false; // overwritten
+    }
     GLuint fbo = Framebuffer(state.renderTarget, state.depthStencil);
     if (!fbo) {
         return D3DERR_DRIVERINTERNALERROR;
@@ -562,10 +598,8 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         gl.Clear(mask);
     }
     if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget)) {
-        const RECT &r = rects[0];
         GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
-        record->uniform = rects.size() == 1 && r.left == 0 && r.top == 0 &&
-                          (UINT)r.right == state.renderTarget->Width() && (UINT)r.bottom == state.renderTarget->Height();
+        record->uniform = whole;
         record->uniformColor = color;
     }
     return D3D_OK;

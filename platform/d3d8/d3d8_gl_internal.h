@@ -87,6 +87,9 @@ struct GLSurfaceRecord {
     // uploaded into it since. Present shows such a back buffer by clearing the window.
     bool uniform = false;
     D3DCOLOR uniformColor = 0;
+    // Made from an all-zero system copy without sending it: the texels are cleared to zero at
+    // the first use that is not a whole clear.
+    bool pendingZero = false;
 };
 
 struct GLBufferRecord {
@@ -255,6 +258,8 @@ private:
     void SetMasksForClear();
     // Something other than a whole clear is about to write the colour surface (see uniform).
     static void ColorWritten(Surface *surface);
+    // Clears a pendingZero surface's texels to zero through its framebuffer.
+    void SettleZero(Surface &surface, GLuint fbo);
 
     // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.

@@ -189,4 +189,39 @@ TEST_F(D3D8GLPresentTest, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
     }
 }
 
+// A new back buffer holds zeros until something writes it, whichever way it is first used.
+TEST_F(D3D8GLPresentTest, NewBackBufferIsBlackUntilWritten) {
+    ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0u, D3D8GLWindowPixel(m_ShownDevice, m_Shown, 5, 5) & 0xFFFFFF);
+    EXPECT_EQ(0u, BackPixel(5, 5) & 0xFFFFFF);
+
+    m_ShownDevice->BeginScene();
+    D3DRECT corner = {0, 0, 4, 4};
+    m_ShownDevice->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF00FF, 1.0f, 0);
+    m_ShownDevice->EndScene();
+    ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 1, 1), {255, 0, 255}, 0));
+    EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 20, 20), {0, 0, 0}, 0));
+
+    // Another new device written through a lock first: the rest of its back buffer stays black.
+    EXPECT_EQ(0u, m_ShownDevice->Release());
+    m_ShownDevice = nullptr;
+    D3DPRESENT_PARAMETERS p = {};
+    p.Windowed = TRUE;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.hDeviceWindow = m_Shown;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(D3D_OK, m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, m_Shown, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                          &m_ShownDevice));
+    IDirect3DSurface8 *back = nullptr;
+    m_ShownDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    FillRect(back, RECT{28, 28, 32, 32}, 0xFF00FF00);
+    back->Release();
+    ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 30, 30), {0, 255, 0}, 0));
+    EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 2, 2), {0, 0, 0}, 0));
+    EXPECT_EQ(0u, BackPixel(2, 2) & 0xFFFFFF);
+}
+
 } // namespace
