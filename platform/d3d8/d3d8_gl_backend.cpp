@@ -5,7 +5,10 @@
 // window when the device window is virtual (tests, tools); the back buffers
 // are textures of their own, so nothing is ever drawn into the window's
 // framebuffer except by Present, which blits the back buffer into it the
-// right way up. A core 3.3 context is asked for first, any context after.
+// right way up, or clears it when one whole clear left the back buffer a
+// single colour (the black first frame: no copy, and no blit for the driver
+// to compile before the window shows anything). A core 3.3 context is asked
+// for first, any context after.
 //
 // Render targets and depth surfaces are held by OpenGL alone: locking one
 // reads the locked rectangle back into the device's system memory first,
