@@ -641,6 +641,14 @@ void SoundManager::UpdateRamps()
     }
 }
 
+bool SoundManager::HasDelayedSamples() const
+{
+    for (const DelayedSample &slot : m_DelayedSamples)
+        if (slot.m_Active)
+            return true;
+    return false;
+}
+
 void SoundManager::UpdateDelayedSamples(float seconds)
 {
     for (DelayedSample &slot : m_DelayedSamples) {

@@ -129,6 +129,8 @@ public:
     void GetLiveVolume(int channel, int *left, int *right) const;
     const float *GetPanEntry(int degree) const;  // front left, front right, rear
     const SoundRamp &GetRamp(int index) const { return m_Ramps[index]; }
+    // Samples still waiting for their delay.
+    bool HasDelayedSamples() const;
     int GetAmbienceLevel() const { return m_AmbienceLevel; }
 
 private:

@@ -2,16 +2,17 @@
 // roster (SCRIPTS\PLAYERSPC.INF), CHARS\PLSEQ.INF or CHARS\SHOTS.INF, the
 // rest replaces that file through a patch archive over the built DATAPC.PAK;
 // the tuning files are read again for every input (so no input's tables reach
-// the next), a replaced roster is read with its own players' character file
-// for that input alone, and a headless singles match is played for at most
-// four points and for as much game time as the first byte asks (its upper
-// bits: one frame to seven and a half seconds, most choices short). The engine, the demo data
-// and the arena are set up once per process: the arena stays loaded and each
-// match starts it afresh (officials at home, marks cleared, the game's random
-// numbers seeded), so an input plays the same wherever it runs. Once the
-// arena is loaded, every texture asked for by name (the kits, the heads) is a
-// small blank one: the pictures play no part in a match. Nothing may crash,
-// and the ball's position must stay finite.
+// the next), a replaced roster plays on the one character file for that input
+// alone, and a headless singles match is played for at most four points and
+// for as much game time as the first byte asks (its upper bits: one frame to
+// seven and a half seconds, most choices short). The engine, the demo data,
+// the players' models and the arena are set up once per process: the arena
+// stays loaded and each match starts it afresh (officials at home and still,
+// marks cleared, the last match's sounds played out and stopped, the game's
+// random numbers seeded), so an input plays the same wherever it runs. Once
+// the arena is loaded, every texture asked for by name (the kits, the heads)
+// is a small blank one: the pictures play no part in a match. Nothing may
+// crash, and the ball's position must stay finite.
 #include "HeadlessMatch.h"
 
 #include "PakFile.h"
@@ -29,12 +30,12 @@ namespace {
 const char *const kFiles[] = {"SCRIPTS\\PLAYERSPC.INF", "CHARS\\PLSEQ.INF", "CHARS\\SHOTS.INF"};
 
 // The game time an input plays, in frames of 1/60 s, by the upper bits of its
-// first byte: half the choices stop before the first serve (which comes at
-// about frame 120 to 180), so most inputs are quick and the rest reach the
-// serve, the return (about frame 360) and the point's end; later frames only
-// repeat what a point already did.
-constexpr int kFrames[32] = {1,  2,  3,  4,   5,   6,   8,   10,  12,  15,  20,  25,  30,  40,  50,  60,
-                             75, 90, 105, 120, 140, 160, 180, 210, 240, 270, 300, 330, 360, 390, 420, 450};
+// first byte: half the choices stop within a fifth of a second, so most
+// inputs are quick, and ten reach the first serve (about frame 120 to 180),
+// the return (about frame 360) and the point's end; later frames only repeat
+// what a point already did.
+constexpr int kFrames[32] = {1,  1,  1,  1,  2,   2,   2,   3,   3,   4,   4,   5,   6,   8,   10,  12,
+                             15, 20, 30, 45, 60, 90, 120, 150, 180, 210, 240, 270, 300, 360, 420, 450};
 
 RwTexture *BlankTexture(const RwChar *name, const RwChar *)
 {

@@ -11,7 +11,6 @@
  * the parent's last node: a subtree that never closes is refused. */
 #include "hanimpriv.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -309,13 +308,13 @@ RpHAnimHierarchy *RpHAnimHierarchyAttach(RpHAnimHierarchy *hierarchy)
     RWASSERTRET(hierarchy->parentFrame, hierarchy);
     RpHAnimNodeInfo *nodes = hierarchy->pNodeInfo;
     const RwInt32 numNodes = hierarchy->numNodes;
-    /* Each frame finds its nodes by a binary search over the node indices
-     * sorted by id (a character is attached many times a match, and every
-     * frame looked at every node); a node whose id several frames carry
-     * takes the last of them in the walk, as with a pass over every node. */
-    constexpr RwInt32 kSortedNodes = 256;
-    RwInt32 order[kSortedNodes];
-    if (numNodes > kSortedNodes)
+    /* Each frame finds its nodes in a small hash table of the node ids,
+     * where the nodes of one id are chained (a character is attached many
+     * times a match, and every frame looked at every node); a node whose id
+     * several frames carry takes the last of them in the walk, as with a
+     * pass over every node. */
+    constexpr RwInt32 kHashedNodes = 256, kSlots = 512;
+    if (numNodes > kHashedNodes)
     {
         ForFrameTree(hierarchy->parentFrame, [nodes, numNodes](RwFrame *frame) {
             const RwInt32 id = _rpHAnimFrameExt(frame)->id;
@@ -326,17 +325,24 @@ RpHAnimHierarchy *RpHAnimHierarchyAttach(RpHAnimHierarchy *hierarchy)
         });
         return hierarchy;
     }
-    for (RwInt32 i = 0; i < numNodes; i++)
-        order[i] = i;
-    std::sort(order, order + numNodes, [nodes](RwInt32 a, RwInt32 b) {
-        return nodes[a].nodeID != nodes[b].nodeID ? nodes[a].nodeID < nodes[b].nodeID : a < b;
-    });
-    ForFrameTree(hierarchy->parentFrame, [nodes, numNodes, &order](RwFrame *frame) {
-        const RwInt32 id = _rpHAnimFrameExt(frame)->id;
-        const RwInt32 *at = std::lower_bound(order, order + numNodes, id,
-                                             [nodes](RwInt32 node, RwInt32 key) { return nodes[node].nodeID < key; });
-        for (; at != order + numNodes && nodes[*at].nodeID == id; at++)
-            nodes[*at].pFrame = frame;
+    RwInt16 first[kSlots]; /* the slot's first node, -1: empty */
+    RwInt16 next[kHashedNodes]; /* the next node of the same id, -1: none */
+    std::memset(first, 0xff, sizeof first);
+    const auto slotOf = [nodes, &first](RwInt32 id) {
+        RwUInt32 slot = (static_cast<RwUInt32>(id) * 2654435761u) >> 23;
+        while (first[slot] >= 0 && nodes[first[slot]].nodeID != id)
+            slot = (slot + 1) & (kSlots - 1);
+        return slot;
+    };
+    for (RwInt32 i = numNodes - 1; i >= 0; i--)
+    {
+        const RwUInt32 slot = slotOf(nodes[i].nodeID);
+        next[i] = first[slot];
+        first[slot] = static_cast<RwInt16>(i);
+    }
+    ForFrameTree(hierarchy->parentFrame, [nodes, &first, &next, &slotOf](RwFrame *frame) {
+        for (RwInt32 i = first[slotOf(_rpHAnimFrameExt(frame)->id)]; i >= 0; i = next[i])
+            nodes[i].pFrame = frame;
         RwFrameUpdateObjects(frame);
     });
     return hierarchy;

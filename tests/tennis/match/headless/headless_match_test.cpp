@@ -89,6 +89,42 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
     EXPECT_EQ(GoldenText(first), golden.str()) << "transcript:\n" << first.m_Transcript;
 }
 
+// The fuzz target's form: the arena kept loaded (its first match loads it)
+// and the players' models kept read between matches. A short match plays
+// exactly the same after matches of other seeds that left the officials, the
+// net, the marks and the model cache in their own state.
+TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
+{
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessMatchData(nullptr, &error)) << error;
+    KeepHeadlessMatchModels();
+    HeadlessMatchOptions load;
+    load.m_KeepCourt = true;
+    load.m_MaxFrames = 1;
+    HeadlessMatchOptions a = load;
+    a.m_Seed = 5;
+    a.m_MaxPoints = 3;
+    a.m_MaxFrames = 60 * 60;
+    HeadlessMatchOptions b = a;
+    b.m_Seed = 6;
+    b.m_MaxPoints = 2;
+    PlayHeadlessMatch(load);
+    const HeadlessMatchResult first = PlayHeadlessMatch(a);
+    ASSERT_TRUE(first.m_Failures.empty()) << first.m_Failures.front();
+    ASSERT_EQ(first.m_Points, 3);
+    const HeadlessMatchResult other = PlayHeadlessMatch(b);
+    EXPECT_NE(other.m_Checksum, first.m_Checksum);
+    const HeadlessMatchResult again = PlayHeadlessMatch(a);
+    EXPECT_TRUE(again.m_Failures.empty());
+    EXPECT_EQ(again.m_Frames, first.m_Frames);
+    EXPECT_EQ(again.m_Checksum, first.m_Checksum);
+    EXPECT_EQ(again.m_Transcript, first.m_Transcript);
+    EXPECT_EQ(again.m_Samples, first.m_Samples);
+    EXPECT_EQ(again.m_BallBoysSent, first.m_BallBoysSent);
+    EXPECT_EQ(again.m_BallBoysAwayFrames, first.m_BallBoysAwayFrames);
+    EXPECT_EQ(again.m_LineJudgePointingFrames, first.m_LineJudgePointingFrames);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,
                          ::testing::Values(Seed{1, false}, Seed{2, false}, Seed{3, false}, Seed{4, true}),
                          [](const ::testing::TestParamInfo<Seed> &info) {

@@ -7,6 +7,7 @@
 #include "Ball.h"
 #include "BallLinks.h"
 #include "CharFile.h"
+#include "Clumps.h"
 #include "Court.h"
 #include "GameRand.h"
 #include "GameState.h"
@@ -73,6 +74,22 @@ void ForgetKits(CCharFile &file)
         character->SetTexDictionary(nullptr, 1);
     }
     file.UnregisterAllChars();
+}
+
+// As the application's frames after a match would (its menus run on), the
+// samples still queued play out and the volume ramps end, then every channel
+// stops as when the court is left: nothing of one match sounds in the next.
+void SettleSound()
+{
+    const auto settled = [] {
+        for (int i = 0; i < SOUND_RAMPS; i++)
+            if (gc_Sound.GetRamp(i).m_Active)
+                return false;
+        return !gc_Sound.HasDelayedSamples();
+    };
+    for (int frame = 0; frame < 10 * 60 && !settled(); frame++)
+        gc_Sound.Update(kStep);
+    gc_Sound.StopAllSounds();
 }
 
 SharedData &Shared()
@@ -415,6 +432,8 @@ bool Harness::Setup()
         if (load && !m_Court->Load(singles))
             Fail("the arena did not load");
     } else {
+        // The one arena of the game goes before another loads into it.
+        data.m_Court.reset();
         m_OwnCourt = std::make_unique<CHeadlessCourt>(m_Match, m_Ball, m_Result.m_Frames);
         m_Court = m_OwnCourt.get();
         if (!m_Court->Load(singles))
@@ -652,6 +671,8 @@ HeadlessMatchResult Harness::Play()
     SetPlayerHost(nullptr);
     SetBallHost(nullptr);
     m_Result.m_Samples = TakeHeadlessSamples();
+    SettleSound();
+    TakeHeadlessSamples();
     return m_Result;
 }
 
@@ -731,6 +752,17 @@ void KeepHeadlessMatchModels()
     // it clones the kept model instead of reading the file again.
     for (int i = 0; i < d.m_File->GetClumpCount(); i++)
         d.m_File->GetClumpEntry(i)->Acquire();
+    // The demo roster's head models stay in the model cache, where a
+    // player's head is a copy of the kept one instead of a model read from
+    // the archive (heads of other names are read, as ever).
+    gc_Clumps.SetDirectory("CHARS");
+    for (const CPlayerInfo &info : d.m_Roster)
+        for (const char *head : {info.m_HeadModel, info.m_HeadModelLow}) {
+            char file[PLAYER_MODEL_SIZE + 8];
+            std::snprintf(file, sizeof file, "%s.DFF", head);
+            if (head[0] != '\0' && gc_Clumps.Find(file) == nullptr)
+                gc_Clumps.LoadDFF(file, true);
+        }
 }
 
 HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)

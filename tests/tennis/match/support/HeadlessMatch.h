@@ -71,8 +71,9 @@ bool LoadHeadlessMatchRoster(std::string *error);
 void DropHeadlessMatchRoster();
 
 // Keeps the players' models read for every later match of the process (for
-// the fuzz target's many short matches): a player's character is built from
-// the kept models instead of reading them from the archive per match.
+// the fuzz target's many short matches): a player's character and the demo
+// roster's heads are copied from the kept models instead of being read from
+// the archive per match.
 void KeepHeadlessMatchModels();
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
