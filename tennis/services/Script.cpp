@@ -172,8 +172,10 @@ int CScriptReader::ReadKeyword(const CScriptKeyword *table)
     ReadToken(token);
     if (m_Position >= m_Size)
         return SCRIPT_KEYWORD_END;
+    // The first letters are compared before the whole words: a file's every
+    // line goes through the table.
     for (const CScriptKeyword *entry = table; entry != nullptr && entry->m_Id != -1; entry++) {
-        if (entry->m_Text != nullptr && strcmp(token, entry->m_Text) == 0)
+        if (entry->m_Text != nullptr && entry->m_Text[0] == token[0] && strcmp(token, entry->m_Text) == 0)
             return entry->m_Id;
     }
     Trace(0, TRACE_SCRIPT, "*** INF COMMAND %s UNKNOWN ***\n", token);
