@@ -19,6 +19,10 @@ BOOL D3D8UseOpenGL(BOOL enable);
 // OpenGL errors met by the back end since the process started (a correct back end meets none).
 int D3D8GLErrorCount(void);
 
+// OpenGL programs the back ends have generated since the process started (one per distinct key
+// of what the fixed stages or a pixel shader need).
+int D3D8GLProgramCount(void);
+
 // Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.
 void D3D8GLForceSoftwareDXT(BOOL force);
 

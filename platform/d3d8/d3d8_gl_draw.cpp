@@ -9,6 +9,7 @@
 // are the device's own buffers mirrored in OpenGL; draws from the caller's
 // memory are appended to two streaming rings, which are orphaned rather than
 // waited on when they wrap.
+#include "d3d8_gl.h"
 #include "d3d8_gl_internal.h"
 
 #include <math.h>
@@ -119,17 +120,13 @@ VertexInput InputOfDeclaration(const VertexShader &shader) {
 
 namespace {
 
-BYTE ColorSource(DWORD source, bool colorVertex, bool hasDiffuse, bool hasSpecular) {
+// Where a material colour comes from (0 the material, 1 the vertex's diffuse, 2 its specular); the
+// program falls back to the material when the vertex lacks the colour.
+float ColorSource(DWORD source, bool colorVertex) {
     if (!colorVertex) {
-        return 0;
+        return 0.0f;
     }
-    if (source == D3DMCS_COLOR1 && hasDiffuse) {
-        return 1;
-    }
-    if (source == D3DMCS_COLOR2 && hasSpecular) {
-        return 2;
-    }
-    return 0;
+    return source == D3DMCS_COLOR1 ? 1.0f : (source == D3DMCS_COLOR2 ? 2.0f : 0.0f);
 }
 
 bool ReadsTexture(DWORD op, const DWORD args[3]) {
@@ -182,20 +179,17 @@ void GLBackend::BuildKey(const DeviceState &state, const DrawCall &call, const V
     k.hasSpecular = input.attr[kAttrSpecular].size != 0;
     k.specular = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
     if (!input.transformed) {
-        k.normalise = k.hasNormal && rs[D3DRS_NORMALIZENORMALS];
         k.localViewer = rs[D3DRS_LOCALVIEWER] ? 1 : 0;
         k.lighting = rs[D3DRS_LIGHTING] ? 1 : 0;
     }
     if (k.lighting) {
-        bool cv = rs[D3DRS_COLORVERTEX] != 0;
-        k.diffuseSource = ColorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], cv, k.hasDiffuse, k.hasSpecular);
-        k.ambientSource = ColorSource(rs[D3DRS_AMBIENTMATERIALSOURCE], cv, k.hasDiffuse, k.hasSpecular);
-        k.specularSource = ColorSource(rs[D3DRS_SPECULARMATERIALSOURCE], cv, k.hasDiffuse, k.hasSpecular);
-        k.emissiveSource = ColorSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], cv, k.hasDiffuse, k.hasSpecular);
         for (const auto &l : state.lights) {
             if (l.second.enabled && k.lightCount < 8) {
                 k.lightType[k.lightCount++] = (BYTE)l.second.light.Type;
             }
+        }
+        if (k.lightCount % 2) {
+            k.lightType[k.lightCount++] = D3DLIGHT_DIRECTIONAL; // all zeros in the uniforms
         }
     }
     if (rs[D3DRS_FOGENABLE]) {
@@ -224,6 +218,12 @@ void GLBackend::BuildKey(const DeviceState &state, const DrawCall &call, const V
         k.alphaFunc = (BYTE)(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS);
     }
     BuildStageKeys(state, call, input, &k);
+    // A normal that nothing reads is left out, so such draws share the program of vertices without one.
+    bool normalRead = k.lighting != 0;
+    for (const StageKey &st : k.stage) {
+        normalRead = normalRead || (st.coords && (st.coordGen == 1 || st.coordGen == 3));
+    }
+    k.hasNormal = k.hasNormal && normalRead;
 }
 
 void GLBackend::BuildStageKeys(const DeviceState &state, const DrawCall &call, const VertexInput &input,
@@ -269,6 +269,12 @@ void GLBackend::BuildStageKeys(const DeviceState &state, const DrawCall &call, c
         if (reads && state.texture[s]) {
             st.texture = TextureKind(state.texture[s]);
             StageCoordinates(state, input, s, &st);
+            // A 2D stage reads x and y alone, and at least two components reach the transform:
+            // without one the identity is applied (the components past y differ, unread), so one
+            // program serves the stage with and without a transform.
+            if (st.texture == 1 && !st.projected && st.coordSize >= 2 && !input.transformed) {
+                st.transformCount = 1;
+            }
         }
     }
     k.stageCount = (BYTE)s;
@@ -298,12 +304,17 @@ GLuint Compile(GLenum type, const std::string &source) {
 
 } // namespace
 
+namespace {
+int g_ProgramCount = 0;
+} // namespace
+
 Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     auto it = m_Programs.find(key);
     if (it != m_Programs.end()) {
         return &it->second;
     }
     Program &program = m_Programs[key];
+    ++g_ProgramCount;
     GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource(key));
     GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key, ps));
     if (vs && fs) {
@@ -639,18 +650,22 @@ void GLBackend::UpdateTransformUniforms(const DeviceState &state, Program &progr
     }
 }
 
-// Texture matrices, compared only for the stages that transform their coordinates.
+// Texture matrices, compared only for the stages that transform their coordinates. A stage whose
+// state asks for no transform gets the identity (its program may apply one all the same).
 void GLBackend::UpdateTextureUniforms(const DeviceState &state, const ProgramKey &key, Program &program) {
+    static const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    const D3DMATRIX *matrix[kMaxStages];
     bool changed = !m_TextureValid;
     for (UINT s = 0; s < kMaxStages; ++s) {
-        const D3DMATRIX &m = state.transform[2 + s];
-        if (key.stage[s].transformCount && memcmp(&m, &m_TextureInputs[s], sizeof(m)) != 0) {
+        DWORD count = state.stageState[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        matrix[s] = count >= 1 && count <= 4 ? &state.transform[2 + s] : &kIdentity;
+        if (key.stage[s].transformCount && memcmp(matrix[s], &m_TextureInputs[s], sizeof(D3DMATRIX)) != 0) {
             changed = true;
         }
     }
     if (changed) {
         for (UINT s = 0; s < kMaxStages; ++s) {
-            m_TextureInputs[s] = state.transform[2 + s];
+            m_TextureInputs[s] = *matrix[s];
             memcpy(m_TextureData + 16 * s, &m_TextureInputs[s], 64);
         }
         m_TextureValid = true;
@@ -670,8 +685,15 @@ void GLBackend::UpdateLightingUniforms(const DeviceState &state, Program &progra
     auto add = [&in](const void *p, size_t n) {
         in.insert(in.end(), static_cast<const BYTE *>(p), static_cast<const BYTE *>(p) + n);
     };
+    const DWORD *rs = state.renderState;
+    bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+    const float sources[4] = {ColorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], colorVertex),
+                              ColorSource(rs[D3DRS_AMBIENTMATERIALSOURCE], colorVertex),
+                              ColorSource(rs[D3DRS_SPECULARMATERIALSOURCE], colorVertex),
+                              ColorSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], colorVertex)};
     add(&state.material, sizeof(state.material));
-    add(&state.renderState[D3DRS_AMBIENT], 4);
+    add(&rs[D3DRS_AMBIENT], 4);
+    add(sources, sizeof(sources));
     add(&view, sizeof(view));
     int count = 0;
     for (const auto &l : state.lights) {
@@ -688,7 +710,11 @@ void GLBackend::UpdateLightingUniforms(const DeviceState &state, Program &progra
         ColorValue(state.material.Specular, d + 8);
         ColorValue(state.material.Emissive, d + 12);
         d[16] = state.material.Power;
-        ColorOf(state.renderState[D3DRS_AMBIENT], d + 20);
+        d[17] = sources[0];
+        d[18] = sources[1];
+        d[19] = sources[2];
+        ColorOf(rs[D3DRS_AMBIENT], d + 20);
+        d[23] = sources[3];
         int i = 0;
         for (const auto &entry : state.lights) {
             if (!entry.second.enabled || i >= 8) {
@@ -742,6 +768,7 @@ void GLBackend::UpdateMiscUniforms(const DeviceState &state, Program &program) {
     m[17] = FloatOf(rs[D3DRS_POINTSCALE_B]);
     m[18] = FloatOf(rs[D3DRS_POINTSCALE_C]);
     m[19] = (float)state.viewport.Height;
+    m[20] = rs[D3DRS_NORMALIZENORMALS] ? 1.0f : 0.0f;
     memcpy(m + 24, state.pixelConstant, sizeof(state.pixelConstant));
     if (!m_MiscValid || memcmp(m, m_MiscData, sizeof(m)) != 0) {
         memcpy(m_MiscData, m, sizeof(m));
@@ -947,3 +974,5 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
 
 } // namespace glb
 } // namespace d3d8
+
+int D3D8GLProgramCount(void) { return d3d8::glb::g_ProgramCount; }

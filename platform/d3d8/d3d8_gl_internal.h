@@ -140,18 +140,23 @@ struct StageKey {
     BYTE coordSet;              // texture-coordinate set
     BYTE coordGen;              // 0 from the vertex, 1 camera-space normal, 2 position, 3 reflection
     BYTE coordSize;             // components of that set in the vertex (0 absent)
-    BYTE transformCount;        // 0: no texture transform; 1-4 components kept
+    BYTE transformCount;        // 0: no texture transform; 1-4 components kept (1 for every transform
+                                // whose count does not matter: 2D stages of the fixed stages, not projected)
     BYTE projected;
     BYTE coords;                // the stage's coordinates are interpolated
 };
 
 // Everything a generated program depends on. Built zeroed, compared and hashed as bytes.
+// What a uniform can carry exactly stays out of the key, so that fewer programs exist (each
+// costs the driver memory, and every state combination it is drawn with may cost a variant):
+// normalising, the material sources and the texture matrices of 2D fixed stages are uniforms,
+// and lights are counted in pairs (a light of zeros adds exactly nothing).
 struct ProgramKey {
     BYTE transformed;
-    BYTE hasNormal, hasPointSize, hasDiffuse, hasSpecular;
-    BYTE lighting, normalise, localViewer, specular;
-    BYTE diffuseSource, ambientSource, specularSource, emissiveSource; // 0 material, 1 diffuse, 2 specular
-    BYTE lightCount, lightType[8];
+    BYTE hasNormal;  // the vertex has a normal and lighting or coordinate generation reads it
+    BYTE hasPointSize, hasDiffuse, hasSpecular;
+    BYTE lighting, localViewer, specular;
+    BYTE lightCount, lightType[8]; // an even count: a last odd light is followed by a directional one of zeros
     BYTE fog;        // 0 none, 1 per vertex, 2 per pixel (table), 3 the vertex's specular alpha
     BYTE fogMode;    // D3DFOG_* of the per-vertex or table computation
     BYTE fogRange;   // per vertex: distance rather than depth
@@ -161,7 +166,7 @@ struct ProgramKey {
     BYTE alphaFunc;  // 0 when alpha testing is off
     BYTE stageCount;
     StageKey stage[kMaxStages];
-    BYTE pad[4];
+    BYTE pad[9];
     DWORD pixelShader; // handle; 0 for the fixed-function stages
 };
 

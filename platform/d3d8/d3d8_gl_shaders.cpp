@@ -57,12 +57,14 @@ const char *kHeader = "#version 330 core\n";
 // Uniform layouts shared with d3d8_gl_draw.cpp.
 //   uTransform[0] world x view, [1] normal matrix, [2] projection
 //   uScreen: 1 / viewport width, 1 / viewport height, 2 / target width, 2 / target height
-//   uLighting[0..3] material diffuse, ambient, specular, emissive; [4].x power; [5] global ambient;
+//   uLighting[0..3] material diffuse, ambient, specular, emissive; [4].x power; [5].rgb global ambient;
+//     the sources of the material's diffuse, ambient, specular and emissive colours in [4].y, [4].z,
+//     [4].w and [5].w (0 the material, 1 the vertex's diffuse, 2 its specular);
 //     then per light (7 vectors): diffuse, specular, ambient, position + range, direction,
 //     attenuation 0-2, (cos half theta, cos half phi, falloff)
 //   uMisc[0] fog colour, [1] fog start, end, density, 1 / (end - start), [2] texture factor,
 //     [3] alpha reference, point size, minimum, maximum, [4] point scale A, B, C, viewport height,
-//     [5] unused, [6..13] pixel-shader constants c0-c7
+//     [5].x 1 to normalise normals, [6..13] pixel-shader constants c0-c7
 const char *kUniforms =
     "uniform mat4 uTransform[3];\n"
     "uniform vec4 uScreen;\n"
@@ -70,15 +72,16 @@ const char *kUniforms =
     "uniform vec4 uLighting[62];\n"
     "uniform vec4 uMisc[14];\n";
 
-const char *ColorSourceExpr(BYTE source, const char *material) {
-    switch (source) {
-    case 1:
-        return "aDiffuse";
-    case 2:
-        return "aSpecular";
-    default:
+// A material colour taken from the material or from a vertex colour, as the uniform `source`
+// says. Selections, not arithmetic: the colour is the chosen one exactly.
+std::string ColorSourceExpr(const ProgramKey &k, const char *source, const char *material) {
+    std::string diffuse = k.hasDiffuse ? "aDiffuse" : material;
+    std::string specular = k.hasSpecular ? "aSpecular" : material;
+    if (!k.hasDiffuse && !k.hasSpecular) {
         return material;
     }
+    return std::string("(") + source + " == 1.0 ? " + diffuse + " : (" + source + " == 2.0 ? " + specular + " : " +
+           material + "))";
 }
 
 // What the vertex shader hands the fragment shader: only what the fragment shader reads, since
@@ -284,8 +287,10 @@ void EmitLighting(std::string &s, const ProgramKey &k) {
     Append(s,
            "    vec4 mDiffuse = %s;\n    vec4 mAmbient = %s;\n    vec4 mSpecular = %s;\n"
            "    vec4 mEmissive = %s;\n",
-           ColorSourceExpr(k.diffuseSource, "uLighting[0]"), ColorSourceExpr(k.ambientSource, "uLighting[1]"),
-           ColorSourceExpr(k.specularSource, "uLighting[2]"), ColorSourceExpr(k.emissiveSource, "uLighting[3]"));
+           ColorSourceExpr(k, "uLighting[4].y", "uLighting[0]").c_str(),
+           ColorSourceExpr(k, "uLighting[4].z", "uLighting[1]").c_str(),
+           ColorSourceExpr(k, "uLighting[4].w", "uLighting[2]").c_str(),
+           ColorSourceExpr(k, "uLighting[5].w", "uLighting[3]").c_str());
     s += "    vec3 ambientSum = uLighting[5].rgb;\n"
          "    vec3 diffuseSum = vec3(0.0);\n"
          "    vec3 specularSum = vec3(0.0);\n";
@@ -307,11 +312,9 @@ void EmitTransformedVertex(std::string &s, const ProgramKey &k) {
          "    gl_Position = vec4(clip.x + clip.w * uScreen.x, clip.w * uScreen.y - clip.y, 2.0 * clip.z - "
          "clip.w, clip.w);\n";
     if (k.hasNormal) {
-        s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n";
-        if (k.normalise) {
-            s += "    float normalLength = length(normal);\n"
-                 "    normal = normalLength > 0.0 ? normal / normalLength : normal;\n";
-        }
+        s += "    vec3 normal = mat3(uTransform[1]) * aNormal;\n"
+             "    float normalLength = length(normal);\n"
+             "    normal = uMisc[5].x != 0.0 && normalLength > 0.0 ? normal / normalLength : normal;\n";
     } else {
         s += "    vec3 normal = vec3(0.0);\n";
     }
