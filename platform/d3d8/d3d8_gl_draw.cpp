@@ -259,6 +259,10 @@ void GLBackend::BuildStageKeys(const DeviceState &state, const DrawCall &call, c
         }
         st.colorOp = (BYTE)colorOp;
         st.alphaOp = (BYTE)alphaOp;
+        // Selecting either argument's alpha is modulating it by 1: a uniform picks, one program serves.
+        if (s < (int)kUniformAlphaStages && (alphaOp == D3DTOP_SELECTARG1 || alphaOp == D3DTOP_SELECTARG2)) {
+            st.alphaOp = D3DTOP_MODULATE;
+        }
         for (int a = 0; a < 3; ++a) {
             st.colorArg[a] = (BYTE)(colorArgs[a] & 0x3F);
             st.alphaArg[a] = (BYTE)(alphaArgs[a] & 0x3F);
@@ -769,6 +773,10 @@ void GLBackend::UpdateMiscUniforms(const DeviceState &state, Program &program) {
     m[18] = FloatOf(rs[D3DRS_POINTSCALE_C]);
     m[19] = (float)state.viewport.Height;
     m[20] = rs[D3DRS_NORMALIZENORMALS] ? 1.0f : 0.0f;
+    for (UINT s = 0; s < kUniformAlphaStages; ++s) {
+        DWORD op = state.stageState[s][D3DTSS_ALPHAOP];
+        m[21 + s] = op == D3DTOP_SELECTARG1 ? 1.0f : (op == D3DTOP_SELECTARG2 ? 2.0f : 0.0f);
+    }
     memcpy(m + 24, state.pixelConstant, sizeof(state.pixelConstant));
     if (!m_MiscValid || memcmp(m, m_MiscData, sizeof(m)) != 0) {
         memcpy(m_MiscData, m, sizeof(m));

@@ -149,8 +149,9 @@ struct StageKey {
 // Everything a generated program depends on. Built zeroed, compared and hashed as bytes.
 // What a uniform can carry exactly stays out of the key, so that fewer programs exist (each
 // costs the driver memory, and every state combination it is drawn with may cost a variant):
-// normalising, the material sources and the texture matrices of 2D fixed stages are uniforms,
-// and lights are counted in pairs (a light of zeros adds exactly nothing).
+// normalising, the material sources, the texture matrices of 2D fixed stages and the choice of
+// selecting or modulating the alpha of the first stages are uniforms, and lights are counted in
+// pairs (a light of zeros adds exactly nothing).
 struct ProgramKey {
     BYTE transformed;
     BYTE hasNormal;  // the vertex has a normal and lighting or coordinate generation reads it
@@ -186,6 +187,7 @@ enum UniformGroup { kGroupTransform, kGroupTexture, kGroupLighting, kGroupMisc, 
 // Uniform arrays of every program (sizes in vec4).
 constexpr int kLightingVectors = 6 + 7 * 8; // material (5), global ambient, then 7 per light
 constexpr int kMiscVectors = 6 + 8;         // fog, factor, alpha and point parameters, then c0-c7
+constexpr UINT kUniformAlphaStages = 3;     // stages whose alpha selection or modulation is a uniform
 
 struct Program {
     GLuint name = 0;

@@ -64,7 +64,8 @@ const char *kHeader = "#version 330 core\n";
 //     attenuation 0-2, (cos half theta, cos half phi, falloff)
 //   uMisc[0] fog colour, [1] fog start, end, density, 1 / (end - start), [2] texture factor,
 //     [3] alpha reference, point size, minimum, maximum, [4] point scale A, B, C, viewport height,
-//     [5].x 1 to normalise normals, [6..13] pixel-shader constants c0-c7
+//     [5].x 1 to normalise normals, [5].yzw the alpha operation of stages 0-2 where the key says
+//     MODULATE (0 modulate, 1 the first argument, 2 the second), [6..13] pixel-shader constants c0-c7
 const char *kUniforms =
     "uniform mat4 uTransform[3];\n"
     "uniform vec4 uScreen;\n"
@@ -529,7 +530,14 @@ void EmitStage(std::string &s, const ProgramKey &k, int stage) {
                 Append(s, "            vec4 %s = a%s;\n", kArgName[a], kArgName[a]);
             }
         }
-        Append(s, "            ra = %s;\n        }\n", OpExpr(st.alphaOp, ".a", stage, textured).c_str());
+        if (st.alphaOp == D3DTOP_MODULATE && stage < (int)kUniformAlphaStages) {
+            // Each argument or 1: a product with 1 is the other factor exactly.
+            char c = "yzw"[stage];
+            Append(s, "            ra = (uMisc[5].%c == 2.0 ? 1.0 : x.a) * (uMisc[5].%c == 1.0 ? 1.0 : y.a);\n        }\n", c,
+                   c);
+        } else {
+            Append(s, "            ra = %s;\n        }\n", OpExpr(st.alphaOp, ".a", stage, textured).c_str());
+        }
     }
     Append(s, "        %s = clamp(vec4(rc, ra), 0.0, 1.0);\n    }\n", st.resultTemp ? "temp" : "current");
 }

@@ -1,6 +1,7 @@
 // Draws that share one generated program: states a uniform carries instead of
 // the program (normalising, the material sources, a light count made even, a
-// 2D stage's texture matrix, a normal nothing reads). Each case draws under two
+// 2D stage's texture matrix, a normal nothing reads, a stage's alpha selected
+// or modulated). Each case draws under two
 // states, each alone on a fresh frame and then one right after the other on
 // the same frame; the second of a pair must give exactly the pixels it gave
 // alone (its uniforms sent, nothing left from the first), both must give the
@@ -113,6 +114,34 @@ void DrawTextureTransform(IDirect3DDevice8 *d, int which) {
     t->Release();
 }
 
+// White through stage 0 with texel alpha 0.5 and diffuse alpha 0.25, blended over black: the
+// alpha of the texel (128), of the diffuse colour (64) or of both (32) comes through.
+void DrawStageAlpha(IDirect3DDevice8 *d, D3DTEXTUREOP first, D3DTEXTUREOP second, int which) {
+    const D3DCOLOR texel = D3DCOLOR_ARGB(128, 255, 255, 255);
+    IDirect3DTexture8 *t = MakeTexture(d, 1, 1, D3DFMT_A8R8G8B8, &texel, 4);
+    d->SetTexture(0, t);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, which == 0 ? first : second);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE); // white: the texture is read either way
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawScreenQuad(d, 0, 0, kSceneSize, kSceneSize, D3DCOLOR_ARGB(64, 255, 255, 255));
+    d->SetTexture(0, nullptr);
+    t->Release();
+}
+
+void DrawModulateOrSecondAlpha(IDirect3DDevice8 *d, int which) {
+    DrawStageAlpha(d, D3DTOP_MODULATE, D3DTOP_SELECTARG2, which);
+}
+
+void DrawFirstOrSecondAlpha(IDirect3DDevice8 *d, int which) {
+    DrawStageAlpha(d, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, which);
+}
+
 struct SharedProgramCase {
     const char *name;
     void (*draw)(IDirect3DDevice8 *d, int which); // sets its state over the baseline and draws
@@ -131,6 +160,10 @@ const SharedProgramCase kSharedCases[] = {
     {"a normal nothing reads", DrawWithAndWithoutNormal,
      {{16, 16, {{64, 128, 192}, {64, 128, 192}}}, {2, 2, {kBlack, kBlack}}}},
     {"texture transform", DrawTextureTransform, {{16, 2, {kGreen, kRed}}, {16, 29, {kGreen, kGreen}}}},
+    {"stage alpha modulated or the second argument's", DrawModulateOrSecondAlpha,
+     {{16, 16, {{32, 32, 32}, {64, 64, 64}}}, {3, 28, {{32, 32, 32}, {64, 64, 64}}}}},
+    {"stage alpha of the first argument or the second", DrawFirstOrSecondAlpha,
+     {{16, 16, {{128, 128, 128}, {64, 64, 64}}}, {3, 28, {{128, 128, 128}, {64, 64, 64}}}}},
 };
 
 } // namespace
