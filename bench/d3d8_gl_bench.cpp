@@ -18,6 +18,12 @@
 // path alone, and BM_StandInAgainstPlain alternates them frame by frame, five
 // times over, and reports both times and their ratio (the stand-in must stay
 // within 1.25).
+// BM_SharedAgainstSeparatePrograms draws the stand-in frame twice over with a
+// state flipped between every two draws, alternating frame by frame: a 2D
+// stage's texture transform on and off under the identity (one program: the
+// matrix is a uniform) and alpha testing on and off with the ALWAYS function
+// (two programs, switched at every draw). Both leave every pixel as the plain
+// stand-in frame has it, which each frame checks.
 // BM_PresentClearedAgainstCopied alternates the two ways Present shows a frame
 // in a window (below).
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
@@ -182,14 +188,22 @@ struct StandIn {
         return true;
     }
 
-    DWORD Frame(int vertices, int triangles) {
+    // flip, when given, sets a state before each draw from the draw's number (and with -1 after
+    // the last draw, to leave the state as it found it).
+    DWORD Frame(int vertices, int triangles, void (*flip)(IDirect3DDevice8 *device, int draw) = nullptr) {
         device->BeginScene();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
         float world[16];
         for (int i = 0; i < kDraws; ++i) {
             WorldMatrix(i, world);
             device->SetTransform(D3DTS_WORLD, reinterpret_cast<D3DMATRIX *>(world));
+            if (flip) {
+                flip(device, i);
+            }
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, (UINT)vertices, 0, (UINT)triangles);
+        }
+        if (flip) {
+            flip(device, -1);
         }
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -384,12 +398,24 @@ struct PlainGL {
 
 // ---- The benchmarks ----
 
+// Every odd draw with a texture transform of two components; the matrix stays the identity.
+void FlipTextureTransform(IDirect3DDevice8 *device, int draw) {
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, draw % 2 == 1 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+}
+
+// Every odd draw alpha-tested with the function that passes everything.
+void FlipAlphaTest(IDirect3DDevice8 *device, int draw) {
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, draw % 2 == 1);
+}
+
 struct Fixture {
     Mesh mesh = MakeMesh();
     std::vector<DWORD> texels = MakeTexels();
     StandIn standIn;
     PlainGL plain;
     bool ready = false;
+    DWORD standInPixel = 0; // the middle pixel of the stand-in's frame
 
     Fixture() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -402,8 +428,10 @@ struct Fixture {
         // Two frames of each first: the driver compiles its shader variants on first use, a cost
         // of the first frame only that would otherwise land in whichever benchmark runs first.
         for (int i = 0; ready && i < 2; ++i) {
-            standIn.Frame(Vertices(), Triangles());
+            standInPixel = standIn.Frame(Vertices(), Triangles());
             plain.Frame(Triangles());
+            standIn.Frame(Vertices(), Triangles(), FlipTextureTransform);
+            standIn.Frame(Vertices(), Triangles(), FlipAlphaTest);
         }
     }
     int Triangles() const { return (int)mesh.indices.size() / 3; }
@@ -460,6 +488,38 @@ void BM_StandInAgainstPlain(benchmark::State &state) {
     state.counters["stand_in_ms"] = standIn / n;
     state.counters["plain_ms"] = plain / n;
     state.counters["ratio"] = plain > 0.0 ? standIn / plain : 0.0;
+}
+
+void BM_SharedAgainstSeparatePrograms(benchmark::State &state) {
+    Fixture &f = TheFixture();
+    if (!f.ready) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double shared = 0.0, separate = 0.0;
+    int programs = D3D8GLProgramCount();
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        DWORD a = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipTextureTransform);
+        Clock::time_point t1 = Clock::now();
+        DWORD b = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipAlphaTest);
+        Clock::time_point t2 = Clock::now();
+        if (a != f.standInPixel || b != f.standInPixel) {
+            state.SkipWithError("a flipped frame's pixel differs from the stand-in frame's");
+            return;
+        }
+        shared += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        separate += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    if (D3D8GLProgramCount() != programs) {
+        state.SkipWithError("the frames built programs after their first run");
+        return;
+    }
+    double n = (double)state.iterations();
+    state.counters["shared_ms"] = shared / n;
+    state.counters["separate_ms"] = separate / n;
+    state.counters["ratio"] = separate > 0.0 ? shared / separate : 0.0;
 }
 
 // ---- Presenting ----
@@ -572,6 +632,7 @@ BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::
 // Repeated, with the mean and median of both times and of their ratio: the machine's other load
 // shows up as spread, which the alternation spreads over both paths alike.
 BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SharedAgainstSeparatePrograms)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 // Process time over all threads: llvmpipe rasterises the copy on its own threads.
 BENCHMARK(BM_PresentClearedAgainstCopied)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(1.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();
 
