@@ -24,8 +24,8 @@
 // matrix is a uniform) and alpha testing on and off with the ALWAYS function
 // (two programs, switched at every draw). Both leave every pixel as the plain
 // stand-in frame has it, which each frame checks.
-// BM_PresentClearedAgainstCopied alternates the two ways Present shows a frame
-// in a window (below).
+// BM_PresentIntoWindowAgainstCopied and BM_PresentClearedAgainstCopied
+// alternate the ways a frame reaches a window (below).
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
 #include "d3d8.h"
 #include "d3d8_gl.h"
@@ -42,6 +42,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <time.h>
 #include <vector>
 
@@ -524,17 +525,19 @@ void BM_SharedAgainstSeparatePrograms(benchmark::State &state) {
 
 // ---- Presenting ----
 
-// A device on an SDL window of the game's size (640 x 448), its frame cleared whole to one colour
-// and presented. A back buffer one whole clear filled is shown by clearing the window; the same
-// frame with one more draw that covers no pixel (a triangle of zero area) leaves the same
-// picture but is copied into the window, as every drawn frame is. Each present ends by reading
-// a pixel of the window back (so the rendering is finished), which must be the clear colour.
+// Two devices on SDL windows of the game's size (640 x 448): the first draws its frames straight
+// into its window, the second keeps them in its back buffer's texture (as every device did before),
+// copied into the window by Present. A frame is a whole clear of back buffer, depth and stencil, then
+// (drawn) a row of eight quads; the texture device shows a frame that is only a clear by clearing its
+// window, and with one more draw that covers no pixel (a triangle of zero area) the same picture is
+// copied. Each present ends by reading a pixel of the window back (so the rendering is finished),
+// which must be the frame's.
 struct PresentScene {
     static constexpr int kWidth = 640, kHeight = 448;
     static constexpr D3DCOLOR kColor = 0xFF305070;
-    HWND window = nullptr;
+    HWND window[2] = {};
     IDirect3D8 *d3d = nullptr;
-    IDirect3DDevice8 *device = nullptr;
+    IDirect3DDevice8 *device[2] = {};
     bool ready = false;
 
     PresentScene() {
@@ -542,41 +545,58 @@ struct PresentScene {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !D3D8UseOpenGL(TRUE)) {
             return;
         }
-        window = Win32WindowCreate("present", kWidth, kHeight, WS_OVERLAPPEDWINDOW, 0);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p = {};
-        p.Windowed = TRUE;
-        p.SwapEffect = D3DSWAPEFFECT_COPY;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.hDeviceWindow = window;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ready = window && d3d &&
-                SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                            &device));
-        if (ready) {
-            device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-            device->SetRenderState(D3DRS_ZENABLE, FALSE);
-            device->SetRenderState(D3DRS_LIGHTING, FALSE);
-            ready = Frame(false) && Frame(true); // the driver's first-use work out of the timings
+        ready = d3d != nullptr;
+        for (int i = 0; ready && i < 2; ++i) {
+            window[i] = Win32WindowCreate("present", kWidth, kHeight, WS_OVERLAPPEDWINDOW, 0);
+            D3DPRESENT_PARAMETERS p = {};
+            p.Windowed = TRUE;
+            p.SwapEffect = D3DSWAPEFFECT_COPY;
+            p.BackBufferFormat = D3DFMT_X8R8G8B8;
+            p.hDeviceWindow = window[i];
+            p.EnableAutoDepthStencil = TRUE;
+            p.AutoDepthStencilFormat = D3DFMT_D24S8;
+            D3D8GLDrawIntoWindow(i == 0);
+            ready = window[i] && SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window[i],
+                                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device[i]));
+            D3D8GLDrawIntoWindow(TRUE);
+            if (ready) {
+                device[i]->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+                device[i]->SetRenderState(D3DRS_LIGHTING, FALSE);
+                device[i]->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            }
         }
+        // The driver's first-use work out of the timings.
+        ready = ready && Frame(0, true) && Frame(1, true) && Frame(1, false) && Frame(1, false, true);
+        ready = ready && D3D8GLBackBufferInWindow(device[0]) && !D3D8GLBackBufferInWindow(device[1]);
     }
 
-    // One frame; drawn: with the zero-area triangle. False when the window does not show the colour.
-    bool Frame(bool drawn) {
-        device->BeginScene();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kColor, 1.0f, 0);
-        if (drawn) {
-            struct {
-                float x, y, z, rhw;
-                D3DCOLOR color;
-            } point[3] = {{100, 100, 0.5f, 1, 0xFFFFFFFF}, {100, 100, 0.5f, 1, 0xFFFFFFFF},
-                          {100, 100, 0.5f, 1, 0xFFFFFFFF}};
-            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, point, sizeof(point[0]));
+    // One frame on device i; drawn: with the eight quads; empty: with the zero-area triangle. False
+    // when the window does not show the frame.
+    bool Frame(int i, bool drawn, bool empty = false) {
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR color;
+        };
+        IDirect3DDevice8 *d = device[i];
+        d->BeginScene();
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kColor, 1.0f, 0);
+        for (int q = 0; drawn && q < 8; ++q) {
+            float left = 80.0f * (float)q, right = left + 60.0f;
+            D3DCOLOR c = D3DCOLOR_ARGB(255, 30 * q, 255 - 30 * q, 128);
+            Vertex quad[4] = {{left, 100, 0.5f, 1, c}, {right, 100, 0.5f, 1, c}, {left, 340, 0.5f, 1, c},
+                              {right, 340, 0.5f, 1, c}};
+            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
         }
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        return (D3D8GLWindowPixel(device, window, kWidth / 2, kHeight / 2) & 0xFFFFFF) == (kColor & 0xFFFFFF);
+        if (empty) {
+            Vertex point[3] = {{100, 100, 0.5f, 1, 0xFFFFFFFF}, {100, 100, 0.5f, 1, 0xFFFFFFFF},
+                               {100, 100, 0.5f, 1, 0xFFFFFFFF}};
+            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, point, sizeof(Vertex));
+        }
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+        D3DCOLOR want = drawn ? D3DCOLOR_ARGB(255, 90, 165, 128) : kColor; // quad 3 covers (270, 200)
+        return (D3D8GLWindowPixel(d, window[i], 270, 200) & 0xFFFFFF) == (want & 0xFFFFFF);
     }
 };
 
@@ -594,37 +614,52 @@ PresentScene &ThePresentScene() {
     return scene;
 }
 
-void BM_PresentClearedAgainstCopied(benchmark::State &state) {
-    PresentScene &scene = ThePresentScene();
-    if (!scene.ready) {
-        state.SkipWithError("no OpenGL window, or the first frames did not show the colour");
-        return;
-    }
-    // Milliseconds of each path: [0] wall, [1] all threads' processor time, [2] this thread's.
-    double cleared[3] = {}, copied[3] = {};
+// Alternates two frames, a then b, reporting each one's wall, all-thread and main-thread time.
+template <typename A, typename B>
+void Alternate(benchmark::State &state, const char *nameA, const char *nameB, A a, B b) {
+    double sum[2][3] = {};
     for (auto _ : state) {
         double t0[3], t1[3], t2[3];
         Times(t0);
-        bool a = scene.Frame(false);
+        bool okA = a();
         Times(t1);
-        bool b = scene.Frame(true);
+        bool okB = b();
         Times(t2);
-        if (!a || !b) {
-            state.SkipWithError("the window does not show the frame's colour");
+        if (!okA || !okB) {
+            state.SkipWithError("the window does not show the frame");
             return;
         }
         for (int i = 0; i < 3; ++i) {
-            cleared[i] += t1[i] - t0[i];
-            copied[i] += t2[i] - t1[i];
+            sum[0][i] += t1[i] - t0[i];
+            sum[1][i] += t2[i] - t1[i];
         }
     }
     double n = (double)state.iterations();
-    state.counters["cleared_ms"] = cleared[0] / n;
-    state.counters["copied_ms"] = copied[0] / n;
-    state.counters["cleared_cpu_ms"] = cleared[1] / n;
-    state.counters["copied_cpu_ms"] = copied[1] / n;
-    state.counters["cleared_main_ms"] = cleared[2] / n;
-    state.counters["copied_main_ms"] = copied[2] / n;
+    const char *names[2] = {nameA, nameB};
+    for (int k = 0; k < 2; ++k) {
+        state.counters[std::string(names[k]) + "_ms"] = sum[k][0] / n;
+        state.counters[std::string(names[k]) + "_cpu_ms"] = sum[k][1] / n;
+        state.counters[std::string(names[k]) + "_main_ms"] = sum[k][2] / n;
+    }
+}
+
+void BM_PresentIntoWindowAgainstCopied(benchmark::State &state) {
+    PresentScene &scene = ThePresentScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL window, or the first frames were not shown right");
+        return;
+    }
+    Alternate(state, "window", "copied", [&] { return scene.Frame(0, true); }, [&] { return scene.Frame(1, true); });
+}
+
+void BM_PresentClearedAgainstCopied(benchmark::State &state) {
+    PresentScene &scene = ThePresentScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL window, or the first frames were not shown right");
+        return;
+    }
+    Alternate(state, "cleared", "copied", [&] { return scene.Frame(1, false); },
+              [&] { return scene.Frame(1, false, true); });
 }
 
 BENCHMARK(BM_StandInFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0));
@@ -634,6 +669,7 @@ BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::
 BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SharedAgainstSeparatePrograms)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 // Process time over all threads: llvmpipe rasterises the copy on its own threads.
+BENCHMARK(BM_PresentIntoWindowAgainstCopied)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(1.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PresentClearedAgainstCopied)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(1.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

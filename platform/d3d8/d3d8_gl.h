@@ -30,3 +30,10 @@ void D3D8GLForceSoftwareDXT(BOOL force);
 // framebuffer, as 0xAARRGGBB; 0 when the device does not draw through OpenGL or the window has no
 // OpenGL framebuffer. Under SDL_VIDEODRIVER=offscreen the framebuffer keeps the presented frame.
 D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y);
+
+// Tests and benchmarks: whether a device may draw its frames straight into its window (TRUE, the
+// default) or always into its back buffer's texture, copied into the window by Present (FALSE).
+// Takes effect at the next CreateDevice or Reset.
+void D3D8GLDrawIntoWindow(BOOL allow);
+// Tests: TRUE while the device's back buffer and depth surface live in its window.
+BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device);

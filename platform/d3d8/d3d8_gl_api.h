@@ -68,6 +68,7 @@ namespace d3d8 {
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)      \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)        \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                      \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
     X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                    \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)              \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                    \

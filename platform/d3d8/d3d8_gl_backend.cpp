@@ -2,13 +2,27 @@
 // locks of render targets, presentation, and the switch that installs it.
 //
 // A context is made on the device window's SDL window, or on a hidden 1 x 1
-// window when the device window is virtual (tests, tools); the back buffers
-// are textures of their own, so nothing is ever drawn into the window's
-// framebuffer except by Present, which blits the back buffer into it the
-// right way up, or clears it when one whole clear left the back buffer a
-// single colour (the black first frame: no copy, and no blit for the driver
-// to compile before the window shows anything). A core 3.3 context is asked
-// for first, any context after.
+// window when the device window is virtual (tests, tools). A core 3.3
+// context is asked for first, any context after.
+//
+// The back buffers are textures of their own, which Present blits into the
+// window the right way up, or shows by clearing the window when one whole
+// clear left the back buffer a single colour (the black first frame: no copy,
+// and no blit for the driver to compile before the window shows anything).
+// The device's own back buffer and depth surface may instead live in the
+// window's framebuffer, which saves that copy every frame: a frame that
+// begins with a whole clear of both (target, depth and stencil) needs nothing
+// of their past and is drawn straight into the window, turned over there by
+// glClipControl's upper-left origin (rows, viewports and scissors with it),
+// and Present shows it by copying the window's back buffer to the screen,
+// which keeps it as Direct3D's copy swap effect keeps the back buffer (GLX's
+// copy-sub-buffer; SDL's offscreen windows are never swapped at all). That
+// needs a window framebuffer the same in every way a draw can tell (size,
+// 8-bit colour, 24-bit depth with 8-bit stencil, one sample), a windowed
+// copy swap effect without waiting and the clip control. Whatever else
+// touches either surface first (a lock, a copy, a draw with another depth
+// surface or into another target with this one) moves both into their
+// textures (Evict) and the frame goes on there, as before.
 //
 // Render targets and depth surfaces are held by OpenGL alone: locking one
 // reads the locked rectangle back into the device's system memory first,
@@ -29,6 +43,7 @@ namespace d3d8 {
 namespace glb {
 
 int g_GLErrorCount = 0;
+bool g_NoDirect = false;
 
 void NoteGLErrors(const char *where) {
     for (int i = 0; i < 16; ++i) {
@@ -156,8 +171,38 @@ bool GLBackend::Open(HWND window) {
     gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (major > 4 || (major == 4 && minor >= 5) || HasGLExtension("GL_ARB_clip_control")) {
+        m_ClipControl = reinterpret_cast<void (*)(GLenum, GLenum)>(SDL_GL_GetProcAddress("glClipControl"));
+    }
+    LoadWindowCopy();
     NoteGLErrors("context set-up");
     return true;
+}
+
+// Under X11 (GLX), GLX_MESA_copy_sub_buffer puts the window's back buffer on the screen and
+// leaves it as it was, as Direct3D's copy swap effect does; a swap would leave it undefined.
+void GLBackend::LoadWindowCopy() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    m_OffscreenWindows = driver && strcmp(driver, "offscreen") == 0; // EGL surfaces that nothing swaps
+    if (!driver || strcmp(driver, "x11") != 0) {
+        return;
+    }
+    auto display = reinterpret_cast<void *(*)()>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto list = reinterpret_cast<const char *(*)(void *, int)>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    void *current = display ? display() : nullptr;
+    const char *extensions = current && list ? list(current, 0) : nullptr;
+    const char *name = "GLX_MESA_copy_sub_buffer";
+    const char *at = extensions ? strstr(extensions, name) : nullptr;
+    if (!at || (at[strlen(name)] != ' ' && at[strlen(name)] != 0)) {
+        return;
+    }
+    m_CopySubBuffer = reinterpret_cast<void (*)(void *, unsigned long, int, int, int, int)>(
+        SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    m_CurrentDisplay = display;
+    m_CurrentDrawable = reinterpret_cast<unsigned long (*)()>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    if (!m_CopySubBuffer || !m_CurrentDrawable) {
+        m_CopySubBuffer = nullptr;
+    }
 }
 
 bool GLBackend::MakeCurrent() {
@@ -225,6 +270,7 @@ HRESULT GLBackend::DeviceOpened(Device &device) {
         return D3DERR_NOTAVAILABLE;
     }
     ApplyPresentation(device.Parameters());
+    CheckDirect(device);
     return D3D_OK;
 }
 
@@ -234,7 +280,98 @@ HRESULT GLBackend::DeviceReset(Device &device) {
         return D3DERR_NOTAVAILABLE;
     }
     ApplyPresentation(device.Parameters());
+    CheckDirect(device); // a reset leaves the surfaces' contents undefined: nothing to move
     return D3D_OK;
+}
+
+// The window's framebuffer can stand for the back buffer and its depth surface only when it is
+// the same in every way a draw can tell: same size, 8-bit colour channels, 24-bit depth with
+// 8-bit stencil, one sample; a windowed copy swap effect without waiting (the copy to the
+// screen does not wait for the vertical blank); and a way to show it that keeps it.
+void GLBackend::CheckDirect(Device &device) {
+    m_Direct = m_DirectAllowed = m_TargetIsWindow = false;
+    m_DirectBack = m_DirectDepth = nullptr;
+    const D3DPRESENT_PARAMETERS &p = device.Parameters();
+    SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(p.hDeviceWindow));
+    if (g_NoDirect || !m_ClipControl || m_OwnWindow || !w || w != m_Window || !(m_CopySubBuffer || m_OffscreenWindows) ||
+        !p.Windowed || p.SwapEffect != D3DSWAPEFFECT_COPY || p.MultiSampleType != D3DMULTISAMPLE_NONE ||
+        !p.EnableAutoDepthStencil || p.AutoDepthStencilFormat != D3DFMT_D24S8 ||
+        (p.BackBufferFormat != D3DFMT_X8R8G8B8 && p.BackBufferFormat != D3DFMT_A8R8G8B8)) {
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(w, &width, &height);
+    if ((UINT)width != p.BackBufferWidth || (UINT)height != p.BackBufferHeight) {
+        return;
+    }
+    BindDrawFramebuffer(0);
+    BindReadFramebuffer(0);
+    GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0, samples = 0;
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                           &green);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE,
+                                           &blue);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                           &alpha);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                           &stencil);
+    gl.GetIntegerv(GL_SAMPLES, &samples);
+    NoteGLErrors("window framebuffer");
+    // An X8 back buffer's fourth byte means nothing; an A8 one needs the window to keep alpha.
+    bool alphaOk = p.BackBufferFormat == D3DFMT_X8R8G8B8 || alpha == 8;
+    if (red != 8 || green != 8 || blue != 8 || !alphaOk || depth != 24 || stencil != 8 || samples != 0) {
+        return;
+    }
+    m_DirectBack = device.ImplicitSwapChain() ? device.ImplicitSwapChain()->BackBuffer(0) : nullptr;
+    m_DirectDepth = device.AutoDepthStencil();
+    m_DirectHeight = height;
+    m_DirectAllowed = m_DirectBack && m_DirectDepth;
+}
+
+GLuint GLBackend::TargetFramebuffer(Surface *color, Surface *depth) {
+    bool window = m_Direct && color == m_DirectBack && (!depth || depth == m_DirectDepth);
+    if (!window && (TouchesDirect(color) || TouchesDirect(depth))) {
+        Evict();
+    }
+    GLuint fbo = window ? 0 : Framebuffer(color, depth);
+    if (m_ClipControl && window != m_ClipUpper) {
+        // The window's rows run from the bottom: the picture is turned over there, so that it
+        // shows the right way up, and the points' texture coordinates with it.
+        m_ClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        gl.PointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+        m_ClipUpper = window;
+    }
+    if (window != m_TargetIsWindow) {
+        m_TargetIsWindow = window;
+        m_Viewport[0] = -1; // the same numbers mean other rows now
+        m_Scissor[0] = -1;
+    }
+    return fbo;
+}
+
+void GLBackend::Evict() {
+    if (!m_Direct) {
+        return;
+    }
+    m_Direct = false;
+    if (GLSurfaceRecord *r = static_cast<GLSurfaceRecord *>(m_DirectBack->backendData)) {
+        r->uniform = false;
+        r->pendingZero = false; // the copy below fills it all
+    }
+    GLuint fbo = Framebuffer(m_DirectBack, m_DirectDepth);
+    if (!fbo) {
+        return;
+    }
+    BindReadFramebuffer(0);
+    BindDrawFramebuffer(fbo);
+    SetScissor(false, nullptr);
+    SetMasksForClear();
+    GLint w = (GLint)m_DirectBack->Width(), h = (GLint)m_DirectBack->Height();
+    gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                       GL_NEAREST);
+    NoteGLErrors("moving the back buffer out of the window");
 }
 
 void GLBackend::DeviceClosed(Device &) {
@@ -285,6 +422,10 @@ void GLBackend::ObjectDestroyed(Object &object) {
     }
     case ObjectKind::Surface: {
         Surface &s = static_cast<Surface &>(static_cast<Resource &>(object));
+        if (&s == m_DirectBack || &s == m_DirectDepth) {
+            m_Direct = m_DirectAllowed = false;
+            m_DirectBack = m_DirectDepth = nullptr;
+        }
         if (current) {
             ForgetFramebuffers(&s);
         }
@@ -464,7 +605,8 @@ void GLBackend::SetScissor(bool on, const RECT *rect) {
         m_ScissorOn = on;
     }
     if (on && rect) {
-        GLint box[4] = {rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+        GLint box[4] = {rect->left, RowOf(rect->top, rect->bottom - rect->top), rect->right - rect->left,
+                        rect->bottom - rect->top};
         if (memcmp(box, m_Scissor, sizeof(box)) != 0) {
             gl.Scissor(box[0], box[1], box[2], box[3]);
             memcpy(m_Scissor, box, sizeof(box));
@@ -540,6 +682,9 @@ void GLBackend::Upload(Surface &surface, const RECT &rect) {
 void GLBackend::SurfaceLocked(Surface &surface, const RECT &rect, DWORD) {
     RestoreLevelMemory(surface);
     if (IsGPUSurface(surface) && MakeCurrent()) {
+        if (TouchesDirect(&surface)) {
+            Evict();
+        }
         ReadBack(surface, rect);
     }
 }
@@ -575,8 +720,15 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         EnsureSurfaceStorage(*state.renderTarget)) {
         static_cast<GLSurfaceRecord *>(state.renderTarget->backendData)->pendingZero = false; // overwritten
     }
-    GLuint fbo = Framebuffer(state.renderTarget, state.depthStencil);
-    if (!fbo) {
+    // A frame that begins by clearing the whole back buffer and depth surface needs nothing of
+    // their past: it is drawn in the window.
+    const DWORD everything = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (m_DirectAllowed && !m_Direct && whole && (flags & everything) == everything &&
+        state.renderTarget == m_DirectBack && state.depthStencil == m_DirectDepth) {
+        m_Direct = true;
+    }
+    GLuint fbo = TargetFramebuffer(state.renderTarget, state.depthStencil);
+    if (!fbo && !m_TargetIsWindow) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     BindDrawFramebuffer(fbo);
@@ -600,8 +752,8 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         SetScissor(true, &r);
         gl.Clear(mask);
     }
-    if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget)) {
-        GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
+    GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
+    if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget) && record) {
         record->uniform = whole;
         record->uniformColor = color;
     }
@@ -612,6 +764,9 @@ HRESULT GLBackend::CopyRects(Device &, Surface &source, const RECT *rects, const
                              Surface &dest) {
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
+    }
+    if (TouchesDirect(&source) || TouchesDirect(&dest)) {
+        Evict();
     }
     bool fromGPU = IsGPUSurface(source), toGPU = IsGPUSurface(dest);
     if (fromGPU && toGPU) {
@@ -659,6 +814,19 @@ HRESULT GLBackend::Present(Device &, SwapChain &chain) {
     Surface *back = chain.BackBuffer(0);
     if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) || !back) {
         gl.Flush(); // no display: the frame is complete once OpenGL has it
+        NoteGLErrors("Present");
+        return D3D_OK;
+    }
+    if (m_Direct && back == m_DirectBack) {
+        // The frame is in the window's back buffer already: shown by a copy that keeps it there
+        // (offscreen windows are never swapped: the frame is complete once OpenGL has it).
+        if (m_CopySubBuffer) {
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(w, &width, &height);
+            m_CopySubBuffer(m_CurrentDisplay(), m_CurrentDrawable(), 0, 0, width, height);
+        } else {
+            gl.Flush();
+        }
         NoteGLErrors("Present");
         return D3D_OK;
     }
@@ -785,4 +953,14 @@ D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y) 
         return 0;
     }
     return static_cast<d3d8::glb::GLBackend &>(backend).WindowPixel(window, x, y);
+}
+
+void D3D8GLDrawIntoWindow(BOOL allow) { d3d8::glb::g_NoDirect = allow == FALSE; }
+
+BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device) {
+    if (!device) {
+        return FALSE;
+    }
+    d3d8::Backend &backend = static_cast<d3d8::Device *>(device)->GetBackend();
+    return strcmp(backend.Name(), "opengl") == 0 && static_cast<d3d8::glb::GLBackend &>(backend).BackBufferInWindow();
 }

@@ -530,6 +530,7 @@ void GLBackend::ApplyViewport(const DeviceState &state, bool transformed) {
         range[1] = v.MaxZ;
         SetScissor(false, nullptr);
     }
+    viewport[1] = RowOf(viewport[1], viewport[3]);
     if (memcmp(viewport, m_Viewport, sizeof(viewport)) != 0) {
         gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         memcpy(m_Viewport, viewport, sizeof(viewport));
@@ -938,8 +939,8 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
         }
         return D3D_OK;
     }
-    GLuint fbo = Framebuffer(state.renderTarget, state.depthStencil);
-    if (!fbo) {
+    GLuint fbo = TargetFramebuffer(state.renderTarget, state.depthStencil);
+    if (!fbo && !m_TargetIsWindow) {
         return D3DERR_DRIVERINTERNALERROR;
     }
     BindDrawFramebuffer(fbo);

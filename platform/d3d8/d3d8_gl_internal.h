@@ -11,7 +11,9 @@
 // row 0 of every OpenGL image is row 0 of the Direct3D surface. Textures,
 // render targets, read-backs and copies then share one row order and only
 // Present flips the picture into the window. The flip also turns the winding
-// over, which the cull mapping takes into account.
+// over, which the cull mapping takes into account. A frame drawn straight
+// into the window (see GLBackend::CheckDirect) is turned over by glClipControl
+// instead, which keeps the winding, and its rows are counted from the bottom.
 //
 // The fixed-function pipeline is rebuilt in GLSL: each draw's state is
 // condensed into a ProgramKey, and one program per key is generated, compiled
@@ -244,6 +246,7 @@ public:
     HRESULT Present(Device &device, SwapChain &chain) override;
     // Tests: the pixel (x, y from the top) of the window's framebuffer as the last Present left it.
     D3DCOLOR WindowPixel(HWND window, int x, int y);
+    bool BackBufferInWindow() const { return m_Direct; }
 
 private:
     // ---- Context and targets (d3d8_gl_backend.cpp) ----
@@ -267,6 +270,24 @@ private:
     static void ColorWritten(Surface *surface);
     // Clears a pendingZero surface's texels to zero through its framebuffer.
     void SettleZero(Surface &surface, GLuint fbo);
+
+    // ---- Drawing straight into the window (d3d8_gl_backend.cpp) ----
+    // The device's back buffer and automatic depth surface may live in the window's own
+    // framebuffer instead of their textures: a frame that starts with a whole clear of both is
+    // drawn there and presented by copying the window's back buffer to the screen, which keeps
+    // it (no swap). Anything else that touches either surface first moves both back into their
+    // textures (Evict) and the frame goes on there.
+    void CheckDirect(Device &device);
+    void LoadWindowCopy();
+    // The framebuffer a clear or draw into this target and depth surface goes to (0: the window).
+    GLuint TargetFramebuffer(Surface *color, Surface *depth);
+    // Moves the back buffer and depth surface from the window into their textures (when there).
+    void Evict();
+    bool TouchesDirect(const Surface *surface) const {
+        return m_Direct && surface && (surface == m_DirectBack || surface == m_DirectDepth);
+    }
+    // Flips a rectangle given from the top into the window's rows from the bottom when drawing there.
+    GLint RowOf(GLint top, GLint height) const { return m_TargetIsWindow ? m_DirectHeight - top - height : top; }
 
     // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.
@@ -380,7 +401,24 @@ private:
     bool m_MiscValid = false;
 
     int m_Warnings = 0; // unsupported things reported so far (one line each, a few at most)
+
+    // Drawing straight into the window (see CheckDirect).
+    bool m_DirectAllowed = false;
+    bool m_Direct = false;           // the two surfaces below live in the window's framebuffer now
+    bool m_TargetIsWindow = false;   // the last clear or draw target was the window
+    Surface *m_DirectBack = nullptr, *m_DirectDepth = nullptr;
+    GLint m_DirectHeight = 0;
+    bool m_ClipUpper = false;        // glClipControl's origin is the upper left (drawing into the window)
+    bool m_OffscreenWindows = false; // SDL's offscreen driver: windows are surfaces nothing swaps
+    void (*m_ClipControl)(GLenum origin, GLenum depth) = nullptr;
+    // GLX: copies a rectangle of the window's back buffer to the screen, keeping the back buffer.
+    void (*m_CopySubBuffer)(void *display, unsigned long drawable, int x, int y, int width, int height) = nullptr;
+    void *(*m_CurrentDisplay)() = nullptr;
+    unsigned long (*m_CurrentDrawable)() = nullptr;
 };
+
+// FALSE keeps every back buffer in its texture (tests and benchmarks compare the two ways).
+extern bool g_NoDirect;
 
 // Counts of OpenGL errors met by every back end (tests expect none).
 void NoteGLErrors(const char *where);

@@ -162,6 +162,10 @@ HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWO
     if (!(style & WS_VISIBLE)) {
         flags |= SDL_WINDOW_HIDDEN;
     }
+    // A depth and stencil buffer like a device's usual one (24 and 8 bits), so that a device can
+    // draw its frames straight into the window (d3d8's OpenGL back end).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window *sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1,
                                        flags);

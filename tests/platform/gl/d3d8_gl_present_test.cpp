@@ -1,9 +1,13 @@
 // Presenting into a real window: whatever the frame did to the back buffer,
-// the window shows exactly the back buffer's pixels afterwards. Present
-// copies the back buffer into the window, except for a back buffer that one
-// whole clear filled with a single colour, which it shows by clearing the
-// window; each case below leaves the back buffer in one of those states, and
-// the cases alternate so that a stale picture of the last one would show.
+// the window shows exactly the back buffer's pixels afterwards. A device draws
+// a frame that begins with a whole clear of its back buffer and depth surface
+// straight into the window; anything else that touches either surface (a
+// lock, a copy, another depth surface) moves the frame into the back buffer's
+// texture first, and Present copies that into the window, or clears the
+// window when one whole clear left the texture a single colour. Each case
+// below leaves the frame in one of those states, both with the window allowed
+// and with every frame kept in the texture, and the cases alternate so that a
+// stale picture of the last one would show.
 #include "d3d8_gl_fixture.h"
 
 #include <SDL.h>
@@ -17,12 +21,13 @@ struct Sample {
 
 struct PresentCase {
     const char *name;
+    bool inWindow; // the frame stays in the window (when the device may draw there)
     void (*frame)(IDirect3DDevice8 *device);
     std::vector<Sample> samples;
 };
 
 void ClearWhole(IDirect3DDevice8 *device, D3DCOLOR color) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0);
 }
 
 void FillRect(IDirect3DSurface8 *surface, const RECT &rect, D3DCOLOR color) {
@@ -40,21 +45,25 @@ void FillRect(IDirect3DSurface8 *surface, const RECT &rect, D3DCOLOR color) {
 const std::vector<PresentCase> &Cases() {
     static const std::vector<PresentCase> cases = {
         {"cleared whole",
+         true,
          [](IDirect3DDevice8 *d) { ClearWhole(d, 0xFF204080); },
          {{0, 0, {0x20, 0x40, 0x80}}, {31, 31, {0x20, 0x40, 0x80}}, {16, 16, {0x20, 0x40, 0x80}}}},
         {"drawn over a clear",
+         true,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF0000FF);
              DrawScreenQuad(d, 0.0f, 0.0f, 16.0f, 32.0f, 0xFFFF0000);
          },
          {{4, 4, {255, 0, 0}}, {4, 30, {255, 0, 0}}, {28, 4, {0, 0, 255}}}},
         {"depth cleared after a whole clear",
+         true,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF102030);
              d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 0.5f, 0);
          },
          {{0, 31, {0x10, 0x20, 0x30}}, {31, 0, {0x10, 0x20, 0x30}}}},
         {"cleared in part",
+         true,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF00FF00);
              D3DRECT corner = {0, 0, 8, 8};
@@ -62,6 +71,7 @@ const std::vector<PresentCase> &Cases() {
          },
          {{2, 2, {255, 0, 0}}, {20, 20, {0, 255, 0}}, {9, 2, {0, 255, 0}}}},
         {"cleared whole after drawing",
+         true,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF000000);
              DrawScreenQuad(d, 0.0f, 0.0f, 32.0f, 32.0f, 0xFFFFFFFF);
@@ -69,6 +79,7 @@ const std::vector<PresentCase> &Cases() {
          },
          {{0, 0, {128, 128, 128}}, {31, 31, {128, 128, 128}}}},
         {"written through a lock",
+         false,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFFFFFFFF);
              IDirect3DSurface8 *back = nullptr;
@@ -77,7 +88,75 @@ const std::vector<PresentCase> &Cases() {
              back->Release();
          },
          {{1, 1, {0, 255, 0}}, {20, 20, {255, 255, 255}}}},
+        {"culled by winding",
+         true,
+         [](IDirect3DDevice8 *d) {
+             ClearWhole(d, 0xFF000000);
+             d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // the quads run clockwise: kept
+             DrawScreenQuad(d, 0.0f, 0.0f, 16.0f, 32.0f, 0xFFFFFFFF);
+             d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW); // removed
+             DrawScreenQuad(d, 16.0f, 0.0f, 32.0f, 32.0f, 0xFFFFFFFF);
+         },
+         {{4, 4, {255, 255, 255}}, {28, 4, {0, 0, 0}}}},
+        {"stencil marks half, a second draw passes there only",
+         true,
+         [](IDirect3DDevice8 *d) {
+             ClearWhole(d, 0xFF000000);
+             d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+             d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+             d->SetRenderState(D3DRS_STENCILREF, 1);
+             d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+             DrawScreenQuad(d, 0.0f, 0.0f, 32.0f, 16.0f, 0xFF00FF00);
+             d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+             d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+             DrawScreenQuad(d, 0.0f, 0.0f, 32.0f, 32.0f, 0xFFFF0000, 0.1f);
+             d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+         },
+         {{4, 4, {255, 0, 0}}, {4, 28, {0, 0, 0}}}},
+        {"depth test against the clear, in the window's depth buffer",
+         true,
+         [](IDirect3DDevice8 *d) {
+             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 0.5f, 0);
+             DrawScreenQuad(d, 0.0f, 0.0f, 16.0f, 32.0f, 0xFFFFFFFF, 0.25f); // nearer: drawn
+             DrawScreenQuad(d, 16.0f, 0.0f, 32.0f, 32.0f, 0xFFFFFFFF, 0.75f); // farther: hidden
+         },
+         {{4, 4, {255, 255, 255}}, {28, 4, {0, 0, 0}}}},
+        {"drawn with another depth surface",
+         false,
+         [](IDirect3DDevice8 *d) {
+             ClearWhole(d, 0xFF0000FF);
+             DrawScreenQuad(d, 0.0f, 0.0f, 8.0f, 8.0f, 0xFF00FF00);
+             IDirect3DSurface8 *back = nullptr, *depth = nullptr, *other = nullptr;
+             d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+             d->GetDepthStencilSurface(&depth);
+             ASSERT_EQ(D3D_OK, d->CreateDepthStencilSurface(32, 32, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &other));
+             d->SetRenderTarget(back, other);
+             d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             DrawScreenQuad(d, 24.0f, 24.0f, 32.0f, 32.0f, 0xFFFF0000);
+             d->SetRenderTarget(back, depth);
+             DrawScreenQuad(d, 24.0f, 0.0f, 32.0f, 8.0f, 0xFFFFFF00);
+             other->Release();
+             depth->Release();
+             back->Release();
+         },
+         {{2, 2, {0, 255, 0}}, {28, 28, {255, 0, 0}}, {28, 2, {255, 255, 0}}, {16, 16, {0, 0, 255}}}},
+        {"drawn without a depth surface",
+         true,
+         [](IDirect3DDevice8 *d) {
+             ClearWhole(d, 0xFF000000);
+             IDirect3DSurface8 *back = nullptr, *depth = nullptr;
+             d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+             d->GetDepthStencilSurface(&depth);
+             d->SetRenderTarget(back, nullptr);
+             DrawScreenQuad(d, 0.0f, 0.0f, 16.0f, 16.0f, 0xFF00FFFF, 0.9f);
+             d->SetRenderTarget(back, depth);
+             DrawScreenQuad(d, 0.0f, 0.0f, 32.0f, 32.0f, 0xFFFF00FF, 0.99f); // the depth still holds 1.0
+             depth->Release();
+             back->Release();
+         },
+         {{4, 4, {255, 0, 255}}, {28, 28, {255, 0, 255}}}},
         {"copied into from an image surface",
+         false,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF0000FF);
              IDirect3DSurface8 *image = nullptr, *back = nullptr;
@@ -92,6 +171,7 @@ const std::vector<PresentCase> &Cases() {
          },
          {{26, 26, {128, 128, 0}}, {2, 2, {0, 0, 255}}}},
         {"copied into from a render-target texture",
+         false,
          [](IDirect3DDevice8 *d) {
              ClearWhole(d, 0xFF000000);
              IDirect3DTexture8 *texture = nullptr;
@@ -119,12 +199,16 @@ const std::vector<PresentCase> &Cases() {
 
 class D3D8GLPresentTest : public D3D8GLTest {
 protected:
+    // Whether the device may draw into its window (otherwise every frame stays in the texture).
+    virtual bool IntoWindow() const { return true; }
+
     void SetUp() override {
         D3D8GLTest::SetUp();
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO));
         m_Video = true;
         m_Shown = Win32WindowCreate("present", (int)kSceneSize, (int)kSceneSize, WS_OVERLAPPEDWINDOW, 0);
         ASSERT_NE(nullptr, m_Shown);
+        D3D8GLDrawIntoWindow(IntoWindow());
         D3DPRESENT_PARAMETERS p = {};
         p.Windowed = TRUE;
         p.SwapEffect = D3DSWAPEFFECT_COPY;
@@ -133,8 +217,10 @@ protected:
         p.EnableAutoDepthStencil = TRUE;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        ASSERT_EQ(D3D_OK, m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, m_Shown, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                              &m_ShownDevice));
+        HRESULT hr = m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, m_Shown, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                         &m_ShownDevice);
+        D3D8GLDrawIntoWindow(TRUE);
+        ASSERT_EQ(D3D_OK, hr);
     }
 
     void TearDown() override {
@@ -170,7 +256,14 @@ protected:
     IDirect3DDevice8 *m_ShownDevice = nullptr;
 };
 
-TEST_F(D3D8GLPresentTest, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
+class D3D8GLPresentModes : public D3D8GLPresentTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool IntoWindow() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(IntoWindowOrTexture, D3D8GLPresentModes, ::testing::Bool());
+
+TEST_P(D3D8GLPresentModes, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
     // Twice through, so that every case follows a differently made frame.
     for (int round = 0; round < 2; ++round) {
         for (const PresentCase &c : Cases()) {
@@ -179,6 +272,7 @@ TEST_F(D3D8GLPresentTest, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
             m_ShownDevice->BeginScene();
             c.frame(m_ShownDevice);
             m_ShownDevice->EndScene();
+            EXPECT_EQ(IntoWindow() && c.inWindow, D3D8GLBackBufferInWindow(m_ShownDevice) != FALSE);
             ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
             for (const Sample &s : c.samples) {
                 D3DCOLOR shown = D3D8GLWindowPixel(m_ShownDevice, m_Shown, s.x, s.y);
@@ -187,10 +281,15 @@ TEST_F(D3D8GLPresentTest, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
             }
         }
     }
+    // Presented again with nothing drawn: the same picture.
+    D3DCOLOR before = D3D8GLWindowPixel(m_ShownDevice, m_Shown, 26, 26);
+    ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(before & 0xFFFFFF, D3D8GLWindowPixel(m_ShownDevice, m_Shown, 26, 26) & 0xFFFFFF);
+    EXPECT_EQ(BackPixel(26, 26) & 0xFFFFFF, before & 0xFFFFFF);
 }
 
 // A new back buffer holds zeros until something writes it, whichever way it is first used.
-TEST_F(D3D8GLPresentTest, NewBackBufferIsBlackUntilWritten) {
+TEST_P(D3D8GLPresentModes, NewBackBufferIsBlackUntilWritten) {
     ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(0u, D3D8GLWindowPixel(m_ShownDevice, m_Shown, 5, 5) & 0xFFFFFF);
     EXPECT_EQ(0u, BackPixel(5, 5) & 0xFFFFFF);
@@ -222,6 +321,73 @@ TEST_F(D3D8GLPresentTest, NewBackBufferIsBlackUntilWritten) {
     EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 30, 30), {0, 255, 0}, 0));
     EXPECT_TRUE(Near(D3D8GLWindowPixel(m_ShownDevice, m_Shown, 2, 2), {0, 0, 0}, 0));
     EXPECT_EQ(0u, BackPixel(2, 2) & 0xFFFFFF);
+}
+
+// Every drawing scene, begun with a whole clear of the back buffer and depth surface, drawn by a
+// device that draws into its window and by one that keeps its frames in the back buffer's
+// texture: the two give the same pixels, in the back buffer (read through a lock, which moves the
+// frame out of the window) and in the window.
+TEST_F(D3D8GLPresentTest, ScenesDrawnInTheWindowMatchTheBackBufferTexture) {
+    D3D8GLDrawIntoWindow(FALSE);
+    HWND other = Win32WindowCreate("texture", (int)kSceneSize, (int)kSceneSize, WS_OVERLAPPEDWINDOW, 0);
+    ASSERT_NE(nullptr, other);
+    D3DPRESENT_PARAMETERS p = {};
+    p.Windowed = TRUE;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.hDeviceWindow = other;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    IDirect3DDevice8 *textured = nullptr;
+    ASSERT_EQ(D3D_OK,
+              m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, other, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &textured));
+    D3D8GLDrawIntoWindow(TRUE);
+    IDirect3DDevice8 *devices[2] = {m_ShownDevice, textured};
+    HWND windows[2] = {m_Shown, other};
+    for (const NamedScene &scene : AllScenes()) {
+        SCOPED_TRACE(scene.name);
+        std::vector<D3DCOLOR> pixels[2];
+        for (int i = 0; i < 2; ++i) {
+            IDirect3DDevice8 *d = devices[i];
+            d->BeginScene();
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+            d->EndScene();
+            scene.draw(d);
+            EXPECT_EQ(i == 0, D3D8GLBackBufferInWindow(d) != FALSE);
+            ASSERT_EQ(D3D_OK, d->Present(nullptr, nullptr, nullptr, nullptr));
+            for (int y = 0; y < (int)kSceneSize; y += 3) {
+                for (int x = 0; x < (int)kSceneSize; x += 3) {
+                    pixels[i].push_back(D3D8GLWindowPixel(d, windows[i], x, y) & 0xFFFFFF);
+                }
+            }
+            IDirect3DSurface8 *back = nullptr;
+            d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+            D3DLOCKED_RECT locked = {};
+            ASSERT_EQ(D3D_OK, back->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+            for (UINT y = 0; y < kSceneSize; ++y) {
+                const D3DCOLOR *row = reinterpret_cast<const D3DCOLOR *>(static_cast<const BYTE *>(locked.pBits) +
+                                                                         y * locked.Pitch);
+                for (UINT x = 0; x < kSceneSize; ++x) {
+                    pixels[i].push_back(row[x] & 0xFFFFFF);
+                }
+            }
+            back->UnlockRect();
+            back->Release();
+            EXPECT_FALSE(D3D8GLBackBufferInWindow(d)); // the lock moved it out
+        }
+        ASSERT_EQ(pixels[0].size(), pixels[1].size());
+        size_t differ = 0, first = 0;
+        for (size_t k = 0; k < pixels[0].size(); ++k) {
+            if (pixels[0][k] != pixels[1][k] && differ++ == 0) {
+                first = k;
+            }
+        }
+        EXPECT_EQ(0u, differ) << "first difference at sample " << first << ": " << std::hex << pixels[0][first]
+                              << " in the window's frame, " << pixels[1][first] << " in the texture's";
+    }
+    EXPECT_EQ(0u, textured->Release());
+    Win32WindowDestroy(other);
 }
 
 } // namespace
