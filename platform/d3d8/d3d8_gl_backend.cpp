@@ -723,9 +723,13 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     // A frame that begins by clearing the whole back buffer and depth surface needs nothing of
     // their past: it is drawn in the window.
     const DWORD everything = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
-    if (m_DirectAllowed && !m_Direct && whole && (flags & everything) == everything &&
-        state.renderTarget == m_DirectBack && state.depthStencil == m_DirectDepth) {
-        m_Direct = true;
+    // (A window resized since the device was made no longer fits: such a frame stays in the
+    // textures, which the clear fills just as well.)
+    if (m_DirectAllowed && whole && (flags & everything) == everything && state.renderTarget == m_DirectBack &&
+        state.depthStencil == m_DirectDepth) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(m_Window, &width, &height);
+        m_Direct = (UINT)width == m_DirectBack->Width() && (UINT)height == m_DirectBack->Height();
     }
     GLuint fbo = TargetFramebuffer(state.renderTarget, state.depthStencil);
     if (!fbo && !m_TargetIsWindow) {
