@@ -9,7 +9,11 @@ window of seconds:
 
   - frames per second, mean and worst second (Mesa's HUD, dumped once a
     second: GALLIUM_HUD=fps with GALLIUM_HUD_DUMP_DIR; llvmpipe and every other
-    Gallium driver have it, so a reference program is counted the same way);
+    Gallium driver have it, so a reference program is counted the same way;
+    the HUD counts swaps only, so a game that draws straight into its window
+    and copies it to the screen is counted from the X server's damage reports
+    on its window instead, which agree with the HUD where both count; the
+    table's first row names the counter);
   - CPU per frame: the process's user + system time (all threads, exited ones
     included) and the main thread's, from /proc/<pid>/stat and
     /proc/<pid>/task/<pid>/stat, divided by the frames of the window;
@@ -35,8 +39,11 @@ not be measured (it failed to start, the menus were not walked, no frames).
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
+import select
 import shlex
 import shutil
 import signal
@@ -149,6 +156,60 @@ class Hud:
             self.values.append((now, float(line)))
 
 
+class Damage:
+    """Frames counted by the X server: every drawing operation on the window (a swap's or a
+    copy's put image) makes one damage report, whose arrival times are kept. For programs that
+    show frames without swapping (the game drawing straight into its window copies its back
+    buffer to the screen), which Mesa's HUD does not count."""
+
+    class _Notify(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                    ("level", ctypes.c_int), ("more", ctypes.c_int)]
+
+    def __init__(self, display, window):
+        self.times = []
+        self.stop = False
+        self.active = False
+        x11, xd = ctypes.util.find_library("X11"), ctypes.util.find_library("Xdamage")
+        if not x11 or not xd or not window:
+            return
+        self.x11, self.xd = ctypes.CDLL(x11), ctypes.CDLL(xd)
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for f in ("XPending", "XConnectionNumber", "XCloseDisplay"):
+            getattr(self.x11, f).argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.xd.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+        self.xd.XDamageCreate.restype = ctypes.c_ulong
+        self.xd.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        base, error = ctypes.c_int(), ctypes.c_int()
+        if not self.dpy or not self.xd.XDamageQueryExtension(self.dpy, ctypes.byref(base), ctypes.byref(error)):
+            return
+        self.base = base.value
+        self.xd.XDamageCreate(self.dpy, int(window), 0)  # raw rectangles: a report per operation
+        self.active = True
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        event = ctypes.create_string_buffer(192)
+        fd = self.x11.XConnectionNumber(self.dpy)
+        while not self.stop:
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, event)
+                e = self._Notify.from_buffer(event)
+                if e.type == self.base and not e.more:
+                    self.times.append(time.monotonic())
+            select.select([fd], [], [], 0.05)
+
+    def per_second(self, w0, w1):
+        if not self.active:
+            return []
+        return [sum(1 for t in self.times if w0 + i <= t < w0 + i + 1) for i in range(int(w1 - w0))]
+
+
 # ---- Keys ----
 
 class Keys:
@@ -252,6 +313,7 @@ def measure(program, hud, keys, tap_keys, settle, seconds):
             hud.poll()
             time.sleep(min(0.05, max(0.0, until - time.monotonic())))
 
+    damage = Damage(keys.env["DISPLAY"], keys.window)
     keep_playing(start_settle + settle)
     pid = program.pid
     w0 = time.monotonic()
@@ -267,8 +329,14 @@ def measure(program, hud, keys, tap_keys, settle, seconds):
     _, peak = read_memory(pid)
     keep_playing(w1 + 1.2)  # the HUD's value of the last second
     fps = [v for t, v in hud.values if w0 + 1.0 <= t <= w1 + 1.1]
+    counter = "HUD"
+    damage.stop = True
+    by_damage = damage.per_second(w0, w1)
     if not fps:
-        raise Failure(f"{program.name}: the HUD gave no frame counts (is the driver Mesa's Gallium?)")
+        fps = [float(n) for n in by_damage]
+        counter = "damage"
+    if not fps or not any(fps):
+        raise Failure(f"{program.name}: neither the HUD nor the window's damage gave frame counts")
     mean = sum(fps) / len(fps)
     frames = mean * (w1 - w0)
     n = len(rss)
@@ -277,7 +345,9 @@ def measure(program, hud, keys, tap_keys, settle, seconds):
     var = sum((t - mean_t) ** 2 for t, _ in rss)
     slope = sum((t - mean_t) * (r - mean_r) for t, r in rss) / var if var else 0.0
     return {
+        "frames counted by": counter,
         "fps mean": mean,
+        **({"fps mean by damage": sum(by_damage) / len(by_damage)} if by_damage else {}),
         "fps worst second": min(fps),
         "seconds counted": len(fps),
         "CPU/frame all threads ms": 1000.0 * (cpu1 - cpu0) / frames,
@@ -379,7 +449,7 @@ def run_reference(args, display, scratch, name, command):
         program.stop()
 
 
-ORDER = ["fps mean", "fps worst second", "seconds counted", "CPU/frame all threads ms", "CPU/frame main thread ms",
+ORDER = ["frames counted by", "fps mean", "fps mean by damage", "fps worst second", "seconds counted", "CPU/frame all threads ms", "CPU/frame main thread ms",
          "CPU % all threads", "threads", "peak RSS MB", "RSS first MB", "RSS last MB", "RSS growth MB/min",
          "minor faults/s", "first frame s", "court start s", "  pick to court load s", "  court load s",
          "  first match frame s"]
@@ -395,6 +465,8 @@ def print_table(columns):
             runs = [r[key] for r in columns[n] if key in r]
             if not runs:
                 cells.append("—".rjust(20))
+            elif isinstance(runs[0], str):
+                cells.append(" / ".join(runs).rjust(20))
             elif isinstance(runs[0], int):
                 cells.append(" / ".join(str(v) for v in runs).rjust(20))
             else:
