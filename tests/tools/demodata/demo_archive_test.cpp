@@ -205,7 +205,7 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
                 return sector;
             },
             &count);
-        EXPECT_GE(count.sectors, 8);
+        EXPECT_GE(count.sectors, 1);
         EXPECT_EQ(count.polygons, mesh.m_Triangles.size());
         EXPECT_TRUE(count.allPrelit);
         EXPECT_TRUE(count.boxesHoldGeometry);
@@ -221,6 +221,70 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
         EXPECT_GE(box->sup.y, demo_court::kStandHeight);
         RpWorldDestroy(world);
     }
+}
+
+// What a match frame draws is data we make: every world sector draws once per
+// material it holds and every figure once per material of its geometry (in
+// its own view and again in its shadow's). The arena and the officials stay
+// within these counts; the boards the game changes by texture name keep a
+// material of their own, and a player's figure keeps the nine kit materials
+// whose textures the kit swap replaces one by one.
+TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
+{
+    constexpr int kArenaDraws = 12;  // court, run-off, paint, the sides, eight boards
+    SetImagePath(kDemoArenaFolder);
+    RpWorld *world = Read<RpWorld>(std::string(kDemoArenaFolder) + "\\ARENA.BSP", rwID_WORLD, RpWorldStreamRead);
+    ASSERT_NE(world, nullptr);
+    int draws = 0;
+    RpWorldForAllWorldSectors(
+        world,
+        [](RpWorldSector *sector, void *data) {
+            *static_cast<int *>(data) += sector->mesh ? sector->mesh->numMeshes : 0;
+            return sector;
+        },
+        &draws);
+    EXPECT_LE(draws, kArenaDraws);
+    EXPECT_GT(draws, 0);
+    for (const char *board : {"SC_DIGI", "SPEEDBA", "SPEEDBB", "SPEEDBC", "OT_1", "OT_2", "OT_3", "OT_4"}) {
+        SCOPED_TRACE(board);
+        int materials = 0;
+        for (RwInt32 m = 0; m < RpWorldGetNumMaterials(world); m++) {
+            RwTexture *texture = RpMaterialGetTexture(RpWorldGetMaterial(world, m));
+            materials += texture && std::string(RwTextureGetName(texture)) == board ? 1 : 0;
+        }
+        EXPECT_EQ(materials, 1);
+    }
+    RpWorldDestroy(world);
+
+    const struct {
+        const char *figure;
+        RwInt32 materials;
+    } figures[] = {{"umpire", 1}, {"umpire_low", 1}, {"LJ", 1}, {"LJhigh", 1}, {"bb", 1}, {"shadow", 1},
+                   {"plbodyA", 9}, {"plbodyB", 9}};
+    for (const auto &row : figures) {
+        SCOPED_TRACE(row.figure);
+        RpClump *clump = Read<RpClump>(std::string("CHARS\\") + row.figure + ".dff", rwID_CLUMP, RpClumpStreamRead);
+        ASSERT_NE(clump, nullptr);
+        struct Count {
+            RwInt32 atomics = 0, materials = 0, meshes = 0;
+        } count;
+        RpClumpForAllAtomics(
+            clump,
+            [](RpAtomic *atomic, void *data) {
+                auto *c = static_cast<Count *>(data);
+                const RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+                c->atomics++;
+                c->materials += RpGeometryGetNumMaterials(geometry);
+                c->meshes += geometry->mesh ? geometry->mesh->numMeshes : 0;
+                return atomic;
+            },
+            &count);
+        EXPECT_EQ(count.atomics, 1);
+        EXPECT_EQ(count.materials, row.materials);
+        EXPECT_EQ(count.meshes, row.materials);
+        RpClumpDestroy(clump);
+    }
+    s_Asks.clear();
 }
 
 // The officials' figures read their textures from the arena's folder: every arena folder, singles

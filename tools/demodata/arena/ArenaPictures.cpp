@@ -48,6 +48,26 @@ CDemoImage Stands()
     return image;
 }
 
+// The boards and the stands in one picture, so the arena's sides draw with
+// one material: the boards (128 x 32) above, the stands (64 x 64, twice
+// across) below, each with eight rows of its edge rows copied above and
+// below it so that filtering never reaches the other. Where each lies is
+// DemoSidesBoardsV and DemoSidesStandsV.
+CDemoImage Sides()
+{
+    const CDemoImage boards = Boards(), stands = Stands();
+    CDemoImage image(128, 128);
+    auto place = [&image](const CDemoImage &part, int top) {
+        for (int y = -8; y < part.m_Height + 8; y++)
+            for (int x = 0; x < image.m_Width; x++)
+                image.At(x, top + y) = part.m_Pixels[(size_t)std::clamp(y, 0, part.m_Height - 1) * (size_t)part.m_Width +
+                                                     (size_t)(x % part.m_Width)];
+    };
+    place(boards, 8);
+    place(stands, 56);
+    return image;
+}
+
 // A board of digits: dark face with the digits given.
 CDemoImage DigitBoard(int width, int height, const std::vector<int> &digits, RwRGBA colour)
 {
@@ -195,14 +215,16 @@ CDemoImage Band(RwUInt8 grey)
 
 } // namespace
 
+float DemoSidesBoardsV(float v) { return (8.0f + 32.0f * v) / 128.0f; }
+float DemoSidesStandsV(float v) { return (56.0f + 64.0f * v) / 128.0f; }
+
 std::vector<CDemoPicture> DemoArenaPictures()
 {
     std::vector<CDemoPicture> pictures;
     pictures.push_back({"court.bmp", Grain(128, {46, 88, 150, 255}, 10, 1)});
     pictures.push_back({"runoff.bmp", Grain(128, {52, 120, 80, 255}, 10, 2)});
     pictures.push_back({"paint.bmp", Grain(32, {246, 246, 246, 255}, 4, 3)});
-    pictures.push_back({"boards.bmp", Boards()});
-    pictures.push_back({"stands.bmp", Stands()});
+    pictures.push_back({"sides.bmp", Sides()});
     pictures.push_back({"wear.png", Wear()});
     pictures.push_back({"clouds.png", Clouds()});
     pictures.push_back({"SC_DIGI.bmp", DigitBoard(256, 128, {0, 0, 0, 0}, {255, 180, 40, 255})});

@@ -1,8 +1,9 @@
 // The demo arena's world. The ground is one grid whose cuts run along every
 // line edge, so each painted line is its own cells and nothing lies on top of
-// anything (no depth fighting); the cells are cut further every few metres so
-// that the splitter finds sectors of even size. The boards stand on the
-// arena's extents and the stands rise in tiers behind them.
+// anything (no depth fighting); the cells are cut further every few metres,
+// which keeps the outer run-off's darkening (by vertex) near the court. The
+// boards stand on the arena's extents and the stands rise in tiers behind
+// them.
 #include "DemoArena.h"
 
 #include <algorithm>
@@ -79,8 +80,9 @@ void Ground(CDemoMesh &mesh)
 // along in) and the stand's tiers behind them, cut into pieces about 3.5 m long.
 void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
 {
-    const uint16_t boards = mesh.Material("boards");
-    const uint16_t stands = mesh.Material("stands");
+    // The boards and the stands share one picture (and so one material); the
+    // stands repeat twice across it, so their u runs at half speed.
+    const uint16_t sides = mesh.Material("sides");
     const float length = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.z - p0.z) * (p1.z - p0.z));
     const int pieces = std::max(1, (int)std::ceil(length / 3.5f));
     const RwV3d out = {-in.x, -in.y, -in.z};
@@ -93,15 +95,18 @@ void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
         const RwV3d b = {p0.x + (p1.x - p0.x) * t1, 0, p0.z + (p1.z - p0.z) * t1};
         const float u0 = length * t0 / 4, u1 = length * t1 / 4;
         auto at = [&](RwV3d p, float back, float y) { return RwV3d{p.x + out.x * back, y, p.z + out.z * back}; };
-        Face(mesh, at(a, 0, 0), at(a, 0, kWallHeight), at(b, 0, kWallHeight), at(b, 0, 0), in, boards, kBoardsLight,
-             {u0, 1}, {u0, 0}, {u1, 0}, {u1, 1});
+        const float b0 = DemoSidesBoardsV(0), b1 = DemoSidesBoardsV(1);
+        Face(mesh, at(a, 0, 0), at(a, 0, kWallHeight), at(b, 0, kWallHeight), at(b, 0, 0), in, sides, kBoardsLight,
+             {u0, b1}, {u0, b0}, {u1, b0}, {u1, b1});
+        const float s0 = DemoSidesStandsV(0), sRiser = DemoSidesStandsV(0.25f), s1 = DemoSidesStandsV(1);
+        const float h0 = u0 / 2, h1 = u1 / 2;
         for (int tier = 0; tier < kTiers; tier++) {
             const float y0 = kWallHeight + rise * (float)tier, y1 = y0 + rise;
             const float d0 = tread * (float)tier, d1 = d0 + tread;
-            Face(mesh, at(a, d0, y0), at(a, d0, y1), at(b, d0, y1), at(b, d0, y0), in, stands, kStandLight,
-                 {u0, 0}, {u0, 0.25f}, {u1, 0.25f}, {u1, 0});
-            Face(mesh, at(a, d0, y1), at(a, d1, y1), at(b, d1, y1), at(b, d0, y1), {0, 1, 0}, stands, kStandLight,
-                 {u0, 0.25f}, {u0, 1}, {u1, 1}, {u1, 0.25f});
+            Face(mesh, at(a, d0, y0), at(a, d0, y1), at(b, d0, y1), at(b, d0, y0), in, sides, kStandLight,
+                 {h0, s0}, {h0, sRiser}, {h1, sRiser}, {h1, s0});
+            Face(mesh, at(a, d0, y1), at(a, d1, y1), at(b, d1, y1), at(b, d0, y1), {0, 1, 0}, sides, kStandLight,
+                 {h0, sRiser}, {h0, s1}, {h1, s1}, {h1, sRiser});
         }
     }
 }

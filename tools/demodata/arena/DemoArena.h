@@ -61,6 +61,12 @@ struct CDemoPicture {
     std::string m_File;
     CDemoImage m_Image;
 };
+// Where the boards' and the stands' v from 0 to 1 lie in the arena's
+// "sides" picture, which holds both (each as wide as the picture's u from 0
+// to 1: the boards once, the stands twice across).
+float DemoSidesBoardsV(float v);
+float DemoSidesStandsV(float v);
+
 // The arena's pictures: the world's materials and the textures the arena code
 // looks up by name.
 std::vector<CDemoPicture> DemoArenaPictures();

@@ -113,9 +113,15 @@ RpGeometry *NewGeometry(const CDemoMesh &unsorted)
 
 // --- Worlds ---
 
-RpWorldSector *NewSector(const CDemoMesh &mesh, const std::vector<uint32_t> &tris, std::string *error)
+RpWorldSector *NewSector(const CDemoMesh &mesh, const std::vector<uint32_t> &unsorted, std::string *error)
 {
-    // Vertices shared within the sector where they are equal in every part.
+    // The triangles in material order and the vertices shared only within a
+    // material (where they are equal in every part): each material's mesh
+    // then draws from one run of vertices of its own.
+    std::vector<uint32_t> tris = unsorted;
+    std::stable_sort(tris.begin(), tris.end(), [&mesh](uint32_t l, uint32_t r) {
+        return mesh.m_Triangles[l].m_Material < mesh.m_Triangles[r].m_Material;
+    });
     std::map<std::string, uint16_t> index;
     std::vector<const CDemoVertex *> vertices;
     std::vector<RpPolygon> polygons;
@@ -124,8 +130,9 @@ RpWorldSector *NewSector(const CDemoMesh &mesh, const std::vector<uint32_t> &tri
         RpPolygon polygon{tri.m_Material, {0, 0, 0}};
         for (int k = 0; k < 3; k++) {
             const CDemoVertex &v = mesh.m_Vertices[tri.m_V[k]];
-            std::string key(sizeof(v), '\0');
+            std::string key(sizeof(v) + sizeof(tri.m_Material), '\0');
             std::memcpy(key.data(), &v, sizeof(v));
+            std::memcpy(key.data() + sizeof(v), &tri.m_Material, sizeof(tri.m_Material));
             auto found = index.find(key);
             if (found == index.end()) {
                 if (vertices.size() >= 0xFFFF) {

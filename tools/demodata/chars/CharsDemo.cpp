@@ -106,19 +106,16 @@ RwStream *OpenWriter()
 }
 
 // The officials' cloth: shirt, trousers (shorts for the ball boys), skin and
-// shoes, pictures read from the arena folder the court gives as their
-// texture directory.
+// shoes in the quarters of one picture, read from the arena folder the court
+// gives as their texture directory.
 struct OfficialCloth {
-    const char *texture[4];
+    const char *texture;
     RwRGBA colour[4];
 };
 const OfficialCloth kOfficialCloths[] = {
-    {{"ump_cloth", "ump_trousers", "off_skin", "off_shoe"},
-     {{34, 44, 86, 255}, {120, 120, 128, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
-    {{"lj_cloth", "lj_trousers", "off_skin", "off_shoe"},
-     {{128, 34, 44, 255}, {222, 212, 190, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
-    {{"bb_cloth", "bb_shorts", "bb_skin", "bb_shoe"},
-     {{46, 130, 70, 255}, {24, 70, 40, 255}, {176, 120, 84, 255}, {230, 230, 230, 255}}},
+    {"ump_cloth", {{34, 44, 86, 255}, {120, 120, 128, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
+    {"lj_cloth", {{128, 34, 44, 255}, {222, 212, 190, 255}, {214, 164, 126, 255}, {36, 30, 28, 255}}},
+    {"bb_cloth", {{46, 130, 70, 255}, {24, 70, 40, 255}, {176, 120, 84, 255}, {230, 230, 230, 255}}},
 };
 
 // The figure's bytes; the clump itself is handed to *keep (the caller destroys it).
@@ -131,11 +128,10 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
     style.m_Sides = f.sides;
     style.m_Kit = f.kit;
     // The shadow copy only casts a silhouette: plain grey, no pictures.
-    if (!f.kit)
-        for (int i = 0; i < 4; i++) {
-            style.m_Cloth[i] = f.cloth >= 0 ? kOfficialCloths[f.cloth].texture[i] : nullptr;
-            style.m_Colour[i] = f.cloth >= 0 ? RwRGBA{255, 255, 255, 255} : RwRGBA{128, 128, 128, 255};
-        }
+    if (!f.kit) {
+        style.m_Cloth = f.cloth >= 0 ? kOfficialCloths[f.cloth].texture : nullptr;
+        style.m_Colour = f.cloth >= 0 ? RwRGBA{255, 255, 255, 255} : RwRGBA{128, 128, 128, 255};
+    }
     RpClump *clump = DemoFigureClump(style);
     *keep = clump;
     if (clump == nullptr || RpClumpGetNumAtomics(clump) != 1)
@@ -207,8 +203,8 @@ Bytes WriteCharFile(CCharFile &file)
     return ok ? bytes : Bytes();
 }
 
-// A 24-bit BMP of one colour with a darker border.
-Bytes KitPicture(RwRGBA colour)
+// A 16 x 16 24-bit BMP whose pixel at (x, y), top row first, is colour(x, y).
+template <typename Colour> Bytes Bmp16(Colour colour)
 {
     const int w = 16, h = 16, row = w * 3, size = 54 + row * h;
     Bytes b(54, 0);
@@ -226,14 +222,34 @@ Bytes KitPicture(RwRGBA colour)
     b[26] = 1;
     b[28] = 24;
     put32(34, (uint32_t)(row * h));
-    for (int y = 0; y < h; y++)
+    // The file's rows run from the bottom up.
+    for (int y = h - 1; y >= 0; y--)
         for (int x = 0; x < w; x++) {
-            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            b.push_back((uint8_t)(edge ? colour.blue / 2 : colour.blue));
-            b.push_back((uint8_t)(edge ? colour.green / 2 : colour.green));
-            b.push_back((uint8_t)(edge ? colour.red / 2 : colour.red));
+            const RwRGBA c = colour(x, y);
+            b.push_back(c.blue);
+            b.push_back(c.green);
+            b.push_back(c.red);
         }
     return b;
+}
+
+// A 24-bit BMP of one colour with a darker border.
+Bytes KitPicture(RwRGBA colour)
+{
+    return Bmp16([colour](int x, int y) {
+        const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
+        return edge ? RwRGBA{(RwUInt8)(colour.red / 2), (RwUInt8)(colour.green / 2), (RwUInt8)(colour.blue / 2), 255}
+                    : colour;
+    });
+}
+
+// An official's cloth: four colours in the picture's quarters, each quarter
+// plain to its edges so that no filtering at its middle reaches another
+// (shirt top left, trousers top right, skin bottom left, shoes bottom right,
+// as DemoClothQuarterUv reads them).
+Bytes ClothPicture(const RwRGBA (&colours)[4])
+{
+    return Bmp16([&colours](int x, int y) { return colours[(y >= 8 ? 2 : 0) + (x >= 8 ? 1 : 0)]; });
 }
 
 // The files of a kit's dictionaries as the roster names them: chars\kit<k>.txd and,
@@ -664,11 +680,8 @@ std::map<std::string, Bytes> MakeAll()
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoOfficialPictures()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
-    std::set<std::string> seen;
     for (const OfficialCloth &c : kOfficialCloths)
-        for (int i = 0; i < 4; i++)
-            if (seen.insert(c.texture[i]).second)
-                pictures.emplace_back(std::string(c.texture[i]) + ".bmp", KitPicture(c.colour[i]));
+        pictures.emplace_back(std::string(c.texture) + ".bmp", ClothPicture(c.colour));
     return pictures;
 }
 

@@ -925,8 +925,13 @@ BodyMesh ByMaterial(const BodyMesh &body, int materials)
 
 RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted)
 {
-    const int materials = style.m_Kit ? 9 : 4;
-    const BodyMesh body = ByMaterial(unsorted, materials);
+    // A kit's nine parts are nine materials (the kit swap replaces their
+    // textures one by one); an official's four parts are one material and
+    // take their colours from the quarters of one picture, so the figure
+    // draws at once. The parts' vertices stay apart either way.
+    const int parts = style.m_Kit ? 9 : 4;
+    const int materials = style.m_Kit ? 9 : 1;
+    const BodyMesh body = ByMaterial(unsorted, parts);
     const int nv = (int)body.vertices.size(), nt = (int)body.triangles.size();
     RpGeometry *g = RpGeometryCreate(nv, nt,
                                      rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT |
@@ -937,7 +942,7 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
                                             "LEG1",    "HAND1",   "SHOE1",    "NECK1"};
     std::vector<RpMaterial *> list;
     for (int i = 0; i < materials; i++) {
-        const char *name = style.m_Kit ? kKitNames[i] : style.m_Cloth[i];
+        const char *name = style.m_Kit ? kKitNames[i] : style.m_Cloth;
         RpMaterial *material = RpMaterialCreate();
         RwTexture *texture = name != nullptr ? RwTextureCreate(nullptr) : nullptr;
         if (material == nullptr || (name != nullptr && texture == nullptr)) {
@@ -951,7 +956,7 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
             return nullptr;
         }
         const RwRGBA white = {255, 255, 255, 255};
-        RpMaterialSetColor(material, style.m_Kit ? &white : &style.m_Colour[i]);
+        RpMaterialSetColor(material, style.m_Kit ? &white : &style.m_Colour);
         if (texture != nullptr) {
             RwTextureSetName(texture, name);
             RpMaterialSetTexture(material, texture);
@@ -959,22 +964,26 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
         }
         list.push_back(material);
     }
+    std::vector<int> partOf((size_t)nv, 0);
+    for (const MeshTriangle &tri : body.triangles)
+        for (int k : tri.v)
+            partOf[(size_t)k] = tri.material;
     RwV3d *v = g->morphTarget[0].verts;
     RwV3d *n = g->morphTarget[0].normals;
     for (int i = 0; i < nv; i++) {
         v[i] = body.vertices[(size_t)i].pos;
         n[i] = body.vertices[(size_t)i].normal;
-        g->texCoords[0][i] = RwTexCoords{0.5f, 0.5f};
+        g->texCoords[0][i] = style.m_Kit ? RwTexCoords{0.5f, 0.5f} : DemoClothQuarterUv(partOf[(size_t)i]);
         g->preLitLum[i] = RwRGBA{70, 70, 70, 255};
     }
     // Triangles in material order, so the geometry lists its materials in the kit's order.
     int t = 0;
-    for (int material = 0; material < materials; material++)
+    for (int part = 0; part < parts; part++)
         for (const MeshTriangle &tri : body.triangles)
-            if (tri.material == material) {
+            if (tri.material == part) {
                 RpTriangle *out = &g->triangles[t++];
                 RpGeometryTriangleSetVertexIndices(g, out, (RwUInt16)tri.v[0], (RwUInt16)tri.v[1], (RwUInt16)tri.v[2]);
-                RpGeometryTriangleSetMaterial(g, out, list[(size_t)material]);
+                RpGeometryTriangleSetMaterial(g, out, list[(size_t)(style.m_Kit ? part : 0)]);
             }
     for (RpMaterial *m : list)
         RpMaterialDestroy(m);
@@ -1025,6 +1034,11 @@ int DemoSkeletonNode(int nodes, RwInt32 id)
         if (ids[n] == id)
             return (int)n;
     return -1;
+}
+
+RwTexCoords DemoClothQuarterUv(int part)
+{
+    return RwTexCoords{(part % 2) != 0 ? 0.75f : 0.25f, part >= 2 ? 0.75f : 0.25f};
 }
 
 RpClump *DemoFigureClump(const CDemoFigureStyle &style)

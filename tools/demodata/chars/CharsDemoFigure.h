@@ -67,10 +67,15 @@ struct CDemoFigureStyle {
     float m_Height;    // m
     float m_Build;     // girth, 1 for an average build
     int m_Sides;       // sides of each tube (6 for low detail, 8 for high)
-    bool m_Kit;        // nine kit materials (else four of the official's cloth)
-    const char *m_Cloth[4];  // official: shirt, trousers, skin, shoe texture names (null: untextured)
-    RwRGBA m_Colour[4];      // official: their colours (material colours)
+    bool m_Kit;        // nine kit materials (else the official's one material)
+    // Official: one material whose picture holds the shirt, the trousers, the
+    // skin and the shoes in its quarters (DemoClothQuarterUv); null: untextured.
+    const char *m_Cloth;
+    RwRGBA m_Colour;   // official: the material's colour
 };
+// Where an official's part (0 shirt, 1 trousers, 2 skin, 3 shoes) takes its
+// colour in the cloth picture: the middle of its quarter.
+RwTexCoords DemoClothQuarterUv(int part);
 RpClump *DemoFigureClump(const CDemoFigureStyle &style);
 
 // A motion's animation for a skeleton of that size and height (the bones'

@@ -39,8 +39,12 @@ inline constexpr const char *kDemoArena = "DEMO";
 inline constexpr const char *kDemoArenaFolder = "ARENAS\\DEMO";
 inline constexpr const char *kDemoArenaDoublesFolder = "ARENAS\\DEMO.DBL";
 // Sectors of the world: at most this many triangles, at least this deep.
-inline constexpr size_t kDemoSectorTriangles = 128;
-inline constexpr int kDemoSectorDepth = 3;
+// Every sector draws once per material it holds, and each draw costs the
+// main thread far more than the triangles saved by leaving a small sector
+// out of view (the match camera sees nearly the whole arena): the arena is
+// one sector.
+inline constexpr size_t kDemoSectorTriangles = 4096;
+inline constexpr int kDemoSectorDepth = 0;
 
 // A model of the manifest with the meshes of its atomics.
 struct CDemoModel {
