@@ -42,7 +42,8 @@ inline constexpr const char *kDemoArenaDoublesFolder = "ARENAS\\DEMO.DBL";
 // Every sector draws once per material it holds, and each draw costs the
 // main thread far more than the triangles saved by leaving a small sector
 // out of view (the match camera sees nearly the whole arena): the arena is
-// one sector.
+// one sector. (No camera of ours clips the world by sector boxes with
+// CLIPBSP or CLIPBSPFS; one that did would need the sectors cut again.)
 inline constexpr size_t kDemoSectorTriangles = 4096;
 inline constexpr int kDemoSectorDepth = 0;
 
