@@ -164,11 +164,15 @@ HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWO
     }
     // A depth and stencil buffer like a device's usual one (24 and 8 bits), so that a device can
     // draw its frames straight into the window (d3d8's OpenGL back end).
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window *sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1,
-                                       flags);
+    // A display without such a visual still gets a window (its device then keeps every frame in
+    // the back buffer's texture).
+    SDL_Window *sdl = nullptr;
+    for (int attempt = 0; attempt < 2 && !sdl; ++attempt) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attempt == 0 ? 24 : 16);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attempt == 0 ? 8 : 0);
+        sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
+    }
     if (!sdl) {
         fprintf(stderr, "Win32WindowCreate: %s\n", SDL_GetError());
         return nullptr;
