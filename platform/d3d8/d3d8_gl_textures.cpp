@@ -5,7 +5,10 @@
 // keeps; after that only unlocked rectangles are sent. A managed texture of a
 // format OpenGL gives back as it was then lives in OpenGL alone from the next
 // present on (most textures are written once, while loading); a later lock
-// reads its levels back, and the texture keeps its copies from then on. Formats map onto
+// reads its levels back, and the texture keeps its copies from then on. The pages
+// those copies (and whatever else the loading freed, the driver's compilers'
+// scratch among it) leave free in the C heap go back to the system then (some
+// 17 MB after a court start were found free but kept by the heap). Formats map onto
 // OpenGL 3.3 storage with swizzles (X formats read alpha 1, L8 reads its
 // luminance in red, green and blue). P8 texels are expanded on the CPU through
 // the palette current at draw time, and re-expanded only when that palette or
@@ -17,6 +20,7 @@
 // combination and bound per stage only when the stage's combination changes.
 #include "d3d8_gl_internal.h"
 
+#include <malloc.h>
 #include <string.h>
 
 namespace d3d8 {
@@ -279,6 +283,7 @@ void GLBackend::QueueTexelRelease(Resource &texture) {
 }
 
 void GLBackend::ReleaseQueuedTexels() {
+    bool released = false;
     for (Resource *texture : m_TexelReleases) {
         GLTextureRecord *record = static_cast<GLTextureRecord *>(texture->backendData);
         record->queued = false;
@@ -291,8 +296,12 @@ void GLBackend::ReleaseQueuedTexels() {
                 TextureSurface(*texture, face, level)->ReleaseMemory(); // a locked level keeps its copy
             }
         }
+        released = true;
     }
     m_TexelReleases.clear();
+    if (released) {
+        malloc_trim(0);
+    }
 }
 
 void GLBackend::RestoreLevelMemory(Surface &level) {
