@@ -61,9 +61,11 @@ protected:
     }
 
     // The back buffer's pixel at (x, y), read through a lock as the engine reads camera rasters.
-    D3DCOLOR Pixel(int x, int y) {
+    D3DCOLOR Pixel(int x, int y) { return BackBufferPixel(m_Device, x, y); }
+
+    static D3DCOLOR BackBufferPixel(IDirect3DDevice8 *device, int x, int y) {
         IDirect3DSurface8 *back = nullptr;
-        EXPECT_EQ(D3D_OK, m_Device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
+        EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
         RECT r = {x, y, x + 1, y + 1};
         D3DLOCKED_RECT locked = {};
         D3DCOLOR c = 0;

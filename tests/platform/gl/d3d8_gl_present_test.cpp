@@ -234,22 +234,7 @@ protected:
         D3D8GLTest::TearDown();
     }
 
-    // The back buffer's pixel through a lock, as the engine reads camera rasters.
-    D3DCOLOR BackPixel(int x, int y) {
-        IDirect3DSurface8 *back = nullptr;
-        m_ShownDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        RECT r = {x, y, x + 1, y + 1};
-        D3DLOCKED_RECT locked = {};
-        D3DCOLOR c = 0;
-        if (back && SUCCEEDED(back->LockRect(&locked, &r, D3DLOCK_READONLY))) {
-            c = *static_cast<const D3DCOLOR *>(locked.pBits);
-            back->UnlockRect();
-        }
-        if (back) {
-            back->Release();
-        }
-        return c;
-    }
+    D3DCOLOR BackPixel(int x, int y) { return BackBufferPixel(m_ShownDevice, x, y); }
 
     bool m_Video = false;
     HWND m_Shown = nullptr;

@@ -84,6 +84,19 @@ SCourtPixels Difference(const SDrivenFrame &with, const SDrivenFrame &without)
     return court;
 }
 
+// A plain court in the page's free middle: lines, net and two markers of 59
+// pixels across, a good part of the middle across and down, nothing over the
+// names on the left or the picture and facts on the right.
+void ExpectCourtInTheFreeColumn(const SCourtPixels &court)
+{
+    EXPECT_GE(court.m_Count, 3000);
+    EXPECT_GE(court.m_Right - court.m_Left, 120);
+    EXPECT_GE(court.m_Bottom - court.m_Top, 150);
+    EXPECT_EQ(court.m_InList, 0);
+    EXPECT_GE(court.m_Left, kListRight);
+    EXPECT_LT(court.m_Right, 440);
+}
+
 TEST(CourtScreenEndToEnd, TheCourtDriftsInTheFreePartOfThePage)
 {
     CDrivenGame game;
@@ -131,15 +144,7 @@ TEST(CourtScreenEndToEnd, TheCourtDriftsInTheFreePartOfThePage)
                      std::to_string(court.m_InList) + " in the list, x " + std::to_string(court.m_Left) + " to " +
                      std::to_string(court.m_Right) + ", y " + std::to_string(court.m_Top) + " to " +
                      std::to_string(court.m_Bottom));
-        // Lines, net and two markers of 59 pixels across.
-        EXPECT_GE(court.m_Count, 3000);
-        // Plainly a court: a good part of the page's free middle across and down.
-        EXPECT_GE(court.m_Right - court.m_Left, 120);
-        EXPECT_GE(court.m_Bottom - court.m_Top, 150);
-        // Clear of the names: none in the list, and right of it.
-        EXPECT_EQ(court.m_InList, 0);
-        EXPECT_GE(court.m_Left, kListRight);
-        EXPECT_LT(court.m_Right, 440);
+        ExpectCourtInTheFreeColumn(court);
     }
 }
 
@@ -250,13 +255,7 @@ TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachCho
         SCOPED_TRACE(sample.m_View + ": " + std::to_string(court.m_Count) + " pixels, x " + std::to_string(court.m_Left) +
                      " to " + std::to_string(court.m_Right) + ", y " + std::to_string(court.m_Top) + " to " +
                      std::to_string(court.m_Bottom));
-        EXPECT_GE(court.m_Count, 3000);
-        EXPECT_GE(court.m_Right - court.m_Left, 120);
-        EXPECT_GE(court.m_Bottom - court.m_Top, 150);
-        // Nothing over the names on the left or the picture and facts on the right.
-        EXPECT_EQ(court.m_InList, 0);
-        EXPECT_GE(court.m_Left, kListRight);
-        EXPECT_LT(court.m_Right, 440);
+        ExpectCourtInTheFreeColumn(court);
     }
 }
 
