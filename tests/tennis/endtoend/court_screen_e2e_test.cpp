@@ -84,6 +84,24 @@ SCourtPixels Difference(const SDrivenFrame &with, const SDrivenFrame &without)
     return court;
 }
 
+// From the title to the players page, with the exhibition's set-up moved
+// `setup` places to the right on the way.
+std::vector<SDrivenStep> ToThePlayersPage(int setup)
+{
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+    };
+    for (int n = 1; n <= setup; n++)
+        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; }});
+    steps.insert(steps.end(), {{"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+                               {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300}});
+    return steps;
+}
+
 // A plain court in the page's free middle: lines, net and two markers of 59
 // pixels across, a good part of the middle across and down, nothing over the
 // names on the left or the picture and facts on the right.
@@ -124,16 +142,8 @@ TEST(CourtScreenEndToEnd, TheCourtDriftsInTheFreePartOfThePage)
         }
         return (int)seen.size() == kPoints;
     };
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-        {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
-        {"court drifts", 0, sample, [] {}, kPoints * kApart + 10},
-    };
+    std::vector<SDrivenStep> steps = ToThePlayersPage(0);
+    steps.push_back({"court drifts", 0, sample, [] {}, kPoints * kApart + 10});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
@@ -215,17 +225,7 @@ TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachCho
             return list != nullptr && !list->IsItemEnabled(n - 1);
         };
     };
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-    };
-    for (int n = 1; n <= test.m_Setup; n++)
-        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; }});
-    steps.insert(steps.end(), {{"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-                               {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300}});
+    std::vector<SDrivenStep> steps = ToThePlayersPage(test.m_Setup);
     for (int n = 1; n <= test.m_Choices; n++) {
         const std::string choice = "choice " + std::to_string(n);
         if (n == 2 && test.m_TakenAgain) {
@@ -297,21 +297,15 @@ TEST(CourtScreenEndToEnd, TheCupsMapFillsItsPageAfterThePlayersPageMovedTheCamer
         return mapPixels >= 0;
     };
     int onPlayers = 0;
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-        {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
+    std::vector<SDrivenStep> steps = ToThePlayersPage(0);
+    steps.insert(steps.end(), {
         {"camera flown", 0, [&] { return ++onPlayers >= 120; }, [] {}, 130},
         {"back to the exhibition", DIK_ESCAPE, OnPage("EXHIBITIONMENU")},
         {"back to the main menu", DIK_ESCAPE, OnPage("MAINMENU")},
         {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"cup chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU"), [] {}, 300},
         {"map", 0, measure, [] {}, 100},
-    };
+    });
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
