@@ -23,6 +23,34 @@ class Device;
 class Direct3D;
 class Backend;
 
+// ---- System memory ----
+
+// A resource's system copy: zero bytes when made. Blocks of 64 KiB and more are mapped from the
+// system apart from the C heap, so pages nothing writes (a render target's or a depth surface's,
+// drawn only by the back end) take no memory, and a copy given up goes back to the system at once
+// instead of leaving a hole the heap keeps. The checking build takes every block from the heap,
+// where the address sanitizer sees past its ends. Fails as a vector would (std::bad_alloc).
+class SystemMemory {
+public:
+    SystemMemory() = default;
+    explicit SystemMemory(size_t size) { Reset(size); }
+    ~SystemMemory() { Reset(0); }
+    SystemMemory(const SystemMemory &) = delete;
+    SystemMemory &operator=(const SystemMemory &) = delete;
+    // Drops the contents and holds size zero bytes instead (none for 0).
+    void Reset(size_t size);
+    BYTE *data() { return m_Bits; }
+    const BYTE *data() const { return m_Bits; }
+    size_t size() const { return m_Size; }
+    // True when the block is mapped apart from the heap.
+    bool Mapped() const { return m_Mapped; }
+
+private:
+    BYTE *m_Bits = nullptr;
+    size_t m_Size = 0;
+    bool m_Mapped = false;
+};
+
 // ---- Formats ----
 
 struct FormatInfo {
@@ -156,7 +184,7 @@ private:
     D3DCUBEMAP_FACES m_Face;
     D3DMULTISAMPLE_TYPE m_MultiSample = D3DMULTISAMPLE_NONE;
     UINT m_Size;                // bytes of the level, whether or not the system copy is held
-    std::vector<BYTE> m_Memory; // the system copy; empty while released
+    SystemMemory m_Memory;      // the system copy; empty while released
     bool m_Released = false;
     bool m_Locked = false;
     RECT m_LockRect{};
@@ -231,7 +259,7 @@ public:
 
 private:
     HRESULT LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags);
-    std::vector<BYTE> m_Memory;
+    SystemMemory m_Memory;
     int m_LockCount = 0;
     UINT m_DirtyBegin = 0, m_DirtyEnd = 0; // bytes written under the current locks
     DWORD m_DirtyFlags = 0;                // D3DLOCK_DISCARD if any of them discarded, NOOVERWRITE if all promised it

@@ -10,8 +10,54 @@
 #include "d3d8_device.h"
 
 #include <string.h>
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define D3D8_HEAP_ONLY_SYSTEM_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define D3D8_HEAP_ONLY_SYSTEM_MEMORY 1
+#endif
+#endif
 
 namespace d3d8 {
+
+// ---- System memory ----
+
+void SystemMemory::Reset(size_t size) {
+    if (m_Bits) {
+        if (m_Mapped) {
+            munmap(m_Bits, m_Size);
+        } else {
+            free(m_Bits);
+        }
+    }
+    m_Bits = nullptr;
+    m_Size = 0;
+    m_Mapped = false;
+    if (size == 0) {
+        return;
+    }
+#ifndef D3D8_HEAP_ONLY_SYSTEM_MEMORY
+    if (size >= 64 * 1024) {
+        void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block != MAP_FAILED) {
+            m_Bits = static_cast<BYTE *>(block);
+            m_Size = size;
+            m_Mapped = true;
+            return;
+        }
+    }
+#endif
+    m_Bits = static_cast<BYTE *>(calloc(size, 1));
+    if (!m_Bits) {
+        throw std::bad_alloc();
+    }
+    m_Size = size;
+}
 
 namespace {
 
@@ -49,14 +95,14 @@ size_t Surface::Offset(UINT x, UINT y) const {
 
 void Surface::ReleaseMemory() {
     if (!m_Locked && m_Size != 0) {
-        std::vector<BYTE>().swap(m_Memory);
+        m_Memory.Reset(0);
         m_Released = true;
     }
 }
 
 void Surface::RestoreMemory() {
     if (m_Released) {
-        m_Memory.resize(m_Size);
+        m_Memory.Reset(m_Size);
         m_Released = false;
     }
 }

@@ -129,6 +129,43 @@ TEST_F(D3D8Test, WriteOnlyBuffersReadBackAndLocksNest) {
     ib->Release();
 }
 
+// A new resource reads as zeroes whatever its size (large system copies are mapped apart from
+// the heap, small ones come from it), and its last byte is its own.
+TEST_F(D3D8Test, NewResourcesReadAsZeroesAtEverySize) {
+    const UINT sides[] = {4, 127, 128, 512};
+    for (UINT side : sides) {
+        IDirect3DTexture8 *texture = nullptr;
+        ASSERT_EQ(D3D_OK, Device()->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+        const BYTE *bits = static_cast<const BYTE *>(locked.pBits);
+        size_t size = (size_t)side * side * 4, nonzero = 0;
+        for (size_t i = 0; i < size; ++i) {
+            nonzero += bits[i] != 0;
+        }
+        EXPECT_EQ(0u, nonzero) << side << " x " << side;
+        static_cast<BYTE *>(locked.pBits)[size - 1] = 0xA5;
+        texture->UnlockRect(0);
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+        EXPECT_EQ(0xA5, static_cast<const BYTE *>(locked.pBits)[size - 1]);
+        texture->UnlockRect(0);
+        texture->Release();
+
+        IDirect3DVertexBuffer8 *vb = nullptr;
+        ASSERT_EQ(D3D_OK, Device()->CreateVertexBuffer((UINT)size, 0, 0, D3DPOOL_MANAGED, &vb));
+        BYTE *data = nullptr;
+        ASSERT_EQ(D3D_OK, vb->Lock(0, 0, &data, 0));
+        nonzero = 0;
+        for (size_t i = 0; i < size; ++i) {
+            nonzero += data[i] != 0;
+        }
+        EXPECT_EQ(0u, nonzero) << "vertex buffer of " << size;
+        data[size - 1] = 0x5A;
+        vb->Unlock();
+        vb->Release();
+    }
+}
+
 // A clear fills the target inside the viewport; the picture comes back through an image surface.
 TEST_F(D3D8Test, ClearedTargetReadsBackThroughAnImageSurface) {
     IDirect3DDevice8 *d = Device();
