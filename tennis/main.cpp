@@ -11,6 +11,12 @@
 // blocks below 32 MB taken from the heap and freed memory kept there for the
 // next frame, a frame reuses the pages of the last one (under 200 faults a
 // second, most of them the driver's first use of new shaders).
+//
+// Every thread allocates from the one heap (the C library would otherwise
+// give threads arenas of their own): a helper thread's arena held some 4 MB
+// through a match, all of it free and never reused by the threads that do
+// allocate, and the driver's rasterising threads barely allocate, so they do
+// not contend for the one heap.
 #include "AppGlobals.h"
 #include "Shell.h"
 #include "Crowd.h"
@@ -32,6 +38,7 @@ int main(int argc, char **argv)
 {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 
     std::string joined;
     for (int i = 1; i < argc; i++) {
