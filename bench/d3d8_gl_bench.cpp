@@ -24,6 +24,10 @@
 // matrix is a uniform) and alpha testing on and off with the ALWAYS function
 // (two programs, switched at every draw). Both leave every pixel as the plain
 // stand-in frame has it, which each frame checks.
+// BM_VertexArraysAgainstRespecified draws the stand-in frame with every other draw from a second
+// copy of the mesh in a buffer of its own, alternating frame by frame the back end's vertex array
+// per input with indexed draws given their index range, and the attribute pointers set again on
+// one array at every switch with no range; both frames must leave the stand-in frame's pixel.
 // BM_PresentIntoWindowAgainstCopied and BM_PresentClearedAgainstCopied
 // alternate the ways a frame reaches a window (below).
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
@@ -122,6 +126,7 @@ struct StandIn {
     IDirect3D8 *d3d = nullptr;
     IDirect3DDevice8 *device = nullptr;
     IDirect3DVertexBuffer8 *vb = nullptr;
+    IDirect3DVertexBuffer8 *vb2 = nullptr; // a second copy of the mesh (another model's buffer)
     IDirect3DIndexBuffer8 *ib = nullptr;
     IDirect3DTexture8 *texture = nullptr;
     IDirect3DSurface8 *back = nullptr;
@@ -148,6 +153,10 @@ struct StandIn {
         vb->Lock(0, 0, &data, 0);
         memcpy(data, mesh.vertices.data(), vbBytes);
         vb->Unlock();
+        device->CreateVertexBuffer(vbBytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &vb2);
+        vb2->Lock(0, 0, &data, 0);
+        memcpy(data, mesh.vertices.data(), vbBytes);
+        vb2->Unlock();
         device->CreateIndexBuffer(ibBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
         ib->Lock(0, 0, &data, 0);
         memcpy(data, mesh.indices.data(), ibBytes);
@@ -223,6 +232,7 @@ struct StandIn {
         if (texture) texture->Release();
         if (ib) ib->Release();
         if (vb) vb->Release();
+        if (vb2) vb2->Release();
         if (device) device->Release();
         if (d3d) d3d->Release();
         Win32WindowDestroy(window);
@@ -410,6 +420,13 @@ void FlipAlphaTest(IDirect3DDevice8 *device, int draw) {
     device->SetRenderState(D3DRS_ALPHATESTENABLE, draw % 2 == 1);
 }
 
+IDirect3DVertexBuffer8 *g_Buffers[2]; // the stand-in's two copies of the mesh
+
+// Every odd draw from the second copy of the mesh, as a frame switches between models' buffers.
+void FlipVertexBuffer(IDirect3DDevice8 *device, int draw) {
+    device->SetStreamSource(0, g_Buffers[draw % 2 == 1 ? 1 : 0], sizeof(Vertex));
+}
+
 struct Fixture {
     Mesh mesh = MakeMesh();
     std::vector<DWORD> texels = MakeTexels();
@@ -426,6 +443,8 @@ struct Fixture {
         // A hidden window open until exit keeps the driver loaded between the two contexts.
         SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ready = standIn.Open(mesh, texels) && plain.Open(mesh, texels);
+        g_Buffers[0] = standIn.vb;
+        g_Buffers[1] = standIn.vb2;
         // Two frames of each first: the driver compiles its shader variants on first use, a cost
         // of the first frame only that would otherwise land in whichever benchmark runs first.
         for (int i = 0; ready && i < 2; ++i) {
@@ -433,6 +452,10 @@ struct Fixture {
             plain.Frame(Triangles());
             standIn.Frame(Vertices(), Triangles(), FlipTextureTransform);
             standIn.Frame(Vertices(), Triangles(), FlipAlphaTest);
+            for (BOOL respecify : {TRUE, FALSE}) {
+                D3D8GLRespecifyVertexInput(respecify);
+                standIn.Frame(Vertices(), Triangles(), FlipVertexBuffer);
+            }
         }
     }
     int Triangles() const { return (int)mesh.indices.size() / 3; }
@@ -521,6 +544,40 @@ void BM_SharedAgainstSeparatePrograms(benchmark::State &state) {
     state.counters["shared_ms"] = shared / n;
     state.counters["separate_ms"] = separate / n;
     state.counters["ratio"] = separate > 0.0 ? shared / separate : 0.0;
+}
+
+void BM_VertexArraysAgainstRespecified(benchmark::State &state) {
+    Fixture &f = TheFixture();
+    if (!f.ready) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double kept = 0.0, respecified = 0.0;
+    for (auto _ : state) {
+        D3D8GLRespecifyVertexInput(FALSE);
+        Clock::time_point t0 = Clock::now();
+        DWORD a = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipVertexBuffer);
+        Clock::time_point t1 = Clock::now();
+        D3D8GLRespecifyVertexInput(TRUE);
+        DWORD b = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipVertexBuffer);
+        Clock::time_point t2 = Clock::now();
+        D3D8GLRespecifyVertexInput(FALSE);
+        if (a != f.standInPixel || b != f.standInPixel) {
+            state.SkipWithError("a frame switching buffers differs from the stand-in frame");
+            return;
+        }
+        kept += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        respecified += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    if (D3D8GLErrorCount() != 0) {
+        state.SkipWithError("OpenGL errors");
+        return;
+    }
+    double n = (double)state.iterations();
+    state.counters["kept_ms"] = kept / n;
+    state.counters["respecified_ms"] = respecified / n;
+    state.counters["ratio"] = respecified > 0.0 ? kept / respecified : 0.0;
 }
 
 // ---- Presenting ----
@@ -667,6 +724,7 @@ BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::
 // Repeated, with the mean and median of both times and of their ratio: the machine's other load
 // shows up as spread, which the alternation spreads over both paths alike.
 BENCHMARK(BM_StandInAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
+BENCHMARK(BM_VertexArraysAgainstRespecified)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SharedAgainstSeparatePrograms)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(2.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true);
 // Process time over all threads: llvmpipe rasterises the copy on its own threads.
 BENCHMARK(BM_PresentIntoWindowAgainstCopied)->Unit(benchmark::kMillisecond)->MinTime(ostelin_bench::MinTime(1.0))->Repetitions(ostelin_bench::Count(5))->DisplayAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();

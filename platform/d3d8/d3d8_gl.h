@@ -37,3 +37,8 @@ D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y);
 void D3D8GLDrawIntoWindow(BOOL allow);
 // Tests: TRUE while the device's back buffer and depth surface live in its window.
 BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device);
+
+// Benchmarks: whether draws set the attribute pointers of each new vertex input again on one
+// vertex array and give indexed draws no index range (TRUE), or keep a vertex array per input and
+// give each indexed draw the range of the indices it reads (FALSE, the default).
+void D3D8GLRespecifyVertexInput(BOOL respecify);

@@ -107,7 +107,8 @@ namespace d3d8 {
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                    \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                            \
-    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)        \
+    X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex)
 
 // Loaded entry points; gl.Clear(...) and so on. Valid after LoadGLApi succeeded.
 struct GLApi {

@@ -44,6 +44,7 @@ namespace glb {
 
 int g_GLErrorCount = 0;
 bool g_NoDirect = false;
+bool g_RespecifyInput = false;
 
 void NoteGLErrors(const char *where) {
     for (int i = 0; i < 16; ++i) {
@@ -395,6 +396,12 @@ void GLBackend::DeviceClosed(Device &) {
     m_Framebuffers.clear();
     gl.DeleteBuffers(1, &m_StreamVertices);
     gl.DeleteBuffers(1, &m_StreamIndices);
+    for (auto &a : m_VertexArrays) {
+        gl.DeleteVertexArrays(1, &a.second.name);
+    }
+    m_VertexArrays.clear();
+    m_Array = nullptr;
+    m_SharedArray = VertexArray();
     gl.DeleteVertexArrays(1, &m_VertexArray);
     NoteGLErrors("device close");
     SDL_GL_MakeCurrent(m_Window, nullptr);
@@ -448,12 +455,9 @@ void GLBackend::ObjectDestroyed(Object &object) {
             if (m_ArrayBuffer == r->name) {
                 m_ArrayBuffer = ~0u;
             }
-            if (m_ElementBuffer == r->name) {
-                m_ElementBuffer = ~0u;
-            }
+            ForgetVertexArrays(r->name);
             gl.DeleteBuffers(1, &r->name);
         }
-        m_InputValid = false; // a new buffer may reuse the name
         delete r;
         break;
     }
@@ -622,11 +626,24 @@ void GLBackend::ColorWritten(Surface *surface) {
     }
 }
 
+// A clear writes whatever its masks allow: all of them are opened, and only the masks that
+// differ from what the last draw left are sent (the rest of that draw's state stays known).
 void GLBackend::SetMasksForClear() {
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.DepthMask(GL_TRUE);
-    gl.StencilMask(0xFFFFFFFFu);
-    m_RasterValid = false; // the next draw sends its own masks again
+    static const GLboolean kAll[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    RasterState &o = m_Raster;
+    bool all = !m_RasterValid;
+    if (all || memcmp(o.colorMask, kAll, sizeof(kAll)) != 0) {
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        memcpy(o.colorMask, kAll, sizeof(kAll));
+    }
+    if (all || o.depthWrite != GL_TRUE) {
+        gl.DepthMask(GL_TRUE);
+        o.depthWrite = GL_TRUE;
+    }
+    if (all || o.stencilWriteMask != 0xFFFFFFFFu) {
+        gl.StencilMask(0xFFFFFFFFu);
+        o.stencilWriteMask = 0xFFFFFFFFu;
+    }
 }
 
 void GLBackend::ReadBack(Surface &surface, const RECT &rect) {
@@ -960,6 +977,8 @@ D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y) 
 }
 
 void D3D8GLDrawIntoWindow(BOOL allow) { d3d8::glb::g_NoDirect = allow == FALSE; }
+
+void D3D8GLRespecifyVertexInput(BOOL respecify) { d3d8::glb::g_RespecifyInput = respecify != FALSE; }
 
 BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device) {
     if (!device) {

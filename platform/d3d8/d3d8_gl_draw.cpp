@@ -854,6 +854,75 @@ size_t GLBackend::StreamAppend(GLuint buffer, size_t *cursor, size_t *size, cons
     return start;
 }
 
+size_t GLBackend::InputBindingHash::operator()(const InputBinding &b) const {
+    const BYTE *p = reinterpret_cast<const BYTE *>(&b);
+    size_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(b); ++i) {
+        h = (h ^ p[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool GLBackend::InputBindingEqual::operator()(const InputBinding &a, const InputBinding &b) const {
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+// Every attribute pointer set again on the context's own array (benchmarks compare this way).
+void GLBackend::RespecifyInput(const InputBinding &b) {
+    if (m_Array != &m_SharedArray) {
+        gl.BindVertexArray(m_VertexArray);
+        m_SharedArray.name = m_VertexArray;
+        m_Array = &m_SharedArray;
+    }
+    for (GLuint location = 0; location < kAttrCount; ++location) {
+        const AttributeSpec &a = b.input.attr[location];
+        if (a.size == 0) {
+            gl.DisableVertexAttribArray(location);
+            continue;
+        }
+        if (m_ArrayBuffer != b.buffer[a.stream]) {
+            gl.BindBuffer(GL_ARRAY_BUFFER, b.buffer[a.stream]);
+            m_ArrayBuffer = b.buffer[a.stream];
+        }
+        gl.VertexAttribPointer(location, a.size, a.type, (GLboolean)a.normalised,
+                               (GLsizei)b.input.streamStride[a.stream], reinterpret_cast<const void *>((size_t)a.offset));
+        gl.EnableVertexAttribArray(location);
+    }
+    m_Input = b;
+}
+
+void GLBackend::ForgetVertexArrays(GLuint buffer) {
+    if (m_SharedArray.elements == buffer) {
+        m_SharedArray.elements = 0;
+    }
+    if (m_Array == &m_SharedArray) {
+        for (UINT s = 0; s < kMaxStreams; ++s) {
+            if (m_Input.buffer[s] == buffer) {
+                m_Array = nullptr; // set again at the next draw
+            }
+        }
+    }
+    for (auto it = m_VertexArrays.begin(); it != m_VertexArrays.end();) {
+        bool reads = false;
+        for (UINT s = 0; s < kMaxStreams; ++s) {
+            reads = reads || it->first.buffer[s] == buffer;
+        }
+        if (reads) {
+            if (m_Array == &it->second) {
+                gl.BindVertexArray(m_VertexArray);
+                m_Array = nullptr;
+            }
+            gl.DeleteVertexArrays(1, &it->second.name);
+            it = m_VertexArrays.erase(it);
+            continue;
+        }
+        if (it->second.elements == buffer) {
+            it->second.elements = 0; // bound again before its next indexed draw
+        }
+        ++it;
+    }
+}
+
 bool GLBackend::BindVertexInput(const DeviceState &state, const DrawCall &call, const VertexInput &input,
                                 GLint *firstVertex, GLint *baseVertex, const void **indexOffset) {
     InputBinding b;
@@ -861,8 +930,8 @@ bool GLBackend::BindVertexInput(const DeviceState &state, const DrawCall &call, 
     b.input = input;
     if (call.userVertices) {
         UINT stride = call.userStride;
-        UINT from = call.indexed ? call.minIndex : call.startVertex;
-        UINT count = call.indexed ? call.rangeCount : call.vertexCount;
+        UINT from = call.indexed ? call.lowIndex : call.startVertex;
+        UINT count = call.indexed ? call.highIndex - call.lowIndex + 1 : call.vertexCount;
         size_t offset = StreamAppend(m_StreamVertices, &m_StreamVertexCursor, &m_StreamVertexSize,
                                      call.userVertices + (size_t)from * stride, (size_t)count * stride, stride);
         b.buffer[0] = m_StreamVertices;
@@ -887,23 +956,34 @@ bool GLBackend::BindVertexInput(const DeviceState &state, const DrawCall &call, 
         *firstVertex = (GLint)call.startVertex;
         *baseVertex = call.baseVertex;
     }
-    if (!m_InputValid || memcmp(&b, &m_Input, sizeof(b)) != 0) {
-        for (GLuint location = 0; location < kAttrCount; ++location) {
-            const AttributeSpec &a = b.input.attr[location];
-            if (a.size == 0) {
-                gl.DisableVertexAttribArray(location);
-                continue;
+    if (g_RespecifyInput) {
+        if (m_Array != &m_SharedArray || memcmp(&b, &m_Input, sizeof(b)) != 0) {
+            RespecifyInput(b);
+        }
+    } else if (!m_Array || m_Array == &m_SharedArray || memcmp(&b, &m_Input, sizeof(b)) != 0) {
+        VertexArray &array = m_VertexArrays[b];
+        if (!array.name) {
+            gl.GenVertexArrays(1, &array.name);
+            gl.BindVertexArray(array.name);
+            for (GLuint location = 0; location < kAttrCount; ++location) {
+                const AttributeSpec &a = b.input.attr[location];
+                if (a.size == 0) {
+                    continue;
+                }
+                if (m_ArrayBuffer != b.buffer[a.stream]) {
+                    gl.BindBuffer(GL_ARRAY_BUFFER, b.buffer[a.stream]);
+                    m_ArrayBuffer = b.buffer[a.stream];
+                }
+                gl.VertexAttribPointer(location, a.size, a.type, (GLboolean)a.normalised,
+                                       (GLsizei)b.input.streamStride[a.stream],
+                                       reinterpret_cast<const void *>((size_t)a.offset));
+                gl.EnableVertexAttribArray(location);
             }
-            if (m_ArrayBuffer != b.buffer[a.stream]) {
-                gl.BindBuffer(GL_ARRAY_BUFFER, b.buffer[a.stream]);
-                m_ArrayBuffer = b.buffer[a.stream];
-            }
-            gl.VertexAttribPointer(location, a.size, a.type, (GLboolean)a.normalised,
-                                   (GLsizei)b.input.streamStride[a.stream], reinterpret_cast<const void *>((size_t)a.offset));
-            gl.EnableVertexAttribArray(location);
+        } else {
+            gl.BindVertexArray(array.name);
         }
         m_Input = b;
-        m_InputValid = true;
+        m_Array = &array;
     }
     if (call.indexed) {
         UINT indexSize = call.indexFormat == D3DFMT_INDEX32 ? 4 : 2;
@@ -917,9 +997,9 @@ bool GLBackend::BindVertexInput(const DeviceState &state, const DrawCall &call, 
             elements = EnsureBuffer(*state.indices);
             offset = (size_t)call.startIndex * indexSize;
         }
-        if (m_ElementBuffer != elements) {
+        if (m_Array->elements != elements) {
             gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
-            m_ElementBuffer = elements;
+            m_Array->elements = elements;
         }
         *indexOffset = reinterpret_cast<const void *>(offset);
     }
@@ -973,8 +1053,14 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     }
     GLenum mode = PrimitiveMode(call.type);
     if (call.indexed) {
+        // The range tells Mesa's draw module which vertices to shade: each of them once, in order.
         GLenum type = call.indexFormat == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        gl.DrawElementsBaseVertex(mode, (GLsizei)call.vertexCount, type, offset, base);
+        if (g_RespecifyInput) {
+            gl.DrawElementsBaseVertex(mode, (GLsizei)call.vertexCount, type, offset, base);
+        } else {
+            gl.DrawRangeElementsBaseVertex(mode, call.lowIndex, call.highIndex, (GLsizei)call.vertexCount, type,
+                                           offset, base);
+        }
     } else {
         gl.DrawArrays(mode, first, (GLsizei)call.vertexCount);
     }

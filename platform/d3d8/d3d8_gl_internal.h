@@ -367,14 +367,32 @@ private:
     GLuint m_BoundSampler[kMaxStages] = {};
     SamplerKey m_SamplerKey[kMaxStages];
     bool m_SamplerKeyValid[kMaxStages] = {};
-    GLuint m_ArrayBuffer = ~0u, m_ElementBuffer = ~0u;
-    // The attribute pointers last set: buffers, strides and base offsets per stream.
+    GLuint m_ArrayBuffer = ~0u;
+    // Where a draw's attributes come from: the input and the buffer of each stream. Plain data,
+    // built zeroed and compared as bytes.
     struct InputBinding {
         VertexInput input;
         GLuint buffer[kMaxStreams];
     };
-    InputBinding m_Input;
-    bool m_InputValid = false;
+    struct InputBindingHash {
+        size_t operator()(const InputBinding &b) const;
+    };
+    struct InputBindingEqual {
+        bool operator()(const InputBinding &a, const InputBinding &b) const;
+    };
+    // One vertex array object per binding, its attribute pointers set once: a draw with another
+    // binding binds its array instead of setting them again. Each keeps its own index buffer.
+    struct VertexArray {
+        GLuint name = 0;
+        GLuint elements = 0; // the index buffer bound in it
+    };
+    std::unordered_map<InputBinding, VertexArray, InputBindingHash, InputBindingEqual> m_VertexArrays;
+    InputBinding m_Input;                  // the binding of the array bound now
+    VertexArray *m_Array = nullptr;        // null: the context's own empty array is bound
+    VertexArray m_SharedArray;             // the context's own array, when inputs are set on it
+    void RespecifyInput(const InputBinding &b);
+    // Forgets every array that reads the buffer (a new buffer may take its name).
+    void ForgetVertexArrays(GLuint buffer);
 
     // The program of the last draw and the key it was found by.
     ProgramKey m_LastKey;
@@ -419,6 +437,8 @@ private:
 
 // FALSE keeps every back buffer in its texture (tests and benchmarks compare the two ways).
 extern bool g_NoDirect;
+// TRUE sets each new vertex input on one array and draws without index ranges (benchmarks).
+extern bool g_RespecifyInput;
 
 // Counts of OpenGL errors met by every back end (tests expect none).
 void NoteGLErrors(const char *where);

@@ -15,6 +15,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace d3d8 {
@@ -256,10 +257,13 @@ public:
     BYTE *Bits() { return m_Memory.data(); }
     const BYTE *Bits() const { return m_Memory.data(); }
     int LockCount() const { return m_LockCount; }
+    // Counts the locks that may have written the memory (compared by what is kept from it).
+    uint64_t WriteVersion() const { return m_WriteVersion; }
 
 private:
     HRESULT LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags);
     SystemMemory m_Memory;
+    uint64_t m_WriteVersion = 1;
     int m_LockCount = 0;
     UINT m_DirtyBegin = 0, m_DirtyEnd = 0; // bytes written under the current locks
     DWORD m_DirtyFlags = 0;                // D3DLOCK_DISCARD if any of them discarded, NOOVERWRITE if all promised it
@@ -298,9 +302,17 @@ public:
     HRESULT GetDesc(D3DINDEXBUFFER_DESC *desc) override;
     D3DFORMAT Format() const { return m_Format; }
     UINT IndexSize() const { return m_Format == D3DFMT_INDEX32 ? 4 : 2; }
+    // The smallest and largest of `count` indices from `start`, read once per run of indices
+    // until a lock may write the buffer (a model draws the same runs every frame).
+    void IndexBounds(UINT start, UINT count, UINT *low, UINT *high);
 
 private:
+    struct Bounds {
+        uint64_t version; // the buffer's WriteVersion when they were read
+        UINT low, high;
+    };
     D3DFORMAT m_Format;
+    std::unordered_map<uint64_t, Bounds> m_Bounds; // by start << 32 | count
 };
 
 class SwapChain final : public IDirect3DSwapChain8, public Resource {
@@ -432,6 +444,7 @@ struct DrawCall {
     UINT rangeCount;
     INT baseVertex;     // added to every index
     UINT startIndex;    // index buffer draws: first index
+    UINT lowIndex, highIndex; // indexed: the smallest and largest index the draw reads
     const void *indices;     // the first index read (buffer memory or the caller's)
     D3DFORMAT indexFormat;
     const BYTE *userVertices; // UP draws: the caller's vertices (stream 0), else null

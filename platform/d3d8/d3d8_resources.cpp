@@ -341,6 +341,7 @@ HRESULT Buffer::LockChecked(UINT offset, UINT size, BYTE **data, DWORD flags) {
         return injected;
     }
     if (!(flags & D3DLOCK_READONLY)) {
+        ++m_WriteVersion;
         const DWORD promise = flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
         if (!m_Dirty) {
             m_DirtyBegin = offset;
@@ -364,6 +365,7 @@ HRESULT Buffer::UnlockImpl() {
     }
     if (--m_LockCount == 0 && m_Dirty) {
         m_Dirty = false;
+        ++m_WriteVersion;
         GetDeviceImpl()->GetBackend().BufferUnlocked(*this, m_DirtyBegin, m_DirtyEnd - m_DirtyBegin, m_DirtyFlags);
     }
     return D3D_OK;

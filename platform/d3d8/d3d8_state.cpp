@@ -7,7 +7,9 @@
 // bound buffers: the vertices the primitives read must lie inside stream 0
 // (or every stream a shader declares), the indices inside the index buffer,
 // and every index inside the [minIndex, minIndex + vertices) range the call
-// names. Only then does the back end see it.
+// names. Only then does the back end see it, with the smallest and largest
+// index read (an index buffer keeps those of each run of indices drawn until
+// it is written again).
 #include "d3d8_device.h"
 
 #include <math.h>
@@ -607,28 +609,39 @@ DrawCall MakeDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) {
     return c;
 }
 
-// Every index must lie in [minIndex, minIndex + rangeCount).
-bool IndicesInRange(const void *indices, D3DFORMAT format, UINT count, UINT minIndex, UINT rangeCount) {
-    uint64_t end = (uint64_t)minIndex + rangeCount;
-    if (format == D3DFMT_INDEX32) {
-        const DWORD *p = static_cast<const DWORD *>(indices);
-        for (UINT i = 0; i < count; ++i) {
-            if (p[i] < minIndex || p[i] >= end) {
-                return false;
-            }
-        }
-    } else {
-        const WORD *p = static_cast<const WORD *>(indices);
-        for (UINT i = 0; i < count; ++i) {
-            if (p[i] < minIndex || p[i] >= end) {
-                return false;
-            }
-        }
+// The smallest and largest of count indices (count > 0).
+template <typename T> void ScanBounds(const T *p, UINT count, UINT *low, UINT *high) {
+    T lo = p[0], hi = p[0];
+    for (UINT i = 1; i < count; ++i) {
+        lo = p[i] < lo ? p[i] : lo;
+        hi = p[i] > hi ? p[i] : hi;
     }
-    return true;
+    *low = lo;
+    *high = hi;
+}
+
+void IndexBoundsOf(const void *indices, D3DFORMAT format, UINT count, UINT *low, UINT *high) {
+    if (format == D3DFMT_INDEX32) {
+        ScanBounds(static_cast<const DWORD *>(indices), count, low, high);
+    } else {
+        ScanBounds(static_cast<const WORD *>(indices), count, low, high);
+    }
 }
 
 } // namespace
+
+void IndexBuffer::IndexBounds(UINT start, UINT count, UINT *low, UINT *high) {
+    if (m_Bounds.size() >= 512) {
+        m_Bounds.clear(); // runs of a buffer rewritten at many places: only the recent ones matter
+    }
+    Bounds &b = m_Bounds[(uint64_t)start << 32 | count];
+    if (b.version != WriteVersion()) {
+        IndexBoundsOf(Bits() + (size_t)start * IndexSize(), m_Format, count, &b.low, &b.high);
+        b.version = WriteVersion();
+    }
+    *low = b.low;
+    *high = b.high;
+}
 
 HRESULT Device::CheckStreams(const DrawCall &call, UINT firstVertex, UINT vertexCount) const {
     uint64_t last = (uint64_t)firstVertex + vertexCount - 1; // vertexCount is never 0 here
@@ -726,8 +739,11 @@ HRESULT Device::Draw(DrawCall &call) {
             call.indexFormat = ib->Format();
             call.indices = ib->Bits() + (size_t)call.startIndex * ib->IndexSize();
             call.baseVertex = (INT)m_State.baseVertex;
+            ib->IndexBounds(call.startIndex, elements, &call.lowIndex, &call.highIndex);
+        } else {
+            IndexBoundsOf(call.indices, call.indexFormat, elements, &call.lowIndex, &call.highIndex);
         }
-        if (!IndicesInRange(call.indices, call.indexFormat, elements, call.minIndex, call.rangeCount)) {
+        if (call.lowIndex < call.minIndex || (uint64_t)call.highIndex >= (uint64_t)call.minIndex + call.rangeCount) {
             return D3DERR_INVALIDCALL;
         }
         uint64_t first = (uint64_t)(UINT)call.baseVertex + call.minIndex;

@@ -296,6 +296,45 @@ TEST_F(D3D8DrawTest, DrawIndexedPrimitiveChecksIndicesAndTheirRange) {
     EXPECT_EQ(D3DERR_INVALIDCALL, m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)) << "no indices";
 }
 
+// The device keeps the bounds of each run of indices it checked; a lock that writes the buffer
+// (in place or discarding, whole or in part) must make the next draw of the same run read them again.
+TEST_F(D3D8DrawTest, IndicesWrittenAgainAreCheckedAgain) {
+    IDirect3DDevice8 *d = m_Device;
+    IDirect3DIndexBuffer8 *dynamic = nullptr;
+    ASSERT_EQ(D3D_OK, d->CreateIndexBuffer(12 * 2, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DFMT_INDEX16,
+                                           D3DPOOL_DEFAULT, &dynamic));
+    struct Case {
+        const char *what;
+        IDirect3DIndexBuffer8 *buffer;
+        UINT offset, size; // bytes locked
+        DWORD flags;
+    } cases[] = {
+        {"the whole buffer", m_Indices, 0, 0, 0},
+        {"the run's last index alone", m_Indices, 10, 2, 0},
+        {"a discard", dynamic, 0, 12, D3DLOCK_DISCARD},
+        {"a no-overwrite lock", dynamic, 10, 2, D3DLOCK_NOOVERWRITE},
+    };
+    static const WORD kQuad[6] = {0, 1, 2, 2, 1, 3};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BYTE *data = nullptr;
+        ASSERT_EQ(D3D_OK, c.buffer->Lock(0, 12, &data, c.buffer == dynamic ? D3DLOCK_DISCARD : 0));
+        memcpy(data, kQuad, sizeof(kQuad));
+        ASSERT_EQ(D3D_OK, c.buffer->Unlock());
+        ASSERT_EQ(D3D_OK, d->SetIndices(c.buffer, 0));
+        ASSERT_EQ(D3D_OK, d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2));
+        // The quad's last index moved outside the range [0, 4) the draw names.
+        ASSERT_EQ(D3D_OK, c.buffer->Lock(c.offset, c.size, &data, c.flags));
+        const WORD outside = 7;
+        memcpy(data + (10 - c.offset), &outside, 2);
+        ASSERT_EQ(D3D_OK, c.buffer->Unlock());
+        EXPECT_EQ(D3DERR_INVALIDCALL, d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2));
+        EXPECT_EQ(D3D_OK, d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 2)) << "inside a wider range";
+    }
+    ASSERT_EQ(D3D_OK, d->SetIndices(m_Indices, 0));
+    dynamic->Release();
+}
+
 TEST_F(D3D8DrawTest, DrawsNeedAMatchingStreamAndAScene) {
     IDirect3DDevice8 *d = m_Device;
     ASSERT_EQ(D3D_OK, d->SetStreamSource(0, m_Vertices, 28));

@@ -154,6 +154,50 @@ TEST_F(D3D8GLBufferTest, OverlappingLocksOfOneBufferAllArrive) {
 
 // Draws from the caller's memory larger together than the ring behind them: the ring starts
 // again in fresh storage, and the draws made from the old one still show.
+// The back end keeps a vertex array per input it met, each naming its buffers and holding its own
+// index buffer. Rounds of buffers made, drawn from (switching to a kept buffer and back between
+// two indexed draws) and released: each round's draws read that round's vertices and indices, on
+// a driver that gives a released buffer's name to the next one made as on one that does not.
+TEST_F(D3D8GLBufferTest, DrawsReadTheBuffersBoundNowWhenNamesAreReused) {
+    IDirect3DVertexBuffer8 *kept = MakeVertices(4, false);
+    ASSERT_NE(nullptr, kept);
+    WriteQuads(kept, 0, {{0, kWhite}, {1, kWhite}, {2, kWhite}, {3, kWhite}}, 0);
+    const D3DCOLOR colours[3] = {kRed, kGreen, kBlue};
+    BeginFrame();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        IDirect3DVertexBuffer8 *vb = MakeVertices(4, false);
+        IDirect3DIndexBuffer8 *ib = nullptr;
+        ASSERT_NE(nullptr, vb);
+        ASSERT_EQ(D3D_OK, m_Device->CreateIndexBuffer(4 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                      D3DPOOL_MANAGED, &ib));
+        // Each round's buffers hold the round's quad at another place: column `round` in
+        // quad `round`, which the round's indices name.
+        WriteQuads(vb, 0, {{0, 0xFF000000}, {0, 0xFF000000}, {0, 0xFF000000}, {0, 0xFF000000}}, 0);
+        WriteQuads(vb, (UINT)round, {{round, colours[round]}}, 0);
+        BYTE *data = nullptr;
+        ASSERT_EQ(D3D_OK, ib->Lock(0, 0, &data, 0));
+        for (WORD i = 0; i < 4; ++i) {
+            reinterpret_cast<WORD *>(data)[i] = (WORD)(4 * round + i);
+        }
+        ASSERT_EQ(D3D_OK, ib->Unlock());
+        m_Device->SetIndices(ib, 0);
+        m_Device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+        ASSERT_EQ(D3D_OK, m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 16, 0, 2));
+        m_Device->SetStreamSource(0, kept, sizeof(ScreenVertex));
+        ASSERT_EQ(D3D_OK, m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 12, 2)); // column 3, white
+        m_Device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+        ASSERT_EQ(D3D_OK, m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 16, 0, 2));
+        m_Device->SetIndices(nullptr, 0);
+        m_Device->SetStreamSource(0, nullptr, 0);
+        ib->Release();
+        vb->Release();
+    }
+    m_Device->EndScene();
+    ExpectColumns({kRed, kGreen, kBlue, kWhite});
+    kept->Release();
+}
+
 TEST_F(D3D8GLBufferTest, DrawsFromCallerMemoryOutlastTheRingWrapping) {
     // A strip of one quad followed by degenerate triangles, 700 KB each.
     const UINT count = 700 * 1024 / sizeof(ScreenVertex);
