@@ -523,6 +523,7 @@ private:
     bool m_bPlayersVisible = true;
     float m_SpareVector[4] = {};
     RwTexture *m_pSpeedDigits[10] = {};
+    RwTexture *m_pClockBoards[4] = {};  // OT_1..OT_4 once found in the arena's dictionary, which owns them
     RwTexture *m_pScuffTexture = nullptr;
     RwTexture *m_pDustTextures[COURT_MAX_DUST_TEXTURES] = {};
     int32_t m_nDustTextures = 0;

@@ -63,6 +63,8 @@ bool CCourt::Load(const char *name, bool singles)
     // A dictionary left by a load whose COURT.INF was missing is replaced.
     if (m_pTexDictionary)
         RwTexDictionaryDestroy(m_pTexDictionary);
+    for (RwTexture *&board : m_pClockBoards)
+        board = nullptr;
     m_pTexDictionary = RwTexDictionaryCreate();
     RwTexDictionarySetCurrent(m_pTexDictionary);
     RwImageSetPath(m_ArenaDirectory);
@@ -363,6 +365,8 @@ void CCourt::Destroy()
                 m_pModels->UnloadClump(marker);
             marker = nullptr;
         }
+    for (RwTexture *&board : m_pClockBoards)
+        board = nullptr;
     if (m_pTexDictionary) {
         RwTexDictionaryDestroy(m_pTexDictionary);
         m_pTexDictionary = nullptr;

@@ -182,9 +182,13 @@ void CCourt::UpdateClock()
     if (!host->GetLocalTime(&hours, &minutes))
         return;
     const int digits[4] = {hours / 10, hours % 10, minutes / 10, minutes % 10};
+    // A board is looked for by name until found; the dictionary keeps what it
+    // holds until the arena goes, and the load and unload forget the boards.
     const char *boards[4] = {"OT_1", "OT_2", "OT_3", "OT_4"};
     for (int i = 0; i < 4; i++) {
-        RwTexture *board = RwTexDictionaryFindNamedTexture(m_pTexDictionary, boards[i]);
+        if (!m_pClockBoards[i])
+            m_pClockBoards[i] = RwTexDictionaryFindNamedTexture(m_pTexDictionary, boards[i]);
+        RwTexture *board = m_pClockBoards[i];
         // A digit that was not read leaves its board as it is.
         RwTexture *digit = digits[i] >= 0 && digits[i] <= 9 ? m_pSpeedDigits[digits[i]] : nullptr;
         if (board && digit)

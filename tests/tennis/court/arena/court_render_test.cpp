@@ -642,6 +642,37 @@ TEST_F(CourtRenderTest, ClockShowsTheLocalTimeOnItsBoards)
     EXPECT_EQ(RwTextureGetRaster(boards[3]), RwTextureGetRaster(m_Court->GetSpeedDigit(8)));
 }
 
+// The boards are found once per arena: an arena loaded after another shows
+// the time on its own boards, never on the gone arena's.
+TEST_F(CourtRenderTest, ClockFindsTheBoardsOfEachArena)
+{
+    auto addBoards = [this](RwTexture **boards) {
+        for (int i = 0; i < 4; i++) {
+            RwRaster *raster = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+            boards[i] = RwTextureCreate(raster);
+            RwTextureSetName(boards[i], ("OT_" + std::to_string(i + 1)).c_str());
+            RwTexDictionaryAddTexture(m_Court->GetTexDictionary(), boards[i]);
+            m_Court->SaveReplacedTexture(RwTextureGetName(boards[i]));  // its own raster back at the unload
+        }
+    };
+    RwTexture *first[4];
+    ASSERT_TRUE(LoadLitArena("SCOREBOARD 1\nSERVESPEED 1\n"));
+    addBoards(first);
+    m_Court->UpdateClock();
+    ASSERT_EQ(RwTextureGetRaster(first[3]), RwTextureGetRaster(m_Court->GetSpeedDigit(7)));
+
+    m_Court->Destroy();
+    ASSERT_TRUE(LoadLitArena("SCOREBOARD 1\nSERVESPEED 1\n"));
+    RwTexture *boards[4];
+    addBoards(boards);
+    m_DrawHost.m_Hours = 21;
+    m_DrawHost.m_Minutes = 58;
+    m_Court->UpdateClock();
+    const int digits[4] = {2, 1, 5, 8};
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(RwTextureGetRaster(boards[i]), RwTextureGetRaster(m_Court->GetSpeedDigit(digits[i]))) << i;
+}
+
 TEST_F(CourtRenderTest, BoardsKeepTheirPictureWhenADigitIsMissing)
 {
     RwTextureSetReadCallBack(ReadAllButFour);
