@@ -1,8 +1,8 @@
 // Fuzz target for the match's data files: the first byte chooses the demo
 // roster (SCRIPTS\PLAYERSPC.INF), CHARS\PLSEQ.INF or CHARS\SHOTS.INF, the
 // rest replaces that file through a patch archive over the built DATAPC.PAK;
-// the tuning files are read again for every input (so no input's tables reach
-// the next), a replaced roster plays on the one character file for that input
+// the tuning files are read again after every input that replaced one (so no
+// input's tables reach the next), a replaced roster plays on the one character file for that input
 // alone, and a headless singles match is played for at most four points and
 // for as much game time as the first byte asks (its upper bits: one frame to
 // seven and a half seconds, most choices short). The engine, the demo data,
@@ -84,7 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     source.data.assign(data + 1, data + size);
     if (!PakWriteArchive(patch, {source}, nullptr) || !gc_PatchPak.OpenArchive(patch.c_str()))
         return 0;
-    ReloadHeadlessMatchTuning();
+    // The tuning is read again when this input or the last one replaced a
+    // tuning file; a roster after a roster plays on the tables already read.
+    static bool tuningPatched = false;
+    if (file != 0 || tuningPatched)
+        ReloadHeadlessMatchTuning();
+    tuningPatched = file != 0;
     std::string error;
     if (file != 0 || LoadHeadlessMatchRoster(&error)) {
         HeadlessMatchOptions options;

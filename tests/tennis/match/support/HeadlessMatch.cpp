@@ -658,7 +658,10 @@ HeadlessMatchResult Harness::Play()
     m_Match.ResetTeams();
     for (auto &p : m_Players)
         p.reset();
-    CPlayer::FreeAnimLists();
+    // With the models kept the sequence lists made from them stay too, until
+    // the tuning they were made with is read again.
+    if (!Shared().m_ModelsKept)
+        CPlayer::FreeAnimLists();
     ForgetKits(*m_File);
     m_File = nullptr;
     m_Ball.SetModel(2, nullptr, nullptr);
@@ -748,6 +751,7 @@ void KeepHeadlessMatchModels()
     if (!d.m_Ok || d.m_ModelsKept)
         return;
     d.m_ModelsKept = true;
+    // The sequence lists made at the next match stay for the later ones.
     // One reference more on every model of the file: a character built from
     // it clones the kept model instead of reading the file again.
     for (int i = 0; i < d.m_File->GetClumpCount(); i++)

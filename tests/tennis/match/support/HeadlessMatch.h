@@ -73,7 +73,8 @@ void DropHeadlessMatchRoster();
 // Keeps the players' models read for every later match of the process (for
 // the fuzz target's many short matches): a player's character and the demo
 // roster's heads are copied from the kept models instead of being read from
-// the archive per match.
+// the archive per match, and the players' sequence lists, made from the
+// models and the tuning, are kept until ReloadHeadlessMatchTuning.
 void KeepHeadlessMatchModels();
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
