@@ -409,6 +409,13 @@ struct PlainGL {
 
 // ---- The benchmarks ----
 
+// CPU time of the calling thread, in milliseconds.
+double ThreadMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
+}
+
 // Every odd draw with a texture transform of two components; the matrix stays the identity.
 void FlipTextureTransform(IDirect3DDevice8 *device, int draw) {
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, draw % 2 == 1 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
@@ -521,14 +528,19 @@ void BM_SharedAgainstSeparatePrograms(benchmark::State &state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    double shared = 0.0, separate = 0.0;
+    double shared = 0.0, separate = 0.0, sharedMain = 0.0, separateMain = 0.0;
     int programs = D3D8GLProgramCount();
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
+        double m0 = ThreadMs();
         DWORD a = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipTextureTransform);
         Clock::time_point t1 = Clock::now();
+        double m1 = ThreadMs();
         DWORD b = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipAlphaTest);
         Clock::time_point t2 = Clock::now();
+        double m2 = ThreadMs();
+        sharedMain += m1 - m0;
+        separateMain += m2 - m1;
         if (a != f.standInPixel || b != f.standInPixel) {
             state.SkipWithError("a flipped frame's pixel differs from the stand-in frame's");
             return;
@@ -544,6 +556,9 @@ void BM_SharedAgainstSeparatePrograms(benchmark::State &state) {
     state.counters["shared_ms"] = shared / n;
     state.counters["separate_ms"] = separate / n;
     state.counters["ratio"] = separate > 0.0 ? shared / separate : 0.0;
+    state.counters["shared_main_ms"] = sharedMain / n;
+    state.counters["separate_main_ms"] = separateMain / n;
+    state.counters["main_ratio"] = separateMain > 0.0 ? sharedMain / separateMain : 0.0;
 }
 
 void BM_VertexArraysAgainstRespecified(benchmark::State &state) {
@@ -553,15 +568,18 @@ void BM_VertexArraysAgainstRespecified(benchmark::State &state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    double kept = 0.0, respecified = 0.0;
+    double kept = 0.0, respecified = 0.0, keptMain = 0.0, respecifiedMain = 0.0;
     for (auto _ : state) {
         D3D8GLRespecifyVertexInput(FALSE);
         Clock::time_point t0 = Clock::now();
+        double m0 = ThreadMs();
         DWORD a = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipVertexBuffer);
         Clock::time_point t1 = Clock::now();
+        double m1 = ThreadMs();
         D3D8GLRespecifyVertexInput(TRUE);
         DWORD b = f.standIn.Frame(f.Vertices(), f.Triangles(), FlipVertexBuffer);
         Clock::time_point t2 = Clock::now();
+        double m2 = ThreadMs();
         D3D8GLRespecifyVertexInput(FALSE);
         if (a != f.standInPixel || b != f.standInPixel) {
             state.SkipWithError("a frame switching buffers differs from the stand-in frame");
@@ -569,6 +587,8 @@ void BM_VertexArraysAgainstRespecified(benchmark::State &state) {
         }
         kept += std::chrono::duration<double, std::milli>(t1 - t0).count();
         respecified += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        keptMain += m1 - m0;
+        respecifiedMain += m2 - m1;
     }
     if (D3D8GLErrorCount() != 0) {
         state.SkipWithError("OpenGL errors");
@@ -578,6 +598,9 @@ void BM_VertexArraysAgainstRespecified(benchmark::State &state) {
     state.counters["kept_ms"] = kept / n;
     state.counters["respecified_ms"] = respecified / n;
     state.counters["ratio"] = respecified > 0.0 ? kept / respecified : 0.0;
+    state.counters["kept_main_ms"] = keptMain / n;
+    state.counters["respecified_main_ms"] = respecifiedMain / n;
+    state.counters["main_ratio"] = respecifiedMain > 0.0 ? keptMain / respecifiedMain : 0.0;
 }
 
 // ---- Presenting ----
