@@ -154,6 +154,9 @@ public:
     SwapChain *ImplicitSwapChain() const { return m_SwapChain; }
     Surface *AutoDepthStencil() const { return m_AutoDepth; }
     Backend &GetBackend() const { return *m_Backend; }
+    // Surfaces of this device locked now (a draw checks its textures' levels only when some are;
+    // a surface released while locked leaves the count high, which costs only that check).
+    void SurfaceLocks(int delta) { m_LockedSurfaces += delta; }
     UINT Adapter() const { return m_Adapter; }
     D3DDEVTYPE DeviceType() const { return m_Type; }
     DWORD Behaviour() const { return m_Behaviour; }
@@ -212,6 +215,7 @@ private:
     std::unique_ptr<Backend> m_Backend;
     DeviceState m_State;
     std::vector<RECT> m_ClearRects; // kept between clears: a clear each frame allocates nothing
+    int m_LockedSurfaces = 0;       // see SurfaceLocks
     bool m_InScene = false;
     int m_LostAnswers = 0; // TestCooperativeLevel answers DEVICELOST this many more times
     bool m_NotReset = false;

@@ -854,14 +854,7 @@ size_t GLBackend::StreamAppend(GLuint buffer, size_t *cursor, size_t *size, cons
     return start;
 }
 
-size_t GLBackend::InputBindingHash::operator()(const InputBinding &b) const {
-    const BYTE *p = reinterpret_cast<const BYTE *>(&b);
-    size_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(b); ++i) {
-        h = (h ^ p[i]) * 1099511628211ull;
-    }
-    return h;
-}
+size_t GLBackend::InputBindingHash::operator()(const InputBinding &b) const { return HashBytes(&b, sizeof(b)); }
 
 bool GLBackend::InputBindingEqual::operator()(const InputBinding &a, const InputBinding &b) const {
     return memcmp(&a, &b, sizeof(a)) == 0;

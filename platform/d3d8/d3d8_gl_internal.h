@@ -173,6 +173,9 @@ struct ProgramKey {
     DWORD pixelShader; // handle; 0 for the fixed-function stages
 };
 
+// A hash of plain bytes, eight at a time (keys compared as bytes are hashed as bytes).
+size_t HashBytes(const void *data, size_t size);
+
 struct ProgramKeyHash {
     size_t operator()(const ProgramKey &k) const;
 };

@@ -28,14 +28,23 @@ namespace glb {
 
 static_assert(sizeof(ProgramKey) == 168, "program keys are compared and hashed as bytes: no hidden padding");
 
-size_t ProgramKeyHash::operator()(const ProgramKey &k) const {
-    const BYTE *p = reinterpret_cast<const BYTE *>(&k);
+size_t HashBytes(const void *data, size_t size) {
+    const BYTE *p = static_cast<const BYTE *>(data);
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(k); ++i) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) {
         h = (h ^ p[i]) * 1099511628211ull;
     }
     return (size_t)h;
 }
+
+size_t ProgramKeyHash::operator()(const ProgramKey &k) const { return HashBytes(&k, sizeof(k)); }
 
 bool ProgramKeyEqual::operator()(const ProgramKey &a, const ProgramKey &b) const {
     return memcmp(&a, &b, sizeof(a)) == 0;

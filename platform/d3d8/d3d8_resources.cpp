@@ -162,6 +162,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
     GetDeviceImpl()->GetBackend().SurfaceLocked(*this, r, flags);
     RestoreMemory(); // a back end that could not fill it still hands out valid memory
     m_Locked = true;
+    GetDeviceImpl()->SurfaceLocks(1);
     m_LockRect = r;
     m_LockFlags = flags;
     locked->Pitch = (INT)m_Pitch;
@@ -174,6 +175,7 @@ HRESULT Surface::UnlockRect() {
         return D3DERR_INVALIDCALL;
     }
     m_Locked = false;
+    GetDeviceImpl()->SurfaceLocks(-1);
     GetDeviceImpl()->GetBackend().SurfaceUnlocked(*this, m_LockRect, m_LockFlags);
     return D3D_OK;
 }

@@ -707,7 +707,7 @@ HRESULT Device::Draw(DrawCall &call) {
         if (!r) {
             continue;
         }
-        UINT faces = TextureFaceCount(*r), levels = TextureLevelCount(*r);
+        UINT faces = m_LockedSurfaces ? TextureFaceCount(*r) : 0, levels = TextureLevelCount(*r);
         for (UINT face = 0; face < faces; ++face) {
             for (UINT i = 0; i < levels; ++i) {
                 if (TextureSurface(*r, face, i)->IsLocked()) {

@@ -361,6 +361,7 @@ TEST_F(D3D8DrawTest, DrawsNeedAMatchingStreamAndAScene) {
     ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
     EXPECT_EQ(D3DERR_INVALIDCALL, d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1)) << "texture locked";
     texture->UnlockRect(0);
+    EXPECT_EQ(D3D_OK, d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1)) << "texture unlocked again";
     d->SetTexture(0, nullptr);
     texture->Release();
     (void)data;
