@@ -118,6 +118,7 @@ public:
 
     DSoundMixer &Mixer() { return *m_Mixer; }
     bool Manual() const { return m_Output == nullptr; }
+    const DSoundOutput *Output() const { return m_Output; }
 
 private:
     ~DSoundDevice() override { DSoundOutputClose(m_Output); }
@@ -160,5 +161,17 @@ BOOL DSoundTestMix(IDirectSound8 *device, DWORD frames, int16_t *out) {
         return FALSE;
     }
     DSoundMix(own->Mixer(), out, frames);
+    return TRUE;
+}
+
+BOOL DSoundTestOutputFrames(IDirectSound8 *device, unsigned long long *fed, unsigned long long *played) {
+    auto *own = static_cast<DSoundDevice *>(device);
+    if (!own || !fed || !played || own->Manual()) {
+        return FALSE;
+    }
+    uint64_t f = 0, p = 0;
+    DSoundOutputFrames(own->Output(), &f, &p);
+    *fed = f;
+    *played = p;
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -34,12 +35,15 @@ public:
     std::condition_variable changed;
     bool running = true;
     int setup = 0; // 0 pending, 1 ready, -1 failed
+    std::atomic<uint64_t> fedFrames{0};      // frames of the mix queued on the source
+    std::atomic<uint64_t> returnedFrames{0}; // of those, frames the source played (or a restart dropped)
 
     void Run();
 
 private:
     bool Start(ALuint *source, ALuint *buffers);
     void Feed(ALuint source, ALuint buffer, DWORD rate);
+    void Refill(ALuint source, ALint count, DWORD rate);
     void Restart(ALuint source, ALuint *buffers, DWORD rate);
     DWORD PrimaryRate();
 };
@@ -80,10 +84,24 @@ void DSoundOutput::Feed(ALuint source, ALuint buffer, DWORD rate) {
     DSoundMix(*mixer, samples, kPeriodFrames);
     alBufferData(buffer, AL_FORMAT_STEREO16, samples, (ALsizei)sizeof(samples), (ALsizei)rate);
     alSourceQueueBuffers(source, 1, &buffer);
+    fedFrames += kPeriodFrames;
+}
+
+// Takes the count buffers at the head of the queue (played) and queues them again with the next mix.
+void DSoundOutput::Refill(ALuint source, ALint count, DWORD rate) {
+    for (ALint i = 0; i < count; i++) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(source, 1, &done);
+        returnedFrames += kPeriodFrames;
+        Feed(source, done, rate);
+    }
 }
 
 // Empties the queue and fills it anew at the rate (a new primary format).
 void DSoundOutput::Restart(ALuint source, ALuint *buffers, DWORD rate) {
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    returnedFrames += (uint64_t)queued * kPeriodFrames;
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     for (int i = 0; i < kQueued; i++) {
@@ -114,17 +132,27 @@ void DSoundOutput::Run() {
             rate = now;
             Restart(source, buffers, rate);
         }
+        // A source that runs dry stops, and then counts every queued buffer as
+        // processed and plays its whole queue again when started. So the state is
+        // read before the count (stopped then: all of it was played) and again after
+        // the refill (stopped now: it ran dry during the refill, having played the
+        // buffers ahead of the new ones, which are refilled too before it starts).
+        ALint before = AL_PLAYING;
+        alGetSourcei(source, AL_SOURCE_STATE, &before);
         ALint processed = 0;
         alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-        for (ALint i = 0; i < processed; i++) {
-            ALuint done = 0;
-            alSourceUnqueueBuffers(source, 1, &done);
-            Feed(source, done, rate);
+        Refill(source, processed, rate);
+        ALint after = before;
+        if (before == AL_PLAYING) {
+            alGetSourcei(source, AL_SOURCE_STATE, &after);
         }
-        ALint state = AL_PLAYING;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) {
-            alSourcePlay(source); // ran dry: start again
+        if (after != AL_PLAYING) {
+            if (before == AL_PLAYING) {
+                ALint queued = 0;
+                alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+                Refill(source, queued - processed, rate);
+            }
+            alSourcePlay(source);
         }
         guard.lock();
         changed.wait_for(guard, std::chrono::milliseconds(5), [this] { return !running; });
@@ -186,4 +214,9 @@ void DSoundOutputClose(DSoundOutput *output) {
     alcDestroyContext(output->context);
     alcCloseDevice(output->device);
     delete output;
+}
+
+void DSoundOutputFrames(const DSoundOutput *output, uint64_t *fed, uint64_t *played) {
+    *fed = output ? output->fedFrames.load() : 0;
+    *played = output ? output->returnedFrames.load() : 0;
 }

@@ -20,6 +20,12 @@ void DSoundTestManualMixing(BOOL on);
 // output would, signalling the notifications passed. FALSE for another device.
 BOOL DSoundTestMix(IDirectSound8 *device, DWORD frames, int16_t *out);
 
+// For a device playing through OpenAL: the frames its mix has handed OpenAL so far,
+// and of those the frames OpenAL has played (a test waits for played to reach an
+// earlier fed to know the output holds everything mixed by then). FALSE for a
+// device mixed by the test.
+BOOL DSoundTestOutputFrames(IDirectSound8 *device, unsigned long long *fed, unsigned long long *played);
+
 // Loses the buffer and every buffer sharing its memory: stopped, status
 // DSBSTATUS_BUFFERLOST, memory cleared. FALSE for a primary buffer.
 BOOL DSoundTestLoseBuffer(IDirectSoundBuffer *buffer);

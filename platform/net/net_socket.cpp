@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +28,18 @@ namespace {
 thread_local int t_LastError = 0;
 std::atomic<int> g_Started{0};
 std::atomic<int> g_OpenSockets{0};
+std::atomic<int> g_SentDatagrams{0}; // since the last NetTestReset
+
+// The descriptors of the open sockets, for tests that wait for a datagram to arrive.
+struct OpenDescriptors {
+    std::mutex lock;
+    std::vector<int> fds;
+};
+
+OpenDescriptors &AllDescriptors() {
+    static OpenDescriptors descriptors;
+    return descriptors;
+}
 
 struct Injected {
     std::string call;
@@ -136,6 +149,9 @@ NetSocket NetOpenUdp(void) {
         return nullptr;
     }
     ++g_OpenSockets;
+    OpenDescriptors &open = AllDescriptors();
+    std::lock_guard<std::mutex> lock(open.lock);
+    open.fds.push_back(fd);
     return new NetSocketRecord{fd};
 }
 
@@ -143,7 +159,17 @@ int NetClose(NetSocket s) {
     if (!s) {
         return Fail(WSAENOTSOCK);
     }
-    close(s->fd);
+    {
+        OpenDescriptors &open = AllDescriptors();
+        std::lock_guard<std::mutex> lock(open.lock);
+        for (auto fd = open.fds.begin(); fd != open.fds.end(); ++fd) {
+            if (*fd == s->fd) {
+                open.fds.erase(fd);
+                break;
+            }
+        }
+        close(s->fd);
+    }
     delete s;
     --g_OpenSockets;
     return 0;
@@ -200,7 +226,11 @@ int NetSendTo(NetSocket s, const void *data, int size, const NetAddress *to) {
     }
     sockaddr_in a = ToSockaddr(*to);
     ssize_t sent = sendto(s->fd, data, (size_t)size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&a), sizeof(a));
-    return sent < 0 ? Fail(FromErrno(errno)) : (int)sent;
+    if (sent < 0) {
+        return Fail(FromErrno(errno));
+    }
+    ++g_SentDatagrams;
+    return (int)sent;
 }
 
 int NetReceiveFrom(NetSocket s, void *data, int size, NetAddress *from) {
@@ -262,8 +292,26 @@ int NetTestStartedServices(void) { return g_Started.load(); }
 
 int NetTestOpenSockets(void) { return g_OpenSockets.load(); }
 
+int NetTestSentDatagrams(void) { return g_SentDatagrams.load(); }
+
+BOOL NetTestWaitForInput(int milliseconds) {
+    std::vector<pollfd> polled;
+    {
+        OpenDescriptors &open = AllDescriptors();
+        std::lock_guard<std::mutex> lock(open.lock);
+        for (int fd : open.fds) {
+            polled.push_back(pollfd{fd, POLLIN, 0});
+        }
+    }
+    if (polled.empty()) {
+        return FALSE;
+    }
+    return poll(polled.data(), polled.size(), milliseconds) > 0 ? TRUE : FALSE;
+}
+
 void NetTestReset(void) {
     Injections &i = AllInjections();
     std::lock_guard<std::mutex> lock(i.lock);
     i.list.clear();
+    g_SentDatagrams = 0;
 }

@@ -11,5 +11,10 @@ void NetTestFailNext(const char *call, int error);
 // How many services are started (NetStartup without NetCleanup) and sockets are open.
 int NetTestStartedServices(void);
 int NetTestOpenSockets(void);
-// Forgets injected failures.
+// Datagrams sent (NetSendTo calls that succeeded) since the last NetTestReset.
+int NetTestSentDatagrams(void);
+// Waits up to that long until a datagram (or an error) waits on one of the open sockets;
+// TRUE when one does, FALSE after the wait or with no socket open.
+BOOL NetTestWaitForInput(int milliseconds);
+// Forgets injected failures and the count of datagrams sent.
 void NetTestReset(void);

@@ -1,7 +1,9 @@
 // The UDP client. Its addresses come from two settings and must lie on
 // loopback; its waits are short sleeps on the tick count, each try bounded by
-// a wall-clock limit; and only the server's own answers count (a datagram
-// from any other sender is ignored like one of the wrong size or type).
+// a wall-clock limit; only the server's own answers count (a datagram from any
+// other sender is ignored like one of the wrong size or type); and a request
+// starts by dropping what waits, so a late answer to the last one never
+// answers it.
 #include "UdpClient.h"
 
 #include "trace.h"
@@ -117,6 +119,25 @@ int Receive(unsigned char *data, int size)
     return got;
 }
 
+// Reads and drops whatever waits on the socket: answers that came too late for an
+// earlier request (a slow server answers every try it was sent) must not answer the
+// next one. 0 done, -1 failed (the client is closed).
+int DropWaiting()
+{
+    unsigned char datagram[UDP_DATAGRAM_SIZE];
+    for (int dropped = 0; dropped < 64; ++dropped) { // a flood cannot hold the caller here
+        NetAddress from = {};
+        if (NetReceiveFrom(g_Client.socket, datagram, sizeof(datagram), &from) != NET_SOCKET_ERROR)
+            continue;
+        int error = NetLastError();
+        if (error == WSAEWOULDBLOCK)
+            return 0;
+        if (error != WSAEMSGSIZE)
+            return CloseOnError();
+    }
+    return 0;
+}
+
 // 128 bytes of the awaited type: the only datagrams that answer a request.
 bool IsAnswer(const unsigned char *datagram, int size, unsigned char type)
 {
@@ -149,6 +170,8 @@ int Request(unsigned char type, const unsigned char *payload, int payloadSize, u
     request[1] = 1;
     if (payloadSize > 0)
         memcpy(request + 2, payload, (size_t)payloadSize);
+    if (DropWaiting() < 0)
+        return -1;
     for (int attempt = 0; attempt < UDP_TRIES; ++attempt) {
         if (Send(request, sizeof(request)) < 0)
             return -1;

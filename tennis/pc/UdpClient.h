@@ -6,7 +6,8 @@
 // A request is tried five times; a try sends it and polls for the answer 30
 // times, waiting before each poll until the millisecond tick has changed ten
 // times (and never longer than a second per try, should the tick stand
-// still). Only 128-byte answers of the awaited type from the server count.
+// still). Only 128-byte answers of the awaited type from the server count, and
+// only those that come after the request: whatever waited before it is dropped.
 // A send or receive that would block counts as nothing sent or received; any
 // other failure closes the client.
 //

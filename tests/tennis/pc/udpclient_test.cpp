@@ -1,8 +1,10 @@
 // The UDP client against a fake server on loopback. Each test process takes
 // its own pair of loopback addresses from its process id (client 127.a.b.1,
 // server 127.a.b.2, both port 3666), so test processes run side by side. The
-// client's time is the test's: a tick that moves one millisecond per short
-// real sleep (so a try lasts tens of milliseconds), or one that stands still.
+// client's time is the test's: its tick and wall clock move one millisecond
+// per sleep and no real time passes, and the server answers inside those
+// sleeps, so every try and every answer happens in the same order on a
+// loaded machine as on an idle one.
 #include "UdpClient.h"
 
 #include "TraceCapture.h"
@@ -14,12 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -66,7 +64,13 @@ Bytes Answer(unsigned char type, const Bytes &payload = {}, size_t size = UDP_DA
     return d;
 }
 
-// The fake server: answers each datagram through the script, records every one it got.
+// The fake server, with no thread of its own: it answers inside the client's
+// waits (the test's sleep), or when the test calls Serve, every datagram the
+// client has sent by then, in order, each through the script, and records them.
+// Nothing depends on how the machine schedules threads or how fast it runs.
+class FakeServer;
+FakeServer *g_Server = nullptr;
+
 class FakeServer {
 public:
     using Script = std::function<std::vector<Reply>(const Bytes &request, int index)>;
@@ -75,36 +79,32 @@ public:
     {
         m_Socket = BoundSocket(LoopbackPair(2), UDP_PORT);
         m_Stranger = BoundSocket(LoopbackPair(2), 0);
-        m_Thread = std::thread([this] { Serve(); });
+        m_SentBefore = NetTestSentDatagrams();
+        g_Server = this;
     }
     ~FakeServer()
     {
-        m_Stop = true;
-        m_Thread.join();
+        g_Server = nullptr;
         close(m_Socket);
         close(m_Stranger);
     }
-    bool Ready() const { return m_Socket >= 0 && m_Stranger >= 0; }
-    std::vector<Bytes> Received()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Received;
-    }
-    // Waits up to two seconds for count datagrams.
-    std::vector<Bytes> WaitFor(size_t count)
-    {
-        for (int i = 0; i < 400 && Received().size() < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return Received();
-    }
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
 
-private:
+    bool Ready() const { return m_Socket >= 0 && m_Stranger >= 0; }
+    const std::vector<Bytes> &Received() const { return m_Received; }
+
+    // Takes every datagram the client has sent since the server was made and not yet
+    // served, answers each, and waits until the answers wait on the client's socket.
+    // The waits are bounds for a loaded machine: loopback delivers at once.
     void Serve()
     {
-        while (!m_Stop) {
+        while (Ready() && m_Received.size() < (size_t)(NetTestSentDatagrams() - m_SentBefore)) {
             pollfd p = {m_Socket, POLLIN, 0};
-            if (poll(&p, 1, 5) <= 0)
-                continue;
+            if (poll(&p, 1, kDeliveryBoundMs) <= 0) {
+                ADD_FAILURE() << "a datagram the client sent never reached the server";
+                return;
+            }
             unsigned char buffer[512];
             sockaddr_in from = {};
             socklen_t length = sizeof(from);
@@ -112,48 +112,41 @@ private:
             if (got < 0)
                 continue;
             Bytes request(buffer, buffer + got);
-            int index;
-            {
-                std::lock_guard<std::mutex> lock(m_Lock);
-                index = (int)m_Received.size();
-                m_Received.push_back(request);
-            }
-            for (const Reply &reply : m_Script(request, index))
+            m_Received.push_back(request);
+            std::vector<Reply> replies = m_Script(request, (int)m_Received.size() - 1);
+            for (const Reply &reply : replies)
                 sendto(reply.stranger ? m_Stranger : m_Socket, reply.data.data(), reply.data.size(), 0,
                        reinterpret_cast<sockaddr *>(&from), length);
+            if (!replies.empty() && !NetTestWaitForInput(kDeliveryBoundMs))
+                ADD_FAILURE() << "an answer never reached the client";
         }
     }
 
+private:
+    static constexpr int kDeliveryBoundMs = 10000;
+
     Script m_Script;
     int m_Socket = -1, m_Stranger = -1;
-    std::atomic<bool> m_Stop{false};
-    std::mutex m_Lock;
+    int m_SentBefore = 0;
     std::vector<Bytes> m_Received;
-    std::thread m_Thread;
 };
 
-// Test time: a tick moved by the test or by each short sleep, and a wall clock.
-std::atomic<DWORD> g_Tick{5000};
-std::atomic<bool> g_TickFrozen{false};
-std::atomic<uint64_t> g_Wall{0};
-DWORD TestTick() { return g_Tick.load(); }
+// Test time: a tick and a wall clock that move only in the client's sleeps (one
+// millisecond each; the tick not at all while frozen). Each sleep first lets the
+// server answer what the client sent.
+DWORD g_Tick = 5000;
+bool g_TickFrozen = false;
+uint64_t g_Wall = 0;
+DWORD TestTick() { return g_Tick; }
 void TestSleep(DWORD)
 {
-    if (g_TickFrozen) {
-        g_Wall += 1; // nothing really passes: only the wall clock can end the wait
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    g_Tick += 1;
+    if (g_Server != nullptr)
+        g_Server->Serve();
+    if (!g_TickFrozen)
+        g_Tick += 1;
+    g_Wall += 1;
 }
-uint64_t TestWall()
-{
-    if (g_TickFrozen)
-        return g_Wall.load();
-    return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+uint64_t TestWall() { return g_Wall; }
 
 class UdpClientTest : public TraceCapture {
 protected:
@@ -246,7 +239,7 @@ TEST_F(UdpClientTest, SendRecordSucceedsOnATypeFourAnswer)
     ASSERT_EQ(1, UdpClient());
     EXPECT_EQ(1, UdpSendRecord(Record().data()));
     std::vector<Bytes> got = server.Received();
-    ASSERT_GE(got.size(), 1u) << "a slow answer may cost another try, never fewer";
+    ASSERT_EQ(got.size(), 1u) << "answered at the first try";
     Bytes expected = Answer(4, Record());
     EXPECT_EQ(expected, got[0]);
 }
@@ -258,7 +251,7 @@ TEST_F(UdpClientTest, GivesUpAfterFiveTriesOfThirtyPolls)
     ASSERT_EQ(1, UdpClient());
     DWORD before = g_Tick;
     EXPECT_EQ(0, UdpSendRecord(Record().data()));
-    EXPECT_EQ(5u, server.WaitFor(5).size());
+    EXPECT_EQ(5u, server.Received().size());
     EXPECT_EQ(5u * UDP_POLLS * UDP_TICK_CHANGES, g_Tick - before) << "ten tick changes before each poll";
     EXPECT_NE(nullptr, UdpMakeAddress(0x0100007F)) << "still up";
 }
@@ -270,9 +263,9 @@ TEST_F(UdpClientTest, ATickThatStandsStillEndsEachTryByTheWallClock)
     ASSERT_EQ(1, UdpClient());
     g_TickFrozen = true;
     EXPECT_EQ(0, UdpSendRecord(Record().data()));
-    EXPECT_EQ(5u, server.WaitFor(5).size());
-    EXPECT_LE(g_Wall.load(), 5u * (UDP_TRY_LIMIT_MS + 1));
-    EXPECT_GE(g_Wall.load(), 5u * UDP_TRY_LIMIT_MS);
+    EXPECT_EQ(5u, server.Received().size());
+    EXPECT_LE(g_Wall, 5u * (UDP_TRY_LIMIT_MS + 1));
+    EXPECT_GE(g_Wall, 5u * UDP_TRY_LIMIT_MS);
 }
 
 TEST_F(UdpClientTest, AnswersOfTheWrongSizeTypeOrSenderAreIgnored)
@@ -296,9 +289,7 @@ TEST_F(UdpClientTest, AnswersOfTheWrongSizeTypeOrSenderAreIgnored)
         ASSERT_TRUE(server.Ready());
         ASSERT_EQ(1, UdpClient());
         EXPECT_EQ(1, UdpSendRecord(Record().data()));
-        // A loaded machine may let a try run out before an answer arrives, so
-        // more tries are fine; one would mean the junk was taken as the answer.
-        EXPECT_GE(server.Received().size(), 2u) << "the junk did not answer the first try";
+        EXPECT_EQ(server.Received().size(), 2u) << "the junk did not answer the first try";
         UdpClose();
     }
 }
@@ -311,7 +302,7 @@ TEST_F(UdpClientTest, FetchListTakesBothHalvesEachWithItsOwnTries)
         second[i] = (unsigned char)(128 + i);
     }
     // Each half is answered only on its fifth (last) try.
-    std::atomic<int> typeZero{0}, typeOne{0};
+    int typeZero = 0, typeOne = 0;
     FakeServer server([&](const Bytes &request, int) {
         if (request[0] == 0 && ++typeZero == UDP_TRIES)
             return std::vector<Reply>{{Answer(2, first)}};
@@ -327,14 +318,14 @@ TEST_F(UdpClientTest, FetchListTakesBothHalvesEachWithItsOwnTries)
         EXPECT_EQ(first[i], list[i]) << i;
     for (int i = 120; i < UDP_LIST_SIZE; ++i)
         EXPECT_EQ(second[i - 120], list[i]) << i;
-    EXPECT_EQ(UDP_TRIES, typeZero.load());
-    EXPECT_EQ(UDP_TRIES, typeOne.load());
+    EXPECT_EQ(UDP_TRIES, typeZero);
+    EXPECT_EQ(UDP_TRIES, typeOne);
 }
 
 TEST_F(UdpClientTest, QueriesStoreTokensAndResults)
 {
     // Type 6: token 0x44332211, then the buffer's bytes plus one each. Type 5: token, then the value.
-    std::atomic<uint32_t> value{0};
+    uint32_t value = 0;
     FakeServer server([&value](const Bytes &request, int) {
         Bytes payload = {0x11, 0x22, 0x33, 0x44};
         if (request[0] == 6) {
@@ -373,6 +364,30 @@ TEST_F(UdpClientTest, QueriesStoreTokensAndResults)
     value = 0;
     EXPECT_FALSE(UdpQuery5(buffer, 3, &out));
     EXPECT_EQ(0u, out);
+}
+
+TEST_F(UdpClientTest, AnAnswerLeftFromTheLastRequestDoesNotAnswerTheNext)
+{
+    // A slow server answers the first request twice (once for each try it saw);
+    // the second answer is still waiting when the next request of the same type goes out.
+    FakeServer server([](const Bytes &request, int index) {
+        unsigned char token = (unsigned char)(0x10 + index);
+        Bytes payload = {token, 0, 0, 0, (unsigned char)(request[3] + 1)};
+        std::vector<Reply> replies{{Answer(6, payload)}};
+        if (index == 0)
+            replies.push_back({Answer(6, payload)});
+        return replies;
+    });
+    ASSERT_TRUE(server.Ready());
+    ASSERT_EQ(1, UdpClient());
+    unsigned char buffer[1] = {40};
+    EXPECT_TRUE(UdpQuery6(buffer, 1));
+    EXPECT_EQ(0x10u, UdpToken6());
+    buffer[0] = 0xFF; // answered as 0: false
+    EXPECT_FALSE(UdpQuery6(buffer, 1)) << "the first request's second answer was taken";
+    EXPECT_EQ(0, buffer[0]);
+    EXPECT_EQ(0x11u, UdpToken6());
+    EXPECT_EQ(2u, server.Received().size());
 }
 
 TEST_F(UdpClientTest, QueryLengthsAreBoundedByTheDatagram)
@@ -425,7 +440,8 @@ TEST_F(UdpClientTest, KeepAlivesGoOutEveryTwoSecondsOfTheTick)
     size_t base = server.Received().size();
     g_Tick = 10000; // the interval restarts from the client's start-up tick, 5000
     UdpKeepAlive7();
-    ASSERT_EQ(base + 1, server.WaitFor(base + 1).size());
+    server.Serve();
+    ASSERT_EQ(base + 1, server.Received().size());
     EXPECT_EQ((Bytes{7, 1, 1, 2, 3, 4}), server.Received().back());
 
     struct Step {
@@ -441,12 +457,7 @@ TEST_F(UdpClientTest, KeepAlivesGoOutEveryTwoSecondsOfTheTick)
         size_t before = server.Received().size();
         g_Tick = step.tick;
         UdpKeepAlive8();
-        // A sent keep-alive is waited for (a loaded machine may take a while to
-        // deliver it); an unsent one gets a short grace period to show up.
-        if (step.sent)
-            server.WaitFor(before + 1);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.Serve();
         EXPECT_EQ(before + (step.sent ? 1 : 0), server.Received().size());
     }
     EXPECT_EQ(8, server.Received().back()[0]);

@@ -4,6 +4,7 @@
 // back. A sine of peak 16000 must come out at the decibel law's levels.
 #include "SoundDevice.h"
 #include "WaveOutput.h"
+#include "dsound_testctl.h"
 #include "win32.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,18 @@ TEST_P(SoundLevelsTest, TheOutputFollowsTheDecibelLaw) {
         for (size_t i = 0; i < c.voices.size(); i++) {
             ASSERT_EQ(sound->Play(0, 0), DS_OK); // each on the next idle duplicate
         }
-        for (int wait = 0; wait < 300 && sound->IsPlaying(); wait++) {
+        for (int wait = 0; wait < 3000 && sound->IsPlaying(); wait++) { // a bound for a loaded machine
             Sleep(10);
         }
         EXPECT_FALSE(sound->IsPlaying());
-        Sleep(250); // what is queued in OpenAL reaches the file
+        // Everything mixed reaches the file before the device closes.
+        unsigned long long mixed = 0, played = 0, now = 0;
+        ASSERT_TRUE(DSoundTestOutputFrames(device.DirectSound(), &mixed, &played));
+        for (int wait = 0; wait < 3000 && played < mixed; wait++) {
+            Sleep(10);
+            DSoundTestOutputFrames(device.DirectSound(), &now, &played);
+        }
+        EXPECT_GE(played, mixed);
     }
     Win32WindowDestroy(window);
     Levels peaks = ReadPeaks();

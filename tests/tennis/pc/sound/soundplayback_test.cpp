@@ -39,7 +39,8 @@ protected:
                   S_OK);
         m_Sound.reset(made);
     }
-    static bool WaitFor(const std::function<bool()> &done, int milliseconds = 5000) {
+    // Waits for a condition; the bound is only for a machine under heavy load.
+    static bool WaitFor(const std::function<bool()> &done, int milliseconds = 30000) {
         for (int waited = 0; waited < milliseconds; waited += 5) {
             if (done()) {
                 return true;
@@ -53,9 +54,17 @@ protected:
         m_Sound->BufferAt(0)->GetCurrentPosition(&play, nullptr);
         return play;
     }
-    // Closes the device (the file is then complete) and reads what it wrote.
+    // Frames the mix has handed OpenAL so far (fed) or OpenAL has played (played).
+    unsigned long long OutputFrames(bool fed) {
+        unsigned long long handed = 0, played = 0;
+        EXPECT_TRUE(DSoundTestOutputFrames(m_Device->DirectSound(), &handed, &played));
+        return fed ? handed : played;
+    }
+    // Once OpenAL has played everything the mix has handed it, closes the device
+    // (the file is then complete) and reads what it wrote.
     std::vector<int16_t> Finish() {
-        Sleep(250); // what is queued in OpenAL reaches the file
+        unsigned long long mixed = OutputFrames(true);
+        EXPECT_TRUE(WaitFor([&] { return OutputFrames(false) >= mixed; })) << "OpenAL stopped playing";
         m_Sound.reset();
         m_Device.reset();
         return ReadWaveOutput();
@@ -69,8 +78,9 @@ protected:
 TEST_F(SoundPlaybackTest, LoopingPlaysPastTheEnd) {
     const int frames = 22050 / 10;
     MakeSound(frames);
+    unsigned long long before = OutputFrames(true);
     ASSERT_EQ(m_Sound->Play(0, DSBPLAY_LOOPING), DS_OK);
-    Sleep(500);
+    ASSERT_TRUE(WaitFor([&] { return OutputFrames(true) - before >= 4 * (unsigned long long)frames; }));
     EXPECT_TRUE(m_Sound->IsPlaying());
     m_Sound->Stop();
     EXPECT_GT(SoundingFrames(Finish()), 3 * frames);
