@@ -210,6 +210,7 @@ class DSoundOutput;
 // Opens the default output; null when there is none.
 DSoundOutput *DSoundOutputOpen(std::shared_ptr<DSoundMixer> mixer);
 void DSoundOutputClose(DSoundOutput *output);
-// Frames of the mix the output has queued on OpenAL's source, and of those the frames the
+// Frames of the mix the output has queued on OpenAL's source (counted as the mix begins,
+// so a buffer seen stopped by the mix is counted), and of those the frames the
 // source has played (or a change of format dropped); 0 and 0 for null.
 void DSoundOutputFrames(const DSoundOutput *output, uint64_t *fed, uint64_t *played);

@@ -35,7 +35,7 @@ public:
     std::condition_variable changed;
     bool running = true;
     int setup = 0; // 0 pending, 1 ready, -1 failed
-    std::atomic<uint64_t> fedFrames{0};      // frames of the mix queued on the source
+    std::atomic<uint64_t> fedFrames{0};      // frames of the mix queued on the source (or being mixed)
     std::atomic<uint64_t> returnedFrames{0}; // of those, frames the source played (or a restart dropped)
 
     void Run();
@@ -81,10 +81,10 @@ bool DSoundOutput::Start(ALuint *source, ALuint *buffers) {
 
 void DSoundOutput::Feed(ALuint source, ALuint buffer, DWORD rate) {
     int16_t samples[kPeriodFrames * 2];
+    fedFrames += kPeriodFrames; // before the mix: whoever sees its effects sees the count
     DSoundMix(*mixer, samples, kPeriodFrames);
     alBufferData(buffer, AL_FORMAT_STEREO16, samples, (ALsizei)sizeof(samples), (ALsizei)rate);
     alSourceQueueBuffers(source, 1, &buffer);
-    fedFrames += kPeriodFrames;
 }
 
 // Takes the count buffers at the head of the queue (played) and queues them again with the next mix.
