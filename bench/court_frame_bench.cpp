@@ -32,12 +32,21 @@
 //   reports, so the whole arena is in it). The work is checked by the
 //   frame's pixels: the ground, the court and the stands must not be the
 //   clear colour.
+// - BM_PlayerShadowsFigureAgainstOwnCopy: the two players' shadow rasters
+//   (BRITAIN's two lights) rendered again as the game casts them, from the
+//   players' file's shadow figure (one draw a raster), and alternately from
+//   a copy of each player's own figure (a draw per kit material), the same
+//   pose, lights and rasters; a raster of each read back every time, and
+//   the two masks must cover the same pixels but along their edges.
+//   Counters: wall and main-thread processor time of each, per frame.
 // Processor time is measured over all threads. Needs no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -336,6 +345,8 @@ class CourtScene
         return true;
     }
 
+    CCharFile &PlayerFile() { return m_PlayerFile; }
+
     bool ready = false;
     std::unique_ptr<CCourt> court;
     RwCamera *camera = nullptr;
@@ -463,6 +474,122 @@ void BM_ShadowRastersPlain(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShadowRastersPlain)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Shadows for the court's lights cast by a copy of the character's own figure
+// (as a file without a character "shadow" makes them), posed as it stands.
+bool CastByOwnFigure(CCharShadows &set, CCharFile &file, CAnimChar &figure, CCourt &court)
+{
+    CCharacterData *record = file.GetCharacter(figure.GetCharacterIndex());
+    RpAtomic *copy = record ? RpAtomicClone(figure.GetAtomic(0)) : nullptr;
+    RwFrame *frame = copy ? record->CloneFrameHierarchy() : nullptr;
+    if (!frame)
+    {
+        if (copy)
+            RpAtomicDestroy(copy);
+        return false;
+    }
+    const RwV3d stand = {2.0f, 0.0f, 2.0f};
+    RwFrameTranslate(frame, &stand, rwCOMBINEREPLACE);
+    RpAtomicSetFrame(copy, frame);
+    RpHAnimHierarchy *hierarchy = record->CreateHierarchy(frame, true);
+    if (hierarchy)
+        RpSkinAtomicSetHAnimHierarchy(copy, hierarchy);
+    if (!set.SetCopy(copy, hierarchy))
+        return false;
+    for (int i = 0; i < court.GetNumLights(); i++)
+        set.AddShadow(court.GetLight(i, nullptr), ShadowRasterSize(court.GetNumLights()));
+    set.TakePose(figure.GetSkinHierarchy(), 0.0f, RwV3d{1.0f, 1.0f, 1.0f});
+    return set.GetCount() == court.GetNumLights();
+}
+
+// The white mask of a shadow raster, one flag a pixel; empty when it cannot be read.
+std::vector<bool> Mask(const CShadow *shadow)
+{
+    std::vector<bool> covered;
+    RwRaster *raster = shadow ? shadow->GetRaster() : nullptr;
+    const RwUInt8 *pixels = raster && RwRasterGetDepth(raster) == 32 ? RwRasterLock(raster, 0, rwRASTERLOCKREAD) : nullptr;
+    if (!pixels)
+        return covered;
+    const int size = RwRasterGetWidth(raster), stride = RwRasterGetStride(raster);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            covered.push_back(pixels[y * stride + 4 * x + 1] > 127);
+    RwRasterUnlock(raster);
+    return covered;
+}
+
+double ThreadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+void BM_PlayerShadowsFigureAgainstOwnCopy(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!scene.ready || !scene.AddCharacters())
+    {
+        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+        return;
+    }
+    CCharShadows own[kPlayers];
+    for (int i = 0; i < kPlayers; i++)
+    {
+        CAnimChar &player = *scene.players[(size_t)i];
+        if (player.GetTextureShadows().GetCopyCharacter() != scene.PlayerFile().FindCharacter("shadow") ||
+            !CastByOwnFigure(own[i], scene.PlayerFile(), player, *scene.court))
+        {
+            state.SkipWithError("the players' shadow figure or a copy of a player's own figure is missing");
+            return;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    double figureWall = 0.0, ownWall = 0.0, figureMain = 0.0, ownMain = 0.0;
+    for (auto _ : state)
+    {
+        const Clock::time_point t0 = Clock::now();
+        const double m0 = ThreadMilliseconds();
+        for (auto &player : scene.players)
+        {
+            player->MarkShadowDirty();
+            player->UpdateShadows();
+        }
+        const std::vector<bool> figureMask = Mask(scene.players.back()->GetTextureShadows().GetShadow(1));
+        const Clock::time_point t1 = Clock::now();
+        const double m1 = ThreadMilliseconds();
+        for (int i = 0; i < kPlayers; i++)
+        {
+            CAnimChar &player = *scene.players[(size_t)i];
+            own[i].MarkDirty();
+            own[i].UpdateShadows(player.GetFrame(), player.GetPosition());
+        }
+        const std::vector<bool> ownMask = Mask(own[kPlayers - 1].GetShadow(1));
+        const Clock::time_point t2 = Clock::now();
+        const double m2 = ThreadMilliseconds();
+        size_t covered = 0, differing = 0;
+        for (size_t p = 0; p < ownMask.size() && ownMask.size() == figureMask.size(); p++)
+        {
+            covered += ownMask[p];
+            differing += ownMask[p] != figureMask[p];
+        }
+        if (ownMask.empty() || ownMask.size() != figureMask.size() || covered < 100 || differing > covered / 8)
+        {
+            state.SkipWithError("the shadow figure's mask is not the own copy's");
+            return;
+        }
+        figureWall += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        ownWall += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        figureMain += m1 - m0;
+        ownMain += m2 - m1;
+    }
+    const double n = (double)state.iterations();
+    state.counters["figure_ms"] = figureWall / n;
+    state.counters["own_copy_ms"] = ownWall / n;
+    state.counters["figure_main_ms"] = figureMain / n;
+    state.counters["own_copy_main_ms"] = ownMain / n;
+}
+BENCHMARK(BM_PlayerShadowsFigureAgainstOwnCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The ground near the bottom of the frame, the court and the stands on the left must be drawn.
 bool Drawn(const std::vector<RwUInt8> &frame)

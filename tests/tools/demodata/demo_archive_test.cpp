@@ -225,10 +225,11 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
 
 // What a match frame draws is data we make: every world sector draws once per
 // material it holds and every figure once per material of its geometry (in
-// its own view and again in its shadow's). The arena and the officials stay
-// within these counts; the boards the game changes by texture name keep a
-// material of their own, and a player's figure keeps the nine kit materials
-// whose textures the kit swap replaces one by one.
+// its own view, and its file's shadow figure in its shadow rasters). The
+// arena and the officials stay within these counts; the boards the game
+// changes by texture name keep a material of their own, and a player's figure
+// keeps the nine kit materials whose textures the kit swap replaces one by
+// one, while the players' shadow figure draws at once.
 TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
 {
     constexpr int kArenaDraws = 12;  // court, run-off, paint, the sides, eight boards
@@ -260,7 +261,7 @@ TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
         const char *figure;
         RwInt32 materials;
     } figures[] = {{"umpire", 1}, {"umpire_low", 1}, {"LJ", 1}, {"LJhigh", 1}, {"bb", 1}, {"shadow", 1},
-                   {"plbodyA", 9}, {"plbodyB", 9}};
+                   {"plbodyA", 9}, {"plbodyB", 9}, {"plshadow", 1}};
     for (const auto &row : figures) {
         SCOPED_TRACE(row.figure);
         RpClump *clump = Read<RpClump>(std::string("CHARS\\") + row.figure + ".dff", rwID_CLUMP, RpClumpStreamRead);

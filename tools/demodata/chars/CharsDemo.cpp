@@ -37,14 +37,21 @@ struct Figure {
     float height, build; // metres, girth
     int sides;           // of each limb's tube
     bool kit;            // materials carry the body-part textures
-    int cloth;           // official: which cloth (kOfficialCloths), -1 for a player
+    int cloth;           // official: which cloth (kOfficialCloths), -1 for a player or a shadow
+    bool silhouette;     // a shadow copy's figure (CDemoFigureStyle::m_Silhouette)
 };
 
+// A character file's shadow copy is its character "shadow" (else a clone of
+// each character's own figure): the officials' files share "shadow"; the
+// players' file has its own, "plshadow", the players' skeleton and height
+// with a girth between the two bodies'. Either draws its shadow rasters in
+// one draw, where a clone of a player's figure draws its nine kit materials.
 const Figure kFigures[] = {
-    {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1},
-    {"umpire", 34, 1.7f, 1.1f, 8, false, 0},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0},
-    {"LJ", 34, 1.75f, 1.0f, 6, false, 1},       {"LJhigh", 34, 1.75f, 1.0f, 8, false, 1},
-    {"bb", 34, 1.4f, 0.85f, 6, false, 2},       {"shadow", 34, 1.72f, 1.0f, 6, false, -1},
+    {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1, false},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1, false},
+    {"umpire", 34, 1.7f, 1.1f, 8, false, 0, false},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0, false},
+    {"LJ", 34, 1.75f, 1.0f, 6, false, 1, false},       {"LJhigh", 34, 1.75f, 1.0f, 8, false, 1, false},
+    {"bb", 34, 1.4f, 0.85f, 6, false, 2, false},       {"shadow", 34, 1.72f, 1.0f, 6, false, -1, true},
+    {"plshadow", 56, 1.9f, 1.06f, 8, false, -1, true},
 };
 
 // The body parts of a kit, in the order of the dictionaries' nine names.
@@ -127,6 +134,7 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
     style.m_Build = f.build;
     style.m_Sides = f.sides;
     style.m_Kit = f.kit;
+    style.m_Silhouette = f.silhouette;
     // The shadow copy only casts a silhouette: plain grey, no pictures.
     if (!f.kit) {
         style.m_Cloth = f.cloth >= 0 ? kOfficialCloths[f.cloth].texture : nullptr;
@@ -152,17 +160,22 @@ Bytes AnimationBytes(const CDemoMotion &motion, int bones, float height)
     return DemoMotionBytes(motion, bones, height);
 }
 
-CClumpData *Registry(const std::vector<const char *> &figures, const std::map<std::string, RpClump *> &models)
+// A character file's clump registry: each character by its name, drawn by the
+// figure of the same name unless figureOf names another.
+CClumpData *Registry(const std::vector<const char *> &figures, const std::map<std::string, RpClump *> &models,
+                     const std::map<std::string, std::string> &figureOf = {})
 {
     auto *entries = new CClumpData[figures.size()];
     for (size_t i = 0; i < figures.size(); i++) {
+        auto renamed = figureOf.find(figures[i]);
+        const std::string figureName = renamed != figureOf.end() ? renamed->second : std::string(figures[i]);
         snprintf(entries[i].m_Name, sizeof(entries[i].m_Name), "%s", figures[i]);
-        snprintf(entries[i].m_File, sizeof(entries[i].m_File), "%s.dff", figures[i]);
-        auto model = models.find(figures[i]);
+        snprintf(entries[i].m_File, sizeof(entries[i].m_File), "%s.dff", figureName.c_str());
+        auto model = models.find(figureName);
         entries[i].m_pClump = model != models.end() && model->second != nullptr ? RpClumpClone(model->second) : nullptr;
         const Figure *figure = nullptr;
         for (const Figure &f : kFigures)
-            if (strcmp(f.name, figures[i]) == 0)
+            if (figureName == f.name)
                 figure = &f;
         if (figure != nullptr && figure->kit) {
             static const int codes[9] = {2, 1, 4, 3, 5, 6, 9, 8, 13}; // the kit parts' codes in material order
@@ -567,9 +580,10 @@ std::map<std::string, Bytes> MakeAll()
     }
 
     CCharFile players;
-    players.SetClumpRegistry(2, Registry({"plbodyA", "plbodyB"}, models));
+    players.SetClumpRegistry(3, Registry({"plbodyA", "plbodyB", "shadow"}, models, {{"shadow", "plshadow"}}));
     players.AddCharacter("plbodyA");
     players.AddCharacter("plbodyB");
+    players.AddCharacter("shadow");
     int approach = -1;
     for (const Move &m : kMoves) {
         CSequenceData s = Sequence(m.name, m.duration, animation);

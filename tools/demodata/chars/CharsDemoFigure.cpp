@@ -923,26 +923,58 @@ BodyMesh ByMaterial(const BodyMesh &body, int materials)
     return out;
 }
 
-RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted)
+// A silhouette's body: one part, and each vertex once for every place and
+// weight (the corners of a box's faces, split for their flat normals, meet again).
+BodyMesh Silhouette(const BodyMesh &body)
+{
+    BodyMesh out;
+    out.kit = false;
+    std::vector<int> moved(body.vertices.size(), -1);
+    for (size_t i = 0; i < body.vertices.size(); i++) {
+        const MeshVertex &v = body.vertices[i];
+        for (size_t j = 0; j < out.vertices.size() && moved[i] < 0; j++) {
+            const MeshVertex &o = out.vertices[j];
+            if (o.pos.x == v.pos.x && o.pos.y == v.pos.y && o.pos.z == v.pos.z && o.weight.bone[0] == v.weight.bone[0] &&
+                o.weight.bone[1] == v.weight.bone[1] && o.weight.w[0] == v.weight.w[0] && o.weight.w[1] == v.weight.w[1])
+                moved[i] = (int)j;
+        }
+        if (moved[i] < 0) {
+            moved[i] = (int)out.vertices.size();
+            out.vertices.push_back(v);
+        }
+    }
+    for (const MeshTriangle &tri : body.triangles)
+        out.triangles.push_back(MeshTriangle{{moved[(size_t)tri.v[0]], moved[(size_t)tri.v[1]], moved[(size_t)tri.v[2]]}, 0});
+    return out;
+}
+
+// The body as its geometry and skin lay it out: a kit's nine parts and an
+// official's four each with its vertices together, a silhouette as one part.
+BodyMesh Arranged(const CDemoFigureStyle &style, const BodyMesh &body)
+{
+    return style.m_Silhouette ? Silhouette(body) : ByMaterial(body, style.m_Kit ? 9 : 4);
+}
+
+RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &body)
 {
     // A kit's nine parts are nine materials (the kit swap replaces their
     // textures one by one); an official's four parts are one material and
     // take their colours from the quarters of one picture, so the figure
-    // draws at once. The parts' vertices stay apart either way.
-    const int parts = style.m_Kit ? 9 : 4;
+    // draws at once. The parts' vertices stay apart either way, except in a
+    // silhouette, which is one part.
+    const int parts = style.m_Silhouette ? 1 : style.m_Kit ? 9 : 4;
     const int materials = style.m_Kit ? 9 : 1;
-    const BodyMesh body = ByMaterial(unsorted, parts);
+    const bool shaded = !style.m_Silhouette;
     const int nv = (int)body.vertices.size(), nt = (int)body.triangles.size();
-    RpGeometry *g = RpGeometryCreate(nv, nt,
-                                     rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT |
-                                         rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR);
+    const RwUInt32 shading = shaded ? rpGEOMETRYNORMALS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT : 0;
+    RpGeometry *g = RpGeometryCreate(nv, nt, rpGEOMETRYPOSITIONS | shading | rpGEOMETRYMODULATEMATERIALCOLOR);
     if (g == nullptr)
         return nullptr;
     static const char *const kKitNames[9] = {"FSHIRT1", "BSHIRT1", "FSHORTS1", "BSHORTS1", "ARM1",
                                             "LEG1",    "HAND1",   "SHOE1",    "NECK1"};
     std::vector<RpMaterial *> list;
     for (int i = 0; i < materials; i++) {
-        const char *name = style.m_Kit ? kKitNames[i] : style.m_Cloth;
+        const char *name = style.m_Kit ? kKitNames[i] : shaded ? style.m_Cloth : nullptr;
         RpMaterial *material = RpMaterialCreate();
         RwTexture *texture = name != nullptr ? RwTextureCreate(nullptr) : nullptr;
         if (material == nullptr || (name != nullptr && texture == nullptr)) {
@@ -972,6 +1004,8 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &unsorted
     RwV3d *n = g->morphTarget[0].normals;
     for (int i = 0; i < nv; i++) {
         v[i] = body.vertices[(size_t)i].pos;
+        if (!shaded)
+            continue;
         n[i] = body.vertices[(size_t)i].normal;
         g->texCoords[0][i] = style.m_Kit ? RwTexCoords{0.5f, 0.5f} : DemoClothQuarterUv(partOf[(size_t)i]);
         g->preLitLum[i] = RwRGBA{70, 70, 70, 255};
@@ -1086,9 +1120,10 @@ RpClump *DemoFigureClump(const CDemoFigureStyle &style)
     BodyMesh body;
     body.kit = style.m_Kit;
     BuildBody(body, s, style.m_Height, style.m_Build, style.m_Sides);
-    RpGeometry *g = BodyGeometry(style, body);
+    const BodyMesh arranged = Arranged(style, body);
+    RpGeometry *g = BodyGeometry(style, arranged);
     if (g != nullptr) {
-        RpSkin *skin = BodySkin(s, style.m_Height, ByMaterial(body, style.m_Kit ? 9 : 4));
+        RpSkin *skin = BodySkin(s, style.m_Height, arranged);
         if (skin == nullptr || RpSkinGeometrySetSkin(g, skin) == nullptr) {
             if (skin != nullptr)
                 RpSkinDestroy(skin);

@@ -72,6 +72,10 @@ struct CDemoFigureStyle {
     // skin and the shoes in its quarters (DemoClothQuarterUv); null: untextured.
     const char *m_Cloth;
     RwRGBA m_Colour;   // official: the material's colour
+    // A shadow's silhouette: one untextured, unlit material of m_Colour and
+    // positions only, each corner shared by every part it bounds (the
+    // rasters it is drawn into see no colour, only where it covers).
+    bool m_Silhouette;
 };
 // Where an official's part (0 shirt, 1 trousers, 2 skin, 3 shoes) takes its
 // colour in the cloth picture: the middle of its quarter.

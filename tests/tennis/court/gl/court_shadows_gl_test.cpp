@@ -649,3 +649,143 @@ TEST_F(CourtShadowsGLTest, ADeviceThatRefusesTheRasterLeavesNoShadow)
     shadow.Destroy();
     DestroyFigure(copy);
 }
+
+namespace {
+
+// Shadows for the court's lights cast by a copy of the character's own
+// figure, as a file without a character "shadow" makes them, posed as the
+// character stands.
+bool CastByOwnFigure(CCharShadows &set, CCharFile &file, int character, CAnimChar &figure, CCourt &court)
+{
+    CCharacterData *record = file.GetCharacter(character);
+    RpAtomic *copy = record ? RpAtomicClone(figure.GetAtomic(0)) : nullptr;
+    RwFrame *frame = copy ? record->CloneFrameHierarchy() : nullptr;
+    if (!frame) {
+        if (copy)
+            RpAtomicDestroy(copy);
+        return false;
+    }
+    const RwV3d stand = {2.0f, 0.0f, 2.0f};
+    RwFrameTranslate(frame, &stand, rwCOMBINEREPLACE);
+    RpAtomicSetFrame(copy, frame);
+    RpHAnimHierarchy *hierarchy = record->CreateHierarchy(frame, true);
+    if (hierarchy)
+        RpSkinAtomicSetHAnimHierarchy(copy, hierarchy);
+    if (!set.SetCopy(copy, hierarchy))
+        return false;
+    for (int i = 0; i < court.GetNumLights(); i++)
+        set.AddShadow(court.GetLight(i, nullptr), ShadowRasterSize(court.GetNumLights()));
+    set.TakePose(figure.GetSkinHierarchy(), 0.0f, RwV3d{1.0f, 1.0f, 1.0f});
+    set.MarkDirty();
+    return set.UpdateShadows(figure.GetFrame(), figure.GetPosition());
+}
+
+// What a shadow raster covers (its mask is white where the copy stands), row by row.
+std::vector<bool> Covered(CShadow *shadow)
+{
+    std::vector<bool> covered;
+    RwRaster *raster = shadow ? shadow->GetRaster() : nullptr;
+    const RwUInt8 *pixels = raster && RwRasterGetDepth(raster) == 32 ? RwRasterLock(raster, 0, rwRASTERLOCKREAD) : nullptr;
+    if (!pixels)
+        return covered;
+    const int size = RwRasterGetWidth(raster), stride = RwRasterGetStride(raster);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            covered.push_back(pixels[y * stride + 4 * x + 1] > 127);
+    RwRasterUnlock(raster);
+    return covered;
+}
+
+int Draws()
+{
+    return (int)(D3D8TestCountCalls(D3D8CALL_DRAWPRIMITIVE) + D3D8TestCountCalls(D3D8CALL_DRAWINDEXEDPRIMITIVE) +
+                 D3D8TestCountCalls(D3D8CALL_DRAWPRIMITIVEUP) + D3D8TestCountCalls(D3D8CALL_DRAWINDEXEDPRIMITIVEUP));
+}
+
+} // namespace
+
+// A player's shadow is cast by the players' file's character "shadow", drawn
+// at once into each raster, where a copy of the player's own figure draws
+// each of its nine kit materials. Both bodies, in poses of a run, a serve and
+// a forehand, cast what a copy of their own figure casts, but for single
+// pixels along the edges (the shadow figure's girth lies between the bodies').
+TEST_F(CourtShadowsGLTest, ThePlayersShadowFigureCastsWhatACopyOfEachBodyWould)
+{
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetNumLights(), 2);
+    ASSERT_TRUE(m_PlayerFile.Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
+    const int shadowCharacter = m_PlayerFile.FindCharacter("shadow");
+    ASSERT_GE(shadowCharacter, 0);
+    const struct {
+        const char *seq;
+        float t, heading;
+    } poses[] = {{"run", 0.2f, 90.0f}, {"serve", 0.6f, -145.0f}, {"serve", 1.6f, 30.0f}, {"forehand", 0.4f, 180.0f}};
+    for (const char *body : {"plbodyA", "plbodyB"})
+        for (const auto &pose : poses) {
+            SCOPED_TRACE(std::string(body) + " " + pose.seq + " at " + std::to_string(pose.t));
+            CAnimChar player;
+            player.SetCharFile(&m_PlayerFile);
+            player.SetCastsShadows(true);
+            player.SetCharacter(m_PlayerFile.FindCharacter(body));
+            ASSERT_TRUE(player.HasAtomics());
+            player.SetPosition(m_Position.x, m_Position.y, m_Position.z);
+            player.SetCurrentRotation(pose.heading);
+            player.SetTargetRotation(pose.heading, 0.0f);
+            player.SetAnim(m_PlayerFile.FindSequence(pose.seq), pose.t, 1.0f, 0.0f, 0.0f, 0.0f);
+            player.Play(1);
+            player.Process(kFrameTime);
+            player.Stop();
+            const CCharShadows &cast = player.GetTextureShadows();
+            ASSERT_EQ(cast.GetCopyCharacter(), shadowCharacter);
+            ASSERT_EQ(cast.GetCount(), 2);
+
+            D3D8TestClearCalls();
+            D3D8TestRecord(true);
+            ASSERT_TRUE(player.UpdateShadows());
+            const int figureDraws = Draws();
+            D3D8TestClearCalls();
+            CCharShadows own;
+            ASSERT_TRUE(CastByOwnFigure(own, m_PlayerFile, m_PlayerFile.FindCharacter(body), player, *m_Court));
+            const int ownDraws = Draws();
+            D3D8TestRecord(false);
+            // Each raster: the figure, then the mask's inversion.
+            EXPECT_EQ(figureDraws, 2 * (1 + 1));
+            EXPECT_EQ(ownDraws, 2 * (9 + 1));
+            RpGeometry *geometry = RpAtomicGetGeometry(player.GetAtomic(0));
+            for (int m = 0; m < RpGeometryGetNumMaterials(geometry); m++)
+                EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, m))->alpha, 255)
+                    << "the copy drew the body's material " << m << " blended and gave it back opaque";
+
+            for (int s = 0; s < 2; s++) {
+                const std::vector<bool> a = Covered(cast.GetShadow(s)), b = Covered(own.GetShadow(s));
+                const int size = cast.GetShadow(s)->GetSize();
+                ASSERT_EQ(a.size(), (size_t)size * size);
+                ASSERT_EQ(b.size(), a.size());
+                int covered = 0, differing = 0, inside = 0;
+                for (int y = 0; y < size; y++)
+                    for (int x = 0; x < size; x++) {
+                        const size_t p = (size_t)y * size + (size_t)x;
+                        covered += b[p];
+                        if (a[p] == b[p])
+                            continue;
+                        differing++;
+                        // A differing pixel off both masks' edges: all its neighbours agree with it in each.
+                        bool edge = false;
+                        for (int dy = -1; dy <= 1; dy++)
+                            for (int dx = -1; dx <= 1; dx++) {
+                                const int nx = x + dx, ny = y + dy;
+                                if (nx < 0 || ny < 0 || nx >= size || ny >= size)
+                                    continue;
+                                const size_t n = (size_t)ny * size + (size_t)nx;
+                                edge = edge || b[n] != b[p] || a[n] != a[p];
+                            }
+                        inside += !edge;
+                    }
+                EXPECT_GT(covered, 100) << "shadow " << s;
+                EXPECT_EQ(inside, 0) << "shadow " << s;
+                EXPECT_LE(differing, covered / 8) << "shadow " << s;
+            }
+            own.Destroy();
+            player.Destroy();
+        }
+}
