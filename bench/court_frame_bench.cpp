@@ -34,8 +34,8 @@
 //   clear colour.
 // - BM_PlayerShadowsFigureAgainstOwnCopy: the two players' shadow rasters
 //   (BRITAIN's two lights) rendered again as the game casts them, from the
-//   players' file's shadow figure (one draw a raster), and alternately from
-//   a copy of each player's own figure (a draw per kit material), the same
+//   players' file's shadow figure (positions only), and alternately from a
+//   copy of each player's own figure (lit and textured, more vertices), the same
 //   pose, lights and rasters; a raster of each read back every time, and
 //   the two masks must cover the same pixels but along their edges.
 //   Counters: wall and main-thread processor time of each, per frame.

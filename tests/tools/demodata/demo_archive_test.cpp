@@ -11,9 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include <unistd.h>
 
+#include "CharsDemo.h"
+#include "CharsDemoFigure.h"
 #include "DemoArena.h"
 #include "DemoCourts.h"
 #include "DemoManifest.h"
@@ -227,9 +230,9 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
 // material it holds and every figure once per material of its geometry (in
 // its own view, and its file's shadow figure in its shadow rasters). The
 // arena and the officials stay within these counts; the boards the game
-// changes by texture name keep a material of their own, and a player's figure
-// keeps the nine kit materials whose textures the kit swap replaces one by
-// one, while the players' shadow figure draws at once.
+// changes by texture name keep a material of their own; a player's figure,
+// like an official's, is one material (its kit picture holds the nine parts'
+// colours), and so is each shadow figure.
 TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
 {
     constexpr int kArenaDraws = 12;  // court, run-off, paint, the sides, eight boards
@@ -261,7 +264,7 @@ TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
         const char *figure;
         RwInt32 materials;
     } figures[] = {{"umpire", 1}, {"umpire_low", 1}, {"LJ", 1}, {"LJhigh", 1}, {"bb", 1}, {"shadow", 1},
-                   {"plbodyA", 9}, {"plbodyB", 9}, {"plshadow", 1}};
+                   {"plbodyA", 1}, {"plbodyB", 1}, {"plshadow", 1}};
     for (const auto &row : figures) {
         SCOPED_TRACE(row.figure);
         RpClump *clump = Read<RpClump>(std::string("CHARS\\") + row.figure + ".dff", rwID_CLUMP, RpClumpStreamRead);
@@ -285,6 +288,68 @@ TEST_F(DemoArchiveTest, TheArenaAndTheFiguresDrawWithinTheirBudgets)
         EXPECT_EQ(count.meshes, row.materials);
         RpClumpDestroy(clump);
     }
+    s_Asks.clear();
+}
+
+// A player's figure is one material whose kit picture (the front shirt's,
+// full and low detail) holds each kit part's colour in a cell: every triangle
+// reads one place (its three corners' coordinates alike, so no filtering
+// reaches past the cell), each part's place is the middle of its cell, and
+// the four texels a filter mixes there are that part's colour in every kit.
+TEST_F(DemoArchiveTest, KitPartsReadTheirColoursFromTheirCellsOfTheKitPicture)
+{
+    for (const char *figure : {"plbodyA", "plbodyB"}) {
+        SCOPED_TRACE(figure);
+        RpClump *clump = Read<RpClump>(std::string("CHARS\\") + figure + ".dff", rwID_CLUMP, RpClumpStreamRead);
+        ASSERT_NE(clump, nullptr);
+        RpAtomic *atomic = nullptr;
+        RpClumpForAllAtomics(
+            clump, [](RpAtomic *a, void *data) { return *static_cast<RpAtomic **>(data) = a; }, &atomic);
+        ASSERT_NE(atomic, nullptr);
+        const RpGeometry *g = RpAtomicGetGeometry(atomic);
+        ASSERT_EQ(RpGeometryGetNumMaterials(g), 1);
+        ASSERT_NE(RpMaterialGetTexture(RpGeometryGetMaterial(g, 0)), nullptr);
+        EXPECT_STREQ(RwTextureGetName(RpMaterialGetTexture(RpGeometryGetMaterial(g, 0))), "FSHIRT1");
+        const RwTexCoords *uv = RpGeometryGetVertexTexCoords(g, 1);
+        ASSERT_NE(uv, nullptr);
+        std::set<int> parts;
+        for (int t = 0; t < RpGeometryGetNumTriangles(g); t++) {
+            const RwUInt16 *v = RpGeometryGetTriangles(g)[t].vertIndex;
+            EXPECT_TRUE(uv[v[0]].u == uv[v[1]].u && uv[v[0]].v == uv[v[1]].v && uv[v[0]].u == uv[v[2]].u &&
+                        uv[v[0]].v == uv[v[2]].v)
+                << "triangle " << t;
+            int part = -1;
+            for (int p = 0; p < 9; p++)
+                if (DemoKitPartUv(p).u == uv[v[0]].u && DemoKitPartUv(p).v == uv[v[0]].v)
+                    part = p;
+            EXPECT_GE(part, 0) << "triangle " << t << " reads no part's place";
+            parts.insert(part);
+        }
+        EXPECT_EQ(parts.size(), 9u);
+        RpClumpDestroy(clump);
+    }
+    for (int kit = 0; kit < 8; kit++)
+        for (const char *detail : {"PLOW", "PHIGH"}) {
+            const std::string name = std::string("TEXTURES\\") + detail + "\\FSHIRT" + std::to_string(kit + 1) + ".bmp";
+            SCOPED_TRACE(name);
+            const std::vector<uint8_t> &bmp = DemoCharacterFile(name);
+            ASSERT_EQ(bmp.size(), 54u + 16 * 16 * 3);
+            // Rows bottom up, blue, green, red.
+            auto texel = [&bmp](int x, int y) {
+                const uint8_t *p = bmp.data() + 54 + ((15 - y) * 16 + x) * 3;
+                return RwRGBA{p[2], p[1], p[0], 255};
+            };
+            for (int part = 0; part < 9; part++) {
+                const RwRGBA want = DemoPlayerKitColour(kit, part);
+                const int x = (int)(DemoKitPartUv(part).u * 16.0f - 0.5f), y = (int)(DemoKitPartUv(part).v * 16.0f - 0.5f);
+                for (int dy = 0; dy < 2; dy++)
+                    for (int dx = 0; dx < 2; dx++) {
+                        const RwRGBA got = texel(x + dx, y + dy);
+                        EXPECT_TRUE(got.red == want.red && got.green == want.green && got.blue == want.blue)
+                            << "part " << part << " at " << x + dx << ", " << y + dy;
+                    }
+            }
+        }
     s_Asks.clear();
 }
 

@@ -156,7 +156,8 @@ TEST_F(DemoCharsTest, PlayersStarterSetReadsOnDemand)
     CSequenceData *clone = file.GetSequence(file.FindSequence("idle2"));
     EXPECT_EQ(clone->m_pAnimation, file.GetSequence(file.FindSequence("idle"))->m_pAnimation);
     int32_t slots[CHARFILE_TEXTURE_SLOTS];
-    EXPECT_EQ(file.GetCharacterTextureSlots(0, slots, CHARFILE_TEXTURE_SLOTS), 9);
+    ASSERT_EQ(file.GetCharacterTextureSlots(0, slots, CHARFILE_TEXTURE_SLOTS), 1);
+    EXPECT_EQ(slots[0], 2) << "the one material takes the kit's front shirt picture, the kit picture";
     ExpectFigures(file, CHARFILE_PLAYER_NODES);
 }
 

@@ -178,9 +178,9 @@ CClumpData *Registry(const std::vector<const char *> &figures, const std::map<st
             if (figureName == f.name)
                 figure = &f;
         if (figure != nullptr && figure->kit) {
-            static const int codes[9] = {2, 1, 4, 3, 5, 6, 9, 8, 13}; // the kit parts' codes in material order
-            entries[i].m_nTextureSlots = 9;
-            memcpy(entries[i].m_TextureSlots, codes, sizeof(codes));
+            // The figure's one material takes the kit's front shirt picture (kind 2), the kit picture.
+            entries[i].m_nTextureSlots = 1;
+            entries[i].m_TextureSlots[0] = 2;
         }
     }
     return entries;
@@ -244,6 +244,22 @@ template <typename Colour> Bytes Bmp16(Colour colour)
             b.push_back(c.red);
         }
     return b;
+}
+
+// The kit picture: each kit part's colour in its cell (DemoKitCell), read by
+// the figure's vertices at the cells' middles (DemoKitPartUv).
+RwRGBA KitColour(int kit, int part);
+Bytes KitAtlasPicture(int kit)
+{
+    return Bmp16([kit](int x, int y) { return KitColour(kit, DemoKitCell(x, y)); });
+}
+std::vector<RwRGBA> KitAtlasTexels(int kit)
+{
+    std::vector<RwRGBA> texels;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+            texels.push_back(KitColour(kit, DemoKitCell(x, y)));
+    return texels;
 }
 
 // A 24-bit BMP of one colour with a darker border.
@@ -663,13 +679,14 @@ std::map<std::string, Bytes> MakeAll()
             for (const char *detail : {"PLOW", "PHIGH"}) {
                 char name[64];
                 snprintf(name, sizeof(name), "TEXTURES\\%s\\%s%d.bmp", detail, kKitParts[part], kit + 1);
-                files[name] = KitPicture(KitColour(kit, part));
+                files[name] = part == 0 ? KitAtlasPicture(kit) : KitPicture(KitColour(kit, part));
             }
     // The roster's TEXDICT dictionaries, full and low detail, holding the same textures.
     for (int kit = 0; kit < kKits; kit++) {
         std::vector<CDemoKitTexture> textures;
         for (int part = 0; part < 9; part++)
-            textures.push_back({std::string(kKitParts[part]) + std::to_string(kit + 1), KitColour(kit, part)});
+            textures.push_back({std::string(kKitParts[part]) + std::to_string(kit + 1), KitColour(kit, part),
+                                part == 0 ? KitAtlasTexels(kit) : std::vector<RwRGBA>()});
         for (const std::string &name : KitDictionaryNames(kit))
             files[name] = DemoKitDictionary(textures);
     }

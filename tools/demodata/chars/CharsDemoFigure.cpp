@@ -957,24 +957,26 @@ BodyMesh Arranged(const CDemoFigureStyle &style, const BodyMesh &body)
 
 RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &body)
 {
-    // A kit's nine parts are nine materials (the kit swap replaces their
-    // textures one by one); an official's four parts are one material and
-    // take their colours from the quarters of one picture, so the figure
-    // draws at once. The parts' vertices stay apart either way, except in a
-    // silhouette, which is one part.
+    // A player's nine kit parts are one material: the kit swap gives it the
+    // kit's picture, whose cells hold the parts' colours, so the figure draws
+    // at once as an official's does, whose four parts take their colours from
+    // the quarters of one picture. Each vertex reads the middle of its part's
+    // cell (a triangle's three alike, so no filtering reaches another cell),
+    // and the parts' vertices stay apart, except in a silhouette, which is
+    // one part.
     const int parts = style.m_Silhouette ? 1 : style.m_Kit ? 9 : 4;
-    const int materials = style.m_Kit ? 9 : 1;
+    const int materials = 1;
     const bool shaded = !style.m_Silhouette;
     const int nv = (int)body.vertices.size(), nt = (int)body.triangles.size();
     const RwUInt32 shading = shaded ? rpGEOMETRYNORMALS | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT : 0;
     RpGeometry *g = RpGeometryCreate(nv, nt, rpGEOMETRYPOSITIONS | shading | rpGEOMETRYMODULATEMATERIALCOLOR);
     if (g == nullptr)
         return nullptr;
-    static const char *const kKitNames[9] = {"FSHIRT1", "BSHIRT1", "FSHORTS1", "BSHORTS1", "ARM1",
-                                            "LEG1",    "HAND1",   "SHOE1",    "NECK1"};
+    // The kit picture is the front shirt's, the kind the character's one texture slot names.
+    static const char *const kKitPicture = "FSHIRT1";
     std::vector<RpMaterial *> list;
     for (int i = 0; i < materials; i++) {
-        const char *name = style.m_Kit ? kKitNames[i] : shaded ? style.m_Cloth : nullptr;
+        const char *name = style.m_Kit ? kKitPicture : shaded ? style.m_Cloth : nullptr;
         RpMaterial *material = RpMaterialCreate();
         RwTexture *texture = name != nullptr ? RwTextureCreate(nullptr) : nullptr;
         if (material == nullptr || (name != nullptr && texture == nullptr)) {
@@ -1007,17 +1009,17 @@ RpGeometry *BodyGeometry(const CDemoFigureStyle &style, const BodyMesh &body)
         if (!shaded)
             continue;
         n[i] = body.vertices[(size_t)i].normal;
-        g->texCoords[0][i] = style.m_Kit ? RwTexCoords{0.5f, 0.5f} : DemoClothQuarterUv(partOf[(size_t)i]);
+        g->texCoords[0][i] = style.m_Kit ? DemoKitPartUv(partOf[(size_t)i]) : DemoClothQuarterUv(partOf[(size_t)i]);
         g->preLitLum[i] = RwRGBA{70, 70, 70, 255};
     }
-    // Triangles in material order, so the geometry lists its materials in the kit's order.
+    // Triangles part by part, in the kit's order.
     int t = 0;
     for (int part = 0; part < parts; part++)
         for (const MeshTriangle &tri : body.triangles)
             if (tri.material == part) {
                 RpTriangle *out = &g->triangles[t++];
                 RpGeometryTriangleSetVertexIndices(g, out, (RwUInt16)tri.v[0], (RwUInt16)tri.v[1], (RwUInt16)tri.v[2]);
-                RpGeometryTriangleSetMaterial(g, out, list[(size_t)(style.m_Kit ? part : 0)]);
+                RpGeometryTriangleSetMaterial(g, out, list[0]);
             }
     for (RpMaterial *m : list)
         RpMaterialDestroy(m);
@@ -1073,6 +1075,17 @@ int DemoSkeletonNode(int nodes, RwInt32 id)
 RwTexCoords DemoClothQuarterUv(int part)
 {
     return RwTexCoords{(part % 2) != 0 ? 0.75f : 0.25f, part >= 2 ? 0.75f : 0.25f};
+}
+
+RwTexCoords DemoKitPartUv(int part)
+{
+    return RwTexCoords{(float)(part % 4 * 4 + 2) / 16.0f, (float)(part / 4 * 4 + 2) / 16.0f};
+}
+
+int DemoKitCell(int x, int y)
+{
+    const int cell = y / 4 * 4 + x / 4;
+    return cell < 9 ? cell : 0;
 }
 
 RpClump *DemoFigureClump(const CDemoFigureStyle &style)

@@ -13,8 +13,9 @@
 //
 // Bodies are tubes between joints with a ring at every joint shared by the
 // two bones that meet there (half and half), so the skin bends without
-// cracks; a player's materials are the nine kit parts in the kit's order, an
-// official's four cloth pictures of their own.
+// cracks; a player's nine kit parts and an official's four cloths each take
+// their colours from the cells of one picture, so that a figure is one
+// material and draws at once.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,7 @@ struct CDemoFigureStyle {
     float m_Height;    // m
     float m_Build;     // girth, 1 for an average build
     int m_Sides;       // sides of each tube (6 for low detail, 8 for high)
-    bool m_Kit;        // nine kit materials (else the official's one material)
+    bool m_Kit;        // a player: one material, its kit picture holding the nine parts' colours (else the official's one material)
     // Official: one material whose picture holds the shirt, the trousers, the
     // skin and the shoes in its quarters (DemoClothQuarterUv); null: untextured.
     const char *m_Cloth;
@@ -80,6 +81,14 @@ struct CDemoFigureStyle {
 // Where an official's part (0 shirt, 1 trousers, 2 skin, 3 shoes) takes its
 // colour in the cloth picture: the middle of its quarter.
 RwTexCoords DemoClothQuarterUv(int part);
+// Where a player's kit part (in the kit's order, 0 front shirt .. 8 neck)
+// takes its colour in the kit picture: the middle of its cell of a 4 x 4
+// grid, row by row (DemoKitCell).
+RwTexCoords DemoKitPartUv(int part);
+// The cell of the kit picture's 4 x 4 grid (of 16 x 16 texels) whose colour
+// the texel at (x, y), top row first, shows: the kit part (cells past the
+// ninth repeat the front shirt).
+int DemoKitCell(int x, int y);
 RpClump *DemoFigureClump(const CDemoFigureStyle &style);
 
 // A motion's animation for a skeleton of that size and height (the bones'

@@ -30,15 +30,18 @@ void Put32(uint8_t *at, RwUInt32 v)
         at[i] = (uint8_t)(v >> (8 * i));
 }
 
-std::vector<uint8_t> Level(RwRGBA colour)
+std::vector<uint8_t> Level(const CDemoKitTexture &t)
 {
     std::vector<uint8_t> texels;
+    const bool given = t.m_Texels.size() == (size_t)(kSide * kSide);
     for (int y = 0; y < kSide; y++)
         for (int x = 0; x < kSide; x++) {
             const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
             const int shift = edge ? 1 : 0;
-            texels.insert(texels.end(), {(uint8_t)(colour.blue >> shift), (uint8_t)(colour.green >> shift),
-                                         (uint8_t)(colour.red >> shift), 255});
+            const RwRGBA c = given ? t.m_Texels[(size_t)(y * kSide + x)]
+                                   : RwRGBA{(RwUInt8)(t.m_Colour.red >> shift), (RwUInt8)(t.m_Colour.green >> shift),
+                                            (RwUInt8)(t.m_Colour.blue >> shift), 255};
+            texels.insert(texels.end(), {c.blue, c.green, c.red, 255});
         }
     return texels;
 }
@@ -91,7 +94,7 @@ std::vector<uint8_t> DemoKitDictionary(const std::vector<CDemoKitTexture> &textu
         RwTextureSetName(texture, t.m_Name.c_str());
         RwTextureSetFilterMode(texture, rwFILTERLINEAR);
         RwTexDictionaryAddTexture(dict, texture);
-        s_Levels[texture] = Level(t.m_Colour);
+        s_Levels[texture] = Level(t);
     }
     RwStandardFunc &size = RWSRCGLOBAL(stdFunc)[rwSTANDARDNATIVETEXTUREGETSIZE];
     RwStandardFunc &write = RWSRCGLOBAL(stdFunc)[rwSTANDARDNATIVETEXTUREWRITE];

@@ -533,7 +533,7 @@ TEST_F(CourtShadowsGLTest, BritainWithItsCharactersShadowsCloudsAndFlare)
     const int x0 = std::min(fx, hx) - 20, x1 = std::max(fx, hx) + 20, y0 = std::min(fy, hy), y1 = std::max(fy, hy);
     EXPECT_GT(differing(bare, ownTextures, x0, y0, x1, y1), 100) << "the body is drawn at " << fx << ", " << fy;
     EXPECT_GT(differing(ownTextures, kit, x0, y0, x1, y1), 50) << "the kit's textures are on it";
-    EXPECT_EQ(m_Player.GetCurrentTexture(), 9) << "nine kit materials counted in one draw";
+    EXPECT_EQ(m_Player.GetCurrentTexture(), 1) << "the kit picture's one material counted in one draw";
     // Near the feet the shadows only darken: the cloud layer is added over the
     // floor after them (the exact darkening is checked under four lights).
     int darkened = 0, brightened = 0;
@@ -704,11 +704,12 @@ int Draws()
 
 } // namespace
 
-// A player's shadow is cast by the players' file's character "shadow", drawn
-// at once into each raster, where a copy of the player's own figure draws
-// each of its nine kit materials. Both bodies, in poses of a run, a serve and
-// a forehand, cast what a copy of their own figure casts, but for single
-// pixels along the edges (the shadow figure's girth lies between the bodies').
+// A player's shadow is cast by the players' file's character "shadow", a
+// figure of positions only (no normals or texture, fewer vertices than a
+// body), drawn at once into each raster like a copy of the player's
+// own figure. Both bodies, in poses of a run, a serve and a forehand, cast
+// what a copy of their own figure casts, but for single pixels along the
+// edges (the shadow figure's girth lies between the bodies').
 TEST_F(CourtShadowsGLTest, ThePlayersShadowFigureCastsWhatACopyOfEachBodyWould)
 {
     ASSERT_TRUE(m_Court->Load("BRITAIN", true));
@@ -750,7 +751,10 @@ TEST_F(CourtShadowsGLTest, ThePlayersShadowFigureCastsWhatACopyOfEachBodyWould)
             D3D8TestRecord(false);
             // Each raster: the figure, then the mask's inversion.
             EXPECT_EQ(figureDraws, 2 * (1 + 1));
-            EXPECT_EQ(ownDraws, 2 * (9 + 1));
+            EXPECT_EQ(ownDraws, 2 * (1 + 1));
+            const RpGeometry *figure = RpAtomicGetGeometry(cast.GetCopy());
+            EXPECT_EQ(RpGeometryGetFlags(figure) & (rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED), 0);
+            EXPECT_LT(RpGeometryGetNumVertices(figure), RpGeometryGetNumVertices(RpAtomicGetGeometry(player.GetAtomic(0))));
             RpGeometry *geometry = RpAtomicGetGeometry(player.GetAtomic(0));
             for (int m = 0; m < RpGeometryGetNumMaterials(geometry); m++)
                 EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, m))->alpha, 255)
