@@ -60,15 +60,17 @@ struct SharedData {
     CCharFile *File() { return m_File.get(); }
 };
 
-// After a match's players went: no character of the file is loaded, so none
-// holds a kit any more; the kits its players gave the characters and the
-// models they registered are forgotten too, so every match starts from the
-// same file whichever roster played before.
+// After a match's players went: no character of the file is loaded but its
+// shadow figure (which wears no kit and stays, as the application keeps it for
+// every match), so none holds a kit any more; the kits its players gave the
+// characters and the models they registered are forgotten too, so every match
+// starts from the same file whichever roster played before.
 void ForgetKits(CCharFile &file)
 {
+    const int shadow = file.FindCharacter("shadow");
     for (int i = 0; i < file.GetCharacterCount(); i++) {
         CCharacterData *character = file.GetCharacter(i);
-        if (character->IsLoaded())
+        if (character->IsLoaded() && i != shadow)
             std::abort(); // it would keep a kit of a roster that may go
         character->SetTexDictionary(nullptr, 0);
         character->SetTexDictionary(nullptr, 1);
