@@ -39,10 +39,21 @@
 //   pose, lights and rasters; a raster of each read back every time, and
 //   the two masks must cover the same pixels but along their edges.
 //   Counters: wall and main-thread processor time of each, per frame.
+// - BM_PlayerFigureAgainstNineMaterials: the two players' figures (one
+//   material, the kit picture's cells holding the nine parts' colours) drawn
+//   into the frame, and alternately copies of them split back into one
+//   material per kit part (the same vertices and skin, each part's material
+//   with a texture of its own holding the same kit picture, as the nine kit
+//   textures were bound one by one: nine draws a figure), each figure drawn
+//   16 times over so that the draws outweigh the
+//   frame's clear and read-back; both frames read back and compared pixel
+//   for pixel.
+//   Counters: wall and main-thread processor time of each, per frame.
 // Processor time is measured over all threads. Needs no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -590,6 +601,177 @@ void BM_PlayerShadowsFigureAgainstOwnCopy(benchmark::State &state)
     state.counters["own_copy_main_ms"] = ownMain / n;
 }
 BENCHMARK(BM_PlayerShadowsFigureAgainstOwnCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A texture of its own holding a copy of the texture's picture; null when
+// the raster cannot be copied.
+RwTexture *TextureCopy(RwTexture *texture)
+{
+    RwRaster *from = texture ? RwTextureGetRaster(texture) : nullptr;
+    if (!from)
+        return nullptr;
+    RwRaster *to = RwRasterCreate(RwRasterGetWidth(from), RwRasterGetHeight(from), RwRasterGetDepth(from),
+                                  RwRasterGetType(from) | (RwRasterGetFormat(from) & ~rwRASTERFORMATMIPMAP &
+                                                           ~rwRASTERFORMATAUTOMIPMAP));
+    RwUInt8 *source = to ? RwRasterLock(from, 0, rwRASTERLOCKREAD) : nullptr;
+    RwUInt8 *target = source ? RwRasterLock(to, 0, rwRASTERLOCKWRITE) : nullptr;
+    if (target)
+        memcpy(target, source, (size_t)RwRasterGetStride(from) * (size_t)RwRasterGetHeight(from));
+    if (target)
+        RwRasterUnlock(to);
+    if (source)
+        RwRasterUnlock(from);
+    if (!target)
+    {
+        if (to)
+            RwRasterDestroy(to);
+        return nullptr;
+    }
+    RwTexture *copy = RwTextureCreate(to);
+    RwTextureSetFilterMode(copy, RwTextureGetFilterMode(texture));
+    return copy;
+}
+
+// A copy of a player's figure with one material for each kit part (each
+// triangle's part read from the cell of the kit picture its corners read, and
+// each part's texture a copy of the kit picture), on the figure's frame and
+// skeleton; null when the engine refused something.
+RpAtomic *NineMaterialCopy(RpAtomic *figure)
+{
+    RpGeometry *g = RpAtomicGetGeometry(figure);
+    RpSkin *skin = g ? RpSkinGeometryGetSkin(g) : nullptr;
+    const RwTexCoords *uv = g ? RpGeometryGetVertexTexCoords(g, 1) : nullptr;
+    if (!skin || !uv || RpGeometryGetNumMaterials(g) != 1)
+        return nullptr;
+    const RwInt32 nv = RpGeometryGetNumVertices(g), nt = RpGeometryGetNumTriangles(g);
+    RpGeometry *copy = RpGeometryCreate(nv, nt, RpGeometryGetFlags(g) & 0xFFu);
+    if (!copy)
+        return nullptr;
+    RpMaterial *source = RpGeometryGetMaterial(g, 0);
+    RpMaterial *parts[9] = {};
+    bool textured = true;
+    for (RpMaterial *&m : parts)
+    {
+        m = RpMaterialCreate();
+        RpMaterialSetColor(m, RpMaterialGetColor(source));
+        RwTexture *texture = TextureCopy(RpMaterialGetTexture(source));
+        textured = textured && texture;
+        RpMaterialSetTexture(m, texture);
+        if (texture)
+            RwTextureDestroy(texture);
+    }
+    const RpMorphTarget *from = RpGeometryGetMorphTarget(g, 0);
+    RpMorphTarget *to = RpGeometryGetMorphTarget(copy, 0);
+    memcpy(to->verts, from->verts, sizeof(RwV3d) * (size_t)nv);
+    if (from->normals && to->normals)
+        memcpy(to->normals, from->normals, sizeof(RwV3d) * (size_t)nv);
+    if (RpGeometryGetPreLightColors(g) && RpGeometryGetPreLightColors(copy))
+        memcpy(RpGeometryGetPreLightColors(copy), RpGeometryGetPreLightColors(g), sizeof(RwRGBA) * (size_t)nv);
+    memcpy(RpGeometryGetVertexTexCoords(copy, 1), uv, sizeof(RwTexCoords) * (size_t)nv);
+    for (RwInt32 t = 0; t < nt; t++)
+    {
+        const RwUInt16 *v = RpGeometryGetTriangles(g)[t].vertIndex;
+        const int part = std::min(8, (int)(uv[v[0]].v * 4.0f) * 4 + (int)(uv[v[0]].u * 4.0f));
+        RpTriangle *out = &RpGeometryGetTriangles(copy)[t];
+        RpGeometryTriangleSetVertexIndices(copy, out, v[0], v[1], v[2]);
+        RpGeometryTriangleSetMaterial(copy, out, parts[part]);
+    }
+    for (RpMaterial *m : parts)
+        RpMaterialDestroy(m);
+    RpMorphTargetSetBoundingSphere(to, RpMorphTargetGetBoundingSphere(const_cast<RpMorphTarget *>(from)));
+    RpSkin *skinCopy = RpSkinCreate(nv, RpSkinGetNumBones(skin), RpSkinGetVertexBoneWeights(skin),
+                                    RpSkinGetVertexBoneIndices(skin), RpSkinGetSkinToBoneMatrices(skin));
+    RpAtomic *atomic = RpAtomicCreate();
+    if (!textured || !RpGeometryUnlock(copy) || !skinCopy || !RpSkinGeometrySetSkin(copy, skinCopy) || !atomic)
+    {
+        if (skinCopy && !RpSkinGeometryGetSkin(copy))
+            RpSkinDestroy(skinCopy);
+        if (atomic)
+            RpAtomicDestroy(atomic);
+        RpGeometryDestroy(copy);
+        return nullptr;
+    }
+    RpAtomicSetGeometry(atomic, copy, 0);
+    RpGeometryDestroy(copy);
+    RpAtomicSetFrame(atomic, RpAtomicGetFrame(figure));
+    RpSkinAtomicSetHAnimHierarchy(atomic, RpSkinAtomicGetHAnimHierarchy(figure));
+    RpSkinAtomicSetType(atomic, RpSkinAtomicGetType(figure));
+    return atomic;
+}
+
+void DestroyCopy(RpAtomic *atomic)
+{
+    if (!atomic)
+        return;
+    RpAtomicSetFrame(atomic, nullptr);
+    RpAtomicDestroy(atomic);
+}
+
+void BM_PlayerFigureAgainstNineMaterials(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!scene.ready || !scene.AddCharacters())
+    {
+        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+        return;
+    }
+    RwCameraSetNearClipPlane(scene.camera, 0.5f);
+    RwCameraSetFarClipPlane(scene.camera, 200.0f);
+    std::vector<RpAtomic *> figures, copies;
+    for (auto &player : scene.players)
+    {
+        figures.push_back(player->GetAtomic(0));
+        copies.push_back(NineMaterialCopy(player->GetAtomic(0)));
+    }
+    auto draw = [&](const std::vector<RpAtomic *> &atomics, std::vector<RwUInt8> *frame) {
+        const RwRGBA clear = {255, 0, 255, 255};
+        if (!RwCameraClear(scene.camera, const_cast<RwRGBA *>(&clear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ) ||
+            !RwCameraBeginUpdate(scene.camera))
+            return false;
+        for (int i = 0; i < 16; i++)
+            for (RpAtomic *atomic : atomics)
+                RpAtomicRender(atomic);
+        RwCameraEndUpdate(scene.camera);
+        return scene.ReadFrame(frame);
+    };
+    using Clock = std::chrono::steady_clock;
+    double oneWall = 0.0, nineWall = 0.0, oneMain = 0.0, nineMain = 0.0;
+    std::vector<RwUInt8> one, nine;
+    bool drawn = std::find(copies.begin(), copies.end(), nullptr) == copies.end();
+    for (auto _ : state)
+    {
+        if (!drawn)
+            break;
+        const Clock::time_point t0 = Clock::now();
+        const double m0 = ThreadMilliseconds();
+        drawn = draw(figures, &one);
+        const Clock::time_point t1 = Clock::now();
+        const double m1 = ThreadMilliseconds();
+        drawn = draw(copies, &nine) && drawn;
+        const Clock::time_point t2 = Clock::now();
+        const double m2 = ThreadMilliseconds();
+        size_t figurePixels = 0;
+        for (size_t p = 0; p + 3 < one.size(); p += 4)
+            figurePixels += !(one[p] == 255 && one[p + 1] == 0 && one[p + 2] == 255);
+        drawn = drawn && one == nine && figurePixels > 200;
+        oneWall += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        nineWall += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        oneMain += m1 - m0;
+        nineMain += m2 - m1;
+    }
+    for (RpAtomic *copy : copies)
+        DestroyCopy(copy);
+    if (!drawn)
+    {
+        state.SkipWithError("the figures were not drawn, or the nine-material copies drew another picture");
+        return;
+    }
+    const double n = (double)state.iterations();
+    state.counters["one_material_ms"] = oneWall / n;
+    state.counters["nine_materials_ms"] = nineWall / n;
+    state.counters["one_material_main_ms"] = oneMain / n;
+    state.counters["nine_materials_main_ms"] = nineMain / n;
+}
+BENCHMARK(BM_PlayerFigureAgainstNineMaterials)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The ground near the bottom of the frame, the court and the stands on the left must be drawn.
 bool Drawn(const std::vector<RwUInt8> &frame)

@@ -72,6 +72,9 @@ TEST_P(AppEveryCourtOrderTest, EveryCourtStartsAndIsLeftWithNothingLeaked)
 {
     const bool singlesFirst = GetParam();
     CTennisAppMatch &match = static_cast<CTennisAppMatch &>(m_App->Match());
+    // What the frontend build queued loaded first, as the menus' frames load
+    // it: the players' shadow figure, which the application keeps from then on.
+    m_App->ProcessRealtimeLoading(false);
     const size_t before = TestMemory::Get().live.size();
     for (int court = 0; court < COURT_NAME_COUNT; court++) {
         for (bool singles : {singlesFirst, !singlesFirst}) {

@@ -90,6 +90,11 @@ protected:
 
     CTennisAppMatch &Match() { return static_cast<CTennisAppMatch &>(m_App->Match()); }
 
+    // What the frontend build queued loaded, as the menus' frames load it
+    // before any court starts: the players' shadow figure, which the
+    // application keeps from then on.
+    void LoadQueuedModels() { m_App->ProcessRealtimeLoading(false); }
+
     // The menus' choices for a court: its name, the game mode and who plays.
     void Choose(const char *court, int mode, bool singles, const int pads[4], const int models[4])
     {
@@ -131,6 +136,7 @@ TEST_F(AppMatchCourtTest, SinglesCourtStartMakesPlayersTeamsAndRecorders)
 {
     const int pads[4] = {0, -1, -1, -1};
     Choose("BRITAIN", 2, true, pads, kModels);
+    LoadQueuedModels();
     const size_t before = TestMemory::Get().live.size();
     m_App->Match().StartCourt(*m_App);
 
@@ -505,6 +511,7 @@ TEST_F(AppMatchCourtTest, ArcadeRoundsDrawNewOpponentsOnTheirCourts)
 // failure and the teardown still gives everything back.
 TEST_F(AppMatchCourtTest, UnknownCourtLoadsNothingAndLeavesCleanly)
 {
+    LoadQueuedModels();
     const size_t before = TestMemory::Get().live.size();
     Choose("NOWHERE", 2, true, kComputers, kModels);
     m_App->Match().StartCourt(*m_App);
@@ -525,6 +532,7 @@ TEST_F(AppMatchCourtTest, ThreeCourtStartsAndExitsLeakNothing)
         bool singles;
     };
     const Visit visits[] = {{"BRITAIN", true}, {"USA", false}, {"GERMANY", true}};
+    LoadQueuedModels();
     const size_t before = TestMemory::Get().live.size();
     for (const Visit &visit : visits) {
         SCOPED_TRACE(visit.court);
