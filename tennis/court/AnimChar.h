@@ -201,6 +201,15 @@ public:
     virtual void RestartChannels();
     void SetCharacter(int index);
     void SetCharacterByName(const char *name);
+    // Takes giver's root frame and pose hierarchies (giver's model is taken
+    // down to them) for a character with none yet of the same file that will
+    // show the same character: its next build uses them instead of making
+    // new ones, with the frames back in the model's own pose, so it builds
+    // the same figure (for figures made match after match, as the fuzz
+    // target's players are). False, nothing taken (giver may be left taken
+    // down), when either side does not fit. Head models are the owner's to
+    // release first.
+    bool TakeSkeleton(CAnimChar &giver);
     void DestroyAtomic();
     void Destroy();
     int GetCharacterIndex() const { return m_iChar; }

@@ -14,6 +14,7 @@
 #include "trace.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,37 @@ int TextureShadowSize(int lights)
     for (int count = lights; count > 1; count /= 4)
         size /= 2;
     return size;
+}
+
+// A frame's children, first to last.
+std::vector<RwFrame *> Children(const RwFrame *frame)
+{
+    std::vector<RwFrame *> children;
+    for (RwFrame *c = frame->child; c != nullptr; c = c->next)
+        children.push_back(c);
+    return children;
+}
+
+// Whether clone is a copy of model's tree, as RwFrameCloneHierarchy makes it
+// (each frame's children in the reverse order of the model's).
+bool IsCloneOf(const RwFrame *clone, const RwFrame *model)
+{
+    const std::vector<RwFrame *> a = Children(clone), b = Children(model);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (!IsCloneOf(a[i], b[b.size() - 1 - i]))
+            return false;
+    return true;
+}
+
+// Each frame of such a clone takes its model frame's modelling matrix.
+void CopyModellingMatrices(RwFrame *clone, const RwFrame *model)
+{
+    clone->matrix = model->matrix;
+    const std::vector<RwFrame *> a = Children(clone), b = Children(model);
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        CopyModellingMatrices(a[i], b[b.size() - 1 - i]);
 }
 
 } // namespace
@@ -164,6 +196,61 @@ bool CAnimChar::CreateAtomics()
     }
     RebuildChannelPoses();
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::CreateAtomics() Exiting\n");
+    return true;
+}
+
+bool CAnimChar::TakeSkeleton(CAnimChar &giver)
+{
+    if (&giver == this || giver.m_pCharFile != m_pCharFile || m_pCharFile == nullptr || m_pRootFrame != nullptr ||
+        m_pPose != nullptr || m_nAtomics != 0 || giver.m_pRootFrame == nullptr || giver.m_pPose == nullptr ||
+        giver.m_pBlendPose == nullptr || giver.m_pPrevPose == nullptr)
+        return false;
+    for (const CAnimChannel &c : m_Ring.m_Channels)
+        if (c.m_pPose != nullptr || c.m_pPose1 != nullptr || c.m_pPose2 != nullptr)
+            return false;
+    // Down to the bare frames and the poses, in Destroy's order.
+    giver.DestroyBoneFrames();
+    giver.DestroyHeadFrame();
+    giver.m_pHeadClump = giver.m_pHeadClump2 = nullptr;
+    giver.m_pHeadHierarchy = nullptr;
+    giver.m_pHeadModelAnim = nullptr;
+    giver.m_pHeadAtomic = nullptr;
+    giver.DestroyHeldClump();
+    if (giver.m_nAtomics != 0) {
+        // The frames take the model's pose while its character is loaded (a
+        // bare giver took it when it was given them).
+        CCharacterData *character = m_pCharFile->GetCharacter(giver.m_iChar);
+        RwFrame *model = character != nullptr && character->m_pClump != nullptr ? RpClumpGetFrame(character->m_pClump)
+                                                                                 : nullptr;
+        if (model == nullptr || !IsCloneOf(giver.m_pRootFrame, model))
+            return false;
+        CopyModellingMatrices(giver.m_pRootFrame, model);
+        RwFrameUpdateObjects(giver.m_pRootFrame);
+    }
+    giver.DestroyAtomic();
+    DestroyHierarchy(&giver.m_pHeadSubHierarchy);
+    DestroyHierarchy(&giver.m_pSkinHierarchy);
+    giver.ForgetSkinMatrices();
+    if (giver.m_bTextureShadowReady) {
+        giver.DestroyTextureShadows();
+        giver.m_bTextureShadowReady = 0;
+    }
+    for (RpHAnimHierarchy *CAnimChar::*pose :
+         {&CAnimChar::m_pPose, &CAnimChar::m_pBlendPose, &CAnimChar::m_pPrevPose}) {
+        this->*pose = giver.*pose;
+        giver.*pose = nullptr;
+    }
+    for (int i = 0; i < ANIMCHAR_CHANNELS; i++) {
+        CAnimChannel &to = m_Ring.m_Channels[i], &from = giver.m_Ring.m_Channels[i];
+        for (RpHAnimHierarchy *CAnimChannel::*pose :
+             {&CAnimChannel::m_pPose, &CAnimChannel::m_pPose1, &CAnimChannel::m_pPose2}) {
+            to.*pose = from.*pose;
+            from.*pose = nullptr;
+        }
+    }
+    m_pRootFrame = giver.m_pRootFrame;
+    giver.m_pRootFrame = nullptr;
+    m_iChar = giver.m_iChar; // whose frames they are
     return true;
 }
 

@@ -6,7 +6,8 @@
 // alone, and a headless singles match is played for at most four points and
 // for as much game time as the first byte asks (its upper bits: one frame to
 // seven and a half seconds, most choices short). The engine, the demo data,
-// the players' models and the arena are set up once per process: the arena
+// the players' models and the arena are set up once per process (the demo
+// roster's players are built on the skeletons the last match's left): the arena
 // stays loaded and each match starts it afresh (officials at home and still,
 // marks cleared, the last match's sounds played out and stopped, the game's
 // random numbers seeded), so an input plays the same wherever it runs. Once
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         options.m_MaxPoints = 4;
         options.m_MaxFrames = kFrames[(data[0] / 3) % 32];
         options.m_KeepCourt = true;
+        options.m_KeepPlayers = true;
         const HeadlessMatchResult result = PlayHeadlessMatch(options);
         for (const std::string &failure : result.m_Failures)
             if (failure.find("not finite") != std::string::npos)

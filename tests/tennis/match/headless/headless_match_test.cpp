@@ -89,10 +89,12 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
     EXPECT_EQ(GoldenText(first), golden.str()) << "transcript:\n" << first.m_Transcript;
 }
 
-// The fuzz target's form: the arena kept loaded (its first match loads it)
-// and the players' models kept read between matches. A short match plays
-// exactly the same after matches of other seeds that left the officials, the
-// net, the marks and the model cache in their own state.
+// The fuzz target's form: the arena kept loaded (its first match loads it),
+// the players' models kept read between matches and the players built on the
+// skeletons the last match's players left. A short match plays exactly the
+// same, to every bone of the players, after matches of other seeds that left
+// the officials, the net, the marks, the model cache and the skeletons in
+// their own state as with players built afresh.
 TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
 {
     std::string error;
@@ -108,21 +110,30 @@ TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
     HeadlessMatchOptions b = a;
     b.m_Seed = 6;
     b.m_MaxPoints = 2;
+    b.m_KeepPlayers = true;
+    HeadlessMatchOptions kept = a;
+    kept.m_KeepPlayers = true;
     PlayHeadlessMatch(load);
     const HeadlessMatchResult first = PlayHeadlessMatch(a);
     ASSERT_TRUE(first.m_Failures.empty()) << first.m_Failures.front();
     ASSERT_EQ(first.m_Points, 3);
     const HeadlessMatchResult other = PlayHeadlessMatch(b);
     EXPECT_NE(other.m_Checksum, first.m_Checksum);
-    const HeadlessMatchResult again = PlayHeadlessMatch(a);
-    EXPECT_TRUE(again.m_Failures.empty());
-    EXPECT_EQ(again.m_Frames, first.m_Frames);
-    EXPECT_EQ(again.m_Checksum, first.m_Checksum);
-    EXPECT_EQ(again.m_Transcript, first.m_Transcript);
-    EXPECT_EQ(again.m_Samples, first.m_Samples);
-    EXPECT_EQ(again.m_BallBoysSent, first.m_BallBoysSent);
-    EXPECT_EQ(again.m_BallBoysAwayFrames, first.m_BallBoysAwayFrames);
-    EXPECT_EQ(again.m_LineJudgePointingFrames, first.m_LineJudgePointingFrames);
+    EXPECT_NE(other.m_PlayerChecksum, first.m_PlayerChecksum);
+    // On the skeletons b left, on those a itself left, then on new players.
+    for (const HeadlessMatchOptions &options : {kept, kept, a}) {
+        const HeadlessMatchResult again = PlayHeadlessMatch(options);
+        SCOPED_TRACE(options.m_KeepPlayers ? "kept players" : "new players");
+        EXPECT_TRUE(again.m_Failures.empty());
+        EXPECT_EQ(again.m_Frames, first.m_Frames);
+        EXPECT_EQ(again.m_Checksum, first.m_Checksum);
+        EXPECT_EQ(again.m_PlayerChecksum, first.m_PlayerChecksum);
+        EXPECT_EQ(again.m_Transcript, first.m_Transcript);
+        EXPECT_EQ(again.m_Samples, first.m_Samples);
+        EXPECT_EQ(again.m_BallBoysSent, first.m_BallBoysSent);
+        EXPECT_EQ(again.m_BallBoysAwayFrames, first.m_BallBoysAwayFrames);
+        EXPECT_EQ(again.m_LineJudgePointingFrames, first.m_LineJudgePointingFrames);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,

@@ -50,6 +50,10 @@ struct SharedData {
     std::unique_ptr<CHeadlessCourt> m_Court;
     // The players' models kept read between matches (KeepHeadlessMatchModels).
     bool m_ModelsKept = false;
+    // The skeletons the last match's demo-roster players left, by player
+    // (HeadlessMatchOptions::m_KeepPlayers), and the records they showed.
+    std::unique_ptr<CAnimChar> m_Skeletons[4];
+    const CPlayerInfo *m_SkeletonInfo[4] = {};
     // A roster read in place of the demo one. Its players wear its kits on
     // the characters of the one file; every match hands the kits back when
     // its players go (ForgetKits), so the records may go after any match.
@@ -144,6 +148,12 @@ public:
     void SelectPerfectShot() override;
     void BallHasBeenLaunched() override;
     float SwingTimeout() const { return m_SwingTimeout; }
+    // The root frame and poses go to a bare character; the head models go back first.
+    bool GiveSkeleton(CAnimChar &to)
+    {
+        ReleaseHeadModels();
+        return to.TakeSkeleton(*this);
+    }
 
 private:
     Harness &m_Harness;
@@ -256,6 +266,13 @@ public:
     bool HasIndicatorClump(int) override { return false; }
     void PlaceMarkerClump(int, const RwV3d &, float) override {}
     void SetAimingShot(bool) override {}
+
+    // Players are built on the last match's skeletons: asked for, with the
+    // models kept and the demo roster playing.
+    bool KeepsSkeleton() const
+    {
+        return m_Options.m_KeepPlayers && Shared().m_ModelsKept && !Shared().m_UseOther;
+    }
 
     // The application's difficulty factor at level 3 in a single-round game.
     float DifficultyFactor() const
@@ -456,6 +473,12 @@ bool Harness::Setup()
         CPlayerInfo *info = &data.Roster()[(size_t)i];
         m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File, i, &m_Ball, info);
         HarnessPlayer &p = *m_Players[i];
+        if (KeepsSkeleton() && data.m_Skeletons[i] != nullptr && data.m_SkeletonInfo[i] == info)
+            p.TakeSkeleton(*data.m_Skeletons[i]);
+        if (data.m_Skeletons[i] != nullptr) {
+            data.m_Skeletons[i]->Destroy();
+            data.m_Skeletons[i].reset();
+        }
         p.Init(2, seqSWAY);
         if (data.m_UseOther)
             p.SetMoveSpeeds(data.m_OtherWalk, data.m_OtherRun, data.m_OtherMax);
@@ -567,9 +590,23 @@ void Harness::CheckPlayers()
                          (double)at.x, (double)at.z, (double)p.GetCurrentSpeed(), (double)p.GetRotation());
         }
     for (int i = 0; i < m_PlayerCount; i++) {
-        const RwV3d at = static_cast<const HarnessPlayer &>(*m_Players[i]).GetPosition();
+        HarnessPlayer &p = *m_Players[i];
+        const RwV3d at = static_cast<const HarnessPlayer &>(p).GetPosition();
         if (!std::isfinite(at.x) || !std::isfinite(at.z))
             Fail("player " + std::to_string(i) + " stands at a non-finite place");
+        // The figure as drawn: place, heading, state and sequence, and where
+        // every bone of the skeleton stands.
+        uint64_t sum = m_Result.m_PlayerChecksum;
+        for (float f : {at.x, at.y, at.z, p.GetRotation(), p.GetCurrentSpeed()})
+            sum = FnvFloat(sum, f);
+        const int32_t ids[2] = {p.GetState(), p.GetSeq()};
+        sum = Fnv(sum, ids, sizeof ids);
+        if (const RpHAnimHierarchy *skin = p.GetSkinHierarchy(); skin != nullptr && skin->pMatrixArray != nullptr)
+            for (int n = 0; n < skin->numNodes; n++) {
+                const RwV3d &bone = skin->pMatrixArray[n].pos;
+                sum = FnvFloat(FnvFloat(FnvFloat(sum, bone.x), bone.y), bone.z);
+            }
+        m_Result.m_PlayerChecksum = sum;
     }
 }
 
@@ -658,8 +695,17 @@ HeadlessMatchResult Harness::Play()
     for (int t = 0; t < 2; t++)
         m_Result.m_Sets[t] = m_Match.GetScore().GetSetsWon(t);
     m_Match.ResetTeams();
-    for (auto &p : m_Players)
-        p.reset();
+    for (int i = 0; i < 4; i++) {
+        if (m_Players[i] != nullptr && KeepsSkeleton()) {
+            auto skeleton = std::make_unique<CAnimChar>();
+            skeleton->SetCharFile(m_File);
+            if (m_Players[i]->GiveSkeleton(*skeleton)) {
+                Shared().m_Skeletons[i] = std::move(skeleton);
+                Shared().m_SkeletonInfo[i] = m_Players[i]->GetInfo();
+            }
+        }
+        m_Players[i].reset();
+    }
     // With the models kept the sequence lists made from them stay too, until
     // the tuning they were made with is read again.
     if (!Shared().m_ModelsKept)

@@ -29,6 +29,10 @@ struct HeadlessMatchOptions {
     // sent home and its marks cleared at each start, instead of loading it
     // per match (for the fuzz target's many short matches).
     bool m_KeepCourt = false;
+    // Build the players of the demo roster on the skeletons (root frames and
+    // poses) the last such match's players left, instead of making them anew;
+    // every player is still a new object (for the fuzz target's matches).
+    bool m_KeepPlayers = false;
 };
 
 struct HeadlessMatchResult {
@@ -43,6 +47,7 @@ struct HeadlessMatchResult {
     std::string m_Transcript;   // a line per point: frame, winning team, returns, the full score
     std::string m_Games;        // a line per game: the games and sets after it
     uint64_t m_Checksum = 0xcbf29ce484222325ull; // FNV-1a over the ball's and the launches' bits
+    uint64_t m_PlayerChecksum = 0xcbf29ce484222325ull; // over every player's place, heading, sequence and racket each frame
     std::vector<std::string> m_Failures;        // broken checks, first ones only
     // The arena's part.
     int m_Officials = 0;          // umpire, line judges and ball boys on court
