@@ -44,8 +44,8 @@ struct Figure {
 // A character file's shadow copy is its character "shadow" (else a clone of
 // each character's own figure): the officials' files share "shadow"; the
 // players' file has its own, "plshadow", the players' skeleton and height
-// with a girth between the two bodies'. Either draws its shadow rasters in
-// one draw, where a clone of a player's figure draws its nine kit materials.
+// with a girth between the two bodies'. Either draws into a shadow raster at
+// once with positions only, fewer vertices than a clone of a body.
 const Figure kFigures[] = {
     {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1, false},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1, false},
     {"umpire", 34, 1.7f, 1.1f, 8, false, 0, false},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0, false},
