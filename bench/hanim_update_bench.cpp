@@ -7,8 +7,13 @@
 // update did it when each step opened its own engine call; both leave the same
 // bits. BM_BoneWorldMatrices brings all the bones' world matrices up to date,
 // the products a read of one bone's world matrix costs after an update.
+// BM_OneKeyWholeAgainstChanged: a held pose whose one key turns each frame (a
+// head following the ball), rebuilt in whole and by the changed nodes alone,
+// alternated frame by frame, each with the bones' world matrices brought up
+// to date; the two must leave the same bits.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -161,5 +166,58 @@ void BM_BoneWorldMatrices(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBones);
 }
 BENCHMARK(BM_BoneWorldMatrices);
+
+// One key of a held pose turned each frame; side 0 rebuilds in whole, side 1 the changed nodes.
+void BM_OneKeyWholeAgainstChanged(benchmark::State &state)
+{
+    Skeleton *s = GetSkeleton();
+    if (!s) {
+        state.SkipWithError("the skeleton could not be made");
+        return;
+    }
+    RpHAnimHierarchy *h = s->hierarchy;
+    constexpr RwInt32 kTurned = 3; // third node of the first chain: it and the three below it change
+    std::vector<RwUInt8> changed(kBones, 0);
+    changed[kTurned] = 1;
+    auto *key = static_cast<RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(h->currentAnim, kTurned));
+    const RtQuat turns[2] = {key->q, {{0.0f, std::sin(0.3f), 0.0f}, std::cos(0.3f)}};
+    auto frame = [&](int side, int turn) {
+        key->q = turns[turn];
+        if (side == 0)
+            RpHAnimHierarchyUpdateMatrices(h);
+        else
+            RpHAnimHierarchyUpdateChangedMatrices(h, changed.data());
+        benchmark::DoNotOptimize(RwFrameGetLTM(s->bones[kBones - 1])->pos);
+    };
+    RpHAnimHierarchyUpdateMatrices(h);
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {0.0, 0.0};
+    int turn = 0;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; side++) {
+            const Clock::time_point t0 = Clock::now();
+            frame(side, turn);
+            seconds[side] += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        turn ^= 1;
+    }
+    // Checked: the changed nodes' update after a turn leaves what the whole update leaves.
+    frame(1, turn ^ 1);
+    const std::vector<RwMatrix> part(h->pMatrixArray, h->pMatrixArray + kBones);
+    std::vector<RwMatrix> partLtm;
+    for (RwFrame *bone : s->bones)
+        partLtm.push_back(*RwFrameGetLTM(bone));
+    frame(0, turn ^ 1);
+    for (RwInt32 i = 0; i < kBones; i++)
+        for (auto row : {&RwMatrix::right, &RwMatrix::up, &RwMatrix::at, &RwMatrix::pos})
+            if (std::memcmp(&(part[i].*row), &(h->pMatrixArray[i].*row), sizeof(RwV3d)) != 0 ||
+                std::memcmp(&(partLtm[i].*row), &(RwFrameGetLTM(s->bones[i])->*row), sizeof(RwV3d)) != 0)
+                return state.SkipWithError("the changed nodes' update left other matrices than the whole update");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["whole_us"] = 1e6 * seconds[0] / n;
+    state.counters["changed_us"] = 1e6 * seconds[1] / n;
+    state.counters["changed_over_whole"] = seconds[0] > 0.0 ? seconds[1] / seconds[0] : 0.0;
+}
+BENCHMARK(BM_OneKeyWholeAgainstChanged);
 
 } // namespace

@@ -59,27 +59,35 @@ bool SameNode(const CHierarchyInput::Node &kept, const RpHAnimNodeInfo &info, co
            std::memcmp(&kept.key[4], &frame->t, sizeof(RwV3d)) == 0;
 }
 
-// Standard keyframes: compared node by node up to the first difference, and
-// from there on kept. True when all were the same.
-bool SameStandardNodes(const RpHAnimHierarchy *h, std::vector<CHierarchyInput::Node> *kept, bool same)
+// Standard keyframes: every node compared and kept, changed[i] set for each
+// node whose input differs. Returns how the nodes compare: all the same,
+// only keys or frames changed (the node flags as they were), or the node
+// flags changed too (or nothing was kept to compare with).
+enum class NodesCompared { same, keys, all };
+
+NodesCompared CompareStandardNodes(const RpHAnimHierarchy *h, std::vector<CHierarchyInput::Node> *kept,
+                                   std::vector<RwUInt8> *changed, bool known)
 {
     RtAnimInterpolator *anim = h->currentAnim;
     const size_t count = static_cast<size_t>(h->numNodes);
     if (kept->size() != count) {
         kept->resize(count);
-        same = false;
+        changed->resize(count);
+        known = false;
     }
     CHierarchyInput::Node *out = kept->data();
-    size_t i = 0;
-    if (same)
-        while (i < count &&
-               SameNode(out[i], h->pNodeInfo[i], static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i))))
-            i++;
-    if (same && i == count)
-        return true;
-    for (; i < count; i++)
-        KeepNode(&out[i], h->pNodeInfo[i], static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i)));
-    return false;
+    bool any = false, flags = false;
+    for (size_t i = 0; i < count; i++) {
+        const auto *frame = static_cast<const RpHAnimStdInterpFrame *>(rtANIMGETINTERPFRAME(anim, i));
+        const bool same = known && SameNode(out[i], h->pNodeInfo[i], frame);
+        (*changed)[i] = same ? 0 : 1;
+        if (same)
+            continue;
+        any = true;
+        flags |= !known || out[i].flags != h->pNodeInfo[i].flags;
+        KeepNode(&out[i], h->pNodeInfo[i], frame);
+    }
+    return !known || flags ? NodesCompared::all : any ? NodesCompared::keys : NodesCompared::same;
 }
 
 // Any other keyframes: each node's ID, flags and frame and all its
@@ -124,14 +132,21 @@ void CHierarchyInput::UpdateMatrices(RpHAnimHierarchy *h)
     const bool covered = InputCovers(h);
     if (covered) {
         const Header header = HeaderOf(h);
-        bool same = m_bKnown && SameHeader(header, m_Header);
+        const bool known = m_bKnown && SameHeader(header, m_Header);
         m_Header = header;
-        if (h->currentAnim->keyFrameApplyCB == RpHAnimKeyFrameApply)
-            same = SameStandardNodes(h, &m_Nodes, same);
-        else
-            same = SameOtherNodes(h, &m_Other, same);
-        if (same)
+        if (h->currentAnim->keyFrameApplyCB == RpHAnimKeyFrameApply) {
+            // Only the changed nodes and the nodes below them are built
+            // again: the others' input, and so their matrices, are as last made.
+            const NodesCompared compared = CompareStandardNodes(h, &m_Nodes, &m_Changed, known);
+            if (compared == NodesCompared::same)
+                return;
+            if (compared == NodesCompared::keys) {
+                RpHAnimHierarchyUpdateChangedMatrices(h, m_Changed.data());
+                return;
+            }
+        } else if (SameOtherNodes(h, &m_Other, known)) {
             return;
+        }
     }
     RpHAnimHierarchyUpdateMatrices(h);
     m_bKnown = covered;

@@ -12,11 +12,14 @@
 // the same to the bit, checks on the rotations included, so they are left as
 // they are: the bones stay unmarked, and their world matrices, made from
 // those same modelling matrices, stay valid (a moved root marks its whole
-// tree itself). Whatever else writes the matrices or the bones, or makes the
-// hierarchy anew, calls Forget.
+// tree itself). When only some standard keyframes changed (a head turned
+// on a held body), only those nodes and the nodes below them are made again,
+// and every bone is marked as a whole update marks it. Whatever else writes
+// the matrices or the bones, or makes the hierarchy anew, calls Forget.
 class CHierarchyInput {
 public:
-    // RpHAnimHierarchyUpdateMatrices(h) unless h's input is the last one.
+    // RpHAnimHierarchyUpdateMatrices(h) unless h's input is the last one;
+    // in part when only keys changed.
     void UpdateMatrices(RpHAnimHierarchy *h);
     void Forget() { m_bKnown = false; }
 
@@ -43,5 +46,6 @@ private:
     bool m_bKnown = false;
     Header m_Header = {};
     std::vector<Node> m_Nodes;          // standard keyframes; sized once
+    std::vector<RwUInt8> m_Changed;     // per node: its input differed at the last compare
     std::vector<unsigned char> m_Other; // any other keyframes, whole
 };

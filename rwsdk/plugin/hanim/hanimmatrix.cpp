@@ -14,6 +14,11 @@
  * up to the root, so building never forces a synchronisation. With world
  * matrices written directly, the root is queued for its objects only.
  *
+ * An update of the changed nodes alone walks the same flags, building only
+ * the nodes whose key changed or whose parent was built, and marks the other
+ * bones as the whole walk's frame write would (their modelling matrices hold
+ * those very bits already).
+ *
  * Everything here runs inside the update's own engine call, so the matrix,
  * quaternion and frame work per node goes through the engine's in-scope
  * entries: the same checks and results without a trace scope per node. */
@@ -225,6 +230,75 @@ RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy)
             RWASSERTRETM(top < rpHANIMMATRIXSTACKHEIGHT, rpHANIMINVALIDFLAGSTEXT, FALSE);
             stack[top++] = parent;
             parent = &matrices[i];
+            break;
+        default:
+            break;
+        }
+    }
+    CheckBalanced(hierarchy, top, __func__);
+    return TRUE;
+}
+
+RwBool RpHAnimHierarchyUpdateChangedMatrices(RpHAnimHierarchy *hierarchy, const RwUInt8 *changed)
+{
+    RWAPIFUNCTION();
+    RWASSERTRET(hierarchy, FALSE);
+    RWASSERTRET(hierarchy->currentAnim, FALSE);
+    RWASSERTRET(hierarchy->currentAnim->keyFrameApplyCB, FALSE);
+    RWASSERTRET(hierarchy->numNodes <= hierarchy->currentAnim->numNodes, FALSE);
+    const RwInt32 flags = hierarchy->flags;
+    const RwInt32 whole = rpHANIMHIERARCHYNOMATRICES | rpHANIMHIERARCHYUPDATELTMS | rpHANIMHIERARCHYSUBHIERARCHY;
+    if (!changed || !(flags & rpHANIMHIERARCHYLOCALSPACEMATRICES) || (flags & whole) ||
+        _rpHAnimIsSubHierarchy(hierarchy) || !hierarchy->pMatrixArray)
+        return RpHAnimHierarchyUpdateMatrices(hierarchy);
+
+    /* Each open parent with whether it was built in this walk. */
+    RwMatrix identity;
+    RwMatrixSetIdentity(&identity);
+    const RwMatrix *stack[rpHANIMMATRIXSTACKHEIGHT];
+    bool stackBuilt[rpHANIMMATRIXSTACKHEIGHT];
+    const RwMatrix *parent = &identity;
+    bool parentBuilt = false;
+    stack[0] = parent;
+    stackBuilt[0] = false;
+    RtQuatToleranceCache tolerances;
+    tolerances.known = FALSE;
+    RwInt32 top = 1;
+    RtAnimInterpolator *anim = hierarchy->currentAnim;
+    RwMatrix *matrices = hierarchy->pMatrixArray;
+    for (RwInt32 i = 0; i < hierarchy->numNodes; i++)
+    {
+        RWASSERTRETM(top > 0, rpHANIMINVALIDFLAGSTEXT, FALSE);
+        const RpHAnimNodeInfo &node = hierarchy->pNodeInfo[i];
+        const bool build = parentBuilt || changed[i] != 0;
+        if (build)
+        {
+            RwMatrix localMatrix;
+            LocalMatrix(anim, i, &localMatrix, &tolerances);
+            _rwMatrixMultiplyInScope(&matrices[i], &localMatrix, parent);
+            if (node.pFrame)
+                WriteFrame(node.pFrame, flags, localMatrix, matrices[i], nullptr);
+        }
+        else if (node.pFrame && (flags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES))
+            _rwFrameUpdateObjectsInScope(node.pFrame);
+        switch (node.flags & (rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX))
+        {
+        case 0:
+            parent = &matrices[i];
+            parentBuilt = build;
+            break;
+        case rpHANIMPOPPARENTMATRIX:
+            --top;
+            parent = stack[top];
+            parentBuilt = stackBuilt[top];
+            break;
+        case rpHANIMPUSHPARENTMATRIX:
+            RWASSERTRETM(top < rpHANIMMATRIXSTACKHEIGHT, rpHANIMINVALIDFLAGSTEXT, FALSE);
+            stack[top] = parent;
+            stackBuilt[top] = parentBuilt;
+            top++;
+            parent = &matrices[i];
+            parentBuilt = build;
             break;
         default:
             break;

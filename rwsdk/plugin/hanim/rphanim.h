@@ -113,6 +113,15 @@ RwInt32 RpHAnimHierarchyGetFlags(RpHAnimHierarchy *hierarchy);
  * report when the flags leave the stack, no pose callback is set, or the frames-only form has
  * no parentFrame or is asked for local-space matrices. */
 RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy *hierarchy);
+/* The same update for a caller that knows which nodes' pose changed since the last update
+ * (changed: one byte a node, nonzero for a changed key or frame): only those nodes and the
+ * nodes below them are built, the others' matrices and modelling matrices are left as they
+ * are, and every bone frame is marked as the whole update marks it, so the result is the
+ * whole update's to the bit. The caller vouches the rest is unchanged: the node flags, the
+ * hierarchy flags and pose callback, and nothing else wrote the matrices or modelling
+ * matrices since. Only a local-space hierarchy with matrices that is no sub-hierarchy and
+ * writes no world matrices is updated in part; any other, or a null changed, in whole. */
+RwBool RpHAnimHierarchyUpdateChangedMatrices(RpHAnimHierarchy *hierarchy, const RwUInt8 *changed);
 
 /* --- Animation, through the hierarchies' interpolators --- */
 RwBool RpHAnimHierarchySetCurrentAnim(RpHAnimHierarchy *hierarchy, RtAnimAnimation *anim);

@@ -2,7 +2,8 @@
 // from changed: an unchanged pose leaves the matrices, the bones' modelling
 // matrices and their marks alone, and they hold what a fresh update gives,
 // to the bit; any change of a keyframe, a node or the hierarchy, a Forget, or
-// a hierarchy of another kind makes them again.
+// a hierarchy of another kind makes them again: the changed keys' nodes and
+// those below them, or all of them.
 #include "CharFixture.h"
 #include "HierarchyInput.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -100,9 +102,9 @@ public:
                 return false;
         return true;
     }
-    // Marks a matrix no update would make, to see whether one ran.
-    void Stamp() { m_Hierarchy->pMatrixArray[1].pos.x = 12345.0f; }
-    bool Stamped() const { return m_Hierarchy->pMatrixArray[1].pos.x == 12345.0f; }
+    // Marks a node's matrix as no update would make it, to see whether it was made.
+    void Stamp(int node = 1) { m_Hierarchy->pMatrixArray[node].pos.x = 12345.0f; }
+    bool Stamped(int node = 1) const { return m_Hierarchy->pMatrixArray[node].pos.x == 12345.0f; }
 
     RwFrame *m_Root = nullptr;
     RwFrame *m_Bones[4] = {};
@@ -134,32 +136,105 @@ TEST_F(HierarchyInput, AnyChangeOfWhatTheMatricesAreMadeFromMakesThemAgain)
     struct Case {
         const char *what;
         std::function<void(HierarchyInput *)> change;
+        std::vector<int> reached; // nodes that must be made again
     };
+    const std::vector<int> all = {0, 1, 2, 3};
     const Case cases[] = {
-        {"a rotation's last bit", [](HierarchyInput *t) { t->Key(3)->q.real = std::nextafter(t->Key(3)->q.real, 2.0f); }},
-        {"a translation", [](HierarchyInput *t) { t->Key(0)->t.y = 0.31f; }},
-        {"a zero's sign", [](HierarchyInput *t) { t->Key(0)->t.x = -0.0f; }},
-        {"a node's flags", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[3].flags = 0; }},
-        {"a node's frame", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[2].pFrame = nullptr; }},
-        {"the hierarchy's flags", [](HierarchyInput *t) { t->m_Hierarchy->flags |= rpHANIMHIERARCHYUPDATELTMS; }},
-        {"forgotten", [](HierarchyInput *t) { t->m_Input.Forget(); }},
+        {"a rotation's last bit", [](HierarchyInput *t) { t->Key(3)->q.real = std::nextafter(t->Key(3)->q.real, 2.0f); }, {3}},
+        {"a translation", [](HierarchyInput *t) { t->Key(0)->t.y = 0.31f; }, all},
+        {"a zero's sign", [](HierarchyInput *t) { t->Key(0)->t.x = -0.0f; }, all},
+        {"a branch's key", [](HierarchyInput *t) { t->Key(1)->t.z = 0.25f; }, {1, 2}},
+        {"a node's flags", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[3].flags = 0; }, all},
+        {"a node's frame", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[2].pFrame = nullptr; }, {2}},
+        {"the hierarchy's flags", [](HierarchyInput *t) { t->m_Hierarchy->flags |= rpHANIMHIERARCHYUPDATELTMS; }, all},
+        {"forgotten", [](HierarchyInput *t) { t->m_Input.Forget(); }, all},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Make(kSkin);
         m_Input.Forget();
         m_Input.UpdateMatrices(m_Hierarchy);
-        Stamp();
+        for (int node : c.reached)
+            Stamp(node);
         m_Input.UpdateMatrices(m_Hierarchy);
-        ASSERT_TRUE(Stamped()) << "unchanged: left alone";
+        for (int node : c.reached)
+            ASSERT_TRUE(Stamped(node)) << "unchanged: left alone";
         c.change(this);
         m_Input.UpdateMatrices(m_Hierarchy);
-        EXPECT_FALSE(Stamped());
+        for (int node : c.reached)
+            EXPECT_FALSE(Stamped(node)) << node;
         const Made made = Take();
         RpHAnimHierarchyUpdateMatrices(m_Hierarchy);
         EXPECT_TRUE(Same(made, Take()));
         Unmake();
     }
+}
+
+// A changed key makes its node and the nodes below it again and leaves the
+// rest, yet marks every bone as a whole update does.
+TEST_F(HierarchyInput, OnlyTheChangedBranchIsMadeAgain)
+{
+    Make(kSkin);
+    m_Input.UpdateMatrices(m_Hierarchy);
+    const RwMatrix sibling = m_Hierarchy->pMatrixArray[3];
+    RwFrameGetLTM(m_Bones[2]);
+    _rwFrameSyncDirty();
+    ASSERT_EQ(RwFrameDirty(m_Root), 0u);
+
+    Stamp(1);
+    Stamp(2);
+    Stamp(3);
+    Key(1)->q.imag.x = 0.125f;
+    m_Input.UpdateMatrices(m_Hierarchy);
+    EXPECT_FALSE(Stamped(1));
+    EXPECT_FALSE(Stamped(2)) << "below the changed node";
+    EXPECT_TRUE(Stamped(3)) << "another branch: left alone";
+    RwUInt8 marks[4];
+    for (int i = 0; i < 4; i++)
+        marks[i] = rwObjectGetPrivateFlags(m_Bones[i]);
+    m_Hierarchy->pMatrixArray[3] = sibling;
+    const Made made = Take();
+    _rwFrameSyncDirty();
+    RpHAnimHierarchyUpdateMatrices(m_Hierarchy);
+    EXPECT_TRUE(Same(made, Take()));
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(marks[i], rwObjectGetPrivateFlags(m_Bones[i])) << "bone " << i << " marked as by a whole update";
+    EXPECT_EQ(ostelin::test::DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
+}
+
+// Poses changed at random, a few keys or none at a time, for many frames:
+// after each update the matrices and the bones' modelling and world
+// matrices are what a whole update gives, to the bit.
+TEST_F(HierarchyInput, RandomKeyChangesMatchTheWholeUpdate)
+{
+    Make(kSkin);
+    unsigned int seed = 12345u;
+    auto next = [&seed](unsigned int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; step++) {
+        SCOPED_TRACE(step);
+        const unsigned int changes = next(3);
+        for (unsigned int k = 0; k < changes; k++) {
+            RpHAnimStdInterpFrame *key = Key(static_cast<int>(next(4)));
+            const RwV3d axis = {0.1f * static_cast<float>(next(10)), 1.0f, 0.2f};
+            if (next(2) == 0)
+                RtQuatRotate(&key->q, &axis, static_cast<float>(next(360)), rwCOMBINEREPLACE);
+            else
+                key->t.y = 0.01f * static_cast<float>(next(100));
+        }
+        m_Input.UpdateMatrices(m_Hierarchy);
+        const Made made = Take();
+        RwMatrix ltms[4];
+        for (int i = 0; i < 4; i++)
+            ltms[i] = *RwFrameGetLTM(m_Bones[i]);
+        RpHAnimHierarchyUpdateMatrices(m_Hierarchy);
+        ASSERT_TRUE(Same(made, Take()));
+        for (int i = 0; i < 4; i++)
+            ASSERT_TRUE(SameRows(ltms[i], *RwFrameGetLTM(m_Bones[i]))) << "bone " << i;
+    }
+    EXPECT_EQ(ostelin::test::DebugRecorder::Get().Count(rwDEBUGASSERT), 0u);
 }
 
 // What is kept is always the last input in whole: a change undone, or a
@@ -172,26 +247,27 @@ TEST_F(HierarchyInput, TheLastInputIsKeptWhole)
     const struct {
         const char *what;
         std::function<void(HierarchyInput *)> change;
+        int reached; // a node the step must make again
     } steps[] = {
         {"first node and last", [](HierarchyInput *t) {
              t->Key(0)->t.z = 0.5f;
              t->Key(3)->t.x = 0.75f;
-         }},
-        {"the last undone", [t3](HierarchyInput *t) { t->Key(3)->t = t3; }},
-        {"a middle node", [](HierarchyInput *t) { t->Key(1)->q.imag.y = 0.5f; }},
-        {"the middle node undone", [q1](HierarchyInput *t) { t->Key(1)->q = q1; }},
-        {"a node's ID", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[2].nodeID = 99; }},
+         }, 1},
+        {"the last undone", [t3](HierarchyInput *t) { t->Key(3)->t = t3; }, 3},
+        {"a middle node", [](HierarchyInput *t) { t->Key(1)->q.imag.y = 0.5f; }, 2},
+        {"the middle node undone", [q1](HierarchyInput *t) { t->Key(1)->q = q1; }, 1},
+        {"a node's ID", [](HierarchyInput *t) { t->m_Hierarchy->pNodeInfo[2].nodeID = 99; }, 2},
     };
     m_Input.UpdateMatrices(m_Hierarchy);
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         step.change(this);
-        Stamp();
+        Stamp(step.reached);
         m_Input.UpdateMatrices(m_Hierarchy);
-        EXPECT_FALSE(Stamped()) << "made again";
-        Stamp();
+        EXPECT_FALSE(Stamped(step.reached)) << "made again";
+        Stamp(step.reached);
         m_Input.UpdateMatrices(m_Hierarchy);
-        EXPECT_TRUE(Stamped()) << "then left alone";
+        EXPECT_TRUE(Stamped(step.reached)) << "then left alone";
     }
 }
 

@@ -3,6 +3,7 @@
 // flags, local-space matrices, the frames-only form, the parent's world
 // matrix while its tree waits for synchronisation, and the per-node checks
 // reading as their own calls.
+#include <algorithm>
 #include <cstring>
 
 #include "hanim_test.h"
@@ -383,3 +384,65 @@ TEST_F(HAnimMatrixTest, NodeChecksReadAsTheirOwnCallsAndOnlyTheUpdateIsTraced)
 }
 
 } // namespace
+
+// The update of the changed nodes builds them and the nodes below them, to
+// the whole update's bits, and leaves the rest; a hierarchy of a kind it
+// does not cover, or no list of changes, is updated in whole.
+TEST_F(HAnimMatrixTest, ChangedNodesAndThoseBelowAreBuilt)
+{
+    constexpr RwInt32 kLocal = rpHANIMHIERARCHYLOCALSPACEMATRICES | rpHANIMHIERARCHYUPDATEMODELLINGMATRICES;
+    const struct
+    {
+        const char *name;
+        RwInt32 flags;
+        std::vector<RwUInt8> changed;  // empty: none given
+        std::vector<int> built;
+    } cases[] = {
+        {"a leaf", kLocal, {0, 0, 0, 1}, {3}},
+        {"a branch", kLocal, {0, 1, 0, 0}, {1, 2}},
+        {"the root", kLocal, {1, 0, 0, 0}, {0, 1, 2, 3}},
+        {"nothing", kLocal, {0, 0, 0, 0}, {}},
+        {"no list", kLocal, {}, {0, 1, 2, 3}},
+        {"world space", rpHANIMHIERARCHYUPDATEMODELLINGMATRICES, {0, 0, 0, 1}, {0, 1, 2, 3}},
+        {"world matrices written", kLocal | rpHANIMHIERARCHYUPDATELTMS, {0, 0, 0, 1}, {0, 1, 2, 3}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Make({0, 2, 1, 1}, c.flags), nullptr);
+        AddBoneFrames();
+        ASSERT_TRUE(RpHAnimHierarchyUpdateMatrices(m_Hierarchy));
+        std::vector<RwMatrix> whole(m_Hierarchy->pMatrixArray, m_Hierarchy->pMatrixArray + 4);
+        // Every matrix a build does not read is stamped: the nodes left that are no built node's ancestor.
+        const int parents[4] = {-1, 0, 1, 0};
+        auto isBuilt = [&c](int i) { return std::find(c.built.begin(), c.built.end(), i) != c.built.end(); };
+        bool stamped[4] = {true, true, true, true};
+        for (int i = 0; i < 4; i++)
+            for (int a = isBuilt(i) ? i : -1; a >= 0; a = parents[a])
+                stamped[a] = false;
+        for (int i = 0; i < 4; i++)
+            if (stamped[i] || isBuilt(i))
+                m_Hierarchy->pMatrixArray[i].pos.x = 12345.0f;
+        EXPECT_TRUE(RpHAnimHierarchyUpdateChangedMatrices(m_Hierarchy, c.changed.empty() ? nullptr : c.changed.data()));
+        for (int i = 0; i < 4; i++)
+        {
+            SCOPED_TRACE(testing::Message() << "node " << i);
+            const bool built = isBuilt(i);
+            const RwMatrix &m = m_Hierarchy->pMatrixArray[i];
+            const RwMatrix &w = whole[static_cast<size_t>(i)];
+            if (built)
+                for (auto row : {&RwMatrix::right, &RwMatrix::up, &RwMatrix::at, &RwMatrix::pos})
+                    EXPECT_EQ(std::memcmp(&(m.*row), &(w.*row), sizeof(RwV3d)), 0);
+            else if (stamped[i])
+                EXPECT_EQ(m.pos.x, 12345.0f) << "left as it was";
+        }
+        RpHAnimHierarchyDestroy(m_Hierarchy);
+        m_Hierarchy = nullptr;
+        for (RwFrame *child = m_Root->child; child; child = m_Root->child)
+        {
+            RwFrameRemoveChild(child);
+            RwFrameDestroy(child);
+        }
+    }
+    EXPECT_FALSE(FlagsReported());
+}
