@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -760,9 +762,13 @@ void ReloadHeadlessMatchTuning()
 {
     if (!Shared().m_Ok)
         return;
+    // The sequence lists are made from the sequence table and the models:
+    // they stay when the table reads the same again (SHOTS.INF was replaced).
+    std::vector<CPlayerSeqRow> before(std::begin(gc_PlayerSeqTable), std::end(gc_PlayerSeqTable));
     ResetPlayerTables();
-    CPlayer::FreeAnimLists();
     CPlayer::LoadSequenceInfo();
+    if (std::memcmp(before.data(), gc_PlayerSeqTable, sizeof gc_PlayerSeqTable) != 0)
+        CPlayer::FreeAnimLists();
 }
 
 bool LoadHeadlessMatchRoster(std::string *error)

@@ -79,7 +79,8 @@ void DropHeadlessMatchRoster();
 // the fuzz target's many short matches): a player's character and the demo
 // roster's heads are copied from the kept models instead of being read from
 // the archive per match, and the players' sequence lists, made from the
-// models and the tuning, are kept until ReloadHeadlessMatchTuning.
+// models and the sequence table, are kept until ReloadHeadlessMatchTuning
+// reads a different table.
 void KeepHeadlessMatchModels();
 
 // Plays one match (LoadHeadlessMatchData first); a roster too small for the
