@@ -73,6 +73,13 @@ void SetUpOnce()
 
 } // namespace
 
+// AddressSanitizer keeps 256 MB of freed blocks poisoned by default, so for
+// the first thousands of inputs every block an input takes is memory never
+// touched before, and its page faults and cold caches were a third of an
+// input's time. An input frees about 0.2 MB: 64 MB still keeps the blocks of
+// the last few hundred inputs poisoned. ASAN_OPTIONS given to a run wins.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=64"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
