@@ -35,6 +35,7 @@
 #include "d3d8_gl_internal.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -954,6 +955,12 @@ BOOL D3D8UseOpenGL(BOOL enable) {
         d3d8::SetBackendFactory(nullptr);
         return TRUE;
     }
+    // Mesa's drivers take a context's OpenGL calls on a thread of their own (mesa_glthread): the
+    // thread that draws only records them, and the driver's state checks, vertex shading and
+    // triangle binning run beside it; a call that returns something (an error, pixels, the copy
+    // to the screen at a present) waits for what was recorded before it. Read when the driver
+    // starts, so set before SDL's video; a value set by the user stays.
+    setenv("mesa_glthread", "true", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return FALSE;
     }
