@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,27 @@ void SetUpOnce()
 // input's time. An input frees about 0.2 MB: 64 MB still keeps the blocks of
 // the last few hundred inputs poisoned. ASAN_OPTIONS given to a run wins.
 extern "C" const char *__asan_default_options() { return "quarantine_size_mb=64"; }
+
+// libFuzzer's entropic schedule updates a frequency for every feature an
+// input covers and looks each one up among the rarest; a match covers some
+// 18,000, and that bookkeeping took more time than the match itself (about
+// 120 inputs a second with it, 230-320 without, with as much coverage after
+// the same number of inputs). So the target runs without it unless the
+// command line names -entropic itself.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static std::vector<char *> args;
+    static char flag[] = "-entropic=0";
+    for (int i = 1; i < *argc; i++)
+        if (std::strncmp((*argv)[i], "-entropic=", 10) == 0)
+            return 0;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), flag);
+    args.push_back(nullptr);
+    *argc = (int)args.size() - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
