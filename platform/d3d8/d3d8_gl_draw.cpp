@@ -849,7 +849,7 @@ size_t GLBackend::StreamAppend(GLuint buffer, size_t *cursor, size_t *size, cons
         *size = newSize;
         start = 0;
     }
-    gl.BufferSubData(GL_COPY_WRITE_BUFFER, (GLintptr)start, (GLsizeiptr)bytes, data);
+    WriteBuffer(start, bytes, data);
     *cursor = start + bytes;
     return start;
 }

@@ -173,6 +173,11 @@ struct ProgramKey {
     DWORD pixelShader; // handle; 0 for the fixed-function stages
 };
 
+// Writes bytes into the buffer bound to GL_COPY_WRITE_BUFFER in pieces of at most 4 KiB: Mesa's
+// OpenGL thread records a piece that small and goes on, while a larger write waits for every call
+// recorded before it and runs them on the calling thread.
+void WriteBuffer(size_t offset, size_t size, const void *data);
+
 // A hash of plain bytes, eight at a time (keys compared as bytes are hashed as bytes).
 size_t HashBytes(const void *data, size_t size);
 

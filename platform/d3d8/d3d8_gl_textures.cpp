@@ -428,6 +428,15 @@ GLuint GLBackend::EnsureBuffer(Buffer &buffer) {
     return record->name;
 }
 
+void WriteBuffer(size_t offset, size_t size, const void *data) {
+    constexpr size_t kPiece = 4096;
+    const BYTE *bytes = static_cast<const BYTE *>(data);
+    for (size_t done = 0; done < size; done += kPiece) {
+        size_t n = size - done < kPiece ? size - done : kPiece;
+        gl.BufferSubData(GL_COPY_WRITE_BUFFER, (GLintptr)(offset + done), (GLsizeiptr)n, bytes + done);
+    }
+}
+
 // A discard (or a rewrite of every byte) gives the buffer fresh storage before the range is
 // written: draws made before keep the old storage and nothing waits for them. Other ranges are
 // written in place. (Writing a no-overwrite range through an unsynchronised mapping instead was
@@ -446,7 +455,7 @@ void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD fla
         GLenum usage = (buffer.Usage() & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
         gl.BufferData(GL_COPY_WRITE_BUFFER, buffer.Length(), nullptr, usage);
     }
-    gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.Bits() + offset);
+    WriteBuffer(offset, size, buffer.Bits() + offset);
 }
 
 // ---- Samplers ----
