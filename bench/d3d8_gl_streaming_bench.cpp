@@ -22,6 +22,12 @@
 // (alone, ordinary frames measured 12.3 ms and promised ones 6.1 ms;
 // alternated, 2.4 ms and 4.8 ms), which is not understood yet, so the
 // alternated figures are shown for that and not as the comparison.
+// BM_PiecesAgainstWhole alternates promised frames frame by frame with the
+// back end writing each lock's bytes to OpenGL in pieces of at most 4 KiB
+// (its way) and whole, and reports the main thread's processor time of each:
+// Mesa's OpenGL thread records a small write and goes on, while a larger one
+// makes the calling thread wait for every draw recorded before it and run
+// them itself (each 11.4 KB piece here, a skinned body in the game).
 // Times are the process's processor time (the driver's threads included) and
 // wall time. Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
 #include "d3d8.h"
@@ -217,8 +223,41 @@ void BM_StreamedPromisedAgainstOrdinary(benchmark::State &state) {
     state.counters["cpu_ratio"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
 }
 
+double ThreadMilliseconds() {
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
+}
+
+void BM_PiecesAgainstWhole(benchmark::State &state) {
+    Device *d = TheDevice();
+    if (!d) {
+        Fail(state, "no OpenGL device");
+        return;
+    }
+    double spent[2] = {0.0, 0.0}; // main thread: [0] pieces, [1] whole
+    for (auto _ : state) {
+        for (int whole = 0; whole < 2; ++whole) {
+            D3D8GLWriteBuffersWhole(whole != 0);
+            double t0 = ThreadMilliseconds();
+            bool drawn = d->Frame(true);
+            spent[whole] += ThreadMilliseconds() - t0;
+            D3D8GLWriteBuffersWhole(FALSE);
+            if (!drawn) {
+                Fail(state, "the frame's middle pixel is not the colour drawn");
+                return;
+            }
+        }
+    }
+    const double n = (double)state.iterations();
+    state.counters["pieces_main_ms"] = spent[0] / n;
+    state.counters["whole_main_ms"] = spent[1] / n;
+    state.counters["main_ratio"] = spent[1] > 0.0 ? spent[0] / spent[1] : 0.0;
+}
+
 BENCHMARK(BM_StreamedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StreamedPromisedAgainstOrdinary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_PiecesAgainstWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 } // namespace
 

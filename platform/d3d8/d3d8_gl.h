@@ -42,3 +42,7 @@ BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device);
 // vertex array and give indexed draws no index range (TRUE), or keep a vertex array per input and
 // give each indexed draw the range of the indices it reads (FALSE, the default).
 void D3D8GLRespecifyVertexInput(BOOL respecify);
+
+// Benchmarks: whether buffer writes reach OpenGL whole (TRUE) or in pieces of at most 4 KiB
+// (FALSE, the default), which Mesa's OpenGL thread records without waiting.
+void D3D8GLWriteBuffersWhole(BOOL whole);

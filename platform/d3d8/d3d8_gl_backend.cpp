@@ -987,6 +987,8 @@ void D3D8GLDrawIntoWindow(BOOL allow) { d3d8::glb::g_NoDirect = allow == FALSE; 
 
 void D3D8GLRespecifyVertexInput(BOOL respecify) { d3d8::glb::g_RespecifyInput = respecify != FALSE; }
 
+void D3D8GLWriteBuffersWhole(BOOL whole) { d3d8::glb::g_WholeBufferWrites = whole != FALSE; }
+
 BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device) {
     if (!device) {
         return FALSE;

@@ -177,6 +177,7 @@ struct ProgramKey {
 // OpenGL thread records a piece that small and goes on, while a larger write waits for every call
 // recorded before it and runs them on the calling thread.
 void WriteBuffer(size_t offset, size_t size, const void *data);
+extern bool g_WholeBufferWrites; // benchmarks: one write however large
 
 // A hash of plain bytes, eight at a time (keys compared as bytes are hashed as bytes).
 size_t HashBytes(const void *data, size_t size);

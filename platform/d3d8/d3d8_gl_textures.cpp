@@ -428,8 +428,10 @@ GLuint GLBackend::EnsureBuffer(Buffer &buffer) {
     return record->name;
 }
 
+bool g_WholeBufferWrites = false;
+
 void WriteBuffer(size_t offset, size_t size, const void *data) {
-    constexpr size_t kPiece = 4096;
+    const size_t kPiece = g_WholeBufferWrites && size > 0 ? size : 4096;
     const BYTE *bytes = static_cast<const BYTE *>(data);
     for (size_t done = 0; done < size; done += kPiece) {
         size_t n = size - done < kPiece ? size - done : kPiece;
