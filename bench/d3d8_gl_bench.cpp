@@ -31,6 +31,7 @@
 // BM_PresentIntoWindowAgainstCopied and BM_PresentClearedAgainstCopied
 // alternate the ways a frame reaches a window (below).
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
+#include "gl_bench_device.h"
 #include "d3d8.h"
 #include "d3d8_gl.h"
 #include "win32.h"
@@ -132,19 +133,7 @@ struct StandIn {
     IDirect3DSurface8 *back = nullptr;
 
     bool Open(const Mesh &mesh, const std::vector<DWORD> &texels) {
-        D3D8UseOpenGL(TRUE);
-        window = Win32WindowCreateVirtual(kTarget, kTarget, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p = {};
-        p.Windowed = TRUE;
-        p.SwapEffect = D3DSWAPEFFECT_COPY;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.hDeviceWindow = window;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                             &device))) {
+        if (!OpenGLBenchDevice(kTarget, kTarget, true, true, &window, &d3d, &device)) {
             return false;
         }
         BYTE *data = nullptr;

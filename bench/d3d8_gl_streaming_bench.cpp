@@ -30,6 +30,7 @@
 // them itself (each 11.4 KB piece here, a skinned body in the game).
 // Times are the process's processor time (the driver's threads included) and
 // wall time. Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
+#include "gl_bench_device.h"
 #include "d3d8.h"
 #include "d3d8_gl.h"
 
@@ -76,17 +77,7 @@ struct Device {
         if (getenv("SDL_VIDEODRIVER") == nullptr) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         }
-        D3D8UseOpenGL(TRUE);
-        window = Win32WindowCreateVirtual(kTarget, kTarget, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p = {};
-        p.Windowed = TRUE;
-        p.SwapEffect = D3DSWAPEFFECT_COPY;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.hDeviceWindow = window;
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                             &device))) {
+        if (!OpenGLBenchDevice(kTarget, kTarget, false, true, &window, &d3d, &device)) {
             return false;
         }
         for (IDirect3DVertexBuffer8 *&ring : rings) {

@@ -13,6 +13,7 @@
 // Blocks of 64 KiB and more are mapped and unmapped by the C library for both, so every round
 // starts from the same heap and measures its own pages.
 // Needs no display: SDL_VIDEODRIVER defaults to offscreen here.
+#include "gl_bench_device.h"
 #include "d3d8.h"
 #include "d3d8_gl.h"
 #include "win32.h"
@@ -61,18 +62,7 @@ struct StandIn {
     FinishProc finish = nullptr;
 
     bool Open() {
-        D3D8UseOpenGL(TRUE);
-        window = Win32WindowCreateVirtual(kWidth, kHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p = {};
-        p.Windowed = TRUE;
-        p.SwapEffect = D3DSWAPEFFECT_COPY;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.hDeviceWindow = window;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                             &device))) {
+        if (!OpenGLBenchDevice(kWidth, kHeight, true, false, &window, &d3d, &device)) {
             return false;
         }
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
