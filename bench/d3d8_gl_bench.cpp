@@ -261,16 +261,9 @@ struct PlainGL {
     GLint world = -1, normal = -1;
 
     bool Open(const Mesh &mesh, const std::vector<DWORD> &texels) {
-        window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        SDL_GL_ResetAttributes();
-        if (!context) {
+        if (!OpenPlainGLContext(&window, &context)) {
             return false;
         }
-        SDL_GL_MakeCurrent(window, context);
 #define PLAIN_GL_LOAD(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
         PLAIN_GL(PLAIN_GL_LOAD)
 #undef PLAIN_GL_LOAD

@@ -158,16 +158,9 @@ struct PlainGL {
     SDL_GLContext context = nullptr;
 
     bool Open() {
-        window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        SDL_GL_ResetAttributes();
-        if (!context) {
+        if (!OpenPlainGLContext(&window, &context)) {
             return false;
         }
-        SDL_GL_MakeCurrent(window, context);
         bool loaded = true;
 #define PLAIN_GL_LOAD(type, name)                                                                                     \
     name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                 \
