@@ -70,9 +70,8 @@ const SRun &Run()
     // and its globals are not reported as leaks.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    // FFmpeg's libraries likewise: the game closes them after its intro movies, and what their
-    // globals hold would then be reported as leaks.
-    DShowTestKeepFFmpegLoaded();
+    // The intro movies play with the movie decoder of the game folder (the benchmark lives elsewhere).
+    DShowTestSetDecoder(OSTELIN_GAME_FOLDER "/movie_decoder");
     CDrivenGame game;
     size_t idleFrom = 0, idleTo = 0;
     auto onPage = [](const char *page) { return [page] { return Is(DrivenPage(), page); }; };

@@ -1,11 +1,13 @@
 // Our DirectShow stand-in: the filter graph the intro movies play through, in
-// our own words, over FFmpeg's libraries. Identifiers and result codes keep the
-// platform's numbers; strings are 16-bit wide strings (char16_t).
+// our own words. Identifiers and result codes keep the platform's numbers;
+// strings are 16-bit wide strings (char16_t).
 //
 // One object of class CLSID_FilterGraph (made with CoCreateInstance, see
-// com.h) answers all four interfaces. RenderFile opens the file with
-// libavformat and needs a video stream it can decode; Run starts decoding on
-// the graph's own thread, which keeps a few frames ahead of the clock. The
+// com.h) answers all four interfaces. Movies are decoded by the program
+// movie_decoder beside the running program, in a process of its own per
+// movie (FFmpeg's libraries are never loaded here): RenderFile starts it and
+// needs a video stream it can decode; Run starts taking its pictures on the
+// graph's own thread, a few frames ahead of the clock. The
 // thread that called Run shows the newest frame that is due in the video
 // window's rectangle of the owner window whenever it looks for messages
 // (PeekMessageA), through the Direct3D 8 stand-in's device on that window:
@@ -26,6 +28,12 @@
 // DoRenderSample from GetEvent only, on the thread that polls the events, so a
 // renderer never sees another thread. put_CurrentPosition rewinds (the file
 // is opened again) and the graph goes on running.
+//
+// A decoder that cannot start, or stops, stalls or talks nonsense before the
+// movie's end, is killed with a trace line: the call that opened the file
+// fails with E_FAIL, or later the positions fail with E_FAIL and the events
+// give EC_ERRORABORT once (instead of EC_COMPLETE). Nothing waits on the
+// decoder for longer than ten seconds.
 #pragma once
 
 #include "com.h"
@@ -49,7 +57,8 @@ typedef intptr_t OAHWND; // a window handle as the video window takes it
 #define E_ABORT ((HRESULT)0x80004004)                  // GetEvent: no event waiting
 
 // ---- Event codes ----
-#define EC_COMPLETE 0x01 // the stream has played to its end
+#define EC_COMPLETE 0x01   // the stream has played to its end
+#define EC_ERRORABORT 0x03 // the movie cannot play on; param1 is the reason (an HRESULT)
 
 // ---- Class and interface identifiers ----
 extern const CLSID CLSID_FilterGraph;
@@ -142,8 +151,8 @@ public:
 class IGraphBuilder : public IUnknown {
 public:
     // Opens the file (a host path) and makes it ready to play; playList must be null.
-    // VFW_E_FILE_NOT_FOUND, VFW_E_UNSUPPORTED_STREAM, E_POINTER for a null file,
-    // VFW_E_WRONG_STATE when the graph already has a file.
+    // VFW_E_FILE_NOT_FOUND, VFW_E_UNSUPPORTED_STREAM, E_FAIL when the decoder fails,
+    // E_POINTER for a null file, VFW_E_WRONG_STATE when the graph already has a file.
     virtual HRESULT RenderFile(const char16_t *file, const char16_t *playList) = 0;
     // Adds a filter under a name (the graph takes a reference). E_POINTER for
     // null, VFW_E_WRONG_STATE once the graph has a file.
@@ -184,9 +193,11 @@ public:
 // Where the movie is.
 class IMediaSeeking : public IUnknown {
 public:
-    // Where playing stops: the movie's length. VFW_E_WRONG_STATE without a file.
+    // Where playing stops: the movie's length. VFW_E_WRONG_STATE without a file, E_FAIL once
+    // the decoder failed.
     virtual HRESULT GetStopPosition(LONGLONG *stop) = 0;
-    // How far playing has come; equal to the stop position once the movie has ended.
+    // How far playing has come; equal to the stop position once the movie has ended. The
+    // errors of GetStopPosition.
     virtual HRESULT GetCurrentPosition(LONGLONG *current) = 0;
 };
 
@@ -204,8 +215,8 @@ public:
     // Hands the newest due frame to a connected renderer, then takes one
     // event: EC_COMPLETE once each time the movie reaches its end (for a
     // renderer's graph the end of its last picture, whatever length the
-    // container gives). E_ABORT when none is waiting (the stand-in never
-    // waits, whatever timeoutMs).
+    // container gives), EC_ERRORABORT once when its decoder failed. E_ABORT
+    // when none is waiting (the stand-in never waits, whatever timeoutMs).
     virtual HRESULT GetEvent(LONG *code, LONG_PTR *param1, LONG_PTR *param2, LONG timeoutMs) = 0;
     virtual HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
 };

@@ -442,6 +442,9 @@ public:
         if (m_State == State::Empty) {
             return VFW_E_WRONG_STATE;
         }
+        if (m_Source->Failed()) {
+            return E_FAIL;
+        }
         *stop = StopPosition();
         return S_OK;
     }
@@ -451,6 +454,9 @@ public:
         }
         if (m_State == State::Empty) {
             return VFW_E_WRONG_STATE;
+        }
+        if (m_Source->Failed()) {
+            return E_FAIL;
         }
         *current = m_State == State::Running ? Position() : m_Stopped;
         return S_OK;
@@ -472,6 +478,7 @@ public:
         m_Source->Stop();
         m_Source = std::move(source);
         m_CompleteSent = false;
+        m_AbortSent = false;
         if (m_State == State::Running) {
             m_Source->Start(nullptr);
             m_Start = ClockUnits() - offset;
@@ -508,11 +515,15 @@ public:
                 *code = EC_COMPLETE;
                 return S_OK;
             }
-            return E_ABORT;
-        }
-        if (Position() >= StopPosition() && !m_CompleteSent) {
+        } else if (!m_Source->Failed() && Position() >= StopPosition() && !m_CompleteSent) {
             m_CompleteSent = true;
             *code = EC_COMPLETE;
+            return S_OK;
+        }
+        if (m_Source->Failed() && !m_AbortSent) {
+            m_AbortSent = true;
+            *code = EC_ERRORABORT;
+            *param1 = E_FAIL;
             return S_OK;
         }
         return E_ABORT;
@@ -578,6 +589,7 @@ private:
     CBaseVideoRenderer *m_Renderer = nullptr; // one of m_Filters, once connected
     std::vector<BYTE> m_SampleBytes;         // the frame being handed over
     bool m_CompleteSent = false;             // EC_COMPLETE given for this pass
+    bool m_AbortSent = false;                // EC_ERRORABORT given for this pass
     std::string m_File;
     std::unique_ptr<MovieSource> m_Source;
     std::unique_ptr<MovieSound> m_Sound;

@@ -1,9 +1,14 @@
-// Inside the DirectShow stand-in: the movie source (file, decoders and the
-// decoding thread), the movie's sound and the graph's test hooks.
+// Inside the DirectShow stand-in: the movie source (the decoder process and
+// the thread that reads its pictures and sound), the movie's sound and the
+// graph's test hooks.
 #pragma once
 
 #include "dshow.h"
+#include "dshow_decoder_protocol.h"
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -14,11 +19,6 @@
 
 class IDirectSoundBuffer;
 class IDirectSound8;
-struct AVFormatContext;
-struct AVPacket;
-struct AVFrame;
-struct SwsContext;
-struct SwrContext;
 
 namespace dshow {
 
@@ -32,60 +32,103 @@ struct VideoFrame {
 };
 
 class MovieSound;
-class FFmpegHold;
 
-// An opened movie file with its video decoder (and sound decoder when the file
-// has sound). Start runs the decoding thread: it stays at most a few frames
-// ahead of what has been taken, and writes the sound straight into the sound
-// buffer at its timestamps.
+// The decoder program: the program's folder's movie_decoder, or a test's.
+std::string DecoderPath();
+void SetDecoderPath(const std::string &path); // empty: the program's folder's again
+// How long the source waits for the decoder's next bytes before it gives it up.
+int DecoderWaitMs();
+void SetDecoderWaitMs(int ms); // 0: the default again
+
+// One run of the decoder program on one movie file.
+class DecoderProcess {
+public:
+    enum class Read { Done, Closed, Stalled, Woken };
+
+    DecoderProcess() = default;
+    // Ends the process (killed when still running) and closes the pipes.
+    ~DecoderProcess();
+    DecoderProcess(const DecoderProcess &) = delete;
+    DecoderProcess &operator=(const DecoderProcess &) = delete;
+
+    // Starts the decoder on the movie; false, with a trace line, when it cannot start.
+    bool Start(const std::string &movie);
+    // Reads exactly bytes of its output, waiting at most waitMs for each piece: Closed at
+    // the end of the output or on an error, Stalled when the wait ran out, Woken after Wake.
+    Read ReadFull(void *buffer, size_t bytes, int waitMs);
+    // Ends every wait of ReadFull and End from now on (any thread).
+    void Wake();
+    // Reaps the process, killing it when it has not ended within graceMs (or after Wake);
+    // how it ended ("exit status 0", "signal 11", "killed"). Nothing when already reaped.
+    std::string End(int graceMs);
+    // The process id while it is not reaped, else 0.
+    pid_t Pid() const { return m_Pid.load(); }
+
+private:
+    std::atomic<pid_t> m_Pid{0};
+    int m_Output = -1;    // read end of the decoder's standard output
+    int m_WakeRead = -1;  // readable once Wake was called
+    int m_WakeWrite = -1;
+};
+
+// An opened movie: its decoder process, which has described the movie (size,
+// length, sound). Start runs the thread that reads the decoder's records: it
+// stays at most a few pictures ahead of what has been taken (the decoder,
+// blocked on its pipe, waits with it) and writes the sound straight into the
+// sound buffer at its timestamps. A decoder that ends early, stalls or sends a
+// bad record is killed and the source has failed.
 class MovieSource {
 public:
-    // Opens a file (S_OK) or gives the reason it cannot play.
+    // Opens a file (S_OK) or gives the reason it cannot play: VFW_E_FILE_NOT_FOUND,
+    // VFW_E_UNSUPPORTED_STREAM when the decoder refuses it, E_FAIL when the decoder
+    // cannot start or fails before describing the movie.
     static HRESULT Open(const std::string &path, std::unique_ptr<MovieSource> *source);
     ~MovieSource();
     MovieSource(const MovieSource &) = delete;
     MovieSource &operator=(const MovieSource &) = delete;
 
     // The length the container gives (100 ns); 0 when it gives none.
-    int64_t Duration() const { return m_Duration; }
+    int64_t Duration() const { return m_Info.duration; }
     // The pictures' size.
-    int Width() const { return m_Width; }
-    int Height() const { return m_Height; }
+    int Width() const { return m_Info.width; }
+    int Height() const { return m_Info.height; }
     // The sound's rate and channels (1 or 2) as it is delivered; rate 0 without sound.
-    int SoundRate() const { return m_SoundRate; }
-    int SoundChannels() const { return m_SoundChannels; }
+    int SoundRate() const { return m_Info.soundRate; }
+    int SoundChannels() const { return m_Info.soundChannels; }
 
-    // Starts the decoding thread; sound (may be null) takes the decoded sound.
+    // Starts the reading thread; sound (may be null) takes the decoded sound.
     void Start(MovieSound *sound);
-    // Ends the decoding thread (waits for it).
+    // Ends the reading thread (waits for it) and the decoder.
     void Stop();
     // Takes the newest frame due at position, dropping older ones; false when none is due.
     bool TakeDueFrame(int64_t position, VideoFrame *frame);
-    // True once every frame was decoded; then the end of the last frame (100 ns).
+    // True once every frame was received; then the end of the last frame (100 ns).
     bool Finished(int64_t *lastFrameEnd) const;
-    // Waits until a frame due at or after position is queued or decoding has finished;
-    // false after timeoutMs.
+    // True once the decoder failed before the end.
+    bool Failed() const;
+    // Waits until a frame due at or after position is queued, or the movie has been
+    // received or has failed; false after timeoutMs.
     bool WaitDecoded(int64_t position, int timeoutMs);
+    // The decoder's process id while it is not reaped, else 0.
+    pid_t DecoderId() const { return m_Decoder.Pid(); }
 
 private:
-    explicit MovieSource(std::unique_ptr<FFmpegHold> hold);
-    struct Codec;
+    explicit MovieSource(const std::string &path) : m_File(path) {}
+    // How reading a record went.
+    enum class Step { Ok, Stopped, Ended, Stalled, Bad };
+    HRESULT Describe();
     void Run();
-    bool DecodePacket(::AVPacket *packet);
-    void ConvertVideo(::AVFrame *frame);
-    void ConvertSound(::AVFrame *frame);
+    static Step Received(DecoderProcess::Read read);
+    Step ReadPicture(uint32_t length);
+    Step ReadSound(uint32_t length);
+    // Ends the decoder (within graceMs) and marks the source failed, unless it is stopping.
+    void Fail(const char *fault, int graceMs);
 
-    std::unique_ptr<FFmpegHold> m_Hold; // first: FFmpeg stays loaded until everything below is gone
-    ::AVFormatContext *m_Format = nullptr;
-    std::unique_ptr<Codec> m_Video, m_Sound;
-    ::SwsContext *m_Scaler = nullptr;
-    ::SwrContext *m_Resampler = nullptr;
-    int64_t m_Duration = 0;
-    int m_Width = 0, m_Height = 0;
-    int64_t m_FrameLength = 0; // 100 ns per frame
-    int m_SoundRate = 0, m_SoundChannels = 0;
-    int64_t m_SoundFrames = -1; // next sample frame to write; -1 until the first sound frame
+    std::string m_File;
+    DecoderProcess m_Decoder;
+    decoder::Info m_Info;
     MovieSound *m_SoundOut = nullptr;
+    std::vector<int16_t> m_Samples; // the sound record being read
 
     mutable std::mutex m_Lock;
     std::condition_variable m_Changed;
@@ -93,6 +136,7 @@ private:
     int64_t m_LastQueued = -1; // time of the newest frame queued
     int64_t m_LastEnd = 0;
     bool m_Finished = false;
+    bool m_Failed = false;
     bool m_Stopping = false;
     std::thread m_Thread;
 };

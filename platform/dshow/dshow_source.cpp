@@ -1,19 +1,17 @@
-// The movie source: a file opened with libavformat, its first video stream
-// decoded with libavcodec and turned into X8R8G8B8 pictures with libswscale,
-// its first sound stream (if any) turned into 16-bit PCM with libswresample.
+// The movie source: a file decoded by the movie decoder program in a process
+// of its own, its records (dshow_decoder_protocol.h) read on the source's
+// thread. The program's process never loads a decoding library.
 //
-// Opening is careful with what the file may do: only the "file" protocol is
-// allowed (a demuxer that names other inputs cannot reach the network), the
-// path is given as a "file:" URL (a colon in a name does not pick a
-// protocol), and pictures above 4096 x 4096 are refused.
-//
-// The decoding thread reads packets while fewer than kQueueFrames pictures
-// wait to be shown, so it runs ahead of the clock by a few frames only; the
-// sound decoded meanwhile goes into the sound buffer at once.
+// Opening waits for the decoder's description of the movie; the reading
+// thread then reads records while fewer than kQueueFrames pictures wait to
+// be shown, so the decoder, whose writes block on the full pipe, runs ahead of
+// the clock by a few pictures only; the sound read meanwhile goes into the
+// sound buffer at once. Every record is checked against the description
+// before its payload is read; a decoder that breaks the rules, stalls or ends
+// before its end record is killed, with a trace line, and the source fails.
 #include "dshow_internal.h"
 
-#include "dshow_ffmpeg.h"
-
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -22,134 +20,67 @@ namespace dshow {
 
 namespace {
 
-// The table of FFmpeg's functions, set by the first MovieSource::Open that found the libraries; it
-// is the same table for every load, and it is called only by a source that holds the libraries.
-const FFmpegApi *g_Table = nullptr;
-const FFmpegApi &Ff() { return *g_Table; }
-
 constexpr size_t kQueueFrames = 8;
-constexpr int kMaxPictureSide = 4096;
+constexpr int kEndGraceMs = 500; // for a decoder that closed its output to end by itself
 
-const AVRational kPositionBase = {1, (int)kUnitsPerSecond};
+const char *ReadFault(DecoderProcess::Read read) {
+    return read == DecoderProcess::Read::Closed ? "ended" : read == DecoderProcess::Read::Stalled ? "stalled" : "was stopped";
+}
 
 } // namespace
 
-struct MovieSource::Codec {
-    int stream = -1;
-    AVCodecContext *context = nullptr;
-    AVFrame *frame = nullptr;
-    ~Codec() {
-        Ff().av_frame_free(&frame);
-        Ff().avcodec_free_context(&context);
-    }
-    // Opens the decoder of a stream; false when there is none or it will not open.
-    bool Open(AVFormatContext *format, int index) {
-        const AVCodecParameters *parameters = format->streams[index]->codecpar;
-        const AVCodec *decoder = Ff().avcodec_find_decoder(parameters->codec_id);
-        if (!decoder) {
-            return false;
-        }
-        context = Ff().avcodec_alloc_context3(decoder);
-        frame = Ff().av_frame_alloc();
-        if (!context || !frame || Ff().avcodec_parameters_to_context(context, parameters) < 0) {
-            return false;
-        }
-        context->thread_count = 1;
-        stream = index;
-        return Ff().avcodec_open2(context, decoder, nullptr) == 0;
-    }
-};
-
-MovieSource::MovieSource(std::unique_ptr<FFmpegHold> hold) : m_Hold(std::move(hold)) {}
-
-MovieSource::~MovieSource() {
-    Stop();
-    Ff().sws_freeContext(m_Scaler);
-    Ff().swr_free(&m_Resampler);
-    m_Video.reset();
-    m_Sound.reset();
-    Ff().avformat_close_input(&m_Format);
-}
+MovieSource::~MovieSource() { Stop(); }
 
 HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> *out) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return VFW_E_FILE_NOT_FOUND;
     }
-    std::unique_ptr<FFmpegHold> hold(new FFmpegHold);
-    if (!hold->api()) {
-        return VFW_E_UNSUPPORTED_STREAM; // no FFmpeg on this machine: no movie plays
+    std::unique_ptr<MovieSource> source(new MovieSource(path));
+    if (!source->m_Decoder.Start(path)) {
+        return E_FAIL;
     }
-    g_Table = hold->api();
-    std::unique_ptr<MovieSource> source(new MovieSource(std::move(hold)));
-    AVDictionary *options = nullptr;
-    Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
-    std::string url = "file:" + path;
-    int opened = Ff().avformat_open_input(&source->m_Format, url.c_str(), nullptr, &options);
-    Ff().av_dict_free(&options);
-    if (opened < 0) {
-        return VFW_E_UNSUPPORTED_STREAM;
-    }
-    AVFormatContext *format = source->m_Format;
-    if (Ff().avformat_find_stream_info(format, nullptr) < 0) {
-        return VFW_E_UNSUPPORTED_STREAM;
-    }
-    int video = Ff().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    source->m_Video.reset(new Codec);
-    if (video < 0 || !source->m_Video->Open(format, video)) {
-        return VFW_E_UNSUPPORTED_STREAM;
-    }
-    const AVCodecContext *v = source->m_Video->context;
-    if (v->width <= 0 || v->height <= 0 || v->width > kMaxPictureSide || v->height > kMaxPictureSide ||
-        v->pix_fmt == AV_PIX_FMT_NONE) {
-        return VFW_E_UNSUPPORTED_STREAM;
-    }
-    source->m_Width = v->width;
-    source->m_Height = v->height;
-    source->m_Scaler = Ff().sws_getContext(v->width, v->height, v->pix_fmt, v->width, v->height, AV_PIX_FMT_BGRA,
-                                      SWS_POINT, nullptr, nullptr, nullptr);
-    if (!source->m_Scaler) {
-        return VFW_E_UNSUPPORTED_STREAM;
-    }
-    AVRational rate = Ff().av_guess_frame_rate(format, format->streams[video], nullptr);
-    source->m_FrameLength = rate.num > 0 && rate.den > 0 ? Ff().av_rescale(kUnitsPerSecond, rate.den, rate.num)
-                                                         : kUnitsPerSecond / 25;
-    if (format->duration > 0) {
-        source->m_Duration = Ff().av_rescale_q(format->duration, AV_TIME_BASE_Q, kPositionBase);
-    }
-    // Sound is a bonus: a stream that will not decode leaves the movie silent.
-    int sound = Ff().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-    if (sound >= 0) {
-        std::unique_ptr<Codec> codec(new Codec);
-        AVCodecContext *a = nullptr;
-        if (codec->Open(format, sound) && (a = codec->context)->sample_rate >= 100 && a->sample_rate <= 200000 &&
-            a->ch_layout.nb_channels > 0) {
-            int channels = a->ch_layout.nb_channels >= 2 ? 2 : 1;
-            AVChannelLayout outLayout;
-            Ff().av_channel_layout_default(&outLayout, channels);
-            if (Ff().swr_alloc_set_opts2(&source->m_Resampler, &outLayout, AV_SAMPLE_FMT_S16, a->sample_rate,
-                                    &a->ch_layout, a->sample_fmt, a->sample_rate, 0, nullptr) == 0 &&
-                Ff().swr_init(source->m_Resampler) == 0) {
-                source->m_Sound = std::move(codec);
-                source->m_SoundRate = a->sample_rate;
-                source->m_SoundChannels = channels;
-            } else {
-                Ff().swr_free(&source->m_Resampler);
-            }
-            Ff().av_channel_layout_uninit(&outLayout);
-        }
+    HRESULT hr = source->Describe();
+    if (FAILED(hr)) {
+        return hr;
     }
     *out = std::move(source);
     return S_OK;
 }
 
+// Reads the decoder's first record: the movie's description, or its refusal.
+HRESULT MovieSource::Describe() {
+    uint8_t head[decoder::kHeadBytes] = {};
+    DecoderProcess::Read read = m_Decoder.ReadFull(head, sizeof head, DecoderWaitMs());
+    if (read != DecoderProcess::Read::Done) {
+        std::string how = m_Decoder.End(read == DecoderProcess::Read::Closed ? kEndGraceMs : 0);
+        fprintf(stderr, "dshow: the movie decoder %s before describing %s (%s)\n", ReadFault(read), m_File.c_str(),
+                how.c_str());
+        return E_FAIL;
+    }
+    const uint32_t magic = decoder::GetU32(head), kind = decoder::GetU32(head + 4), length = decoder::GetU32(head + 8);
+    if (magic == decoder::kMagic && kind == decoder::KindRefused && length == 0) {
+        m_Decoder.End(0);
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
+    uint8_t body[decoder::kInfoBytes];
+    if (magic != decoder::kMagic || kind != decoder::KindInfo || length != decoder::kInfoBytes ||
+        m_Decoder.ReadFull(body, sizeof body, DecoderWaitMs()) != DecoderProcess::Read::Done ||
+        !decoder::InfoIsValid(decoder::GetInfo(body))) {
+        m_Decoder.End(0);
+        fprintf(stderr, "dshow: the movie decoder described %s wrongly; stopped\n", m_File.c_str());
+        return E_FAIL;
+    }
+    m_Info = decoder::GetInfo(body);
+    return S_OK;
+}
+
 void MovieSource::Start(MovieSound *sound) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Thread.joinable() || m_Finished) {
+    if (m_Thread.joinable() || m_Finished || m_Failed || m_Stopping) {
         return;
     }
     m_SoundOut = sound;
-    m_Stopping = false;
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -159,124 +90,142 @@ void MovieSource::Stop() {
         m_Stopping = true;
     }
     m_Changed.notify_all();
+    m_Decoder.Wake();
     if (m_Thread.joinable()) {
         m_Thread.join();
     }
+    m_Decoder.End(0);
+}
+
+void MovieSource::Fail(const char *fault, int graceMs) {
+    std::string how = m_Decoder.End(graceMs);
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Stopping) {
+            return; // a stop, not a failure
+        }
+        m_Failed = true;
+    }
+    m_Changed.notify_all();
+    fprintf(stderr, "dshow: the movie decoder %s before the end of %s (%s)\n", fault, m_File.c_str(), how.c_str());
 }
 
 void MovieSource::Run() {
-    AVPacket *packet = Ff().av_packet_alloc();
-    bool more = packet != nullptr;
-    while (more) {
+    for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_Lock);
             m_Changed.wait(lock, [this] { return m_Stopping || m_Queue.size() < kQueueFrames; });
             if (m_Stopping) {
-                break;
+                return;
             }
         }
-        if (Ff().av_read_frame(m_Format, packet) < 0) {
-            // The end: drain what the decoders still hold.
-            DecodePacket(nullptr);
-            more = false;
-        } else {
-            more = DecodePacket(packet);
-            Ff().av_packet_unref(packet);
+        uint8_t head[decoder::kHeadBytes] = {};
+        Step step = Received(m_Decoder.ReadFull(head, sizeof head, DecoderWaitMs()));
+        const uint32_t magic = decoder::GetU32(head), kind = decoder::GetU32(head + 4),
+                       length = decoder::GetU32(head + 8);
+        if (step == Step::Ok && magic != decoder::kMagic) {
+            step = Step::Bad;
+        } else if (step == Step::Ok && kind == decoder::KindPicture) {
+            step = ReadPicture(length);
+        } else if (step == Step::Ok && kind == decoder::KindSound) {
+            step = ReadSound(length);
+        } else if (step == Step::Ok && kind == decoder::KindEnd && length == 0) {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Finished = true;
+            m_Changed.notify_all();
+            return;
+        } else if (step == Step::Ok) {
+            step = Step::Bad;
         }
-    }
-    Ff().av_packet_free(&packet);
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (!m_Stopping) {
-        m_Finished = true;
-    }
-    m_Changed.notify_all();
-}
-
-// Decodes one packet (null: drains both decoders). False once stopping.
-bool MovieSource::DecodePacket(AVPacket *packet) {
-    for (Codec *codec : {m_Video.get(), m_Sound.get()}) {
-        if (!codec || (packet && packet->stream_index != codec->stream)) {
+        switch (step) {
+        case Step::Ok:
             continue;
-        }
-        if (Ff().avcodec_send_packet(codec->context, packet) < 0) {
-            continue; // a damaged packet is skipped, as a player skips it
-        }
-        while (Ff().avcodec_receive_frame(codec->context, codec->frame) == 0) {
-            if (codec == m_Video.get()) {
-                ConvertVideo(codec->frame);
-            } else {
-                ConvertSound(codec->frame);
-            }
-            Ff().av_frame_unref(codec->frame);
-        }
-        std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_Stopping) {
-            return false;
+        case Step::Stopped:
+            return;
+        case Step::Ended:
+            Fail("ended", kEndGraceMs);
+            return;
+        case Step::Stalled:
+            Fail("stalled", 0);
+            return;
+        case Step::Bad:
+            Fail("sent a bad record", 0);
+            return;
         }
     }
-    return true;
 }
 
-void MovieSource::ConvertVideo(AVFrame *frame) {
-    const AVCodecContext *v = m_Video->context;
-    if (frame->width != v->width || frame->height != v->height || frame->format != v->pix_fmt) {
-        return; // the scaler was made for the stream's first size
+MovieSource::Step MovieSource::Received(DecoderProcess::Read read) {
+    switch (read) {
+    case DecoderProcess::Read::Done:
+        return Step::Ok;
+    case DecoderProcess::Read::Closed:
+        return Step::Ended;
+    case DecoderProcess::Read::Stalled:
+        return Step::Stalled;
+    case DecoderProcess::Read::Woken:
+        break;
     }
-    const AVStream *stream = m_Format->streams[m_Video->stream];
-    int64_t pts = frame->best_effort_timestamp;
-    int64_t time;
-    if (pts == AV_NOPTS_VALUE) {
-        time = m_LastQueued < 0 ? 0 : m_LastQueued + m_FrameLength;
-    } else {
-        int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        time = Ff().av_rescale_q(pts - start, stream->time_base, kPositionBase);
+    return Step::Stopped;
+}
+
+MovieSource::Step MovieSource::ReadPicture(uint32_t length) {
+    const size_t pixels = (size_t)m_Info.width * (size_t)m_Info.height;
+    if (length != 8 + pixels * 4) {
+        return Step::Bad;
     }
-    if (time < 0) {
-        time = 0;
-    }
+    uint8_t fixed[8];
     VideoFrame out;
-    out.time = time;
-    out.width = v->width;
-    out.height = v->height;
-    out.pixels.resize((size_t)v->width * v->height);
-    uint8_t *planes[4] = {reinterpret_cast<uint8_t *>(out.pixels.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {v->width * 4, 0, 0, 0};
-    Ff().sws_scale(m_Scaler, frame->data, frame->linesize, 0, v->height, planes, strides);
+    out.width = m_Info.width;
+    out.height = m_Info.height;
+    out.pixels.resize(pixels);
+    // Blue, green, red, unused: an X8R8G8B8 value as this machine keeps it.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as they lie in memory");
+    Step step = Received(m_Decoder.ReadFull(fixed, sizeof fixed, DecoderWaitMs()));
+    if (step == Step::Ok) {
+        step = Received(m_Decoder.ReadFull(out.pixels.data(), pixels * 4, DecoderWaitMs()));
+    }
+    if (step != Step::Ok) {
+        return step;
+    }
+    out.time = decoder::GetI64(fixed);
+    if (out.time < 0 || out.time > INT64_MAX / 2) {
+        return Step::Bad;
+    }
     for (DWORD &p : out.pixels) {
-        p |= 0xFF000000u; // opaque whatever the converter wrote for alpha
+        p |= 0xFF000000u; // opaque
     }
     std::lock_guard<std::mutex> lock(m_Lock);
-    m_LastQueued = std::max(m_LastQueued, time);
-    m_LastEnd = std::max(m_LastEnd, time + m_FrameLength);
+    m_LastQueued = std::max(m_LastQueued, out.time);
+    m_LastEnd = std::max(m_LastEnd, out.time + m_Info.frameLength);
     m_Queue.push_back(std::move(out));
     m_Changed.notify_all();
+    return Step::Ok;
 }
 
-void MovieSource::ConvertSound(AVFrame *frame) {
-    if (!m_SoundOut || !m_Resampler || frame->nb_samples <= 0) {
-        return;
+MovieSource::Step MovieSource::ReadSound(uint32_t length) {
+    const uint32_t block = (uint32_t)m_Info.soundChannels * 2;
+    if (m_Info.soundRate == 0 || length < 8 + block || (length - 8) % block != 0 ||
+        (length - 8) / block > decoder::kMaxSoundFrames) {
+        return Step::Bad;
     }
-    const AVStream *stream = m_Format->streams[m_Sound->stream];
-    if (m_SoundFrames < 0) {
-        int64_t pts = frame->best_effort_timestamp;
-        int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        m_SoundFrames = pts == AV_NOPTS_VALUE ? 0 : Ff().av_rescale_q(pts - start, stream->time_base, {1, m_SoundRate});
-        if (m_SoundFrames < 0) {
-            m_SoundFrames = 0;
-        }
+    uint8_t fixed[8];
+    m_Samples.resize((length - 8) / 2);
+    Step step = Received(m_Decoder.ReadFull(fixed, sizeof fixed, DecoderWaitMs()));
+    if (step == Step::Ok) {
+        step = Received(m_Decoder.ReadFull(m_Samples.data(), length - 8, DecoderWaitMs()));
     }
-    int capacity = Ff().swr_get_out_samples(m_Resampler, frame->nb_samples);
-    if (capacity <= 0) {
-        return;
+    if (step != Step::Ok) {
+        return step;
     }
-    std::vector<int16_t> samples((size_t)capacity * m_SoundChannels);
-    uint8_t *out = reinterpret_cast<uint8_t *>(samples.data());
-    int made = Ff().swr_convert(m_Resampler, &out, capacity, const_cast<const uint8_t **>(frame->extended_data),
-                           frame->nb_samples);
-    if (made > 0) {
-        m_SoundOut->Write(m_SoundFrames, samples.data(), made);
-        m_SoundFrames += made;
+    const int64_t at = decoder::GetI64(fixed);
+    if (at < 0) {
+        return Step::Bad;
     }
+    if (m_SoundOut) {
+        m_SoundOut->Write(at, m_Samples.data(), (int)((length - 8) / block));
+    }
+    return Step::Ok;
 }
 
 bool MovieSource::TakeDueFrame(int64_t position, VideoFrame *frame) {
@@ -301,10 +250,15 @@ bool MovieSource::Finished(int64_t *lastFrameEnd) const {
     return m_Finished;
 }
 
+bool MovieSource::Failed() const {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Failed;
+}
+
 bool MovieSource::WaitDecoded(int64_t position, int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_Lock);
     return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_Finished || m_LastQueued >= position; });
+                              [&] { return m_Finished || m_Failed || m_LastQueued >= position; });
 }
 
 } // namespace dshow

@@ -1,6 +1,5 @@
 // The DirectShow stand-in's test controls and the record behind them.
 #include "dshow_testctl.h"
-#include "dshow_ffmpeg.h"
 #include "dshow_internal.h"
 
 #include <atomic>
@@ -81,12 +80,14 @@ BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs) {
 
 IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph) { return dshow::TestSoundOf(graph); }
 
-BOOL DShowTestKeepFFmpegLoaded(void) {
-    static dshow::FFmpegHold *const hold = new dshow::FFmpegHold; // never ended
-    return hold->api() ? TRUE : FALSE;
-}
+void DShowTestSetDecoder(const char *path) { dshow::SetDecoderPath(path ? path : ""); }
 
-BOOL DShowTestFFmpegLoaded(void) { return dshow::FFmpegLoaded() ? TRUE : FALSE; }
+void DShowTestSetDecoderWait(DWORD ms) { dshow::SetDecoderWaitMs((int)ms); }
+
+int DShowTestDecoderProcess(IUnknown *graph) {
+    dshow::MovieSource *source = dshow::TestSourceOf(graph);
+    return source ? (int)source->DecoderId() : 0;
+}
 
 void DShowTestReset(void) {
     dshow::Record &r = dshow::TheRecord();
@@ -94,4 +95,5 @@ void DShowTestReset(void) {
     r.plays.clear();
     r.hook = nullptr;
     r.context = nullptr;
+    dshow::SetDecoderWaitMs(0);
 }

@@ -1,7 +1,8 @@
 // Test controls of the DirectShow stand-in: how many graphs are alive, a
 // record of every movie played (where it stopped), a call when a graph starts
 // running (tests inject the user's actions there), a wait for the decoding
-// thread, and the buffer a movie's sound went into. The game never calls these.
+// thread, the buffer a movie's sound went into, and the decoder program and its
+// process. The game never calls these.
 #pragma once
 
 #include "dshow.h"
@@ -36,14 +37,16 @@ BOOL DShowTestWaitDecoded(IUnknown *graph, LONGLONG position, DWORD timeoutMs);
 // The buffer the graph's sound plays from (no reference added); null without sound.
 IDirectSoundBuffer *DShowTestSoundBuffer(IUnknown *graph);
 
-// Whether FFmpeg's libraries are loaded now: while some movie is open, and not after the last
-// one went.
-BOOL DShowTestFFmpegLoaded(void);
+// The movie decoder program movies are played with from now on, for programs that do not
+// live beside it (null or empty: the one beside the running program again).
+void DShowTestSetDecoder(const char *path);
 
-// Opens FFmpeg's libraries and keeps them until the process ends, for test programs under
-// LeakSanitizer that play movies: unloaded, the libraries' globals would vanish and the blocks
-// they keep for the life of the process would show up as leaks. FALSE when they cannot be opened.
-BOOL DShowTestKeepFFmpegLoaded(void);
+// How long a movie waits for its decoder's next bytes before it gives the decoder up
+// (0: ten seconds, the default again; DShowTestReset restores it too).
+void DShowTestSetDecoderWait(DWORD ms);
 
-// Forgets the record and the run hook.
+// The process id of the graph's movie decoder while it is not reaped; 0 for none.
+int DShowTestDecoderProcess(IUnknown *graph);
+
+// Forgets the record and the run hook; the decoder's wait is the default again.
 void DShowTestReset(void);

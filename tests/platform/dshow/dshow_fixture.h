@@ -1,7 +1,7 @@
 // Fixture of the movie player's tests: a temporary folder with movies made by
 // the test itself, COM started, the fake clock of the Windows stand-in (so the
 // movie's position moves only when a test moves it), no sound output, and a
-// check that every graph was released.
+// check that every graph was released and every decoder process reaped.
 #pragma once
 
 #include "com.h"
@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,9 +60,24 @@ protected:
     void TearDown() override {
         CoUninitialize();
         EXPECT_EQ(0, DShowTestLiveGraphs()) << "graphs left alive";
+        EXPECT_TRUE(NoChildren()) << "a decoder process left unreaped";
+        DShowTestSetDecoder(TestMovieDecoder());
         Win32TestResetMessages();
         DSoundTestReset();
         DShowTestReset();
+    }
+
+    // True when this process has no child process, running or unreaped.
+    static bool NoChildren() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+    // Descriptors this process has open.
+    static int OpenDescriptors() {
+        int count = 0;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++count;
+        }
+        return count;
     }
 
     static std::u16string Wide(const std::string &text) { return std::u16string(text.begin(), text.end()); }

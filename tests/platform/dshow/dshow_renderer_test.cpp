@@ -4,6 +4,7 @@
 #include "dshow_fixture.h"
 #include "dshow_renderer.h"
 
+#include <signal.h>
 #include <string.h>
 
 #include <thread>
@@ -252,6 +253,39 @@ TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength)
     EXPECT_GE(frames, 12);
     EXPECT_LE(frames, 14);
     EXPECT_GE(m_Renderer->m_Samples.back().blue, 0xF0);
+}
+
+// A decoder killed in the middle of a movie: EC_ERRORABORT once and never EC_COMPLETE (the menu
+// movie rewinds only on EC_COMPLETE); a rewind starts a new decoder and the movie plays to its end.
+TEST_F(RendererGraphTest, ADecoderDyingMidMovieAbortsAndARewindPlaysAgain) {
+    TestMovieDesc desc = RedThenBlue();
+    desc.frames = 100; // far more than the decoder can send ahead of the clock
+    std::string error;
+    ASSERT_TRUE(WriteTestMovie(Folder() + "/long.mpg", desc, &error)) << error;
+    ASSERT_EQ(S_OK, Build(Folder() + "/long.mpg"));
+    m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, m_Control->Run());
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, 5000));
+    const int decoder = DShowTestDecoderProcess(m_Graph);
+    ASSERT_GT(decoder, 0);
+    ASSERT_EQ(0, kill(decoder, SIGKILL));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 1LL << 60, 10000));
+    std::vector<LONG> codes;
+    for (int step = 0; step < 110; ++step) {
+        Advance(kFrameUnits);
+        if (LONG code = Poll()) {
+            codes.push_back(code);
+        }
+    }
+    EXPECT_EQ(std::vector<LONG>{EC_ERRORABORT}, codes);
+    EXPECT_FALSE(m_Renderer->m_Samples.empty()) << "the pictures received before still arrive";
+
+    IMediaPosition *position = Query<IMediaPosition>(m_Graph, IID_IMediaPosition);
+    ASSERT_EQ(S_OK, position->put_CurrentPosition(0.0));
+    position->Release();
+    EXPECT_NE(decoder, DShowTestDecoderProcess(m_Graph));
+    m_Position = 0;
+    EXPECT_NE(0, PlayToTheEnd(110));
 }
 
 } // namespace

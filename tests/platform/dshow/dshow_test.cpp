@@ -1,11 +1,16 @@
 // The COM and DirectShow stand-ins: object creation, interfaces, building a
 // graph for files that are and are not movies, positions on a stepped clock,
-// and the movie's sound in its DirectSound buffer.
+// the movie's sound in its DirectSound buffer, and the decoder process: its
+// life with the graph and what a decoder that fails does to the graph.
 #include "dshow_fixture.h"
 
 #include "dsound.h"
 
 #include <math.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -73,6 +78,9 @@ TEST_F(GraphTest, RenderFileRefusesWhatItCannotPlay) {
     // A playlist naming a network input: only files may be opened, so it does not play.
     std::string playlist = Folder() + "/playlist.mpg";
     std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n";
+    // A list naming a movie beside it: the decoder reads the file it is given and nothing else.
+    std::string local = Folder() + "/list.mpg";
+    std::ofstream(local) << "ffconcat version 1.0\nfile colours.mpg\n";
     std::string empty = Folder() + "/empty.mpg";
     std::ofstream{empty};
     // The start of a real movie, cut before any picture.
@@ -91,6 +99,7 @@ TEST_F(GraphTest, RenderFileRefusesWhatItCannotPlay) {
         {Folder(), VFW_E_FILE_NOT_FOUND}, // a folder is no file
         {text, VFW_E_UNSUPPORTED_STREAM},
         {playlist, VFW_E_UNSUPPORTED_STREAM},
+        {local, VFW_E_UNSUPPORTED_STREAM},
         {empty, VFW_E_UNSUPPORTED_STREAM},
         {cut, VFW_E_UNSUPPORTED_STREAM},
         {"", VFW_E_FILE_NOT_FOUND},
@@ -155,41 +164,111 @@ TEST_F(GraphTest, PositionsFollowTheClockAndMeetAtTheEnd) {
     EXPECT_EQ(plays[0].stop, plays[0].current);
 }
 
-// FFmpeg is loaded only while some movie is open: a graph released while another plays must not
-// take the libraries from under it, and a movie after the last one went loads them again.
-TEST_F(GraphTest, FFmpegStaysLoadedWhileAnyMovieIsOpen) {
-    EXPECT_FALSE(DShowTestFFmpegLoaded());
+// Each movie decodes in a process of its own, ended and reaped with its graph: a graph released
+// while another plays leaves the other's decoder going, and no pipe outlives the graphs.
+TEST_F(GraphTest, EachMovieHasADecoderProcessReapedWithItsGraph) {
+    const int descriptors = OpenDescriptors();
     IGraphBuilder *first = NewGraph();
     IGraphBuilder *second = NewGraph();
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
     ASSERT_EQ(S_OK, first->RenderFile(Wide(MoviePath()).c_str(), nullptr));
-    EXPECT_TRUE(DShowTestFFmpegLoaded());
     ASSERT_EQ(S_OK, second->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+    const int firstId = DShowTestDecoderProcess(first), secondId = DShowTestDecoderProcess(second);
+    EXPECT_GT(firstId, 0);
+    EXPECT_GT(secondId, 0);
+    EXPECT_NE(firstId, secondId);
     IMediaControl *control = Query<IMediaControl>(first, IID_IMediaControl);
     ASSERT_EQ(S_OK, control->Run());
     control->Release();
     EXPECT_EQ(0u, first->Release());
-    EXPECT_TRUE(DShowTestFFmpegLoaded()) << "the second movie still holds the libraries";
+    EXPECT_EQ(-1, waitpid(firstId, nullptr, WNOHANG)) << "the first decoder was reaped with its graph";
 
     control = Query<IMediaControl>(second, IID_IMediaControl);
     ASSERT_EQ(S_OK, control->Run());
     EXPECT_TRUE(DShowTestWaitDecoded(second, 7 * 400000, 10000)) << "the second movie decodes on";
     control->Release();
     EXPECT_EQ(0u, second->Release());
-    EXPECT_FALSE(DShowTestFFmpegLoaded()) << "closed with the last movie";
+    EXPECT_TRUE(NoChildren());
+    EXPECT_EQ(descriptors, OpenDescriptors()) << "pipes left open";
+}
 
-    // Loaded again for the next movie, which plays as the first did.
-    IGraphBuilder *third = NewGraph();
-    ASSERT_NE(nullptr, third);
-    ASSERT_EQ(S_OK, third->RenderFile(Wide(MoviePath()).c_str(), nullptr));
-    EXPECT_TRUE(DShowTestFFmpegLoaded());
-    control = Query<IMediaControl>(third, IID_IMediaControl);
+// A decoder that cannot start, ends at once, talks nonsense or never speaks: the file fails with
+// E_FAIL once the decoder's wait has run out at the latest, and no process or pipe is left.
+TEST_F(GraphTest, DecoderFaultsFailTheFileWithoutHanging) {
+    const std::string silent = Folder() + "/silent-decoder";
+    std::ofstream(silent) << "#!/bin/sh\nexec sleep 30\n";
+    ASSERT_EQ(0, chmod(silent.c_str(), 0755));
+    struct Case {
+        const char *name;
+        std::string decoder;
+    } cases[] = {
+        {"missing", Folder() + "/no-such-decoder"},
+        {"ends at once", "/bin/true"},
+        {"talks nonsense", "/bin/cat"}, // the movie file's own bytes come back
+        {"never speaks", silent},
+    };
+    DShowTestSetDecoderWait(300);
+    const int descriptors = OpenDescriptors();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DShowTestSetDecoder(c.decoder.c_str());
+        IGraphBuilder *graph = NewGraph();
+        ASSERT_NE(nullptr, graph);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(E_FAIL, graph->RenderFile(Wide(MoviePath()).c_str(), nullptr));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "waited for the decoder";
+        IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+        EXPECT_EQ(VFW_E_WRONG_STATE, control->Run());
+        control->Release();
+        EXPECT_EQ(0u, graph->Release());
+        EXPECT_TRUE(NoChildren());
+        EXPECT_EQ(descriptors, OpenDescriptors());
+    }
+}
+
+// A decoder killed in the middle of a movie: the positions fail from then on, the events give
+// EC_ERRORABORT once and never EC_COMPLETE, and the dead process is reaped at once.
+TEST_F(GraphTest, ADecoderDyingMidMovieFailsThePositions) {
+    TestMovieDesc desc = RedThenBlue();
+    desc.frames = 100; // far more than the decoder can send ahead of the clock
+    const std::string path = Folder() + "/long.mpg";
+    std::string error;
+    ASSERT_TRUE(WriteTestMovie(path, desc, &error)) << error;
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(path).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+    IMediaEvent *events = Query<IMediaEvent>(graph, IID_IMediaEvent);
     ASSERT_EQ(S_OK, control->Run());
-    EXPECT_TRUE(DShowTestWaitDecoded(third, 7 * 400000, 10000));
+    ASSERT_TRUE(DShowTestWaitDecoded(graph, 400000, 10000));
+    LONGLONG position = 0;
+    EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&position));
+    const int decoder = DShowTestDecoderProcess(graph);
+    ASSERT_GT(decoder, 0);
+    ASSERT_EQ(0, kill(decoder, SIGKILL));
+    ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000)) << "the death is noticed";
+    EXPECT_EQ(0, DShowTestDecoderProcess(graph));
+    EXPECT_TRUE(NoChildren());
+    EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
+    EXPECT_EQ(E_FAIL, seeking->GetStopPosition(&position));
+    std::vector<LONG> codes;
+    for (int poll = 0; poll < 3; ++poll) {
+        Win32TestAdvanceClock(3000000); // well past the movie's end by the last poll
+        LONG code = 0;
+        LONG_PTR a = 0, b = 0;
+        if (events->GetEvent(&code, &a, &b, 0) == S_OK) {
+            codes.push_back(code);
+            EXPECT_EQ(E_FAIL, (HRESULT)a);
+        }
+    }
+    EXPECT_EQ(std::vector<LONG>{EC_ERRORABORT}, codes);
+    EXPECT_EQ(S_OK, control->Stop());
+    events->Release();
+    seeking->Release();
     control->Release();
-    EXPECT_EQ(0u, third->Release());
-    EXPECT_FALSE(DShowTestFFmpegLoaded());
+    EXPECT_EQ(0u, graph->Release());
 }
 
 TEST_F(GraphTest, ReleasingARunningGraphStopsIt) {

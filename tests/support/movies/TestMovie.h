@@ -21,3 +21,7 @@ struct TestMovieDesc {
 
 // Writes the movie; false (with the reason in error, when given) on failure.
 bool WriteTestMovie(const std::string &path, const TestMovieDesc &desc, std::string *error = nullptr);
+
+// The movie decoder program the test programs play movies with: the one built in the game
+// folder (linked in with ostelin_movie_decoder_env, which installs it for the whole program).
+const char *TestMovieDecoder();

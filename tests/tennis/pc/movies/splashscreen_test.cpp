@@ -238,6 +238,23 @@ TEST_F(SplashScreenTest, AFileThatIsNotAMovieFailsLikeAMissingOne)
     EXPECT_EQ("E", Outcomes());
 }
 
+// Without its decoder program (or with one that ends before it says anything) no movie
+// plays: each writes its line and start-up goes on.
+TEST_F(SplashScreenTest, WithoutAWorkingDecoderEachMovieFailsAndStartUpGoesOn)
+{
+    WriteMovies();
+    for (const char *decoder : {"/no/such/movie_decoder", "/bin/true"}) {
+        SCOPED_TRACE(decoder);
+        DShowTestReset();
+        Lines().clear();
+        DShowTestSetDecoder(decoder);
+        psDisplaySplashScreen();
+        DShowTestSetDecoder(TestMovieDecoder());
+        EXPECT_EQ(std::string(kFirstFailed) + kSecondFailed, Output());
+        EXPECT_TRUE(DShowTestPlays().empty());
+    }
+}
+
 // The game's own intro movies, as the build makes them beside its archive:
 // each plays through the reader to its end (three and two seconds), and a
 // key in the first goes on to the second.
