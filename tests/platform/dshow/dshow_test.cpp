@@ -4,6 +4,7 @@
 // life with the graph and what a decoder that fails does to the graph.
 #include "dshow_fixture.h"
 
+#include "dshow_decoder_protocol.h"
 #include "dsound.h"
 
 #include <math.h>
@@ -269,6 +270,93 @@ TEST_F(GraphTest, ADecoderDyingMidMovieFailsThePositions) {
     seeking->Release();
     control->Release();
     EXPECT_EQ(0u, graph->Release());
+}
+
+// Records written straight into a file, which /bin/cat then "decodes": every record is checked
+// against the description before its payload is read, and a bad one fails the movie.
+TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
+    using namespace dshow::decoder;
+    auto record = [](Kind kind, std::vector<uint8_t> payload, uint32_t length = UINT32_MAX) {
+        std::vector<uint8_t> bytes(kHeadBytes);
+        PutHead(bytes.data(), kind, length == UINT32_MAX ? (uint32_t)payload.size() : length);
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return bytes;
+    };
+    auto info = [&](int width, int height, int rate, int channels) {
+        Info i;
+        i.width = width;
+        i.height = height;
+        i.duration = 800000;
+        i.frameLength = 400000;
+        i.soundRate = rate;
+        i.soundChannels = channels;
+        std::vector<uint8_t> payload(kInfoBytes);
+        PutInfo(payload.data(), i);
+        return record(KindInfo, payload);
+    };
+    auto picture = [&](int64_t time, size_t pixels) {
+        std::vector<uint8_t> payload(8 + pixels * 4, 0x80);
+        PutI64(payload.data(), time);
+        return record(KindPicture, payload);
+    };
+    auto sound = [&](size_t bytes) {
+        std::vector<uint8_t> payload(8 + bytes, 0);
+        return record(KindSound, payload);
+    };
+    const std::vector<uint8_t> end = record(KindEnd, {});
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const std::vector<uint8_t> &p : parts) {
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        return all;
+    };
+    enum Outcome { OpenFails, Plays, FailsPlaying };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"two pictures and the end", join({info(4, 2, 0, 0), picture(0, 8), picture(400000, 8), end}), Plays},
+        {"sound of two channels", join({info(4, 2, 8000, 2), sound(16), picture(0, 8), end}), Plays},
+        {"no size", info(0, 2, 0, 0), OpenFails},
+        {"too wide", info(5000, 2, 0, 0), OpenFails},
+        {"three channels", info(4, 2, 8000, 3), OpenFails},
+        {"refused with a payload", record(KindRefused, {1}), OpenFails},
+        {"a picture first", picture(0, 8), OpenFails},
+        {"a picture of another size", join({info(4, 2, 0, 0), picture(0, 9), end}), FailsPlaying},
+        {"a picture four gigabytes long", join({info(4, 2, 0, 0), record(KindPicture, {}, 0xFFFFFFF0u)}), FailsPlaying},
+        {"a picture before its time", join({info(4, 2, 0, 0), picture(-1, 8), end}), FailsPlaying},
+        {"a picture cut short", join({info(4, 2, 0, 0), picture(0, 8)}), FailsPlaying},
+        {"sound in a silent movie", join({info(4, 2, 0, 0), sound(4), end}), FailsPlaying},
+        {"half a sample frame", join({info(4, 2, 8000, 2), sound(6), end}), FailsPlaying},
+        {"an unknown record", join({info(4, 2, 0, 0), record((Kind)9, {}), end}), FailsPlaying},
+        {"a second description", join({info(4, 2, 0, 0), info(4, 2, 0, 0), end}), FailsPlaying},
+        {"no end", info(4, 2, 0, 0), FailsPlaying},
+    };
+    DShowTestSetDecoder("/bin/cat");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Folder() + "/records.mpg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(c.bytes.data()), (std::streamsize)c.bytes.size());
+        IGraphBuilder *graph = NewGraph();
+        ASSERT_NE(nullptr, graph);
+        const HRESULT opened = graph->RenderFile(Wide(path).c_str(), nullptr);
+        EXPECT_EQ(c.outcome == OpenFails ? E_FAIL : S_OK, opened);
+        if (SUCCEEDED(opened)) {
+            IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+            ASSERT_EQ(S_OK, control->Run());
+            EXPECT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000));
+            IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+            LONGLONG position = 0;
+            EXPECT_EQ(c.outcome == Plays ? S_OK : E_FAIL, seeking->GetCurrentPosition(&position));
+            seeking->Release();
+            control->Stop();
+            control->Release();
+        }
+        EXPECT_EQ(0u, graph->Release());
+    }
 }
 
 TEST_F(GraphTest, ReleasingARunningGraphStopsIt) {
