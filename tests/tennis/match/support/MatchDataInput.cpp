@@ -6,6 +6,7 @@
 #include "rwcore.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,8 +57,11 @@ std::vector<unsigned char> ReadDataFile(const char *name)
 // The sequence table played: the quick bounce, then the given text.
 std::vector<unsigned char> SequenceTable(const unsigned char *text, size_t size)
 {
-    std::vector<unsigned char> table(kQuickBounce, kQuickBounce + sizeof kQuickBounce - 1);
-    table.insert(table.end(), text, text + size);
+    const size_t row = sizeof kQuickBounce - 1;
+    std::vector<unsigned char> table(row + size);
+    std::memcpy(table.data(), kQuickBounce, row);
+    if (size > 0)
+        std::memcpy(table.data() + row, text, size);
     return table;
 }
 
