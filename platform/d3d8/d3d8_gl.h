@@ -37,6 +37,9 @@ D3DCOLOR D3D8GLWindowPixel(IDirect3DDevice8 *device, HWND window, int x, int y);
 void D3D8GLDrawIntoWindow(BOOL allow);
 // Tests: TRUE while the device's back buffer and depth surface live in its window.
 BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device);
+// Tests: TRUE while the device's back buffer or depth surface holds OpenGL storage apart from the
+// window (a frame drawn in the window gives it up; moving a frame out of the window makes it again).
+BOOL D3D8GLBackBufferHasStorage(IDirect3DDevice8 *device);
 
 // Benchmarks: whether draws set the attribute pointers of each new vertex input again on one
 // vertex array and give indexed draws no index range (TRUE), or keep a vertex array per input and

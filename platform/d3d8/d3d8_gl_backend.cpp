@@ -358,10 +358,12 @@ void GLBackend::Evict() {
         return;
     }
     m_Direct = false;
-    if (GLSurfaceRecord *r = static_cast<GLSurfaceRecord *>(m_DirectBack->backendData)) {
-        r->uniform = false;
-        r->pendingZero = false; // the copy below fills it all
+    if (!EnsureSurfaceStorage(*m_DirectBack)) {
+        return;
     }
+    GLSurfaceRecord *r = static_cast<GLSurfaceRecord *>(m_DirectBack->backendData);
+    r->uniform = false;
+    r->pendingZero = false; // the copy below fills it all
     GLuint fbo = Framebuffer(m_DirectBack, m_DirectDepth);
     if (!fbo) {
         return;
@@ -374,6 +376,24 @@ void GLBackend::Evict() {
     gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
                        GL_NEAREST);
     NoteGLErrors("moving the back buffer out of the window");
+}
+
+void GLBackend::DropDirectStorage() {
+    Surface *surfaces[2] = {m_DirectBack, m_DirectDepth};
+    for (Surface *s : surfaces) {
+        if (GLSurfaceRecord *r = static_cast<GLSurfaceRecord *>(s->backendData)) {
+            ForgetFramebuffers(s);
+            if (r->texture) {
+                DeleteTexture(r->texture);
+            }
+            if (r->renderbuffer) {
+                gl.DeleteRenderbuffers(1, &r->renderbuffer);
+            }
+            delete r;
+            s->backendData = nullptr;
+        }
+        s->DiscardMemory();
+    }
 }
 
 void GLBackend::DeviceClosed(Device &) {
@@ -734,12 +754,8 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     const bool whole = rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
                        (UINT)rects[0].right == state.renderTarget->Width() &&
                        (UINT)rects[0].bottom == state.renderTarget->Height();
-    if ((flags & D3DCLEAR_TARGET) && whole && !TextureOf(*state.renderTarget) &&
-        EnsureSurfaceStorage(*state.renderTarget)) {
-        static_cast<GLSurfaceRecord *>(state.renderTarget->backendData)->pendingZero = false; // overwritten
-    }
     // A frame that begins by clearing the whole back buffer and depth surface needs nothing of
-    // their past: it is drawn in the window.
+    // their past: it is drawn in the window, and what they held apart from it goes.
     const DWORD everything = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
     // (A window resized since the device was made no longer fits: such a frame stays in the
     // textures, which the clear fills just as well.)
@@ -747,7 +763,15 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         state.depthStencil == m_DirectDepth) {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(m_Window, &width, &height);
+        const bool wasDirect = m_Direct;
         m_Direct = (UINT)width == m_DirectBack->Width() && (UINT)height == m_DirectBack->Height();
+        if (m_Direct && !wasDirect) {
+            DropDirectStorage();
+        }
+    }
+    if ((flags & D3DCLEAR_TARGET) && whole && !TextureOf(*state.renderTarget) && !TouchesDirect(state.renderTarget) &&
+        EnsureSurfaceStorage(*state.renderTarget)) {
+        static_cast<GLSurfaceRecord *>(state.renderTarget->backendData)->pendingZero = false; // overwritten
     }
     GLuint fbo = TargetFramebuffer(state.renderTarget, state.depthStencil);
     if (!fbo && !m_TargetIsWindow) {
@@ -988,6 +1012,19 @@ void D3D8GLDrawIntoWindow(BOOL allow) { d3d8::glb::g_NoDirect = allow == FALSE; 
 void D3D8GLRespecifyVertexInput(BOOL respecify) { d3d8::glb::g_RespecifyInput = respecify != FALSE; }
 
 void D3D8GLWriteBuffersWhole(BOOL whole) { d3d8::glb::g_WholeBufferWrites = whole != FALSE; }
+
+BOOL D3D8GLBackBufferHasStorage(IDirect3DDevice8 *device) {
+    if (!device) {
+        return FALSE;
+    }
+    d3d8::Device *d = static_cast<d3d8::Device *>(device);
+    if (strcmp(d->GetBackend().Name(), "opengl") != 0) {
+        return FALSE;
+    }
+    const d3d8::Surface *back = d->ImplicitSwapChain() ? d->ImplicitSwapChain()->BackBuffer(0) : nullptr;
+    const d3d8::Surface *depth = d->AutoDepthStencil();
+    return (back && back->backendData) || (depth && depth->backendData);
+}
 
 BOOL D3D8GLBackBufferInWindow(IDirect3DDevice8 *device) {
     if (!device) {

@@ -290,8 +290,13 @@ private:
     void LoadWindowCopy();
     // The framebuffer a clear or draw into this target and depth surface goes to (0: the window).
     GLuint TargetFramebuffer(Surface *color, Surface *depth);
-    // Moves the back buffer and depth surface from the window into their textures (when there).
+    // Moves the back buffer and depth surface from the window into their textures (when there),
+    // making those again when the frame that went into the window gave them up.
     void Evict();
+    // Gives up the back buffer's and depth surface's own storage and the back buffer's system
+    // copy, as a frame starts in the window with a clear of all of them: nothing they held can
+    // be seen again.
+    void DropDirectStorage();
     bool TouchesDirect(const Surface *surface) const {
         return m_Direct && surface && (surface == m_DirectBack || surface == m_DirectDepth);
     }

@@ -40,6 +40,9 @@ public:
     SystemMemory &operator=(const SystemMemory &) = delete;
     // Drops the contents and holds size zero bytes instead (none for 0).
     void Reset(size_t size);
+    // Makes every byte zero again, keeping the size: a mapped block's pages go back to the system
+    // (the next write takes fresh zero pages), a heap block is cleared.
+    void Zero();
     BYTE *data() { return m_Bits; }
     const BYTE *data() const { return m_Bits; }
     size_t size() const { return m_Size; }
@@ -169,6 +172,10 @@ public:
     bool MemoryReleased() const { return m_Released; }
     void ReleaseMemory();
     void RestoreMemory();
+    // A back end whose own storage holds a surface's contents may declare the system copy dead
+    // as a whole (a clear overwrote all of it): it reads as zeros afterwards and a mapped copy
+    // holds no pages. Nothing happens while the surface is locked or released.
+    void DiscardMemory();
     UINT Level() const { return m_Level; }
     D3DCUBEMAP_FACES Face() const { return m_Face; }
     Object *Container() const { return m_Container; }

@@ -59,6 +59,16 @@ void SystemMemory::Reset(size_t size) {
     m_Size = size;
 }
 
+void SystemMemory::Zero() {
+    if (!m_Bits) {
+        return;
+    }
+    if (m_Mapped && madvise(m_Bits, m_Size, MADV_DONTNEED) == 0) {
+        return; // a private anonymous mapping reads as zeros after this
+    }
+    memset(m_Bits, 0, m_Size);
+}
+
 namespace {
 
 bool RectInside(const RECT &r, UINT width, UINT height) {
@@ -97,6 +107,12 @@ void Surface::ReleaseMemory() {
     if (!m_Locked && m_Size != 0) {
         m_Memory.Reset(0);
         m_Released = true;
+    }
+}
+
+void Surface::DiscardMemory() {
+    if (!m_Locked && !m_Released) {
+        m_Memory.Zero();
     }
 }
 

@@ -1,8 +1,13 @@
 // Resources: tight system-memory storage, locks and read-back, clears and
 // surface copies through the null back end.
 #include "d3d8_fixture.h"
+#include "d3d8_internal.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
 
 // Pitch and stored size of every level, the bytes native textures hold per level.
 TEST_F(D3D8Test, TextureLevelsAreTightlyPacked) {
@@ -163,6 +168,36 @@ TEST_F(D3D8Test, NewResourcesReadAsZeroesAtEverySize) {
         data[size - 1] = 0x5A;
         vb->Unlock();
         vb->Release();
+    }
+}
+
+// A system copy zeroed again reads as zeros at every size; a mapped one (64 KiB and more, outside
+// the checking build) holds no resident page afterwards, so a back end can give its pages back.
+TEST(D3D8SystemMemory, ZeroedCopyReadsAsZerosAndMappedOnesHoldNoPages) {
+    const size_t sizes[] = {4096, 64 * 1024 - 1, 64 * 1024, 1 << 20};
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    for (size_t size : sizes) {
+        d3d8::SystemMemory memory(size);
+        memset(memory.data(), 0xA5, size);
+        memory.Zero();
+        ASSERT_EQ(size, memory.size());
+        size_t nonzero = 0;
+        for (size_t i = 0; i < size; ++i) {
+            nonzero += memory.data()[i] != 0;
+        }
+        EXPECT_EQ(0u, nonzero) << size;
+        if (memory.Mapped()) {
+            memory.Zero(); // the reads above mapped no page back in
+            std::vector<unsigned char> resident((size + page - 1) / page);
+            ASSERT_EQ(0, mincore(memory.data(), size, resident.data()));
+            size_t held = 0;
+            for (unsigned char r : resident) {
+                held += r & 1;
+            }
+            EXPECT_EQ(0u, held) << size;
+        }
+        memory.data()[size - 1] = 0x5A; // still the copy's own memory
+        EXPECT_EQ(0x5A, memory.data()[size - 1]);
     }
 }
 

@@ -7,7 +7,9 @@
 // window when one whole clear left the texture a single colour. Each case
 // below leaves the frame in one of those states, both with the window allowed
 // and with every frame kept in the texture, and the cases alternate so that a
-// stale picture of the last one would show.
+// stale picture of the last one would show. A frame that goes into the window
+// gives up the back buffer's texture and the depth surface's storage; a frame
+// moved out again makes them anew from what the window holds.
 #include "d3d8_gl_fixture.h"
 
 #include <SDL.h>
@@ -258,6 +260,8 @@ TEST_P(D3D8GLPresentModes, WindowShowsExactlyTheBackBufferWhateverTheFrameDid) {
             c.frame(m_ShownDevice);
             m_ShownDevice->EndScene();
             EXPECT_EQ(IntoWindow() && c.inWindow, D3D8GLBackBufferInWindow(m_ShownDevice) != FALSE);
+            // A frame in the window holds no second copy of the back buffer and depth surface.
+            EXPECT_EQ(!(IntoWindow() && c.inWindow), D3D8GLBackBufferHasStorage(m_ShownDevice) != FALSE);
             ASSERT_EQ(D3D_OK, m_ShownDevice->Present(nullptr, nullptr, nullptr, nullptr));
             for (const Sample &s : c.samples) {
                 D3DCOLOR shown = D3D8GLWindowPixel(m_ShownDevice, m_Shown, s.x, s.y);
