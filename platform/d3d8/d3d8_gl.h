@@ -26,6 +26,13 @@ int D3D8GLProgramCount(void);
 // Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.
 void D3D8GLForceSoftwareDXT(BOOL force);
 
+// Tests and benchmarks: whether managed 32-bit textures whose texels are all grey are kept in
+// OpenGL in one or two bytes a texel once they live there alone (TRUE, the default), or in four.
+void D3D8GLKeepGreyTexturesSmall(BOOL small);
+// Tests: bytes a texel of a 32-bit texture takes in OpenGL (4, or 2 or 1 in grey storage); 0 before
+// the texture has OpenGL storage.
+int D3D8GLTextureStorageBytes(IDirect3DTexture8 *texture);
+
 // Tests: the pixel (x, y from the top) that the device's last Present left in an SDL window's
 // framebuffer, as 0xAARRGGBB; 0 when the device does not draw through OpenGL or the window has no
 // OpenGL framebuffer. Under SDL_VIDEODRIVER=offscreen the framebuffer keeps the presented frame.

@@ -72,6 +72,11 @@ void ExpandP8(const BYTE *indices, size_t count, const PALETTEENTRY *palette, BY
 
 // ---- Back-end records of the device's objects (Object::backendData) ----
 
+// How a managed 32-bit texture whose texels are all grey (red = green = blue) is kept in OpenGL:
+// one byte a texel when alpha is 255 everywhere (Opaque) or equals the grey everywhere (IsAlpha),
+// else two (WithAlpha); swizzles give back the same colours. None: stored as its format says.
+enum class GreyStorage : BYTE { None, Opaque, IsAlpha, WithAlpha };
+
 struct GLTextureRecord {
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;  // or GL_TEXTURE_CUBE_MAP
@@ -80,6 +85,7 @@ struct GLTextureRecord {
     uint64_t paletteVersion = 0;    // P8: its version then; 0 = not expanded yet
     bool holdsTexels = false;       // may live in OpenGL alone: levels' system copies given up at a present
     bool queued = false;            // in the queue of textures whose copies go at the next present
+    GreyStorage grey = GreyStorage::None; // texels in OpenGL alone, kept in one or two bytes (see GreyStorage)
 };
 
 struct GLSurfaceRecord {
@@ -306,6 +312,13 @@ private:
     // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.
     GLTextureRecord *EnsureTexture(Resource &texture);
+    // Sets the texture's swizzles for its format, or for its grey storage.
+    void SetTextureSwizzle(const GLTextureRecord &record);
+    // A texture about to live in OpenGL alone whose texels are all grey goes to grey storage, sent
+    // again from its levels' system copies (not while a level is locked).
+    void NarrowGreyTexture(Resource &texture, GLTextureRecord &record);
+    // Gives a texture in grey storage its whole format again, from the levels' system copies.
+    void WidenGreyTexture(Resource &texture, GLTextureRecord &record);
     void UploadLevel(GLTextureRecord &record, Surface &level, const RECT *rect);
     // Texture levels' system copies: a managed texture uploaded as it is gives them up at the
     // present after its upload (so a texture filled level by level while loading keeps them until

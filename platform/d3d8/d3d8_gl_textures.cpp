@@ -29,6 +29,7 @@ namespace glb {
 namespace {
 
 bool g_ForceSoftwareDXT = false;
+bool g_GreyStorage = true;
 
 constexpr GLint kRGBA[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
 constexpr GLint kRGB1[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ONE};
@@ -219,6 +220,50 @@ GLenum ImageTarget(const GLTextureRecord &record, const Surface &level) {
                                                 : GL_TEXTURE_2D;
 }
 
+// The grey storage every level of a 2D texture of B8G8R8A8 texels allows, or None.
+GreyStorage GreyStorageOf(Resource &texture) {
+    bool opaque = true, isAlpha = true;
+    for (UINT level = 0; level < TextureLevelCount(texture); ++level) {
+        const Surface &s = *TextureSurface(texture, 0, level);
+        const BYTE *t = s.Bits();
+        for (size_t i = 0, n = (size_t)s.Width() * s.Height(); i < n; ++i, t += 4) {
+            if (t[0] != t[1] || t[0] != t[2]) {
+                return GreyStorage::None;
+            }
+            opaque = opaque && t[3] == 255;
+            isAlpha = isAlpha && t[3] == t[0];
+        }
+    }
+    return opaque ? GreyStorage::Opaque : isAlpha ? GreyStorage::IsAlpha : GreyStorage::WithAlpha;
+}
+
+// Grey storage's texels: the grey (B8G8R8A8 byte 0) alone, or with alpha.
+std::vector<BYTE> GreyTexels(GreyStorage grey, const Surface &level) {
+    const size_t n = (size_t)level.Width() * level.Height();
+    const bool withAlpha = grey == GreyStorage::WithAlpha;
+    std::vector<BYTE> out(withAlpha ? 2 * n : n);
+    const BYTE *t = level.Bits();
+    for (size_t i = 0; i < n; ++i, t += 4) {
+        if (withAlpha) {
+            out[2 * i] = t[0];
+            out[2 * i + 1] = t[3];
+        } else {
+            out[i] = t[0];
+        }
+    }
+    return out;
+}
+
+// Fills a level's system copy back from its grey storage's texels.
+void WidenGreyTexels(GreyStorage grey, const BYTE *texels, Surface &level) {
+    BYTE *t = level.Bits();
+    for (size_t i = 0, n = (size_t)level.Width() * level.Height(); i < n; ++i, t += 4) {
+        BYTE v = grey == GreyStorage::WithAlpha ? texels[2 * i] : texels[i];
+        t[0] = t[1] = t[2] = v;
+        t[3] = grey == GreyStorage::Opaque ? 255 : grey == GreyStorage::IsAlpha ? v : texels[2 * i + 1];
+    }
+}
+
 } // namespace
 
 void GLBackend::BindTexture(UINT unit, GLenum target, GLuint name) {
@@ -254,16 +299,13 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     UINT levels = TextureLevelCount(texture);
     gl.TexParameteri(record->target, GL_TEXTURE_BASE_LEVEL, 0);
     gl.TexParameteri(record->target, GL_TEXTURE_MAX_LEVEL, (GLint)levels - 1);
-    gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_R, format->swizzle[0]);
-    gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_G, format->swizzle[1]);
-    gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_B, format->swizzle[2]);
-    gl.TexParameteri(record->target, GL_TEXTURE_SWIZZLE_A, format->swizzle[3]);
     texture.backendData = record;
     // Managed textures whose texels go up as they are may live in OpenGL alone once uploaded.
     // Expanded formats (P8, DXT without S3TC), compressed ones and render targets keep their
     // system copies.
     record->holdsTexels = texture.Pool() == D3DPOOL_MANAGED && !format->expand && !format->compressed &&
                           !(texture.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL));
+    SetTextureSwizzle(*record);
     UINT faces = TextureFaceCount(texture);
     for (UINT face = 0; face < faces; ++face) {
         for (UINT level = 0; level < levels; ++level) {
@@ -272,6 +314,57 @@ GLTextureRecord *GLBackend::EnsureTexture(Resource &texture) {
     }
     QueueTexelRelease(texture);
     return record;
+}
+
+void GLBackend::SetTextureSwizzle(const GLTextureRecord &record) {
+    const GLint *swizzle = record.format->swizzle;
+    GLint grey[4] = {GL_RED, GL_RED, GL_RED, swizzle[3] == GL_ONE ? GL_ONE : GL_RED};
+    if (record.grey == GreyStorage::Opaque) {
+        grey[3] = GL_ONE;
+    } else if (record.grey == GreyStorage::WithAlpha && grey[3] != GL_ONE) {
+        grey[3] = GL_GREEN;
+    }
+    if (record.grey != GreyStorage::None) {
+        swizzle = grey;
+    }
+    gl.TexParameteri(record.target, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    gl.TexParameteri(record.target, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    gl.TexParameteri(record.target, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    gl.TexParameteri(record.target, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+}
+
+void GLBackend::NarrowGreyTexture(Resource &texture, GLTextureRecord &record) {
+    D3DFORMAT format = TextureFormat(texture);
+    if (!g_GreyStorage || record.target != GL_TEXTURE_2D ||
+        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)) {
+        return;
+    }
+    UINT levels = TextureLevelCount(texture);
+    for (UINT level = 0; level < levels; ++level) {
+        if (TextureSurface(texture, 0, level)->IsLocked()) {
+            return; // its copy stays, and what the lock writes goes up as it is
+        }
+    }
+    GreyStorage grey = GreyStorageOf(texture);
+    if (grey == GreyStorage::None || !MakeCurrent()) {
+        return;
+    }
+    record.grey = grey;
+    BindTexture(0, record.target, record.name);
+    SetTextureSwizzle(record);
+    for (UINT level = 0; level < levels; ++level) {
+        UploadLevel(record, *TextureSurface(texture, 0, level), nullptr);
+    }
+    NoteGLErrors("grey texture");
+}
+
+void GLBackend::WidenGreyTexture(Resource &texture, GLTextureRecord &record) {
+    record.grey = GreyStorage::None;
+    BindTexture(0, record.target, record.name);
+    SetTextureSwizzle(record);
+    for (UINT level = 0; level < TextureLevelCount(texture); ++level) {
+        UploadLevel(record, *TextureSurface(texture, 0, level), nullptr);
+    }
 }
 
 void GLBackend::QueueTexelRelease(Resource &texture) {
@@ -291,6 +384,7 @@ void GLBackend::ReleaseQueuedTexels() {
             continue;
         }
         UINT faces = TextureFaceCount(*texture), levels = TextureLevelCount(*texture);
+        NarrowGreyTexture(*texture, *record);
         for (UINT face = 0; face < faces; ++face) {
             for (UINT level = 0; level < levels; ++level) {
                 TextureSurface(*texture, face, level)->ReleaseMemory(); // a locked level keeps its copy
@@ -305,22 +399,24 @@ void GLBackend::ReleaseQueuedTexels() {
 }
 
 void GLBackend::RestoreLevelMemory(Surface &level) {
-    if (!level.MemoryReleased()) {
-        return;
-    }
-    level.RestoreMemory();
     Object *container = level.Container();
     Resource *texture = container && (container->Kind() == ObjectKind::Texture ||
                                       container->Kind() == ObjectKind::CubeTexture)
                             ? static_cast<Resource *>(container)
                             : nullptr;
-    GLTextureRecord *record = texture ? static_cast<GLTextureRecord *>(texture->backendData) : nullptr;
-    if (!record) {
+    if (!level.MemoryReleased()) {
         return;
     }
+    GLTextureRecord *record = texture ? static_cast<GLTextureRecord *>(texture->backendData) : nullptr;
+    if (!record) {
+        level.RestoreMemory();
+        return;
+    }
+    const bool grey = record->grey != GreyStorage::None;
     record->holdsTexels = false;
     UINT faces = TextureFaceCount(*texture), levels = TextureLevelCount(*texture);
     if (!MakeCurrent()) {
+        level.RestoreMemory();
         return;
     }
     BindTexture(0, record->target, record->name);
@@ -330,12 +426,25 @@ void GLBackend::RestoreLevelMemory(Surface &level) {
     for (UINT face = 0; face < faces; ++face) {
         for (UINT mip = 0; mip < levels; ++mip) {
             Surface &s = *TextureSurface(*texture, face, mip);
-            if (&s == &level || s.MemoryReleased()) {
-                s.RestoreMemory();
+            if (!s.MemoryReleased()) {
+                continue;
+            }
+            s.RestoreMemory();
+            if (grey) {
+                const bool withAlpha = record->grey == GreyStorage::WithAlpha;
+                std::vector<BYTE> texels((size_t)s.Width() * s.Height() * (withAlpha ? 2 : 1));
+                gl.GetTexImage(GL_TEXTURE_2D, (GLint)mip, withAlpha ? GL_RG : GL_RED, GL_UNSIGNED_BYTE,
+                               texels.data());
+                WidenGreyTexels(record->grey, texels.data(), s);
+            } else {
                 gl.GetTexImage(ImageTarget(*record, s), (GLint)mip, record->format->format, record->format->type,
                                s.Bits());
             }
         }
+    }
+    // A lock may write any colour: the texture takes its whole format again.
+    if (grey) {
+        WidenGreyTexture(*texture, *record);
     }
     NoteGLErrors("texture read-back");
 }
@@ -380,6 +489,15 @@ void GLBackend::UploadLevel(GLTextureRecord &record, Surface &level, const RECT 
         } else {
             gl.TexImage2D(target, mip, (GLint)f.internalFormat, width, height, 0, f.format, f.type, texels.data());
         }
+        return;
+    }
+    if (record.grey != GreyStorage::None) {
+        // Whole levels only: a lock widens the texture before anything writes a rectangle.
+        std::vector<BYTE> texels = GreyTexels(record.grey, level);
+        const bool withAlpha = record.grey == GreyStorage::WithAlpha;
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.TexImage2D(target, mip, withAlpha ? GL_RG8 : GL_R8, width, height, 0, withAlpha ? GL_RG : GL_RED,
+                      GL_UNSIGNED_BYTE, texels.data());
         return;
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, width);
@@ -529,3 +647,21 @@ GLuint GLBackend::Sampler(const SamplerKey &key) {
 } // namespace d3d8
 
 void D3D8GLForceSoftwareDXT(BOOL force) { d3d8::glb::g_ForceSoftwareDXT = force != FALSE; }
+
+void D3D8GLKeepGreyTexturesSmall(BOOL small) { d3d8::glb::g_GreyStorage = small != FALSE; }
+
+int D3D8GLTextureStorageBytes(IDirect3DTexture8 *texture) {
+    d3d8::Resource *resource = texture ? static_cast<d3d8::Texture *>(texture) : nullptr;
+    const auto *record = resource ? static_cast<const d3d8::glb::GLTextureRecord *>(resource->backendData) : nullptr;
+    if (!record) {
+        return 0;
+    }
+    switch (record->grey) {
+    case d3d8::glb::GreyStorage::None:
+        return 4;
+    case d3d8::glb::GreyStorage::WithAlpha:
+        return 2;
+    default:
+        return 1;
+    }
+}

@@ -332,6 +332,73 @@ TEST_F(D3D8GLTest, AGivenUpTextureSurvivesAReset) {
     t->Release();
 }
 
+// A managed 32-bit texture whose texels are all grey lives in OpenGL in one byte a texel (alpha 255
+// everywhere, or equal to the grey) or two (any other alpha; an X byte is kept as written): it
+// draws exactly as the same texture kept in four bytes, blended over a background so that alpha
+// shows, a lock reads every byte back as written, and a colour written then draws as itself.
+TEST_F(D3D8GLTest, GreyTexturesKeptSmallDrawAndReadBackAsWritten) {
+    const struct {
+        const char *name;
+        D3DFORMAT format;
+        D3DCOLOR texels[4];
+        int bytes; // per texel in OpenGL once it lives there alone
+    } kCases[] = {
+        {"grey, opaque", D3DFMT_A8R8G8B8, {0xFF101010, 0xFF808080, 0xFFF0F0F0, 0xFF000000}, 1},
+        {"grey as alpha", D3DFMT_A8R8G8B8, {0x10101010, 0x80808080, 0xF0F0F0F0, 0x00000000}, 1},
+        {"grey with alpha", D3DFMT_A8R8G8B8, {0x40101010, 0xC0808080, 0xFFF0F0F0, 0x00202020}, 2},
+        {"grey, X bytes 255", D3DFMT_X8R8G8B8, {0xFF101010, 0xFF808080, 0xFFF0F0F0, 0xFF000000}, 1},
+        {"grey, X bytes 0", D3DFMT_X8R8G8B8, {0x00101010, 0x00808080, 0x00F0F0F0, 0x00000000}, 2},
+        {"one texel not grey", D3DFMT_A8R8G8B8, {0xFF101010, 0xFF808080, 0xFFF0F0F0, 0xFF000100}, 4},
+    };
+    const int xs[4] = {8, 24, 8, 24}, ys[4] = {8, 8, 24, 24};
+    auto drawFrame = [&](IDirect3DTexture8 *t) {
+        BeginFrame(0xFF2060A0);
+        m_Device->SetTexture(0, t);
+        m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        DrawScreenQuad(m_Device, 0, 0, 32, 32, 0xFFFFFFFF);
+        m_Device->SetTexture(0, nullptr);
+        m_Device->EndScene();
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        D3DCOLOR drawn[2][4] = {};
+        for (int small = 0; small < 2; ++small) {
+            D3D8GLKeepGreyTexturesSmall(small);
+            IDirect3DTexture8 *t = MakeTexture(m_Device, 2, 2, c.format, c.texels, 4);
+            ASSERT_NE(nullptr, t);
+            drawFrame(t);
+            ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr)); // now in OpenGL alone
+            EXPECT_EQ(small ? c.bytes : 4, D3D8GLTextureStorageBytes(t));
+            drawFrame(t);
+            for (int i = 0; i < 4; ++i) {
+                drawn[small][i] = Pixel(xs[i], ys[i]);
+            }
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(D3D_OK, t->LockRect(0, &locked, nullptr, 0));
+            for (int i = 0; i < 4; ++i) {
+                const D3DCOLOR *row = reinterpret_cast<const D3DCOLOR *>(static_cast<const BYTE *>(locked.pBits) +
+                                                                         (i / 2) * locked.Pitch);
+                EXPECT_EQ(c.texels[i], row[i % 2]) << "texel " << i << " read back";
+            }
+            *static_cast<D3DCOLOR *>(locked.pBits) = 0xFFFF0000;
+            ASSERT_EQ(D3D_OK, t->UnlockRect(0));
+            EXPECT_EQ(4, D3D8GLTextureStorageBytes(t)) << "a locked texture takes its whole format again";
+            drawFrame(t);
+            EXPECT_TRUE(PixelNear(xs[0], ys[0], {255, 0, 0}, 0)) << "the written colour";
+            t->Release();
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(drawn[0][i] & 0xFFFFFF, drawn[1][i] & 0xFFFFFF) << "quadrant " << i;
+        }
+    }
+    D3D8GLKeepGreyTexturesSmall(TRUE);
+}
+
 TEST_F(D3D8GLTest, SixteenBitAndLuminanceTexturesReadAsDirect3DDoes) {
     // One texel per format; X formats read alpha 1, L8 its luminance in all three channels.
     const struct {
