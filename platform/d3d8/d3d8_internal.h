@@ -26,15 +26,16 @@ class Backend;
 
 // ---- System memory ----
 
-// A resource's system copy: zero bytes when made. Blocks of 64 KiB and more are mapped from the
-// system apart from the C heap, so pages nothing writes (a render target's or a depth surface's,
-// drawn only by the back end) take no memory, and a copy given up goes back to the system at once
-// instead of leaving a hole the heap keeps. The checking build takes every block from the heap,
-// where the address sanitizer sees past its ends. Fails as a vector would (std::bad_alloc).
+// A resource's system copy: zero bytes when made. Blocks of 64 KiB and more, and every block of a
+// render target or depth surface (mapAnySize), are mapped from the system apart from the C heap,
+// so pages nothing writes (a render target's or a depth surface's, drawn only by the back end)
+// take no memory, and a copy given up goes back to the system at once instead of leaving a hole
+// the heap keeps. The checking build takes every block from the heap, where the address
+// sanitizer sees past its ends. Fails as a vector would (std::bad_alloc).
 class SystemMemory {
 public:
     SystemMemory() = default;
-    explicit SystemMemory(size_t size) { Reset(size); }
+    explicit SystemMemory(size_t size, bool mapAnySize = false) : m_MapAnySize(mapAnySize) { Reset(size); }
     ~SystemMemory() { Reset(0); }
     SystemMemory(const SystemMemory &) = delete;
     SystemMemory &operator=(const SystemMemory &) = delete;
@@ -53,6 +54,7 @@ private:
     BYTE *m_Bits = nullptr;
     size_t m_Size = 0;
     bool m_Mapped = false;
+    [[maybe_unused]] bool m_MapAnySize = false; // blocks below 64 KiB are mapped too (not in the checking build)
 };
 
 // ---- Formats ----

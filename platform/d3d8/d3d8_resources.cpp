@@ -42,7 +42,7 @@ void SystemMemory::Reset(size_t size) {
         return;
     }
 #ifndef D3D8_HEAP_ONLY_SYSTEM_MEMORY
-    if (size >= 64 * 1024) {
+    if (size >= 64 * 1024 || m_MapAnySize) {
         void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block != MAP_FAILED) {
             m_Bits = static_cast<BYTE *>(block);
@@ -90,7 +90,8 @@ Surface::Surface(Device *device, Object *container, bool deviceOwned, D3DFORMAT 
                  DWORD usage, D3DPOOL pool, UINT level, D3DCUBEMAP_FACES face)
     : Resource(ObjectKind::Surface, device, pool, usage, !container && !deviceOwned), m_Container(container),
       m_Format(format), m_Width(width), m_Height(height), m_Pitch(RowPitch(format, width)), m_Level(level),
-      m_Face(face), m_Size(LevelSize(format, width, height)), m_Memory(m_Size) {
+      m_Face(face), m_Size(LevelSize(format, width, height)),
+      m_Memory(m_Size, (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) {
     if (container || deviceOwned) {
         SetOwned();
     }

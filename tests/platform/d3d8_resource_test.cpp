@@ -201,6 +201,27 @@ TEST(D3D8SystemMemory, ZeroedCopyReadsAsZerosAndMappedOnesHoldNoPages) {
     }
 }
 
+// A render target's or depth surface's system copy is mapped at every size (outside the checking
+// build): a small shadow target that only the back end draws holds no page of it.
+TEST(D3D8SystemMemory, TargetCopiesAreMappedAtEverySize) {
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    for (bool target : {false, true}) {
+        d3d8::SystemMemory memory(16 * 1024, target);
+        ASSERT_NE(nullptr, memory.data());
+        EXPECT_EQ(0, memory.data()[16 * 1024 - 1]);
+        if (!memory.Mapped()) {
+            continue; // the heap's block (a small one that is not a target's, or the checking build)
+        }
+        EXPECT_TRUE(target) << "only a target's small copy is mapped";
+        memory.Zero(); // the read above mapped the zero page in
+        std::vector<unsigned char> resident(16 * 1024 / page);
+        ASSERT_EQ(0, mincore(memory.data(), 16 * 1024, resident.data()));
+        for (unsigned char r : resident) {
+            EXPECT_EQ(0, r & 1);
+        }
+    }
+}
+
 // A clear fills the target inside the viewport; the picture comes back through an image surface.
 TEST_F(D3D8Test, ClearedTargetReadsBackThroughAnImageSurface) {
     IDirect3DDevice8 *d = Device();
