@@ -90,11 +90,11 @@ bool DecoderProcess::Start(const std::string &movie) {
     const std::string program = DecoderPath();
     int output[2], wake[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
-        fprintf(stderr, "dshow: no pipe for the movie decoder: %s\n", strerror(errno));
+        Trace("dshow: no pipe for the movie decoder: %s\n", strerror(errno));
         return false;
     }
     if (pipe2(wake, O_CLOEXEC) != 0) {
-        fprintf(stderr, "dshow: no pipe for the movie decoder: %s\n", strerror(errno));
+        Trace("dshow: no pipe for the movie decoder: %s\n", strerror(errno));
         close(output[0]);
         close(output[1]);
         return false;
@@ -124,10 +124,23 @@ bool DecoderProcess::Start(const std::string &movie) {
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (failed != 0) {
-        fprintf(stderr, "dshow: the movie decoder %s cannot start: %s\n", program.c_str(), strerror(failed));
+        Trace("dshow: the movie decoder %s cannot start: %s\n", program.c_str(), strerror(failed));
         return false;
     }
     m_Pid = pid;
+    return true;
+}
+
+bool DecoderProcess::Adopt(int output) {
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC) != 0) {
+        Trace("dshow: no pipe for the movie records: %s\n", strerror(errno));
+        close(output);
+        return false;
+    }
+    m_Output = output;
+    m_WakeRead = wake[0];
+    m_WakeWrite = wake[1];
     return true;
 }
 

@@ -53,6 +53,10 @@ public:
 
     // Starts the decoder on the movie; false, with a trace line, when it cannot start.
     bool Start(const std::string &movie);
+    // Reads records from a descriptor already open instead (taken over; no process to reap):
+    // a record stream kept in memory or fed through a pipe. False, with a trace line and the
+    // descriptor closed, when the wake pipe cannot be had.
+    bool Adopt(int output);
     // Reads exactly bytes of its output, waiting at most waitMs for each piece: Closed at
     // the end of the output or on an error, Stalled when the wait ran out, Woken after Wake.
     Read ReadFull(void *buffer, size_t bytes, int waitMs);
@@ -83,6 +87,9 @@ public:
     // VFW_E_UNSUPPORTED_STREAM when the decoder refuses it, E_FAIL when the decoder
     // cannot start or fails before describing the movie.
     static HRESULT Open(const std::string &path, std::unique_ptr<MovieSource> *source);
+    // Opens a record stream already open on a descriptor (taken over), named name in trace
+    // lines, with the same checks and results as Open past starting the decoder.
+    static HRESULT OpenRecords(int output, const std::string &name, std::unique_ptr<MovieSource> *source);
     ~MovieSource();
     MovieSource(const MovieSource &) = delete;
     MovieSource &operator=(const MovieSource &) = delete;
@@ -111,6 +118,10 @@ public:
     bool WaitDecoded(int64_t position, int timeoutMs);
     // The decoder's process id while it is not reaped, else 0.
     pid_t DecoderId() const { return m_Decoder.Pid(); }
+    // Reads the next record as the reading thread does, on the calling thread (never while
+    // the thread runs; nothing waits for pictures to be taken); sound (may be null) takes the
+    // sound. False once every frame was received, or the source has failed or is stopping.
+    bool ReadRecord(MovieSound *sound);
 
 private:
     explicit MovieSource(const std::string &path) : m_File(path) {}
@@ -166,6 +177,10 @@ private:
 // Turns an X8R8G8B8 picture into 24-bit RGB rows (blue, green, red), bottom
 // row first, each padded to a multiple of 4 bytes, as a renderer takes it.
 void PictureToRgb24(const VideoFrame &frame, std::vector<BYTE> *out);
+
+// Writes one trace line of the stand-in to standard error, unless a test has quietened it;
+// every line is counted (dshow_testctl.cpp).
+void Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Test hooks (dshow_testctl.cpp).
 void TestNoteGraph(int delta);

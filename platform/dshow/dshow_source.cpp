@@ -9,6 +9,8 @@
 // sound buffer at once. Every record is checked against the description
 // before its payload is read; a decoder that breaks the rules, stalls or ends
 // before its end record is killed, with a trace line, and the source fails.
+// The same reader takes a record stream opened elsewhere (OpenRecords) one
+// record at a time on the caller's thread: how the records are fuzzed.
 #include "dshow_internal.h"
 
 #include <stdio.h>
@@ -48,13 +50,26 @@ HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> 
     return S_OK;
 }
 
+HRESULT MovieSource::OpenRecords(int output, const std::string &name, std::unique_ptr<MovieSource> *out) {
+    std::unique_ptr<MovieSource> source(new MovieSource(name));
+    if (!source->m_Decoder.Adopt(output)) {
+        return E_FAIL;
+    }
+    HRESULT hr = source->Describe();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *out = std::move(source);
+    return S_OK;
+}
+
 // Reads the decoder's first record: the movie's description, or its refusal.
 HRESULT MovieSource::Describe() {
     uint8_t head[decoder::kHeadBytes] = {};
     DecoderProcess::Read read = m_Decoder.ReadFull(head, sizeof head, DecoderWaitMs());
     if (read != DecoderProcess::Read::Done) {
         std::string how = m_Decoder.End(read == DecoderProcess::Read::Closed ? kEndGraceMs : 0);
-        fprintf(stderr, "dshow: the movie decoder %s before describing %s (%s)\n", ReadFault(read), m_File.c_str(),
+        Trace("dshow: the movie decoder %s before describing %s (%s)\n", ReadFault(read), m_File.c_str(),
                 how.c_str());
         return E_FAIL;
     }
@@ -68,7 +83,7 @@ HRESULT MovieSource::Describe() {
         m_Decoder.ReadFull(body, sizeof body, DecoderWaitMs()) != DecoderProcess::Read::Done ||
         !decoder::InfoIsValid(decoder::GetInfo(body))) {
         m_Decoder.End(0);
-        fprintf(stderr, "dshow: the movie decoder described %s wrongly; stopped\n", m_File.c_str());
+        Trace("dshow: the movie decoder described %s wrongly; stopped\n", m_File.c_str());
         return E_FAIL;
     }
     m_Info = decoder::GetInfo(body);
@@ -107,7 +122,7 @@ void MovieSource::Fail(const char *fault, int graceMs) {
         m_Failed = true;
     }
     m_Changed.notify_all();
-    fprintf(stderr, "dshow: the movie decoder %s before the end of %s (%s)\n", fault, m_File.c_str(), how.c_str());
+    Trace("dshow: the movie decoder %s before the end of %s (%s)\n", fault, m_File.c_str(), how.c_str());
 }
 
 void MovieSource::Run() {
@@ -119,40 +134,53 @@ void MovieSource::Run() {
                 return;
             }
         }
-        uint8_t head[decoder::kHeadBytes] = {};
-        Step step = Received(m_Decoder.ReadFull(head, sizeof head, DecoderWaitMs()));
-        const uint32_t magic = decoder::GetU32(head), kind = decoder::GetU32(head + 4),
-                       length = decoder::GetU32(head + 8);
-        if (step == Step::Ok && magic != decoder::kMagic) {
-            step = Step::Bad;
-        } else if (step == Step::Ok && kind == decoder::KindPicture) {
-            step = ReadPicture(length);
-        } else if (step == Step::Ok && kind == decoder::KindSound) {
-            step = ReadSound(length);
-        } else if (step == Step::Ok && kind == decoder::KindEnd && length == 0) {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Finished = true;
-            m_Changed.notify_all();
-            return;
-        } else if (step == Step::Ok) {
-            step = Step::Bad;
-        }
-        switch (step) {
-        case Step::Ok:
-            continue;
-        case Step::Stopped:
-            return;
-        case Step::Ended:
-            Fail("ended", kEndGraceMs);
-            return;
-        case Step::Stalled:
-            Fail("stalled", 0);
-            return;
-        case Step::Bad:
-            Fail("sent a bad record", 0);
+        if (!ReadRecord(m_SoundOut)) {
             return;
         }
     }
+}
+
+bool MovieSource::ReadRecord(MovieSound *sound) {
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Finished || m_Failed || m_Stopping) {
+            return false;
+        }
+    }
+    m_SoundOut = sound;
+    uint8_t head[decoder::kHeadBytes] = {};
+    Step step = Received(m_Decoder.ReadFull(head, sizeof head, DecoderWaitMs()));
+    const uint32_t magic = decoder::GetU32(head), kind = decoder::GetU32(head + 4), length = decoder::GetU32(head + 8);
+    if (step == Step::Ok && magic != decoder::kMagic) {
+        step = Step::Bad;
+    } else if (step == Step::Ok && kind == decoder::KindPicture) {
+        step = ReadPicture(length);
+    } else if (step == Step::Ok && kind == decoder::KindSound) {
+        step = ReadSound(length);
+    } else if (step == Step::Ok && kind == decoder::KindEnd && length == 0) {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Finished = true;
+        m_Changed.notify_all();
+        return false;
+    } else if (step == Step::Ok) {
+        step = Step::Bad;
+    }
+    switch (step) {
+    case Step::Ok:
+        return true;
+    case Step::Stopped:
+        break;
+    case Step::Ended:
+        Fail("ended", kEndGraceMs);
+        break;
+    case Step::Stalled:
+        Fail("stalled", 0);
+        break;
+    case Step::Bad:
+        Fail("sent a bad record", 0);
+        break;
+    }
+    return false;
 }
 
 MovieSource::Step MovieSource::Received(DecoderProcess::Read read) {

@@ -2,6 +2,9 @@
 #include "dshow_testctl.h"
 #include "dshow_internal.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -13,6 +16,8 @@ IDirectSoundBuffer *TestSoundOf(IUnknown *object);
 namespace {
 
 std::atomic<int> g_LiveGraphs{0};
+std::atomic<bool> g_QuietTrace{false};
+std::atomic<long> g_TraceLines{0};
 
 struct Record {
     std::mutex lock;
@@ -27,6 +32,17 @@ Record &TheRecord() {
 }
 
 } // namespace
+
+void Trace(const char *format, ...) {
+    ++g_TraceLines;
+    if (g_QuietTrace.load()) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
 
 void TestNoteGraph(int delta) { g_LiveGraphs += delta; }
 
@@ -88,6 +104,10 @@ int DShowTestDecoderProcess(IUnknown *graph) {
     dshow::MovieSource *source = dshow::TestSourceOf(graph);
     return source ? (int)source->DecoderId() : 0;
 }
+
+void DShowTestQuietTrace(BOOL on) { dshow::g_QuietTrace = on != FALSE; }
+
+long DShowTestTraceLines(void) { return dshow::g_TraceLines.load(); }
 
 void DShowTestReset(void) {
     dshow::Record &r = dshow::TheRecord();

@@ -48,5 +48,11 @@ void DShowTestSetDecoderWait(DWORD ms);
 // The process id of the graph's movie decoder while it is not reaped; 0 for none.
 int DShowTestDecoderProcess(IUnknown *graph);
 
+// With on, the stand-in's trace lines (a decoder that failed, a bad record) are dropped
+// instead of written to standard error, for a program feeding bad records on purpose.
+void DShowTestQuietTrace(BOOL on);
+// Trace lines the stand-in has had to write, written or dropped, since the program started.
+long DShowTestTraceLines(void);
+
 // Forgets the record and the run hook; the decoder's wait is the default again.
 void DShowTestReset(void);
