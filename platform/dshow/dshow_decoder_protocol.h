@@ -33,6 +33,8 @@ enum Kind : uint32_t { KindInfo = 1, KindRefused = 2, KindPicture = 3, KindSound
 constexpr int kMaxPictureSide = 4096;
 constexpr int kMinSoundRate = 100, kMaxSoundRate = 200000;
 constexpr uint32_t kMaxSoundFrames = 1u << 20; // one record's
+// A picture's time and the frame length each at most this (100 ns), so their sum stays an int64_t.
+constexpr int64_t kMaxPosition = INT64_MAX / 2;
 
 inline void PutU32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -96,7 +98,7 @@ inline Info GetInfo(const uint8_t *p) {
 // Whether an Info describes pictures and sound the source can take.
 inline bool InfoIsValid(const Info &info) {
     return info.width > 0 && info.height > 0 && info.width <= kMaxPictureSide && info.height <= kMaxPictureSide &&
-           info.duration >= 0 && info.frameLength > 0 &&
+           info.duration >= 0 && info.frameLength > 0 && info.frameLength <= kMaxPosition &&
            (info.soundRate == 0 ? info.soundChannels == 0
                                 : info.soundRate >= kMinSoundRate && info.soundRate <= kMaxSoundRate &&
                                       (info.soundChannels == 1 || info.soundChannels == 2));

@@ -23,7 +23,9 @@ std::unique_ptr<MovieSound> MovieSound::Create(HWND window, int rate, int channe
     if (rate <= 0 || channels < 1 || channels > 2 || duration <= 0) {
         return nullptr;
     }
-    int64_t frames = duration * rate / kUnitsPerSecond + rate / 10; // a tenth of a second to spare
+    // The length is the container's word: cut to what is kept before it is multiplied.
+    const int64_t kept = std::min<int64_t>(duration, kMaxSoundSeconds * kUnitsPerSecond);
+    int64_t frames = kept * rate / kUnitsPerSecond + rate / 10; // a tenth of a second to spare
     frames = std::min<int64_t>(frames, kMaxSoundSeconds * rate);
     std::unique_ptr<MovieSound> sound(new MovieSound);
     if (FAILED(DirectSoundCreate8(nullptr, &sound->m_Device, nullptr))) {
@@ -63,13 +65,11 @@ MovieSound::~MovieSound() {
 }
 
 void MovieSound::Write(int64_t frameOffset, const int16_t *samples, int frames) {
-    if (frameOffset < 0 || frames <= 0) {
+    // The offset is the decoder's word: compared in frames before it becomes bytes.
+    if (frameOffset < 0 || frames <= 0 || frameOffset >= (int64_t)(m_Bytes / m_BlockAlign)) {
         return;
     }
-    int64_t at = frameOffset * m_BlockAlign;
-    if (at >= m_Bytes) {
-        return;
-    }
+    const int64_t at = frameOffset * m_BlockAlign;
     DWORD bytes = (DWORD)std::min<int64_t>((int64_t)frames * m_BlockAlign, m_Bytes - at);
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;

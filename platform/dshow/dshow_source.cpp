@@ -217,7 +217,7 @@ MovieSource::Step MovieSource::ReadPicture(uint32_t length) {
         return step;
     }
     out.time = decoder::GetI64(fixed);
-    if (out.time < 0 || out.time > INT64_MAX / 2) {
+    if (out.time < 0 || out.time > decoder::kMaxPosition) {
         return Step::Bad;
     }
     for (DWORD &p : out.pixels) {

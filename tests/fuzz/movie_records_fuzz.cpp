@@ -2,8 +2,8 @@
 // the input is the decoder's whole output, kept in a memory file that the
 // source reads as it reads the decoder's pipe, one record at a time on this
 // thread (no process and no reading thread per input). A described sound goes
-// into a sound buffer made as a playing graph makes it, on a device nothing
-// mixes. Every picture taken must have the described size and be opaque, and
+// into a sound buffer made as a playing graph makes it (at most a second of
+// it), on a device nothing mixes. Every picture taken must have the described size and be opaque, and
 // a source that gives up must say so in one trace line.
 #include "dshow_internal.h"
 #include "dshow_testctl.h"
@@ -75,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     std::unique_ptr<dshow::MovieSound> sound;
     if (source->SoundRate() > 0) {
+        // The buffer holds the whole movie's sound, zero-filled: ten minutes of it took four fifths
+        // of the fuzzer's time. Past a second the device refuses it, once its size is worked out.
+        if (source->Duration() > dshow::kUnitsPerSecond) {
+            DSoundTestInjectResult("CreateSoundBuffer", DSERR_OUTOFMEMORY);
+        }
         sound = dshow::MovieSound::Create(nullptr, source->SoundRate(), source->SoundChannels(), source->Duration());
     }
     dshow::VideoFrame frame;

@@ -282,12 +282,13 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
         bytes.insert(bytes.end(), payload.begin(), payload.end());
         return bytes;
     };
-    auto info = [&](int width, int height, int rate, int channels) {
+    auto info = [&](int width, int height, int rate, int channels, int64_t duration = 800000,
+                    int64_t frameLength = 400000) {
         Info i;
         i.width = width;
         i.height = height;
-        i.duration = 800000;
-        i.frameLength = 400000;
+        i.duration = duration;
+        i.frameLength = frameLength;
         i.soundRate = rate;
         i.soundChannels = channels;
         std::vector<uint8_t> payload(kInfoBytes);
@@ -299,8 +300,9 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
         PutI64(payload.data(), time);
         return record(KindPicture, payload);
     };
-    auto sound = [&](size_t bytes) {
+    auto sound = [&](size_t bytes, int64_t firstFrame = 0) {
         std::vector<uint8_t> payload(8 + bytes, 0);
+        PutI64(payload.data(), firstFrame);
         return record(KindSound, payload);
     };
     const std::vector<uint8_t> end = record(KindEnd, {});
@@ -333,6 +335,12 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
         {"an unknown record", join({info(4, 2, 0, 0), record((Kind)9, {}), end}), FailsPlaying},
         {"a second description", join({info(4, 2, 0, 0), info(4, 2, 0, 0), end}), FailsPlaying},
         {"no end", info(4, 2, 0, 0), FailsPlaying},
+        // Lengths and times at the ends of their ranges stay sums and products an int64_t holds.
+        {"a length of 8000 years with sound", join({info(4, 2, 8000, 2, 2533274791195904), sound(16), end}), Plays},
+        {"sound far past the end", join({info(4, 2, 8000, 2), sound(16, 0x6B84796E63000000), end}), Plays},
+        {"the longest frame at the latest time",
+         join({info(4, 2, 0, 0, 0, kMaxPosition), picture(kMaxPosition, 8), end}), Plays},
+        {"a frame length of 30000 years", info(4, 2, 0, 0, 0, 9079256848779319936), OpenFails},
     };
     DShowTestSetDecoder("/bin/cat");
     for (const Case &c : cases) {
@@ -340,6 +348,7 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
         const std::string path = Folder() + "/records.mpg";
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char *>(c.bytes.data()), (std::streamsize)c.bytes.size());
+        const long tracedBefore = DShowTestTraceLines();
         IGraphBuilder *graph = NewGraph();
         ASSERT_NE(nullptr, graph);
         const HRESULT opened = graph->RenderFile(Wide(path).c_str(), nullptr);
@@ -356,6 +365,7 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
             control->Release();
         }
         EXPECT_EQ(0u, graph->Release());
+        EXPECT_EQ(c.outcome == Plays ? 0 : 1, DShowTestTraceLines() - tracedBefore) << "one trace line per fault";
     }
 }
 
