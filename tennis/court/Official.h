@@ -46,6 +46,9 @@ public:
     int GetPendingState() const { return m_PendingState; }
     float GetStateDelay() const { return m_StateDelay; }
     float GetIdleTimer() const { return m_IdleTimer; }
+    // Seconds to the next idle (0: the next update draws the time from the
+    // game's generator and plays an idle).
+    void SetIdleTimer(float seconds) { m_IdleTimer = seconds; }
     bool IdlesOn() const { return m_bIdles; }
     const RwV3d &GetHomePos() const { return m_HomePos; }
     float GetHomeRotation() const { return m_HomeRotation; }

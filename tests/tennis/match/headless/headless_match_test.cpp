@@ -11,6 +11,11 @@
 // regenerate.sh writes them again when play changes on purpose).
 #include "HeadlessMatch.h"
 
+#include "BallBoy.h"
+#include "Court.h"
+#include "LineJudge.h"
+#include "Umpire.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -19,8 +24,24 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Every official's idle timer on the loaded arena, with the ball boys' states.
+std::vector<float> OfficialsIdleTimers()
+{
+    std::vector<float> timers;
+    if (const CUmpire *umpire = gc_Court.GetUmpire())
+        timers.push_back(umpire->GetIdleTimer());
+    for (int i = 0; i < gc_Court.GetNumLineJudges() && i < COURT_NUM_LINE_JUDGES; i++)
+        if (const CLineJudge *judge = gc_Court.GetLineJudge(i))
+            timers.push_back(judge->GetIdleTimer());
+    for (int i = 0; i < gc_Court.GetNumBallBoys() && i < COURT_MAX_BALL_BOYS; i++)
+        if (const CBallBoy *boy = gc_Court.GetBallBoy(i))
+            timers.insert(timers.end(), {boy->GetIdleTimer(), (float)boy->GetState()});
+    return timers;
+}
 
 struct Seed {
     unsigned int seed;
@@ -94,7 +115,10 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
 // skeletons the last match's players left. A short match plays exactly the
 // same, to every bone of the players, after matches of other seeds that left
 // the officials, the net, the marks, the model cache and the skeletons in
-// their own state as with players built afresh.
+// their own state as with players built afresh. The officials end it as
+// they did the first time too: their idle timers, which each reset counts
+// down, start every match alike (one run out would draw from the game's
+// generator in some later match), and ball boys not sent stay at rest.
 TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
 {
     std::string error;
@@ -117,6 +141,8 @@ TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
     const HeadlessMatchResult first = PlayHeadlessMatch(a);
     ASSERT_TRUE(first.m_Failures.empty()) << first.m_Failures.front();
     ASSERT_EQ(first.m_Points, 3);
+    const std::vector<float> officials = OfficialsIdleTimers();
+    ASSERT_EQ(officials.size(), 1u + 4u + 2u * 6u);
     const HeadlessMatchResult other = PlayHeadlessMatch(b);
     EXPECT_NE(other.m_Checksum, first.m_Checksum);
     EXPECT_NE(other.m_PlayerChecksum, first.m_PlayerChecksum);
@@ -133,6 +159,7 @@ TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
         EXPECT_EQ(again.m_BallBoysSent, first.m_BallBoysSent);
         EXPECT_EQ(again.m_BallBoysAwayFrames, first.m_BallBoysAwayFrames);
         EXPECT_EQ(again.m_LineJudgePointingFrames, first.m_LineJudgePointingFrames);
+        EXPECT_EQ(OfficialsIdleTimers(), officials);
     }
 }
 

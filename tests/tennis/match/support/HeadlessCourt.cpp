@@ -2,9 +2,12 @@
 #include "HeadlessCourt.h"
 
 #include "Ball.h"
+#include "BallBoy.h"
 #include "Clumps.h"
 #include "Court.h"
 #include "Crowd.h"
+#include "LineJudge.h"
+#include "Umpire.h"
 #include "GameState.h"
 #include "Net.h"
 #include "NetBallLink.h"
@@ -34,6 +37,10 @@ namespace {
 // dust takes the court's colours by that place).
 constexpr const char *kCourtName = "BRITAIN";
 constexpr int kCourtIndex = 7;
+
+// The idle timer every official of a bound-again court starts a match with;
+// a match's resets count it down by a ten-thousandth of a second each.
+constexpr float kStillIdleTimer = 4.0f;
 
 void DropMessage(RwDebugType, const RwChar *) {}
 
@@ -112,6 +119,7 @@ bool CHeadlessCourt::Load(bool singles)
     m_pNet->Create(0.0f, 0.0f, 0.0f);
     m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
     m_Loaded = true;
+    m_BallBoysAtRest = false;
     m_Singles = singles;
     if (!gc_Court.Load(kCourtName, singles))
         return false;
@@ -148,9 +156,25 @@ void CHeadlessCourt::Bind(CGameState &match, CBall &ball, const int &frames)
     gc_Court.ClearScuffMarks();
     // A reaction of no frames ends at the first update: none goes on into the match.
     gc_Court.StartCrowdReaction(0);
-    gc_Court.ResetBallBoys();
+    // Ball boys that nothing sent or updated since their last reset stand as
+    // it left them.
+    if (!m_BallBoysAtRest)
+        gc_Court.ResetBallBoys();
+    m_BallBoysAtRest = true;
     gc_Court.ResetLineJudges();
     gc_Court.ResetUmpire();
+    // Still officials never idle, but every reset poses them for a moment,
+    // which counts their idle timers down; one that ran out would draw from
+    // the game's generator at a reset within some later match. Every match
+    // starts them alike.
+    if (COfficial *umpire = gc_Court.GetUmpire())
+        umpire->SetIdleTimer(kStillIdleTimer);
+    for (int i = 0; i < gc_Court.GetNumLineJudges() && i < COURT_NUM_LINE_JUDGES; i++)
+        if (COfficial *judge = gc_Court.GetLineJudge(i))
+            judge->SetIdleTimer(kStillIdleTimer);
+    for (int i = 0; i < gc_Court.GetNumBallBoys() && i < COURT_MAX_BALL_BOYS; i++)
+        if (COfficial *boy = gc_Court.GetBallBoy(i))
+            boy->SetIdleTimer(kStillIdleTimer);
     m_OfficialsStill = true;
     ball.SetNet(m_pNetLink.get());
     SetBallArena(&m_Arena);
@@ -198,13 +222,19 @@ void CHeadlessCourt::Update(float dt)
     }
     gc_Court.FadeBallMark();
     gc_Court.UpdateCrowdReaction();
-    if (!m_OfficialsStill)
+    if (!m_OfficialsStill) {
+        m_BallBoysAtRest = false;
         gc_Court.UpdateOfficials(dt);
+    }
     if (m_pNet != nullptr)
         m_pNet->Update(dt);
 }
 
-bool CHeadlessCourt::SendBallBoy() { return gc_Court.SendBallBoyForBall(&m_BallView); }
+bool CHeadlessCourt::SendBallBoy()
+{
+    m_BallBoysAtRest = false;
+    return gc_Court.SendBallBoyForBall(&m_BallView);
+}
 
 bool CHeadlessCourt::ArePostsInCollisionSet()
 {

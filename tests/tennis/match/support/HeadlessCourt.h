@@ -12,8 +12,9 @@
 // thousands of short matches): Bind gives it the new match and ball, with a
 // new net, its officials at home and its marks and crowd reaction cleared.
 // The officials' idle timers and poses cannot be set back, so on a court
-// bound again they stand still at home (no updates), and a match plays the
-// same whatever matches the court saw before.
+// bound again they stand still at home (no updates, the idle timers set
+// alike at each bind), and a match plays the same whatever matches the court
+// saw before.
 #pragma once
 
 #include "CourtBallArena.h"
@@ -101,4 +102,5 @@ private:
     bool m_LoadedOk = false; // and the arena loaded
     bool m_Singles = true;
     bool m_OfficialsStill = false; // bound again: the officials are not updated
+    bool m_BallBoysAtRest = false; // as their last reset left them: none sent or updated since
 };
