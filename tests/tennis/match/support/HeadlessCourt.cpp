@@ -115,9 +115,9 @@ bool CHeadlessCourt::Load(bool singles)
     SetCourtMatch(this);
     CNet::SetHost(&m_NetHost);
     RwImageSetPath("textures\\");
-    m_pNet = std::make_unique<CNet>();
+    m_pNet = &m_Net.emplace();
     m_pNet->Create(0.0f, 0.0f, 0.0f);
-    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
+    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet);
     m_Loaded = true;
     m_BallBoysAtRest = false;
     m_Singles = singles;
@@ -142,13 +142,15 @@ void CHeadlessCourt::Bind(CGameState &match, CBall &ball, const int &frames)
         return;
     SetCourtMatch(this);
     CNet::SetHost(&m_NetHost);
-    // A fresh net: its movement and latch are the last match's.
+    // A fresh net: its movement and latch are the last match's. It is made
+    // where the last one was (a net is a block large enough that the
+    // address sanitizer maps and unmaps one for every allocation).
     m_pNet->DestroyPosts();
     m_Ball->SetNet(nullptr);
     m_pNetLink.reset();
-    m_pNet = std::make_unique<CNet>();
+    m_pNet = &m_Net.emplace();
     m_pNet->Create(0.0f, 0.0f, 0.0f);
-    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet.get());
+    m_pNetLink = std::make_unique<CNetBallLink>(m_pNet);
     m_pNet->SetDoubles(!m_Singles);
     m_pNet->CreatePosts();
     m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
@@ -205,7 +207,8 @@ void CHeadlessCourt::Unload()
     gc_Court.RestoreReplacedTextures();
     gc_Court.Destroy();
     m_pNetLink.reset();
-    m_pNet.reset();
+    m_Net.reset();
+    m_pNet = nullptr;
     CNet::SetHost(nullptr);
     SetCourtMatch(nullptr);
 }

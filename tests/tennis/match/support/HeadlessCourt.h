@@ -20,15 +20,16 @@
 #include "CourtBallArena.h"
 #include "CourtBallView.h"
 #include "CourtMatch.h"
+#include "Net.h"
 #include "NetCourtHost.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CBall;
 class CGameState;
-class CNet;
 class CNetBallLink;
 class RecordingSoundBackEnd;
 
@@ -96,7 +97,8 @@ private:
         bool IsModelNetOn() override { return true; }
     };
     CMatchNetHost m_NetHost;
-    std::unique_ptr<CNet> m_pNet;
+    std::optional<CNet> m_Net;
+    CNet *m_pNet = nullptr; // m_Net's, once made
     std::unique_ptr<CNetBallLink> m_pNetLink;
     bool m_Loaded = false;   // Load ran (Unload has work to do)
     bool m_LoadedOk = false; // and the arena loaded

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -377,7 +378,9 @@ private:
     std::unique_ptr<CHeadlessCourt> m_OwnCourt; // a court of this match alone
     CHeadlessCourt *m_Court = nullptr;          // it, or the court kept between matches
     CCharFile *m_File = nullptr; // the shared players' file
-    std::unique_ptr<HarnessPlayer> m_Players[4];
+    // In the harness itself: a player is a block large enough that the
+    // address sanitizer maps and unmaps one for every allocation.
+    std::optional<HarnessPlayer> m_Players[4];
     RpClump *m_BallClump = nullptr;
     int m_PlayerCount = 2;
     ReferenceScore m_Reference;
@@ -473,8 +476,7 @@ bool Harness::Setup()
     m_Match.AddBall(&m_Ball);
     for (int i = 0; i < m_PlayerCount; i++) {
         CPlayerInfo *info = &data.Roster()[(size_t)i];
-        m_Players[i] = std::make_unique<HarnessPlayer>(*this, m_File, i, &m_Ball, info);
-        HarnessPlayer &p = *m_Players[i];
+        HarnessPlayer &p = m_Players[i].emplace(*this, m_File, i, &m_Ball, info);
         if (KeepsSkeleton() && data.m_Skeletons[i] != nullptr && data.m_SkeletonInfo[i] == info)
             p.TakeSkeleton(*data.m_Skeletons[i]);
         if (data.m_Skeletons[i] != nullptr) {
@@ -698,7 +700,7 @@ HeadlessMatchResult Harness::Play()
         m_Result.m_Sets[t] = m_Match.GetScore().GetSetsWon(t);
     m_Match.ResetTeams();
     for (int i = 0; i < 4; i++) {
-        if (m_Players[i] != nullptr && KeepsSkeleton()) {
+        if (m_Players[i].has_value() && KeepsSkeleton()) {
             auto skeleton = std::make_unique<CAnimChar>();
             skeleton->SetCharFile(m_File);
             if (m_Players[i]->GiveSkeleton(*skeleton)) {
@@ -831,8 +833,13 @@ HeadlessMatchResult PlayHeadlessMatch(const HeadlessMatchOptions &options)
         failed.m_Failures.push_back(Shared().m_Ok ? "the roster is too small" : "the demo data is not loaded");
         return failed;
     }
-    auto harness = std::make_unique<Harness>(options);
-    return harness->Play();
+    // Each match's harness is made where the last one was (for the fuzz
+    // target's many matches: the address sanitizer maps and unmaps a block
+    // this large for every allocation).
+    static std::optional<Harness> *kept = new std::optional<Harness>;
+    HeadlessMatchResult result = kept->emplace(options).Play();
+    kept->reset();
+    return result;
 }
 
 const HeadlessMatchProfile &GetHeadlessMatchProfile() { return s_Profile; }
