@@ -169,7 +169,12 @@ endfunction()
 # The copies from other folders are built as the originals, so the compiler
 # cache serves them. Sets <out> to LIBS with the copies in place.
 function(_ostelin_fuzz_uncovered_libraries name out)
-  cmake_parse_arguments(ARG "" "" "LIBS;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "IGNORE" "LIBS;DIRS" ${ARGN})
+  if(ARG_IGNORE)
+    # The list's digest is in the flags, so an edited list builds the copies again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_IGNORE})
+    file(MD5 ${ARG_IGNORE} digest)
+  endif()
   set(closure)
   foreach(lib ${ARG_LIBS})
     if(TARGET ${lib})
@@ -242,6 +247,9 @@ function(_ostelin_fuzz_uncovered_libraries name out)
     endforeach()
     if(lib IN_LIST uncovered)
       target_compile_options(${copy} PRIVATE -fno-sanitize=fuzzer-no-link)
+    elseif(ARG_IGNORE)
+      target_compile_options(${copy} PRIVATE -fsanitize-coverage-ignorelist=${ARG_IGNORE}
+                             -DOSTELIN_COVERAGE_IGNORED=${digest})
     endif()
   endforeach()
   set(libs)
@@ -263,11 +271,15 @@ endfunction()
 # not steer by: in the fuzz preset the target links copies of their libraries
 # built without coverage (the sanitizers stay), which spares every input the
 # counting and comparison tracing of code that runs the same for all inputs.
+# COVERAGE_IGNORE (with UNCOVERED) names a coverage ignore list (src: and fun:
+# lines) for the target's other copies: files and functions of covered folders
+# that run alike for every input are built without coverage there too.
 function(ostelin_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SOURCE" "LIBS;UNCOVERED" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;COVERAGE_IGNORE" "LIBS;UNCOVERED" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   if(OSTELIN_LIBFUZZER AND ARG_UNCOVERED)
-    _ostelin_fuzz_uncovered_libraries(${name} ARG_LIBS LIBS ${ARG_LIBS} DIRS ${ARG_UNCOVERED})
+    _ostelin_fuzz_uncovered_libraries(${name} ARG_LIBS LIBS ${ARG_LIBS} DIRS ${ARG_UNCOVERED}
+                                      IGNORE ${ARG_COVERAGE_IGNORE})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(OSTELIN_LIBFUZZER)
