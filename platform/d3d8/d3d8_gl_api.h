@@ -108,7 +108,12 @@ namespace d3d8 {
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                            \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)        \
-    X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex)
+    X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex) \
+    X(PFNGLGENQUERIESPROC, GenQueries)                                \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                          \
+    X(PFNGLBEGINQUERYPROC, BeginQuery)                                \
+    X(PFNGLENDQUERYPROC, EndQuery)                                    \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)
 
 // Loaded entry points; gl.Clear(...) and so on. Valid after LoadGLApi succeeded.
 struct GLApi {

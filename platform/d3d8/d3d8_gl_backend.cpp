@@ -794,9 +794,19 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
         gl.ClearStencil((GLint)stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
+    const bool stats = StatsActive();
+    if (stats) {
+        char what[64];
+        snprintf(what, sizeof(what), " | clear %s%s%s", (flags & D3DCLEAR_TARGET) ? "colour " : "",
+                 (flags & D3DCLEAR_ZBUFFER) ? "depth " : "", (flags & D3DCLEAR_STENCIL) ? "stencil" : "");
+        StatsBegin(DescribeTarget(state) + what);
+    }
     for (const RECT &r : rects) {
         SetScissor(true, &r);
         gl.Clear(mask);
+    }
+    if (stats) {
+        StatsEnd();
     }
     GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
     if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget) && record) {
@@ -855,6 +865,9 @@ HRESULT GLBackend::Present(Device &, SwapChain &chain) {
     ReleaseQueuedTexels();
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
+    }
+    if (StatsActive()) {
+        StatsFrame();
     }
     SDL_Window *w = static_cast<SDL_Window *>(Win32WindowGetSDLWindow(chain.Window()));
     Surface *back = chain.BackBuffer(0);

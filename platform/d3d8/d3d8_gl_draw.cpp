@@ -1044,6 +1044,14 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     if (!BindVertexInput(state, call, input, &first, &base, &offset)) {
         return D3DERR_INVALIDCALL;
     }
+    const bool stats = StatsActive();
+    if (stats) {
+        std::string what = DescribeDraw(state, call, key);
+        if (m_Stats.Skips(what)) {
+            return D3D_OK;
+        }
+        StatsBegin(what);
+    }
     GLenum mode = PrimitiveMode(call.type);
     if (call.indexed) {
         // The range tells Mesa's draw module which vertices to shade: each of them once, in order.
@@ -1056,6 +1064,9 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
         }
     } else {
         gl.DrawArrays(mode, first, (GLsizei)call.vertexCount);
+    }
+    if (stats) {
+        StatsEnd();
     }
     return D3D_OK;
 }

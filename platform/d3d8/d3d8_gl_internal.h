@@ -460,6 +460,32 @@ private:
     void (*m_CopySubBuffer)(void *display, unsigned long drawable, int x, int y, int width, int height) = nullptr;
     void *(*m_CurrentDisplay)() = nullptr;
     unsigned long (*m_CurrentDrawable)() = nullptr;
+
+    // ---- Draw statistics (d3d8_gl_drawstats.cpp) ----
+    // Set by OSTELIN_D3D8_DRAW_STATS (samples written by every draw of every Nth frame, listed
+    // on stderr) and OSTELIN_D3D8_SKIP_DRAWS (draws whose description holds a word are left out).
+    struct DrawStats {
+        bool read = false;   // the environment was read
+        bool active = false; // either switch is set: draws are described
+        int interval = 0;    // frames between listed frames; 0 none
+        int frame = 0;
+        std::vector<std::string> skipWords;
+        std::vector<std::pair<GLuint, std::string>> pending; // the listed frame's queries so far
+        void Read();
+        bool Skips(const std::string &what) const;
+    } m_Stats;
+    bool StatsActive() {
+        if (!m_Stats.read) {
+            m_Stats.Read();
+        }
+        return m_Stats.active;
+    }
+    void StatsBegin(const std::string &what);
+    void StatsEnd();
+    // At a present: lists the frame's draws when it was a listed one, and counts the frame.
+    void StatsFrame();
+    std::string DescribeTarget(const DeviceState &state) const;
+    std::string DescribeDraw(const DeviceState &state, const DrawCall &call, const ProgramKey &key) const;
 };
 
 // FALSE keeps every back buffer in its texture (tests and benchmarks compare the two ways).

@@ -1,0 +1,170 @@
+// Draw statistics of the OpenGL back end: where a frame's pixels go.
+//
+// A software rasteriser spends most of a frame filling pixels, and which draws
+// fill them is not visible from the calls. Two environment switches show it:
+//
+//   OSTELIN_D3D8_DRAW_STATS=N   every Nth frame, each clear and draw is wrapped
+//       in a samples-passed query and listed on stderr at the present: the
+//       pixels it wrote, its target, primitives and the state that prices
+//       them (textures with their sizes and filters, stage operations, fog,
+//       alpha test, blending, depth);
+//   OSTELIN_D3D8_SKIP_DRAWS=W1,W2   draws whose listed description contains
+//       one of the words are not drawn (what a kind of draw costs is the
+//       difference in CPU time; the picture is wrong meanwhile).
+//
+// Neither is set in play: each draw then pays one flag test.
+#include "d3d8_gl.h"
+#include "d3d8_gl_internal.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace d3d8 {
+namespace glb {
+
+namespace {
+
+void Add(std::string &s, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void Add(std::string &s, const char *format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    s += buffer;
+}
+
+const char *kFilter[4] = {"none", "point", "linear", "aniso"};
+
+const char *FilterName(DWORD f) { return f < 4 ? kFilter[f] : "?"; }
+
+} // namespace
+
+void GLBackend::DrawStats::Read() {
+    read = true;
+    const char *every = getenv("OSTELIN_D3D8_DRAW_STATS");
+    const char *skip = getenv("OSTELIN_D3D8_SKIP_DRAWS");
+    interval = every ? atoi(every) : 0;
+    if (skip && skip[0]) {
+        std::string words = skip;
+        size_t start = 0;
+        while (start <= words.size()) {
+            size_t comma = words.find(',', start);
+            if (comma == std::string::npos) {
+                comma = words.size();
+            }
+            if (comma > start) {
+                skipWords.push_back(words.substr(start, comma - start));
+            }
+            start = comma + 1;
+        }
+    }
+    active = interval > 0 || !skipWords.empty();
+}
+
+bool GLBackend::DrawStats::Skips(const std::string &what) const {
+    for (const std::string &w : skipWords) {
+        if (what.find(w) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GLBackend::StatsBegin(const std::string &what) {
+    if (m_Stats.interval <= 0 || m_Stats.frame % m_Stats.interval != 0) {
+        return;
+    }
+    GLuint query = 0;
+    gl.GenQueries(1, &query);
+    gl.BeginQuery(GL_SAMPLES_PASSED, query);
+    m_Stats.pending.push_back({query, what});
+}
+
+void GLBackend::StatsEnd() {
+    if (m_Stats.interval <= 0 || m_Stats.frame % m_Stats.interval != 0) {
+        return;
+    }
+    gl.EndQuery(GL_SAMPLES_PASSED);
+}
+
+void GLBackend::StatsFrame() {
+    if (!m_Stats.pending.empty()) {
+        uint64_t total = 0;
+        fprintf(stderr, "d3d8 draw stats: frame %d, %zu calls\n", m_Stats.frame, m_Stats.pending.size());
+        int i = 0;
+        for (const auto &p : m_Stats.pending) {
+            GLuint64 samples = 0;
+            gl.GetQueryObjectui64v(p.first, GL_QUERY_RESULT, &samples);
+            gl.DeleteQueries(1, &p.first);
+            total += samples;
+            fprintf(stderr, "d3d8 draw %3d %8llu  %s\n", i++, (unsigned long long)samples, p.second.c_str());
+        }
+        fprintf(stderr, "d3d8 draw stats: %llu samples in all\n", (unsigned long long)total);
+        m_Stats.pending.clear();
+    }
+    ++m_Stats.frame;
+}
+
+std::string GLBackend::DescribeTarget(const DeviceState &state) const {
+    std::string s;
+    Add(s, "target %ux%u%s", state.renderTarget->Width(), state.renderTarget->Height(),
+        TouchesDirect(state.renderTarget) ? " window" : "");
+    return s;
+}
+
+std::string GLBackend::DescribeDraw(const DeviceState &state, const DrawCall &call, const ProgramKey &k) const {
+    std::string s = DescribeTarget(state);
+    Add(s, " | prim %d x%u verts %u%s%s", (int)call.type, call.primitiveCount,
+        call.indexed ? call.highIndex - call.lowIndex + 1 : call.vertexCount, k.transformed ? " screen" : "",
+        call.userVertices ? " up" : "");
+    if (k.pixelShader) {
+        s += " | ps";
+    }
+    for (int i = 0; i < (int)kMaxStages; ++i) {
+        const StageKey &st = k.stage[i];
+        if (i >= k.stageCount && !st.texture) {
+            continue;
+        }
+        Add(s, " | s%d op %u/%u", i, st.colorOp, st.alphaOp);
+        if (st.texture && state.texture[i]) {
+            const Resource &t = *state.texture[i];
+            const Surface *top = TextureSurface(t, 0, 0);
+            const DWORD *ss = state.stageState[i];
+            Add(s, " tex %ux%u fmt %d levels %u filter %s/%s/%s", top ? top->Width() : 0, top ? top->Height() : 0,
+                (int)TextureFormat(t), TextureLevelCount(t), FilterName(ss[D3DTSS_MINFILTER]),
+                FilterName(ss[D3DTSS_MAGFILTER]), FilterName(ss[D3DTSS_MIPFILTER]));
+            if (t.Usage() & D3DUSAGE_RENDERTARGET) {
+                s += " rt";
+            }
+        }
+    }
+    const DWORD *rs = state.renderState;
+    if (k.fog) {
+        Add(s, " | fog %u mode %u", k.fog, k.fogMode);
+    }
+    if (k.lighting) {
+        Add(s, " | lit %u", k.lightCount);
+    }
+    if (k.alphaFunc) {
+        Add(s, " | atest %u ref %u", k.alphaFunc, (unsigned)rs[D3DRS_ALPHAREF]);
+    }
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        Add(s, " | blend %u/%u", (unsigned)rs[D3DRS_SRCBLEND], (unsigned)rs[D3DRS_DESTBLEND]);
+    }
+    if (state.depthStencil && rs[D3DRS_ZENABLE]) {
+        Add(s, " | z func %u write %u", (unsigned)rs[D3DRS_ZFUNC], (unsigned)rs[D3DRS_ZWRITEENABLE]);
+    } else {
+        s += " | noz";
+    }
+    if (rs[D3DRS_STENCILENABLE]) {
+        s += " | stencil";
+    }
+    Add(s, " | cull %u", (unsigned)rs[D3DRS_CULLMODE]);
+    return s;
+}
+
+} // namespace glb
+} // namespace d3d8

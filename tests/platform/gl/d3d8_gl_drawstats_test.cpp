@@ -1,0 +1,51 @@
+// The draw statistics switches of the OpenGL back end: the pixels each draw
+// wrote, listed at the present, and draws left out by a word of their
+// description. Both are read when the back end starts, so the fixture sets
+// them before the device is made.
+#include "d3d8_gl_fixture.h"
+
+#include <string>
+
+namespace {
+
+class D3D8GLDrawStatsTest : public D3D8GLTest {
+protected:
+    void SetUp() override {
+        setenv("OSTELIN_D3D8_DRAW_STATS", "1", 1);
+        setenv("OSTELIN_D3D8_SKIP_DRAWS", "nothing like this,blend 5/6", 1);
+        D3D8GLTest::SetUp();
+    }
+    void TearDown() override {
+        D3D8GLTest::TearDown();
+        unsetenv("OSTELIN_D3D8_DRAW_STATS");
+        unsetenv("OSTELIN_D3D8_SKIP_DRAWS");
+    }
+};
+
+TEST_F(D3D8GLDrawStatsTest, ListsEachDrawsSamplesAndLeavesOutTheNamedOnes) {
+    BeginFrame(0xFF000000);
+    // The left half (16 x 32 pixels) opaque red, a quarter of the target (16 x 16) green on top;
+    // the right half blended, which the skipped word names.
+    DrawScreenQuad(m_Device, 0, 0, 16, 32, 0xFFFF0000);
+    DrawScreenQuad(m_Device, 0, 0, 16, 16, 0xFF00FF00);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawScreenQuad(m_Device, 16, 0, 32, 32, 0xFF0000FF);
+    m_Device->EndScene();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
+    const std::string listed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: frame 0, 3 calls")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("| clear colour depth")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw   1      512  target 32x32 | prim 5 x2 verts 4 screen")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw   2      256  target 32x32")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: 768 samples in all")) << listed;
+    EXPECT_EQ(std::string::npos, listed.find("blend 5/6")) << listed;
+    EXPECT_TRUE(PixelNear(4, 20, {255, 0, 0}, 0));
+    EXPECT_TRUE(PixelNear(4, 4, {0, 255, 0}, 0));
+    EXPECT_TRUE(PixelNear(24, 8, {0, 0, 0}, 0)); // the skipped draw left the clear colour
+}
+
+} // namespace
