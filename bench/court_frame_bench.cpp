@@ -49,17 +49,28 @@
 //   frame's clear and read-back; both frames read back and compared pixel
 //   for pixel.
 //   Counters: wall and main-thread processor time of each, per frame.
+// - BM_MatchFrameRasterThreads: 120 match frames (as BM_MatchFrameGL, the
+//   last alone read back) drawn by llvmpipe with 0, 1 and 2 rasterising
+//   threads (LP_NUM_THREADS), each count in a child process of this program
+//   (the driver reads it when it starts), alternated; the last frame's
+//   pixels must be the same for every count but for the flags, which wave
+//   by the clock. Counters: processor time of
+//   all threads and wall time a frame for each count. Run it on two
+//   processors (taskset -c 0,1) as the game is measured.
 // Processor time is measured over all threads. Needs no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "AnimChar.h"
 #include "BallBoy.h"
@@ -70,6 +81,7 @@
 #include "CourtDrawHost.h"
 #include "LineJudge.h"
 #include "Umpire.h"
+#include "bench_main.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
 #include "d3d8.h"
@@ -810,5 +822,158 @@ void BM_MatchFrameGL(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MatchFrameGL)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace
+
+// ---- The rasteriser's threads ----
+
+namespace
+{
+
+// A child started by BM_MatchFrameRasterThreads (OSTELIN_BENCH_RASTER_CHILD names the frame
+// count): draws that many match frames as the game does, without reading any back until the
+// last, prints the process's processor time (every thread) and the wall time a frame, and
+// writes the last frame's pixels to the file OSTELIN_BENCH_RASTER_FRAME names.
+void RasterThreadsChild(benchmark::State &state)
+{
+    const int frames = std::max(1, std::atoi(std::getenv("OSTELIN_BENCH_RASTER_CHILD")));
+    CourtScene scene(true);
+    if (!scene.ready || !scene.AddCharacters())
+    {
+        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+        return;
+    }
+    RwCameraSetNearClipPlane(scene.camera, 0.5f);
+    RwCameraSetFarClipPlane(scene.camera, 200.0f);
+    std::vector<RwUInt8> frame;
+    // Programs compiled and storage made before the measured frames.
+    if (!scene.DrawMatchFrame() || !scene.ReadFrame(&frame))
+    {
+        state.SkipWithError("the match frame was not drawn");
+        return;
+    }
+    for (auto _ : state)
+    {
+        timespec cpu0, cpu1;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        bool drawn = true;
+        for (int i = 0; i < frames && drawn; i++)
+            drawn = scene.DrawMatchFrame();
+        drawn = drawn && scene.ReadFrame(&frame) && Drawn(frame);
+        const auto wall1 = std::chrono::steady_clock::now();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        if (!drawn)
+        {
+            state.SkipWithError("the match frame was not drawn");
+            return;
+        }
+        const char *path = std::getenv("OSTELIN_BENCH_RASTER_FRAME");
+        FILE *out = path ? std::fopen(path, "wb") : nullptr;
+        const bool written = out && std::fwrite(frame.data(), 1, frame.size(), out) == frame.size();
+        if (out)
+            std::fclose(out);
+        if (!written)
+        {
+            state.SkipWithError("the last frame could not be written for the comparison");
+            return;
+        }
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6;
+        const double wall = std::chrono::duration<double, std::milli>(wall1 - wall0).count();
+        std::printf("raster-child %.4f %.4f\n", cpu / frames, wall / frames);
+        std::fflush(stdout);
+    }
+}
+const bool g_RasterChildRegistered =
+    std::getenv("OSTELIN_BENCH_RASTER_CHILD") != nullptr &&
+    benchmark::RegisterBenchmark("BM_RasterThreadsChild", RasterThreadsChild)->Iterations(1) != nullptr;
+
+// One child drawing the frames with LP_NUM_THREADS=threads: its processor time and wall time a
+// frame, and its last frame's pixels. FALSE when it gave no result.
+bool RunRasterChild(int threads, int frames, double *cpu, double *wall, std::vector<RwUInt8> *frame)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return false;
+    self[n] = '\0';
+    char path[64];
+    std::snprintf(path, sizeof(path), "/tmp/ostelin-raster-frame-%d", (int)getpid());
+    char command[4400];
+    std::snprintf(command, sizeof(command),
+                  "LP_NUM_THREADS=%d OSTELIN_BENCH_RASTER_CHILD=%d OSTELIN_BENCH_RASTER_FRAME=%s '%s' "
+                  "--benchmark_filter='^BM_RasterThreadsChild/' 2>/dev/null",
+                  threads, frames, path, self);
+    FILE *child = popen(command, "r");
+    if (!child)
+        return false;
+    bool found = false;
+    char line[256];
+    while (std::fgets(line, sizeof(line), child))
+        found = found || std::sscanf(line, "raster-child %lf %lf", cpu, wall) == 2;
+    const bool ended = pclose(child) == 0;
+    frame->assign(640 * 448 * 4, 0);
+    FILE *in = std::fopen(path, "rb");
+    const bool read = in && std::fread(frame->data(), 1, frame->size(), in) == frame->size();
+    if (in)
+        std::fclose(in);
+    std::remove(path);
+    return ended && found && read;
+}
+
+// The pixels of two frames that differ.
+int DifferentPixels(const std::vector<RwUInt8> &a, const std::vector<RwUInt8> &b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 4 <= a.size() && i + 4 <= b.size(); i += 4)
+        n += std::memcmp(&a[i], &b[i], 4) != 0;
+    return n;
+}
+
+// The same match frames drawn by llvmpipe with 0 (the thread that takes the OpenGL calls
+// rasterises too), 1 and 2 rasterising threads, each in a process of its own (the count is read
+// when the driver starts), alternated; every count must give the same pixels but for the
+// flags, which wave by the clock (at most 1 % of the frame may differ). Counters:
+// processor time of all threads and wall time a frame for each count. Run it on two processors
+// (taskset -c 0,1), as the game is measured.
+void BM_MatchFrameRasterThreads(benchmark::State &state)
+{
+    static const int kThreads[3] = {0, 1, 2};
+    const int frames = ostelin_bench::ShortForm() ? 2 : 120;
+    double cpu[3] = {}, wall[3] = {};
+    int runs = 0;
+    for (auto _ : state)
+    {
+        std::vector<RwUInt8> first, frame;
+        for (int t = 0; t < 3; t++)
+        {
+            double c = 0, w = 0;
+            if (!RunRasterChild(kThreads[t], frames, &c, &w, &frame) || !Drawn(frame))
+            {
+                state.SkipWithError("a child drawing the match frames gave no result");
+                return;
+            }
+            if (t == 0)
+                first = frame;
+            else if (DifferentPixels(first, frame) > 640 * 448 / 100)
+            {
+                state.SkipWithError("the rasteriser's thread count changed the frame's pixels");
+                return;
+            }
+            cpu[t] += c;
+            wall[t] += w;
+        }
+        runs++;
+    }
+    for (int t = 0; t < 3; t++)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "cpu_ms_threads%d", kThreads[t]);
+        state.counters[name] = cpu[t] / runs;
+        std::snprintf(name, sizeof(name), "wall_ms_threads%d", kThreads[t]);
+        state.counters[name] = wall[t] / runs;
+    }
+}
+BENCHMARK(BM_MatchFrameRasterThreads)->Unit(benchmark::kMillisecond)->Iterations(ostelin_bench::Count(3))->UseRealTime();
 
 } // namespace
