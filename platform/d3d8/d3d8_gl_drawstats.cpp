@@ -5,9 +5,12 @@
 //
 //   OSTELIN_D3D8_DRAW_STATS=N   every Nth frame, each clear and draw is wrapped
 //       in a samples-passed query and listed on stderr at the present: the
-//       pixels it wrote, its target, primitives and the state that prices
-//       them (textures with their sizes and filters, stage operations, fog,
-//       alpha test, blending, depth);
+//       pixels it wrote, the wall time from a finish before it to a finish
+//       after it (the driver's whole work on it, binning and rasterising:
+//       a software driver keeps no more than one call's work in flight), its
+//       target, primitives and the state that prices them (textures with
+//       their sizes and filters, stage operations, fog, alpha test, blending,
+//       depth); and how many programs the back end has made so far;
 //   OSTELIN_D3D8_SKIP_DRAWS=W1,W2   draws whose listed description contains
 //       one of the words are not drawn (what a kind of draw costs is the
 //       difference in CPU time; the picture is wrong meanwhile).
@@ -20,6 +23,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <chrono>
 
 namespace d3d8 {
 namespace glb {
@@ -79,8 +84,10 @@ void GLBackend::StatsBegin(const std::string &what) {
     }
     GLuint query = 0;
     gl.GenQueries(1, &query);
+    gl.Finish(); // what came before is done: the time below is this call's
     gl.BeginQuery(GL_SAMPLES_PASSED, query);
     m_Stats.pending.push_back({query, what});
+    m_Stats.started = std::chrono::steady_clock::now();
 }
 
 void GLBackend::StatsEnd() {
@@ -88,22 +95,30 @@ void GLBackend::StatsEnd() {
         return;
     }
     gl.EndQuery(GL_SAMPLES_PASSED);
+    gl.Finish();
+    m_Stats.micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_Stats.started).count());
 }
 
 void GLBackend::StatsFrame() {
     if (!m_Stats.pending.empty()) {
         uint64_t total = 0;
-        fprintf(stderr, "d3d8 draw stats: frame %d, %zu calls\n", m_Stats.frame, m_Stats.pending.size());
-        int i = 0;
-        for (const auto &p : m_Stats.pending) {
+        double micros = 0;
+        fprintf(stderr, "d3d8 draw stats: frame %d, %zu calls; programs made so far: %zu\n", m_Stats.frame,
+                m_Stats.pending.size(), m_Programs.size());
+        for (size_t i = 0; i < m_Stats.pending.size(); ++i) {
+            const auto &p = m_Stats.pending[i];
             GLuint64 samples = 0;
             gl.GetQueryObjectui64v(p.first, GL_QUERY_RESULT, &samples);
             gl.DeleteQueries(1, &p.first);
             total += samples;
-            fprintf(stderr, "d3d8 draw %3d %8llu  %s\n", i++, (unsigned long long)samples, p.second.c_str());
+            micros += m_Stats.micros[i];
+            fprintf(stderr, "d3d8 draw %3zu %8llu %8.1f us  %s\n", i, (unsigned long long)samples, m_Stats.micros[i],
+                    p.second.c_str());
         }
-        fprintf(stderr, "d3d8 draw stats: %llu samples in all\n", (unsigned long long)total);
+        fprintf(stderr, "d3d8 draw stats: %llu samples, %.1f us in all\n", (unsigned long long)total, micros);
         m_Stats.pending.clear();
+        m_Stats.micros.clear();
     }
     ++m_Stats.frame;
 }

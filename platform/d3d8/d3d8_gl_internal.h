@@ -27,6 +27,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 
@@ -471,6 +472,8 @@ private:
         int frame = 0;
         std::vector<std::string> skipWords;
         std::vector<std::pair<GLuint, std::string>> pending; // the listed frame's queries so far
+        std::vector<double> micros;                           // and the wall time of each
+        std::chrono::steady_clock::time_point started;
         void Read();
         bool Skips(const std::string &what) const;
     } m_Stats;

@@ -8,6 +8,16 @@
 
 namespace {
 
+// The listed line that starts with `start`, empty when none does.
+std::string LineStarting(const std::string &listed, const std::string &start) {
+    size_t at = listed.find("\n" + start);
+    if (at == std::string::npos) {
+        return "";
+    }
+    size_t end = listed.find('\n', at + 1);
+    return listed.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
 class D3D8GLDrawStatsTest : public D3D8GLTest {
 protected:
     void SetUp() override {
@@ -37,11 +47,13 @@ TEST_F(D3D8GLDrawStatsTest, ListsEachDrawsSamplesAndLeavesOutTheNamedOnes) {
     ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
     const std::string listed = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: frame 0, 3 calls")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: frame 0, 3 calls; programs made so far: 1")) << listed;
     EXPECT_NE(std::string::npos, listed.find("| clear colour depth")) << listed;
-    EXPECT_NE(std::string::npos, listed.find("d3d8 draw   1      512  target 32x32 | prim 5 x2 verts 4 screen")) << listed;
-    EXPECT_NE(std::string::npos, listed.find("d3d8 draw   2      256  target 32x32")) << listed;
-    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: 768 samples in all")) << listed;
+    // Samples, then the wall time, then the description.
+    const std::string first = LineStarting(listed, "d3d8 draw   1      512 ");
+    EXPECT_NE(std::string::npos, first.find(" us  target 32x32 | prim 5 x2 verts 4 screen")) << listed;
+    EXPECT_NE(std::string::npos, LineStarting(listed, "d3d8 draw   2      256 ").find(" us  target 32x32")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("d3d8 draw stats: 768 samples,")) << listed;
     EXPECT_EQ(std::string::npos, listed.find("blend 5/6")) << listed;
     EXPECT_TRUE(PixelNear(4, 20, {255, 0, 0}, 0));
     EXPECT_TRUE(PixelNear(4, 4, {0, 255, 0}, 0));
