@@ -8,7 +8,10 @@
 // reads its levels back, and the texture keeps its copies from then on. The pages
 // those copies (and whatever else the loading freed, the driver's compilers'
 // scratch among it) leave free in the C heap go back to the system then (some
-// 17 MB after a court start were found free but kept by the heap). Formats map onto
+// 17 MB after a court start were found free but kept by the heap). Such a texture
+// whose texels are all grey (font atlases, masks) goes, at that present, to storage
+// of one or two bytes a texel read through swizzles (see GreyStorage); a lock gives
+// it its whole format again. Formats map onto
 // OpenGL 3.3 storage with swizzles (X formats read alpha 1, L8 reads its
 // luminance in red, green and blue). P8 texels are expanded on the CPU through
 // the palette current at draw time, and re-expanded only when that palette or
