@@ -62,7 +62,8 @@ COnscreen::COnscreen()
       m_QuadTotal(0), m_VertexTotal(0), m_IndexTotal(0), m_Text3DTotal(0), m_ClipX1(0.0f), m_ClipY1(0.0f),
       m_ClipX2(onVIRTUALWIDTH), m_ClipY2(onVIRTUALHEIGHT), m_QuadMinX(0.0f), m_QuadMaxX(0.0f), m_QuadMinY(0.0f),
       m_QuadMaxY(0.0f), m_TextureWidth(255.0f), m_TextureHeight(255.0f), m_QuadTextFont(0), m_QuadTextAlign(0),
-      m_Camera(nullptr), m_TextScale(1.0f), m_CurrentRaster(nullptr), m_Clipping(true)
+      m_Camera(nullptr), m_FontsPending(false), m_FontDictionary(nullptr), m_FontImagePath(), m_TextScale(1.0f),
+      m_CurrentRaster(nullptr), m_Clipping(true)
 {
     std::memset(m_Vertices, 0, sizeof(m_Vertices));
     std::memset(m_Indices, 0, sizeof(m_Indices));

@@ -114,6 +114,9 @@ public:
     void ResetClipRect();
 
     // --- Fonts ---
+    // Names the font table's fonts; their atlases are read, and their glyphs
+    // defined, when a font is first asked for (any call below, or text drawn),
+    // in the texture dictionary and image path current here.
     void LoadFonts();
     int AddFont(const char *name, int spacing, int spaceWidth, int lineHeight, bool gradient,
                 const char *textureName, bool addAlpha);
@@ -171,6 +174,8 @@ private:
     void ChangeRaster(RwRaster *raster);
     void ReleaseImages();
     void ReleaseFonts();
+    void ReadFontTable();
+    void ReadPendingFonts() const;
     void DrawGlyph(const COnscreenFont &font, const COnscreenGlyph &glyph, float x, float y, int r, int g, int b, int a);
     int LayOut3DText(RwIm3DVertex *out, int room, float x, float y, float z, float size, const char *text,
                      bool centred);
@@ -190,8 +195,12 @@ private:
     float m_TextureWidth, m_TextureHeight;        // current texture's size, for pixel coordinates
     int m_QuadTextFont, m_QuadTextAlign;          // DrawQuadText's font and alignment (0 left, 1 centre, 2 right)
     RwCamera *m_Camera;                           // stored only
-    COnscreenFont m_Fonts[onMAXFONTS];
-    bool m_FontHoldsTexture[onMAXFONTS];          // the slot's read took a reference (aliases take none)
+    // The font table is read on first use, also from the const queries.
+    mutable COnscreenFont m_Fonts[onMAXFONTS];
+    mutable bool m_FontHoldsTexture[onMAXFONTS];  // the slot's read took a reference (aliases take none)
+    mutable bool m_FontsPending;                  // LoadFonts ran; the table is not read yet
+    RwTexDictionary *m_FontDictionary;            // current at LoadFonts: the table's reads go there
+    char m_FontImagePath[256];                    // the image path at LoadFonts
     COnscreenImage m_Images[onMAXIMAGES];
     float m_TextScale;
     RwRaster *m_CurrentRaster;                    // raster of the batch; null: untextured

@@ -1,9 +1,16 @@
 // The overlay's font slots: the font table LoadFonts builds, AddFont and its
 // aliases, glyph definitions, and alpha for palettised atlases.
 //
-// Callers address fonts by slot number, so LoadFonts keeps every font of its
-// table in the table's slot even when an earlier atlas fails to load (that
-// slot is left free afterwards).
+// Callers address fonts by slot number, so the table keeps every font in the
+// table's slot even when an earlier atlas fails to load (that slot is left
+// free afterwards).
+//
+// The table is read when a font is first asked for, not by LoadFonts: its ten
+// atlases (each read with itself as mask, made 32-bit and handed to the
+// driver) were a tenth of the time from the program's start to its first
+// frame, and nothing draws text before the intro movies end. The read then
+// goes into the texture dictionary and image path that were current at
+// LoadFonts, so it finds and places the atlases as a read there would have.
 #include "Onscreen.h"
 
 #include "FontLayouts.h"
@@ -68,11 +75,13 @@ const COnscreenGlyph *COnscreenFont::GetGlyph(int code) const
 
 COnscreenFont *COnscreen::GetFont(int font)
 {
+    ReadPendingFonts();
     return font >= 0 && font < onMAXFONTS ? &m_Fonts[font] : nullptr;
 }
 
 int COnscreen::GetFontMaxGlyphWidth(int font) const
 {
+    ReadPendingFonts();
     return font >= 0 && font < onMAXFONTS ? m_Fonts[font].m_WidestGlyph : 0;
 }
 
@@ -103,6 +112,7 @@ int TakeFontSlot(COnscreenFont *fonts, const char *name, int spacing, int spaceW
 int COnscreen::AddFont(const char *name, int spacing, int spaceWidth, int lineHeight, bool gradient,
                        const char *textureName, bool addAlpha)
 {
+    ReadPendingFonts();
     if (name == nullptr || name[0] == '\0')
         return -1;
     const int slot = TakeFontSlot(m_Fonts, name, spacing, spaceWidth, lineHeight, gradient, false);
@@ -130,6 +140,7 @@ int COnscreen::AddFont(const char *name, int spacing, int spaceWidth, int lineHe
 int COnscreen::AddFontAlias(const char *name, int spacing, int spaceWidth, int lineHeight, bool gradient, bool shadow,
                             int sourceSlot)
 {
+    ReadPendingFonts();
     TRACE_ASSERT(sourceSlot >= 0 && sourceSlot < onMAXFONTS);
     if (sourceSlot < 0 || sourceSlot >= onMAXFONTS || name == nullptr || name[0] == '\0')
         return -1;
@@ -145,6 +156,7 @@ int COnscreen::AddFontAlias(const char *name, int spacing, int spaceWidth, int l
 
 void COnscreen::DefineGlyph(int font, int code, int x, int y, int w, int h, int offset, int extraRows)
 {
+    ReadPendingFonts();
     if (font < 0 || font >= onMAXFONTS || code < onFIRSTGLYPHCODE || code >= onFIRSTGLYPHCODE + onNUMGLYPHS)
         return;
     COnscreenFont &target = m_Fonts[font];
@@ -166,6 +178,7 @@ void COnscreen::DefineGlyph(int font, int code, int x, int y, int w, int h, int 
 
 void COnscreen::AddAlphaToFont(int font)
 {
+    ReadPendingFonts();
     if (font < 0 || font >= onMAXFONTS || m_Fonts[font].m_Texture == nullptr)
         return;
     RwRaster *raster = RwTextureGetRaster(m_Fonts[font].m_Texture);
@@ -193,6 +206,7 @@ void COnscreen::AddAlphaToFont(int font)
 
 void COnscreen::ReleaseFonts()
 {
+    m_FontsPending = false;
     for (int slot = 0; slot < onMAXFONTS; slot++) {
         if (m_FontHoldsTexture[slot] && m_Fonts[slot].m_Texture != nullptr)
             RwTextureDestroy(m_Fonts[slot].m_Texture);
@@ -204,6 +218,33 @@ void COnscreen::ReleaseFonts()
 }
 
 void COnscreen::LoadFonts()
+{
+    // A second call adds the table again after the first, as reading at once would.
+    ReadPendingFonts();
+    m_FontsPending = true;
+    m_FontDictionary = RwTexDictionaryGetCurrent();
+    const RwChar *path = RwImageGetPath();
+    std::snprintf(m_FontImagePath, sizeof(m_FontImagePath), "%s", path != nullptr ? path : "");
+}
+
+void COnscreen::ReadPendingFonts() const
+{
+    if (!m_FontsPending)
+        return;
+    m_FontsPending = false;
+    RwTexDictionary *dictionary = RwTexDictionaryGetCurrent();
+    const RwChar *current = RwImageGetPath();
+    char path[sizeof(m_FontImagePath)];
+    std::snprintf(path, sizeof(path), "%s", current != nullptr ? current : "");
+    RwTexDictionarySetCurrent(m_FontDictionary);
+    RwImageSetPath(m_FontImagePath);
+    // The fonts are mutable for this read; the object itself never is const.
+    const_cast<COnscreen *>(this)->ReadFontTable();
+    RwImageSetPath(path);
+    RwTexDictionarySetCurrent(dictionary);
+}
+
+void COnscreen::ReadFontTable()
 {
     for (const SFontTableEntry &entry : kFontTable) {
         const int slot = entry.aliasOf >= 0

@@ -42,6 +42,7 @@ int COnscreen::GetTextWidth(int font, const char *text) const { return GetTextWi
 
 int COnscreen::GetTextWidthN(int font, const char *text, int n) const
 {
+    ReadPendingFonts();
     if (font < 0 || font >= onMAXFONTS || text == nullptr)
         return 0;
     return (int)std::trunc((float)WidestLine(m_Fonts[font], text, n) * m_ScaleX);
@@ -72,6 +73,7 @@ void COnscreen::DrawGlyph(const COnscreenFont &font, const COnscreenGlyph &glyph
 
 void COnscreen::PrintText(int font, float x, float y, const char *text, int r, int g, int b, int a, bool centred)
 {
+    ReadPendingFonts();
     if (font < 0 || font >= onMAXFONTS || text == nullptr || m_Fonts[font].m_Texture == nullptr)
         return;
     const COnscreenFont &f = m_Fonts[font];
@@ -183,6 +185,7 @@ int COnscreen::LayOut3DText(RwIm3DVertex *out, int room, float x, float y, float
 
 int COnscreen::Add3DText(float x, float y, float z, float size, const char *text, bool centred)
 {
+    ReadPendingFonts();
     if (text == nullptr || m_Fonts[onDIGITALFONT].m_Texture == nullptr)
         return m_Text3DTotal;
     SetTexture(m_Fonts[onDIGITALFONT].m_Texture);
@@ -210,6 +213,7 @@ void Render3DVertices(RwRaster *raster, RwIm3DVertex *vertices, int count, RwMat
 
 void COnscreen::Render3DText(RwMatrix *matrix)
 {
+    ReadPendingFonts();
     RwTexture *atlas = m_Fonts[onDIGITALFONT].m_Texture;
     RwRaster *raster = atlas != nullptr ? RwTextureGetRaster(atlas) : nullptr;
     if (raster != nullptr)
@@ -220,6 +224,7 @@ void COnscreen::Render3DText(RwMatrix *matrix)
 void COnscreen::Draw3DTextNow(float x, float y, float z, float size, const char *text, bool centred,
                               RwMatrix *matrix)
 {
+    ReadPendingFonts();
     RwTexture *atlas = m_Fonts[onDIGITALFONT].m_Texture;
     RwRaster *raster = atlas != nullptr ? RwTextureGetRaster(atlas) : nullptr;
     if (text == nullptr || raster == nullptr)

@@ -1,5 +1,5 @@
 // The generated font atlases as the game reads them: packed into an archive,
-// read through the engine's PNG reader by LoadFonts, each atlas must carry ink
+// read through the engine's PNG reader when LoadFonts's table is first used, each atlas must carry ink
 // inside every glyph rectangle of its table and none outside the rows their
 // texture coordinates take in, and a missing atlas frees its font's slot.
 #include "OnscreenFontFixture.h"
@@ -109,8 +109,8 @@ TEST_F(OnscreenAtlases, AMissingAtlasFreesItsFontsSlot)
 {
     OpenAtlasArchive("courier");
     m_Onscreen->LoadFonts();
-    EXPECT_TRUE(Contains("Failed to load font texture courier\n"));
     EXPECT_EQ(m_Onscreen->GetFont(8)->m_Name[0], '\0');
+    EXPECT_TRUE(Contains("Failed to load font texture courier\n"));
     EXPECT_STREQ(m_Onscreen->GetFont(9)->m_Name, "USASCOREs");
     EXPECT_NE(m_Onscreen->GetFont(9)->m_Texture, nullptr);
 }
@@ -147,8 +147,8 @@ TEST_F(OnscreenAtlases, ADamagedAtlasFreesItsFontsSlot)
         gc_DataPak.CloseArchive();
         OpenAtlasArchive("tahmoa34", damage.make);
         m_Onscreen->LoadFonts();
-        EXPECT_TRUE(Contains("Failed to load font texture tahmoa34\n"));
         EXPECT_EQ(m_Onscreen->GetFont(1)->m_Name[0], '\0');
+        EXPECT_TRUE(Contains("Failed to load font texture tahmoa34\n"));
         EXPECT_EQ(m_Onscreen->GetFont(1)->m_Texture, nullptr);
         EXPECT_STREQ(m_Onscreen->GetFont(2)->m_Name, "veranda13b");
         EXPECT_NE(m_Onscreen->GetFont(2)->m_Texture, nullptr);

@@ -68,13 +68,45 @@ TEST_F(OnscreenFonts, LoadFontsFillsTheTable)
     EXPECT_EQ(m_Onscreen->GetFont(7)->GetGlyph('A')->m_Offset, -3);
 }
 
-// A missing atlas frees its slot; every other font keeps its own slot.
+// LoadFonts reads nothing; the first font asked for reads the whole table,
+// in the dictionary and with the image path current at LoadFonts, and leaves
+// the caller's current.
+TEST_F(OnscreenFonts, TheTableIsReadOnFirstUseWhereLoadFontsRan)
+{
+    AddAtlases();
+    RwTexture *courier = RwTexDictionaryFindNamedTexture(m_Dictionary, "courier");
+    ASSERT_NE(courier, nullptr);
+    RwImageSetPath("fonts\\");
+    m_Onscreen->LoadFonts();
+    EXPECT_EQ(courier->refCount, 1) << "no atlas read yet";
+
+    RwTexDictionary *other = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(other);
+    RwTexture *impostor = RwTextureCreate(RwRasterCreate(8, 8, 32, rwRASTERTYPETEXTURE));
+    RwTextureSetName(impostor, "courier");
+    RwTexDictionaryAddTexture(other, impostor);
+    RwImageSetPath("elsewhere\\");
+    const std::string path = RwImageGetPath();
+
+    EXPECT_EQ(m_Onscreen->GetTextWidth(8, "AB"), 20) << "courier cells are 10 wide";
+    EXPECT_EQ(m_Onscreen->GetFont(8)->m_Texture, courier);
+    EXPECT_EQ(courier->refCount, 2);
+    EXPECT_EQ(impostor->refCount, 1);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), other);
+    EXPECT_EQ(path, RwImageGetPath());
+    EXPECT_STREQ(m_Onscreen->GetFont(12)->m_Name, "ChgEnds");
+    RwTexDictionarySetCurrent(m_Dictionary);
+    RwTexDictionaryDestroy(other);
+}
+
+// A missing atlas frees its slot, when the table is read; every other font keeps its own slot.
 TEST_F(OnscreenFonts, AMissingAtlasFreesItsSlot)
 {
     AddAtlases("tahmoa34");
     m_Onscreen->LoadFonts();
-    EXPECT_TRUE(Contains("Failed to load font texture tahmoa34\n"));
+    EXPECT_FALSE(Contains("Failed to load font texture"));
     EXPECT_EQ(m_Onscreen->GetFont(1)->m_Name[0], '\0');
+    EXPECT_TRUE(Contains("Failed to load font texture tahmoa34\n"));
     EXPECT_EQ(m_Onscreen->GetFont(1)->m_Texture, nullptr);
     EXPECT_EQ(GlyphCount(*m_Onscreen->GetFont(1)), 0);
     EXPECT_STREQ(m_Onscreen->GetFont(2)->m_Name, "veranda13b");
