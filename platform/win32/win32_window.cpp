@@ -133,11 +133,21 @@ void SkipBusAutolaunch() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// SDL's X11 video opens an input method at its start, and the X library's own one reads and
+// parses the locale's whole table of compose sequences there (some 6,000 lines for UTF-8
+// locales, a twentieth of the program's time to its first frame). Nothing here takes text
+// input: keys are read as keys, so no sequence is ever composed. An empty table is named
+// instead; a table the user names stays.
+void SkipComposeTable() {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 } // namespace
 
 BOOL Win32OpenDisplay(char *why, size_t size) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         SkipBusAutolaunch();
+        SkipComposeTable();
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         snprintf(why, size, "%s", SDL_GetError());
