@@ -365,6 +365,12 @@ void CMenuComponent::AddImage(CMenuImage *image)
     m_Images = static_cast<CMenuImage *>(head);
 }
 
+void CMenuComponent::ReadPendingImages()
+{
+    for (CMenuImage *image = m_Images; image != nullptr; image = MenuNext(image))
+        image->ReadPending();
+}
+
 CMenuImage *CMenuComponent::FindImage(const char *name)
 {
     if (name == nullptr)
@@ -374,8 +380,11 @@ CMenuImage *CMenuComponent::FindImage(const char *name)
     for (int level = 0; scope != nullptr && level < 64; ++level) {
         for (CMenuImage *image = scope->m_Images; image != nullptr; image = MenuNext(image)) {
             const char *imageName = image->GetName();
-            if (imageName != nullptr && strlen(imageName) == length && strcasecmp(imageName, name) == 0)
+            if (imageName != nullptr && strlen(imageName) == length && strcasecmp(imageName, name) == 0) {
+                // A picture found is one about to be used: a waiting one is read now.
+                image->ReadPending();
                 return image;
+            }
         }
         if (scope->m_Owner == scope)
             break;

@@ -183,7 +183,11 @@ public:
     CMenuVariable *GetVariables() const { return m_Variables; }
     void AddVariable(CMenuVariable *variable);
     void AddImage(CMenuImage *image);
+    // The picture of that name in this object's scope or an owner's, read
+    // first if it waits to be; null when none.
     CMenuImage *FindImage(const char *name);
+    // Reads every picture of this object's own list that waits to be read.
+    void ReadPendingImages();
 
     // Variable lookups, outward along the owner chain (the name may carry an
     // index in brackets, which selects the cell); null when no scope holds it

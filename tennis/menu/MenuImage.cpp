@@ -42,11 +42,10 @@ void CMenuImage::TakeSize(RwTexture *texture, const char *failure, const char *m
     m_Height = (float)RwRasterGetHeight(raster);
 }
 
-bool CMenuImage::Load(const char *file)
+bool CMenuImage::Load(const char *file, bool readLater)
 {
     if (file == nullptr)
         return false;
-    CImagePathKeeper keeper;
     if (m_Part == 2) {
         char name[256];
         snprintf(name, sizeof name, "%sc", file);
@@ -54,9 +53,33 @@ bool CMenuImage::Load(const char *file)
     } else {
         SetName(file);
     }
-    RwImageSetPath("frontend\\");
     if (m_Part == 0)
         Trace(-1, TRACE_MENUS, "  Loading Menu Texture %s\n", file);
+    if (readLater && m_Part == 0) {
+        m_Pending = true;
+        m_PendingDictionary = RwTexDictionaryGetCurrent();
+        return true;
+    }
+    return Read(file);
+}
+
+void CMenuImage::ReadPending()
+{
+    if (!m_Pending)
+        return;
+    m_Pending = false;
+    RwTexDictionary *current = RwTexDictionaryGetCurrent();
+    RwTexDictionarySetCurrent(m_PendingDictionary);
+    // A plain picture's name is its file's.
+    const std::string file = GetName() != nullptr ? GetName() : "";
+    Read(file.c_str());
+    RwTexDictionarySetCurrent(current);
+}
+
+bool CMenuImage::Read(const char *file)
+{
+    CImagePathKeeper keeper;
+    RwImageSetPath("frontend\\");
     RwTexture *texture = RwTextureRead(file, nullptr);
     if (texture == nullptr) {
         Trace(0, TRACE_MENUS, "  FAILED to load menu texture %s\n", GetName() != nullptr ? GetName() : "");
@@ -81,6 +104,7 @@ bool CMenuImage::LoadWithMask(const char *file, const char *mask)
 
 RwTexture *CMenuImage::GetTexture()
 {
+    ReadPending();
     const char *name = GetName();
     if (name == nullptr)
         return nullptr;

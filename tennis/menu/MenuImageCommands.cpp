@@ -6,17 +6,26 @@
 #include "MenuImage.h"
 #include "MenuKeywords.h"
 #include "MenuScriptHandler.h"
+#include "rwcore.h"
 
 namespace {
 
-// A picture of the file in the slot, part 0 to 2, appended to the root.
+// A picture of the file in the slot, part 0 to 2, appended to the root. A
+// plain picture going to the handler's own list, into the dictionary of one
+// of its slots (the current one, which need not be the picture's slot's), is
+// read when first used or when the handler reads its waiting pictures (before
+// it draws, updates or changes a slot's dictionary).
 CMenuImage *AddLoadedImage(CMenuComponent *root, CMenuScriptHandler *handler, int slot, const char *file, int part)
 {
     CMenuImage *image = new CMenuImage(handler);
     if (image == nullptr)
         return nullptr;
     image->SetPart(part);
-    image->Load(file);
+    const bool later =
+        handler != nullptr && root == handler && part == 0 && handler->HoldsTexDictionary(RwTexDictionaryGetCurrent());
+    image->Load(file, later);
+    if (later)
+        handler->NotePendingImage();
     image->SetSlot(slot);
     if (image->GetName() == nullptr) {
         delete image;

@@ -126,6 +126,7 @@ const char *CMenuScriptHandler::GetCurrentPageName() const
 
 bool CMenuScriptHandler::Update(float)
 {
+    ReadPendingImages();
     if (m_CurrentPage == nullptr && m_LeavingPage == nullptr)
         return true;
     if (m_MenuFinished && m_EndCode != -1 && m_CurrentPage != nullptr) {
@@ -174,6 +175,7 @@ void CMenuScriptHandler::FreeMenuResources(bool clearCurrentPage)
 // one over it, in one overlay batch; then menu world 0 through view 1.
 void CMenuScriptHandler::Render()
 {
+    ReadPendingImages();
     if (m_CurrentPage == nullptr && m_LeavingPage == nullptr)
         return;
     UseTexDictionary(0, false);

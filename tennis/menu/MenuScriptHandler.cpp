@@ -26,7 +26,7 @@ CMenuScriptHandler::CMenuScriptHandler()
       m_Position(0), m_Block(nullptr), m_Pages(nullptr), m_Dialogs(nullptr), m_Recipes(nullptr), m_Splines(nullptr), m_Context(-1),
       m_CurrentPage(nullptr), m_LeavingPage(nullptr), m_PadsEnabled(true), m_MenuFinished(false), m_EndCode(0),
       m_VisibleSent(false), m_DialogReturnCode(0), m_EventPad(0), m_LastEventPad(0), m_PadDebounce(1),
-      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_WorldsCreated(false),
+      m_Input(nullptr), m_Bindings(nullptr), m_Sound(nullptr), m_Host(nullptr), m_Overlay(nullptr), m_TexDictionaries{}, m_CurrentSlot(0), m_ImagesPending(false), m_WorldsCreated(false),
       m_LightAngles{150.0f, 30.0f}, m_BackdropEnabled(true), m_PadPressureUp(0),
       m_PadPressureDown(0), m_Source(nullptr), m_LoadDepth(0), m_LoadCount(0)
 {
@@ -47,6 +47,7 @@ void CMenuScriptHandler::SetScriptsDirectory(const char *directory)
 
 void CMenuScriptHandler::Shutdown()
 {
+    ReadPendingImages();
     m_Block = nullptr;
     m_CurrentPage = nullptr;
     m_LeavingPage = nullptr;

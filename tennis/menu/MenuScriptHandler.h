@@ -110,12 +110,19 @@ public:
     void UseTexDictionary(int slot, bool listContents);
     void DestroyTexDictionarySlot(int slot);
     RwTexDictionary *GetTexDictionary(int slot) const;
+    // Whether a slot holds this dictionary (never for null).
+    bool HoldsTexDictionary(const RwTexDictionary *dictionary) const;
     void SetTexDictionary(int slot, RwTexDictionary *dictionary);
     // The selected slot's dictionary, or the engine's current one when empty.
     RwTexDictionary *GetCurrentTexDictionary() const;
     int GetCurrentTexDictionarySlot() const { return m_CurrentSlot; }
     // Writes nothing: a trace line for slots 0 to 7.
     void WriteTexDictionary(int slot);
+    // Pictures of the handler's list named to be read later (CMenuImage): the
+    // handler reads them all before it updates or draws a page and before a
+    // slot's dictionary is replaced or destroyed.
+    void NotePendingImage() { m_ImagesPending = true; }
+    void ReadPendingImages();
 
     // Menu worlds 0 and 1 (MenuWorlds.cpp). World 0 is seen by camera view 1,
     // world 1 by view 5. Created once; they live until DestroyMenuWorlds,
@@ -255,6 +262,7 @@ private:
     IMenuOverlay *m_Overlay;  // not owned
     RwTexDictionary *m_TexDictionaries[MENU_TEXDICT_SLOTS];  // not owned, except slot 0's
     int m_CurrentSlot;
+    bool m_ImagesPending;     // a picture of the list waits to be read
     CMenuWorld m_Worlds[MENU_WORLDS];
     bool m_WorldsCreated;
     float m_LightAngles[2];   // degrees about x and y of the directional lights

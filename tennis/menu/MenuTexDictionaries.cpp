@@ -64,10 +64,19 @@ RwTexture *DumpTexture(RwTexture *texture, void *)
 
 }  // namespace
 
+void CMenuScriptHandler::ReadPendingImages()
+{
+    if (!m_ImagesPending)
+        return;
+    m_ImagesPending = false;
+    CMenuComponent::ReadPendingImages();
+}
+
 void CMenuScriptHandler::LoadTexDictionarySlot(int slot, bool fromFile)
 {
     if (!IsSlot(slot))
         return;
+    ReadPendingImages();
     if (fromFile) {
         RwTexDictionary *dictionary = ReadTexDictionary(kSlotFiles[slot]);
         m_TexDictionaries[slot] = dictionary;
@@ -114,6 +123,7 @@ void CMenuScriptHandler::DestroyTexDictionarySlot(int slot)
 {
     if (!IsSlot(slot) || m_TexDictionaries[slot] == nullptr)
         return;
+    ReadPendingImages();
     if (RwTexDictionaryGetCurrent() == m_TexDictionaries[slot])
         RwTexDictionarySetCurrent(nullptr);
     RwTexDictionaryDestroy(m_TexDictionaries[slot]);
@@ -125,10 +135,22 @@ RwTexDictionary *CMenuScriptHandler::GetTexDictionary(int slot) const
     return IsSlot(slot) ? m_TexDictionaries[slot] : nullptr;
 }
 
+bool CMenuScriptHandler::HoldsTexDictionary(const RwTexDictionary *dictionary) const
+{
+    if (dictionary == nullptr)
+        return false;
+    for (const RwTexDictionary *held : m_TexDictionaries)
+        if (held == dictionary)
+            return true;
+    return false;
+}
+
 void CMenuScriptHandler::SetTexDictionary(int slot, RwTexDictionary *dictionary)
 {
-    if (IsSlot(slot))
-        m_TexDictionaries[slot] = dictionary;
+    if (!IsSlot(slot))
+        return;
+    ReadPendingImages();
+    m_TexDictionaries[slot] = dictionary;
 }
 
 RwTexDictionary *CMenuScriptHandler::GetCurrentTexDictionary() const

@@ -79,6 +79,72 @@ TEST_F(MenuImagesTest, PictureIsFoundByNameAcrossSlots)
     EXPECT_TRUE(Contains("Write Texture Dictionary 2 requested. QUAD DENIED."));
 }
 
+// A plain picture loaded into a slot's dictionary is named at once and read
+// later: when it is found, or when the handler updates, draws or changes a
+// slot, into the dictionary current at its LOADIMAGE.
+TEST_F(MenuImagesTest, PicturesInASlotAreReadWhenFirstUsed)
+{
+    RwTexDictionary *holder = DictionaryWith("PANEL");
+    RwTexture *panel = RwTexDictionaryFindNamedTexture(holder, "PANEL");
+    m_Handler.SetTexDictionary(3, holder);
+    m_Handler.SetTexDictionary(5, RwTexDictionaryCreate());
+    ASSERT_TRUE(Load("LOADIMAGE 3 PANEL\nLOADIMAGE 3 GHOST\n"));
+    EXPECT_TRUE(Contains("  Loading Menu Texture PANEL\n"));
+    EXPECT_TRUE(Contains("  Loading Menu Texture GHOST\n"));
+    EXPECT_EQ(panel->refCount, 1) << "not read yet";
+    EXPECT_FALSE(Contains("FAILED to load menu texture"));
+
+    // Found: read into the dictionary of its LOADIMAGE, whatever is current now.
+    m_Handler.UseTexDictionary(5, false);
+    CMenuImage *image = m_Handler.FindImage("panel");
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->IsPending());
+    EXPECT_EQ(panel->refCount, 2);
+    EXPECT_EQ(image->GetWidth(), 8.0f);
+    EXPECT_EQ(image->GetHeight(), 4.0f);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(5));
+    EXPECT_FALSE(Contains("FAILED to load menu texture GHOST")) << "only the picture found";
+    m_Handler.Update(1.0f / 60.0f);
+    EXPECT_TRUE(Contains("FAILED to load menu texture GHOST"));
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(5));
+    RwTextureDestroy(panel);
+}
+
+TEST_F(MenuImagesTest, WaitingPicturesAreReadBeforeTheHandlerGoesOn)
+{
+    struct Case {
+        const char *what;
+        void (*step)(CMenuScriptHandler &);
+        bool dropsSlot;  // the step leaves the slot without the case's dictionary
+    };
+    const Case cases[] = {
+        {"update", [](CMenuScriptHandler &h) { h.Update(1.0f / 60.0f); }, false},
+        {"render", [](CMenuScriptHandler &h) { h.Render(); }, false},
+        {"slot destroyed", [](CMenuScriptHandler &h) { h.DestroyTexDictionarySlot(3); }, false},
+        {"slot replaced", [](CMenuScriptHandler &h) { h.LoadTexDictionarySlot(3, false); }, true},
+        {"slot set", [](CMenuScriptHandler &h) { h.SetTexDictionary(3, nullptr); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RwTexDictionary *dictionary = RwTexDictionaryCreate();
+        m_Handler.SetTexDictionary(3, dictionary);
+        m_Handler.UseTexDictionary(3, false);
+        Lines().clear();
+        ASSERT_TRUE(Load("LOADIMAGE 3 GHOST\n"));
+        EXPECT_FALSE(Contains("FAILED to load menu texture GHOST"));
+        c.step(m_Handler);
+        EXPECT_TRUE(Contains("FAILED to load menu texture GHOST"));
+        Lines().clear();
+        m_Handler.Update(1.0f / 60.0f);
+        EXPECT_FALSE(Contains("FAILED to load menu texture GHOST")) << "read once";
+        if (c.dropsSlot) {
+            m_Handler.DestroyTexDictionarySlot(3);
+            RwTexDictionaryDestroy(dictionary);
+        }
+        m_Handler.DestroyTexDictionarySlot(3);
+    }
+}
+
 // The listing of a slot's dictionary: the count (at most 101 counted), then
 // every texture with its size, bytes, references, filter and mip levels.
 TEST_F(MenuImagesTest, ListingADictionaryTracesItsTextures)
