@@ -174,6 +174,32 @@ DecoderProcess::Read DecoderProcess::ReadFull(void *buffer, size_t bytes, int wa
     return Read::Done;
 }
 
+DecoderProcess::Read DecoderProcess::WaitForHangUp(int signal) {
+    for (;;) {
+        // No events asked of the output: poll reports its hang-up whatever it still holds.
+        struct pollfd fds[3] = {{m_Output, 0, 0}, {m_WakeRead, POLLIN, 0}, {signal, POLLIN, 0}};
+        int ready = poll(fds, 3, -1);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Read::Closed;
+        }
+        if (fds[1].revents) {
+            return Read::Woken;
+        }
+        if (fds[0].revents) {
+            return Read::Closed;
+        }
+        if (fds[2].revents) {
+            uint64_t count = 0;
+            ssize_t ignored = read(signal, &count, sizeof count);
+            (void)ignored;
+            return Read::Done;
+        }
+    }
+}
+
 void DecoderProcess::Wake() {
     if (m_WakeWrite >= 0) {
         const char byte = 1;

@@ -60,7 +60,11 @@ public:
     // Reads exactly bytes of its output, waiting at most waitMs for each piece: Closed at
     // the end of the output or on an error, Stalled when the wait ran out, Woken after Wake.
     Read ReadFull(void *buffer, size_t bytes, int waitMs);
-    // Ends every wait of ReadFull and End from now on (any thread).
+    // Waits, without reading, until the output has no writer left (Closed: the process has
+    // ended or closed it; what it wrote before can still be read, and no more will come),
+    // until signal is readable (Done; what it holds is taken) or until Wake (Woken).
+    Read WaitForHangUp(int signal);
+    // Ends every wait of ReadFull, WaitForHangUp and End from now on (any thread).
     void Wake();
     // Reaps the process, killing it when it has not ended within graceMs (or after Wake);
     // how it ended ("exit status 0", "signal 11", "killed"). Nothing when already reaped.
@@ -140,6 +144,7 @@ private:
     decoder::Info m_Info;
     MovieSound *m_SoundOut = nullptr;
     std::vector<int16_t> m_Samples; // the sound record being read
+    int m_Space = -1; // eventfd: a picture was taken from a full queue (the reading thread's)
 
     mutable std::mutex m_Lock;
     std::condition_variable m_Changed;

@@ -6,15 +6,23 @@
 // thread then reads records while fewer than kQueueFrames pictures wait to
 // be shown, so the decoder, whose writes block on the full pipe, runs ahead of
 // the clock by a few pictures only; the sound read meanwhile goes into the
-// sound buffer at once. Every record is checked against the description
-// before its payload is read; a decoder that breaks the rules, stalls or ends
-// before its end record is killed, with a trace line, and the source fails.
+// sound buffer at once. While the queue is full the thread still watches the
+// pipe: once the decoder has gone (ended, crashed or killed) no more bytes can
+// come, so what the pipe holds is read at once, however full the queue, and a
+// decoder that died mid-movie fails it without waiting for pictures to be
+// taken. Every record is checked against the description before its payload
+// is read; a decoder that breaks the rules, stalls or ends before its end
+// record is killed, with a trace line, and the source fails.
 // The same reader takes a record stream opened elsewhere (OpenRecords) one
 // record at a time on the caller's thread: how the records are fuzzed.
 #include "dshow_internal.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -31,7 +39,12 @@ const char *ReadFault(DecoderProcess::Read read) {
 
 } // namespace
 
-MovieSource::~MovieSource() { Stop(); }
+MovieSource::~MovieSource() {
+    Stop();
+    if (m_Space >= 0) {
+        close(m_Space);
+    }
+}
 
 HRESULT MovieSource::Open(const std::string &path, std::unique_ptr<MovieSource> *out) {
     struct stat info;
@@ -96,6 +109,13 @@ void MovieSource::Start(MovieSound *sound) {
         return;
     }
     m_SoundOut = sound;
+    if (m_Space < 0 && (m_Space = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+        Trace("dshow: no event for the reading of %s: %s\n", m_File.c_str(), strerror(errno));
+        m_Decoder.End(0);
+        m_Failed = true;
+        m_Changed.notify_all();
+        return;
+    }
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -126,13 +146,28 @@ void MovieSource::Fail(const char *fault, int graceMs) {
 }
 
 void MovieSource::Run() {
+    bool hungUp = false; // the decoder has gone: the pipe holds all that is left, bounded by its size
     for (;;) {
+        bool full = false;
         {
-            std::unique_lock<std::mutex> lock(m_Lock);
-            m_Changed.wait(lock, [this] { return m_Stopping || m_Queue.size() < kQueueFrames; });
+            std::lock_guard<std::mutex> lock(m_Lock);
             if (m_Stopping) {
                 return;
             }
+            full = !hungUp && m_Queue.size() >= kQueueFrames;
+        }
+        if (full) {
+            switch (m_Decoder.WaitForHangUp(m_Space)) {
+            case DecoderProcess::Read::Woken:
+                return; // stopping
+            case DecoderProcess::Read::Closed:
+                hungUp = true;
+                break;
+            case DecoderProcess::Read::Done:
+            case DecoderProcess::Read::Stalled:
+                break;
+            }
+            continue;
         }
         if (!ReadRecord(m_SoundOut)) {
             return;
@@ -259,6 +294,7 @@ MovieSource::Step MovieSource::ReadSound(uint32_t length) {
 bool MovieSource::TakeDueFrame(int64_t position, VideoFrame *frame) {
     std::lock_guard<std::mutex> lock(m_Lock);
     bool found = false;
+    const bool wasFull = m_Queue.size() >= kQueueFrames;
     while (!m_Queue.empty() && m_Queue.front().time <= position) {
         *frame = std::move(m_Queue.front());
         m_Queue.pop_front();
@@ -266,6 +302,11 @@ bool MovieSource::TakeDueFrame(int64_t position, VideoFrame *frame) {
     }
     if (found) {
         m_Changed.notify_all();
+        if (wasFull && m_Space >= 0) {
+            const uint64_t one = 1;
+            ssize_t ignored = write(m_Space, &one, sizeof one); // the reading thread may go on
+            (void)ignored;
+        }
     }
     return found;
 }

@@ -255,8 +255,9 @@ TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength)
     EXPECT_GE(m_Renderer->m_Samples.back().blue, 0xF0);
 }
 
-// A decoder killed in the middle of a movie: EC_ERRORABORT once and never EC_COMPLETE (the menu
-// movie rewinds only on EC_COMPLETE); a rewind starts a new decoder and the movie plays to its end.
+// A decoder killed in the middle of a movie, the reading thread holding every picture it keeps
+// ahead: EC_ERRORABORT once and never EC_COMPLETE (the menu movie rewinds only on EC_COMPLETE); a
+// rewind starts a new decoder and the movie plays to its end.
 TEST_F(RendererGraphTest, ADecoderDyingMidMovieAbortsAndARewindPlaysAgain) {
     TestMovieDesc desc = RedThenBlue();
     desc.frames = 100; // far more than the decoder can send ahead of the clock
@@ -265,7 +266,7 @@ TEST_F(RendererGraphTest, ADecoderDyingMidMovieAbortsAndARewindPlaysAgain) {
     ASSERT_EQ(S_OK, Build(Folder() + "/long.mpg"));
     m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
     ASSERT_EQ(S_OK, m_Control->Run());
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, 5000));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 7 * kFrameUnits, 10000)); // the queue full
     const int decoder = DShowTestDecoderProcess(m_Graph);
     ASSERT_GT(decoder, 0);
     ASSERT_EQ(0, kill(decoder, SIGKILL));

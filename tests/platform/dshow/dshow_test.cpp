@@ -229,47 +229,55 @@ TEST_F(GraphTest, DecoderFaultsFailTheFileWithoutHanging) {
 }
 
 // A decoder killed in the middle of a movie: the positions fail from then on, the events give
-// EC_ERRORABORT once and never EC_COMPLETE, and the dead process is reaped at once.
+// EC_ERRORABORT once and never EC_COMPLETE, and the dead process is reaped at once, whether the
+// reading thread was still reading or had queued all the pictures it keeps ahead (nothing taken).
 TEST_F(GraphTest, ADecoderDyingMidMovieFailsThePositions) {
     TestMovieDesc desc = RedThenBlue();
     desc.frames = 100; // far more than the decoder can send ahead of the clock
     const std::string path = Folder() + "/long.mpg";
     std::string error;
     ASSERT_TRUE(WriteTestMovie(path, desc, &error)) << error;
-    IGraphBuilder *graph = NewGraph();
-    ASSERT_NE(nullptr, graph);
-    ASSERT_EQ(S_OK, graph->RenderFile(Wide(path).c_str(), nullptr));
-    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
-    IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
-    IMediaEvent *events = Query<IMediaEvent>(graph, IID_IMediaEvent);
-    ASSERT_EQ(S_OK, control->Run());
-    ASSERT_TRUE(DShowTestWaitDecoded(graph, 400000, 10000));
-    LONGLONG position = 0;
-    EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&position));
-    const int decoder = DShowTestDecoderProcess(graph);
-    ASSERT_GT(decoder, 0);
-    ASSERT_EQ(0, kill(decoder, SIGKILL));
-    ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000)) << "the death is noticed";
-    EXPECT_EQ(0, DShowTestDecoderProcess(graph));
-    EXPECT_TRUE(NoChildren());
-    EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
-    EXPECT_EQ(E_FAIL, seeking->GetStopPosition(&position));
-    std::vector<LONG> codes;
-    for (int poll = 0; poll < 3; ++poll) {
-        Win32TestAdvanceClock(3000000); // well past the movie's end by the last poll
-        LONG code = 0;
-        LONG_PTR a = 0, b = 0;
-        if (events->GetEvent(&code, &a, &b, 0) == S_OK) {
-            codes.push_back(code);
-            EXPECT_EQ(E_FAIL, (HRESULT)a);
+    const struct {
+        const char *name;
+        LONGLONG queued; // the picture waited for before the kill
+    } cases[] = {{"second picture queued", 400000}, {"queue full", 7 * 400000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IGraphBuilder *graph = NewGraph();
+        ASSERT_NE(nullptr, graph);
+        ASSERT_EQ(S_OK, graph->RenderFile(Wide(path).c_str(), nullptr));
+        IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+        IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+        IMediaEvent *events = Query<IMediaEvent>(graph, IID_IMediaEvent);
+        ASSERT_EQ(S_OK, control->Run());
+        ASSERT_TRUE(DShowTestWaitDecoded(graph, c.queued, 10000));
+        LONGLONG position = 0;
+        EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&position));
+        const int decoder = DShowTestDecoderProcess(graph);
+        ASSERT_GT(decoder, 0);
+        ASSERT_EQ(0, kill(decoder, SIGKILL));
+        ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000)) << "the death is noticed";
+        EXPECT_EQ(0, DShowTestDecoderProcess(graph));
+        EXPECT_TRUE(NoChildren());
+        EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
+        EXPECT_EQ(E_FAIL, seeking->GetStopPosition(&position));
+        std::vector<LONG> codes;
+        for (int poll = 0; poll < 3; ++poll) {
+            Win32TestAdvanceClock(3000000); // well past the movie's end by the last poll
+            LONG code = 0;
+            LONG_PTR a = 0, b = 0;
+            if (events->GetEvent(&code, &a, &b, 0) == S_OK) {
+                codes.push_back(code);
+                EXPECT_EQ(E_FAIL, (HRESULT)a);
+            }
         }
+        EXPECT_EQ(std::vector<LONG>{EC_ERRORABORT}, codes);
+        EXPECT_EQ(S_OK, control->Stop());
+        events->Release();
+        seeking->Release();
+        control->Release();
+        EXPECT_EQ(0u, graph->Release());
     }
-    EXPECT_EQ(std::vector<LONG>{EC_ERRORABORT}, codes);
-    EXPECT_EQ(S_OK, control->Stop());
-    events->Release();
-    seeking->Release();
-    control->Release();
-    EXPECT_EQ(0u, graph->Release());
 }
 
 // Records written straight into a file, which /bin/cat then "decodes": every record is checked
