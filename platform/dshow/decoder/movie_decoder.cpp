@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include "dshow_decoder_protocol.h"
+#include "movie_times.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -41,11 +42,19 @@ namespace {
 using namespace dshow::decoder;
 
 constexpr int64_t kUnitsPerSecond = 10000000; // positions: 100 ns
-const AVRational kPositionBase = {1, (int)kUnitsPerSecond};
+const TimeBase kPositionBase = {1, (int)kUnitsPerSecond};
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr int kOutput = 1;
 // The container formats a movie may come in (libavformat's demuxer names).
 constexpr const char *kFormats = "mpeg,mpegvideo,mpegts,avi,mov,matroska,ogg,asf";
+
+TimeBase Base(AVRational rational) { return {rational.num, rational.den}; }
+
+// A frame's time in a stream, past the stream's start, in units of to (bounded).
+int64_t FrameTime(const AVFrame *frame, const AVStream *stream, TimeBase to) {
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return StreamPosition(frame->best_effort_timestamp, start, Base(stream->time_base), to);
+}
 
 // Writes every byte of the pieces to the output; false when it is closed.
 bool WriteAll(struct iovec *pieces, int count) {
@@ -238,13 +247,13 @@ bool Movie::Open(const char *path) {
     m_Info.width = v->width;
     m_Info.height = v->height;
     AVRational rate = av_guess_frame_rate(m_Format, m_Format->streams[video], nullptr);
-    m_Info.frameLength =
-        rate.num > 0 && rate.den > 0 ? av_rescale(kUnitsPerSecond, rate.den, rate.num) : kUnitsPerSecond / 25;
+    // One frame of the rate: one unit of the rate's reciprocal, {den, num}.
+    m_Info.frameLength = rate.num > 0 && rate.den > 0 ? StreamPosition(1, 0, {rate.den, rate.num}, kPositionBase) : 0;
     if (m_Info.frameLength <= 0) {
         m_Info.frameLength = kUnitsPerSecond / 25;
     }
     if (m_Format->duration > 0) {
-        m_Info.duration = av_rescale_q(m_Format->duration, AV_TIME_BASE_Q, kPositionBase);
+        m_Info.duration = StreamPosition(m_Format->duration, 0, Base(AV_TIME_BASE_Q), kPositionBase);
     }
     m_Pixels.resize((size_t)v->width * v->height * 4);
     OpenSound();
@@ -330,15 +339,12 @@ bool Movie::SendPicture(AVFrame *frame) {
         return true; // the scaler was made for the stream's first size
     }
     const AVStream *stream = m_Format->streams[m_Video->stream];
-    int64_t pts = frame->best_effort_timestamp;
     int64_t time;
-    if (pts == AV_NOPTS_VALUE) {
-        time = m_LastTime < 0 ? 0 : m_LastTime + m_Info.frameLength;
+    if (frame->best_effort_timestamp == AV_NOPTS_VALUE) {
+        time = m_LastTime < 0 ? 0 : NextPosition(m_LastTime, m_Info.frameLength);
     } else {
-        int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        time = av_rescale_q(pts - start, stream->time_base, kPositionBase);
+        time = FrameTime(frame, stream, kPositionBase);
     }
-    time = std::max<int64_t>(time, 0);
     m_LastTime = std::max(m_LastTime, time);
     uint8_t *planes[4] = {m_Pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {v->width * 4, 0, 0, 0};
@@ -354,11 +360,9 @@ bool Movie::SendSound(AVFrame *frame) {
     }
     if (m_SoundFrames < 0) {
         const AVStream *stream = m_Format->streams[m_Sound->stream];
-        int64_t pts = frame->best_effort_timestamp;
-        int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        m_SoundFrames =
-            pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts - start, stream->time_base, {1, m_Info.soundRate});
-        m_SoundFrames = std::max<int64_t>(m_SoundFrames, 0);
+        m_SoundFrames = frame->best_effort_timestamp == AV_NOPTS_VALUE
+                            ? 0
+                            : FrameTime(frame, stream, {1, m_Info.soundRate});
     }
     int capacity = swr_get_out_samples(m_Resampler, frame->nb_samples);
     if (capacity <= 0) {
@@ -376,7 +380,7 @@ bool Movie::SendSound(AVFrame *frame) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are sent as they lie in memory");
     uint8_t fixed[8];
     PutI64(fixed, m_SoundFrames);
-    m_SoundFrames += made;
+    m_SoundFrames = NextPosition(m_SoundFrames, made);
     return WriteRecord(KindSound, fixed, sizeof fixed, m_Samples.data(), (size_t)made * m_Info.soundChannels * 2);
 }
 

@@ -3,8 +3,10 @@
 // exit status also says that it left no leak).
 #include "dshow_fixture.h"
 
+#include "decoder/movie_times.h"
 #include "dshow_decoder_protocol.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <sys/wait.h>
 
@@ -117,6 +119,50 @@ TEST_F(DecoderTest, RefusesWhatIsNoMovieAndWantsOneFile) {
             EXPECT_TRUE(r.payload.empty());
         }
         EXPECT_EQ(c.kinds, kinds);
+    }
+}
+
+// The decoder's time arithmetic on a file's timestamps: rescaled and rounded as a player would,
+// and a hostile file's times (huge, before the start, far apart, absurd time bases) land within
+// 0..kMaxPosition instead of overflowing, so the reader takes them and a time plus a length holds.
+TEST(MovieTimesTest, StreamTimesStayWithinTheBoundWhateverTheFileSays) {
+    const TimeBase ms = {1, 1000}, mpeg = {1, 90000}, units = {1, 10000000};
+    const struct {
+        const char *name;
+        int64_t time, start;
+        TimeBase from, to;
+        int64_t position;
+    } cases[] = {
+        {"milliseconds", 40, 0, ms, units, 400000},
+        {"past a start", 93600, 3600, mpeg, units, 10000000},
+        {"a frame of a rate", 1, 0, {1, 25}, units, 400000},
+        {"rounded down", 1, 0, {1, 3}, {1, 10}, 3},
+        {"rounded up", 2, 0, {1, 3}, {1, 10}, 7},
+        {"before the start", 5, 10, ms, units, 0},
+        {"huge", INT64_MAX, 0, ms, units, kMaxPosition},
+        {"the widest gap", INT64_MAX, INT64_MIN, {INT_MAX, 1}, {1, INT_MAX}, kMaxPosition},
+        {"the widest gap backwards", INT64_MIN, INT64_MAX, ms, units, 0},
+        {"the slowest rate", 1, 0, {INT_MAX, 1}, units, (int64_t)INT_MAX * 10000000},
+        {"no time base", 40, 0, {0, 1000}, units, 0},
+        {"a zero denominator", 40, 0, {1, 0}, units, 0},
+        {"a negative time base", 40, 0, {-1, 1000}, units, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.position, StreamPosition(c.time, c.start, c.from, c.to));
+    }
+
+    const struct {
+        int64_t time, length, next;
+    } steps[] = {
+        {400000, 400000, 800000},
+        {kMaxPosition, kMaxPosition, kMaxPosition},
+        {INT64_MAX, INT64_MAX, kMaxPosition},
+        {-5, 3, 3},
+        {INT64_MIN, -1, 0},
+    };
+    for (const auto &s : steps) {
+        EXPECT_EQ(s.next, NextPosition(s.time, s.length)) << s.time << " + " << s.length;
     }
 }
 
