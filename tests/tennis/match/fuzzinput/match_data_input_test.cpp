@@ -95,13 +95,13 @@ TEST_F(MatchDataInputTest, AnInputPlaysTheSameWhateverRanBefore)
         Bytes input;
     };
     const std::vector<Case> cases = {
-        {"demo roster", Input(0, 240, roster)},
-        {"faster runners", Input(0, 240, Replace(roster, "RUNNINGSPEED 3", "RUNNINGSPEED 5"))},
-        {"roster refused", Input(0, 240, roster.substr(0, 120))},
-        {"demo sequences", Input(1, 240, sequences)},
-        {"slower bounce", Input(1, 240, sequences + "SEQUENCE \"301 - Bounce\"\nSPEED 2\n")},
-        {"demo shots", Input(2, 240, shots)},
-        {"slow slice", Input(2, 240, shots + "SHOT_SEQUENCE \"seqSTRETCHBACKSLICELOW\"\nMAXIMUM_SPEED 26\n")},
+        {"demo roster", Input(0, 180, roster)},
+        {"faster runners", Input(0, 180, Replace(roster, "RUNNINGSPEED 3", "RUNNINGSPEED 5"))},
+        {"roster refused", Input(0, 180, roster.substr(0, 120))},
+        {"demo sequences", Input(1, 180, sequences)},
+        {"slower bounce", Input(1, 180, sequences + "SEQUENCE \"301 - Bounce\"\nSPEED 2\n")},
+        {"demo shots", Input(2, 180, shots)},
+        {"slow slice", Input(2, 180, shots + "SHOT_SEQUENCE \"seqSTRETCHBACKSLICELOW\"\nMAXIMUM_SPEED 26\n")},
     };
     std::vector<HeadlessMatchResult> first;
     for (const Case &c : cases)

@@ -477,9 +477,12 @@ bool Harness::Setup()
     for (int i = 0; i < m_PlayerCount; i++) {
         CPlayerInfo *info = &data.Roster()[(size_t)i];
         HarnessPlayer &p = m_Players[i].emplace(*this, m_File, i, &m_Ball, info);
-        if (KeepsSkeleton() && data.m_Skeletons[i] != nullptr && data.m_SkeletonInfo[i] == info)
-            p.TakeSkeleton(*data.m_Skeletons[i]);
-        if (data.m_Skeletons[i] != nullptr) {
+        // Kept skeletons wait through a match that does not keep its own (a
+        // replaced roster's), so the next match of the demo roster takes
+        // them and no match makes more blocks than it frees.
+        if (KeepsSkeleton() && data.m_Skeletons[i] != nullptr) {
+            if (data.m_SkeletonInfo[i] == info)
+                p.TakeSkeleton(*data.m_Skeletons[i]);
             data.m_Skeletons[i]->Destroy();
             data.m_Skeletons[i].reset();
         }

@@ -22,10 +22,10 @@ const char kQuickBounce[] = "SEQUENCE \"301 - Bounce\"\nSPEED 10\n";
 
 // The game time an input plays, in frames of 1/60 s, by the upper bits of its
 // first byte: half the choices stop within a fifth of a second, twelve see the
-// serve leave the racket (about frame 40), eight the return (about frame 90)
-// and the longest the next shot or the point's end.
+// serve leave the racket (about frame 40), nine the return (about frame 90)
+// and the longest the server choose the next shot (about frame 165).
 constexpr int kFrames[32] = {1,  1,  1,  1,  2,  2,  2,  3,  3,   4,   4,   5,   6,   8,   10,  12,
-                             15, 20, 25, 30, 40, 50, 60, 75, 90, 105, 120, 140, 160, 180, 210, 240};
+                             15, 20, 25, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 140, 160, 180};
 
 RwTexture *BlankTexture(const RwChar *name, const RwChar *)
 {

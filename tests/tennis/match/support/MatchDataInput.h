@@ -3,7 +3,7 @@
 // The first byte chooses the file the rest replaces through a patch archive
 // over the built DATAPC.PAK: the roster (SCRIPTS\PLAYERSPC.INF), the sequence
 // table (CHARS\PLSEQ.INF) or the shot table (CHARS\SHOTS.INF); its upper bits
-// choose how much game time the match plays (one frame to four seconds, most
+// choose how much game time the match plays (one frame to three seconds, most
 // choices short). A headless singles match is then played for at most four
 // points and that time.
 //
