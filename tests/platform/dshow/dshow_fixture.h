@@ -21,6 +21,10 @@
 #include <fstream>
 #include <string>
 
+// How long a test waits for decoded pictures: as long as the movie source itself waits for
+// the decoder before failing the movie, so a loaded machine slows a test but never fails it.
+constexpr DWORD kDecodeWaitMs = 10000;
+
 // Frames 0-5 red, 6-11 blue: 12 frames at 25 a second.
 inline TestMovieDesc RedThenBlue() {
     TestMovieDesc desc;

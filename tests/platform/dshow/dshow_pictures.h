@@ -38,7 +38,7 @@ protected:
         for (const Step &step : steps) {
             Win32TestAdvanceClock((uint64_t)(step.at - now) / 10);
             now = step.at;
-            ASSERT_TRUE(DShowTestWaitDecoded(graph, step.at, 10000));
+            ASSERT_TRUE(DShowTestWaitDecoded(graph, step.at, kDecodeWaitMs));
             MSG msg;
             PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
             for (POINT at : {POINT{1, 1}, POINT{64, 48}, POINT{126, 94}}) {

@@ -117,7 +117,7 @@ protected:
         for (int step = 1; step <= limit; ++step) {
             Advance(kFrameUnits);
             m_Position += kFrameUnits;
-            EXPECT_TRUE(DShowTestWaitDecoded(m_Graph, m_Position, 5000));
+            EXPECT_TRUE(DShowTestWaitDecoded(m_Graph, m_Position, kDecodeWaitMs));
             if (Poll() == EC_COMPLETE) {
                 return step;
             }
@@ -197,7 +197,7 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     const std::thread::id main = std::this_thread::get_id();
     const int64_t frame = kFrameUnits;
 
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, 5000));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, kDecodeWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(m_Renderer->m_Samples.empty()) << "nothing arrives without a poll";
     EXPECT_EQ(0, Poll());
@@ -208,7 +208,7 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
 
     // Seven frames later, polled once: only the newest due frame, blue.
     Advance(7 * frame);
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 7 * frame, 5000));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 7 * frame, kDecodeWaitMs));
     EXPECT_EQ(0, Poll());
     ASSERT_EQ(2u, m_Renderer->m_Samples.size());
     EXPECT_GE(m_Renderer->m_Samples[1].blue, 0xF0);
@@ -224,7 +224,7 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     ASSERT_EQ(S_OK, position->put_CurrentPosition(0.0));
     position->Release();
     m_Position = 0;
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, 5000));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 0, kDecodeWaitMs));
     size_t before = m_Renderer->m_Samples.size();
     EXPECT_EQ(0, Poll());
     ASSERT_EQ(before + 1, m_Renderer->m_Samples.size());
@@ -266,11 +266,11 @@ TEST_F(RendererGraphTest, ADecoderDyingMidMovieAbortsAndARewindPlaysAgain) {
     ASSERT_EQ(S_OK, Build(Folder() + "/long.mpg"));
     m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
     ASSERT_EQ(S_OK, m_Control->Run());
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 7 * kFrameUnits, 10000)); // the queue full
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 7 * kFrameUnits, kDecodeWaitMs)); // the queue full
     const int decoder = DShowTestDecoderProcess(m_Graph);
     ASSERT_GT(decoder, 0);
     ASSERT_EQ(0, kill(decoder, SIGKILL));
-    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 1LL << 60, 10000));
+    ASSERT_TRUE(DShowTestWaitDecoded(m_Graph, 1LL << 60, kDecodeWaitMs));
     std::vector<LONG> codes;
     for (int step = 0; step < 110; ++step) {
         Advance(kFrameUnits);

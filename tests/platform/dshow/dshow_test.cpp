@@ -187,7 +187,7 @@ TEST_F(GraphTest, EachMovieHasADecoderProcessReapedWithItsGraph) {
 
     control = Query<IMediaControl>(second, IID_IMediaControl);
     ASSERT_EQ(S_OK, control->Run());
-    EXPECT_TRUE(DShowTestWaitDecoded(second, 7 * 400000, 10000)) << "the second movie decodes on";
+    EXPECT_TRUE(DShowTestWaitDecoded(second, 7 * 400000, kDecodeWaitMs)) << "the second movie decodes on";
     control->Release();
     EXPECT_EQ(0u, second->Release());
     EXPECT_TRUE(NoChildren());
@@ -250,13 +250,13 @@ TEST_F(GraphTest, ADecoderDyingMidMovieFailsThePositions) {
         IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
         IMediaEvent *events = Query<IMediaEvent>(graph, IID_IMediaEvent);
         ASSERT_EQ(S_OK, control->Run());
-        ASSERT_TRUE(DShowTestWaitDecoded(graph, c.queued, 10000));
+        ASSERT_TRUE(DShowTestWaitDecoded(graph, c.queued, kDecodeWaitMs));
         LONGLONG position = 0;
         EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&position));
         const int decoder = DShowTestDecoderProcess(graph);
         ASSERT_GT(decoder, 0);
         ASSERT_EQ(0, kill(decoder, SIGKILL));
-        ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000)) << "the death is noticed";
+        ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, kDecodeWaitMs)) << "the death is noticed";
         EXPECT_EQ(0, DShowTestDecoderProcess(graph));
         EXPECT_TRUE(NoChildren());
         EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
@@ -364,7 +364,7 @@ TEST_F(GraphTest, DecoderRecordsAreCheckedBeforeTheirPayloadIsRead) {
         if (SUCCEEDED(opened)) {
             IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
             ASSERT_EQ(S_OK, control->Run());
-            EXPECT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 10000));
+            EXPECT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, kDecodeWaitMs));
             IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
             LONGLONG position = 0;
             EXPECT_EQ(c.outcome == Plays ? S_OK : E_FAIL, seeking->GetCurrentPosition(&position));
@@ -415,12 +415,12 @@ TEST_F(GraphTest, SoundGoesIntoABufferAsSixteenBitPcm) {
     ASSERT_NE(nullptr, buffer);
     // Let the decoder run to the end: take the pictures as they come due.
     for (int step = 0; step < 20; ++step) {
-        DShowTestWaitDecoded(graph, (LONGLONG)step * 400000, 5000);
+        DShowTestWaitDecoded(graph, (LONGLONG)step * 400000, kDecodeWaitMs);
         Win32TestAdvanceClock(40000);
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
     }
-    ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, 5000));
+    ASSERT_TRUE(DShowTestWaitDecoded(graph, 1LL << 60, kDecodeWaitMs));
 
     WAVEFORMATEX format{};
     ASSERT_EQ(DS_OK, buffer->GetFormat(&format, sizeof(format), nullptr));
