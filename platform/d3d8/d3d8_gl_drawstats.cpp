@@ -31,16 +31,6 @@ namespace glb {
 
 namespace {
 
-void Add(std::string &s, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void Add(std::string &s, const char *format, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    s += buffer;
-}
-
 const char *kFilter[4] = {"none", "point", "linear", "aniso"};
 
 const char *FilterName(DWORD f) { return f < 4 ? kFilter[f] : "?"; }
@@ -125,14 +115,14 @@ void GLBackend::StatsFrame() {
 
 std::string GLBackend::DescribeTarget(const DeviceState &state) const {
     std::string s;
-    Add(s, "target %ux%u%s", state.renderTarget->Width(), state.renderTarget->Height(),
+    Append(s, "target %ux%u%s", state.renderTarget->Width(), state.renderTarget->Height(),
         TouchesDirect(state.renderTarget) ? " window" : "");
     return s;
 }
 
 std::string GLBackend::DescribeDraw(const DeviceState &state, const DrawCall &call, const ProgramKey &k) const {
     std::string s = DescribeTarget(state);
-    Add(s, " | prim %d x%u verts %u%s%s", (int)call.type, call.primitiveCount,
+    Append(s, " | prim %d x%u verts %u%s%s", (int)call.type, call.primitiveCount,
         call.indexed ? call.highIndex - call.lowIndex + 1 : call.vertexCount, k.transformed ? " screen" : "",
         call.userVertices ? " up" : "");
     if (k.pixelShader) {
@@ -143,12 +133,12 @@ std::string GLBackend::DescribeDraw(const DeviceState &state, const DrawCall &ca
         if (i >= k.stageCount && !st.texture) {
             continue;
         }
-        Add(s, " | s%d op %u/%u", i, st.colorOp, st.alphaOp);
+        Append(s, " | s%d op %u/%u", i, st.colorOp, st.alphaOp);
         if (st.texture && state.texture[i]) {
             const Resource &t = *state.texture[i];
             const Surface *top = TextureSurface(t, 0, 0);
             const DWORD *ss = state.stageState[i];
-            Add(s, " tex %ux%u fmt %d levels %u filter %s/%s/%s", top ? top->Width() : 0, top ? top->Height() : 0,
+            Append(s, " tex %ux%u fmt %d levels %u filter %s/%s/%s", top ? top->Width() : 0, top ? top->Height() : 0,
                 (int)TextureFormat(t), TextureLevelCount(t), FilterName(ss[D3DTSS_MINFILTER]),
                 FilterName(ss[D3DTSS_MAGFILTER]), FilterName(ss[D3DTSS_MIPFILTER]));
             if (t.Usage() & D3DUSAGE_RENDERTARGET) {
@@ -158,26 +148,26 @@ std::string GLBackend::DescribeDraw(const DeviceState &state, const DrawCall &ca
     }
     const DWORD *rs = state.renderState;
     if (k.fog) {
-        Add(s, " | fog %u mode %u", k.fog, k.fogMode);
+        Append(s, " | fog %u mode %u", k.fog, k.fogMode);
     }
     if (k.lighting) {
-        Add(s, " | lit %u", k.lightCount);
+        Append(s, " | lit %u", k.lightCount);
     }
     if (k.alphaFunc) {
-        Add(s, " | atest %u ref %u", k.alphaFunc, (unsigned)rs[D3DRS_ALPHAREF]);
+        Append(s, " | atest %u ref %u", k.alphaFunc, (unsigned)rs[D3DRS_ALPHAREF]);
     }
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-        Add(s, " | blend %u/%u", (unsigned)rs[D3DRS_SRCBLEND], (unsigned)rs[D3DRS_DESTBLEND]);
+        Append(s, " | blend %u/%u", (unsigned)rs[D3DRS_SRCBLEND], (unsigned)rs[D3DRS_DESTBLEND]);
     }
     if (state.depthStencil && rs[D3DRS_ZENABLE]) {
-        Add(s, " | z func %u write %u", (unsigned)rs[D3DRS_ZFUNC], (unsigned)rs[D3DRS_ZWRITEENABLE]);
+        Append(s, " | z func %u write %u", (unsigned)rs[D3DRS_ZFUNC], (unsigned)rs[D3DRS_ZWRITEENABLE]);
     } else {
         s += " | noz";
     }
     if (rs[D3DRS_STENCILENABLE]) {
         s += " | stencil";
     }
-    Add(s, " | cull %u", (unsigned)rs[D3DRS_CULLMODE]);
+    Append(s, " | cull %u", (unsigned)rs[D3DRS_CULLMODE]);
     return s;
 }
 

@@ -197,6 +197,9 @@ struct ProgramKeyEqual {
 };
 
 // The GLSL of a key (ps is the decoded pixel shader when key.pixelShader is set).
+// Appends printf-style text (at most 511 characters a call) to s.
+void Append(std::string &s, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
 std::string VertexShaderSource(const ProgramKey &key);
 std::string FragmentShaderSource(const ProgramKey &key, const PixelShader *ps);
 

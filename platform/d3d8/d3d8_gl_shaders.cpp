@@ -50,8 +50,6 @@ bool ProgramKeyEqual::operator()(const ProgramKey &a, const ProgramKey &b) const
     return memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-namespace {
-
 void Append(std::string &s, const char *format, ...) {
     char buffer[512];
     va_list args;
@@ -60,6 +58,8 @@ void Append(std::string &s, const char *format, ...) {
     va_end(args);
     s += buffer;
 }
+
+namespace {
 
 const char *kHeader = "#version 330 core\n";
 
