@@ -49,6 +49,12 @@
 //   frame's clear and read-back; both frames read back and compared pixel
 //   for pixel.
 //   Counters: wall and main-thread processor time of each, per frame.
+// - BM_MatchFrameLeavingOut/k: what one kind of draw (shadow rasters, their
+//   projections, the ground, the cloud layer, the stands and sides, the
+//   characters) costs in a whole match frame, from frames with and without it
+//   alternated (see the benchmark). The draw statistics' wall time of a draw
+//   alone, from a finish before it to one after it, also holds the work on
+//   every tile it touches that the driver shares among a frame's draws.
 // - BM_MatchFrameRasterThreads: 120 match frames (as BM_MatchFrameGL, the
 //   last alone read back) drawn by llvmpipe with 0, 1 and 2 rasterising
 //   threads (LP_NUM_THREADS), each count in a child process of this program
@@ -822,6 +828,83 @@ void BM_MatchFrameGL(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MatchFrameGL)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+double ProcessMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+// Kinds of draws by the words of their draw-statistics descriptions.
+struct DrawKind
+{
+    const char *name;
+    const char *words;
+};
+const DrawKind kDrawKinds[] = {
+    {"shadow_rasters", "target 64x64"},
+    {"shadow_projections", "blend 1/4"},
+    {"ground", "levels 8 filter linear/linear/linear"},
+    {"cloud_layer", "prim 4 x2 verts 4 | s0 op 4/4 tex 64x64 fmt 21"},
+    {"stands_and_sides", "tex 128x128 fmt 22 levels 1 filter linear/linear/none | lit 2 | z func 4 write 1"},
+    {"characters", "| cull 2"},
+};
+
+// BM_MatchFrameLeavingOut/k: what a kind of draw costs in a whole match frame (as BM_MatchFrameGL,
+// read back), where the driver bins and rasterises a frame's draws together: frames with every
+// draw and frames leaving out the draws of kind k alternate, each iteration drawing both in turn
+// first, and every draw described in both (the frame with every draw names a word no description
+// holds). Each frame without the kind must have left out some draws, and each frame with all
+// must leave out none and show the ground, the court and the stands. Counters: processor time of all threads a frame with all, without the kind, and the
+// difference.
+void BM_MatchFrameLeavingOut(benchmark::State &state)
+{
+    const DrawKind &kind = kDrawKinds[state.range(0)];
+    state.SetLabel(kind.name);
+    CourtScene scene(true);
+    if (!scene.ready || !scene.AddCharacters())
+    {
+        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+        return;
+    }
+    RwCameraSetNearClipPlane(scene.camera, 0.5f);
+    RwCameraSetFarClipPlane(scene.camera, 200.0f);
+    std::vector<RwUInt8> frame;
+    double with = 0, without = 0;
+    bool drawn = true;
+    int64_t turn = 0;
+    auto draw = [&](bool all) {
+        D3D8GLSkipDraws(all ? "no description holds this" : kind.words);
+        const int skipped = D3D8GLSkippedDraws();
+        const double t0 = ProcessMilliseconds();
+        const bool ok = scene.DrawMatchFrame() && scene.ReadFrame(&frame) && (!all || Drawn(frame));
+        (all ? with : without) += ProcessMilliseconds() - t0;
+        return ok && (D3D8GLSkippedDraws() == skipped) == all;
+    };
+    for (auto _ : state)
+    {
+        const bool allFirst = turn++ % 2 == 0;
+        drawn = draw(allFirst) && draw(!allFirst);
+        if (!drawn)
+            break;
+    }
+    D3D8GLSkipDraws(nullptr);
+    if (!drawn)
+    {
+        state.SkipWithError("a frame was not drawn, or the kind's words left out no draw");
+        return;
+    }
+    const double n = (double)state.iterations();
+    state.counters["with_all_ms"] = with / n;
+    state.counters["without_ms"] = without / n;
+    state.counters["kind_ms"] = (with - without) / n;
+}
+BENCHMARK(BM_MatchFrameLeavingOut)
+    ->DenseRange(0, (int)(sizeof(kDrawKinds) / sizeof(kDrawKinds[0])) - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(ostelin_bench::Count(300))
+    ->UseRealTime();
 
 } // namespace
 

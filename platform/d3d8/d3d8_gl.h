@@ -56,3 +56,11 @@ void D3D8GLRespecifyVertexInput(BOOL respecify);
 // Benchmarks: whether buffer writes reach OpenGL whole (TRUE) or in pieces of at most 4 KiB
 // (FALSE, the default), which Mesa's OpenGL thread records without waiting.
 void D3D8GLWriteBuffersWhole(BOOL whole);
+
+// Benchmarks: leave out the draws whose draw-statistics description holds one of the
+// comma-separated words instead of OSTELIN_D3D8_SKIP_DRAWS's, from the next draw on ("": none; null:
+// the environment's again). Frames with and without a kind of draw can so alternate in one
+// process. Any word, even one that matches nothing, makes every draw described.
+void D3D8GLSkipDraws(const char *words);
+// Benchmarks: draws left out so far by D3D8GLSkipDraws or OSTELIN_D3D8_SKIP_DRAWS.
+int D3D8GLSkippedDraws(void);

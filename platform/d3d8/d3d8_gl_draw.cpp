@@ -1048,6 +1048,7 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     if (stats) {
         std::string what = DescribeDraw(state, call, key);
         if (m_Stats.Skips(what)) {
+            ++g_SkippedDraws;
             return D3D_OK;
         }
         StatsBegin(what);

@@ -13,7 +13,9 @@
 //       depth); and how many programs the back end has made so far;
 //   OSTELIN_D3D8_SKIP_DRAWS=W1,W2   draws whose listed description contains
 //       one of the words are not drawn (what a kind of draw costs is the
-//       difference in CPU time; the picture is wrong meanwhile).
+//       difference in CPU time; the picture is wrong meanwhile). A benchmark
+//       may change the words while it runs (D3D8GLSkipDraws), so that frames
+//       with and without a kind of draw alternate in one process.
 //
 // Neither is set in play: each draw then pays one flag test.
 #include "d3d8_gl.h"
@@ -37,11 +39,18 @@ const char *FilterName(DWORD f) { return f < 4 ? kFilter[f] : "?"; }
 
 } // namespace
 
+std::string g_SkipWords;
+bool g_SkipWordsGiven = false;
+int g_SkipGeneration = 0;
+int g_SkippedDraws = 0;
+
 void GLBackend::DrawStats::Read() {
     read = true;
+    generation = g_SkipGeneration;
     const char *every = getenv("OSTELIN_D3D8_DRAW_STATS");
-    const char *skip = getenv("OSTELIN_D3D8_SKIP_DRAWS");
+    const char *skip = g_SkipWordsGiven ? g_SkipWords.c_str() : getenv("OSTELIN_D3D8_SKIP_DRAWS");
     interval = every ? atoi(every) : 0;
+    skipWords.clear();
     if (skip && skip[0]) {
         std::string words = skip;
         size_t start = 0;
@@ -173,3 +182,11 @@ std::string GLBackend::DescribeDraw(const DeviceState &state, const DrawCall &ca
 
 } // namespace glb
 } // namespace d3d8
+
+void D3D8GLSkipDraws(const char *words) {
+    d3d8::glb::g_SkipWords = words ? words : "";
+    d3d8::glb::g_SkipWordsGiven = words != nullptr;
+    ++d3d8::glb::g_SkipGeneration;
+}
+
+int D3D8GLSkippedDraws(void) { return d3d8::glb::g_SkippedDraws; }

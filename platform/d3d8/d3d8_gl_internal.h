@@ -34,6 +34,13 @@
 namespace d3d8 {
 namespace glb {
 
+// Words D3D8GLSkipDraws gave (they stand for OSTELIN_D3D8_SKIP_DRAWS while given), and how many
+// times it was called: a back end reads its switches again when the count moved.
+extern std::string g_SkipWords;
+extern bool g_SkipWordsGiven;
+extern int g_SkipGeneration;
+extern int g_SkippedDraws; // draws left out by either since the process started
+
 // ---- Formats ----
 
 struct GLFormatInfo {
@@ -470,6 +477,7 @@ private:
     // on stderr) and OSTELIN_D3D8_SKIP_DRAWS (draws whose description holds a word are left out).
     struct DrawStats {
         bool read = false;   // the environment was read
+        int generation = 0;  // of D3D8GLSkipDraws's words when read
         bool active = false; // either switch is set: draws are described
         int interval = 0;    // frames between listed frames; 0 none
         int frame = 0;
@@ -481,7 +489,7 @@ private:
         bool Skips(const std::string &what) const;
     } m_Stats;
     bool StatsActive() {
-        if (!m_Stats.read) {
+        if (!m_Stats.read || m_Stats.generation != g_SkipGeneration) {
             m_Stats.Read();
         }
         return m_Stats.active;
