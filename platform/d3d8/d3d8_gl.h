@@ -22,6 +22,9 @@ int D3D8GLErrorCount(void);
 // OpenGL programs the back ends have generated since the process started (one per distinct key
 // of what the fixed stages or a pixel shader need).
 int D3D8GLProgramCount(void);
+// Presents that gave back the GLSL compiler's built-in library since the process started: one for
+// each present after a frame that compiled a program, none after a frame that did not.
+int D3D8GLCompilerReleaseCount(void);
 
 // Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.
 void D3D8GLForceSoftwareDXT(BOOL force);

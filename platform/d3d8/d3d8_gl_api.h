@@ -94,6 +94,7 @@ namespace d3d8 {
     X(PFNGLDELETESHADERPROC, DeleteShader)                            \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                          \
     X(PFNGLATTACHSHADERPROC, AttachShader)                            \
+    X(PFNGLRELEASESHADERCOMPILERPROC, ReleaseShaderCompiler)          \
     X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                \
     X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)            \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                              \

@@ -866,6 +866,7 @@ HRESULT GLBackend::Present(Device &, SwapChain &chain) {
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    ReleaseCompilerAfterFrame();
     if (StatsActive()) {
         StatsFrame();
     }

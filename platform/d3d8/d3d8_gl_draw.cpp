@@ -310,7 +310,16 @@ GLuint Compile(GLenum type, const std::string &source) {
 
 namespace {
 int g_ProgramCount = 0;
+int g_CompilerReleaseCount = 0;
 } // namespace
+
+void GLBackend::ReleaseCompilerAfterFrame() {
+    if (m_CompiledThisFrame) {
+        m_CompiledThisFrame = false;
+        gl.ReleaseShaderCompiler();
+        ++g_CompilerReleaseCount;
+    }
+}
 
 Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     auto it = m_Programs.find(key);
@@ -319,6 +328,7 @@ Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     }
     Program &program = m_Programs[key];
     ++g_ProgramCount;
+    m_CompiledThisFrame = true;
     GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource(key));
     GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key, ps));
     if (vs && fs) {
@@ -1076,3 +1086,5 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
 } // namespace d3d8
 
 int D3D8GLProgramCount(void) { return d3d8::glb::g_ProgramCount; }
+
+int D3D8GLCompilerReleaseCount(void) { return d3d8::glb::g_CompilerReleaseCount; }
