@@ -67,14 +67,11 @@ void CAnimChar::SetDirection(float heading)
     m_DirectionVector = RwV3d{SinDeg(heading), 0.0f, CosDeg(heading)};
 }
 
-namespace {
-bool SameBits(const void *a, const void *b, size_t size) { return std::memcmp(a, b, size) == 0; }
-} // namespace
-
 bool CAnimChar::CPlacementInput::SameAs(const CPlacement &p, const RwMatrix &current) const
 {
-    return m_bKnown && p.frame == m_Placement.frame && SameBits(&p.rotation, &m_Placement.rotation, sizeof p.rotation) &&
-           SameBits(&p.at, &m_Placement.at, sizeof p.at) && SameBits(&p.scale, &m_Placement.scale, sizeof p.scale) &&
+    return m_bKnown && p.frame == m_Placement.frame &&
+           ((FloatBits(p.rotation) ^ FloatBits(m_Placement.rotation)) | DifferentBits(p.at, m_Placement.at) |
+            DifferentBits(p.scale, m_Placement.scale)) == 0 &&
            SameMatrixBits(current, m_Made);
 }
 

@@ -3,13 +3,11 @@
 #include "BoneLTMPeek.h"
 
 #include <cstdint>
-#include <cstring>
 
 bool SameMatrixBits(const RwMatrix &a, const RwMatrix &b)
 {
-    return std::memcmp(&a.right, &b.right, sizeof a.right) == 0 && a.flags == b.flags &&
-           std::memcmp(&a.up, &b.up, sizeof a.up) == 0 && std::memcmp(&a.at, &b.at, sizeof a.at) == 0 &&
-           std::memcmp(&a.pos, &b.pos, sizeof a.pos) == 0;
+    return (DifferentBits(a.right, b.right) | (a.flags ^ b.flags) | DifferentBits(a.up, b.up) | DifferentBits(a.at, b.at) |
+            DifferentBits(a.pos, b.pos)) == 0;
 }
 
 namespace {

@@ -15,6 +15,28 @@
 
 #include "rwcore.h"
 
+#include <cstdint>
+#include <cstring>
+
+// A float's bits, and the bits in which two vectors differ (0: the same to
+// the bit, a zero's sign and every NaN told apart). The bone arithmetic
+// compares its inputs several hundred times a frame; compared a float at a
+// time in line, not by memcmp, whose every call under the sanitizers goes
+// through their interceptor (and a fuzzer's comparison hook), which took
+// longer than the comparisons. Each file has its own copies (static), so a
+// file built without coverage tracing never calls the traced copy of another.
+static inline uint32_t FloatBits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+static inline uint32_t DifferentBits(const RwV3d &a, const RwV3d &b)
+{
+    return (FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) | (FloatBits(a.z) ^ FloatBits(b.z));
+}
+
 // Whether two matrices hold the same rows and flags, to the bit (what a
 // product reads and writes; the pads are never read).
 bool SameMatrixBits(const RwMatrix &a, const RwMatrix &b);

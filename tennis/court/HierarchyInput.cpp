@@ -2,6 +2,8 @@
 // changed; see HierarchyInput.h.
 #include "HierarchyInput.h"
 
+#include "BoneLTMPeek.h"
+
 #include <cstring>
 
 namespace {
@@ -55,8 +57,10 @@ void KeepNode(CHierarchyInput::Node *kept, const RpHAnimNodeInfo &info, const Rp
 bool SameNode(const CHierarchyInput::Node &kept, const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)
 {
     return kept.id == info.nodeID && kept.flags == info.flags && kept.frame == info.pFrame &&
-           std::memcmp(&kept.key[0], &frame->q, sizeof(RtQuat)) == 0 &&
-           std::memcmp(&kept.key[4], &frame->t, sizeof(RwV3d)) == 0;
+           ((kept.key[0] ^ FloatBits(frame->q.imag.x)) | (kept.key[1] ^ FloatBits(frame->q.imag.y)) |
+            (kept.key[2] ^ FloatBits(frame->q.imag.z)) | (kept.key[3] ^ FloatBits(frame->q.real)) |
+            (kept.key[4] ^ FloatBits(frame->t.x)) | (kept.key[5] ^ FloatBits(frame->t.y)) |
+            (kept.key[6] ^ FloatBits(frame->t.z))) == 0;
 }
 
 // Standard keyframes: every node compared and kept, changed[i] set for each
