@@ -166,18 +166,33 @@ float CScriptReader::ReadNumber()
     return (float)value;
 }
 
+// The table's id for token, or SCRIPT_KEYWORD_UNKNOWN. The first letters are
+// compared before the whole words: a file's every line goes through the
+// table. A coverage build (the fuzz targets) does not trace this search: its
+// sixty-odd comparisons per line were a tenth of the time of the target
+// playing a match on each roster it reads; which keyword was found is still
+// traced where the caller handles it.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage"), noinline))
+#endif
+static int FindKeyword(const CScriptKeyword *table, const char *token)
+{
+    for (const CScriptKeyword *entry = table; entry != nullptr && entry->m_Id != -1; entry++) {
+        if (entry->m_Text != nullptr && entry->m_Text[0] == token[0] && strcmp(token, entry->m_Text) == 0)
+            return entry->m_Id;
+    }
+    return SCRIPT_KEYWORD_UNKNOWN;
+}
+
 int CScriptReader::ReadKeyword(const CScriptKeyword *table)
 {
     char token[SCRIPT_TOKEN_SIZE];
     ReadToken(token);
     if (m_Position >= m_Size)
         return SCRIPT_KEYWORD_END;
-    // The first letters are compared before the whole words: a file's every
-    // line goes through the table.
-    for (const CScriptKeyword *entry = table; entry != nullptr && entry->m_Id != -1; entry++) {
-        if (entry->m_Text != nullptr && entry->m_Text[0] == token[0] && strcmp(token, entry->m_Text) == 0)
-            return entry->m_Id;
-    }
+    const int id = FindKeyword(table, token);
+    if (id != SCRIPT_KEYWORD_UNKNOWN)
+        return id;
     Trace(0, TRACE_SCRIPT, "*** INF COMMAND %s UNKNOWN ***\n", token);
     SkipLine();
     return SCRIPT_KEYWORD_UNKNOWN;
