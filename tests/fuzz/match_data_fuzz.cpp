@@ -15,9 +15,11 @@
 // AddressSanitizer keeps 256 MB of freed blocks poisoned by default, so for
 // the first thousands of inputs every block an input takes is memory never
 // touched before, and its page faults and cold caches were a third of an
-// input's time. An input frees about 0.2 MB: 64 MB still keeps the blocks of
-// the last few hundred inputs poisoned. ASAN_OPTIONS given to a run wins.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=64"; }
+// input's time. An input frees about 0.2 MB: 16 MB still keeps the blocks of
+// the last eighty-odd inputs poisoned, and a block comes back while the
+// caches still hold it (64 MB took an eighth more time over the same inputs,
+// 4 MB saved another thirtieth). ASAN_OPTIONS given to a run wins.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"; }
 
 // libFuzzer's entropic schedule updates a frequency for every feature an
 // input covers and looks each one up among the rarest; a match covers some
