@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -128,6 +129,30 @@ TEST_F(BoneLTMPeek, ReadsAsTheEngineWhateverChangedBetweenReads)
         step.change();
         ExpectEngineReading(read);
     }
+}
+
+// A product is kept only while both matrices it was made of are the same to
+// the bit: one bit more in any float of a frame's matrix (the parent of the
+// next frame down) is read afresh.
+TEST_F(BoneLTMPeek, OneBitOfAnyFloatOfAMatrixIsReadAfresh)
+{
+    RwFrame *leaf = Chain(5);
+    RwFrame *mid = RwFrameGetParent(RwFrameGetParent(leaf));
+    const std::vector<RwFrame *> read = {leaf, mid};
+    ExpectEngineReading(read);
+    const struct {
+        const char *name;
+        RwV3d RwMatrix::*row;
+    } rows[] = {{"right", &RwMatrix::right}, {"up", &RwMatrix::up}, {"at", &RwMatrix::at}, {"pos", &RwMatrix::pos}};
+    for (const auto &row : rows)
+        for (int axis = 0; axis < 3; axis++) {
+            SCOPED_TRACE(testing::Message() << row.name << " " << "xyz"[axis]);
+            RwV3d &v = RwFrameGetMatrix(mid)->*row.row;
+            float &value = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+            value = std::nextafter(value, 10.0f);
+            RwFrameUpdateObjects(mid);
+            ExpectEngineReading(read);
+        }
 }
 
 // More frames than products kept share slots, and a way deeper than the

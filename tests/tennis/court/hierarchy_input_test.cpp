@@ -141,6 +141,10 @@ TEST_F(HierarchyInput, AnyChangeOfWhatTheMatricesAreMadeFromMakesThemAgain)
     const std::vector<int> all = {0, 1, 2, 3};
     const Case cases[] = {
         {"a rotation's last bit", [](HierarchyInput *t) { t->Key(3)->q.real = std::nextafter(t->Key(3)->q.real, 2.0f); }, {3}},
+        {"a rotation's x by a bit", [](HierarchyInput *t) { t->Key(3)->q.imag.x = std::nextafter(t->Key(3)->q.imag.x, 2.0f); }, {3}},
+        {"a rotation's y by a bit", [](HierarchyInput *t) { t->Key(3)->q.imag.y = std::nextafter(t->Key(3)->q.imag.y, 2.0f); }, {3}},
+        {"a rotation's z by a bit", [](HierarchyInput *t) { t->Key(3)->q.imag.z = std::nextafter(t->Key(3)->q.imag.z, 2.0f); }, {3}},
+        {"a translation's z by a bit", [](HierarchyInput *t) { t->Key(3)->t.z = std::nextafter(t->Key(3)->t.z, 2.0f); }, {3}},
         {"a translation", [](HierarchyInput *t) { t->Key(0)->t.y = 0.31f; }, all},
         {"a zero's sign", [](HierarchyInput *t) { t->Key(0)->t.x = -0.0f; }, all},
         {"a branch's key", [](HierarchyInput *t) { t->Key(1)->t.z = 0.25f; }, {1, 2}},
