@@ -741,10 +741,13 @@ bool LoadHeadlessMatchData(const char *pak, std::string *error)
     SharedData &d = Shared();
     if (!d.m_Tried) {
         d.m_Tried = true;
-        // HEADLESS_MATCH_TRACE=level shows the traces up to that level on stderr.
+        // HEADLESS_MATCH_TRACE=level shows the traces up to that level on
+        // stderr. Without it the assertions alone are formatted (and dropped):
+        // the game's level-0 lines, one per unknown word of a fuzzed file
+        // among them, are not formatted for nothing.
         const char *level = std::getenv("HEADLESS_MATCH_TRACE");
         SetTraceDebugOutput(level != nullptr ? PrintTrace : DropTrace);
-        gc_TraceSettings.m_Verbosity = level != nullptr ? std::atoi(level) : 0;
+        gc_TraceSettings.m_Verbosity = level != nullptr ? std::atoi(level) : -1;
         const char *channels = std::getenv("HEADLESS_MATCH_CHANNELS");
         gc_TraceSettings.m_ChannelMask = channels != nullptr ? (unsigned int)std::strtoul(channels, nullptr, 16) : TRACE_ALL;
         if (StartHeadlessEngine(pak, &d.m_Error)) {
