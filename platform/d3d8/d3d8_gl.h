@@ -22,8 +22,8 @@ int D3D8GLErrorCount(void);
 // OpenGL programs the back ends have generated since the process started (one per distinct key
 // of what the fixed stages or a pixel shader need).
 int D3D8GLProgramCount(void);
-// Presents that gave back the GLSL compiler's built-in library since the process started: one for
-// each present after a frame that compiled a program, none after a frame that did not.
+// Times the back ends gave back the GLSL compiler's built-in library since the process started:
+// once after each program they generated.
 int D3D8GLCompilerReleaseCount(void);
 
 // Tests: decode DXT textures on the CPU even where the context has S3TC, as on contexts without it.

@@ -866,7 +866,6 @@ HRESULT GLBackend::Present(Device &, SwapChain &chain) {
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
-    ReleaseCompilerAfterFrame();
     if (StatsActive()) {
         StatsFrame();
     }

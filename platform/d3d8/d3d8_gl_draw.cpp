@@ -313,14 +313,6 @@ int g_ProgramCount = 0;
 int g_CompilerReleaseCount = 0;
 } // namespace
 
-void GLBackend::ReleaseCompilerAfterFrame() {
-    if (m_CompiledThisFrame) {
-        m_CompiledThisFrame = false;
-        gl.ReleaseShaderCompiler();
-        ++g_CompilerReleaseCount;
-    }
-}
-
 Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     auto it = m_Programs.find(key);
     if (it != m_Programs.end()) {
@@ -328,7 +320,6 @@ Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     }
     Program &program = m_Programs[key];
     ++g_ProgramCount;
-    m_CompiledThisFrame = true;
     GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource(key));
     GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key, ps));
     if (vs && fs) {
@@ -353,6 +344,12 @@ Program *GLBackend::FindProgram(const ProgramKey &key, const PixelShader *ps) {
     if (fs) {
         gl.DeleteShader(fs);
     }
+    // The GLSL compiler's built-in function library goes once the program is linked. Mesa builds
+    // it at a compile and keeps it (some 6 MB of heap) until released, and a court start compiles
+    // its programs as its first draws build the driver's shader variants: kept, the library's
+    // pages stayed under those variants for the whole match. The next compile builds it again.
+    gl.ReleaseShaderCompiler();
+    ++g_CompilerReleaseCount;
     if (!program.name) {
         return &program; // kept empty so that the failure is not retried on every draw
     }

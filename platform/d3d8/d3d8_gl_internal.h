@@ -348,12 +348,6 @@ private:
     // ---- Drawing (d3d8_gl_draw.cpp) ----
     void BuildKey(const DeviceState &state, const DrawCall &call, const VertexInput &input, ProgramKey *key) const;
     Program *FindProgram(const ProgramKey &key, const PixelShader *ps);
-    // The GLSL compiler's built-in function library goes at the present after a frame that
-    // compiled a program (glReleaseShaderCompiler). Mesa builds it at a context's first compile
-    // and keeps it (some 6 MB of heap) until released; the
-    // next program to compile builds it again, and a court start's programs compile in a frame
-    // or two, so that is paid once or twice a court.
-    void ReleaseCompilerAfterFrame();
     void ApplyRasterState(const DeviceState &state);
     void ApplyViewport(const DeviceState &state, bool transformed);
     void BuildStageKeys(const DeviceState &state, const DrawCall &call, const VertexInput &input,
@@ -395,7 +389,6 @@ private:
     std::vector<std::pair<SamplerKey, GLuint>> m_Samplers;
     std::map<UINT, uint64_t> m_PaletteVersions;
     std::vector<Resource *> m_TexelReleases; // textures whose levels' system copies go at the next present
-    bool m_CompiledThisFrame = false;        // a program was compiled since the last present
     uint64_t m_NextPaletteVersion = 1;
 
     // What OpenGL holds now (so that unchanged state costs no call).

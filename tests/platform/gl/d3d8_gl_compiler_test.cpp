@@ -1,10 +1,10 @@
-// The GLSL compiler's built-in library given back at the present after a
-// frame that compiled a program: a frame that compiled nothing gives back
-// nothing, and programs compiled after the library went (the driver builds it
-// again) draw the pixels worked out by hand in the texture-stage test.
+// The GLSL compiler's built-in library given back after each generated
+// program is linked: a draw that finds its program gives back nothing, and
+// programs compiled after the library went (the driver builds it again) draw
+// the pixels worked out by hand in the texture-stage test.
 #include "d3d8_gl_fixture.h"
 
-TEST_F(D3D8GLTest, CompilerGoesAtThePresentAfterAFrameThatCompiled) {
+TEST_F(D3D8GLTest, CompilerGoesAfterEachProgramIsLinked) {
     // Texels: top-left (128, 64, 192), bottom-right (64, 128, 32) with alpha 128; diffuse (128, 128, 64).
     const struct {
         D3DTEXTUREOP op;
@@ -25,18 +25,14 @@ TEST_F(D3D8GLTest, CompilerGoesAtThePresentAfterAFrameThatCompiled) {
         SceneTextureOperation(m_Device, f.op);
         EXPECT_TRUE(PixelNear(8, 8, f.topLeft));
         EXPECT_TRUE(PixelNear(24, 24, f.bottomRight));
-        const bool compiled = D3D8GLProgramCount() != programs;
-        compilingFrames += compiled ? 1 : 0;
+        const int compiled = D3D8GLProgramCount() - programs;
+        compilingFrames += compiled > 0 ? 1 : 0;
         if (i == 1) {
-            EXPECT_FALSE(compiled) << "the same state found its program";
+            EXPECT_EQ(0, compiled) << "the same state found its program";
         }
-        EXPECT_EQ(releases, D3D8GLCompilerReleaseCount()) << "given back before the present";
+        EXPECT_EQ(releases + compiled, D3D8GLCompilerReleaseCount());
         EXPECT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
-        EXPECT_EQ(releases + (compiled ? 1 : 0), D3D8GLCompilerReleaseCount());
     }
     // The first frame and at least one later one compiled, the later ones after a release.
     EXPECT_GE(compilingFrames, 2);
-    const int releases = D3D8GLCompilerReleaseCount();
-    EXPECT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(releases, D3D8GLCompilerReleaseCount()) << "a present without a frame gives nothing back";
 }
