@@ -246,7 +246,11 @@ function(_ostelin_fuzz_uncovered_libraries name out)
       set_property(TARGET ${copy} PROPERTY ${prop} "${value}")
     endforeach()
     if(lib IN_LIST uncovered)
-      target_compile_options(${copy} PRIVATE -fno-sanitize=fuzzer-no-link)
+      # Nothing of these copies is counted, so their code may be optimised
+      # further without changing a run's coverage figures: at -O2 the engine's
+      # matrix, key-frame and hierarchy arithmetic under the sanitizers took
+      # the match_data target a twentieth less time over the same inputs.
+      target_compile_options(${copy} PRIVATE -fno-sanitize=fuzzer-no-link -O2)
     elseif(ARG_IGNORE)
       target_compile_options(${copy} PRIVATE -fsanitize-coverage-ignorelist=${ARG_IGNORE}
                              -DOSTELIN_COVERAGE_IGNORED=${digest})
@@ -269,7 +273,7 @@ endfunction()
 # tests/fuzz/corpus/<name>/, so every finding kept there stays a regression test.
 # UNCOVERED names source folders (rwsdk, platform) whose code the fuzzer does
 # not steer by: in the fuzz preset the target links copies of their libraries
-# built without coverage (the sanitizers stay), which spares every input the
+# built without coverage at -O2 (the sanitizers stay), which spares every input the
 # counting and comparison tracing of code that runs the same for all inputs.
 # COVERAGE_IGNORE (with UNCOVERED) names a coverage ignore list (src: and fun:
 # lines) for the target's other copies: files and functions of covered folders
