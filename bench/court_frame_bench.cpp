@@ -724,16 +724,26 @@ void DestroyCopy(RpAtomic *atomic)
     RpAtomicDestroy(atomic);
 }
 
-void BM_PlayerFigureAgainstNineMaterials(benchmark::State &state)
+// The arena with its characters on the OpenGL back end, seen with the clip planes the match
+// view reports so that the whole arena is in the frame; false (the benchmark skipped) when
+// they could not be made.
+bool ReadyForMatchFrames(CourtScene &scene, benchmark::State &state)
 {
-    CourtScene scene(true);
     if (!scene.ready || !scene.AddCharacters())
     {
         state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
-        return;
+        return false;
     }
     RwCameraSetNearClipPlane(scene.camera, 0.5f);
     RwCameraSetFarClipPlane(scene.camera, 200.0f);
+    return true;
+}
+
+void BM_PlayerFigureAgainstNineMaterials(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!ReadyForMatchFrames(scene, state))
+        return;
     std::vector<RpAtomic *> figures, copies;
     for (auto &player : scene.players)
     {
@@ -809,14 +819,8 @@ bool Drawn(const std::vector<RwUInt8> &frame)
 void BM_MatchFrameGL(benchmark::State &state)
 {
     CourtScene scene(true);
-    if (!scene.ready || !scene.AddCharacters())
-    {
-        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+    if (!ReadyForMatchFrames(scene, state))
         return;
-    }
-    // The clip planes the view reports, so that the whole arena is in the frame as in a match.
-    RwCameraSetNearClipPlane(scene.camera, 0.5f);
-    RwCameraSetFarClipPlane(scene.camera, 200.0f);
     std::vector<RwUInt8> frame;
     for (auto _ : state)
     {
@@ -863,13 +867,8 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
     const DrawKind &kind = kDrawKinds[state.range(0)];
     state.SetLabel(kind.name);
     CourtScene scene(true);
-    if (!scene.ready || !scene.AddCharacters())
-    {
-        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+    if (!ReadyForMatchFrames(scene, state))
         return;
-    }
-    RwCameraSetNearClipPlane(scene.camera, 0.5f);
-    RwCameraSetFarClipPlane(scene.camera, 200.0f);
     std::vector<RwUInt8> frame;
     double with = 0, without = 0;
     bool drawn = true;
@@ -921,13 +920,8 @@ void RasterThreadsChild(benchmark::State &state)
 {
     const int frames = std::max(1, std::atoi(std::getenv("OSTELIN_BENCH_RASTER_CHILD")));
     CourtScene scene(true);
-    if (!scene.ready || !scene.AddCharacters())
-    {
-        state.SkipWithError("BRITAIN or the characters could not be made on the OpenGL back end");
+    if (!ReadyForMatchFrames(scene, state))
         return;
-    }
-    RwCameraSetNearClipPlane(scene.camera, 0.5f);
-    RwCameraSetFarClipPlane(scene.camera, 200.0f);
     std::vector<RwUInt8> frame;
     // Programs compiled and storage made before the measured frames.
     if (!scene.DrawMatchFrame() || !scene.ReadFrame(&frame))
