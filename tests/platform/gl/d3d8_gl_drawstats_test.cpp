@@ -34,16 +34,22 @@ protected:
     }
 };
 
+// Three draws a frame: red and green opaque quads, then a blended blue one (the environment's word).
+void DrawThreeQuads(IDirect3DDevice8 *device) {
+    DrawScreenQuad(device, 0, 0, 16, 32, 0xFFFF0000);
+    DrawScreenQuad(device, 0, 0, 16, 16, 0xFF00FF00);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawScreenQuad(device, 16, 0, 32, 32, 0xFF0000FF);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
 TEST_F(D3D8GLDrawStatsTest, ListsEachDrawsSamplesAndLeavesOutTheNamedOnes) {
     BeginFrame(0xFF000000);
     // The left half (16 x 32 pixels) opaque red, a quarter of the target (16 x 16) green on top;
     // the right half blended, which the skipped word names.
-    DrawScreenQuad(m_Device, 0, 0, 16, 32, 0xFFFF0000);
-    DrawScreenQuad(m_Device, 0, 0, 16, 16, 0xFF00FF00);
-    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    DrawScreenQuad(m_Device, 16, 0, 32, 32, 0xFF0000FF);
+    DrawThreeQuads(m_Device);
     m_Device->EndScene();
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(D3D_OK, m_Device->Present(nullptr, nullptr, nullptr, nullptr));
@@ -60,17 +66,6 @@ TEST_F(D3D8GLDrawStatsTest, ListsEachDrawsSamplesAndLeavesOutTheNamedOnes) {
     EXPECT_TRUE(PixelNear(4, 20, {255, 0, 0}, 0));
     EXPECT_TRUE(PixelNear(4, 4, {0, 255, 0}, 0));
     EXPECT_TRUE(PixelNear(24, 8, {0, 0, 0}, 0)); // the skipped draw left the clear colour
-}
-
-// Three draws a frame: red and green opaque quads, then a blended blue one (the environment's word).
-void DrawThreeQuads(IDirect3DDevice8 *device) {
-    DrawScreenQuad(device, 0, 0, 16, 32, 0xFFFF0000);
-    DrawScreenQuad(device, 0, 0, 16, 16, 0xFF00FF00);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    DrawScreenQuad(device, 16, 0, 32, 32, 0xFF0000FF);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
 TEST_F(D3D8GLDrawStatsTest, WordsGivenWhileRunningStandForTheEnvironmentsAndAreCounted) {
