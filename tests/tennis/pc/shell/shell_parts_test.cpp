@@ -10,6 +10,7 @@
 #include "d3d8_testctl.h"
 #include "win32_testctl.h"
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -295,7 +296,11 @@ TEST_F(ShellReportTest, ReportLinesComeInOrder)
     ASSERT_EQ(expected.size(), lines.size()) << Output();
     for (size_t i = 0; i < expected.size(); i++)
         EXPECT_EQ(0u, lines[i].find(expected[i])) << "line " << i << ": " << lines[i];
-    EXPECT_NE(std::string::npos, lines[1].find(__DATE__));
+    // The report's translation unit may have been compiled on another day than this one (a build
+    // across midnight, a cached object), so the stamp is checked for its form, not against __DATE__.
+    EXPECT_TRUE(std::regex_search(lines[1], std::regex("TENNIS_BUILD_DATE: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} "
+                                                       "[0-9]{2}:[0-9]{2}:[0-9]{2}\n$")))
+        << lines[1];
     EXPECT_EQ('\n', lines[3].back()) << "the time's own line break ends the line";
 }
 
