@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,16 +61,31 @@ std::string Replace(std::string text, const std::string &from, const std::string
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// Everything a match reports.
 void ExpectSame(const HeadlessMatchResult &a, const HeadlessMatchResult &b)
 {
+    EXPECT_EQ(a.m_MatchOver, b.m_MatchOver);
+    EXPECT_EQ(a.m_MatchOverReports, b.m_MatchOverReports);
     EXPECT_EQ(a.m_Frames, b.m_Frames);
-    EXPECT_EQ(a.m_Checksum, b.m_Checksum);
-    EXPECT_EQ(a.m_PlayerChecksum, b.m_PlayerChecksum);
+    EXPECT_EQ(a.m_Points, b.m_Points);
+    EXPECT_EQ(a.m_RallyPoints, b.m_RallyPoints);
+    for (int t = 0; t < 2; t++) {
+        EXPECT_EQ(a.m_ReturnWins[t], b.m_ReturnWins[t]) << "team " << t;
+        EXPECT_EQ(a.m_Sets[t], b.m_Sets[t]) << "team " << t;
+    }
     EXPECT_EQ(a.m_Launches, b.m_Launches);
     EXPECT_EQ(a.m_Transcript, b.m_Transcript);
-    EXPECT_EQ(a.m_Samples, b.m_Samples);
-    EXPECT_EQ(a.m_BallBoysSent, b.m_BallBoysSent);
+    EXPECT_EQ(a.m_Games, b.m_Games);
+    EXPECT_EQ(a.m_Checksum, b.m_Checksum);
+    EXPECT_EQ(a.m_PlayerChecksum, b.m_PlayerChecksum);
     EXPECT_EQ(a.m_Failures, b.m_Failures);
+    EXPECT_EQ(a.m_Officials, b.m_Officials);
+    EXPECT_EQ(a.m_PostsCollide, b.m_PostsCollide);
+    EXPECT_EQ(a.m_BallBoysSent, b.m_BallBoysSent);
+    EXPECT_EQ(a.m_BallBoysAwayFrames, b.m_BallBoysAwayFrames);
+    EXPECT_EQ(a.m_LineJudgePointingFrames, b.m_LineJudgePointingFrames);
+    EXPECT_EQ(a.m_BodyStrikes, b.m_BodyStrikes);
+    EXPECT_EQ(a.m_Samples, b.m_Samples);
 }
 
 class MatchDataInputTest : public ::testing::Test {
@@ -130,6 +146,29 @@ TEST_F(MatchDataInputTest, AnInputPlaysTheSameWhateverRanBefore)
     EXPECT_NE(first[0].m_PlayerChecksum, first[1].m_PlayerChecksum);
     EXPECT_NE(first[3].m_PlayerChecksum, first[4].m_PlayerChecksum);
     EXPECT_NE(first[5].m_Checksum, first[6].m_Checksum);
+}
+
+// The demo's own roster, sequence table or shot table given as an input
+// leaves the match's data as it was: the three play the demo match, whichever
+// input came before, whether the tables were read from the input or set as
+// the demo files read before.
+TEST_F(MatchDataInputTest, TheDemoFilesAsInputsPlayTheDemoMatch)
+{
+    const Bytes demo[] = {Input(0, 180, roster), Input(1, 180, sequences), Input(2, 180, shots)};
+    const Bytes before[] = {
+        Input(1, 180, sequences + "SEQUENCE \"301 - Bounce\"\nSPEED 2\n"),
+        Input(2, 180, shots + "SHOT_SEQUENCE \"seqSTRETCHBACKSLICELOW\"\nMAXIMUM_SPEED 26\n"),
+        Input(0, 180, Replace(roster, "RUNNINGSPEED 3", "RUNNINGSPEED 5")),
+    };
+    const HeadlessMatchResult reference = PlayMatchDataInput(demo[0].data(), demo[0].size());
+    EXPECT_TRUE(reference.m_Failures.empty());
+    EXPECT_GE(reference.m_Launches, 2);
+    for (size_t b = 0; b < std::size(before); b++)
+        for (size_t d = 0; d < std::size(demo); d++) {
+            PlayMatchDataInput(before[b].data(), before[b].size());
+            SCOPED_TRACE("demo file " + std::to_string(d) + " after changed file " + std::to_string(b));
+            ExpectSame(PlayMatchDataInput(demo[d].data(), demo[d].size()), reference);
+        }
 }
 
 // The serve leaves the racket within the first second with the quick bounce;

@@ -42,6 +42,9 @@ constexpr int kCourtIndex = 7;
 // a match's resets count it down by a ten-thousandth of a second each.
 constexpr float kStillIdleTimer = 4.0f;
 
+// The net's models, which it reads through the model cache when it is made.
+constexpr const char *kNetModels[2] = {"NETNEW.DFF", "NETSTRAP.DFF"};
+
 void DropMessage(RwDebugType, const RwChar *) {}
 
 bool AttachPlugins()
@@ -129,6 +132,12 @@ bool CHeadlessCourt::Load(bool singles)
     m_pNet->SetPosition(gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ());
     m_Ball->SetNet(m_pNetLink.get());
     SetBallArena(&m_Arena);
+    // A copy of the net's models stays in the model cache while the arena is
+    // loaded, so the net made at each later bind clones it instead of reading
+    // both files from the archive again (a fifth of a bind's time).
+    gc_Clumps.SetDirectory("MODELS");
+    for (int i = 0; i < 2; i++)
+        m_NetModels[i] = gc_Clumps.LoadDFF(kNetModels[i], true);
     return true;
 }
 
@@ -204,6 +213,10 @@ void CHeadlessCourt::Unload()
         m_Ball->SetNet(nullptr);
     if (m_pNet != nullptr)
         m_pNet->DestroyPosts();
+    for (RpClump *&model : m_NetModels) {
+        gc_Clumps.UnloadClump(model);
+        model = nullptr;
+    }
     gc_Court.RestoreReplacedTextures();
     gc_Court.Destroy();
     m_pNetLink.reset();

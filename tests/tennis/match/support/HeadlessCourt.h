@@ -100,6 +100,7 @@ private:
     std::optional<CNet> m_Net;
     CNet *m_pNet = nullptr; // m_Net's, once made
     std::unique_ptr<CNetBallLink> m_pNetLink;
+    RpClump *m_NetModels[2] = {}; // the net's models kept in the model cache (Load)
     bool m_Loaded = false;   // Load ran (Unload has work to do)
     bool m_LoadedOk = false; // and the arena loaded
     bool m_Singles = true;

@@ -3,6 +3,8 @@
 
 #include "PakFile.h"
 #include "PakWriter.h"
+#include "Player.h"
+#include "PlayerSequence.h"
 #include "rwcore.h"
 
 #include <cstdio>
@@ -15,6 +17,7 @@ namespace {
 
 const char *const kFiles[] = {"SCRIPTS\\PLAYERSPC.INF", "CHARS\\PLSEQ.INF", "CHARS\\SHOTS.INF"};
 const char kSequenceFile[] = "CHARS\\PLSEQ.INF";
+const char kShotFile[] = "CHARS\\SHOTS.INF";
 
 // The row every sequence table played begins with: the server's bounce at ten
 // times its speed (the serve comes some 110 frames sooner).
@@ -70,7 +73,11 @@ struct Inputs {
     std::string m_Error;
     std::string m_Patch;                     // the patch archive's path
     std::vector<unsigned char> m_DemoTable;  // the demo sequence table after the quick bounce
-    bool m_TuningPatched = false;            // the last input replaced a tuning file
+    // The tables the demo files (the sequence table after the quick bounce)
+    // read into, and whether the tables in use are those.
+    CPlayerSeqRow m_DemoSequences[PLAYER_SEQ_ROWS] = {};
+    CShotRecord m_DemoShots[PLAYER_SHOT_ROWS + 1] = {};
+    bool m_DemoTuning = false;
 };
 
 Inputs &State()
@@ -84,6 +91,31 @@ bool OpenPatch(const std::vector<PakSource> &files)
 {
     gc_PatchPak.CloseArchive();
     return PakWriteArchive(State().m_Patch, files, nullptr) && gc_PatchPak.OpenArchive(State().m_Patch.c_str());
+}
+
+// The tuning for an input: each table read from the patch when the input
+// replaced its file, otherwise the demo table, copied as its file read
+// before (reading it is the same every time). The tables end as
+// CPlayer::LoadSequenceInfo over the patch leaves them; the players'
+// sequence lists go when the sequence table changed.
+void SetTuning(bool sequences, bool shots)
+{
+    Inputs &s = State();
+    static CPlayerSeqRow before[PLAYER_SEQ_ROWS];
+    std::memcpy(before, gc_PlayerSeqTable, sizeof before);
+    ResetPlayerTables();
+    CPlayer::ResetSequenceLimits();
+    if (sequences)
+        CPlayer::ReadSequenceFile(kSequenceFile);
+    else
+        std::memcpy(gc_PlayerSeqTable, s.m_DemoSequences, sizeof gc_PlayerSeqTable);
+    if (shots)
+        CPlayer::ReadShotFile(kShotFile);
+    else
+        std::memcpy(gc_ShotTable, s.m_DemoShots, sizeof gc_ShotTable);
+    if (std::memcmp(before, gc_PlayerSeqTable, sizeof before) != 0)
+        CPlayer::FreeAnimLists();
+    s.m_DemoTuning = !sequences && !shots;
 }
 
 void ClosePatch()
@@ -113,6 +145,9 @@ bool Start()
         return false;
     }
     ReloadHeadlessMatchTuning();
+    std::memcpy(s.m_DemoSequences, gc_PlayerSeqTable, sizeof s.m_DemoSequences);
+    std::memcpy(s.m_DemoShots, gc_ShotTable, sizeof s.m_DemoShots);
+    s.m_DemoTuning = true;
     ClosePatch();
     // The arena loads with its own pictures on the first match.
     HeadlessMatchOptions options;
@@ -156,11 +191,10 @@ HeadlessMatchResult PlayMatchDataInput(const uint8_t *data, size_t size)
     }
     if (!OpenPatch(files))
         return result;
-    // The tuning is read again when this input or the last one replaced a
-    // tuning file; a roster after a roster plays on the tables already read.
-    if (file != 0 || s.m_TuningPatched)
-        ReloadHeadlessMatchTuning();
-    s.m_TuningPatched = file != 0;
+    // The tuning is set again when this input or the last one replaced a
+    // tuning file; a roster after a roster plays on the tables already set.
+    if (file != 0 || !s.m_DemoTuning)
+        SetTuning(file == 1, file == 2);
     if (file != 0 || LoadHeadlessMatchRoster(nullptr)) {
         HeadlessMatchOptions options;
         options.m_Seed = 1;

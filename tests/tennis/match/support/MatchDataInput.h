@@ -17,9 +17,11 @@
 //
 // The engine, the demo data, the players' models and the arena are set up
 // once per process (the demo roster's players are built on the skeletons the
-// last match's left), the tuning is read again after every input that
-// replaced or followed a replaced tuning file, and each match starts the kept
-// arena afresh, so an input plays the same wherever it runs. Once the arena
+// last match's left), the tuning is set again for every input that replaced
+// or followed a replaced tuning file (the table an input replaced read from
+// it, the other one copied as the demo file read the first time), and each
+// match starts the kept arena afresh, so an input plays the same wherever it
+// runs. Once the arena
 // is loaded, every texture asked for by name (the kits, the heads) is a small
 // blank one: the pictures play no part in a match.
 #pragma once
