@@ -132,6 +132,19 @@ uint64_t FnvFloat(uint64_t sum, float v)
     return Fnv(sum, b, sizeof b);
 }
 
+// The players' checksum takes a float's bits at once: it sums every bone of
+// every player each frame, a byte at a time that was a long chain of
+// multiplications per frame, and no golden file keeps it (only runs are
+// compared with each other).
+uint64_t MixWord(uint64_t sum, uint32_t word) { return (sum ^ word) * 0x100000001b3ull; }
+
+uint64_t MixFloat(uint64_t sum, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return MixWord(sum, bits);
+}
+
 bool IsDive(int seq)
 {
     return seq == seqFOREHANDDIVE || seq == seqFOREHANDDIVE2 || seq == seqBACKHANDDIVE || seq == seqBACKHANDDIVE2;
@@ -605,13 +618,12 @@ void Harness::CheckPlayers()
         // every bone of the skeleton stands.
         uint64_t sum = m_Result.m_PlayerChecksum;
         for (float f : {at.x, at.y, at.z, p.GetRotation(), p.GetCurrentSpeed()})
-            sum = FnvFloat(sum, f);
-        const int32_t ids[2] = {p.GetState(), p.GetSeq()};
-        sum = Fnv(sum, ids, sizeof ids);
+            sum = MixFloat(sum, f);
+        sum = MixWord(MixWord(sum, (uint32_t)p.GetState()), (uint32_t)p.GetSeq());
         if (const RpHAnimHierarchy *skin = p.GetSkinHierarchy(); skin != nullptr && skin->pMatrixArray != nullptr)
             for (int n = 0; n < skin->numNodes; n++) {
                 const RwV3d &bone = skin->pMatrixArray[n].pos;
-                sum = FnvFloat(FnvFloat(FnvFloat(sum, bone.x), bone.y), bone.z);
+                sum = MixFloat(MixFloat(MixFloat(sum, bone.x), bone.y), bone.z);
             }
         m_Result.m_PlayerChecksum = sum;
     }

@@ -47,7 +47,8 @@ struct HeadlessMatchResult {
     std::string m_Transcript;   // a line per point: frame, winning team, returns, the full score
     std::string m_Games;        // a line per game: the games and sets after it
     uint64_t m_Checksum = 0xcbf29ce484222325ull; // FNV-1a over the ball's and the launches' bits
-    uint64_t m_PlayerChecksum = 0xcbf29ce484222325ull; // over every player's place, heading, sequence and racket each frame
+    // Over every player's place, heading, state, sequence and bones each frame, a word at a time.
+    uint64_t m_PlayerChecksum = 0xcbf29ce484222325ull;
     std::vector<std::string> m_Failures;        // broken checks, first ones only
     // The arena's part.
     int m_Officials = 0;          // umpire, line judges and ball boys on court
