@@ -274,6 +274,10 @@ public:
     bool GetRacketCentre(RwV3d *out);
     bool GetRacketTip(RwV3d *out);
     bool GetRacketFacePoint(RwV3d *out, bool front);
+    // What GetRacketTip, GetGripPos and GetRacketFacePoint (front and back)
+    // give, the bones read once: grip is written when the grip bone is
+    // there, the others when the racket bone is too (false then).
+    bool GetRacketPoints(RwV3d *tip, RwV3d *grip, RwV3d *front, RwV3d *back);
     // The body bone's heading; m_Rotation without it or with an empty ring.
     float GetBodyRotation();
     // Holds a clone of model (none for null) of kind 0 racket, 1 trophy.

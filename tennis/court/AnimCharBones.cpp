@@ -125,6 +125,17 @@ bool CAnimChar::GetHeadPos(RwV3d *out) { return GetBoneFramePos(out, m_pBoneFram
 
 bool CAnimChar::GetGripPos(RwV3d *out) { return GetBoneFramePos(out, m_pBoneFrames[ANIMCHAR_BONE_GRIP]); }
 
+// The unit vector from the grip toward the racket axis bone at end.
+static RwV3d RacketAxisTo(const RwV3d &grip, const RwV3d &end)
+{
+    RwV3d d = {end.x - grip.x, end.y - grip.y, end.z - grip.z};
+    // Bones on one point give no direction: the racket lies at the grip.
+    RwV3d axis = {0.0f, 0.0f, 0.0f};
+    if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        RwV3dNormalize(&axis, &d);
+    return axis;
+}
+
 // Grip and the unit vector from the grip toward the racket axis bone.
 static bool RacketAxis(CAnimChar *c, RwV3d *grip, RwV3d *axis)
 {
@@ -132,11 +143,7 @@ static bool RacketAxis(CAnimChar *c, RwV3d *grip, RwV3d *axis)
     if (!c->GetBoneFramePos(grip, c->GetBoneFrame(ANIMCHAR_BONE_GRIP)) ||
         !c->GetBoneFramePos(&end, c->GetBoneFrame(ANIMCHAR_BONE_RACKET)))
         return false;
-    RwV3d d = {end.x - grip->x, end.y - grip->y, end.z - grip->z};
-    // Bones on one point give no direction: the racket lies at the grip.
-    *axis = RwV3d{0.0f, 0.0f, 0.0f};
-    if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
-        RwV3dNormalize(axis, &d);
+    *axis = RacketAxisTo(*grip, end);
     return true;
 }
 
@@ -166,6 +173,30 @@ bool CAnimChar::GetRacketFacePoint(RwV3d *out, bool front)
     if (racket == nullptr || !GetRacketCentre(&centre))
         return false;
     *out = Along(centre, racket->at, front ? kRacketFace : -kRacketFace);
+    return true;
+}
+
+// The racket trail reads all four points every frame: the grip and racket
+// bones are read once for them, where the four calls read them nine times.
+// The arithmetic is theirs, on the same bits.
+bool CAnimChar::GetRacketPoints(RwV3d *tip, RwV3d *grip, RwV3d *front, RwV3d *back)
+{
+    if (tip == nullptr || grip == nullptr || front == nullptr || back == nullptr)
+        return false;
+    RwMatrix gripScratch, racketScratch;
+    const RwMatrix *gripBone = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_GRIP], &gripScratch);
+    if (gripBone == nullptr)
+        return false;
+    const RwV3d g = gripBone->pos;
+    *grip = g;
+    const RwMatrix *racket = PeekBoneLTM(m_pBoneFrames[ANIMCHAR_BONE_RACKET], &racketScratch);
+    if (racket == nullptr)
+        return false;
+    const RwV3d axis = RacketAxisTo(g, racket->pos);
+    *tip = Along(g, axis, kRacketTip);
+    const RwV3d centre = Along(g, axis, kRacketCentre);
+    *front = Along(centre, racket->at, kRacketFace);
+    *back = Along(centre, racket->at, -kRacketFace);
     return true;
 }
 

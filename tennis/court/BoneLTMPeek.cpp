@@ -22,20 +22,27 @@ void CBoneLTMPeek::Forget()
         p.frame = nullptr;
 }
 
-const RwMatrix *CBoneLTMPeek::Multiply(const RwFrame *frame, const RwMatrix *parent)
+const CBoneLTMPeek::Product &CBoneLTMPeek::Multiply(const RwFrame *frame, const RwMatrix *parent,
+                                                   uint64_t parentSerial)
 {
     // One slot per frame address (frames are far bigger than the table).
     Product &slot = m_Kept[(reinterpret_cast<std::uintptr_t>(frame) / sizeof(RwFrame)) % kKept];
-    if (slot.frame == frame && SameMatrixBits(slot.modelling, frame->matrix) && SameMatrixBits(slot.parent, *parent))
-        return &slot.ltm;
+    if (slot.frame == frame && SameMatrixBits(slot.modelling, frame->matrix)) {
+        // The same kept parent needs no second look at its bits.
+        if (parentSerial != 0 ? slot.parentSerial == parentSerial : SameMatrixBits(slot.parent, *parent))
+            return slot;
+    }
     // The parent is copied first: it may be this very slot's product, of
     // another frame that shares the slot.
-    const RwMatrix parentCopy = *parent;
+    RwMatrix parentCopy;
+    CopyMatrixWords(&parentCopy, parent);
     slot.frame = frame;
-    slot.modelling = frame->matrix;
-    slot.parent = parentCopy;
+    slot.serial = ++m_LastSerial;
+    slot.parentSerial = parentSerial;
+    CopyMatrixWords(&slot.modelling, &frame->matrix);
+    CopyMatrixWords(&slot.parent, &parentCopy);
     RwMatrixMultiply(&slot.ltm, &slot.modelling, &slot.parent);
-    return &slot.ltm;
+    return slot;
 }
 
 const RwMatrix *CBoneLTMPeek::Peek(RwFrame *frame, RwMatrix *scratch)
@@ -59,15 +66,22 @@ const RwMatrix *CBoneLTMPeek::Peek(RwFrame *frame, RwMatrix *scratch)
     RwMatrix rootCopy;
     const RwMatrix *ltm = &root->ltm;
     if (stale) {
-        RwMatrixCopy(&rootCopy, &root->matrix);
+        CopyMatrixWords(&rootCopy, &root->matrix);
         ltm = &rootCopy;
     }
+    uint64_t serial = 0; // of ltm when it is a kept product
     for (int i = count - 2; i >= 0; i--) {
         stale |= StaleBit(chain[i]);
-        ltm = stale ? Multiply(chain[i], ltm) : &chain[i]->ltm;
+        if (!stale) {
+            ltm = &chain[i]->ltm;
+            continue;
+        }
+        const Product &product = Multiply(chain[i], ltm, serial);
+        ltm = &product.ltm;
+        serial = product.serial;
     }
     if (!stale)
         return &frame->ltm;
-    *scratch = *ltm;
+    CopyMatrixWords(scratch, ltm);
     return scratch;
 }

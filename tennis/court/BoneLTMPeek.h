@@ -11,12 +11,23 @@
 // two, the product is the one the engine would make again, so it is reused;
 // anything else is multiplied as RwFrameGetLTMUnsynced does, in the same
 // order. Nothing of the frames is written.
+//
+// Every product made gets a serial number of its own, and a product made
+// from a kept parent records that parent's number. A parent read again with
+// the same number holds the very bits the child was made from (a kept
+// product never changes under its number, and nothing outside sees it), so
+// only the frame's own modelling matrix is compared: the way down from the
+// root compares half as much.
 #pragma once
 
 #include "rwcore.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A float's bits, and the bits in which two vectors differ (0: the same to
 // the bit, a zero's sign and every NaN told apart). The bone arithmetic
@@ -37,6 +48,25 @@ static inline uint32_t DifferentBits(const RwV3d &a, const RwV3d &b)
     return (FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) | (FloatBits(a.z) ^ FloatBits(b.z));
 }
 
+// All sixteen words of a matrix, four at a time: a struct assignment is a
+// memcpy call, which under AddressSanitizer goes through its interceptor and
+// region checks, several times the copy itself.
+static inline void CopyMatrixWords(RwMatrix *dst, const RwMatrix *src)
+{
+#if defined(__SSE2__)
+    const __m128 right = _mm_loadu_ps(&src->right.x);
+    const __m128 up = _mm_loadu_ps(&src->up.x);
+    const __m128 at = _mm_loadu_ps(&src->at.x);
+    const __m128 pos = _mm_loadu_ps(&src->pos.x);
+    _mm_storeu_ps(&dst->right.x, right);
+    _mm_storeu_ps(&dst->up.x, up);
+    _mm_storeu_ps(&dst->at.x, at);
+    _mm_storeu_ps(&dst->pos.x, pos);
+#else
+    *dst = *src;
+#endif
+}
+
 // Whether two matrices hold the same rows and flags, to the bit (what a
 // product reads and writes; the pads are never read).
 bool SameMatrixBits(const RwMatrix &a, const RwMatrix &b);
@@ -55,11 +85,16 @@ public:
 private:
     struct Product {
         const RwFrame *frame;
-        RwMatrix modelling; // the frame's modelling matrix
-        RwMatrix parent;    // the parent's world matrix it was multiplied by
-        RwMatrix ltm;       // the product
+        uint64_t serial;       // this product's number; never 0 once made
+        uint64_t parentSerial; // the kept parent's number, 0 for any other parent
+        RwMatrix modelling;    // the frame's modelling matrix
+        RwMatrix parent;       // the parent's world matrix it was multiplied by
+        RwMatrix ltm;          // the product
     };
-    const RwMatrix *Multiply(const RwFrame *frame, const RwMatrix *parent);
+    // The product of frame's modelling matrix and parent, whose serial is
+    // parentSerial when it is a kept product (0 otherwise).
+    const Product &Multiply(const RwFrame *frame, const RwMatrix *parent, uint64_t parentSerial);
 
     Product m_Kept[kKept] = {};
+    uint64_t m_LastSerial = 0;
 };

@@ -50,8 +50,15 @@ void KeepNode(CHierarchyInput::Node *kept, const RpHAnimNodeInfo &info, const Rp
     kept->id = info.nodeID;
     kept->flags = info.flags;
     kept->frame = info.pFrame;
-    std::memcpy(&kept->key[0], &frame->q, sizeof(RtQuat));
-    std::memcpy(&kept->key[4], &frame->t, sizeof(RwV3d));
+    // A float at a time: a memcpy of the 16 or 12 bytes is a call, which
+    // under AddressSanitizer goes through its interceptor.
+    kept->key[0] = FloatBits(frame->q.imag.x);
+    kept->key[1] = FloatBits(frame->q.imag.y);
+    kept->key[2] = FloatBits(frame->q.imag.z);
+    kept->key[3] = FloatBits(frame->q.real);
+    kept->key[4] = FloatBits(frame->t.x);
+    kept->key[5] = FloatBits(frame->t.y);
+    kept->key[6] = FloatBits(frame->t.z);
 }
 
 bool SameNode(const CHierarchyInput::Node &kept, const RpHAnimNodeInfo &info, const RpHAnimStdInterpFrame *frame)

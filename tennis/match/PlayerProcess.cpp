@@ -353,10 +353,7 @@ void CPlayer::Process(float dt)
     if (HasAtomics()) {
         m_RacketTrailIndex = (m_RacketTrailIndex + 1) % PLAYER_RACKET_TRAIL;
         RwV3d *trail = m_RacketTrail[m_RacketTrailIndex];
-        GetRacketTip(&trail[0]);
-        GetGripPos(&trail[1]);
-        GetRacketFacePoint(&trail[2], true);
-        GetRacketFacePoint(&trail[3], false);
+        GetRacketPoints(&trail[0], &trail[1], &trail[2], &trail[3]);
     }
     const CSequenceData *record = GetSequenceData(m_CurrentSeq);
     if (record == nullptr || record->m_type != AT_SHOT)

@@ -72,7 +72,11 @@ void LocalMatrix(RtAnimInterpolator *anim, RwInt32 i, RwMatrix *local, RtQuatTol
     {
         const RpHAnimStdInterpFrame *std = static_cast<const RpHAnimStdInterpFrame *>(frame);
         _rtQuatUnitConvertToMatrixInScope(&std->q, local, tolerances);
-        local->pos = std->t;
+        /* Float by float: a 12-byte assignment is a memcpy call, which under AddressSanitizer
+         * goes through its interceptor (this runs for every bone built). */
+        local->pos.x = std->t.x;
+        local->pos.y = std->t.y;
+        local->pos.z = std->t.z;
     }
     else
         anim->keyFrameApplyCB(local, frame);

@@ -102,6 +102,20 @@ void Lerp(RwV3d *out, const RwV3d *a, const RwV3d *b, RwReal f)
     out->z = a->z + (b->z - a->z) * f;
 }
 
+/* A node frame's rotation and translation, float by float: assigning the 16- and 12-byte
+ * structs is a memcpy call each, which under AddressSanitizer goes through its interceptor
+ * (this runs for every node of every pose, every frame). */
+void StoreNodeFrame(RpHAnimStdInterpFrame *out, const RtQuat &q, const RwV3d &t)
+{
+    out->q.imag.x = q.imag.x;
+    out->q.imag.y = q.imag.y;
+    out->q.imag.z = q.imag.z;
+    out->q.real = q.real;
+    out->t.x = t.x;
+    out->t.y = t.y;
+    out->t.z = t.z;
+}
+
 /* ---- Stream ---- */
 
 constexpr RwUInt32 kNoPrevFrame = 0xFFFFFFFF;
@@ -179,8 +193,7 @@ void RpHAnimKeyFrameInterpolate(void *pVoidOut, void *pVoidIn1, void *pVoidIn2, 
     RwV3d t;
     Lerp(&t, &pIn1->t, &pIn2->t, f);
     Slerp(&q, &pIn1->q, &pIn2->q, f);
-    pOut->q = q;
-    pOut->t = t;
+    StoreNodeFrame(pOut, q, t);
 }
 
 void RpHAnimKeyFrameBlend(void *pVoidOut, void *pVoidIn1, void *pVoidIn2, RwReal alpha)
@@ -196,8 +209,7 @@ void RpHAnimKeyFrameBlend(void *pVoidOut, void *pVoidIn1, void *pVoidIn2, RwReal
     RwV3d t;
     Lerp(&t, &pIn1->t, &pIn2->t, alpha);
     Slerp(&q, &pIn1->q, &pIn2->q, alpha);
-    pOut->q = q;
-    pOut->t = t;
+    StoreNodeFrame(pOut, q, t);
 }
 
 void RpHAnimKeyFrameAdd(void *pVoidOut, void *pVoidIn1, void *pVoidIn2)
@@ -216,8 +228,7 @@ void RpHAnimKeyFrameAdd(void *pVoidOut, void *pVoidIn1, void *pVoidIn2)
     RtQuatMultiply(&q, &pIn1->q, &pIn2->q);
     RwV3d t;
     RwV3dAdd(&t, &pIn1->t, &pIn2->t);
-    pOut->q = q;
-    pOut->t = t;
+    StoreNodeFrame(pOut, q, t);
 }
 
 void RpHAnimKeyFrameMulRecip(void *pVoidFrame, void *pVoidStart)

@@ -148,7 +148,7 @@ void _rwMatrixCopyInScope(RwMatrix *dstMatrix, const RwMatrix *srcMatrix)
     RWASSERTRETIN(funcName, srcMatrix);
     RWASSERTIN(funcName, RWMATRIXALIGNMENT(dstMatrix));
     RWASSERTIN(funcName, RWMATRIXALIGNMENT(srcMatrix));
-    *dstMatrix = *srcMatrix;
+    _rwMatrixCopyWords(dstMatrix, srcMatrix);
     return;
 }
 

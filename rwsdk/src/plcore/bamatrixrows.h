@@ -12,7 +12,11 @@
  *
  * Every source row is read before the first store, so the result is the product
  * of the sources as they were even when the destination is one of them. Shared
- * by the engine's default product and the Direct3D 8 driver's. */
+ * by the engine's default product and the Direct3D 8 driver's.
+ *
+ * A whole matrix is copied four words at a time: a struct assignment is a
+ * call to memcpy, which under AddressSanitizer goes through its interceptor
+ * and its region checks, several times the copy itself. */
 #pragma once
 
 #include "bamatrix.h"
@@ -58,7 +62,26 @@ inline void _rwMatrixProductRows(RwMatrix *dst, const RwMatrix *a, const RwMatri
     _rwMatrixRowStore(&dst->pos.x, p);
 }
 
+/* All sixteen words of src into dst, the flags and pads with them; every row is read before the
+ * first store. */
+inline void _rwMatrixCopyWords(RwMatrix *dst, const RwMatrix *src)
+{
+    const __m128 right = _mm_loadu_ps(&src->right.x);
+    const __m128 up = _mm_loadu_ps(&src->up.x);
+    const __m128 at = _mm_loadu_ps(&src->at.x);
+    const __m128 pos = _mm_loadu_ps(&src->pos.x);
+    _mm_storeu_ps(&dst->right.x, right);
+    _mm_storeu_ps(&dst->up.x, up);
+    _mm_storeu_ps(&dst->at.x, at);
+    _mm_storeu_ps(&dst->pos.x, pos);
+}
+
 #else
+
+inline void _rwMatrixCopyWords(RwMatrix *dst, const RwMatrix *src)
+{
+    *dst = *src;
+}
 
 inline RwV3d _rwMatrixRowTimes(const RwV3d &v, const RwMatrix &b)
 {

@@ -122,11 +122,20 @@ struct _rwDebugSite
     const RwChar *funcName;
 };
 
+// Always inlined: left to the inliner, the sanitizer builds kept both as calls, and the scope's
+// address handed to them made every engine call keep its frame where AddressSanitizer could
+// watch it (a frame of its own on the fake stack); inlined, the three fields live in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define _RWDEBUGSCOPEINLINE inline __attribute__((always_inline))
+#else
+#define _RWDEBUGSCOPEINLINE inline
+#endif
+
 class _rwDebugTraceScope
 {
   public:
-    inline explicit _rwDebugTraceScope(const _rwDebugSite *site);
-    inline ~_rwDebugTraceScope();
+    _RWDEBUGSCOPEINLINE explicit _rwDebugTraceScope(const _rwDebugSite *site);
+    _RWDEBUGSCOPEINLINE ~_rwDebugTraceScope();
     _rwDebugTraceScope(const _rwDebugTraceScope &) = delete;
     _rwDebugTraceScope &operator=(const _rwDebugTraceScope &) = delete;
 

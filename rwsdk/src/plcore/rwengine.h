@@ -197,7 +197,7 @@ extern void *RwEngineInstance;
 #define RWSRCGLOBAL(variable) (static_cast<RwGlobals *>(RwEngineInstance)->variable)
 
 // The trace scope's depth count (see rwdebug.h); reports only when tracing or on a mismatch.
-inline _rwDebugTraceScope::_rwDebugTraceScope(const _rwDebugSite *site)
+_RWDEBUGSCOPEINLINE _rwDebugTraceScope::_rwDebugTraceScope(const _rwDebugSite *site)
     : m_Site(site), m_Depth(0), m_Active(RwEngineInstance != nullptr)
 {
     if (!m_Active)
@@ -208,7 +208,7 @@ inline _rwDebugTraceScope::_rwDebugTraceScope(const _rwDebugSite *site)
         _rwDebugTraceReport(m_Site->file, m_Site->line, m_Site->funcName, "Enter");
 }
 
-inline _rwDebugTraceScope::~_rwDebugTraceScope()
+_RWDEBUGSCOPEINLINE _rwDebugTraceScope::~_rwDebugTraceScope()
 {
     if (!m_Active || !RwEngineInstance)
         return;

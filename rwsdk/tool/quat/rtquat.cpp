@@ -238,9 +238,17 @@ void _rtQuatUnitConvertToMatrixInScope(const RtQuat *qpQuat, RwMatrix *mpMatrix,
     m.at.x = 2.0f * (y * w + x * z);
     m.at.y = 2.0f * (y * z - x * w);
     m.at.z = 1.0f - 2.0f * (y * y + x * x);
-    mpMatrix->right = m.right;
-    mpMatrix->up = m.up;
-    mpMatrix->at = m.at;
+    /* Float by float: a row's assignment is a 12-byte memcpy call, which under AddressSanitizer
+     * goes through its interceptor. */
+    mpMatrix->right.x = m.right.x;
+    mpMatrix->right.y = m.right.y;
+    mpMatrix->right.z = m.right.z;
+    mpMatrix->up.x = m.up.x;
+    mpMatrix->up.y = m.up.y;
+    mpMatrix->up.z = m.up.z;
+    mpMatrix->at.x = m.at.x;
+    mpMatrix->at.y = m.at.y;
+    mpMatrix->at.z = m.at.z;
     FinishRotationMatrix(mpMatrix);
 
     if (cache->generous && NearUnit(x, y, z, w))

@@ -167,6 +167,52 @@ TEST_F(AnimCharBones, MissingBonesGiveEachReaderItsFailureValue)
     file.Destroy();
 }
 
+// The racket trail's four points read at once are the four readers' own
+// bits; without the racket bone only the grip is written, without the grip
+// nothing, as each reader on its own would do.
+TEST_F(AnimCharBones, RacketPointsAtOnceAreTheFourReadersOwn)
+{
+    const struct {
+        const char *what;
+        int dropped; // bone ID left out of the figure, 0 for none
+        bool points; // all four written
+        bool grip;   // the grip written
+    } cases[] = {
+        {"every bone", 0, true, true},
+        {"no racket bone", 1061, false, true},
+        {"no grip bone", 1058, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<chartest::FigureBone> bones;
+        for (const chartest::FigureBone &b : FigureBones())
+            if (b.id != c.dropped)
+                bones.push_back(b);
+        Put("CHARS\\fig.dff", chartest::FigureBytes(bones));
+        CCharFile file;
+        ASSERT_TRUE(ReadFile(file, Desc()));
+        BoneChar ch;
+        ch.SetCharFile(&file);
+        ch.SetCharacter(0);
+        ASSERT_TRUE(ch.HasAtomics());
+        ch.SetPosition(0.7f, 0.1f, -2.0f);
+        ch.SetCurrentRotation(33.0f);
+        ch.UpdatePosition();
+
+        const RwV3d untouched = {7.0f, 7.0f, 7.0f};
+        RwV3d one[4] = {untouched, untouched, untouched, untouched};
+        RwV3d each[4] = {untouched, untouched, untouched, untouched};
+        EXPECT_EQ(ch.GetRacketPoints(&one[0], &one[1], &one[2], &one[3]), c.points);
+        EXPECT_EQ(ch.GetRacketTip(&each[0]), c.points);
+        EXPECT_EQ(ch.GetGripPos(&each[1]), c.grip);
+        EXPECT_EQ(ch.GetRacketFacePoint(&each[2], true), c.points);
+        EXPECT_EQ(ch.GetRacketFacePoint(&each[3], false), c.points);
+        EXPECT_EQ(std::memcmp(one, each, sizeof one), 0) << "the same bits, and the same points left alone";
+        ch.Destroy();
+        file.Destroy();
+    }
+}
+
 // A skeleton whose bones exist as nodes but have no frames of their own in
 // the model: nothing can follow them.
 TEST_F(AnimCharBones, BonesWithoutFramesAreNotFollowed)

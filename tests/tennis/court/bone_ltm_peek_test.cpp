@@ -155,6 +155,54 @@ TEST_F(BoneLTMPeek, OneBitOfAnyFloatOfAMatrixIsReadAfresh)
         }
 }
 
+// A product made from a kept parent trusts that parent while it is the same
+// product it was made from: a parent made again in between (changed, read on
+// its own first, or its slot taken by another frame and given back) must show
+// in the next reading of every frame below it, whichever is read first.
+TEST_F(BoneLTMPeek, AParentMadeAgainShowsBelowItWhateverTheOrderOfReads)
+{
+    RwFrame *leaf = Chain(6);
+    RwFrame *parent = RwFrameGetParent(leaf);
+    RwFrame *mid = RwFrameGetParent(parent);
+    // Frames enough to take every slot, their way shared with nothing else.
+    RwFrame *crowd = Chain(CBoneLTMPeek::kKept + 2);
+
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        std::vector<RwFrame *> order;
+    } steps[] = {
+        {"first reading, leaf first", [] {}, {leaf, parent, mid}},
+        {"the leaf's parent turned, read before the leaf", [parent] { Turn(parent, 4); }, {parent, leaf}},
+        {"the middle frame turned, the leaf read first", [mid] { Turn(mid, 5); }, {leaf, parent}},
+        {"the middle frame turned, read alone, then turned back to the old bits",
+         [this, mid] {
+             const RwMatrix m = mid->matrix;
+             Turn(mid, 6);
+             RwMatrix scratch;
+             m_Peek.Peek(mid, &scratch);
+             mid->matrix = m;
+             RwFrameUpdateObjects(mid);
+         },
+         {leaf, parent, mid}},
+        {"every slot taken by other frames, then the parent turned", [this, crowd, parent] {
+             ExpectEngineReading({crowd});
+             for (RwFrame *f = crowd; f != nullptr; f = RwFrameGetParent(f)) {
+                 RwMatrix scratch;
+                 m_Peek.Peek(f, &scratch);
+             }
+             Turn(parent, 7);
+         },
+         {parent, leaf, mid}},
+        {"nothing changed since", [] {}, {leaf, parent, mid}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ExpectEngineReading(step.order);
+    }
+}
+
 // More frames than products kept share slots, and a way deeper than the
 // kept depth is left to the engine: still the engine's reading.
 TEST_F(BoneLTMPeek, SharedSlotsAndDeepWaysStillReadAsTheEngine)
