@@ -37,6 +37,12 @@ add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-p
 # them by default, clang 14 only when asked.
 add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fsized-deallocation>)
 
+# The release program keeps only the code and data something reaches: each function and object
+# in a section of its own, and the linker drops the sections nothing refers to (the engine's
+# and the stand-ins' unused entry points).
+add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+add_link_options($<$<CONFIG:Release>:LINKER:--gc-sections,-O1>)
+
 # The checking build stays warning-free: there every warning stops the build.
 if(OSTELIN_WERROR)
   add_compile_options(-Werror)

@@ -11,8 +11,10 @@
 #include "dsound_testctl.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class DSoundBuffer;
@@ -204,6 +206,14 @@ bool DSoundTestDeviceCreationFails();
 bool DSoundTestManual();
 bool DSoundTestTakeRestoreRefusal();
 void DSoundTestRecord(const char *call, const void *object, long long a0 = 0, long long a1 = 0);
+
+// The back-end order for OpenAL Soft's ALSOFT_DRIVERS (dsound_drivers.cpp): "pulse,alsa," (the
+// others after them), or null when the environment or a configuration file OpenAL Soft reads
+// names an order already. environment answers a variable's value or null; readFile fills the
+// text of a file and answers false when there is none.
+using DSoundEnvironment = std::function<const char *(const char *name)>;
+using DSoundFileReader = std::function<bool(const std::string &path, std::string *text)>;
+const char *DSoundOpenALDriverOrder(const DSoundEnvironment &environment, const DSoundFileReader &readFile);
 
 // The OpenAL output of one device: a thread that keeps the source's queue full.
 class DSoundOutput;

@@ -10,6 +10,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +24,31 @@ constexpr int kQueued = 4;            // buffers in the source's queue
 constexpr DWORD kPeriodFrames = 512;  // frames per buffer (23 ms at 22050 Hz)
 
 typedef ALCboolean (*SetThreadContext)(ALCcontext *context);
+
+bool ReadWholeFile(const std::string &path, std::string *text) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) {
+        return false;
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        text->append(chunk, got);
+    }
+    fclose(f);
+    return true;
+}
+
+// OpenAL Soft reads its back-end order at its first call, so this comes before the first
+// device opens (dsound_drivers.cpp says why). A value set by the user stays.
+void OrderOpenALDrivers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const char *order = DSoundOpenALDriverOrder([](const char *name) { return getenv(name); }, ReadWholeFile)) {
+            setenv("ALSOFT_DRIVERS", order, 0);
+        }
+    });
+}
 
 } // namespace
 
@@ -168,6 +196,7 @@ void DSoundOutput::Run() {
 }
 
 DSoundOutput *DSoundOutputOpen(std::shared_ptr<DSoundMixer> mixer) {
+    OrderOpenALDrivers();
     ALCdevice *device = alcOpenDevice(nullptr);
     if (!device) {
         return nullptr;
