@@ -35,12 +35,12 @@ const CBoneLTMPeek::Product &CBoneLTMPeek::Multiply(const RwFrame *frame, const 
     // The parent is copied first: it may be this very slot's product, of
     // another frame that shares the slot.
     RwMatrix parentCopy;
-    CopyMatrixWords(&parentCopy, parent);
+    RwMatrixCopy(&parentCopy, parent);
     slot.frame = frame;
     slot.serial = ++m_LastSerial;
     slot.parentSerial = parentSerial;
-    CopyMatrixWords(&slot.modelling, &frame->matrix);
-    CopyMatrixWords(&slot.parent, &parentCopy);
+    RwMatrixCopy(&slot.modelling, &frame->matrix);
+    RwMatrixCopy(&slot.parent, &parentCopy);
     RwMatrixMultiply(&slot.ltm, &slot.modelling, &slot.parent);
     return slot;
 }
@@ -66,7 +66,7 @@ const RwMatrix *CBoneLTMPeek::Peek(RwFrame *frame, RwMatrix *scratch)
     RwMatrix rootCopy;
     const RwMatrix *ltm = &root->ltm;
     if (stale) {
-        CopyMatrixWords(&rootCopy, &root->matrix);
+        RwMatrixCopy(&rootCopy, &root->matrix);
         ltm = &rootCopy;
     }
     uint64_t serial = 0; // of ltm when it is a kept product
@@ -82,6 +82,6 @@ const RwMatrix *CBoneLTMPeek::Peek(RwFrame *frame, RwMatrix *scratch)
     }
     if (!stale)
         return &frame->ltm;
-    CopyMatrixWords(scratch, ltm);
+    RwMatrixCopy(scratch, ltm);
     return scratch;
 }

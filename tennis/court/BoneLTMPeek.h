@@ -25,10 +25,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // A float's bits, and the bits in which two vectors differ (0: the same to
 // the bit, a zero's sign and every NaN told apart). The bone arithmetic
 // compares its inputs several hundred times a frame; compared a float at a
@@ -46,25 +42,6 @@ static inline uint32_t FloatBits(float f)
 static inline uint32_t DifferentBits(const RwV3d &a, const RwV3d &b)
 {
     return (FloatBits(a.x) ^ FloatBits(b.x)) | (FloatBits(a.y) ^ FloatBits(b.y)) | (FloatBits(a.z) ^ FloatBits(b.z));
-}
-
-// All sixteen words of a matrix, four at a time: a struct assignment is a
-// memcpy call, which under AddressSanitizer goes through its interceptor and
-// region checks, several times the copy itself.
-static inline void CopyMatrixWords(RwMatrix *dst, const RwMatrix *src)
-{
-#if defined(__SSE2__)
-    const __m128 right = _mm_loadu_ps(&src->right.x);
-    const __m128 up = _mm_loadu_ps(&src->up.x);
-    const __m128 at = _mm_loadu_ps(&src->at.x);
-    const __m128 pos = _mm_loadu_ps(&src->pos.x);
-    _mm_storeu_ps(&dst->right.x, right);
-    _mm_storeu_ps(&dst->up.x, up);
-    _mm_storeu_ps(&dst->at.x, at);
-    _mm_storeu_ps(&dst->pos.x, pos);
-#else
-    *dst = *src;
-#endif
 }
 
 // Whether two matrices hold the same rows and flags, to the bit (what a
