@@ -66,6 +66,21 @@ protected:
             k[i] = RpHAnimStdKeyFrame{i < 2 ? nullptr : &k[i - 2], i < 2 ? 0.0f : 8.0f, {{0, 0, 0}, 1}, {0, 0, 0}};
         return head;
     }
+    // The figure with only the bones keep passes, read into file and worn by ch;
+    // false when the file is refused or the character has no atomics.
+    template <class Keep> bool WearFigure(Keep keep, CCharFile &file, BoneChar &ch)
+    {
+        std::vector<chartest::FigureBone> bones;
+        for (const chartest::FigureBone &b : FigureBones())
+            if (keep(b))
+                bones.push_back(b);
+        Put("CHARS\\fig.dff", chartest::FigureBytes(bones));
+        if (!ReadFile(file, Desc()))
+            return false;
+        ch.SetCharFile(&file);
+        ch.SetCharacter(0);
+        return ch.HasAtomics();
+    }
     CCharFile m_File;
     BoneChar m_Char;
     RtAnimAnimation *m_HeadAnim = nullptr;
@@ -100,17 +115,10 @@ TEST_F(AnimCharBones, RacketPointsLieAlongTheRacketFromTheGrip)
 // slot empty; every reader of it gives its failure value and writes nothing.
 TEST_F(AnimCharBones, MissingBonesGiveEachReaderItsFailureValue)
 {
-    std::vector<chartest::FigureBone> bones;
-    for (const chartest::FigureBone &b : FigureBones())
-        if (b.id == 1000 || b.id == 1004 || b.id == 1045)
-            bones.push_back(b);
-    Put("CHARS\\fig.dff", chartest::FigureBytes(bones));
     CCharFile file;
-    ASSERT_TRUE(ReadFile(file, Desc()));
     BoneChar ch;
-    ch.SetCharFile(&file);
-    ch.SetCharacter(0);
-    ASSERT_TRUE(ch.HasAtomics());
+    ASSERT_TRUE(WearFigure([](const chartest::FigureBone &b) { return b.id == 1000 || b.id == 1004 || b.id == 1045; },
+                           file, ch));
     RwFrame *spare = nullptr;
     EXPECT_FALSE(ch.AttachFrameToBone(&spare, 1058));
     RwFrameDestroy(spare);
@@ -184,17 +192,9 @@ TEST_F(AnimCharBones, RacketPointsAtOnceAreTheFourReadersOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<chartest::FigureBone> bones;
-        for (const chartest::FigureBone &b : FigureBones())
-            if (b.id != c.dropped)
-                bones.push_back(b);
-        Put("CHARS\\fig.dff", chartest::FigureBytes(bones));
         CCharFile file;
-        ASSERT_TRUE(ReadFile(file, Desc()));
         BoneChar ch;
-        ch.SetCharFile(&file);
-        ch.SetCharacter(0);
-        ASSERT_TRUE(ch.HasAtomics());
+        ASSERT_TRUE(WearFigure([&](const chartest::FigureBone &b) { return b.id != c.dropped; }, file, ch));
         ch.SetPosition(0.7f, 0.1f, -2.0f);
         ch.SetCurrentRotation(33.0f);
         ch.UpdatePosition();
