@@ -119,7 +119,6 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
         unsetenv("WAYLAND_DISPLAY");
         setenv("DISPLAY", ":999", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         FILE *err = freopen("stderr.txt", "w", stderr);
         (void)err;
         char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
