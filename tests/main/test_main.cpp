@@ -9,12 +9,19 @@
 // The limit is OSTELIN_TEST_CASE_TIMEOUT seconds (default 300, 0 turns the
 // watchdog off, e.g. under a debugger). The timer is the process's real-time
 // alarm: no test or library of the game uses SIGALRM.
+//
+// The program runs in a fresh temporary folder, removed when it ends: the game
+// writes its log, settings and saves into the folder it is started in, and a
+// test started by hand from the source tree must leave nothing there. What a
+// developer looks at afterwards goes to TestOutputPath (TestOutput.h).
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -97,5 +104,14 @@ int main(int argc, char **argv)
         sigaction(SIGALRM, &action, nullptr);
         testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog);
     }
-    return RUN_ALL_TESTS();
+    std::string folder = (std::filesystem::temp_directory_path() / "ostelin-test-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make and enter a temporary folder to run in\n");
+        return EXIT_FAILURE;
+    }
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    if (chdir("/") == 0)
+        std::filesystem::remove_all(folder, ec);
+    return result;
 }

@@ -4,7 +4,7 @@
 // it and saves the back buffer as a PNG, so that a reader can see what the
 // back end draws. Under SDL_VIDEODRIVER=offscreen it needs no display.
 //
-// Usage: d3d8_gl_view [picture.png]   (default: d3d8-gl-scenes.png)
+// Usage: d3d8_gl_view [picture.png]   (default: d3d8-gl-scenes.png in the build's test folder)
 // The scenes appear row by row in the order of AllScenes().
 #include "d3d8.h"
 #include "d3d8_gl.h"
@@ -136,7 +136,7 @@ int Run(const char *output) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const char *output = argc > 1 ? argv[1] : "d3d8-gl-scenes.png";
+    const char *output = argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/d3d8-gl-scenes.png";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "d3d8_gl_view: SDL video: %s\n", SDL_GetError());
         return 1;

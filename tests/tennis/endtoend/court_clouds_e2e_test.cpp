@@ -19,7 +19,7 @@
 namespace {
 
 // The run works in the game's folder; pictures go where the test started.
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

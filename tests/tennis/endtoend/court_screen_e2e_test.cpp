@@ -27,7 +27,7 @@
 namespace {
 
 // The test's folder (the game runs in a folder of its own).
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
 
 bool SameName(const std::string &a, const std::string &b)
 {

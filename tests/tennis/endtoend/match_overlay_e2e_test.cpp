@@ -2,7 +2,7 @@
 // into an exhibition match, a deuce call-out posted once the court is on
 // screen, and the presented frame checked for the score panel and the
 // call-out box where the overlay lays them out; the frame is saved as
-// match-overlay.png where the test runs (docs/match-overlay.png). In doubles
+// match-overlay.png in the build's test folder (docs/match-overlay.png). In doubles
 // with the roster's widest names, both views of the panel keep every name
 // between its open doors, and the longest call-out fits the screen.
 #include "DrivenGame.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string Here(const char *name) { return (std::filesystem::current_path() / name).string(); }
+std::string Here(const char *name) { return (std::filesystem::path(OSTELIN_TEST_OUTPUT_DIR) / name).string(); }
 
 bool OnPage(const char *page, const char *focus)
 {

@@ -61,10 +61,10 @@ constexpr int kButtonX = 430;
 
 // Where the test was started: pictures and artefacts go there, not into the
 // game's folder (the program runs in a folder of its own).
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
-// The page history and the last frame, saved where the test runs.
+// The page history and the last frame, saved in the build's test folder.
 std::string Failure(const CDrivenGame &game, const std::string &failed, const std::string &artefact)
 {
     std::ostringstream out;

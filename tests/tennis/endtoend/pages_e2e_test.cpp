@@ -1,7 +1,7 @@
 // The pages a player reads, walked by key presses on the built archives: what
 // each page names (the court, the roster's players, the cup's countries) is
 // checked by the texts its objects hold, and the pages are saved as the
-// docs' pictures where the test runs (menu-exhibition-court.png,
+// docs' pictures in the build's test folder (menu-exhibition-court.png,
 // menu-players.png, menu-cup-chooser.png, menu-cup-tie.png).
 #include "DrivenGame.h"
 
@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

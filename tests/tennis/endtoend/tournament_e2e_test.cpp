@@ -3,7 +3,7 @@
 // person's player, the draw lights the person's first-round match, the match
 // is played to its end on the tournament's court, the draw records it on the
 // way back, the tournament is saved, a new one replaces it, and loading brings
-// the saved one back. The draw is saved as tournament-draw.png where the test runs.
+// the saved one back. The draw is saved as tournament-draw.png in the build's test folder.
 #include "DrivenGame.h"
 
 #include "GameState.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

@@ -1,9 +1,11 @@
 // The intro movies as the builder makes them: each an MPEG-1 system stream of
 // a few hundred kilobytes at most, whose title animation fades its title in
 // (the first frame holds none of the gold the last one shows), written the
-// same twice. The second movie's last frame is saved where the test runs
+// same twice. The second movie's last frame is saved in the build's test folder
 // (docs/intro-frame.png). Playing them through the movie reader is the
 // intro's own test (test_tennis_pc_movies).
+#include "TestOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -88,7 +90,7 @@ TEST(DemoIntroMovies, TheTitleFadesIn)
         EXPECT_EQ(GoldPixels(first), 0);
         EXPECT_GT(GoldPixels(last), 500) << "the title in gold";
         if (&movie == &DemoIntroMovies().back()) {
-            EXPECT_TRUE(SavePng("intro-frame.png", kDemoMovieWidth, kDemoMovieHeight, last));
+            EXPECT_TRUE(SavePng(TestOutputPath("intro-frame.png"), kDemoMovieWidth, kDemoMovieHeight, last));
         }
     }
 }

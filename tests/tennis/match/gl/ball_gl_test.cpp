@@ -5,7 +5,8 @@
 // camera's right is +x, which points to the screen's left). Three places are
 // checked: the bare floor, the blob under the ball (dark), and the trail
 // behind it (tinted toward the ball's yellow). The picture is written to
-// ball.png in the test's folder (docs/ball.md shows it).
+// ball.png in the build's test folder (docs/ball.md shows it).
+#include "TestOutput.h"
 #include "d3d8_gl_driver_fixture.h"
 
 #include "Ball.h"
@@ -137,7 +138,7 @@ TEST_F(BallGL, ShadowAndTrailOverAPlainFloor)
     for (LONG y = 0; y < kSize; y++)
         for (LONG x = 0; x < kSize; x++)
             picture.pixels.push_back(surface.At(x, y));
-    EXPECT_TRUE(WritePicture(picture, "ball.png"));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("ball.png").c_str()));
 
     // The bare floor.
     EXPECT_EQ(picture.At(8, 8), kFloor);

@@ -5,8 +5,9 @@
 // looking 30 degrees down. Four places are checked: the bare court, the ring
 // in pad 1's yellow, the meter's first bar green and its last bar a darkened
 // empty bar, and the trail darkening the court behind it. The picture is
-// written to player-overlay.png in the test's folder (docs/player-overlay.md
+// written to player-overlay.png in the build's test folder (docs/player-overlay.md
 // shows it).
+#include "TestOutput.h"
 #include "d3d8_gl_driver_fixture.h"
 
 #include "Clumps.h"
@@ -262,7 +263,7 @@ TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
     for (LONG y = 0; y < kHeight; y++)
         for (LONG x = 0; x < kWidth; x++)
             picture.pixels.push_back(surface.At(x, y));
-    EXPECT_TRUE(WritePicture(picture, "player-overlay.png"));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("player-overlay.png").c_str()));
 
     auto pixel = [&](RwV3d world) {
         RwV3d v;

@@ -3,7 +3,8 @@
 // archive through the PNG reader) into the back buffer, read back and
 // checked line by line: ink where the text is, background to its right, the
 // gradient fonts darker at the foot of a line. The picture is written to
-// onscreen-fonts.png in the test's folder (docs/onscreen-fonts.md shows it).
+// onscreen-fonts.png in the build's test folder (docs/onscreen-fonts.md shows it).
+#include "TestOutput.h"
 #include "FontAtlasGLFixture.h"
 
 #include "Onscreen.h"
@@ -78,7 +79,7 @@ TEST_F(OnscreenGL, EveryFontDrawsItsTestString)
     EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
     const Picture picture = ReadSurface(_RwD3D8RenderSurface);
     ASSERT_EQ(picture.width, (UINT)kWidth);
-    EXPECT_TRUE(WritePicture(picture, "onscreen-fonts.png"));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("onscreen-fonts.png").c_str()));
 
     const DWORD clear = 0x000040;
     for (size_t i = 0; i < std::size(kLines); i++)

@@ -4,7 +4,7 @@
 // half the crowd at time 0, on the right half after one animation step.
 // Under SDL_VIDEODRIVER=offscreen it needs no display.
 //
-// Usage: crowd_gl_view [picture.png]   (default: fx-crowd.png)
+// Usage: crowd_gl_view [picture.png]   (default: fx-crowd.png in the build's test folder)
 #include <SDL.h>
 #include <png.h>
 
@@ -118,7 +118,7 @@ bool Draw(const char *output)
 
 int main(int argc, char **argv)
 {
-    const char *output = argc > 1 ? argv[1] : "fx-crowd.png";
+    const char *output = argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/fx-crowd.png";
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "crowd_gl_view: SDL video: %s\n", SDL_GetError());

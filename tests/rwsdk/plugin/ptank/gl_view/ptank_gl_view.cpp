@@ -6,7 +6,7 @@
 // saved as a PNG.
 // Under SDL_VIDEODRIVER=offscreen it needs no display.
 //
-// Usage: ptank_gl_view [picture.png]   (default: fx-particles.png)
+// Usage: ptank_gl_view [picture.png]   (default: fx-particles.png in the build's test folder)
 #include <cstdio>
 #include <vector>
 
@@ -41,7 +41,7 @@ bool Draw(const char *output)
 
 int main(int argc, char **argv)
 {
-    const char *output = argc > 1 ? argv[1] : "fx-particles.png";
+    const char *output = argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/fx-particles.png";
     if (!GLViewUseOpenGL("ptank_gl_view"))
         return 1;
     HWND window = Win32WindowCreateVirtual(kParticleSceneWidth, kParticleSceneHeight, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);

@@ -3,8 +3,9 @@
 // the generated font atlases and a generated panel picture, over a plain
 // court-coloured frame. The back buffer is read back and checked: the panel's
 // rectangle, the call-out box and ink on the text rows. The picture is
-// written to match-overlay-plain.png in the test's folder (the docs' picture
+// written to match-overlay-plain.png in the build's test folder (the docs' picture
 // over the demo court comes from the end-to-end run).
+#include "TestOutput.h"
 #include "FontAtlasGLFixture.h"
 
 #include "Hud.h"
@@ -92,7 +93,7 @@ TEST_F(MatchOverlayGL, ScorePanelAndCallOutOverTheCourt)
     EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
     const Picture picture = ReadSurface(_RwD3D8RenderSurface);
     ASSERT_EQ(picture.width, (UINT)kWidth);
-    EXPECT_TRUE(WritePicture(picture, "match-overlay-plain.png"));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("match-overlay-plain.png").c_str()));
 
     const float sx = onscreen->GetScaleX(), sy = onscreen->GetScaleY();
     auto at = [&](float x, float y) { return picture.At((LONG)(x * sx), (LONG)(y * sy)); };

@@ -5,7 +5,7 @@
 // PNG (full left, minimal right). Under SDL_VIDEODRIVER=offscreen it needs no
 // display.
 //
-// Usage: matfx_gl_view [picture.png]   (default: fx-material-effects.png)
+// Usage: matfx_gl_view [picture.png]   (default: fx-material-effects.png in the build's test folder)
 #include <cstdio>
 #include <vector>
 
@@ -72,4 +72,4 @@ int Run(const char *output)
 
 } // namespace
 
-int main(int argc, char **argv) { return Run(argc > 1 ? argv[1] : "fx-material-effects.png"); }
+int main(int argc, char **argv) { return Run(argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/fx-material-effects.png"); }

@@ -5,8 +5,8 @@
 // geometry, each driven by its own hierarchy), then saved as a PNG. Under
 // SDL_VIDEODRIVER=offscreen it needs no display.
 //
-// Usage: skin_gl_view [picture.png] [minimal]   (default: skinned-characters.png; "minimal" picks
-// the adapter without hardware transform and lighting)
+// Usage: skin_gl_view [picture.png] [minimal]   (default: skinned-characters.png in the build's
+// test folder; "minimal" picks the adapter without hardware transform and lighting)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +131,7 @@ bool Draw(const char *output)
 
 int main(int argc, char **argv)
 {
-    const char *output = argc > 1 ? argv[1] : "skinned-characters.png";
+    const char *output = argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/skinned-characters.png";
     if (!GLViewUseOpenGL("skin_gl_view"))
         return 1;
     if (argc > 2 && std::strcmp(argv[2], "minimal") == 0)

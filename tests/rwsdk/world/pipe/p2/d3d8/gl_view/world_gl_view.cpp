@@ -4,7 +4,7 @@
 // camera, reads the pixels back and saves them as a PNG. Under
 // SDL_VIDEODRIVER=offscreen it needs no display.
 //
-// Usage: world_gl_view [picture.png]   (default: world-gl-scene.png)
+// Usage: world_gl_view [picture.png]   (default: world-gl-scene.png in the build's test folder)
 #include <cstdio>
 #include <vector>
 
@@ -49,4 +49,4 @@ int Run(const char *output)
 
 } // namespace
 
-int main(int argc, char **argv) { return Run(argc > 1 ? argv[1] : "world-gl-scene.png"); }
+int main(int argc, char **argv) { return Run(argc > 1 ? argv[1] : OSTELIN_TEST_OUTPUT_DIR "/world-gl-scene.png"); }
