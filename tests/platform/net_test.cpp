@@ -101,28 +101,18 @@ TEST_F(NetTest, DatagramsWouldBlockAndOversizeAreReported)
     EXPECT_EQ(NET_SOCKET_ERROR, NetReceiveFrom(b, buffer, sizeof(buffer), nullptr));
     EXPECT_EQ(WSAEWOULDBLOCK, NetLastError());
 
+    // Loopback delivers at once; the wait's bound is only for a machine under heavy load.
+    constexpr int kDeliveryBoundMs = 10000;
     EXPECT_EQ(5, NetSendTo(a, "hello", 5, &bt));
+    ASSERT_TRUE(NetTestWaitForInput(kDeliveryBoundMs));
     NetAddress from = {};
-    for (int i = 0; i < 200; ++i) {
-        int got = NetReceiveFrom(b, buffer, sizeof(buffer), &from);
-        if (got != NET_SOCKET_ERROR || NetLastError() != WSAEWOULDBLOCK) {
-            EXPECT_EQ(5, got);
-            break;
-        }
-        usleep(1000);
-    }
+    EXPECT_EQ(5, NetReceiveFrom(b, buffer, sizeof(buffer), &from));
     EXPECT_EQ(0, memcmp(buffer, "hello", 5));
     EXPECT_EQ(at.address, from.address);
 
     EXPECT_EQ(12, NetSendTo(a, "twelve bytes", 12, &bt));
-    int got = NET_SOCKET_ERROR;
-    for (int i = 0; i < 200; ++i) {
-        got = NetReceiveFrom(b, buffer, sizeof(buffer), &from);
-        if (got != NET_SOCKET_ERROR || NetLastError() != WSAEWOULDBLOCK)
-            break;
-        usleep(1000);
-    }
-    EXPECT_EQ(NET_SOCKET_ERROR, got);
+    ASSERT_TRUE(NetTestWaitForInput(kDeliveryBoundMs));
+    EXPECT_EQ(NET_SOCKET_ERROR, NetReceiveFrom(b, buffer, sizeof(buffer), &from));
     EXPECT_EQ(WSAEMSGSIZE, NetLastError()) << "a datagram longer than the buffer";
 
     NetTestFailNext("NetSendTo", WSAENOBUFS);

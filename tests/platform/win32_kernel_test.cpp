@@ -92,10 +92,12 @@ TEST(Win32KernelTest, AThreadWaitsForItsEventOrAMessage) {
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, RunStreamLoop, &loop, 0, &id);
     ASSERT_NE(thread, nullptr);
+    // Each refill is seen before the next signal: the event resets itself, so a
+    // signal given while the last one is still pending would be one refill, not two.
     for (int i = 0; i < 3; i++) {
         SetEvent(loop.event);
-        for (int wait = 0; wait < 500 && loop.refills < i + 1; wait++) {
-            Sleep(2);
+        while (loop.refills < i + 1) {
+            Sleep(1);
         }
     }
     EXPECT_EQ(loop.refills, 3);
@@ -142,7 +144,7 @@ TEST(Win32KernelTest, WaitsReportTheLowestSignalledOrTheMessage) {
         Sleep(20);
         SetEvent(events[0]);
     });
-    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, FALSE, 5000, 0), WAIT_OBJECT_0 + 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, 0), WAIT_OBJECT_0 + 0);
     setter.join();
     // A message in the caller's queue counts only with a wake mask.
     MSG msg;

@@ -344,7 +344,8 @@ TEST_F(PcSoundTest, EffectListBounds)
 }
 
 // Streaming from disk: the test mixes, the channel's thread refills blocks as
-// notifications arrive. Waits are bounded so a broken thread fails the test.
+// notifications arrive. The test waits for each refill, however long the thread
+// takes to run; the bound only makes a broken thread fail the test.
 class PcSoundStreamTest : public PcSoundTest {
 protected:
     std::string WriteWave(size_t frames)
@@ -353,14 +354,34 @@ protected:
         WriteBytes(path, WavePcm(1, 22050, 16, ToneData(frames)));
         return path;
     }
-    // Mixes in steps of 1/16 s, giving the thread time to refill after each.
+    // Mixes in steps of 1/16 s (less than a block, so at most one notification
+    // each); after each step, waits until the thread has refilled every block
+    // whose notification came. The channel's event resets itself, so a second
+    // notification before the thread woke would be one refill, not two.
     void MixSeconds(double seconds)
     {
         std::vector<int16_t> out(2 * 1378);
+        DSoundTestClearCalls();
+        DSoundTestRecordCalls(TRUE);
         for (int step = 0; step < (int)(seconds * 16); step++) {
             DSoundTestMix(PcSoundDevice()->DirectSound(), 1378, out.data());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(RefillsCaughtUp()) << "the stream thread stopped refilling at step " << step;
         }
+        DSoundTestRecordCalls(FALSE);
+    }
+    static bool RefillsCaughtUp()
+    {
+        for (int waited = 0; waited < 60000; waited++) {
+            int notified = 0, refilled = 0;
+            for (const DSoundTestCall &call : DSoundTestCalls()) {
+                notified += call.call == "Notify";
+                refilled += call.call == "Unlock";
+            }
+            if (refilled >= notified)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 };
 
