@@ -1,10 +1,8 @@
 // Inside the world plug-in only: its engine modules, their bookkeeping and
 // the world's error report.
 //
-// Each module defines its open, close and data size in its own sources;
-// while a module is not built yet, modstub_<module>.cpp in this folder
-// defines do-nothing versions (data size 0), and building the module means
-// deleting that one file. Module data is sized with sizeof its record.
+// Each module defines its open, close and data size in its own sources.
+// Module data is sized with sizeof its record.
 #pragma once
 
 #include "rpworld.h"

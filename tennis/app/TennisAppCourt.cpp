@@ -1,6 +1,5 @@
 // Court start's own pieces: the arena's index from its name, the loading
-// estimate the loading page shows, the replay camera every court needs, and
-// the division of the replay buffer among the recorders.
+// estimate the loading page shows and the replay camera every court needs.
 #include "TennisAppCourt.h"
 
 #include "Camera.h"
@@ -73,23 +72,4 @@ CCameraDef *EnsureReplayCamera(CCamera &camera)
     def->SetPositionKind(0);
     def->SetDestKind(3);
     return def;
-}
-
-int StartReplayRecorders(const CReplayRecorders &recorders)
-{
-    int started = 0;
-    auto start = [&](IReplayRecorder *recorder, int bytes) {
-        if (recorder == nullptr)
-            return;
-        void *piece = AllocateFromCDBuffer(bytes);
-        // A recorder without its piece stays off.
-        if (piece != nullptr && recorder->StartRecording(piece, bytes))
-            started++;
-    };
-    start(recorders.ball, REPLAY_BALL_BYTES);
-    for (IReplayRecorder *player : recorders.players)
-        start(player, REPLAY_CHARACTER_BYTES);
-    for (IReplayRecorder *official : recorders.officials)
-        start(official, REPLAY_CHARACTER_BYTES);
-    return started;
 }

@@ -1,9 +1,7 @@
 // Court start's own pieces, apart from the match objects: the court-name
-// table, the loading estimate, the replay camera and the replay recorders'
-// share of the replay buffer.
+// table, the loading estimate, the replay camera and the sizes of the replay
+// recorders' pieces of the replay buffer.
 #pragma once
-
-#include <vector>
 
 class CCamera;
 class CCameraDef;
@@ -26,21 +24,3 @@ int EstimateCourtLoad(int court, bool singles, const int *models, int players);
 
 // The court's "Replay Cam", made when the court's cameras have none.
 CCameraDef *EnsureReplayCamera(CCamera &camera);
-
-// Something that records a replay into a piece of the replay buffer (the
-// match ball, a player, an official).
-class IReplayRecorder {
-public:
-    virtual ~IReplayRecorder() = default;
-    virtual bool StartRecording(void *buffer, int bytes) = 0;
-};
-
-struct CReplayRecorders {
-    IReplayRecorder *ball = nullptr;
-    std::vector<IReplayRecorder *> players;
-    std::vector<IReplayRecorder *> officials;
-};
-
-// Gives each recorder its piece in order (the ball, the players, the
-// officials); a recorder whose piece does not fit stays off. The number started.
-int StartReplayRecorders(const CReplayRecorders &recorders);

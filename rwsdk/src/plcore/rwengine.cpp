@@ -25,8 +25,7 @@ bool g_ModulesOpen = false;
 
 const RwInt32 kErrorModuleDataSize = sizeof(RwError);
 
-// The core modules, in registration order. A module not built yet is a
-// do-nothing stand-in (modstub_<module>.cpp) until its own sources replace it.
+// The core modules, in registration order.
 struct CoreModule
 {
     const RwInt32 *dataSize;

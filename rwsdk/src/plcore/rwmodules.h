@@ -1,8 +1,6 @@
 // The engine modules that RwEngineInit registers, in registration order, with
 // the functions it calls around them. Each module defines its own open and
-// close in its own sources; while a module is not built yet, a file named
-// modstub_<module>.cpp beside where it will live defines do-nothing versions,
-// and building the module means deleting that one file.
+// close in its own sources.
 #pragma once
 
 #include "rwtypes.h"
@@ -37,7 +35,7 @@ void *_rwResourcesOpen(void *instance, RwInt32 offset, RwInt32 size);
 void *_rwResourcesClose(void *instance, RwInt32 offset, RwInt32 size);
 
 // Size of each module's data record in the instance block (0 for none). A module
-// defines its own; the stubs define 0.
+// defines its own.
 extern const RwInt32 _rwVectorModuleDataSize;
 extern const RwInt32 _rwColorModuleDataSize;
 extern const RwInt32 _rwMatrixModuleDataSize;

@@ -1,5 +1,5 @@
-// Court start's own pieces: the court's index by name, the loading estimate,
-// the replay camera and the recorders' share of the replay buffer.
+// Court start's own pieces: the court's index by name, the loading estimate
+// and the replay camera.
 #include "AppFixture.h"
 #include "Camera.h"
 #include "CameraDef.h"
@@ -60,47 +60,6 @@ TEST_F(AppTest, ReplayCameraIsMadeOnlyWhenMissing)
     EXPECT_EQ(made, EnsureReplayCamera(camera));
     EXPECT_EQ(made, camera.FindCameraDef("Replay Cam"));
     camera.DestroyCameraDefs();
-}
-
-class PieceRecorder : public IReplayRecorder {
-public:
-    bool StartRecording(void *buffer, int bytes) override
-    {
-        m_Buffer = buffer;
-        m_Bytes = bytes;
-        return true;
-    }
-    void *m_Buffer = nullptr;
-    int m_Bytes = 0;
-};
-
-TEST_F(AppTest, RecordersShareTheReplayBufferInOrder)
-{
-    ASSERT_TRUE(TakeCDBuffer(true));
-    PieceRecorder ball, player;
-    std::vector<PieceRecorder> officials(20);
-    CReplayRecorders recorders;
-    recorders.ball = &ball;
-    recorders.players = {&player};
-    for (PieceRecorder &official : officials)
-        recorders.officials.push_back(&official);
-    // The ball and 19 characters fill the buffer; the 20th character gets nothing.
-    EXPECT_EQ(20, StartReplayRecorders(recorders));
-    EXPECT_EQ(REPLAY_BALL_BYTES, ball.m_Bytes);
-    EXPECT_EQ(static_cast<char *>(ball.m_Buffer) + REPLAY_BALL_BYTES, player.m_Buffer);
-    EXPECT_EQ(REPLAY_CHARACTER_BYTES, player.m_Bytes);
-    EXPECT_EQ(static_cast<char *>(player.m_Buffer) + REPLAY_CHARACTER_BYTES * 18, officials[17].m_Buffer);
-    EXPECT_NE(nullptr, officials[17].m_Buffer);
-    EXPECT_EQ(nullptr, officials[18].m_Buffer);
-    EXPECT_EQ(nullptr, officials[19].m_Buffer);
-    // The next court divides the same buffer afresh.
-    ResetCDBuffer();
-    PieceRecorder again;
-    recorders = CReplayRecorders();
-    recorders.ball = &again;
-    EXPECT_EQ(1, StartReplayRecorders(recorders));
-    EXPECT_EQ(ball.m_Buffer, again.m_Buffer);
-    TakeCDBuffer(false);
 }
 
 } // namespace
