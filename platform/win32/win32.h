@@ -189,7 +189,7 @@ void GlobalMemoryStatus(MEMORYSTATUS *status);
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
-#define VER_PLATFORM_OSTELIN_LINUX 0x4C6E7800 // our own id for Linux: never 1 or 2
+#define VER_PLATFORM_OSTELIN_LINUX 0x4C6E7800 // an id no Windows gives: a platform nothing names
 
 // Product types and suite bits of the extended record.
 #define VER_NT_WORKSTATION 1
@@ -207,7 +207,7 @@ typedef struct _OSVERSIONINFOA {
     DWORD dwMinorVersion;
     DWORD dwBuildNumber;
     DWORD dwPlatformId;
-    CHAR szCSDVersion[128]; // service-pack text; on Linux the kernel release
+    CHAR szCSDVersion[128]; // service-pack text; on Linux the kernel's name and release
 } OSVERSIONINFOA;
 
 // The extended record (156 bytes).
@@ -229,7 +229,8 @@ static_assert(sizeof(OSVERSIONINFOA) == 148, "basic version record is 148 bytes"
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record is 156 bytes");
 
 // Fills the record that dwOSVersionInfoSize names (148 or 156 bytes); FALSE for another size.
-// On Linux: platform VER_PLATFORM_OSTELIN_LINUX, the kernel's version numbers and release text.
+// On Linux: Windows XP Professional (NT 5.1, build 2600), with the kernel's name and release
+// as the service-pack text.
 BOOL GetVersionExA(OSVERSIONINFOA *info);
 
 // ---- Processor identification (start-up report, SSE flush-to-zero) ----

@@ -44,17 +44,19 @@ SystemOverrides &Overrides() {
     return overrides;
 }
 
-// The machine's own record: kernel version numbers and release text.
+// The machine's own record: the stand-in gives its callers the Windows they were written
+// for (XP Professional, build 2600, no service pack), so the start-up report and the
+// engine's version line describe a system the game knows; the service-pack text names
+// the kernel really underneath.
 void MachineVersion(OSVERSIONINFOEXA *out) {
     memset(out, 0, sizeof(*out));
-    out->dwPlatformId = VER_PLATFORM_OSTELIN_LINUX;
+    out->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    out->dwMajorVersion = 5;
+    out->dwMinorVersion = 1;
+    out->dwBuildNumber = 2600;
+    out->wProductType = VER_NT_WORKSTATION;
     struct utsname names;
     if (uname(&names) == 0) {
-        unsigned major = 0, minor = 0, build = 0;
-        sscanf(names.release, "%u.%u.%u", &major, &minor, &build);
-        out->dwMajorVersion = major;
-        out->dwMinorVersion = minor;
-        out->dwBuildNumber = build;
         // Each name is held to 63 characters, so both always fit the 128-byte field.
         snprintf(out->szCSDVersion, sizeof(out->szCSDVersion), "%.63s %.63s", names.sysname, names.release);
     }

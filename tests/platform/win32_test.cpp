@@ -116,15 +116,20 @@ TEST(Win32System, MemoryStatusComesFromTheSystem) {
     EXPECT_LE(status.dwMemoryLoad, 100u);
 }
 
-TEST(Win32System, LinuxVersionRecordNamesNoWindowsFamily) {
+// The game is answered as on the Windows it was made for; the service-pack text tells the truth.
+TEST(Win32System, LinuxAnswersAsWindowsXpNamingTheKernel) {
     Win32TestRestore();
     OSVERSIONINFOEXA extended;
     memset(&extended, 0, sizeof(extended));
     extended.dwOSVersionInfoSize = sizeof(extended);
     ASSERT_TRUE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA *>(&extended)));
-    EXPECT_NE((DWORD)VER_PLATFORM_WIN32_WINDOWS, extended.dwPlatformId);
-    EXPECT_NE((DWORD)VER_PLATFORM_WIN32_NT, extended.dwPlatformId);
-    EXPECT_EQ(0, strncmp(extended.szCSDVersion, "Linux", 5));
+    EXPECT_EQ((DWORD)VER_PLATFORM_WIN32_NT, extended.dwPlatformId);
+    EXPECT_EQ(5u, extended.dwMajorVersion);
+    EXPECT_EQ(1u, extended.dwMinorVersion);
+    EXPECT_EQ(2600u, extended.dwBuildNumber);
+    EXPECT_EQ(VER_NT_WORKSTATION, extended.wProductType);
+    EXPECT_EQ(0, extended.wServicePackMajor);
+    EXPECT_EQ(0, strncmp(extended.szCSDVersion, "Linux ", 6));
     OSVERSIONINFOA basic;
     basic.dwOSVersionInfoSize = 100;
     EXPECT_FALSE(GetVersionExA(&basic)) << "a record of another size";

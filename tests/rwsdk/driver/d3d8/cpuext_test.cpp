@@ -291,12 +291,12 @@ TEST_F(D3D8DriverTest, SystemReportAtOpen)
     EXPECT_TRUE(_rwAMD3DNowSupported());
 }
 
-// On Linux the machine's own record names no Windows family.
-TEST_F(CpuExtTest, MachineVersionIsEmptyOnLinux)
+// On Linux the machine's own record is the stand-in's Windows XP.
+TEST_F(CpuExtTest, MachineVersionIsWindowsXpOnLinux)
 {
     char buffer[rwWINDOWSVERSIONLENGTH];
     EXPECT_TRUE(_rwCPUGetWindowsVersion(buffer));
-    EXPECT_STREQ("", buffer);
+    EXPECT_STREQ("Microsoft Windows XP Professional ", buffer);
 }
 
 } // namespace

@@ -280,9 +280,8 @@ TEST_F(ShellReportTest, ReportLinesComeInOrder)
     const std::vector<std::string> lines = Lines();
     std::vector<std::string> expected = {
         "Valdrix (PC) - opened log file.\n", "TENNIS_PC_VERSION: KWM2002PC-1.0.200-EU-FULL    TENNIS_BUILD_DATE: ",
-        "Computer name: court\n", "The current local date and time are: ",
-        "Some utterly unknown version of Windows detected. This must be, like, years in the future.\n",
-        "Service pack or OSR: ", "Build number: ", "Processor: Level 6, Model 10, Stepping 5\n",
+        "Computer name: court\n", "The current local date and time are: ", "Windows XP or newer detected\n",
+        "Service pack or OSR: Linux ", "Build number: 2600 or 0xa28\n", "Processor: Level 6, Model 10, Stepping 5\n",
         "Querying global memory status...\n", "Memory load: ", "Total physical memory: ",
         "Available physical memory: ", "Total page file: ", "Available page file: ", "Total virtual: ",
         "Available virtual: ", "Memory status dump complete.\n",
