@@ -59,6 +59,13 @@ CTennisApp::CTennisApp() : CShellApp(640, 448), m_Match(&s_BuiltInMatch)
 {
     SetTitle("QOR PS2");
     strcpy(m_ScriptsDirectory, "SCRIPTS");
+    // The program starts with the menus on screen and no court. The game state
+    // lives as long as the process, and an application before this one in it
+    // (a test's) may have been closed in the middle of a match; the title page's
+    // end is taken up only while the menus show, so that state would hold the
+    // new start at its title.
+    m_Match->SetGameOnscreen(false);
+    m_Match->SetMenuPageShown(true);
     if (s_App == nullptr)
         s_App = this;
     if (s_App == this)

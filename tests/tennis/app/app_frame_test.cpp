@@ -393,4 +393,16 @@ TEST_F(AppTest, DeletingTheApplicationPutsTheModelFolderBack)
     EXPECT_STREQ("MODELS", folder);
 }
 
+// The program run again in one process starts on its title page with the menus
+// on screen, though the last run was closed in the middle of a match.
+TEST_F(AppTest, ANewApplicationStartsWithTheMenusOnScreen)
+{
+    m_App.reset();
+    gc_GameState.SetGameOnscreen(true);
+    gc_GameState.SetMenuPageShown(false);
+    m_App = std::make_unique<CTennisApp>();
+    EXPECT_FALSE(gc_GameState.IsGameOnscreen());
+    EXPECT_TRUE(gc_GameState.IsMenuPageShown());
+}
+
 } // namespace
