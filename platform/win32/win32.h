@@ -229,8 +229,7 @@ static_assert(sizeof(OSVERSIONINFOA) == 148, "basic version record is 148 bytes"
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record is 156 bytes");
 
 // Fills the record that dwOSVersionInfoSize names (148 or 156 bytes); FALSE for another size.
-// On Linux: Windows XP Professional (NT 5.1, build 2600), with the kernel's name and release
-// as the service-pack text.
+// On Linux: Windows XP Professional (NT 5.1, build 2600), the kernel's name and release as service pack.
 BOOL GetVersionExA(OSVERSIONINFOA *info);
 
 // ---- Processor identification (start-up report, SSE flush-to-zero) ----

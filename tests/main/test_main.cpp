@@ -14,6 +14,8 @@
 // writes its log, settings and saves into the folder it is started in, and a
 // test started by hand from the source tree must leave nothing there. What a
 // developer looks at afterwards goes to TestOutputPath (TestOutput.h).
+#include "TestOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -92,6 +94,10 @@ unsigned CaseSecondsFromEnvironment()
 }
 
 } // namespace
+
+std::string TestOutputFolder() { return OSTELIN_TEST_OUTPUT_DIR; }
+
+std::string TestOutputPath(const std::string &name) { return TestOutputFolder() + "/" + name; }
 
 int main(int argc, char **argv)
 {

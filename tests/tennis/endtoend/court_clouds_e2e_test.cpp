@@ -4,6 +4,7 @@
 // part of the picture, a little (a faint shade, never a blot), and brightens
 // nothing; a few seconds later the shade lies elsewhere.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "Camera.h"
 #include "Court.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // The run works in the game's folder; pictures go where the test started.
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

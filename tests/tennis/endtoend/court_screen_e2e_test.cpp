@@ -8,6 +8,7 @@
 // country chooser, visited after that page, still sees its world map from
 // where the menu worlds start.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "MenuList.h"
 #include "MenuPage.h"
@@ -27,7 +28,7 @@
 namespace {
 
 // The test's folder (the game runs in a folder of its own).
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 
 bool SameName(const std::string &a, const std::string &b)
 {

@@ -7,6 +7,7 @@
 // is not there yet: the frame drawn without the wear's model is the same,
 // while the same wear at full strength shows.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "Court.h"
 #include "GameState.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

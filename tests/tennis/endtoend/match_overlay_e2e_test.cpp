@@ -6,6 +6,7 @@
 // with the roster's widest names, both views of the panel keep every name
 // between its open doors, and the longest call-out fits the screen.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "Camera.h"
 #include "GameState.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-std::string Here(const char *name) { return (std::filesystem::path(OSTELIN_TEST_OUTPUT_DIR) / name).string(); }
+std::string Here(const char *name) { return TestOutputPath(name); }
 
 bool OnPage(const char *page, const char *focus)
 {

@@ -3,6 +3,7 @@
 // the menus' state and, at fixed points, by the presented frame's pixels.
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "Bindings.h"
 #include "GameState.h"
@@ -61,7 +62,7 @@ constexpr int kButtonX = 430;
 
 // Where the test was started: pictures and artefacts go there, not into the
 // game's folder (the program runs in a folder of its own).
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 // The page history and the last frame, saved in the build's test folder.

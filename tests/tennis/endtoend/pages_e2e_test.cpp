@@ -4,6 +4,7 @@
 // docs' pictures in the build's test folder (menu-exhibition-court.png,
 // menu-players.png, menu-cup-chooser.png, menu-cup-tie.png).
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "MenuDefine.h"
 #include "MenuList.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

@@ -6,6 +6,7 @@
 // stand a figure's height, and drawing the same frame again with nobody moved
 // must change nothing but a lens flare's flicker.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "GameState.h"
 #include "Player.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)

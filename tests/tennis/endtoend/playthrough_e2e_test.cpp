@@ -8,6 +8,7 @@
 // centre). The frames of doubles, practice and
 // the name editor are saved as the docs' pictures.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "Camera.h"
 #include "CameraDef.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 // The backs of the demo arena's stands (its scoreboard stands on the far one).

@@ -5,6 +5,7 @@
 // way back, the tournament is saved, a new one replaces it, and loading brings
 // the saved one back. The draw is saved as tournament-draw.png in the build's test folder.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "GameState.h"
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = OSTELIN_TEST_OUTPUT_DIR;  // the build's test folder, wherever the test is started
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 bool SameName(const std::string &a, const std::string &b)
