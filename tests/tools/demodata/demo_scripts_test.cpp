@@ -521,6 +521,9 @@ TEST_P(DemoPlayerPageTest, EndsAfterTheSetUpsChoicesOnEveryVisit)
         EXPECT_EQ(m_Screen.m_Calls.back(), "model " + last + " " + last)
             << "visit " << visit << ": the last choice went to the last slot";
     }
+    // Each key's trace line names the list and its text: the log of every court start has it.
+    for (const std::string &line : MenuScriptRunner::Lines())
+        EXPECT_EQ(line.find("null!"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUps, DemoPlayerPageTest,

@@ -410,7 +410,7 @@ void NameEditorPage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU NAMEEDITMENU");
     Heading(lines, "EDITNAME");
-    lines.insert(lines.end(), {" OBJECT MENULIST PLAYERSUBMENU", "  POSWH 20 90 190 320", "  FONT 2 0",
+    lines.insert(lines.end(), {" OBJECT MENULIST PLAYERSUBMENU", "  POSWH 20 90 190 320", "  FONT 2 0", "  TEXT \"Players\"",
                                "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 24 32 72 255"});
     for (int p = 1; p <= 32; p++)
@@ -516,7 +516,7 @@ std::vector<std::string> ExhibitionScript()
     lines.push_back("MENU PLAYERSELECTMENU");
     lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  IMAGE MLINES", "  NOTVISIBLE", " END",
                                " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
-                               " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  FONT 2 0",
+                               " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  FONT 2 0", "  TEXT \"Players\"",
                                "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 20 30 70 255", "  ONUP", "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER",
                                "   ADD STATPLAYER 51", "   CALL COURT STATPLAYER", "  END", "  ONDOWN",
