@@ -97,11 +97,10 @@ TEST_F(SoundPlaybackTest, StopThenPlayGoesOnFromThePosition) {
     EXPECT_EQ(Position(), stopped);
     ASSERT_EQ(m_Sound->Play(0, 0), DS_OK);
     ASSERT_TRUE(WaitFor([&] { return Position() != stopped; }));
-    DWORD resumed = Position();
-    EXPECT_GT(resumed, stopped);
-    EXPECT_LT(resumed, stopped + 22050 / 2 * 4);
+    EXPECT_GT(Position(), stopped);
     ASSERT_TRUE(WaitFor([this] { return !m_Sound->IsPlaying(); }));
-    // Every frame of the tone was heard once: nothing played twice, nothing skipped.
+    // Every frame of the tone was heard once: nothing played twice (no rewind), nothing
+    // skipped (no jump ahead), however late this thread saw the cursor move.
     int heard = SoundingFrames(Finish());
     EXPECT_GE(heard, frames - 2);
     EXPECT_LE(heard, frames + 2);
