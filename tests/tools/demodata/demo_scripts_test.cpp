@@ -522,8 +522,12 @@ TEST_P(DemoPlayerPageTest, EndsAfterTheSetUpsChoicesOnEveryVisit)
             << "visit " << visit << ": the last choice went to the last slot";
     }
     // Each key's trace line names the list and its text: the log of every court start has it.
-    for (const std::string &line : MenuScriptRunner::Lines())
+    int named = 0;
+    for (const std::string &line : MenuScriptRunner::Lines()) {
         EXPECT_EQ(line.find("null!"), std::string::npos) << line;
+        named += line.find("object name: PLAYERSUBMENU text: Players,") != std::string::npos;
+    }
+    EXPECT_GE(named, 2 * setup.m_Choices) << "a line for each choice made on the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUps, DemoPlayerPageTest,
