@@ -388,6 +388,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
     for (const auto &at : sweepAt)
         for (int i = 0; i < 3; i++)
             sweep.push_back(a[i] + at[i]);
+    // The clubhouse's trophy sways on a small loop in front of the menu camera.
+    const float trophyAt[5][3] = {{-0.6f, -0.5f, -2}, {0, -0.2f, -1.6f}, {0.6f, -0.5f, -2}, {0, -0.8f, -2.4f},
+                                  {-0.6f, -0.5f, -2}};
+    std::vector<float> trophy;
+    for (const auto &at : trophyAt)
+        trophy.insert(trophy.end(), at, at + 3);
     return {{"FRONTEND\\SPLINES\\MMENUP.SPL", DemoSplineChunk("MMENUP", loop)},
-            {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)}};
+            {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)},
+            {"FRONTEND\\SPLINES\\TROPHY.SPL", DemoSplineChunk("TROPHY", trophy)}};
 }

@@ -60,6 +60,8 @@ std::vector<std::string> StorageCheck()
             " SETTEXT STORAGE NOCARD",
             "ELSEIF CARDREADY == 0",
             " SETTEXT STORAGE NOCARD",
+            "ELSEIF SAVECOUNT == 0",
+            " SETTEXT STORAGE NOCARD",
             "ELSE",
             " SETTEXT STORAGE SAVECOUNT",
             " SETTEXT SAVEDNAME SAVENAME",
@@ -106,16 +108,19 @@ void ClubPage(std::vector<std::string> &lines)
                                " OBJECT QORPLAYERLOW HOST", "  IMAGE 3", "  POSITION3D -2.6 -1.6 2",
                                "  ROTATION3D 0 200 0", " END",
                                " OBJECT ANIMATEDFLAG CLUBFLAG", "  IMAGE 15", "  COLOR 255 255 255 255",
-                               "  POSITION3D 2.4 -1.4 0", "  ROTATION3D 0 90 0", " END",
+                               "  POSITION3D 2.4 -1.4 0", "  ROTATION3D 0 20 0", " END",
                                // Where the highlight rests for each of the four countries.
                                " OBJECT SELECTOR FLAGSPOTS", "  TOTALSELECTIONS 4", "  SELECTION 0 250 300",
                                "  SELECTION 1 300 300", "  SELECTION 2 350 300", "  SELECTION 3 400 300",
                                "  SELECTIONSPEED 4", "  CURRENTSELECTION 0", " END",
                                " OBJECT PANEL MARKER", "  APOSWH 250 300 40 4", "  SELECTEDON", "  HISELON", "  COLOR 240 200 40 255", " END"});
     Label(lines, "FLAGNAME", 250, 270, "COUNTRY16");
-    Label(lines, "STORAGE", 40, 250);
+    Label(lines, "STORAGEHEAD", 40, 250, "SAVEDCUPS");
+    Label(lines, "STORAGE", 160, 250);
     Label(lines, "SAVEDNAME", 40, 272);
-    Label(lines, "PADS", 40, 370);
+    Label(lines, "ANSWER", 40, 294);
+    Label(lines, "PADSHEAD", 40, 370, "PADSFOUND");
+    Label(lines, "PADS", 160, 370);
     // Left and right choose the flag; the pad's pressure sets how far.
     ButtonAt(lines, "FLAGBUTTON", "FLAGTEXT", 200, 320, 240, 28, "", "NEWSBUTTON", {"ACTIVATE NEWSBUTTON"}, true);
     lines.insert(lines.end(), {"  ONLEFT", "   GETPADPRESSURELEFT PRESSURE", "   DIVIDE PRESSURE 128", "   IF PRESSURE > 0",
@@ -152,7 +157,7 @@ void ClubPage(std::vector<std::string> &lines)
                                "  SETEFFECTON STORAGE FADEIN", "  SETEFFECTONDELAY STORAGE 10",
                                "  SETEFFECTONSPEED STORAGE 6", "  SETEFFECTOFF STORAGE FADEOUT",
                                "  SETEFFECTOFFDELAY STORAGE 0", "  SETEFFECTOFFSPEED STORAGE 6", "  PLAYEFFECTON STORAGE",
-                               "  SETRENDERALPHA NEWS NEWSFADE", "  SPLINEATTACH MMENUP TROPHY",
+                               "  SETRENDERALPHA NEWS NEWSFADE", "  SPLINEATTACH TROPHY.SPL TROPHY",
                                "  SPLINESTART TROPHY 12 0", "  SETSCALE3D TROPHY 1 1 1", "  SETMORPHSPEED TROPHY 1",
                                "  RESETMORPH TROPHY", "  SETENVIROMENTMAP TROPHY 0 0",
                                "  ENVDIRECTIONLINK TROPHY CLUBFLAG", "  LIGHTDIRECTIONLINK TROPHY HOST",
@@ -174,9 +179,9 @@ void ClubPage(std::vector<std::string> &lines)
                                " ONMENUEXIT", "  SETIMAGE HIGHLIGHTS \"\"", "  SPLINESTOP TROPHY", "  PLAYCOMMENTARY 0",
                                "  RESUMESOUND", " END",
                                " ONMENUDIALOGCLOSE", "  GETDIALOGRETURNCODE SAVERESULT", "  SWITCH SAVERESULT",
-                               "   CASE 1", "    SETTEXT STORAGE SETTINGSBACK", "    SETFONT STORAGE 2 0",
-                               "    SETRENDERCOMPONENT STORAGE LABEL", "   ENDCASE", "   CASE 0",
-                               "    SETTEXT STORAGE SETTINGSKEPT", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
+                               "   CASE 1", "    SETTEXT ANSWER SETTINGSBACK", "    SETFONT ANSWER 2 0",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "   ENDCASE", "   CASE 0",
+                               "    SETTEXT ANSWER SETTINGSKEPT", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
                                " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END",
                                "SETMENUPREVIOUS CLUBMENU MAINMENU"});
     // Asked before the settings go back to how they came.
@@ -206,6 +211,7 @@ std::vector<std::string> DemoClubScript()
                             "mapswe", "mapusa"})
         lines.push_back(std::string(map[4] == 'u' ? "LOADIPUIMAGE " : "LOADIMAGEBILINEAR 0 ") + map);
     lines.push_back("LOADIMAGEWITHMASK 0 cursor cursorm");
+    lines.push_back("SPLINELOAD TROPHY.SPL");
     CourtViewPage(lines);
     ClubPage(lines);
     lines.push_back("STOP");
@@ -234,7 +240,9 @@ std::vector<std::string> DemoClubStrings()
             "SDEFINE DEFAULTSASK \"Put every setting back\\nas it came?\"",
             "SDEFINE SETTINGSBACK \"Settings put back\"",
             "SDEFINE SETTINGSKEPT \"Settings kept\"",
-            "SDEFINE NOCARD \"Nothing saved yet\"",
+            "SDEFINE NOCARD \"none\"",
+            "SDEFINE SAVEDCUPS \"Cups saved:\"",
+            "SDEFINE PADSFOUND \"Pads:\"",
             "SDEFINE COURTVIEW \"Court view\""};
 }
 
