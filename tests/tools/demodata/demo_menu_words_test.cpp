@@ -76,6 +76,7 @@ const std::map<std::string, Why> &Unused()
         {"CUSTOM15", Why::PlainType},
         {"CUSTOM16", Why::PlainType},
         {"LOADCOMPRESSEDIMAGE", Why::NotYet},
+        {"LOADIMAGEWITHMASK", Why::NotYet},
         {"QUIT", Why::NotYet},
         {"LOADWORLD", Why::NotYet},
         {"SETCAMERA2SIZE", Why::NotYet},

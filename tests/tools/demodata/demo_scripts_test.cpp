@@ -96,7 +96,7 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
     std::string lines;
     for (const std::string &line : MenuScriptRunner::Lines()) {
         bool loader = false;
-        for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL"})
+        for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL", "TROPHY.SPL"})
             if (line == "FAILED TO LOAD SPLINE " + file + "\n" || line == "Spline " + file + "\n") {
                 loader = true;
                 EXPECT_TRUE(rows.count("FRONTEND\\SPLINES\\" + file)) << file;

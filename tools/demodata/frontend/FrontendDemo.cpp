@@ -295,6 +295,10 @@ std::vector<CDemoPicture> DemoFrontendPictures()
         {"worldmap.png", WorldMap()},
         {"cursor.bmp", cursor},
         {"cursorm.bmp", cursor.MaskFromAlpha()},
+        // The waving flags' cloth: the menus' flag objects find it among the menu textures.
+        {"flags.png", FlagsAtlas()},
+        // The pole the flag objects read as they are made (the menus draw the cloth only).
+        {"flagpole.bmp", CDemoImage(16, 64, {200, 200, 210, 255})},
         // The menus' miscellany sheet, loaded by the scripts under its PC name; start-up renames it "misc".
         {"miscpc.png", Button({90, 90, 100, 255}, {220, 220, 230, 255})},
     };

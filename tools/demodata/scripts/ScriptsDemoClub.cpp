@@ -24,18 +24,18 @@ void CourtViewPage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU COURTVIEWMENU");
     lines.insert(lines.end(), {" OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", "  RESIDENT", " END",
-                               " OBJECT PICTURE CROSSHAIR", "  IMAGE cursor", "  TEXCOORDS 0 0 32 32",
-                               "  POSWH 200 150 32 32", "  COLOR 80 255 80 255", " END",
-                               " OBJECT SATELLITEPIC SATVIEW", "  POSWH 76 26 255 255", "  COLOR 255 255 255 255",
-                               " END"});
+                               " OBJECT PANEL CROSSHAIR", "  POSWH 200 150 8 8", "  COLOR 80 255 80 255", " END"});
     Label(lines, "VIEWTYPETEXT", 360, 40, "VIRMAPVIEW");
     lines.insert(lines.end(), {" OBJECT LABEL COURTINFOTEXT", "  POSWH 360 80 260 60", "  COLOR 255 255 255 255",
                                "  FONT 2 0", " END"});
     ButtonAt(lines, "VIEWBACK", "BACK", 360, 400, 240, 28, "", "", {"PREVIOUSMENU"});
+    // Drawn last: its picture leaves the blending it draws with for whatever follows.
+    lines.insert(lines.end(), {" OBJECT SATELLITEPIC SATVIEW", "  POSWH 76 26 255 255", "  COLOR 255 255 255 255",
+                               " END"});
     // The view has its own picture: the backdrop rests while it is up.
     lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
                                "  DISABLEBACKDROPANIM", "  DISABLEBACKDROP", "  SET COURTSELECTED CHOSENCOURT",
-                               "  SETTEXCOORDS CROSSHAIR 0 0 32 32", "  CALL SATVIEW 1128", "  CALL SATVIEW 2128",
+                               "  CALL SATVIEW 1128", "  CALL SATVIEW 2128",
                                "  CALL SATVIEW 0", "  ACTIVATE VIEWBACK", " END", " ONMENUEXIT", "  CALL SATVIEW 1",
                                "  ENABLEBACKDROP", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU", " END",
                                "END", "SETMENUPREVIOUS COURTVIEWMENU EXHIBITIONMENU",
@@ -204,14 +204,15 @@ void ClubPage(std::vector<std::string> &lines)
 std::vector<std::string> DemoClubScript()
 {
     std::vector<std::string> lines = {
-        "// The court view's static and satellite pictures, and the crosshair",
+        "// The court view's static and satellite pictures",
         "LOADIMAGE 0 static",
     };
     for (const char *map : {"mapaus", "mapbra", "mapcan", "mapcro", "mapcze", "mapfra", "mapken", "mapmex", "mapmor",
                             "mapswe", "mapusa"})
         lines.push_back(std::string(map[4] == 'u' ? "LOADIPUIMAGE " : "LOADIMAGEBILINEAR 0 ") + map);
-    lines.push_back("LOADIMAGEWITHMASK 0 cursor cursorm");
     lines.push_back("SPLINELOAD TROPHY.SPL");
+    lines.push_back("// The cloth of the clubhouse's and the cup's waving flags");
+    lines.push_back("LOADIMAGE 0 flags");
     CourtViewPage(lines);
     ClubPage(lines);
     lines.push_back("STOP");
@@ -301,5 +302,6 @@ std::vector<std::string> DemoCupNewsLines()
 
 std::vector<std::string> DemoCupFlagText()
 {
-    return {"SET FLAGCELL DCCOUNTRY", "SETIMAGE CUPFLAG FLAGCELL"};
+    // Each country's picture is shown whole; its cloth waves in the scene.
+    return {"SETTEXCOORDS COUNTRYFLAG 0 0 97 65", "SET FLAGCELL DCCOUNTRY", "SETIMAGE CUPFLAG FLAGCELL"};
 }
