@@ -184,6 +184,13 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
              EXPECT_EQ(Text("VIEWTYPETEXT"), "Satellite view");
              EXPECT_EQ(Text("COURTINFOTEXT"), "Brazil\nHard court");
              frame.Save(Here("menu-court-view.png"));
+             // The picture's own blending does not carry over to what follows
+             // it: the focused "Back" bar keeps its dark text.
+             int ink = 0;
+             for (int y = 402; y < 426; y++)
+                 for (int x = 362; x < 598; x++)
+                     ink += frame.Near(x, y, 20, 30, 70, 40) ? 1 : 0;
+             EXPECT_GT(ink, 40) << "the Back button's text";
          },
          900},
         {"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},

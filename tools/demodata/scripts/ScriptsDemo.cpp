@@ -321,6 +321,8 @@ std::vector<std::string> LanguagePcScript()
 {
     std::vector<std::string> lines = {
         "LOADDEFINES english",
+        "// The waving flags' cloth, there before the pages that hold flags are read",
+        "LOADIMAGE 0 flags",
         "LOADOBJECTS mainmenu",
         "LOADOBJECTS exhib",
         "LOADOBJECTS cup",

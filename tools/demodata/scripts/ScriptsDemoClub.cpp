@@ -1,7 +1,7 @@
 // The clubhouse and the court view ("club"), and what the main menu, the
 // loading page and the cup's chooser add to their own pages from here: the
-// menu music, the menu scene's lights and camera, the screen settings, the
-// cup's news and its country's flag waving.
+// menu music, the menu scene's lights and camera, the screen settings and
+// the cup's news.
 //
 // The clubhouse is the frontend's lobby: the club's news typed out, the
 // highlights movie, a host player from the roster standing by, the flag of a
@@ -211,8 +211,6 @@ std::vector<std::string> DemoClubScript()
                             "mapswe", "mapusa"})
         lines.push_back(std::string(map[4] == 'u' ? "LOADIPUIMAGE " : "LOADIMAGEBILINEAR 0 ") + map);
     lines.push_back("SPLINELOAD TROPHY.SPL");
-    lines.push_back("// The cloth of the clubhouse's and the cup's waving flags");
-    lines.push_back("LOADIMAGE 0 flags");
     CourtViewPage(lines);
     ClubPage(lines);
     lines.push_back("STOP");
@@ -290,11 +288,6 @@ std::vector<std::string> DemoCupNewsLines()
             "  COLOR 220 220 220 255",
             "  TTLETTERDELAY 2",
             " END",
-            " OBJECT ANIMATEDFLAG CUPFLAG",
-            "  IMAGE 0",
-            "  COLOR 255 255 255 255",
-            "  POSITION3D 3 0.6 0",
-            " END",
             " ONMENUENTER",
             "  RESTARTTT CUPNEWS",
             " END"};
@@ -302,6 +295,6 @@ std::vector<std::string> DemoCupNewsLines()
 
 std::vector<std::string> DemoCupFlagText()
 {
-    // Each country's picture is shown whole; its cloth waves in the scene.
-    return {"SETTEXCOORDS COUNTRYFLAG 0 0 97 65", "SET FLAGCELL DCCOUNTRY", "SETIMAGE CUPFLAG FLAGCELL"};
+    // Each country's picture is shown whole.
+    return {"SETTEXCOORDS COUNTRYFLAG 0 0 97 65"};
 }

@@ -15,7 +15,7 @@ std::vector<std::string> DemoClubStrings();
 std::vector<std::string> DemoClubMainMenuLines();
 // The loading page's entry block: the menu music stops for the court.
 std::vector<std::string> DemoClubLoadingLines();
-// The cup chooser's news and its country's flag in the menu scene.
+// The cup chooser's news.
 std::vector<std::string> DemoCupNewsLines();
-// Lines that show the chosen cup country on its flag.
+// Lines that show the chosen cup country's picture whole.
 std::vector<std::string> DemoCupFlagText();
