@@ -250,6 +250,12 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
+    // Every sound and piece of music the pages asked for was there.
+    std::istringstream log(game.Log());
+    for (std::string line; std::getline(log, line);)
+        EXPECT_TRUE(line.find("Failed to create and play sound") == std::string::npos &&
+                    line.find("Failed to create and play music") == std::string::npos)
+            << line;
     ASSERT_FALSE(tokens.empty());
     const std::map<std::string, const char *> &notWalked = NotWalked();
     for (int token : tokens) {

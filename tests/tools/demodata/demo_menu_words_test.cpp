@@ -88,6 +88,9 @@ const std::map<std::string, Why> &Unused()
         {"DISABLEREALTIMELOADING", Why::NotYet},
         {"MENULISTRENDERCOMPONENT", Why::NotYet},
         {"MENULISTENABLEITEM", Why::NotYet},
+        // It plays a random one of 255 commentary streams, and the voice
+        // archive holds far fewer: a page would ask for files that are not there.
+        {"PLAYCOMMENTARY", Why::NotYet},
     };
     return words;
 }
