@@ -2,6 +2,7 @@
 #include "MenuCommandList.h"
 
 #include "MenuCommand.h"
+#include "MenuKeywords.h"
 
 CMenuCommandList::CMenuCommandList(CMenuComponent *owner)
     : CMenuNode(MENU_KIND_COMMAND_LIST), m_First(nullptr), m_Last(nullptr), m_Owner(owner), m_Running(0)
@@ -15,6 +16,7 @@ CMenuCommandList::~CMenuCommandList()
 
 bool CMenuCommandList::AddCommand(int token, const char *text)
 {
+    NoteMenuStatementDeferred();
     CMenuCommand *command = new CMenuCommand(false);
     if (command == nullptr)
         return false;
@@ -29,4 +31,10 @@ bool CMenuCommandList::AddCommand(int token, const char *text)
         m_Last->SetNext(command);
     m_Last = command;
     return true;
+}
+
+void CMenuCommandList::OpenedBy(int token)
+{
+    m_EventToken = token;
+    NoteMenuStatementDeferred();
 }

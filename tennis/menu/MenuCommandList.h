@@ -38,6 +38,11 @@ public:
     CMenuComponent *GetOwner() const { return m_Owner; }
     // True while the list is being run (also from inside its own commands).
     bool IsRunning() const { return m_Running > 0; }
+    // The ON<event> keyword whose block fills the body (-1 for none); a run
+    // of the body counts as a run of that keyword. Marks the statement that
+    // opened the block as not carried out yet.
+    void OpenedBy(int token);
+    int GetEventToken() const { return m_EventToken; }
 
 private:
     friend void RunCommandList(CMenuCommandList *list);
@@ -45,6 +50,7 @@ private:
     CMenuCommand *m_Last;     // the tail, so appending costs nothing
     CMenuComponent *m_Owner;  // not owned
     int m_Running;            // nesting count of runs in progress
+    int m_EventToken = -1;
 };
 
 // Runs the body from its first command; null does nothing.

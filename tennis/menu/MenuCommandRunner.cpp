@@ -124,25 +124,33 @@ CMenuCommand *RunIfBlock(CMenuCommand *first, bool skip, CMenuComponent *owner)
                 state = DONE;
                 continue;
             }
-            if (token == TOKEN_ENDIF)
+            if (token == TOKEN_ENDIF) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             result = ExecuteCommandNode(node, owner);
             break;
         case DONE:
-            if (token == TOKEN_ENDIF)
+            if (token == TOKEN_ENDIF) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             continue;
         case SEEKING:
-            if (token == TOKEN_ENDIF)
+            if (token == TOKEN_ENDIF) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             if (token != TOKEN_ELSE && token != TOKEN_ELSEIF)
                 continue;
             state = NEUTRAL;
             result = ExecuteCommandNode(node, owner);
             break;
         default:
-            if (token == TOKEN_ENDIF)
+            if (token == TOKEN_ENDIF) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             result = ExecuteCommandNode(node, owner);
             break;
         }
@@ -193,28 +201,37 @@ CMenuCommand *RunSwitchBlock(CMenuCommand *first, bool skip, CMenuComponent *own
         switch (state) {
         case IN_CASE:
             if (token == TOKEN_ENDCASE) {
+                CountMenuKeywordRun(token);
                 state = CASE_DONE;
                 continue;
             }
-            if (token == TOKEN_ENDSWITCH)
+            if (token == TOKEN_ENDSWITCH) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             result = ExecuteCommandNode(node, owner);
             break;
         case CASE_DONE:
-            if (token == TOKEN_ENDSWITCH)
+            if (token == TOKEN_ENDSWITCH) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             continue;
         case SKIPPING_CASE:
-            if (token == TOKEN_ENDSWITCH)
+            if (token == TOKEN_ENDSWITCH) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             if (token != TOKEN_CASE)
                 continue;
             state = SWITCH_NEUTRAL;
             result = ExecuteCommandNode(node, owner);
             break;
         default:
-            if (token == TOKEN_ENDSWITCH)
+            if (token == TOKEN_ENDSWITCH) {
+                CountMenuKeywordRun(token);
                 return node;
+            }
             result = ExecuteCommandNode(node, owner);
             break;
         }
@@ -251,7 +268,7 @@ CMenuCommand *RunLoopBody(CMenuCommand *forNode, CMenuComponent *owner)
             return nullptr;
         CMenuCommand *closing = nullptr;
         switch (node->GetToken()) {
-        case TOKEN_NEXT: return node;
+        case TOKEN_NEXT: CountMenuKeywordRun(TOKEN_NEXT); return node;
         case TOKEN_FOR: closing = RunLoop(node, owner); break;
         case TOKEN_SWITCH: closing = RunSwitchBlock(node, false, owner); break;
         case TOKEN_IF: closing = RunIfBlock(node, false, owner); break;
@@ -273,6 +290,7 @@ CMenuCommand *RunLoop(CMenuCommand *forNode, CMenuComponent *owner)
     CDepth depth;
     if (!depth.m_Ok)
         return nullptr;
+    CountMenuKeywordRun(TOKEN_FOR);
     const char *text = forNode->GetText();
     int position = 0;
     char name[MENU_VARIABLE_NAME_SIZE];
@@ -316,6 +334,7 @@ int ExecuteCommandNode(CMenuCommand *command, CMenuComponent *owner)
     const char *text = command->GetText();
     int position = 0;
     int token = command->GetToken();
+    CountMenuKeywordRun(token);
     switch (token) {
     case TOKEN_END: return MENU_RESULT_END;
     case TOKEN_ELSE:
@@ -374,6 +393,7 @@ void RunCommandList(CMenuCommandList *list)
         CDepth depth;
         if (depth.m_Ok) {
             ++list->m_Running;
+            CountMenuKeywordRun(list->m_EventToken);
             CMenuComponent *owner = list->GetOwner();
             for (CMenuCommand *node = list->GetFirst(); node != nullptr && owner != nullptr; node = Next(node)) {
                 if (!Step())

@@ -256,6 +256,8 @@ int CMenuComponent::ExecuteCommand(int token, const char *text, int &position)
     int event = EventOfToken(token);
     if (event >= 0) {
         m_OpenHandler = GetEventList(event);
+        if (m_OpenHandler != nullptr)
+            m_OpenHandler->OpenedBy(token);
         return 1;
     }
     switch (token) {

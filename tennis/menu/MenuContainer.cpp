@@ -83,8 +83,11 @@ void CMenuContainer::StartEffectOff()
 
 void CMenuContainer::Render()
 {
-    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child))
+    for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child)) {
         child->Render();
+        if (child->IsVisible())
+            CountMenuObjectDrawn(child->GetType());
+    }
 }
 
 bool CMenuContainer::Update(float seconds)
@@ -143,6 +146,8 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
         return -1;
     case TOKEN_ONPROCESS:
         m_ListBeingDefined = GetOnProcessList();
+        if (m_ListBeingDefined != nullptr)
+            m_ListBeingDefined->OpenedBy(token);
         return 1;
     default:
         return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;

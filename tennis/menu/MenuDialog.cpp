@@ -56,6 +56,8 @@ int CMenuDialog::ExecuteCommand(int token, const char *text, int &position)
         return 0;
     if (m_Events[event] == nullptr)
         m_Events[event] = new CMenuCommandList(this);
+    if (m_Events[event] != nullptr)
+        m_Events[event]->OpenedBy(token);
     BeginList(m_Events[event]);
     return 1;
 }

@@ -172,6 +172,7 @@ bool CMenuEffects::AddCommand(int token, const char *text)
     CMenuCommand *command = AllocateEffectCommand();
     if (command == nullptr)
         return false;
+    NoteMenuStatementDeferred();
     command->SetToken(token);
     if (!command->SetText(text)) {
         ReleaseEffectCommand(command);
@@ -257,6 +258,9 @@ bool CMenuEffects::Walk(CMenuContainer *container)
         }
         CMenuCommand *command = m_Position;
         int token = command->GetToken();
+        if (token == TOKEN_LOOPLOCALEFFECT || token == TOKEN_PAUSELOCALEFFECT || token == TOKEN_PLAYEFFECT ||
+            token == TOKEN_PLAYEFFECTON || token == TOKEN_PLAYEFFECTOFF)
+            CountMenuKeywordRun(token);
         switch (token) {
         case TOKEN_LOOPLOCALEFFECT:
             m_Position = m_Queue;

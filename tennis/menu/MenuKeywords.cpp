@@ -380,3 +380,77 @@ void LookupEffect(const char *name, int *kind, int *x, int *y)
         }
     }
 }
+
+const char *GetKeywordAt(int index)
+{
+    return index >= 0 && index < MENU_KEYWORD_COUNT ? s_Keywords[index].m_Text : nullptr;
+}
+
+int GetKeywordTokenAt(int index)
+{
+    return index >= 0 && index < MENU_KEYWORD_COUNT ? s_Keywords[index].m_Token : -1;
+}
+
+const char *GetObjectTypeNameAt(int index)
+{
+    return index >= 0 && index < MENU_OBJECT_TYPE_COUNT ? s_ObjectTypes[index].m_Name : nullptr;
+}
+
+int GetObjectTypeAt(int index)
+{
+    return index >= 0 && index < MENU_OBJECT_TYPE_COUNT ? s_ObjectTypes[index].m_Type : 0;
+}
+
+namespace {
+
+// Tokens run from 0 to 268; object types from 1 to 31 and 1003 to 1009.
+constexpr int kTokenSlots = 272;
+constexpr int kTypeSlots = 1016;
+long s_KeywordRuns[kTokenSlots];
+long s_ObjectDraws[kTypeSlots];
+bool s_Deferred = false;
+
+}  // namespace
+
+void CountMenuKeywordRun(int token)
+{
+    if (token >= 0 && token < kTokenSlots)
+        ++s_KeywordRuns[token];
+}
+
+long GetMenuKeywordRuns(int token)
+{
+    return token >= 0 && token < kTokenSlots ? s_KeywordRuns[token] : 0;
+}
+
+void CountMenuObjectDrawn(int type)
+{
+    if (type > 0 && type < kTypeSlots)
+        ++s_ObjectDraws[type];
+}
+
+long GetMenuObjectDraws(int type)
+{
+    return type > 0 && type < kTypeSlots ? s_ObjectDraws[type] : 0;
+}
+
+void ResetMenuRunCounts()
+{
+    for (long &count : s_KeywordRuns)
+        count = 0;
+    for (long &count : s_ObjectDraws)
+        count = 0;
+    s_Deferred = false;
+}
+
+void NoteMenuStatementDeferred()
+{
+    s_Deferred = true;
+}
+
+bool TakeMenuStatementDeferred()
+{
+    bool deferred = s_Deferred;
+    s_Deferred = false;
+    return deferred;
+}

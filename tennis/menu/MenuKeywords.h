@@ -285,3 +285,28 @@ int LookupObjectType(const char *name);
 // Effect names (exact, case-sensitive): kind and directions through the
 // out-parameters; kind 0 and directions 0 for a null or unknown name.
 void LookupEffect(const char *name, int *kind, int *x, int *y);
+
+// The rows of the keyword and OBJECT-type tables by position, for walking
+// every name: index 0 to MENU_KEYWORD_COUNT - 1 and 0 to
+// MENU_OBJECT_TYPE_COUNT - 1; null (or 0) outside.
+constexpr int MENU_OBJECT_TYPE_COUNT = 36;
+const char *GetKeywordAt(int index);
+int GetKeywordTokenAt(int index);
+const char *GetObjectTypeNameAt(int index);
+int GetObjectTypeAt(int index);
+
+// Run counts, so a walk of the menus can tell which statements were carried
+// out and which kinds of object were drawn: a statement counts when it is
+// executed while a script is read, when a handler body or local effect runs
+// it, and an ON<event> block when its event runs. A statement recorded into
+// a body (rather than executed) says so with NoteMenuStatementDeferred, so
+// the reader does not count it. Counting costs an add; nothing in the menus
+// reads the counts.
+void CountMenuKeywordRun(int token);
+long GetMenuKeywordRuns(int token);
+void CountMenuObjectDrawn(int type);
+long GetMenuObjectDraws(int type);
+void ResetMenuRunCounts();
+void NoteMenuStatementDeferred();
+// Whether the statement read since the last call was deferred; clears the mark.
+bool TakeMenuStatementDeferred();

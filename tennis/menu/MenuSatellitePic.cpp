@@ -44,6 +44,8 @@ const float kStaticCorners[7][8] = {
 // Engine render-state values.
 constexpr int kBlendSrcColour = 3;
 constexpr int kBlendInvSrcColour = 4;
+constexpr int kBlendSrcAlpha = 5;
+constexpr int kBlendInvSrcAlpha = 6;
 constexpr int kFilterNearest = 1;
 constexpr int kFilterLinear = 2;
 
@@ -239,6 +241,10 @@ void CMenuSatellitePic::Render()
                 overlay->SetRenderState(MENU_RS_FILTER, kFilterNearest);
                 overlay->DrawTexturedQuad();
                 overlay->SetRenderState(MENU_RS_FILTER, kFilterLinear);
+                // The overlay's own blending back for what is drawn after the
+                // picture (without the backdrop nothing else would reset it).
+                overlay->SetRenderState(MENU_RS_SRCBLEND, kBlendSrcAlpha);
+                overlay->SetRenderState(MENU_RS_DESTBLEND, kBlendInvSrcAlpha);
             } else {
                 overlay->SetQuadUVPixels(1, 1, 254, 254);
                 overlay->DrawTexturedQuad();

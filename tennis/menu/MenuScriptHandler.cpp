@@ -242,15 +242,20 @@ bool CMenuScriptHandler::ParseLine()
         Trace(0, TRACE_MENUS, "Keyword cut to %d characters in %s: %s\n", count,
               GetMenuSourceName() != nullptr ? GetMenuSourceName() : "", keyword);
     int token = LookupKeyword(keyword);
-    if (token == TOKEN_STOP)
+    if (token == TOKEN_STOP) {
+        CountMenuKeywordRun(token);
         return false;
+    }
     if (token < 0) {
         Trace(0, TRACE_MENUS, "*** COMMAND %s UNKNOWN ***\n", keyword);
         while (m_Position < length && text[m_Position] != '\n')
             ++m_Position;
         return true;
     }
+    TakeMenuStatementDeferred();
     ExecuteCommand(token, text, m_Position);
+    if (!TakeMenuStatementDeferred())
+        CountMenuKeywordRun(token);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,8 +105,15 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
     std::set<std::string> loaded;  // pictures the scripts load, upper case
     std::vector<std::pair<std::string, std::string>> shown;  // picture objects' images, with the object
     int checked = 0;
+    const std::filesystem::path game = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path();
     for (const CDemoScript &script : DemoScripts()) {
         std::string objectType, objectName;
+        // The script's objects' types by upper-case name (a page may name an object before declaring it).
+        std::map<std::string, std::string> typeOf;
+        for (const std::string &line : script.m_Lines)
+            for (const std::vector<std::string> &w : Lines(line))
+                if (w.size() > 2 && Upper(w[0]) == "OBJECT")
+                    typeOf[Upper(w[2])] = Upper(w[1]);
         for (const std::string &line : script.m_Lines) {
             const std::vector<std::vector<std::string>> words = Lines(line);
             if (words.empty())
@@ -120,6 +128,13 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
                     loaded.insert(Upper(w[2]));
                     wanted = {"FRONTEND\\" + w[2] + ".png", "FRONTEND\\" + w[2] + ".bmp"};
                 }
+                // A mask is a picture of its own beside the image.
+                if (command == "LOADIMAGEWITHMASK" && w.size() > 3 &&
+                    !HasAny({"FRONTEND\\" + w[3] + ".png", "FRONTEND\\" + w[3] + ".bmp"}))
+                    m_Missing += script.m_Name + std::string(": mask ") + w[3] + "\n";
+            } else if (command == "LOADIPUIMAGE" && w.size() > 1) {
+                loaded.insert(Upper(w[1]));
+                wanted = {"FRONTEND\\" + w[1] + ".png", "FRONTEND\\" + w[1] + ".bmp"};
             } else if (command == "SPLINELOAD" && w.size() > 1)
                 wanted = {"FRONTEND\\SPLINES\\" + w[1]};
             else if (command == "OBJECT" && w.size() > 2) {
@@ -130,8 +145,20 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
                     wanted = {"FRONTEND\\MODELS\\" + w[1] + ".DFF"};
                 else if (objectType == "PICTURE")
                     shown.push_back({Upper(w[1]), objectName});
-            } else if (command == "SETIMAGE" && w.size() > 2)
-                shown.push_back({Upper(Unquote(w[2])), w[1]});
+            } else if (command == "SETIMAGE" && w.size() > 2) {
+                const std::string &type = typeOf[Upper(w[1])];
+                // A flag's image is its cell in the flags picture; a movie's a
+                // file beside the archive (none closes it).
+                if (type == "MPEGMOVIE") {
+                    std::string file = Unquote(w[2]);
+                    for (char &c : file)
+                        c = c == '\\' ? '/' : c;
+                    if (!file.empty() && !std::filesystem::exists(game / file))
+                        m_Missing += w[1] + " plays " + file + ", which is not beside the archive\n";
+                } else if (type != "ANIMATEDFLAG") {
+                    shown.push_back({Upper(Unquote(w[2])), w[1]});
+                }
+            }
             if (wanted.empty())
                 continue;
             checked++;

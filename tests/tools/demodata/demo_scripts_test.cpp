@@ -96,7 +96,7 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
     std::string lines;
     for (const std::string &line : MenuScriptRunner::Lines()) {
         bool loader = false;
-        for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL"})
+        for (const std::string file : {"MMENUP.SPL", "MMENUA.SPL", "TROPHY.SPL"})
             if (line == "FAILED TO LOAD SPLINE " + file + "\n" || line == "Spline " + file + "\n") {
                 loader = true;
                 EXPECT_TRUE(rows.count("FRONTEND\\SPLINES\\" + file)) << file;
@@ -110,6 +110,17 @@ TEST_F(DemoScriptsTest, TheProgramsScriptsLoadWithoutATraceLine)
                     c = (char)std::tolower((unsigned char)c);
                 EXPECT_TRUE(rows.count("FRONTEND\\" + picture + ".png")) << picture;
             }
+        // A picture loaded with its mask names two picture rows.
+        const std::string masked = "  FAILED to get menu texture raster ";
+        if (line.rfind(masked, 0) == 0 && line.back() == '\n' && line.find(':') != std::string::npos) {
+            loader = true;
+            std::string pair = line.substr(masked.size(), line.size() - masked.size() - 1);
+            for (char &c : pair)
+                c = (char)std::tolower((unsigned char)c);
+            const size_t colon = pair.find(':');
+            for (const std::string &picture : {pair.substr(0, colon), pair.substr(colon + 1)})
+                EXPECT_TRUE(rows.count("FRONTEND\\" + picture + ".bmp")) << picture;
+        }
         // Every menu player announces itself as it is made.
         if (line.rfind("New CMenuPlayer: lod=", 0) == 0)
             loader = true;

@@ -295,6 +295,10 @@ std::vector<CDemoPicture> DemoFrontendPictures()
         {"worldmap.png", WorldMap()},
         {"cursor.bmp", cursor},
         {"cursorm.bmp", cursor.MaskFromAlpha()},
+        // The waving flags' cloth: the menus' flag objects find it among the menu textures.
+        {"flags.png", FlagsAtlas()},
+        // The pole the flag objects read as they are made (the menus draw the cloth only).
+        {"flagpole.bmp", CDemoImage(16, 64, {200, 200, 210, 255})},
         // The menus' miscellany sheet, loaded by the scripts under its PC name; start-up renames it "misc".
         {"miscpc.png", Button({90, 90, 100, 255}, {220, 220, 230, 255})},
     };
@@ -388,6 +392,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
     for (const auto &at : sweepAt)
         for (int i = 0; i < 3; i++)
             sweep.push_back(a[i] + at[i]);
+    // The clubhouse's trophy sways on a small loop in front of the menu camera.
+    const float trophyAt[5][3] = {{-0.6f, -0.5f, -2}, {0, -0.2f, -1.6f}, {0.6f, -0.5f, -2}, {0, -0.8f, -2.4f},
+                                  {-0.6f, -0.5f, -2}};
+    std::vector<float> trophy;
+    for (const auto &at : trophyAt)
+        trophy.insert(trophy.end(), at, at + 3);
     return {{"FRONTEND\\SPLINES\\MMENUP.SPL", DemoSplineChunk("MMENUP", loop)},
-            {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)}};
+            {"FRONTEND\\SPLINES\\MMENUA.SPL", DemoSplineChunk("MMENUA", sweep)},
+            {"FRONTEND\\SPLINES\\TROPHY.SPL", DemoSplineChunk("TROPHY", trophy)}};
 }

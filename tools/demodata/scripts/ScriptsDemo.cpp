@@ -3,6 +3,7 @@
 // buttons move the focus with ONUP/ONDOWN and act on ONSELECT. Names are
 // upper case unless quoted, as the game looks them up.
 #include "ScriptsDemo.h"
+#include "ScriptsDemoClub.h"
 #include "ScriptsDemoModes.h"
 #include "ScriptsDemoPages.h"
 
@@ -210,6 +211,8 @@ std::vector<std::string> GlobalsScript()
     lines.insert(lines.end(), pages.begin(), pages.end());
     const std::vector<std::string> tournament = DemoTournamentGlobals();
     lines.insert(lines.end(), tournament.begin(), tournament.end());
+    const std::vector<std::string> club = DemoClubGlobals();
+    lines.insert(lines.end(), club.begin(), club.end());
     for (int c = 0; c < 16; c++)
         lines.push_back(Format("SET COURTNAMES[%d] %s", c, kCountries[c].m_Court));
     lines.push_back("// In-game call-outs");
@@ -308,6 +311,8 @@ std::vector<std::string> LanguageStrings()
     words.insert(words.end(), more.begin(), more.end());
     const std::vector<std::string> tournament = DemoTournamentStrings();
     words.insert(words.end(), tournament.begin(), tournament.end());
+    const std::vector<std::string> club = DemoClubStrings();
+    words.insert(words.end(), club.begin(), club.end());
     return words;
 }
 
@@ -316,6 +321,8 @@ std::vector<std::string> LanguagePcScript()
 {
     std::vector<std::string> lines = {
         "LOADDEFINES english",
+        "// The waving flags' cloth, there before the pages that hold flags are read",
+        "LOADIMAGE 0 flags",
         "LOADOBJECTS mainmenu",
         "LOADOBJECTS exhib",
         "LOADOBJECTS cup",
@@ -348,8 +355,10 @@ std::vector<std::string> LanguagePcScript()
     lines.push_back("END");
     lines.push_back("MENU LOADINGMENU");
     Heading(lines, "LOADING");
-    lines.insert(lines.end(), {" OBJECT PANEL BAR", "  POSWH 120 300 400 16", "  COLOR 240 200 40 255", " END",
-                               "END"});
+    lines.insert(lines.end(), {" OBJECT PANEL BAR", "  POSWH 120 300 400 16", "  COLOR 240 200 40 255", " END"});
+    const std::vector<std::string> loading = DemoClubLoadingLines();
+    lines.insert(lines.end(), loading.begin(), loading.end());
+    lines.push_back("END");
     lines.push_back("MENU PauseMenu");
     lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END", " OBJECT CUSTOMPAUSEINFO PAUSEINFO",
                                " END"});
@@ -360,6 +369,8 @@ std::vector<std::string> LanguagePcScript()
     // variable set); Escape, like Resume, goes back to the match.
     lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  ACTIVATE RESUMEMATCH", " END",
                                " ONMENUCNTRLCANCEL", "  ENDMENU 0", " END", "END"});
+    // Read last: a script it loads ends this one.
+    lines.push_back("LOADSCRIPT club");
     return lines;
 }
 
@@ -388,12 +399,17 @@ std::vector<std::string> MainMenuScript()
         // The tournament saved last goes on from its draw, which loads it.
         {"LOADTOURN", {"SET GAMEMODE 4", "SET TOURNLOAD 1", "GOTOMENU TOURNDRAWMENU"}},
         {"QUITGAME", {"SET GAMEMODE 9"}},
+        {"CLUB", {"GOTOMENU CLUBMENU"}},
     };
     const int count = (int)(sizeof buttons / sizeof buttons[0]);
-    for (int i = 0; i < count; i++)
+    // The column holds eleven; the clubhouse stands beside the way out.
+    for (int i = 0; i < count - 1; i++)
         Button(lines, buttons[i].m_Name, buttons[i].m_Name, 110 + 30 * i, i > 0 ? buttons[i - 1].m_Name : "",
                i + 1 < count ? buttons[i + 1].m_Name : "", buttons[i].m_Select);
+    ButtonAt(lines, "CLUB", "CLUB", 460, 110 + 30 * (count - 2), 160, 28, "QUITGAME", "", buttons[count - 1].m_Select);
     Enter(lines, "EXHIBITION");
+    const std::vector<std::string> scene = DemoClubMainMenuLines();
+    lines.insert(lines.end(), scene.begin(), scene.end());
     lines.push_back("END");
     return lines;
 }
@@ -431,7 +447,9 @@ void NameEditorPage(std::vector<std::string> &lines)
     Label(lines, "KEYHELP2", 230, 418, "NAMEKEYS2");
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL EDITOR -1", "  CALL PLAYERSUBMENU 0", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
-                               "END"});
+                               // The next visit starts from the top of a closed list.
+                               " ONMENUEXIT", "  MENULISTSETSELECTION PLAYERSUBMENU 0", "  MENULISTCLOSE PLAYERSUBMENU 0 0",
+                               " END", "END"});
 }
 
 // The court screen's camera after a choice. Each choice eases the camera
@@ -502,7 +520,8 @@ std::vector<std::string> ExhibitionScript()
     Button(lines, "PLAY", "PLAY", 240, "SETUP", "BACK",
            {"SET MATCHLAYOUT 10", "ADD MATCHLAYOUT MATCHSETUP", "SET PLAYERSBACK EXHIBITIONMENU",
             "GOTOMENU PLAYERSELECTMENU"});
-    Button(lines, "BACK", "BACK", 280, "PLAY", "", {"GOTOMENU MAINMENU"});
+    Button(lines, "BACK", "BACK", 280, "PLAY", "VIEWCOURT", {"GOTOMENU MAINMENU"});
+    Button(lines, "VIEWCOURT", "COURTVIEW", 320, "BACK", "", {"NEXTMENU"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
     for (const std::string &line : CourtChoiceText())
         lines.push_back("  " + line);
@@ -570,6 +589,8 @@ std::vector<std::string> CountryText()
     for (int c = 0; c < 16; c++)
         lines.insert(lines.end(), {Format("IF DCCOUNTRY == %d", c), Format(" SETTEXT COUNTRYNAME COUNTRY%d", c + 1),
                                    Format(" SETIMAGE COUNTRYFLAG flag%d", c + 1), "ENDIF"});
+    const std::vector<std::string> flag = DemoCupFlagText();
+    lines.insert(lines.end(), flag.begin(), flag.end());
     return lines;
 }
 
@@ -604,7 +625,10 @@ std::vector<std::string> CupScript()
                                " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1", "  CALL CHOOSER DCCOUNTRY"});
     for (const std::string &line : CountryText())
         lines.push_back("  " + line);
-    lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+    lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END"});
+    const std::vector<std::string> news = DemoCupNewsLines();
+    lines.insert(lines.end(), news.begin(), news.end());
+    lines.push_back("END");
     // The draw: fifteen ties, eight first-round ties down to the final.
     lines.push_back("MENU DCDRAWMENU");
     for (int t = 1; t <= 15; t++) {
@@ -695,7 +719,7 @@ const std::vector<CDemoScript> &DemoScripts()
         {"globals", GlobalsScript()},     {"title", TitleScript()},     {"languagepc", LanguagePcScript()},
         {"english", LanguageStrings()},   {"mainmenu", MainMenuScript()}, {"exhib", ExhibitionScript()},
         {"cup", CupScript()},             {"modes", DemoModesScript()},  {"options", DemoOptionsScript()},
-        {"tourn", DemoTournamentScript()}, {"estrings", LanguageStrings()},
+        {"tourn", DemoTournamentScript()}, {"club", DemoClubScript()},    {"estrings", LanguageStrings()},
     };
     return scripts;
 }

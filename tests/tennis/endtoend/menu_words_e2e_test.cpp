@@ -1,0 +1,272 @@
+// Every statement the shipped menu scripts hold, carried out in front of a
+// player: the menus are walked by key presses on the built archives (the
+// clubhouse with its dialog, the court view, the cup chooser, the name
+// editor, a match started, paused and left) and the menu engine's own run
+// counts must show each keyword of the scripts run at least once and each
+// OBJECT type of them drawn. The pages are saved as the docs' pictures where
+// the test runs (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
+#include "DrivenGame.h"
+
+#include "MenuKeywords.h"
+#include "MenuPage.h"
+#include "MenuSatellitePic.h"
+#include "MenuScriptHandler.h"
+#include "MenuTeletype.h"
+#include "PakFile.h"
+#include "SoundManager.h"
+#include "TennisApp.h"
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <strings.h>
+
+namespace {
+
+const std::filesystem::path s_Here = std::filesystem::current_path();
+std::string Here(const char *name) { return (s_Here / name).string(); }
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+{
+    // Keys pressed while a page still leaves are not taken: wait for it to go.
+    return [page, focus] {
+        return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)) &&
+               gc_MenuScriptHandler.GetLeavingPage() == nullptr;
+    };
+}
+
+CMenuComponent *Object(const char *name)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    return page != nullptr ? page->FindObject(name) : nullptr;
+}
+
+std::string Text(const char *object)
+{
+    CMenuComponent *found = Object(object);
+    return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
+}
+
+bool Ran(int token) { return GetMenuKeywordRuns(token) > 0; }
+
+// The scripts the program reads, as the archive holds them.
+const char *const kScripts[] = {"Objects", "ObjExPC", "ObjUS", "globals", "title", "languagepc", "english",
+                                "mainmenu", "exhib", "cup", "modes", "options", "tourn", "club", "estrings"};
+
+// The keywords and OBJECT types of the scripts: the first word of each line
+// outside COMPONENT recipes and comments, and the word after OBJECT.
+void ReadScriptWords(std::set<int> *tokens, std::map<int, std::string> *types)
+{
+    for (const char *name : kScripts) {
+        const std::string path = std::string("SCRIPTS\\") + name + ".scr";
+        int handle = gc_DataPak.OpenFile(path.c_str());
+        ASSERT_GT(handle, 0) << path;
+        std::string text;
+        char buffer[4096];
+        for (int n; (n = gc_DataPak.ReadFile(buffer, sizeof buffer, handle)) > 0;)
+            text.append(buffer, (size_t)n);
+        gc_DataPak.CloseFile(handle);
+        std::istringstream lines(text);
+        bool recipe = false;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t comment = line.find("//");
+            if (comment != std::string::npos)
+                line.erase(comment);
+            std::istringstream words(line);
+            std::string first, second;
+            if (!(words >> first))
+                continue;
+            for (char &c : first)
+                c = (char)toupper((unsigned char)c);
+            if (recipe) {
+                recipe = first != "ENDCOMPONENT";
+                continue;
+            }
+            recipe = first == "COMPONENT";
+            const int token = LookupKeyword(first.c_str());
+            if (token >= 0)
+                tokens->insert(token);
+            if (first == "OBJECT" && words >> second) {
+                const int type = LookupObjectType(second.c_str());
+                if (type != 0)
+                    (*types)[type] = second;
+            }
+        }
+    }
+}
+
+// Keywords of the scripts that this walk does not run, with the reason.
+const std::map<std::string, const char *> &NotWalked()
+{
+    static const std::map<std::string, const char *> words = {};
+    return words;
+}
+
+// Steps that move the focus down the main menu from EXHIBITION to the
+// button at index `to`.
+void MainMenuDown(std::vector<SDrivenStep> &steps, int to)
+{
+    static const char *const kButtons[] = {"EXHIBITION", "CUP",      "LOADCUP",   "PRACTICE", "ARCADE",  "OPTIONS",
+                                           "CONTROLS",   "EDITNAME", "TOURNAMENT", "LOADTOURN", "QUITGAME", "CLUB"};
+    for (int i = 1; i <= to; i++)
+        steps.push_back({std::string("main menu: ") + kButtons[i], DIK_DOWN, OnPage("MAINMENU", kButtons[i])});
+}
+
+// The music channel of the sound manager.
+constexpr int kMusicChannel = 3;
+
+TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
+{
+    CDrivenGame game;
+    const SDrivenFrame &frame = game.LastFrame();
+    std::set<int> tokens;
+    std::map<int, std::string> types;
+    ResetMenuRunCounts();
+    auto satellite = [] { return dynamic_cast<CMenuSatellitePic *>(Object("SATVIEW")); };
+    auto news = [](const char *name) { return dynamic_cast<CMenuTeletype *>(Object(name)); };
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [&] { ReadScriptWords(&tokens, &types); }, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+         [] { EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music starts"; }},
+    };
+    MainMenuDown(steps, 11);
+    steps.insert(steps.end(), {
+        {"clubhouse", DIK_RETURN, [] { return OnPage("CLUBMENU", "FLAGBUTTON")() && Ran(TOKEN_ONMENUVISIBLE); }},
+        {"next flag", DIK_RIGHT, [] { return DrivenInt("FLAGCHOICE") == 1; },
+         [] { EXPECT_EQ(Text("FLAGNAME"), "Great Britain"); }},
+        {"back to the first", DIK_LEFT, [] { return DrivenInt("FLAGCHOICE") == 0; }},
+        {"round to the last", DIK_LEFT, [] { return DrivenInt("FLAGCHOICE") == 3; },
+         [] { EXPECT_EQ(Text("FLAGNAME"), "Australia"); }},
+        {"pressure up", DIK_UP, [] { return Ran(TOKEN_GETPADPRESSUREUP); }},
+        {"news typed", 0, [&] { return news("NEWS") != nullptr && news("NEWS")->HasEnded() && DrivenInt("NEWSDONE") == 1; },
+         [&] { frame.Save(Here("menu-clubhouse.png")); }, 1200},
+        {"news button", DIK_DOWN, OnPage("CLUBMENU", "NEWSBUTTON")},
+        {"speech", DIK_F1, [] { return Ran(TOKEN_PLAYSPEECH); }},
+        {"news again", DIK_RETURN, [&] { return Ran(TOKEN_RESTARTTT) && !news("NEWS")->HasEnded(); }},
+        {"defaults", DIK_DOWN, OnPage("CLUBMENU", "DEFAULTS")},
+        {"asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM") && Ran(TOKEN_ONDIALOGVISIBLE); }},
+        {"yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }},
+        {"put back", DIK_RETURN, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings put back"; }},
+        {"asked again", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }},
+        {"kept", DIK_ESCAPE, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings kept"; }},
+        {"back button", DIK_DOWN, OnPage("CLUBMENU", "CLUBBACK")},
+        {"previous page", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    });
+    MainMenuDown(steps, 11);
+    steps.insert(steps.end(), {
+        {"clubhouse again", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON")},
+        {"news button again", DIK_DOWN, OnPage("CLUBMENU", "NEWSBUTTON")},
+        {"circle", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION"), [] {
+             EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the music goes on after the clubhouse";
+         }},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"second court", DIK_RIGHT, [] { return DrivenInt("CHOSENCOURT") == 1; }},
+        {"set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+        {"play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        {"back", DIK_DOWN, OnPage("EXHIBITIONMENU", "BACK")},
+        {"court view button", DIK_DOWN, OnPage("EXHIBITIONMENU", "VIEWCOURT")},
+        {"court view", DIK_RETURN, OnPage("COURTVIEWMENU", "VIEWBACK")},
+        {"satellite picture", 0, [&] { return satellite() != nullptr && satellite()->GetZoom() >= 255.0f; },
+         [&] {
+             EXPECT_EQ(Text("VIEWTYPETEXT"), "Satellite view");
+             EXPECT_EQ(Text("COURTINFOTEXT"), "Brazil\nHard court");
+             frame.Save(Here("menu-court-view.png"));
+             // The picture's own blending does not carry over to what follows
+             // it: the focused "Back" bar keeps its dark text.
+             int ink = 0;
+             for (int y = 402; y < 426; y++)
+                 for (int x = 362; x < 598; x++)
+                     ink += frame.Near(x, y, 20, 30, 70, 40) ? 1 : 0;
+             EXPECT_GT(ink, 40) << "the Back button's text";
+         },
+         900},
+        {"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"main", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"cup button", DIK_DOWN, OnPage("MAINMENU", "CUP")},
+        {"cup chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")},
+        {"cup country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 1; }},
+        {"cup news", 0, [&] { return news("CUPNEWS") != nullptr && news("CUPNEWS")->HasEnded(); },
+         [&] { frame.Save(Here("menu-cup-news.png")); }, 600},
+        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
+        {"tie", DIK_RETURN,
+         [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
+        {"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
+         [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
+        {"skip focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
+        {"save focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP")},
+        {"cup saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    });
+    MainMenuDown(steps, 2);
+    steps.insert(steps.end(), {
+        {"cup loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
+        {"main from the draw", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+    });
+    MainMenuDown(steps, 6);
+    steps.insert(steps.end(), {
+        {"controls", DIK_RETURN, OnPage("CONTROLSMENU")},
+        {"pad button", 0, OnPage("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8},
+        {"pad settings", DIK_RETURN, OnPage("PADSETTINGSMENU")},
+        {"controls again", DIK_ESCAPE, OnPage("CONTROLSMENU")},
+        {"main from the controls", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+    });
+    MainMenuDown(steps, 8);
+    steps.insert(steps.end(), {
+        {"tournaments", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")},
+        {"tournament player", DIK_DOWN, OnPage("TOURNMENU", "PLAYERCHOICE")},
+        {"tournament start", DIK_DOWN, OnPage("TOURNMENU", "STARTTOURN")},
+        {"tournament draw", DIK_RETURN, OnPage("TOURNDRAWMENU")},
+        {"main from the tournament", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+    });
+    MainMenuDown(steps, 7);
+    steps.insert(steps.end(), {
+        {"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU")},
+        {"main from the names", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"match court", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"match set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+        {"match play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
+        {"next in the list", DIK_DOWN, [] { return true; }},
+        {"court", DIK_RETURN, [] { return DrivenCourtOnScreen() && GetTennisApp()->GetFadeLevel() == 0; },
+         [] { EXPECT_FALSE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music stops for the court"; },
+         3000},
+        {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
+        {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
+        {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600},
+    });
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << failed;
+    // Every sound and piece of music the pages asked for was there.
+    std::istringstream log(game.Log());
+    for (std::string line; std::getline(log, line);)
+        EXPECT_TRUE(line.find("Failed to create and play sound") == std::string::npos &&
+                    line.find("Failed to create and play music") == std::string::npos)
+            << line;
+    ASSERT_FALSE(tokens.empty());
+    const std::map<std::string, const char *> &notWalked = NotWalked();
+    for (int token : tokens) {
+        const std::string word = GetKeywordName(token);
+        if (notWalked.count(word) == 0)
+            EXPECT_TRUE(Ran(token)) << word << " never ran";
+        else
+            EXPECT_FALSE(Ran(token)) << word << " ran: take it off the list of words this walk does not reach";
+    }
+    for (const auto &[type, name] : types)
+        EXPECT_GT(GetMenuObjectDraws(type), 0) << "no " << name << " object was drawn";
+}
+
+}  // namespace

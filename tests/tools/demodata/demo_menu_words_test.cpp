@@ -1,0 +1,171 @@
+// The menu scripts the builder writes against the menu engine's own tables:
+// every script keyword and OBJECT type is used by some page, except the
+// words listed below with the reason they stay unused. A word that falls out
+// of use without a reason here fails, and so does a listed word that is used
+// again (its reason would no longer be true).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "MenuKeywords.h"
+#include "ScriptsDemo.h"
+
+namespace {
+
+enum class Why {
+    NoEffect,   // no interpreter of the engine acts on it: a line of it does nothing
+    Console,    // a console's memory-card question the single PC card answers with a constant
+    Debugging,  // a developer's aid
+    PlainType,  // a plain object with nothing of its own to draw
+    NotYet,     // wanted by a page, not yet written into one
+};
+
+const std::map<std::string, Why> &Unused()
+{
+    static const std::map<std::string, Why> words = {
+        {"REMOVEIMAGE", Why::NoEffect},
+        {"EXTERNALTEXT", Why::NoEffect},
+        {"CUSTOMDATA", Why::NoEffect},
+        {"FLASH", Why::NoEffect},
+        {"SETFLASH", Why::NoEffect},
+        {"SETCUSTOMDATA", Why::NoEffect},
+        {"INITCUSTOM", Why::NoEffect},
+        {"SLEEP", Why::NoEffect},
+        {"ABORTLOCALEFFECT", Why::NoEffect},
+        {"SETWORLD", Why::NoEffect},
+        {"GETNUMBEROFFILES", Why::NoEffect},
+        {"SETNUMBEROFFILES", Why::NoEffect},
+        {"GETFILENAME", Why::NoEffect},
+        {"FILELOAD", Why::NoEffect},
+        {"GETSAVEFILE", Why::NoEffect},
+        {"FILEFORMAT", Why::NoEffect},
+        {"FILESAVE", Why::NoEffect},
+        // Stored with the page, but nothing ever runs the block.
+        {"ONMENUCNTRLCHANGE", Why::NoEffect},
+        // Accepted and ignored.
+        {"UPDATESCORES", Why::NoEffect},
+        {"FORMATMEMORYCARD", Why::Console},
+        {"GETMEMCARDSLOT", Why::Console},
+        {"GETMEMCARDSLOTCF", Why::Console},
+        {"GETMEMCARDSLOTID", Why::Console},
+        {"GETMEMCARDSLOTIDCF", Why::Console},
+        {"EUGETMEMCARDSLOTID", Why::Console},
+        {"EUGETMEMCARDSLOTIDCF", Why::Console},
+        {"DOESMEMCARDSLOTCF", Why::Console},
+        {"PRINTF", Why::Debugging},
+        {"BREAKPOINT", Why::Debugging},
+        {"TEXT", Why::PlainType},  // as an OBJECT type; the TEXT keyword is used
+        {"CUSTOM1", Why::PlainType},
+        {"CUSTOM2", Why::PlainType},
+        {"CUSTOM3", Why::PlainType},
+        {"CUSTOM4", Why::PlainType},
+        {"CUSTOM5", Why::PlainType},
+        {"CUSTOM6", Why::PlainType},
+        {"CUSTOM7", Why::PlainType},
+        {"CUSTOM8", Why::PlainType},
+        {"CUSTOM9", Why::PlainType},
+        {"CUSTOM10", Why::PlainType},
+        {"CUSTOM11", Why::PlainType},
+        {"CUSTOM12", Why::PlainType},
+        {"CUSTOM13", Why::PlainType},
+        {"CUSTOM14", Why::PlainType},
+        {"CUSTOM15", Why::PlainType},
+        {"CUSTOM16", Why::PlainType},
+        {"LOADCOMPRESSEDIMAGE", Why::NotYet},
+        {"LOADIMAGEWITHMASK", Why::NotYet},
+        {"QUIT", Why::NotYet},
+        {"LOADWORLD", Why::NotYet},
+        {"SETCAMERA2SIZE", Why::NotYet},
+        {"LOADTEXDICTIONARY", Why::NotYet},
+        {"DESTROYTEXDICTIONARY", Why::NotYet},
+        {"SPLINEDELETE", Why::NotYet},
+        {"SKIPTOGAME", Why::NotYet},
+        {"ENABLEREALTIMELOADING", Why::NotYet},
+        {"DISABLEREALTIMELOADING", Why::NotYet},
+        {"MENULISTRENDERCOMPONENT", Why::NotYet},
+        {"MENULISTENABLEITEM", Why::NotYet},
+        // It plays a random one of 255 commentary streams, and the voice
+        // archive holds far fewer: a page would ask for files that are not there.
+        {"PLAYCOMMENTARY", Why::NotYet},
+    };
+    return words;
+}
+
+std::string Upper(std::string word)
+{
+    for (char &c : word)
+        c = (char)toupper((unsigned char)c);
+    return word;
+}
+
+// The statement keywords and OBJECT types the scripts hold: the first word
+// of every line outside COMPONENT recipes (whose drawing language is not the
+// script's) and comments, and the word after OBJECT.
+void CollectWords(std::set<std::string> *keywords, std::set<std::string> *types)
+{
+    for (const CDemoScript &script : DemoScripts()) {
+        bool recipe = false;
+        for (std::string line : script.m_Lines) {
+            const size_t comment = line.find("//");
+            if (comment != std::string::npos)
+                line.erase(comment);
+            std::istringstream words(line);
+            std::string first, second;
+            if (!(words >> first))
+                continue;
+            first = Upper(first);
+            if (recipe) {
+                recipe = first != "ENDCOMPONENT";
+                continue;
+            }
+            recipe = first == "COMPONENT";
+            if (LookupKeyword(first.c_str()) >= 0)
+                keywords->insert(first);
+            if (first == "OBJECT" && words >> second)
+                types->insert(second);
+        }
+    }
+}
+
+TEST(DemoMenuWords, EveryKeywordAndObjectTypeIsUsedOrListedWithItsReason)
+{
+    std::set<std::string> keywords, types;
+    CollectWords(&keywords, &types);
+    const std::map<std::string, Why> &unused = Unused();
+    std::set<std::string> listedAndUsed;
+    for (int i = 0; i < MENU_KEYWORD_COUNT; i++) {
+        const std::string word = GetKeywordAt(i);
+        const bool listed = unused.count(word) != 0 && word != "TEXT";
+        if (keywords.count(word) != 0) {
+            if (listed)
+                listedAndUsed.insert(word);
+        } else {
+            EXPECT_TRUE(listed) << "keyword " << word << " is used by no page and has no reason to stay unused";
+        }
+    }
+    for (int i = 0; i < MENU_OBJECT_TYPE_COUNT; i++) {
+        const std::string type = GetObjectTypeNameAt(i);
+        const bool listed = unused.count(type) != 0;
+        if (types.count(type) != 0) {
+            if (listed)
+                listedAndUsed.insert(type);
+        } else {
+            EXPECT_TRUE(listed) << "OBJECT type " << type << " is used by no page and has no reason to stay unused";
+        }
+    }
+    for (const std::string &word : listedAndUsed)
+        ADD_FAILURE() << word << " is used by a page: take it off the unused list";
+    // Every listed word is a word of the engine.
+    for (const auto &[word, why] : unused)
+        EXPECT_TRUE(LookupKeyword(word.c_str()) >= 0 || word == "TEXT" || word.rfind("CUSTOM", 0) == 0) << word;
+    int notYet = 0;
+    for (const auto &[word, why] : unused)
+        notYet += why == Why::NotYet;
+    RecordProperty("NotYetUsed", notYet);
+}
+
+}  // namespace
