@@ -73,9 +73,9 @@ int main(int argc, char **argv)
                 r.m_LineJudgePointingFrames, r.m_WideOuts);
     if (options.m_Persons != 0)
         std::printf("persons: serves returned %d of %d, rally balls returned %d of %d, points won %d-%d, "
-                    "most serves in a point %d\n",
+                    "most serves in a point %d, lets %d\n",
                     r.m_PersonServesReturned, r.m_PersonServesFaced, r.m_PersonRallyReturned, r.m_PersonRallyFaced,
-                    r.m_PointsWon[0], r.m_PointsWon[1], r.m_LongestServeRepeat);
+                    r.m_PointsWon[0], r.m_PointsWon[1], r.m_LongestServeRepeat, r.m_Lets);
     std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
     for (const std::string &f : r.m_Failures)
         std::printf("FAILED: %s\n", f.c_str());

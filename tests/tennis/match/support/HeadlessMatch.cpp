@@ -175,7 +175,7 @@ public:
             // is caught anywhere on its way, some serves go into the net.
             if (m_ModeFrames == 1)
                 m_Serve = Next();
-            if (m_ModeFrames == (mode == pmSERVING ? 10 + (int)(m_Serve % 50) : 40))
+            if (m_ModeFrames == (mode == pmSERVING ? 10 + (int)(m_Serve % 50) : 2 + (int)((m_Serve >> 12) % 40)))
                 m_PressFrames = 5;
             if (mode == pmSERVING && (m_Serve >> 8) % 3 != 0) {
                 right = (m_Serve >> 10) % 2 == 0;
@@ -438,7 +438,11 @@ public:
             }
             m_H.m_Match.PointFinished(hitter, ballIn, delay);
         }
-        void Let() override { m_H.m_Match.Let(); }
+        void Let() override
+        {
+            m_H.m_Result.m_Lets++;
+            m_H.m_Match.Let();
+        }
         // No replay, split screen, overlay or drawing in the headless match;
         // the ball's model is not loaded.
         bool IsReplaying() override { return false; }

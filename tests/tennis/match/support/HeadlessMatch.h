@@ -72,6 +72,7 @@ struct HeadlessMatchResult {
     int m_PersonRallyFaced = 0, m_PersonRallyReturned = 0;
     int m_PointsWon[2] = {};
     int m_LongestServeRepeat = 0; // most launches of the serve within one point
+    int m_Lets = 0;
 };
 
 // Opens the archive (nullptr: the built game folder's DATAPC.PAK) and reads
