@@ -39,6 +39,7 @@ struct HeadlessMatchOptions {
     // computer players.
     unsigned int m_Persons = 0;
     int m_Difficulty = 3; // the computer's level, 1-5
+    float m_PressLead = 0.7f; // how long before the ball reaches the person it presses, s
 };
 
 struct HeadlessMatchResult {
