@@ -91,11 +91,11 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
         return it != first.m_Samples.end() ? it->second : 0;
     };
     EXPECT_GT(heard(11) + heard(13), 0) << "no line judge's out or fault call was played";
-    // A judge points at balls wide of the lines; in doubles the judges stand
-    // wider and the computer players seldom hit wide of the doubles lines.
-    if (!GetParam().doubles) {
-        EXPECT_GT(first.m_LineJudgePointingFrames, 0);
-    }
+    // A judge points at balls wide of the side lines, and only then: the
+    // players of the demo roster seldom hit wide, and in some whole matches
+    // never.
+    EXPECT_EQ(first.m_LineJudgePointingFrames > 0, first.m_WideOuts > 0)
+        << first.m_LineJudgePointingFrames << " frames pointing, " << first.m_WideOuts << " balls wide";
     EXPECT_GT(first.m_BallBoysSent, first.m_Points / 2) << "ball boys sent after " << first.m_Points << " points";
 
     const HeadlessMatchResult second = PlayHeadlessMatch(options);
@@ -161,6 +161,34 @@ TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
         EXPECT_EQ(again.m_LineJudgePointingFrames, first.m_LineJudgePointingFrames);
         EXPECT_EQ(OfficialsIdleTimers(), officials);
     }
+}
+
+// Persons serve, into the net too, and receive, and every point ends. A
+// person may serve again as soon as a let is called: that serve, like any,
+// meets the net (a net still shaking from the last ball once let it pass,
+// and the serve flew on into the service box to be called a let again, and
+// again). A point sees its two serves and a let at most here; a point that
+// went on for three minutes of game time, or a score not one point on from
+// the last, is a failure of the match.
+TEST(HeadlessPersonMatchTest, PointsWithPersonsServingAllEnd)
+{
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessMatchData(nullptr, &error)) << error;
+    for (unsigned int seed = 1; seed <= 6; seed++)
+        for (unsigned int persons : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " persons " << persons);
+            HeadlessMatchOptions options;
+            options.m_Seed = seed;
+            options.m_Persons = persons;
+            options.m_Difficulty = persons == 1 ? 1 : 1 + (int)seed % 3;
+            options.m_MaxPoints = 30;
+            options.m_MaxFrames = 30 * 3 * 60 * 60;
+            const HeadlessMatchResult r = PlayHeadlessMatch(options);
+            for (const std::string &failure : r.m_Failures)
+                ADD_FAILURE() << failure;
+            EXPECT_EQ(r.m_Points, 30);
+            EXPECT_LE(r.m_LongestServeRepeat, 3) << r.m_Lets << " lets";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,
