@@ -27,9 +27,10 @@ constexpr float kRacketSide = 0.8f;
 constexpr float kRacketAhead = 0.35f;
 // Heights a ball is comfortably struck at, after its bounce.
 constexpr float kLowest = 0.45f, kHighest = 1.45f, kComfortable = 1.25f;
-// How fast a person reckons their player runs (m/s), and the time it keeps in hand.
-constexpr float kRunSpeed = 5.0f;
+// The time a person keeps in hand when it reckons whether it gets to the ball.
 constexpr float kSpare = 0.2f;
+// The frame's step of the program's clock (the driver's fake clock makes every frame the same).
+constexpr float kFrameSeconds = 1.0f / 60.0f;
 // The serve: frames in the stance before the first press (the ball boys
 // clear the court), between presses that were not taken up, and into the
 // serve's motion before the meter is stopped (part way up).
@@ -51,7 +52,8 @@ std::string SPersonFigures::Describe() const
 {
     std::ostringstream out;
     out << "serves faced " << m_ServesFaced << ", returned " << m_ServesReturned << "; points won " << m_PointsWon
-        << ", lost " << m_PointsLost << "; own serves " << m_Serves << "; shots per point:";
+        << ", lost " << m_PointsLost << "; own serves " << m_Serves << ", own shots in play " << m_ShotsInPlay
+        << "; shots per point:";
     for (int shots : m_RallyShots)
         out << " " << shots;
     return out.str();
@@ -100,10 +102,29 @@ void CScriptedPerson::Frame()
         return;
     }
     m_CourtFrames++;
+    if (getenv("PERSON_TRACE") != nullptr) {
+        static int lastMode = -1, lastInPlay = -1;
+        const int inPlay = gc_GameState.IsPointInPlay() ? 1 : 0;
+        if (me->GetMode() != lastMode || inPlay != lastInPlay)
+            fprintf(stderr, "person %d: frame %d mode %d state %d in play %d at (%.2f, %.2f) keys %d %d\n", m_Pad,
+                    m_CourtFrames, me->GetMode(), me->GetState(), inPlay, Where(me).x, Where(me).z, m_HeldX, m_HeldZ);
+        lastMode = me->GetMode();
+        lastInPlay = inPlay;
+    }
     Watch(me);
+    // The person learns how fast its player runs by watching it run.
+    const RwV3d at = Where(me);
+    if (me->GetState() == psRUNNING) {
+        const float speed = Dist(at.x, at.z, m_LastX, m_LastZ) / kFrameSeconds;
+        if (speed < 12.0f)
+            m_RunSpeed = std::max(m_RunSpeed, 0.9f * speed);
+    }
+    m_LastX = at.x;
+    m_LastZ = at.z;
     if (tapped)
         return;  // the key is up for this frame before anything is pressed again
     if (!gc_GameState.IsPointInPlay()) {
+        m_LaunchTeam = -1;
         Release();
         m_StanceFrames = m_ServeFrames = 0;
         m_MeterPressed = false;
@@ -142,7 +163,11 @@ void CScriptedPerson::Serve(CPlayer *me)
     }
 }
 
-CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me) const
+// Where to meet the ball: the first point of its flight after the bounce at a
+// comfortable height that the player can run to in time; else the one it
+// comes nearest to reaching. A point chosen before (keep) stays chosen while
+// it can still be reached, so the person does not chase a moving mark.
+CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me, int keep) const
 {
     SPlan plan;
     CBall *ball = gc_GameState.GetBall();
@@ -153,9 +178,10 @@ CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me) const
     const int count = ball->GetFlightPathSize();
     const int now = std::max(0, (int)(ball->GetFlightTime() / kSampleSeconds));
     int bounces = 0;
-    int fallback = -1;
     float fallbackLate = 1e9f;
-    for (int i = now + 1; i < count; i++) {
+    SPlan chosen;
+    // The bounces are counted from the launch: the ball may have bounced already.
+    for (int i = 1; i < count; i++) {
         const FlightPathSample &previous = *ball->GetFlightPathSample(i - 1);
         const FlightPathSample &sample = *ball->GetFlightPathSample(i);
         if (previous.velocity.y < 0.0f && sample.velocity.y >= 0.0f)
@@ -163,7 +189,7 @@ CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me) const
         if (bounces >= 2)
             break;
         const RwV3d &p = sample.position;
-        if (bounces == 0 || p.z * s < 0.5f || p.z * s > 16.0f || std::fabs(p.x) > 7.0f || p.y < kLowest ||
+        if (i <= now || bounces == 0 || p.z * s < 0.5f || p.z * s > 16.0f || std::fabs(p.x) > 7.0f || p.y < kLowest ||
             p.y > kHighest)
             continue;
         const float seconds = (float)i * kSampleSeconds - ball->GetFlightTime();
@@ -172,20 +198,18 @@ CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me) const
         const float side = (p.x - at.x) * forehand >= -0.3f ? forehand : -forehand;
         const float standX = p.x - side * kRacketSide;
         const float standZ = p.z + s * kRacketAhead;
-        const float need = Dist(standX, standZ, at.x, at.z) / kRunSpeed + kSpare;
+        const float need = Dist(standX, standZ, at.x, at.z) / m_RunSpeed + kSpare;
         const bool comfortable = sample.velocity.y < 0.0f && p.y <= kComfortable;
-        if (need <= seconds && comfortable) {
-            plan = {true, standX, standZ, seconds};
-            return plan;
-        }
+        if (i == keep && need <= seconds + kSpare)
+            return {true, standX, standZ, seconds, i};
+        if (need <= seconds && comfortable && !chosen.m_Valid)
+            chosen = {true, standX, standZ, seconds, i};
         if (need - seconds < fallbackLate) {
             fallbackLate = need - seconds;
-            fallback = i;
-            plan = {true, standX, standZ, seconds};
+            plan = {true, standX, standZ, seconds, i};
         }
     }
-    (void)fallback;
-    return plan;
+    return chosen.m_Valid ? chosen : plan;
 }
 
 void CScriptedPerson::MoveToward(CPlayer *me, float x, float z, float stopWithin)
@@ -200,26 +224,40 @@ void CScriptedPerson::MoveToward(CPlayer *me, float x, float z, float stopWithin
     };
     m_HeldX = axis(x - at.x, m_HeldX);
     m_HeldZ = axis(z - at.z, m_HeldZ);
-    // Right runs toward +x and Down toward +z on the court, at either end.
-    m_Game.HoldKey(m_Keys.m_Right, m_HeldX > 0);
-    m_Game.HoldKey(m_Keys.m_Left, m_HeldX < 0);
-    m_Game.HoldKey(m_Keys.m_Down, m_HeldZ > 0);
-    m_Game.HoldKey(m_Keys.m_Up, m_HeldZ < 0);
+    // The keys go the ways the screen shows: with the camera behind the near
+    // end Right runs toward +x and Down toward +z; with the view from the
+    // other end (the game turns the keys round with it) the other way.
+    const int turn = (me->GetFlags() & bMirrorStick) != 0 ? -1 : 1;
+    m_Game.HoldKey(m_Keys.m_Right, m_HeldX * turn > 0);
+    m_Game.HoldKey(m_Keys.m_Left, m_HeldX * turn < 0);
+    m_Game.HoldKey(m_Keys.m_Down, m_HeldZ * turn > 0);
+    m_Game.HoldKey(m_Keys.m_Up, m_HeldZ * turn < 0);
 }
 
 void CScriptedPerson::Rally(CPlayer *me)
 {
     CBall *ball = gc_GameState.GetBall();
-    const int myTeam = me->GetTeam();
+    const int myTeam = gc_GameState.GetTeamOfPlayerNumber(me->GetPlayerNumber());
     const float s = me->GetCourtEnd() == 0 ? 1.0f : -1.0f;
-    const int hitterTeam = gc_GameState.GetTeamOfPlayerNumber(ball->GetHitter());
-    const bool coming = ball->IsLaunched() && ball->IsInPlay() && hitterTeam >= 0 && hitterTeam != myTeam;
+    // Only a ball seen struck in this point by the other side is coming.
+    const bool coming = ball->IsLaunched() && ball->IsInPlay() && m_LaunchTeam >= 0 && m_LaunchTeam != myTeam;
     auto *partner = static_cast<CPlayer *>(gc_GameState.GetPartner(me));
     // Back toward the middle of its own ground while the ball is the other side's to play.
     float readyX = 0.0f;
     if (partner != nullptr)
         readyX = Where(partner).x < Where(me).x ? 2.0f : -2.0f;
     const float readyZ = s * 12.5f;
+    if (m_LaunchTeam < 0) {
+        // The receiver waits for the serve a step wider and deeper than the
+        // point put it, where the serves come; anyone else waits where it is.
+        if (gc_GameState.GetReceiver() == me) {
+            const float x = Where(me).x;
+            MoveToward(me, (x < 0.0f ? -1.0f : 1.0f) * 3.0f, s * 13.3f, 0.2f);
+        } else {
+            Release();
+        }
+        return;
+    }
     if (!coming) {
         m_Pressed = false;
         MoveToward(me, readyX, readyZ, 0.6f);
@@ -227,15 +265,21 @@ void CScriptedPerson::Rally(CPlayer *me)
     }
     if (m_PlannedLaunch != m_Launches) {
         m_PlannedLaunch = m_Launches;
+        m_PlannedSample = -1;
         m_Pressed = false;
     }
-    if (m_Pressed) {
-        Release();  // the player now runs to the ball by itself; no key may cancel the shot
-        return;
+    const SPlan plan = PlanContact(me, m_PlannedSample);
+    m_PlannedSample = plan.m_Sample;
+    if (!plan.m_Valid && getenv("PERSON_TRACE") != nullptr) {
+        const int count = ball->GetFlightPathSize();
+        for (int i = (int)(ball->GetFlightTime() * 60.0f); i < count; i += 6) {
+            const RwV3d &p = ball->GetFlightPathSample(i)->position;
+            fprintf(stderr, "  no plan: sample %d (%.2f, %.2f, %.2f)\n", i, p.x, p.y, p.z);
+        }
     }
-    const SPlan plan = PlanContact(me);
     if (!plan.m_Valid) {
-        MoveToward(me, readyX, readyZ, 0.6f);
+        if (!m_Pressed)
+            MoveToward(me, readyX, readyZ, 0.6f);
         return;
     }
     // In doubles the partner nearer the ball takes it.
@@ -249,12 +293,34 @@ void CScriptedPerson::Rally(CPlayer *me)
     }
     const RwV3d at = Where(me);
     const float off = Dist(at.x, at.z, plan.m_StandX, plan.m_StandZ);
-    if ((off < 0.45f && plan.m_Seconds < 0.9f) || plan.m_Seconds < 0.4f) {
+    if (m_Pressed) {
+        // The player runs the last steps to the ball by itself once the shot
+        // is chosen; the keys help it there while it still runs on them, and
+        // are off before the swing (held, they would aim it at a side line).
+        m_PressedFrames++;
+        const int state = me->GetState();
+        if (state == psRUNNING && off > 0.3f && plan.m_Seconds > 0.25f)
+            MoveToward(me, plan.m_StandX, plan.m_StandZ, 0.25f);
+        else
+            Release();
+        // A press that found no shot is lost: pressed once more as the ball comes.
+        if (!m_PressedAgain && m_PressedFrames >= 10 && plan.m_Seconds < 0.35f &&
+            (state == psRUNNING || state == psWAITING)) {
+            m_PressedAgain = true;
+            Release();
+            Tap(m_Keys.m_Shot);
+        }
+        return;
+    }
+    if ((off < 0.45f && plan.m_Seconds < 0.9f) || (off < 1.0f && plan.m_Seconds < 0.7f) || plan.m_Seconds < 0.4f) {
         if (getenv("PERSON_TRACE") != nullptr)
             fprintf(stderr, "person %d: shot pressed, %.2f m from the spot (%.2f, %.2f), ball %.2f s away, state %d\n",
                     m_Pad, off, plan.m_StandX, plan.m_StandZ, plan.m_Seconds, me->GetState());
-        Release();
+        if (off < 0.3f)
+            Release();
         m_Pressed = true;
+        m_PressedFrames = 0;
+        m_PressedAgain = false;
         Tap(m_Keys.m_Shot);
         return;
     }
@@ -264,7 +330,7 @@ void CScriptedPerson::Rally(CPlayer *me)
 void CScriptedPerson::Watch(CPlayer *me)
 {
     CBall *ball = gc_GameState.GetBall();
-    const int myTeam = me->GetTeam();
+    const int myTeam = gc_GameState.GetTeamOfPlayerNumber(me->GetPlayerNumber());
     // A launch: a new ball, a new hitter, a new shot of the point, or a flight started again.
     const bool launched = ball->IsLaunched();
     if (launched && (ball != m_Ball || ball->GetHitter() != m_LastHitter || ball->GetShotCount() != m_LastShotCount ||
@@ -274,6 +340,7 @@ void CScriptedPerson::Watch(CPlayer *me)
             fprintf(stderr, "person %d: launch by player %d (type %d) at frame %d, the person at (%.2f, %.2f)\n", m_Pad,
                     ball->GetHitter(), ball->GetShotType(), m_CourtFrames, Where(me).x, Where(me).z);
         const int team = gc_GameState.GetTeamOfPlayerNumber(ball->GetHitter());
+        m_LaunchTeam = team;
         if (ball->GetShotType() == 2) {
             m_PointHitters = {team};
             m_ServeFromOpponent = team != myTeam;
@@ -281,6 +348,7 @@ void CScriptedPerson::Watch(CPlayer *me)
             m_Figures.m_Serves += team == myTeam && ball->GetHitter() == me->GetPlayerNumber() ? 1 : 0;
         } else if (!m_PointHitters.empty()) {
             m_PointHitters.push_back(team);
+            m_Figures.m_ShotsInPlay += m_OwnShot && team != myTeam ? 1 : 0;
             if (m_PointHitters.size() == 2 && m_ServeFromOpponent && team == myTeam) {
                 m_Figures.m_ServesFaced++;
                 m_Returned = true;
@@ -289,6 +357,10 @@ void CScriptedPerson::Watch(CPlayer *me)
                 m_Returned = false;
             }
         }
+    }
+    if (launched && m_Launches != m_OwnShotLaunch) {
+        m_OwnShotLaunch = m_Launches;
+        m_OwnShot = ball->GetShotType() != 2 && ball->GetHitter() == me->GetPlayerNumber();
     }
     m_Ball = ball;
     m_LastHitter = launched ? ball->GetHitter() : -2;
@@ -329,6 +401,8 @@ void CScriptedPerson::Watch(CPlayer *me)
                 if (m_Returned && m_PointHitters.size() == 2 && t == myTeam)
                     m_Figures.m_ServesReturned++;  // a return the other side never reached
             }
+            m_Figures.m_ShotsInPlay += m_OwnShot && t == myTeam ? 1 : 0;
+            m_OwnShot = false;
             m_PointHitters.clear();
             m_Returned = false;
         }

@@ -38,6 +38,7 @@ struct SPersonFigures {
     int m_PointsWon = 0;       // by the person's side
     int m_PointsLost = 0;
     int m_Serves = 0;          // the person's own serves struck
+    int m_ShotsInPlay = 0;     // the person's own rally shots the other side had to play (or never reached)
     std::vector<int> m_RallyShots;  // each point's shots from its last serve (the serve counts)
     std::string Describe() const;
 };
@@ -60,13 +61,14 @@ private:
         bool m_Valid = false;
         float m_StandX = 0.0f, m_StandZ = 0.0f;  // where the player's feet should be
         float m_Seconds = 0.0f;                  // until the ball reaches the racket
+        int m_Sample = -1;                       // the flight sample met
     };
 
     CPlayer *Mine() const;
     void Watch(CPlayer *me);
     void Serve(CPlayer *me);
     void Rally(CPlayer *me);
-    SPlan PlanContact(CPlayer *me) const;
+    SPlan PlanContact(CPlayer *me, int keep) const;
     void MoveToward(CPlayer *me, float x, float z, float stopWithin);
     void Tap(int key);
     void Release();
@@ -87,7 +89,13 @@ private:
     bool m_MeterPressed = false;
     // The rally: the ball launch the person has planned for and pressed on.
     int m_PlannedLaunch = -1;
+    int m_PlannedSample = -1;  // the point of the flight it runs to meet
     bool m_Pressed = false;
+    int m_PressedFrames = 0;   // frames since the press
+    bool m_PressedAgain = false;
+    // How fast the person has seen its player run (m/s), and where it stood a frame ago.
+    float m_RunSpeed = 4.0f;
+    float m_LastX = 0.0f, m_LastZ = 0.0f;
     int m_HeldX = 0, m_HeldZ = 0;  // the direction keys held (-1, 0, 1 along court x and z)
 
     // What the eyes keep of the ball: its launches, and the score.
@@ -96,10 +104,13 @@ private:
     int m_LastHitter = -2;
     int m_LastShotCount = -1;
     int m_Launches = 0;
+    int m_LaunchTeam = -1;  // the side that struck the ball last in this point (-1 before the serve)
     // The current point's launches since its last serve: team of each hitter.
     std::vector<int> m_PointHitters;
     bool m_ServeFromOpponent = false;  // the last serve was the opponents'
     bool m_Returned = false;           // ... and the person's side hit it back
+    bool m_OwnShot = false;            // the last launch was the person's own rally shot
+    int m_OwnShotLaunch = -1;
     // The score as last seen: each side's points in the game and games in the match.
     bool m_ScoreSeen = false;
     int m_Points[2] = {0, 0};
