@@ -1,6 +1,9 @@
 // headless_match: plays a computer-versus-computer match on the demo data with
 // no window and no sound device and prints its transcript.
 //   headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK]
+//                  [--persons MASK] [--difficulty D]
+// --persons gives players (bit n: player n) to a scripted person at the keys,
+// --difficulty the computer's level (1-5, default 3).
 // --golden prints the committed golden form instead of the transcript.
 #include "HeadlessMatch.h"
 
@@ -13,7 +16,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK]\n");
+    std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK] "
+                 "[--persons MASK] [--difficulty D]\n");
     return 2;
 }
 
@@ -34,6 +38,10 @@ int main(int argc, char **argv)
             options.m_MaxPoints = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--frames") == 0 && more)
             options.m_MaxFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--persons") == 0 && more)
+            options.m_Persons = (unsigned int)std::strtoul(argv[++i], nullptr, 0);
+        else if (std::strcmp(argv[i], "--difficulty") == 0 && more)
+            options.m_Difficulty = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--golden") == 0)
             golden = true;
         else if (std::strcmp(argv[i], "--pak") == 0 && more)
@@ -60,8 +68,14 @@ int main(int argc, char **argv)
     int calls = 0;
     for (int sample : {11, 13})
         calls += r.m_Samples.count(sample) != 0 ? r.m_Samples.at(sample) : 0;
-    std::printf("officials %d net posts %s line calls %d ball boys sent %d bodies struck %d\n", r.m_Officials,
-                r.m_PostsCollide ? "collide" : "missing", calls, r.m_BallBoysSent, r.m_BodyStrikes);
+    std::printf("officials %d net posts %s line calls %d ball boys sent %d bodies struck %d judges pointing %d wide outs %d\n", r.m_Officials,
+                r.m_PostsCollide ? "collide" : "missing", calls, r.m_BallBoysSent, r.m_BodyStrikes,
+                r.m_LineJudgePointingFrames, r.m_WideOuts);
+    if (options.m_Persons != 0)
+        std::printf("persons: serves returned %d of %d, rally balls returned %d of %d, points won %d-%d, "
+                    "most serves in a point %d\n",
+                    r.m_PersonServesReturned, r.m_PersonServesFaced, r.m_PersonRallyReturned, r.m_PersonRallyFaced,
+                    r.m_PointsWon[0], r.m_PointsWon[1], r.m_LongestServeRepeat);
     std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
     for (const std::string &f : r.m_Failures)
         std::printf("FAILED: %s\n", f.c_str());

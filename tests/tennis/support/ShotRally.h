@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-constexpr unsigned kShotRallySeed = 11;
+constexpr unsigned kShotRallySeed = 14; // a rally of ten returns on the demo roster
 constexpr int kShotRallyReturns = 10;
 constexpr int kShotRallyMaxFrames = 400; // per shot
 constexpr float kShotRallyReadyDepth = 9.0f; // m from the net

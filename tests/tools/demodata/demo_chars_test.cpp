@@ -153,6 +153,19 @@ TEST_F(DemoCharsTest, PlayersStarterSetReadsOnDemand)
     EXPECT_EQ(approach->m_bSpline, 1);
     EXPECT_NE(approach->m_pSpline, nullptr);
     EXPECT_EQ(file.GetSequence(file.FindSequence("blink"))->m_bHeadAnim, 1);
+    // A shot's backswing (its first mark) ends before its contact: a
+    // person's automatic backswing is played before the shot is due, and the
+    // swing from the mark to the contact must take some time.
+    int shots = 0;
+    for (int i = 0; i < file.GetSequenceCount(); i++) {
+        const CSequenceData *s = file.GetSequence(i);
+        if (s->m_type != AT_SHOT)
+            continue;
+        shots++;
+        EXPECT_GT(s->m_EventTimes[0], 0.0f) << s->m_Name;
+        EXPECT_LT(s->m_EventTimes[0], s->m_Shot.m_ContactTime - 0.1f) << s->m_Name;
+    }
+    EXPECT_GT(shots, 90);
     CSequenceData *clone = file.GetSequence(file.FindSequence("idle2"));
     EXPECT_EQ(clone->m_pAnimation, file.GetSequence(file.FindSequence("idle"))->m_pAnimation);
     int32_t slots[CHARFILE_TEXTURE_SLOTS];
@@ -180,6 +193,14 @@ TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
             EXPECT_GE(players.FindCharacter(model), 0) << model;
         EXPECT_GE(p.m_ServeSpeed, 110);
         EXPECT_LE(p.m_ServeSpeed, 130);
+        // The hit multiplies a shot's power by several stroke ratings and the
+        // serve's aim by the serve's: none may be missing (read as 0).
+        for (int a : {ATTR_DOUBLES, ATTR_SERVE, ATTR_SMASH, ATTR_LOB, ATTR_TOPSPIN, ATTR_SLICE, ATTR_VOLLEY,
+                      ATTR_DROPSHOT, ATTR_FLAT, ATTR_FOREHAND, ATTR_BACKHAND, ATTR_DOUBLEBACK, ATTR_CLAY, ATTR_GRASS,
+                      ATTR_HARD, ATTR_CARPET}) {
+            EXPECT_GE(p.m_Attributes[a], 0.9f) << "rating " << a;
+            EXPECT_LE(p.m_Attributes[a], 1.1f) << "rating " << a;
+        }
         baseliner = baseliner || (p.m_Strengths & PLAYER_BASELINER) != 0;
         ASSERT_NE(p.GetDictionary(), nullptr);
         // TEXDICT names the kit's dictionaries, full and low detail.

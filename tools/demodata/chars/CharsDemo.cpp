@@ -198,8 +198,19 @@ CSequenceData Sequence(const char *name, float duration, int animation)
     return s;
 }
 
-void Append(CCharFile &file, const CSequenceData &record)
+// A shot's first event mark ends its backswing: the player's automatic
+// backswing plays the sequence up to it before the shot is due, and the swing
+// from it to the contact fills the time left. A mark at or after the contact
+// leaves no swing, and the shot is refused; such a shot's backswing takes the
+// first three fifths of the way to the contact.
+constexpr float kBackswingShare = 0.6f;
+
+void Append(CCharFile &file, CSequenceData record)
 {
+    const float contact = record.m_Shot.m_ContactTime;
+    if (record.m_type == AT_SHOT && contact > 0.0f &&
+        !(record.m_EventTimes[0] > 0.0f && record.m_EventTimes[0] < contact))
+        record.m_EventTimes[0] = kBackswingShare * contact;
     int i = file.AddCloneSequence(&record, nullptr);
     if (CSequenceData *s = file.GetSequence(i))
         s->m_bClone = record.m_bClone;
@@ -341,6 +352,10 @@ RwRGBA DemoPlayerKitColour(int p, int part)
 
 namespace {
 
+const char *const kStrokeRatings[] = {"DOUBLES", "SERVE",    "SMASH", "LOB",      "TOPSPIN",    "SLICE",
+                                      "VOLLEY",  "DROPSHOT", "FLAT",  "FOREHAND", "BACKHAND",   "DOUBLEBACK",
+                                      "CLAY",    "GRASS",    "HARD",  "CARPET"};
+
 std::string Roster()
 {
     static const char *const surfaces[4] = {"GRASS", "CLAY", "HARD", "CARPET"};
@@ -362,6 +377,21 @@ std::string Roster()
         text += line;
         snprintf(line, sizeof(line), "  POWER %.2f\n  STAMINA %.2f\n", 0.95 + 0.01 * (p % 7), 0.96 + 0.01 * (p % 5));
         text += line;
+        // The stroke, surface and doubles ratings: every one around 1, as the
+        // hit multiplies a shot's power by several of them and the serve's aim
+        // by the serve's. A player's strength is a little above the rest.
+        const int strength = p % 4;
+        for (const char *rating : kStrokeRatings) {
+            const std::string name = rating;
+            const bool strong = (strength == 1 && (name == "SERVE" || name == "SMASH")) ||
+                                (strength == 2 && (name == "VOLLEY" || name == "DROPSHOT")) ||
+                                (strength == 0 && (name == "FOREHAND" || name == "BACKHAND" || name == "TOPSPIN"));
+            const bool surface = name == surfaces[p % 4];
+            const double value = 0.94 + 0.01 * (double)((p * 3 + (int)name.size()) % 5) + (strong ? 0.06 : 0.0) +
+                                 (surface ? 0.04 : 0.0);
+            snprintf(line, sizeof(line), "  %s %.2f\n", rating, value);
+            text += line;
+        }
         snprintf(line, sizeof(line), "  SURFACE %s\n  STRENGTH %s\n", surfaces[p % 4], strengths[p % 4]);
         text += line;
         snprintf(line, sizeof(line), "  MODELLOW \"%s\"\n  MODELMED \"%s\"\n  MODELHIGH \"%s\"\n  TEXDICT \"kit%d\"\n",

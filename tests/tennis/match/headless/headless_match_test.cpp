@@ -91,11 +91,11 @@ TEST_P(HeadlessMatchTest, PlaysAWholeLegalMatchTheSameEveryTime)
         return it != first.m_Samples.end() ? it->second : 0;
     };
     EXPECT_GT(heard(11) + heard(13), 0) << "no line judge's out or fault call was played";
-    // A judge points at balls wide of the lines; in doubles the judges stand
-    // wider and the computer players seldom hit wide of the doubles lines.
-    if (!GetParam().doubles) {
-        EXPECT_GT(first.m_LineJudgePointingFrames, 0);
-    }
+    // A judge points at balls wide of the side lines, and only then: the
+    // players of the demo roster seldom hit wide, and in some whole matches
+    // never.
+    EXPECT_EQ(first.m_LineJudgePointingFrames > 0, first.m_WideOuts > 0)
+        << first.m_LineJudgePointingFrames << " frames pointing, " << first.m_WideOuts << " balls wide";
     EXPECT_GT(first.m_BallBoysSent, first.m_Points / 2) << "ball boys sent after " << first.m_Points << " points";
 
     const HeadlessMatchResult second = PlayHeadlessMatch(options);

@@ -13,6 +13,7 @@
 #include "GameState.h"
 #include "LineJudge.h"
 #include "PakEngineFiles.h"
+#include "Pad.h"
 #include "PakFile.h"
 #include "Player.h"
 #include "PlayerBallBody.h"
@@ -23,6 +24,7 @@
 #include "StrategyMap.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,7 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr size_t kMaxFailures = 8;
+constexpr int kLongestPoint = 3 * 60 * 60; // frames
 
 void DropTrace(const char *) {}
 void PrintTrace(const char *text) { std::fputs(text, stderr); }
@@ -149,6 +152,105 @@ bool IsDive(int seq)
 {
     return seq == seqFOREHANDDIVE || seq == seqFOREHANDDIVE2 || seq == seqBACKHANDDIVE || seq == seqBACKHANDDIVE2;
 }
+
+// A person at the keys of one pad: the arrow keys and the normal shot key,
+// each key's pressure rising by 16 a frame while it is held and falling by 32
+// once it is up, as the keyboard's do. It serves with two presses (start the
+// serve, then hit at the meter), and against the other team's ball steps
+// sideways to the ball's line where it crosses the player's depth, and
+// presses the shot key once when the ball is due there within 0.7 s.
+class ScriptedPerson {
+public:
+    void Drive(CPlayer &p, CBall &ball, CPad &pad, bool opponentBall)
+    {
+        bool left = false, right = false;
+        const int mode = p.GetMode();
+        if (mode != m_Mode) {
+            m_Mode = mode;
+            m_ModeFrames = 0;
+        }
+        m_ModeFrames++;
+        if (mode == pmPREPARINGTOSERVE || mode == pmSERVING) {
+            // Each serve is timed and aimed a little differently: the meter
+            // is caught anywhere on its way, some serves go into the net.
+            if (m_ModeFrames == 1)
+                m_Serve = Next();
+            if (m_ModeFrames == (mode == pmSERVING ? 10 + (int)(m_Serve % 50) : 40))
+                m_PressFrames = 5;
+            if (mode == pmSERVING && (m_Serve >> 8) % 3 != 0) {
+                right = (m_Serve >> 10) % 2 == 0;
+                left = !right;
+            }
+            m_Pressed = false;
+        } else if (opponentBall && ball.IsInPlay() && (mode == pmRECEIVING || mode == pmINRALLY)) {
+            const RwV3d at = *p.GetPosition();
+            float bx = 0.0f, by = 0.0f, t = 0.0f;
+            bool seen = ball.GetFlightPointAtZ(at.z, &bx, &by, &t);
+            if (!seen) {
+                // Past the flight's table the person judges by the ball's
+                // straight course and its speed toward the player.
+                float x = 0.0f, y = 0.0f, z = 0.0f;
+                ball.GetPositionXYZ(&x, &y, &z);
+                const float vz = ball.GetVelocity()->z;
+                seen = vz != 0.0f && (at.z - z) / vz > 0.0f;
+                if (seen) {
+                    bx = ball.GetXAtZ(at.z);
+                    t = (at.z - z) / vz;
+                }
+            }
+            if (seen) {
+                // The racket meets the ball about 0.7 m to the player's side.
+                const float side = bx >= at.x ? 1.0f : -1.0f;
+                const float dx = bx - side * 0.7f - at.x;
+                if (!m_Pressed && std::fabs(dx) > 0.15f) {
+                    const bool east = p.TestFlag(bMirrorStick) ? dx < 0.0f : dx > 0.0f;
+                    right = east;
+                    left = !east;
+                }
+                if (!m_Pressed && t <= 0.7f) {
+                    m_Pressed = true;
+                    m_PressFrames = 5;
+                }
+            }
+        } else {
+            m_Pressed = false;
+        }
+        const bool shot = m_PressFrames > 0;
+        if (m_PressFrames > 0)
+            m_PressFrames--;
+        Key(pad, CPad::PRESSURE_LEFT, left);
+        Key(pad, CPad::PRESSURE_RIGHT, right);
+        Key(pad, CPad::PRESSURE_UP, false);
+        Key(pad, CPad::PRESSURE_DOWN, false);
+        Key(pad, CPad::PRESSURE_ACTION1, shot);
+    }
+    // A new ball of the other team: the next one is pressed for anew.
+    void NewBall() { m_Pressed = false; }
+    void Seed(unsigned int seed) { m_Random = seed * 2654435761u + 1u; }
+
+private:
+    static void Key(CPad &pad, int which, bool down)
+    {
+        int level = which == CPad::PRESSURE_LEFT    ? pad.GetLeftPressure()
+                    : which == CPad::PRESSURE_RIGHT ? pad.GetRightPressure()
+                    : which == CPad::PRESSURE_UP    ? pad.GetUpPressure()
+                    : which == CPad::PRESSURE_DOWN  ? pad.GetDownPressure()
+                                                    : pad.GetAction1Pressure();
+        level = down ? std::min(255, level + 16) : std::max(0, level - 32);
+        pad.SetPressure(which, level);
+    }
+
+    // The person's own variety, apart from the game's generator.
+    unsigned int Next()
+    {
+        m_Random = m_Random * 1103515245u + 12345u;
+        return m_Random >> 8;
+    }
+
+    int m_Mode = -1, m_ModeFrames = 0, m_PressFrames = 0;
+    bool m_Pressed = false;
+    unsigned int m_Random = 1, m_Serve = 0;
+};
 
 class Harness;
 
@@ -270,11 +372,11 @@ public:
     // The hit's sounds go to gc_Sound, as the default host sends them.
     void StartVibration(CPad *, int, int, int) override {}
     int GetControlConfig(int) override { return 0; }
-    // Computer players only: no pads, markers, replays or aiming; the rally's
-    // events are not recorded.
+    // No markers, replays or aiming; the rally's events are not recorded. A
+    // person's pad is the slot of its player's number.
     void EndSplitScreen() override {}
     float GetAutoServeTime() override { return 12.0f; }
-    CPad *GetPad(int) override { return nullptr; }
+    CPad *GetPad(int slot) override { return IsPerson(slot) ? &m_Pads[slot] : nullptr; }
     bool IsFreeCamera() override { return false; }
     void RecordMatchEvent(int, int, int, int, int, int, float) override {}
     void CommentatorEvent(int, int) override {}
@@ -285,6 +387,8 @@ public:
 
     // Players are built on the last match's skeletons: asked for, with the
     // models kept and the demo roster playing.
+    bool IsPerson(int number) const { return number >= 0 && number < 4 && (m_Options.m_Persons >> number & 1) != 0; }
+
     bool KeepsSkeleton() const
     {
         return m_Options.m_KeepPlayers && Shared().m_ModelsKept && !Shared().m_UseOther;
@@ -399,6 +503,17 @@ private:
     ReferenceScore m_Reference;
     int m_ScoreKey[7] = {};
     int m_LastGames = 0;
+    CPad m_Pads[4];
+    ScriptedPerson m_People[4];
+    // The ball's bounces last frame, and the person's team a ball of the
+    // other team reached in play (-1: none), with whether it was a serve.
+    int m_LastBounces = 0;
+    int m_FacedTeam = -1;
+    bool m_FacedServe = false;
+    int m_PointStart = 0;      // the frame the point began
+    int m_PointLaunches = 0;   // serves launched in this point
+    void DrivePersons();
+    void CountPersonBalls();
     friend class HarnessPlayer;
 };
 
@@ -448,8 +563,8 @@ bool Harness::Setup()
     m_Match.SetSetsPerMatch(3, false);
     m_Match.SetGamesPerSet(6, false);
     m_Match.SetTieBreak(true, false);
-    m_Match.SetDifficultyLevel(3, false);
-    m_Match.SetAIDifficultyLevel(3, false);
+    m_Match.SetDifficultyLevel(m_Options.m_Difficulty, false);
+    m_Match.SetAIDifficultyLevel(m_Options.m_Difficulty, false);
     m_Match.SetIndicators(false, false);
     m_Match.SetGameOnscreen(true);
     const bool singles = !m_Options.m_Doubles;
@@ -504,8 +619,12 @@ bool Harness::Setup()
             p.SetMoveSpeeds(data.m_OtherWalk, data.m_OtherRun, data.m_OtherMax);
         else
             p.SetMoveSpeeds(data.m_Walk, data.m_Run, data.m_Max);
-        p.SetComputerControlled(true);
-        p.SetControllerNumber(-(i + 1));
+        p.SetComputerControlled(!IsPerson(i));
+        p.SetControllerNumber(IsPerson(i) ? i + 1 : -(i + 1));
+        if (IsPerson(i)) {
+            p.SetPad(i);
+            m_People[i].Seed(m_Options.m_Seed * 4 + (unsigned int)i);
+        }
         m_Match.SetTeamPlayer(i % 2, &p);
     }
     m_Match.AttachTeamsToBalls();
@@ -586,6 +705,11 @@ void Harness::CheckScore()
             m_Result.m_ReturnWins[winner]++;
     }
     m_PointFinished = false;
+    m_PointStart = m_Result.m_Frames;
+    m_PointLaunches = 0;
+    m_FacedTeam = -1;
+    if (winner == 0 || winner == 1)
+        m_Result.m_PointsWon[winner]++;
     char line[256];
     std::snprintf(line, sizeof line, "%7d %d %2d %s\n", m_Result.m_Frames, winner, m_RallyAtFinish, ScoreText().c_str());
     m_Result.m_Transcript += line;
@@ -660,9 +784,64 @@ void Harness::HashBall()
     m_Result.m_Checksum = sum;
 }
 
+void Harness::DrivePersons()
+{
+    const int hitter = m_Ball.GetHitter();
+    for (int i = 0; i < m_PlayerCount; i++) {
+        if (!IsPerson(i))
+            continue;
+        const bool opponentBall = hitter >= 0 && m_Match.GetTeamOfPlayerNumber(hitter) != i % 2;
+        m_People[i].Drive(*m_Players[i], m_Ball, m_Pads[i], opponentBall);
+        m_Players[i]->ProcessInput(kStep, &m_Pads[i]);
+    }
+}
+
+// At a ball's first bounce: a ball of the other team in on a person's half
+// is one the person faces; a person's ball in after one it faced is returned.
+void Harness::CountPersonBalls()
+{
+    const int bounces = m_Ball.GetBounceCount();
+    const int last = m_LastBounces;
+    m_LastBounces = bounces;
+    if (bounces != 1 || last != 0)
+        return;
+    if (!m_Ball.IsInPlay()) {
+        const float side = m_Match.IsSingles() ? 4.115f : 5.485f;
+        m_Result.m_WideOuts += std::fabs(m_Ball.GetFirstBounce().x) > side ? 1 : 0;
+        return;
+    }
+    const int hitter = m_Ball.GetHitter();
+    const int team = hitter >= 0 ? m_Match.GetTeamOfPlayerNumber(hitter) : -1;
+    if (team < 0)
+        return;
+    if (team == m_FacedTeam) {
+        (m_FacedServe ? m_Result.m_PersonServesReturned : m_Result.m_PersonRallyReturned)++;
+        m_FacedTeam = -1;
+    }
+    const int receiver = 1 - team;
+    bool person = false;
+    for (int i = receiver; i < m_PlayerCount; i += 2)
+        person = person || IsPerson(i);
+    if (!person)
+        return;
+    m_FacedTeam = receiver;
+    m_FacedServe = m_Match.IsServeShot();
+    (m_FacedServe ? m_Result.m_PersonServesFaced : m_Result.m_PersonRallyFaced)++;
+}
+
 void Harness::OnLaunch()
 {
     m_Result.m_Launches++;
+    m_LastBounces = 0;
+    if (m_Match.IsServeShot()) {
+        m_PointLaunches++;
+        m_Result.m_LongestServeRepeat = std::max(m_Result.m_LongestServeRepeat, m_PointLaunches);
+    }
+    const int launcher = m_Ball.GetHitter();
+    if (launcher >= 0 && m_Match.GetTeamOfPlayerNumber(launcher) != m_FacedTeam)
+        m_FacedTeam = -1; // the person's team did not send the ball back
+    for (ScriptedPerson &person : m_People)
+        person.NewBall();
     const int32_t hitter = m_Ball.GetHitter();
     uint64_t sum = Fnv(m_Result.m_Checksum, &hitter, sizeof hitter);
     const RwV3d &v = *m_Ball.GetVelocity();
@@ -681,8 +860,15 @@ void Harness::Frame()
     }
     m_Result.m_Frames++;
     gc_Sound.Update(kStep);
+    DrivePersons();
     m_Match.Process(kStep);
     m_Ball.Process(kStep);
+    CountPersonBalls();
+    // A point must end: a serve relaunched without end would keep it forever.
+    if (m_Result.m_Frames - m_PointStart > kLongestPoint && !m_Result.m_MatchOver) {
+        Fail("a point has gone on for three minutes of game time");
+        m_PointStart = m_Result.m_Frames;
+    }
     m_Match.ProcessTeams(kStep);
     const Clock::time_point t0 = s_Profiling ? Clock::now() : Clock::time_point{};
     m_Court->Update(kStep);

@@ -33,6 +33,12 @@ struct HeadlessMatchOptions {
     // poses) the last such match's players left, instead of making them anew;
     // every player is still a new object (for the fuzz target's matches).
     bool m_KeepPlayers = false;
+    // Players (bit n: player n) a scripted person plays through a pad, keys
+    // only: it serves with the shot key, and receives by stepping to the
+    // ball's line and pressing the shot key as the ball comes; the others are
+    // computer players.
+    unsigned int m_Persons = 0;
+    int m_Difficulty = 3; // the computer's level, 1-5
 };
 
 struct HeadlessMatchResult {
@@ -56,8 +62,16 @@ struct HeadlessMatchResult {
     int m_BallBoysSent = 0;       // times a ball boy went for the ball
     int m_BallBoysAwayFrames = 0; // frames with a ball boy away from his post
     int m_LineJudgePointingFrames = 0; // frames with a line judge pointing out a call
+    int m_WideOuts = 0;           // balls out whose first bounce was wide of the side lines
     int m_BodyStrikes = 0;        // balls that struck a player's body
     std::map<int, int> m_Samples; // sound samples played, by id
+    // The persons' part: balls of the other team that bounced in on a
+    // person's half (serves and rally balls apart), and how many of them the
+    // person sent back to bounce in; the points each team won.
+    int m_PersonServesFaced = 0, m_PersonServesReturned = 0;
+    int m_PersonRallyFaced = 0, m_PersonRallyReturned = 0;
+    int m_PointsWon[2] = {};
+    int m_LongestServeRepeat = 0; // most launches of the serve within one point
 };
 
 // Opens the archive (nullptr: the built game folder's DATAPC.PAK) and reads
