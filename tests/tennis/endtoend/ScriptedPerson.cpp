@@ -270,13 +270,6 @@ void CScriptedPerson::Rally(CPlayer *me)
     }
     const SPlan plan = PlanContact(me, m_PlannedSample);
     m_PlannedSample = plan.m_Sample;
-    if (!plan.m_Valid && getenv("PERSON_TRACE") != nullptr) {
-        const int count = ball->GetFlightPathSize();
-        for (int i = (int)(ball->GetFlightTime() * 60.0f); i < count; i += 6) {
-            const RwV3d &p = ball->GetFlightPathSample(i)->position;
-            fprintf(stderr, "  no plan: sample %d (%.2f, %.2f, %.2f)\n", i, p.x, p.y, p.z);
-        }
-    }
     if (!plan.m_Valid) {
         if (!m_Pressed)
             MoveToward(me, readyX, readyZ, 0.6f);

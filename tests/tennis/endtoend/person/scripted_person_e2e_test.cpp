@@ -207,7 +207,8 @@ TEST_P(ScriptedPersonDifficulty, WinsPointsOfAWholeMatch)
 INSTANTIATE_TEST_SUITE_P(Levels, ScriptedPersonDifficulty, ::testing::Values(1, 2, 3));
 
 // Two persons against each other keep the ball going: the serve and three
-// returns or more in at least a third of the points.
+// returns or more in at least a third of the points (fifteen of them, or
+// the match if it is over sooner).
 TEST(ScriptedPersonEndToEnd, TwoPersonsKeepRalliesGoing)
 {
     CDrivenGame game;
@@ -216,7 +217,11 @@ TEST(ScriptedPersonEndToEnd, TwoPersonsKeepRalliesGoing)
     second.SetStartsPoints(false);
     std::vector<SDrivenStep> steps = OptionsSet(1);
     Exhibition(steps, 1, 2);
-    Play(steps, 20000);
+    // Two players of one strength can hold a game at deuce for long: fifteen points are enough.
+    Play(steps, 20000, [&first] {
+        const SPersonFigures &figures = first.Figures();
+        return figures.m_PointsWon + figures.m_PointsLost >= 15 || !DrivenCourtOnScreen();
+    });
     const SOutcome outcome = RunWith(game, steps, {&first, &second}, "person-two-last-frame.png");
     Report("two persons, the first", first, outcome);
     Report("two persons, the second", second, outcome);
