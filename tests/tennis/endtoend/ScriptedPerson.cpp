@@ -103,13 +103,12 @@ void CScriptedPerson::Frame()
     }
     m_CourtFrames++;
     if (getenv("PERSON_TRACE") != nullptr) {
-        static int lastMode = -1, lastInPlay = -1;
         const int inPlay = gc_GameState.IsPointInPlay() ? 1 : 0;
-        if (me->GetMode() != lastMode || inPlay != lastInPlay)
+        if (me->GetMode() != m_TraceMode || inPlay != m_TraceInPlay)
             fprintf(stderr, "person %d: frame %d mode %d state %d in play %d at (%.2f, %.2f) keys %d %d\n", m_Pad,
                     m_CourtFrames, me->GetMode(), me->GetState(), inPlay, Where(me).x, Where(me).z, m_HeldX, m_HeldZ);
-        lastMode = me->GetMode();
-        lastInPlay = inPlay;
+        m_TraceMode = me->GetMode();
+        m_TraceInPlay = inPlay;
     }
     Watch(me);
     // The person learns how fast its player runs by watching it run.

@@ -79,6 +79,7 @@ private:
     bool m_StartsPoints = true;
     SPersonFigures m_Figures;
     int m_CourtFrames = 0;
+    int m_TraceMode = -1, m_TraceInPlay = -1;  // what PERSON_TRACE printed last
 
     // The hands: a tapped key goes up at the next frame.
     std::vector<int> m_Tapped;
