@@ -281,14 +281,23 @@ void CNet::CreatePosts()
 
 void CNet::BallContact(RwV3d *pos, RwV3d *vel, int type, bool real, bool fromNegativeZ)
 {
-    if (m_bLatched)
+    // While a real contact is shown the net ignores the live ball: its flight
+    // table already holds the net's answer. A flight being projected still
+    // meets the net, only without moving it: a serve projected through a net
+    // still shaking from the last one would fly on into the service box and be
+    // called a let, the same serve again and again.
+    if (m_bLatched && real)
         return;
+    const bool show = !m_bLatched;
     pos->z = fromNegativeZ ? -0.07f : 0.07f;
     switch (type) {
     case ncTOPBAND:
-        m_ContactType = ncTOPBAND;
-        m_bLatched = real;
-        m_ContactVelocity = *vel;
+        if (show) {
+            m_ContactType = ncTOPBAND;
+            m_bLatched = real;
+            m_ContactVelocity = *vel;
+            m_Strength = 0.8f;
+        }
         if (pos->y > 1.0f) {
             // Over the tape: it rolls on, slowed, and a falling ball is lifted.
             vel->z *= 0.9f;
@@ -300,28 +309,29 @@ void CNet::BallContact(RwV3d *pos, RwV3d *vel, int type, bool real, bool fromNeg
             vel->y *= -0.7f;
             vel->x *= 0.7f;
         }
-        m_Strength = 0.8f;
         break;
     case ncSTRAP:
     case ncMESH:
-        m_ContactType = type;
-        m_bLatched = real;
         pos->z = vel->z < 0.0f ? 0.045f : -0.045f;
-        m_ContactPoint = *pos;
-        m_ContactVelocity = *vel;
+        if (show) {
+            m_ContactType = type;
+            m_bLatched = real;
+            m_ContactPoint = *pos;
+            m_ContactVelocity = *vel;
+            m_Strength = type == ncSTRAP ? 0.5f : 0.8f;
+        }
         if (type == ncSTRAP) {
             vel->y *= 0.25f;
             vel->z *= -0.1f;
-            m_Strength = 0.5f;
         } else {
             vel->x *= 0.22f;
             vel->z *= -0.12f;
             vel->y = vel->y * 0.25f - 0.125f;
-            m_Strength = 0.8f;
         }
         break;
     case ncPOST:
-        m_ContactType = ncPOST;
+        if (show)
+            m_ContactType = ncPOST;
         vel->x *= 0.8f;
         vel->z *= -0.8f;
         vel->y *= 0.9f;

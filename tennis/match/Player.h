@@ -509,6 +509,7 @@ protected:
 public:
     const RwV3d &GetAimOffset() const { return m_AimOffset; }
     float GetHitPressTime() const { return m_HitPressTime; }
+    int GetPendingShotKind() const { return m_PendingShotKind; }
     // The player aims its shot at contact (the match is held meanwhile).
     bool IsAimingShot() const { return TestFlag(bAimingShot); }
 
@@ -521,9 +522,14 @@ protected:
     void InputServing(float x, float y, int shotSlot);
     void InputReceiving(float x, float y, bool canMove);
     void InputRally(float x, float y, int shotSlot);
-    void RallyShotPress(int shotSlot);
+    void RallyShotPress(int kind);
     void AnswerShotPress(int kind, CBall *ball);
-    void UnansweredShotPress(CBall *ball);
+    // False when the press waits for a shot within reach (see m_PendingShotKind).
+    bool UnansweredShotPress(CBall *ball, int kind);
+    // A shot press that found no shot in reach yet, 0 when none: it is
+    // answered once the search has a shot for the player, so a person may
+    // press early and then steer to the ball's line. The next ball forgets it.
+    int m_PendingShotKind = 0;
     // The run by the stick; leaves the stick as the later aim reads it.
     void RallyMovement(float *x, float *y);
     void MaybeCancelShot(float x, float y);

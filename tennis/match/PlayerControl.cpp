@@ -205,13 +205,22 @@ void CPlayer::InputReceiving(float x, float y, bool canMove)
 
 void CPlayer::InputRally(float x, float y, int shotSlot)
 {
-    if (shotSlot >= 0)
-        RallyShotPress(shotSlot);
+    if (shotSlot >= 0) {
+        m_PendingShotKind = 0;
+        RallyShotPress(RallyShotKind(shotSlot));
+    } else if (m_PendingShotKind != 0 && !TestFlag(bHitTheBallPressed) &&
+               (TestFlag(bShotAvailable) || TestFlag(bShotSelected))) {
+        // The early press is taken up as soon as a shot is within reach.
+        const int kind = m_PendingShotKind;
+        m_PendingShotKind = 0;
+        Trace(5, TRACE_PLAYER, "EARLY SHOT PRESS TAKEN UP (kind %d)\n", kind);
+        RallyShotPress(kind);
+    }
     RallyMovement(&x, &y);
     RallyAim(x, y);
 }
 
-void CPlayer::RallyShotPress(int shotSlot)
+void CPlayer::RallyShotPress(int kind)
 {
     CBall *ball = Match().GetBall();
     CTeam *opponents = m_pTeam != nullptr ? m_pTeam->GetOpponentTeam() : nullptr;
@@ -224,7 +233,6 @@ void CPlayer::RallyShotPress(int shotSlot)
     SetFlag(bHitTheBallPressed, true);
     if (m_HitPressTime == 0.0f)
         m_HitPressTime = ball->GetFlightTime();
-    int kind = RallyShotKind(shotSlot);
     if (m_CompletedSearches != 0)
         Trace(5, TRACE_PLAYER, "SHOTS AVAILABLE %d\n", TestFlag(bShotAvailable) ? 1 : 0);
     else
@@ -235,7 +243,7 @@ void CPlayer::RallyShotPress(int shotSlot)
     if (answered)
         AnswerShotPress(kind, ball);
     else
-        UnansweredShotPress(ball);
+        UnansweredShotPress(ball, kind);
 }
 
 void CPlayer::AnswerShotPress(int kind, CBall *ball)
@@ -265,15 +273,24 @@ void CPlayer::AnswerShotPress(int kind, CBall *ball)
     }
 }
 
-void CPlayer::UnansweredShotPress(CBall *ball)
+bool CPlayer::UnansweredShotPress(CBall *ball, int kind)
 {
     if (TestFlag(bActive) && m_State == psRUNNING)
-        return;
+        return true;
     float bx = 0.0f, by = 0.0f, t = 0.0f;
     bool reaches = ball->GetFlightPointAtZ(m_Position.z, &bx, &by, &t);
     if (reaches && t >= 0.5f) {
-        MissTheBall();
-    } else if (m_State == psRUNNING) {
+        // Pressed early, with the ball not yet in reach: a miss half a second
+        // or more before the ball arrives would take the ball from a person
+        // who pressed in good time. The press waits for a shot in reach
+        // while the stick still runs the player to the ball's line.
+        m_PendingShotKind = kind;
+        m_HitPressTime = 0.0f;
+        SetFlag(bHitTheBallPressed, false);
+        Trace(5, TRACE_PLAYER, "HitTheBallPressed = false 13 (the press waits for a shot)\n");
+        return false;
+    }
+    if (m_State == psRUNNING) {
         SetState(psSTOPPING);
     } else if (m_State == psWAITING) {
         if (m_CurrentSeq != seqDISGUST)
@@ -281,6 +298,7 @@ void CPlayer::UnansweredShotPress(CBall *ball)
     } else {
         MissTheBall();
     }
+    return true;
 }
 
 void CPlayer::RallyMovement(float *px, float *py)

@@ -93,6 +93,7 @@ void CPlayer::BallHasBeenLaunched()
     CBall *ball = Match().GetBall();
     Trace(5, TRACE_PLAYER, "\n\n\n\nBall has been launched, rally count is %d (%s)\n", Match().GetRallyCount(), m_Name);
     m_HitPressTime = 0.0f;
+    m_PendingShotKind = 0;
     Trace(5, TRACE_PLAYER, "HitTheBallPressed = false 9\n");
     SetFlag(bShotAvailable | bShotSelected | bMoving | bSearchingForShot | bHitTheBallPressed | bNotAttemptingBall,
             false);
@@ -166,6 +167,7 @@ void CPlayer::SkipToGame()
     UpdatePosition();
     UpdateControls();
     m_HitPressTime = 0.0f;
+    m_PendingShotKind = 0;
     Trace(5, TRACE_PLAYER, "HitTheBallPressed = false 10\n");
     SetFlag(bShotSelected | bMoving | bSearchingForShot | bHitTheBallPressed | bNotAttemptingBall, false);
     Trace(5, TRACE_PLAYER, "Player (%d) SKIP TO GAME\n", m_PlayerNumber);

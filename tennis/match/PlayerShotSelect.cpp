@@ -50,7 +50,11 @@ void CPlayer::SelectHumanShot()
         if (!LastDitchShot(m_ShotKind, true)) {
             SetFlag(bHitTheBallPressed, false);
             Trace(5, TRACE_PLAYER, "HitTheBallPressed = false 5\n");
-            m_ControlMap.ClearShotButtons();
+            // The press waits for a shot within reach, as a person who
+            // pressed early expects; a key still held is not a new press, which
+            // would find no shot either and miss the ball or give it up.
+            m_PendingShotKind = m_ShotKind > 0 ? m_ShotKind : 1;
+            m_HitPressTime = 0.0f;
         }
         return;
     }

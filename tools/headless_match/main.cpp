@@ -1,7 +1,7 @@
 // headless_match: plays a computer-versus-computer match on the demo data with
 // no window and no sound device and prints its transcript.
 //   headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK]
-//                  [--persons MASK] [--difficulty D]
+//                  [--persons MASK] [--difficulty D] [--press-lead SECONDS]
 // --persons gives players (bit n: player n) to a scripted person at the keys,
 // --difficulty the computer's level (1-5, default 3).
 // --golden prints the committed golden form instead of the transcript.
@@ -17,7 +17,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: headless_match --seed N [--doubles] [--points K] [--frames F] [--golden] [--pak DATAPC.PAK] "
-                 "[--persons MASK] [--difficulty D]\n");
+                 "[--persons MASK] [--difficulty D] [--press-lead SECONDS]\n");
     return 2;
 }
 
@@ -40,6 +40,8 @@ int main(int argc, char **argv)
             options.m_MaxFrames = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--persons") == 0 && more)
             options.m_Persons = (unsigned int)std::strtoul(argv[++i], nullptr, 0);
+        else if (std::strcmp(argv[i], "--press-lead") == 0 && more)
+            options.m_PressLead = (float)std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--difficulty") == 0 && more)
             options.m_Difficulty = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--golden") == 0)
@@ -73,9 +75,9 @@ int main(int argc, char **argv)
                 r.m_LineJudgePointingFrames, r.m_WideOuts);
     if (options.m_Persons != 0)
         std::printf("persons: serves returned %d of %d, rally balls returned %d of %d, points won %d-%d, "
-                    "most serves in a point %d\n",
+                    "most serves in a point %d, lets %d\n",
                     r.m_PersonServesReturned, r.m_PersonServesFaced, r.m_PersonRallyReturned, r.m_PersonRallyFaced,
-                    r.m_PointsWon[0], r.m_PointsWon[1], r.m_LongestServeRepeat);
+                    r.m_PointsWon[0], r.m_PointsWon[1], r.m_LongestServeRepeat, r.m_Lets);
     std::printf("checksum %016" PRIx64 "\n", r.m_Checksum);
     for (const std::string &f : r.m_Failures)
         std::printf("FAILED: %s\n", f.c_str());

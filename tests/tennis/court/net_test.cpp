@@ -240,6 +240,32 @@ TEST_F(NetTest, ASecondContactWhileLatchedLeavesTheBallUnchanged)
     EXPECT_EQ(net.GetContactType(), 0);
 }
 
+// A flight projected while the net still shows the last ball's contact meets
+// the net all the same (a serve into the mesh comes back, it does not fly on
+// into the service box to be called a let), and the net goes on showing the
+// contact it latched.
+TEST_F(NetTest, AProjectedContactWhileLatchedStillTurnsTheBall)
+{
+    CNet &net = Net();
+    net.BuildMesh();
+    RwV3d pos = {0, 0.95f, 0}, vel = {1, -2, -20};
+    net.BallContact(&pos, &vel, ncTOPBAND, true, false);
+    ASSERT_TRUE(net.IsLatched());
+    struct Row {
+        int type;
+        float y;
+    } rows[] = {{ncTOPBAND, 0.95f}, {ncSTRAP, 0.5f}, {ncMESH, 0.86f}, {ncPOST, 0.5f}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.type);
+        RwV3d p = {0.2f, row.y, 0.01f}, v = {0.5f, -1.0f, 30.0f};
+        net.BallContact(&p, &v, row.type, false, true);
+        EXPECT_LT(v.z, 0.0f) << "the ball comes back off the net";
+        EXPECT_LT(p.z, 0.0f) << "on the hitter's side";
+        EXPECT_TRUE(net.IsLatched());
+        EXPECT_EQ(net.GetContactType(), ncTOPBAND);
+    }
+}
+
 // Frames of movement after a contact: whether any drawn vertex left its rest place.
 bool Moved(const CNet &net)
 {

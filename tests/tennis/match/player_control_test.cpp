@@ -172,6 +172,34 @@ TEST_F(PlayerControlTest, ShotButtonsGiveTheirKindsBySlotOrderAndDepth)
     }
 }
 
+// A press long before the ball arrives, with no shot in reach yet, is no
+// miss: the player may still run by the stick, and the press is taken up,
+// with its kind, once the search has a shot for the player.
+TEST_F(PlayerControlTest, AnEarlyPressWithNoShotInReachWaitsForOne)
+{
+    Rally(6.5f, 11.0f, psWAITING);
+    // The ball, far up the court, reaches the player's depth in about 1.5 s,
+    // wide of any shot.
+    gc_FlightPath.m_Count = 120;
+    for (int i = 0; i < 120; i++)
+        gc_FlightPath.m_Samples[i].position = RwV3d{0.0f, 1.0f, -10.0f + 0.25f * (float)i};
+    P().m_CompletedSearches = 1;
+    P().m_Flags &= ~(uint32_t)(bShotAvailable | bShotSelected | bHitTheBallPressed);
+    Frame(0.0f, 0.0f);
+    Frame(0.0f, 0.0f, {caTOPSPIN});
+    EXPECT_NE(P().GetState(), psMISSED);
+    EXPECT_FALSE(P().TestFlag(bHitTheBallPressed));
+    EXPECT_EQ(P().GetPendingShotKind(), 3);
+    Frame(-1.0f, 0.0f);
+    EXPECT_EQ(P().GetState(), psRUNNING) << "the stick runs the player meanwhile";
+    EXPECT_FALSE(P().TestFlag(bHitTheBallPressed));
+    P().m_Flags |= bShotAvailable;
+    Frame(0.0f, 0.0f);
+    EXPECT_TRUE(P().TestFlag(bHitTheBallPressed));
+    EXPECT_EQ(P().m_ShotKind, 3);
+    EXPECT_EQ(P().GetPendingShotKind(), 0);
+}
+
 TEST_F(PlayerControlTest, TheStickRunsFiveMetresAlongItsDirection)
 {
     struct Case {

@@ -268,20 +268,27 @@ TEST_F(HumanSelectionTest, ALateEnoughShotWaitsForTheButton)
     }
 }
 
-TEST_F(HumanSelectionTest, APressWithNoShotIsLostAndTheButtonsCleared)
+// A press that finds no shot in reach lets the player run again and waits
+// for one; the shot key, still held, is not a new press (which, finding no
+// shot either, would make the player miss the ball or give it up).
+TEST_F(HumanSelectionTest, APressWithNoShotWaitsAndTheHeldKeyIsNoNewPress)
 {
     Flight({0.0f, 1.0f, -15.0f}, {0.0f, 1.0f, -1.0f});
     ScriptedPad pad;
     pad.Set({{CPad::PRESSURE_ACTION1, 200}});
     P().m_ControlMap.Update(&pad.pad);
     P().m_Flags |= bHitTheBallPressed;
+    P().m_ShotKind = 3;
     Lines().clear();
     int calls = 0;
     while (!P().SelectPerfectShot(false) && ++calls < 10) {
     }
     EXPECT_FALSE(P().TestFlag(bHitTheBallPressed));
     EXPECT_FALSE(P().IsShotSelected());
-    EXPECT_EQ(P().m_ControlMap.GetAction4State(false), 0);
+    EXPECT_EQ(P().GetPendingShotKind(), 3);
+    P().m_ControlMap.Update(&pad.pad);
+    EXPECT_EQ(P().m_ControlMap.GetAction4State(false), 200);
+    EXPECT_EQ(P().m_ControlMap.GetAction4State(true), 0) << "a held key is no new press";
     bool traced = false;
     for (const std::string &line : Lines())
         traced = traced || line.find("HitTheBallPressed = false 5") != std::string::npos;

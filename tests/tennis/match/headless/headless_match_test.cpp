@@ -163,6 +163,34 @@ TEST(HeadlessMatchKeptTest, AMatchOnAKeptArenaPlaysTheSameAfterOthers)
     }
 }
 
+// Persons serve, into the net too, and receive, and every point ends. A
+// person may serve again as soon as a let is called: that serve, like any,
+// meets the net (a net still shaking from the last ball once let it pass,
+// and the serve flew on into the service box to be called a let again, and
+// again). A point sees its two serves and a let at most here; a point that
+// went on for three minutes of game time, or a score not one point on from
+// the last, is a failure of the match.
+TEST(HeadlessPersonMatchTest, PointsWithPersonsServingAllEnd)
+{
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessMatchData(nullptr, &error)) << error;
+    for (unsigned int seed = 1; seed <= 6; seed++)
+        for (unsigned int persons : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " persons " << persons);
+            HeadlessMatchOptions options;
+            options.m_Seed = seed;
+            options.m_Persons = persons;
+            options.m_Difficulty = persons == 1 ? 1 : 1 + (int)seed % 3;
+            options.m_MaxPoints = 30;
+            options.m_MaxFrames = 30 * 3 * 60 * 60;
+            const HeadlessMatchResult r = PlayHeadlessMatch(options);
+            for (const std::string &failure : r.m_Failures)
+                ADD_FAILURE() << failure;
+            EXPECT_EQ(r.m_Points, 30);
+            EXPECT_LE(r.m_LongestServeRepeat, 3) << r.m_Lets << " lets";
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,
                          ::testing::Values(Seed{1, false}, Seed{2, false}, Seed{3, false}, Seed{4, true}),
                          [](const ::testing::TestParamInfo<Seed> &info) {

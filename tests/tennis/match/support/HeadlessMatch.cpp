@@ -158,7 +158,8 @@ bool IsDive(int seq)
 // once it is up, as the keyboard's do. It serves with two presses (start the
 // serve, then hit at the meter), and against the other team's ball steps
 // sideways to the ball's line where it crosses the player's depth, and
-// presses the shot key once when the ball is due there within 0.7 s.
+// presses the shot key once when the ball is due there within the lead
+// (HeadlessMatchOptions::m_PressLead).
 class ScriptedPerson {
 public:
     void Drive(CPlayer &p, CBall &ball, CPad &pad, bool opponentBall)
@@ -175,7 +176,7 @@ public:
             // is caught anywhere on its way, some serves go into the net.
             if (m_ModeFrames == 1)
                 m_Serve = Next();
-            if (m_ModeFrames == (mode == pmSERVING ? 10 + (int)(m_Serve % 50) : 40))
+            if (m_ModeFrames == (mode == pmSERVING ? 10 + (int)(m_Serve % 50) : 2 + (int)((m_Serve >> 12) % 40)))
                 m_PressFrames = 5;
             if (mode == pmSERVING && (m_Serve >> 8) % 3 != 0) {
                 right = (m_Serve >> 10) % 2 == 0;
@@ -207,7 +208,7 @@ public:
                     right = east;
                     left = !east;
                 }
-                if (!m_Pressed && t <= 0.7f) {
+                if (!m_Pressed && t <= m_Lead) {
                     m_Pressed = true;
                     m_PressFrames = 5;
                 }
@@ -227,6 +228,7 @@ public:
     // A new ball of the other team: the next one is pressed for anew.
     void NewBall() { m_Pressed = false; }
     void Seed(unsigned int seed) { m_Random = seed * 2654435761u + 1u; }
+    void SetLead(float seconds) { m_Lead = seconds; }
 
 private:
     static void Key(CPad &pad, int which, bool down)
@@ -250,6 +252,7 @@ private:
     int m_Mode = -1, m_ModeFrames = 0, m_PressFrames = 0;
     bool m_Pressed = false;
     unsigned int m_Random = 1, m_Serve = 0;
+    float m_Lead = 0.7f;
 };
 
 class Harness;
@@ -438,7 +441,11 @@ public:
             }
             m_H.m_Match.PointFinished(hitter, ballIn, delay);
         }
-        void Let() override { m_H.m_Match.Let(); }
+        void Let() override
+        {
+            m_H.m_Result.m_Lets++;
+            m_H.m_Match.Let();
+        }
         // No replay, split screen, overlay or drawing in the headless match;
         // the ball's model is not loaded.
         bool IsReplaying() override { return false; }
@@ -624,6 +631,7 @@ bool Harness::Setup()
         if (IsPerson(i)) {
             p.SetPad(i);
             m_People[i].Seed(m_Options.m_Seed * 4 + (unsigned int)i);
+            m_People[i].SetLead(m_Options.m_PressLead);
         }
         m_Match.SetTeamPlayer(i % 2, &p);
     }

@@ -39,6 +39,7 @@ struct HeadlessMatchOptions {
     // computer players.
     unsigned int m_Persons = 0;
     int m_Difficulty = 3; // the computer's level, 1-5
+    float m_PressLead = 0.7f; // how long before the ball reaches the person it presses, s
 };
 
 struct HeadlessMatchResult {
@@ -72,6 +73,7 @@ struct HeadlessMatchResult {
     int m_PersonRallyFaced = 0, m_PersonRallyReturned = 0;
     int m_PointsWon[2] = {};
     int m_LongestServeRepeat = 0; // most launches of the serve within one point
+    int m_Lets = 0;
 };
 
 // Opens the archive (nullptr: the built game folder's DATAPC.PAK) and reads
