@@ -149,6 +149,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     // The program's window class goes with its process; a next Run is the
     // program's next start, which registers it again.
     UnregisterClassA("RwAppClass", reinterpret_cast<HINSTANCE>(&instanceTag));
+    ReleaseKeys();
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
@@ -162,10 +163,29 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     return code;
 }
 
+void CDrivenGame::HoldKey(int scanCode, bool down)
+{
+    if (down == IsKeyHeld(scanCode))
+        return;
+    DInputTestKey(scanCode, down ? TRUE : FALSE);
+    if (down)
+        m_HeldKeys.insert(scanCode);
+    else
+        m_HeldKeys.erase(scanCode);
+}
+
+void CDrivenGame::ReleaseKeys()
+{
+    while (!m_HeldKeys.empty())
+        HoldKey(*m_HeldKeys.begin(), false);
+}
+
 void CDrivenGame::BeforeFrame()
 {
     if (m_Closing || m_Steps == nullptr)
         return;
+    if (m_EachFrame && m_Step < m_Steps->size())
+        m_EachFrame();
     if (m_Step >= m_Steps->size()) {
         m_Closing = true;
         PostMessageA(GmainWindow, WM_CLOSE, 0, 0);

@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ public:
     std::string Log() const;
     const TempFolder &Folder() const { return m_Folder; }
 
+    // Called before each of the program's frames once Run has started, ahead
+    // of the step's own key: a scripted person's look at the court and its
+    // hands on the keys (nullptr for none).
+    void SetEachFrame(std::function<void()> each) { m_EachFrame = std::move(each); }
+    // A key goes down (or up) and stays so until told otherwise, as a
+    // person's finger holds it; several may be down together. Every key still
+    // held goes up when the run ends.
+    void HoldKey(int scanCode, bool down);
+    bool IsKeyHeld(int scanCode) const { return m_HeldKeys.count(scanCode) != 0; }
+    void ReleaseKeys();
+
     // Called by the driven application around each of its frames.
     void BeforeFrame();
     void AfterFrame(double seconds);
@@ -98,6 +110,8 @@ private:
     int m_Frames = 0;
     int m_RunFrames = 0;  // frames of the current Run (a game may be run again in its folder)
     std::string m_Failed;
+    std::function<void()> m_EachFrame;
+    std::set<int> m_HeldKeys;
     bool m_Closing = false;
     SDrivenFrame m_Frame;
     std::vector<std::string> m_Pages;
