@@ -363,7 +363,9 @@ std::vector<std::string> LanguagePcScript()
     Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"SET QUITCOURT 1", "ENDMENU 0"});
     // Every pause starts with the match kept (a match quit before leaves the
     // variable set); Escape, like Resume, goes back to the match.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  ACTIVATE RESUMEMATCH", " END",
+    const std::vector<std::string> titles = PauseTitleObjects();
+    lines.insert(lines.end(), titles.begin(), titles.end());
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  CALL PAUSEHANDLER 0", "  ACTIVATE RESUMEMATCH", " END",
                                " ONMENUCNTRLCANCEL", "  ENDMENU 0", " END", "END"});
     return lines;
 }

@@ -51,6 +51,14 @@ std::vector<std::string> DemoKeptStrings()
                                std::to_string(n).c_str()));
     for (int s = 0; s < 4; s++)
         words.push_back(Format("SDEFINE HOMESURFACE%d \"%s\"", s, kSurfaceNames[s]));
+    // The pause page's titles: the arcade's round ("CROUND" by the rounds
+    // before it, then "ARCRND" by the round), and the difficulty.
+    for (const char *line : {"SDEFINE CROUND2 \"Quarter-final \"", "SDEFINE CROUND3 \"Semi-final \"",
+                             "SDEFINE CROUND4 \"Final \"", "SDEFINE EASY \"Easy\"", "SDEFINE MEDIUM \"Medium\"",
+                             "SDEFINE HARD \"Hard\""})
+        words.push_back(line);
+    for (int n = 1; n <= 5; n++)
+        words.push_back(Format("SDEFINE ARCRND%d \"(arcade round %s of 5)\"", n, std::to_string(n).c_str()));
     // The controls page's note of a key two controls share, by the other control's row.
     const char *const controls[9][2] = {{"KEYLEFT", "Left"},   {"KEYRIGHT", "Right"}, {"KEYUP", "Up"},
                                         {"KEYDOWN", "Down"},   {"KEYSHOT", "Shot"},   {"KEYLOB", "Lob"},
@@ -117,6 +125,13 @@ void SurfaceDialog(std::vector<std::string> &lines)
     for (const std::string &line : RestoreChosenCourt())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ENDDIALOG 0", " END"});
+}
+
+std::vector<std::string> PauseTitleObjects()
+{
+    return {" OBJECT LABEL BOTTOMTITLETEXT", "  POSWH 200 290 400 22", "  COLOR 255 255 255 255", "  FONT 2 0",
+            "  NOTVISIBLE", " END", " OBJECT LABEL BOTTOMTITLETEXT2", "  POSWH 200 314 400 22",
+            "  COLOR 255 255 255 255", "  FONT 2 0", "  NOTVISIBLE", " END"};
 }
 
 std::vector<std::string> RestoreChosenCourt()

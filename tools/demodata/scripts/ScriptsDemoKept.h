@@ -22,6 +22,10 @@ std::vector<std::string> PickWhoText();
 void SurfaceDialog(std::vector<std::string> &lines);
 std::vector<std::string> RestoreChosenCourt();
 
+// The pause page's titles, which its handler's CALL 0 fills: the court's
+// country (in the arcade its round) and the difficulty.
+std::vector<std::string> PauseTitleObjects();
+
 // The main menu's note of the last save or ladder: SAVEDWHAT 1 the cup, 2
 // the tournament, 3 the options (SAVERESULT 1 for a save written), 4 the
 // arcade ladder just left (won, lost in the round ARCADEROUND, or left).
