@@ -4,6 +4,7 @@
 #include "TennisApp.h"
 
 #include "Camera.h"
+#include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
 #include "SoundManager.h"
@@ -45,10 +46,13 @@ int CTennisApp::Update(float seconds)
         m_GameTime += seconds;
 
     bool pausedNow = false;
+    bool pauseKeyWhilePaused = false;
     for (int pad = 0; pad < m_PadCount; pad++) {
         if (m_Match->IsGameOnscreen() && !IsPaused() && m_Pads[pad].PauseControlPressed()) {
             Pause();
             pausedNow = IsPaused();
+        } else if (IsPaused() && !pausedNow && m_Pads[pad].PauseControlPressed()) {
+            pauseKeyWhilePaused = true;
         }
         m_Match->ProcessPadInput(*this, pad, seconds, IsReplaying());
         if (m_Match->IsMenuPageShown())
@@ -56,8 +60,16 @@ int CTennisApp::Update(float seconds)
     }
     // The key that paused is not also the pause page's first key: Escape, the
     // player's pause key, is the page's way back to the match.
-    if (!pausedNow)
+    if (!pausedNow) {
+        // The menus hear only the fixed keys, so a player's pause key other
+        // than Escape (player 2's "2") goes back to the match as Escape does;
+        // Escape itself has just done so through the menus.
+        const bool escape = (::GetKeyboardButtons(nullptr, 0) & 0x20) != 0;
         Menus().ProcessPadInput(0);
+        CMenuPage *page = Menus().GetCurrentPage();
+        if (pauseKeyWhilePaused && !escape && IsPaused() && page != nullptr && !Menus().IsMenuFinished(true))
+            page->Cancel();
+    }
 
     RwTexDictionary *dictionary = RwTexDictionaryGetCurrent();
     gc_Sound.Update(seconds);

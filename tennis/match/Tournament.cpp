@@ -140,6 +140,28 @@ void CTournament::InitTournament(int t, int keepEmpty)
             place = (uint8_t)(list[next++] | DRAW_COMPUTER);
         }
     }
+    // Never 0, which marks a block saved without a state.
+    uint32_t seed = ((uint32_t)GameRand() << 15) ^ (uint32_t)GameRand();
+    SetComputerRandState(seed != 0 ? seed : 1);
+}
+
+uint32_t CTournament::GetComputerRandState() const
+{
+    const uint8_t *b = m_State.m_Reserved2;
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+
+void CTournament::SetComputerRandState(uint32_t state)
+{
+    for (int i = 0; i < 4; i++)
+        m_State.m_Reserved2[i] = (uint8_t)(state >> (8 * i));
+}
+
+int CTournament::ComputerRand()
+{
+    uint32_t state = GetComputerRandState() * 214013u + 2531011u;
+    SetComputerRandState(state);
+    return (int)((state >> 16) & 0x7FFF);
 }
 
 void CTournament::AdvanceWinners()
@@ -170,7 +192,7 @@ void CTournament::SettleComputerMatch()
     float valueA, valueB;
     int surface = SurfaceAttribute(Host().GetCourtSurface(Host().GetMenuVariable("COURTID")));
     // A court with no known surface leaves only the ratings to compare.
-    if (GameRand() % 2 != 0 && surface >= 0) {
+    if (ComputerRand() % 2 != 0 && surface >= 0) {
         valueA = a != nullptr ? a->m_Attributes[surface] : 0.0f;
         valueB = b != nullptr ? b->m_Attributes[surface] : 0.0f;
     } else {
@@ -178,7 +200,7 @@ void CTournament::SettleComputerMatch()
         valueB = AbilitySum(b);
     }
     if (valueA == valueB)
-        m_MatchResult = GameRand() % 2;
+        m_MatchResult = ComputerRand() % 2;
     else
         m_MatchResult = valueB > valueA ? 1 : 0;
 }

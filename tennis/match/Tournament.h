@@ -21,6 +21,13 @@
 // record (names, ratings and the models on court), so each of the 32 roster
 // players still takes part once. The choice is kept in the block's first
 // reserved byte, so a saved tournament keeps it.
+//
+// The computer's matches are settled by the tournament's own random numbers
+// (the game's generator rule on a state of its own, seeded from the game's
+// generator by each new draw) whose state is saved in the block's second
+// reserved field: a loaded tournament plays the matches after the saved one
+// out the same way on every load of the file. A block saved before the state
+// was kept (all zero there) seeds it from the block's own bytes.
 #pragma once
 
 #include "TournamentHost.h"
@@ -52,7 +59,7 @@ struct STournamentState {
     uint8_t m_LineWinner[TOURNAMENT_MATCHES][2]; // 2740
     uint8_t m_Reserved[118];                     // 2802: [0] the person's roster player + 1 (0: player 31); the rest kept as read
     uint8_t m_Draws[TOURNAMENT_COUNT][TOURNAMENT_MATCHES][4]; // 2920
-    uint8_t m_Reserved2[8];                      // 4160: kept as read
+    uint8_t m_Reserved2[8];                      // 4160: [0-3] the computer's matches' random state, little-endian; the rest kept as read
     int32_t m_MatchesPlayed;                     // 4168
     int32_t m_SavedSetsPerMatch;                 // 4172
     int32_t m_SavedGamesPerSet;                  // 4176
@@ -121,12 +128,17 @@ public:
     // The prize share of a match won in the round (0 to 4; 0 beyond).
     int32_t GetPrizeShare(int round) const;
     const uint8_t *GetMatchRecord(int match) const;
+    // The state of the random numbers that settle the computer's matches.
+    uint32_t GetComputerRandState() const;
+    void SetComputerRandState(uint32_t state);
 
 private:
     ITournamentHost &Host() const;
     uint8_t *CurrentMatch() { return m_State.m_Draws[m_State.m_Tournament][m_State.m_Match]; }
     void AdvanceWinners();
     void SettleComputerMatch();
+    // 0 to 32767 from the state in the block, advancing it.
+    int ComputerRand();
 
     ITournamentHost *m_Host = nullptr;
     STournamentState m_State;

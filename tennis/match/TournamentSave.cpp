@@ -190,6 +190,14 @@ bool CTournament::LoadTournament(const uint8_t *data, size_t size)
     Trace(0, TRACE_TOURNAMENT, "TOURNAMENT LOADED\n");
     if (!ReadTournamentState(data, size, &m_State))
         return false;
+    if (GetComputerRandState() == 0) {
+        // Saved before the state was kept: the block's own bytes (FNV-1a) give
+        // every load of this file the same results.
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < size; i++)
+            hash = (hash ^ data[i]) * 16777619u;
+        SetComputerRandState(hash != 0 ? hash : 1);
+    }
     ITournamentHost &host = Host();
     host.SetSetsPerMatch(m_State.m_SavedSetsPerMatch, true);
     host.SetGamesPerSet(m_State.m_SavedGamesPerSet, true);

@@ -474,6 +474,18 @@ void CMenuComponent::GetKeyCommand(int control)
             hitEnter->SetInt(-1);
         if (CMenuComponent *object = label(s_BindLabels[control]))
             object->SetText(name);
+        // The bindings take a key another control of the set already has; a
+        // page that declares KEYCLASH learns which (its number + 1, 0 none)
+        // and can say so.
+        if (CMenuVariable *clash = FindVariable("KEYCLASH")) {
+            int other = 0;
+            for (int i = 0; i < 9 && other == 0; ++i) {
+                const char *bound = i != control ? bindings->GetBindingName(i) : nullptr;
+                if (bound != nullptr && strcmp(bound, name) == 0)
+                    other = i + 1;
+            }
+            clash->SetInt(other);
+        }
     } else if (control >= 256) {
         bindings->CaptureBinding(control);
         char player[24];

@@ -49,14 +49,18 @@ void CCustomCurrentRoundControl::OnCall(int call)
 {
     switch (call) {
     case -1: ResetWorldGroupTournament(); return;
-    case 0:
-        if (IsWorldGroupMatchInProgress() && CurrentTie() != nullptr && RecordWorldGroupRubber()) {
+    case 0: {
+        // The rubber's rules were for its match only: the person's own come back with its result.
+        const bool decided = IsWorldGroupMatchInProgress() && CurrentTie() != nullptr && RecordWorldGroupRubber();
+        RestoreWorldGroupPersonRules();
+        if (decided) {
             gc_MenuScriptHandler.SetVariableInt("ENDCRMENU", 1);
             SetWorldGroupStarted(true);
             return;
         }
         Continue();
         return;
+    }
     case 1:
         if (CurrentTie() == nullptr)
             return;
@@ -132,11 +136,9 @@ void CCustomCurrentRoundControl::StartMatch()
         host.SetPlayerModel(1, 2 * p + 1 - k);
         host.SetPlayerModel(2, 2 * q);
         host.SetPlayerModel(3, 2 * q + 1);
-        host.SetSetsPerMatch(5);
-        host.SetGamesPerSet(6);
+        ApplyWorldGroupRubberRules(5, 6);
     } else {
-        host.SetSetsPerMatch(3);
-        host.SetGamesPerSet(6);
+        ApplyWorldGroupRubberRules(3, 6);
         const int players[4][2] = {{pad, 0}, {-1, 3}, {-1, -1}, {-1, -1}};
         host.SetGamePlayers(players);
         host.SetPlayerModel(0, Player(p, gc_WorldGroupRubberOrder[r][0]));

@@ -5,6 +5,7 @@
 #include "WorldGroupTournament.h"
 
 #include "MenuDefine.h"
+#include "MenuScriptHandler.h"
 #include "trace.h"
 
 #include <cstdio>
@@ -184,5 +185,8 @@ bool LoadWorldGroupTournament(const unsigned char *data)
     if (!ReadWorldGroupRecord(data, GetWorldGroupTournament()))
         return false;
     SetWorldGroupStarted(true);
+    // The pages name the person's country by DCCOUNTRY (the home tie's surface
+    // starts at its court's): the loaded cup's country, not the chooser's last.
+    gc_MenuScriptHandler.SetVariableInt("DCCOUNTRY", GetWorldGroupTournament()->m_Country);
     return true;
 }

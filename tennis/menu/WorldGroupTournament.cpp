@@ -22,6 +22,10 @@ bool s_PersonChoosesCourt;
 char s_ShortNames[WORLD_GROUP_COUNTRIES][WORLD_GROUP_NAME_SIZE];
 int s_SetsPerMatch;
 int s_GamesPerSet;
+// A rubber's rules stand in for the person's own (from its match start until
+// its result is recorded, or the cup is left): s_SetsPerMatch and
+// s_GamesPerSet then hold the person's, to be put back.
+bool s_RubberRules;
 
 // Before the application installs its host: no rules, score or roster.
 class CNoWorldGroupHost : public IWorldGroupHost {
@@ -152,8 +156,11 @@ void StartWorldGroupTournament(int country)
         Draw(country);
     }
     FetchShortNames();
-    s_SetsPerMatch = s_Host->GetSetsPerMatch();
-    s_GamesPerSet = s_Host->GetGamesPerSet();
+    // While a rubber's rules stand, the values to put back are the person's, taken before them.
+    if (!s_RubberRules) {
+        s_SetsPerMatch = s_Host->GetSetsPerMatch();
+        s_GamesPerSet = s_Host->GetGamesPerSet();
+    }
     s_Started = true;
 }
 
@@ -252,9 +259,32 @@ void ResetWorldGroupTournament()
     s_Started = false;
     s_MatchInProgress = false;
     s_PersonChoosesCourt = true;
+    RestoreWorldGroupPersonRules();
+}
+
+void ApplyWorldGroupRubberRules(int setsPerMatch, int gamesPerSet)
+{
+    if (!s_RubberRules) {
+        s_SetsPerMatch = s_Host->GetSetsPerMatch();
+        s_GamesPerSet = s_Host->GetGamesPerSet();
+        s_RubberRules = true;
+    }
+    s_Host->SetSetsPerMatch(setsPerMatch);
+    s_Host->SetGamesPerSet(gamesPerSet);
+}
+
+// Only while a rubber's rules stand: otherwise the Options hold the person's
+// own rules, perhaps changed since the cup began, and nothing is put over them.
+void RestoreWorldGroupPersonRules()
+{
+    if (!s_RubberRules)
+        return;
+    s_RubberRules = false;
     s_Host->SetSetsPerMatch(s_SetsPerMatch);
     s_Host->SetGamesPerSet(s_GamesPerSet);
 }
+
+bool AreWorldGroupRubberRulesApplied() { return s_RubberRules; }
 
 bool IsWorldGroupStarted() { return s_Started; }
 void SetWorldGroupStarted(bool on) { s_Started = on; }
@@ -272,6 +302,6 @@ void ClearWorldGroupTournament()
 {
     memset(&s_Record, 0, sizeof s_Record);
     memset(s_ShortNames, 0, sizeof s_ShortNames);
-    s_Started = s_MatchInProgress = s_PersonChoosesCourt = false;
+    s_Started = s_MatchInProgress = s_PersonChoosesCourt = s_RubberRules = false;
     s_SetsPerMatch = s_GamesPerSet = 0;
 }

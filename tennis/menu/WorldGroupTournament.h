@@ -73,8 +73,15 @@ bool RecordWorldGroupRubber();
 void DecideWorldGroupTie();
 // Court of the current tie before its first rubber.
 void ChooseWorldGroupCourt();
-// The screens' CALL -1: ends the cup in play (the record stays).
+// The screens' CALL -1: ends the cup in play (the record stays) and puts the
+// person's rules back if a rubber's rules still stand.
 void ResetWorldGroupTournament();
+// A rubber's sets per match and games per set, over the person's own rules,
+// which are kept aside (once, however many rubbers follow) ...
+void ApplyWorldGroupRubberRules(int setsPerMatch, int gamesPerSet);
+// ... and put back after the rubber; nothing when no rubber's rules stand.
+void RestoreWorldGroupPersonRules();
+bool AreWorldGroupRubberRulesApplied();
 
 // Save slot form. name takes nameSize bytes; data WORLD_GROUP_RECORD_SIZE.
 void SaveWorldGroupTournament(char *name, size_t nameSize, unsigned char *data);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -212,9 +213,11 @@ TEST_F(TournamentTest, ComputerMatchesAreSettledByRatingsOrACoinToss)
             uint8_t *record = m_Tournament->EditState().m_Draws[1][1];
             record[0] = 3 | DRAW_COMPUTER;
             record[2] = 4 | DRAW_COMPUTER;
+            // The rolls come from the tournament's own state, by the game's generator rule.
             GameSrand(seed);
             int roll = GameRand(), toss = GameRand();
-            GameSrand(seed);
+            GameSrand(seed + 1000); // the running generator plays no part
+            m_Tournament->SetComputerRandState(seed);
             m_Tournament->TournamentNextMatch();
             EXPECT_EQ(m_Tournament->GetMatchResult(), c.m_Expected(roll, toss)) << c.m_What << " seed " << seed;
         }
@@ -485,6 +488,57 @@ TEST_F(TournamentTest, ComputerMatchesArePlayedOutUpToThePersonsMatchOrTheEnd)
         ASSERT_NE(winner & DRAW_WINNER, 0);
         EXPECT_EQ(t.GetState().m_TotalWinnings[winner & DRAW_INDEX], (int32_t)(m_Host.m_Fund / 2));
         EXPECT_EQ(t.GetState().m_TotalWinnings[TOURNAMENT_HUMAN], 0);
+    }
+}
+
+// The person loses the first match and the block is saved there: whatever the
+// running generator holds, each load plays the rest out as the game did after
+// the save, and a block saved before the random state was kept (zero there)
+// plays out the same on every load too.
+TEST_F(TournamentTest, EveryLoadOfASavePlaysTheRestOutTheSameWay)
+{
+    m_Tournament->InitTournament(4, 0);
+    m_Tournament->PlayComputerMatches();
+    m_Host.m_WinningTeam = 1;
+    m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
+    m_Tournament->RecordTournamentMatchWinner();
+    m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    const Block saved = Bytes();
+    m_Tournament->TournamentNextMatch();
+    m_Tournament->PlayComputerMatches();
+    m_Tournament->BuildTournamentDrawNames();
+    ASSERT_TRUE(m_Tournament->IsFinished());
+    const Block shown = Bytes();
+
+    Block old = saved;
+    std::fill(old.begin() + 4160, old.begin() + 4164, 0);
+    struct Case {
+        const char *m_What;
+        const Block *m_Save;
+        const Block *m_Expected; // null: any result, the same on every load
+    } cases[] = {{"saved with its random state", &saved, &shown}, {"saved without one", &old, nullptr}};
+    for (const Case &c : cases) {
+        Block first;
+        for (unsigned seed : {1u, 77u, 4242u}) {
+            GameSrand(seed);
+            CTournament loaded;
+            loaded.SetHost(&m_Host);
+            ASSERT_TRUE(loaded.LoadTournament(c.m_Save->data(), c.m_Save->size())) << c.m_What;
+            loaded.PlayComputerMatches();
+            loaded.BuildTournamentDrawNames();
+            EXPECT_TRUE(loaded.IsFinished()) << c.m_What;
+            Block now(TOURNAMENT_STATE_SIZE);
+            WriteTournamentState(loaded.GetState(), now.data());
+            if (first.empty())
+                first = now;
+            EXPECT_TRUE(now == first) << c.m_What << ": seed " << seed << " played it out differently";
+            if (c.m_Expected != nullptr) {
+                size_t at = 0;
+                while (at < now.size() && now[at] == (*c.m_Expected)[at])
+                    at++;
+                EXPECT_EQ(at, now.size()) << c.m_What << ": not the draw shown after the save";
+            }
+        }
     }
 }
 

@@ -108,26 +108,44 @@ TEST_F(WorldGroupTest, DrawPlacesEveryCountryOnceInTheFirstRound)
     EXPECT_TRUE(IsWorldGroupStarted());
 }
 
-TEST_F(WorldGroupTest, StartedCupIsKeptAndRulesAreRememberedForTheReset)
+// The cup's rubbers play by their own rules; the person's own are kept aside
+// once, before the first rubber's, and only they are put back: by the reset
+// while a rubber's rules stand, never over rules the person set since.
+TEST_F(WorldGroupTest, StartedCupIsKeptAndTheResetPutsOnlyThePersonsRulesBack)
 {
     GameSrand(3);
+    m_Host.m_SetsPerMatch = 5;
+    m_Host.m_GamesPerSet = 2;
     StartWorldGroupTournament(4);
     std::vector<unsigned char> drawn = Bytes();
-    m_Host.m_SetsPerMatch = 5;
-    m_Host.m_GamesPerSet = 4;
-    StartWorldGroupTournament(9);
+    ApplyWorldGroupRubberRules(3, 6);
+    ApplyWorldGroupRubberRules(5, 6); // a second rubber keeps the person's rules aside, not the first rubber's
+    StartWorldGroupTournament(9);     // a visit of the draw while a rubber's rules stand
     EXPECT_EQ(Bytes(), drawn);
-    m_Host.m_SetsPerMatch = 1;
-    m_Host.m_GamesPerSet = 2;
+    EXPECT_TRUE(AreWorldGroupRubberRulesApplied());
     SetWorldGroupMatchInProgress(true);
+    m_Host.m_Calls.clear();
     ResetWorldGroupTournament();
     EXPECT_FALSE(IsWorldGroupStarted());
     EXPECT_FALSE(IsWorldGroupMatchInProgress());
     EXPECT_TRUE(IsWorldGroupPersonChoosingCourt());
-    EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"sets 5", "games 4"}));
+    EXPECT_FALSE(AreWorldGroupRubberRulesApplied());
+    EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"sets 5", "games 2"}));
     EXPECT_EQ(Bytes(), drawn);
+
+    // Rules the person changes between cups stand: a reset with no rubber's rules changes nothing.
     StartWorldGroupTournament(9);
     EXPECT_EQ(Cup().m_Country, 9);
+    m_Host.m_SetsPerMatch = 1;
+    m_Host.m_GamesPerSet = 4;
+    m_Host.m_Calls.clear();
+    ResetWorldGroupTournament();
+    RestoreWorldGroupPersonRules();
+    EXPECT_TRUE(m_Host.m_Calls.empty());
+    // Before any cup at all, too (nothing was ever kept aside).
+    ClearWorldGroupTournament();
+    ResetWorldGroupTournament();
+    EXPECT_TRUE(m_Host.m_Calls.empty());
 }
 
 TEST_F(WorldGroupTest, SimulatedTieGoesToTheHomeSideForFourOfSixDraws)

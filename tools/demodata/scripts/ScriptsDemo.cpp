@@ -4,6 +4,7 @@
 // upper case unless quoted, as the game looks them up.
 #include "ScriptsDemo.h"
 #include "ScriptsDemoClub.h"
+#include "ScriptsDemoKept.h"
 #include "ScriptsDemoModes.h"
 #include "ScriptsDemoPages.h"
 
@@ -213,6 +214,8 @@ std::vector<std::string> GlobalsScript()
     lines.insert(lines.end(), tournament.begin(), tournament.end());
     const std::vector<std::string> club = DemoClubGlobals();
     lines.insert(lines.end(), club.begin(), club.end());
+    const std::vector<std::string> kept = DemoKeptGlobals();
+    lines.insert(lines.end(), kept.begin(), kept.end());
     for (int c = 0; c < 16; c++)
         lines.push_back(Format("SET COURTNAMES[%d] %s", c, kCountries[c].m_Court));
     lines.push_back("// In-game call-outs");
@@ -313,6 +316,8 @@ std::vector<std::string> LanguageStrings()
     words.insert(words.end(), tournament.begin(), tournament.end());
     const std::vector<std::string> club = DemoClubStrings();
     words.insert(words.end(), club.begin(), club.end());
+    const std::vector<std::string> kept = DemoKeptStrings();
+    words.insert(words.end(), kept.begin(), kept.end());
     return words;
 }
 
@@ -367,7 +372,9 @@ std::vector<std::string> LanguagePcScript()
     Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"SET QUITCOURT 1", "ENDMENU 0"});
     // Every pause starts with the match kept (a match quit before leaves the
     // variable set); Escape, like Resume, goes back to the match.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  ACTIVATE RESUMEMATCH", " END",
+    const std::vector<std::string> titles = PauseTitleObjects();
+    lines.insert(lines.end(), titles.begin(), titles.end());
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET QUITCOURT 0", "  CALL PAUSEHANDLER 0", "  ACTIVATE RESUMEMATCH", " END",
                                " ONMENUCNTRLCANCEL", "  ENDMENU 0", " END", "END"});
     // Read last: a script it loads ends this one.
     lines.push_back("LOADSCRIPT club");
@@ -407,9 +414,16 @@ std::vector<std::string> MainMenuScript()
         Button(lines, buttons[i].m_Name, buttons[i].m_Name, 110 + 30 * i, i > 0 ? buttons[i - 1].m_Name : "",
                i + 1 < count ? buttons[i + 1].m_Name : "", buttons[i].m_Select);
     ButtonAt(lines, "CLUB", "CLUB", 460, 110 + 30 * (count - 2), 160, 28, "QUITGAME", "", buttons[count - 1].m_Select);
-    Enter(lines, "EXHIBITION");
+    // What the last save did, beside the buttons.
+    const std::vector<std::string> note = SaveNoteObjects();
+    lines.insert(lines.end(), note.begin(), note.end());
+    lines.push_back(" ONMENUENTER");
+    for (const std::string &line : SaveNoteText())
+        lines.push_back("  " + line);
+    lines.push_back("  ACTIVATE EXHIBITION");
+    // The menu scene's own entry lines join the page's one entry handler.
     const std::vector<std::string> scene = DemoClubMainMenuLines();
-    lines.insert(lines.end(), scene.begin(), scene.end());
+    lines.insert(lines.end(), scene.begin() + 1, scene.end());
     lines.push_back("END");
     return lines;
 }
@@ -545,12 +559,17 @@ std::vector<std::string> ExhibitionScript()
                                "   MENULISTGETENABLED PLAYERSUBMENU SELECTION COURTFREE", "   ADD SELECTION 100",
                                "   CALL COURT SELECTION"});
     CourtViewAfterChoice(lines);
+    for (const std::string &line : PickWhoText())
+        lines.push_back("   " + line);
     lines.insert(lines.end(), {"   IF GAMEMODE == 6", "    GOTOMENU EXHIBITIONSTART", "   ENDIF", "  END", " END",
                                " OBJECT PICTURE PLAYERPICY", "  IMAGE player1", "  TEXCOORDS 0 0 65 65", "  POSWH 460 60 128 128",
                                "  COLOR 255 255 255 255", " END",
                                "// Shown over the picture of a player already taken",
                                " OBJECT LABEL PLAYERSELECTED", "  TEXT \"Taken\"", "  POSWH 500 160 80 24",
                                "  COLOR 255 255 255 255", "  FONT 2 0", "  NOTVISIBLE", " END"});
+    // Whose player the list picks next.
+    const std::vector<std::string> pickWho = PickWhoObjects();
+    lines.insert(lines.end(), pickWho.begin(), pickWho.end());
     // The highlighted player's facts under the picture.
     const char *const stats[] = {"STATNAME", "STATCOUNTRY", "STATHEIGHT", "STATDOB", "STATSPEED", "STATSTRENGTH",
                                  "STATSURFACE"};
@@ -573,7 +592,10 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0). The menu
     // camera gets the field of view the court's splines were framed for.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0", "  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0"});
+    for (const std::string &line : PickWhoText())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
@@ -650,12 +672,8 @@ std::vector<std::string> CupScript()
     // The home side chooses the surface of its tie.
     // Shown at (205, 170); its objects are placed inside its own 230 x 110.
     lines.push_back("DIALOG DCChooseSurface");
-    lines.insert(lines.end(), {" OBJECT PANEL BACKING", "  POSWH 0 0 230 110", "  COLOR 20 40 90 230", " END",
-                               " OBJECT LABEL HEADING", "  TEXT \"Your home tie:\\nthe court is yours\"",
-                               "  POSWH 10 8 210 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
-    ButtonAt(lines, "SURFACEOK", "PLAY", 10, 66, 210, 28, "", "",
-             {"ENDDIALOG 1", "GOTOMENU DAVISCUPCURRENTROUNDRESULTSTABLE"});
-    lines.insert(lines.end(), {" ONDIALOGENTER", "  ACTIVATE SURFACEOK", " END", "END"});
+    SurfaceDialog(lines);
+    lines.push_back("END");
     // The current tie: its rubbers, the match to play or skip.
     // The rubbers' table is drawn from MATCH's place with the sets' columns
     // 272 to its right, so its place leaves the buttons the game puts at x 365
@@ -673,8 +691,11 @@ std::vector<std::string> CupScript()
     ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
     // The cup goes to slot 1, then the main menu.
     Button(lines, "SAVECUP", "SAVECUP", 420, "SKIPMATCH", "",
-           {"SAVEGAMEDATA 0 1 SAVERESULT", "SET DCSAVETOURNAMENT 0", "GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL TIE 0", "  IF ENDCRMENU == 1", "   SET ENDCRMENU 0",
+           {"SAVEGAMEDATA 0 1 SAVERESULT", "SET DCSAVETOURNAMENT 0", "SET SAVEDWHAT 1", "GOTOMENU MAINMENU"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  CALL TIE 0"});
+    for (const std::string &line : RestoreChosenCourt())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  IF ENDCRMENU == 1", "   SET ENDCRMENU 0",
                                "   GOTOMENU DCDRAWMENU", "  ENDIF", "  ACTIVATE PLAYMATCH", " END",
                                " ONMENUCNTRLCANCEL", "  GOTOMENU DCDRAWMENU", " END", "END"});
     return lines;

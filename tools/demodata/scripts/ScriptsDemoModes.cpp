@@ -41,7 +41,10 @@ void ArcadePage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU ARCADEMENU");
     Heading(lines, "ARCADE");
-    const std::vector<std::string> start = {"SET GAMEMODE 3", "SET ARCADEROUND 1", "SET PLAYERSBACK ARCADEMENU"};
+    // The main menu says afterwards how the ladder ended (SAVEDWHAT 4): the
+    // game sets the caption's variable at the end of each decided match.
+    const std::vector<std::string> start = {"SET GAMEMODE 3", "SET ARCADEROUND 1", "SET PLAYERSBACK ARCADEMENU",
+                                            "SET SAVEDWHAT 4"};
     std::vector<std::string> singles = start, doubles = start;
     singles.insert(singles.end(), {"SET ARCADEMODE 0", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall),
                                    "GOTOMENU PLAYERSELECTMENU"});
@@ -50,8 +53,8 @@ void ArcadePage(std::vector<std::string> &lines)
     Button(lines, "ARCADESINGLES", "ARCADESINGLES", 160, "", "ARCADEDOUBLES", singles);
     Button(lines, "ARCADEDOUBLES", "ARCADEDOUBLES", 200, "ARCADESINGLES", "BACK", doubles);
     Button(lines, "BACK", "BACK", 240, "ARCADEDOUBLES", "", {"GOTOMENU MAINMENU"});
-    Enter(lines, "ARCADESINGLES");
-    lines.insert(lines.end(), {" ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET SAVEDWHAT 0", "  ACTIVATE ARCADESINGLES", " END",
+                               " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
 }
 
 // What the game shows while a round's court loads: the round and its court.
@@ -62,8 +65,9 @@ void ArcadeLoadingPage(std::vector<std::string> &lines, const char *page)
     Label(lines, "ROUNDWORD", 200, 160, "ROUND");
     Label(lines, "ROUNDNUMBER", 320, 160);
     Label(lines, "ROUNDCOURT", 200, 200);
+    // Each round starts undecided for the main menu's note of the ladder.
     lines.insert(lines.end(), {" ONMENUENTER", "  SETTEXT ROUNDNUMBER ARCADEROUND", "  SETTEXT ROUNDCOURT COURTNAME",
-                               " END", "END"});
+                               "  SET ARCADEWINNERPLAYER1CAPTION -1", " END", "END"});
 }
 
 } // namespace

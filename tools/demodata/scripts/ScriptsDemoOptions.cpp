@@ -70,7 +70,7 @@ void OptionsPage(std::vector<std::string> &lines)
     Heading(lines, "OPTIONS");
     SettingRows(lines, kOptions, count, y, "", "SAVE");
     ButtonAt(lines, "SAVE", "SAVESETTINGS", 120, last, 260, 24, kOptions[count - 1].m_Button, "BACK",
-             {"SAVEGAMESETTINGS 0 SAVERESULT", "GOTOMENU MAINMENU"});
+             {"SAVEGAMESETTINGS 0 SAVERESULT", "SET SAVEDWHAT 3", "GOTOMENU MAINMENU"});
     ButtonAt(lines, "BACK", "BACK", 120, last + 28, 260, 24, "SAVE", "", {"GOTOMENU MAINMENU"});
     lines.push_back(" ONMENUENTER");
     for (const SDemoSetting &row : kOptions)
@@ -104,7 +104,7 @@ void ControlsPage(std::vector<std::string> &lines)
     const std::vector<std::string> pauseKey = {
         "IF BINDSET == 256", " SETTEXT PauseBind KEYESCAPE", "ENDIF", "IF BINDSET == 257", " SETTEXT PauseBind KEYTWO",
         "ENDIF", "IF BINDSET > 257", " SETTEXT PauseBind KEYNONE", "ENDIF"};
-    std::vector<std::string> showSet = {"GETKEY BINDSET", "GETKEY -1"};
+    std::vector<std::string> showSet = {"GETKEY BINDSET", "GETKEY -1", "SETNOTVISIBLE ClashNote"};
     showSet.insert(showSet.end(), pauseKey.begin(), pauseKey.end());
     lines.push_back("MENU CONTROLSMENU");
     Heading(lines, "CONTROLS");
@@ -126,13 +126,24 @@ void ControlsPage(std::vector<std::string> &lines)
              "BACK", {"GOTOMENU PADSETTINGSMENU"});
     ButtonAt(lines, "BACK", "BACK", 120, y + step * (count + 2), 260, 22, "PADSETUP", "", {"GOTOMENU MAINMENU"});
     Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE");
+    // A key that another control of the set has too: the note names that control.
+    lines.insert(lines.end(), {" OBJECT LABEL ClashNote", "  POSWH 390 84 240 24", "  COLOR 255 120 80 255",
+                               "  FONT 2 0", "  NOTVISIBLE", " END"});
+    std::vector<std::string> clash = {"SETNOTVISIBLE ClashNote"};
+    for (int i = 0; i < count; i++)
+        clash.insert(clash.end(), {Format("IF KEYCLASH == %d", i + 1),
+                                   std::string(" SETTEXT ClashNote KEYCLASH") + controls[i].m_Text, " SETVISIBLE ClashNote",
+                                   "ENDIF"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0"});
     for (const std::string &line : showSet)
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE PlayerSelect", " END",
                                " // Every frame while a key is awaited: the capture, until it took one",
                                " ONPROCESS", "  IF GETKEY == 1", "   GETKEY BINDCONTROL", "  ENDIF",
-                               "  IF HITENTER == -1", "   SET HITENTER 0", "   SET GETKEY 0", "  ENDIF", " END",
+                               "  IF HITENTER == -1", "   SET HITENTER 0", "   SET GETKEY 0"});
+    for (const std::string &line : clash)
+        lines.push_back("   " + line);
+    lines.insert(lines.end(), {"  ENDIF", " END",
                                " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
 }
 

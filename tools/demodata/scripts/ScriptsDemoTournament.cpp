@@ -126,7 +126,7 @@ void DrawPage(std::vector<std::string> &lines)
     lines.insert(lines.end(), {" OBJECT CUSTOMTOURNAMENTDRAW DRAW", " END"});
     WideLabel(lines, "TOURNSTATUS", 10, 390, 620);
     RowButton(lines, "PLAYTOURN", "PLAY", 20, "", "SAVETOURN", {"CALL DRAW 1"});
-    RowButton(lines, "SAVETOURN", "SAVETOURN", 230, "PLAYTOURN", "BACK", {"CALL DRAW 2", "GOTOMENU MAINMENU"});
+    RowButton(lines, "SAVETOURN", "SAVETOURN", 230, "PLAYTOURN", "BACK", {"CALL DRAW 2", "SET SAVEDWHAT 2", "GOTOMENU MAINMENU"});
     RowButton(lines, "BACK", "BACK", 440, "SAVETOURN", "", {"GOTOMENU MAINMENU"});
     // A load from the main menu is taken before the draw is shown.
     lines.insert(lines.end(), {" ONMENUENTER", "  IF TOURNLOAD == 1", "   SET TOURNLOAD 0", "   CALL DRAW 3", "  ENDIF",

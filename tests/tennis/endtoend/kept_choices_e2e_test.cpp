@@ -1,0 +1,312 @@
+// What the person chose stays chosen, walked by key presses on the built
+// archives: the match rules saved in Options come back after a cup rubber and
+// after the cup is left (in the menus, in the match and in settings.cfg, and
+// after a new start); a saved tournament shows the same draw on every load;
+// and either person's pause key closes the pause page it opened.
+#include "DrivenGame.h"
+
+#include "GameState.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "TennisApp.h"
+#include "Tournament.h"
+#include "TournamentScreens.h"
+#include "WorldGroupTournament.h"
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include <strings.h>
+
+namespace {
+
+// Bytes of settings.cfg: the sets per match and the games per set.
+constexpr size_t kSetsByte = 11;
+constexpr size_t kGamesByte = 15;
+// The keyboard's K (scan code 0x25): player 1's slice key.
+constexpr int kKeyK = 0x25;
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+{
+    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
+}
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const char *object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
+}
+
+// The text of an object of the page as the person sees it: "(hidden)" when it is not shown.
+std::string Shown(const char *object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    if (found != nullptr && !found->IsVisible())
+        return "(hidden)";
+    return Text(object);
+}
+
+std::vector<SDrivenStep> ToMainMenu()
+{
+    return {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+}
+
+void Press(std::vector<SDrivenStep> &steps, int key, int times, const std::string &page, const std::string &focus)
+{
+    for (int i = 0; i < times; i++)
+        steps.push_back({"key to " + focus, key,
+                         i + 1 < times ? std::function<bool()>([] { return true; }) : OnPage(page, focus)});
+}
+
+// Frames on court since the step that set *from.
+std::function<bool()> OnCourtFor(CDrivenGame &game, std::shared_ptr<size_t> from, int frames)
+{
+    return [&game, from, frames] {
+        int court = 0;
+        for (size_t i = *from; i < game.FrameTimes().size(); i++)
+            court += game.FrameTimes()[i].m_Court ? 1 : 0;
+        return court >= frames && DrivenCourtOnScreen();
+    };
+}
+
+// A match started by the key, played a little, then left from the pause page
+// for page (focus).
+void PlayAndQuit(std::vector<SDrivenStep> &steps, CDrivenGame &game, const std::string &name, int key,
+                 std::function<void()> onCourt, const std::string &page, const std::string &focus)
+{
+    auto from = std::make_shared<size_t>(0);
+    steps.push_back({name + " chosen", 0, [] { return true; }, [from, &game] { *from = game.FrameTimes().size(); }});
+    steps.push_back({name + " on court", key, OnCourtFor(game, from, 120), onCourt, 3000});
+    steps.push_back({name + " paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")});
+    steps.push_back({name + " quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
+    steps.push_back({name + " left", DIK_RETURN, [page, focus] { return !DrivenCourtOnScreen() && OnPage(page, focus)(); },
+                     [] {}, 900});
+}
+
+std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
+{
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    if (failed.empty())
+        return "";
+    std::ostringstream out;
+    out << failed << "\npages:";
+    for (const std::string &page : game.Pages())
+        out << " " << page;
+    return out.str();
+}
+
+// A cup rubber is played by the cup's rules (three sets of six), and the
+// person's own rules (games per set 2, saved in Options) are back after it,
+// after saving the cup, after loading it and after a new start.
+TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
+{
+    ResetTournamentScreens();
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    auto sets = std::make_shared<int>(0);
+    const std::filesystem::path settings = game.Folder() / "settings.cfg";
+    // The person's rules everywhere: the menus, the match state, the Options page and the file.
+    auto persons = [sets, settings](const char *where) {
+        EXPECT_EQ(DrivenInt("GAMESPERSET"), 2) << where;
+        EXPECT_EQ(DrivenInt("SETSPERMATCH"), *sets) << where;
+        EXPECT_EQ(gc_GameState.GetGamesPerSet(), 2) << where;
+        EXPECT_EQ(gc_GameState.GetSetsPerMatch(), *sets) << where;
+        const std::vector<unsigned char> file = FileBytes(settings);
+        ASSERT_GT(file.size(), kGamesByte) << where;
+        EXPECT_EQ(file[kGamesByte], 2) << where;
+        EXPECT_EQ(file[kSetsByte], *sets) << where;
+    };
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    Press(steps, DIK_DOWN, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
+    Press(steps, DIK_DOWN, 6, "OPTIONSMENU", "GAMES");
+    // Games per set 2, from whatever the game starts with (1 to 6).
+    for (int i = 0; i < 5; i++) {
+        SDrivenStep step{"games toward 2", 0, [] { return true; }};
+        step.m_ChooseKey = [] {
+            const int games = DrivenInt("GAMESPERSET");
+            return games < 2 ? DIK_RIGHT : games > 2 ? DIK_LEFT : 0;
+        };
+        steps.push_back(step);
+    }
+    steps.push_back({"games per set 2", 0, [] { return DrivenInt("GAMESPERSET") == 2; }});
+    Press(steps, DIK_DOWN, 4, "OPTIONSMENU", "SAVE");
+    steps.push_back({"options saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [=] {
+                         *sets = DrivenInt("SETSPERMATCH");
+                         persons("saved in Options");
+                         EXPECT_EQ(Shown("SAVENOTE"), "The options are saved.");
+                     }});
+    steps.push_back({"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")});
+    steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
+    // Choosing the country ends any cup before and draws a new one: nothing of that touches the rules.
+    auto court = std::make_shared<int>(-1);
+    steps.push_back({"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [=] {
+                         persons("the cup's draw");
+                         *court = DrivenInt("CHOSENCOURT");
+                     }});
+    steps.push_back({"tie or surface", DIK_RETURN, [] {
+                         return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty();
+                     }});
+    // The home side's court: the person's own when the person's country is at home and keeps the
+    // surface the dialog offers first (its court's); the exhibition's court choice is left as it was.
+    steps.push_back({"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"),
+                     [court] {
+                         const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+                         const SWorldGroupTie &tie = cup.m_Ties[cup.m_CurrentTie];
+                         EXPECT_EQ(tie.m_Court, tie.m_Country[tie.m_HomeSide]) << "the home side's court";
+                         EXPECT_EQ(DrivenInt("CHOSENCOURT"), *court) << "the exhibition's court choice";
+                     },
+                     300, [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }});
+    PlayAndQuit(
+        steps, game, "rubber", DIK_RETURN,
+        [] {
+            EXPECT_EQ(gc_GameState.GetSetsPerMatch(), 3) << "a singles rubber is best of three sets";
+            EXPECT_EQ(gc_GameState.GetGamesPerSet(), 6);
+        },
+        "DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH");
+    steps.back().m_Check = [=] {
+        const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+        EXPECT_EQ(cup.m_Ties[cup.m_CurrentTie].m_NextRubber, 1) << "the quit rubber is recorded";
+        persons("after the rubber");
+    };
+    Press(steps, DIK_DOWN, 2, "DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP");
+    steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [=] {
+                         EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
+                         EXPECT_EQ(Shown("SAVENOTE"), "The cup is saved.");
+                         persons("after saving the cup");
+                     }});
+    Press(steps, DIK_DOWN, 2, "MAINMENU", "LOADCUP");
+    steps.push_back({"cup loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [=] { persons("the loaded cup"); }});
+    steps.push_back({"cup left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION"), [=] {
+                         persons("the cup left");
+                         EXPECT_EQ(Shown("SAVENOTE"), "(hidden)") << "the note is for the visit after a save";
+                     }});
+    Press(steps, DIK_DOWN, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options again", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"),
+                     [] { EXPECT_EQ(Text("GAMESVALUE"), "2") << "the Options page shows the person's games per set"; }});
+    EXPECT_EQ(Walk(game, steps), "");
+
+    // A new start reads the same rules back.
+    std::vector<SDrivenStep> again = ToMainMenu();
+    again.back().m_Check = [=] { persons("a new start"); };
+    EXPECT_EQ(Walk(game, again), "");
+}
+
+// The whole draw as the menus show it: every draw, name, winner, prize and
+// the matches played (the block up to the rules and result kept for a save).
+std::vector<unsigned char> Draw()
+{
+    std::vector<unsigned char> block(TOURNAMENT_STATE_SIZE);
+    WriteTournamentState(gc_Tournament.GetState(), block.data());
+    block.resize(4172);
+    return block;
+}
+
+// The person loses the first match (left from the pause page), the computer
+// plays the tournament out, and the tournament is saved: each load of the
+// save shows the draw the game showed after that match, the same every time.
+TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
+{
+    ResetTournamentScreens();
+    CDrivenGame game;
+    auto shown = std::make_shared<std::vector<unsigned char>>();
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    Press(steps, DIK_DOWN, 8, "MAINMENU", "TOURNAMENT");
+    steps.push_back({"chooser", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")});
+    Press(steps, DIK_DOWN, 2, "TOURNMENU", "STARTTOURN");
+    steps.push_back({"draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN")});
+    PlayAndQuit(steps, game, "first match", DIK_RETURN, [] {}, "TOURNDRAWMENU", "PLAYTOURN");
+    steps.back().m_Check = [shown] {
+        ASSERT_TRUE(gc_Tournament.IsFinished()) << "a match left counts as lost, and the computer plays on";
+        *shown = Draw();
+    };
+    steps.push_back({"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")});
+    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+                     [] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }});
+    for (int load = 1; load <= 3; load++) {
+        Press(steps, DIK_DOWN, 9, "MAINMENU", "LOADTOURN");
+        steps.push_back({"loaded " + std::to_string(load), DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
+                         [shown, load] {
+                             EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
+                             EXPECT_TRUE(gc_Tournament.IsFinished());
+                             const std::vector<unsigned char> now = Draw();
+                             size_t at = 0;
+                             while (at < now.size() && now[at] == (*shown)[at])
+                                 at++;
+                             EXPECT_EQ(at, now.size()) << "load " << load << " shows another draw from this byte on";
+                         }});
+        steps.push_back({"draw left " + std::to_string(load), DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    }
+    EXPECT_EQ(Walk(game, steps), "");
+}
+
+// Player 1's topspin bound to K, slice's key: the controls page takes it and
+// says which control has it too. Then a match: the court screen says whose
+// player is chosen; player 2's pause key (2) pauses and goes back to the
+// match, as player 1's Escape does; neither key closes the page twice or reopens it.
+TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
+{
+    CDrivenGame game;
+    auto from = std::make_shared<size_t>(0);
+    auto playing = [] { return DrivenCourtOnScreen() && !GetTennisApp()->IsPaused() && !OnPage("PauseMenu")(); };
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    Press(steps, DIK_DOWN, 6, "MAINMENU", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PlayerSelect"),
+                     [] { EXPECT_EQ(Shown("ClashNote"), "(hidden)"); }});
+    Press(steps, DIK_DOWN, 8, "CONTROLSMENU", "TOPSPIN");
+    steps.push_back({"awaiting a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; }});
+    steps.push_back({"K taken", kKeyK, [] { return DrivenInt("GETKEY") == 0; },
+                     [] { EXPECT_EQ(Shown("ClashNote"), "The same key as Slice"); }});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU")});
+    Press(steps, DIK_DOWN, 2, "EXHIBITIONMENU", "PLAY");
+    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"),
+                     [] { EXPECT_EQ(Shown("PICKWHO"), "Now choosing: person 1's player"); }});
+    steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; },
+                     [] { EXPECT_EQ(Shown("PICKWHO"), "Now choosing: computer player 1"); }});
+    steps.push_back({"next in the list", DIK_DOWN, [] { return true; }, [from, &game] { *from = game.FrameTimes().size(); }});
+    steps.push_back({"on court", DIK_RETURN, OnCourtFor(game, from, 120), [] {}, 3000});
+    for (int round = 0; round < 2; round++) {
+        for (int key : {DIK_2, DIK_ESCAPE}) {
+            const std::string name = (key == DIK_2 ? "2" : "Escape") + std::string(" ") + std::to_string(round);
+            steps.push_back({name + " pauses", key, OnPage("PauseMenu", "RESUMEMATCH")});
+            steps.push_back({name + " resumes", key, playing});
+            // Still playing some frames on: the key closed the page once and opened nothing.
+            auto at = std::make_shared<size_t>(0);
+            steps.push_back({name + " stays resumed", 0, [] { return true; }, [at, &game] { *at = game.FrameTimes().size(); }});
+            steps.push_back({name + " still playing", 0,
+                             [at, &game, playing] { return game.FrameTimes().size() >= *at + 30 && playing(); }, [] {},
+                             60});
+        }
+    }
+    steps.push_back({"paused by 2", DIK_2, OnPage("PauseMenu", "RESUMEMATCH")});
+    steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
+    steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600});
+    EXPECT_EQ(Walk(game, steps), "");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "ScriptsDemoKept.h"
+
+#include "ScriptsDemoModes.h"
+#include "ScriptsDemoPages.h"
+
+using namespace DemoPages;
+
+namespace {
+
+// The court screen's choosing order by set-up (MATCHLAYOUT 10 to 16): a
+// person's number, or minus the computer player's number.
+const int kPickOrder[kDemoMatchSetups][4] = {
+    {1, -1, 0, 0}, {1, 2, 0, 0}, {1, -1, -2, -3}, {1, 2, -1, -2}, {1, -1, 2, -2}, {1, 2, 3, -1}, {1, 2, 3, 4},
+};
+
+// The surface groups of the cup's court choice (CHOSENCOURT 0 to 3) and the
+// countries whose home court has each.
+const char *const kSurfaceNames[4] = {"Grass", "Clay", "Hard", "Carpet"};
+const int kSurfaceCountries[4][4] = {{3, 11, 14, 15}, {5, 8, 10, 13}, {0, 1, 7, 9}, {2, 4, 6, 12}};
+
+std::vector<std::string> SurfaceText()
+{
+    std::vector<std::string> lines;
+    for (int s = 0; s < 4; s++)
+        lines.insert(lines.end(), {Format("IF CHOSENCOURT == %d", s), Format(" SETTEXT SURFACEVALUE HOMESURFACE%d", s),
+                                   "ENDIF"});
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> DemoKeptStrings()
+{
+    std::vector<std::string> words = {
+        "SDEFINE PICKKEYS \"Player 1's keys choose every player\"",
+        "SDEFINE HOMETIE \"Your home tie: left and right choose\\nthe surface (your own court has it)\"",
+        "SDEFINE SURFACE \"Surface:\"",
+        "SDEFINE SAVEDCUP \"The cup is saved.\"",
+        "SDEFINE SAVEDTOURN \"The tournament is saved.\"",
+        "SDEFINE SAVEDOPTIONS \"The options are saved.\"",
+        "SDEFINE SAVEFAILED \"The save could not be written.\"",
+        "SDEFINE ARCADEWON \"You won the arcade ladder!\"",
+        "SDEFINE ARCADELOST \"The arcade ended with a loss in round\"",
+        "SDEFINE ARCADELEFT \"You left the arcade in round\"",
+    };
+    for (int n = 1; n <= 4; n++)
+        words.push_back(Format("SDEFINE PICKPERSON%d \"Now choosing: person %s's player\"", n,
+                               std::to_string(n).c_str()));
+    for (int n = 1; n <= 3; n++)
+        words.push_back(Format("SDEFINE PICKCOMPUTER%d \"Now choosing: computer player %s\"", n,
+                               std::to_string(n).c_str()));
+    for (int s = 0; s < 4; s++)
+        words.push_back(Format("SDEFINE HOMESURFACE%d \"%s\"", s, kSurfaceNames[s]));
+    // The pause page's titles: the arcade's round ("CROUND" by the rounds
+    // before it, then "ARCRND" by the round), and the difficulty.
+    for (const char *line : {"SDEFINE CROUND2 \"Quarter-final \"", "SDEFINE CROUND3 \"Semi-final \"",
+                             "SDEFINE CROUND4 \"Final \"", "SDEFINE EASY \"Easy\"", "SDEFINE MEDIUM \"Medium\"",
+                             "SDEFINE HARD \"Hard\""})
+        words.push_back(line);
+    for (int n = 1; n <= 5; n++)
+        words.push_back(Format("SDEFINE ARCRND%d \"(arcade round %s of 5)\"", n, std::to_string(n).c_str()));
+    // The controls page's note of a key two controls share, by the other control's row.
+    const char *const controls[9][2] = {{"KEYLEFT", "Left"},   {"KEYRIGHT", "Right"}, {"KEYUP", "Up"},
+                                        {"KEYDOWN", "Down"},   {"KEYSHOT", "Shot"},   {"KEYLOB", "Lob"},
+                                        {"KEYSLICE", "Slice"}, {"KEYTOPSPIN", "Top spin"}, {"KEYCAMERA", "Change camera"}};
+    for (const auto &control : controls)
+        words.push_back(std::string("SDEFINE KEYCLASH") + control[0] + " \"The same key as " + control[1] + "\"");
+    return words;
+}
+
+std::vector<std::string> DemoKeptGlobals()
+{
+    return {"// The exhibition's court while the cup's surface dialog borrows CHOSENCOURT (-1: none)",
+            "INT SURFACESTASH", "SET SURFACESTASH -1", "// The main menu's note of the last save",
+            "INT SAVEDWHAT", "// The controls page: the row that already had the key just taken (0: none)",
+            "INT KEYCLASH"};
+}
+
+std::vector<std::string> PickWhoObjects()
+{
+    return {" OBJECT LABEL PICKWHO", "  POSWH 40 74 400 20", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
+            " OBJECT LABEL PICKKEYS", "  TEXT PICKKEYS", "  POSWH 40 96 400 20", "  COLOR 200 200 200 255",
+            "  FONT 2 0", " END"};
+}
+
+std::vector<std::string> PickWhoText()
+{
+    std::vector<std::string> lines;
+    for (int layout = 0; layout < kDemoMatchSetups; layout++) {
+        lines.push_back(Format("IF MATCHLAYOUT == %d", kDemoFirstLayoutCall + layout));
+        for (int choice = 0; choice < 4; choice++) {
+            const int who = kPickOrder[layout][choice];
+            if (who == 0)
+                continue;
+            const std::string word = who > 0 ? Format("PICKPERSON%d", who) : Format("PICKCOMPUTER%d", -who);
+            lines.insert(lines.end(), {Format(" IF COURTCHOICES == %d", choice), "  SETTEXT PICKWHO " + word, " ENDIF"});
+        }
+        lines.push_back("ENDIF");
+    }
+    return lines;
+}
+
+void SurfaceDialog(std::vector<std::string> &lines)
+{
+    lines.insert(lines.end(), {" OBJECT PANEL BACKING", "  POSWH 0 0 230 110", "  COLOR 20 40 90 230", " END",
+                               " OBJECT LABEL HEADING", "  TEXT HOMETIE", "  POSWH 10 4 210 36",
+                               "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
+    lines.insert(lines.end(), {" OBJECT LABEL SURFACEWORD", "  TEXT SURFACE", "  POSWH 10 44 120 20",
+                               "  COLOR 255 255 255 255", "  FONT 2 0", " END", " OBJECT LABEL SURFACEVALUE",
+                               "  POSWH 130 44 90 20", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
+    // Left and right on the button change the surface; select plays the tie.
+    ButtonAt(lines, "SURFACEOK", "PLAY", 10, 74, 210, 28, "", "",
+             {"ENDDIALOG 1", "GOTOMENU DAVISCUPCURRENTROUNDRESULTSTABLE"}, true);
+    Stepper(lines, "CHOSENCOURT", 1, 0, 3, true, SurfaceText());
+    lines.push_back(" END");
+    // The home court's surface first: the chosen country's group.
+    lines.insert(lines.end(), {" ONDIALOGENTER", "  IF SURFACESTASH < 0", "   SET SURFACESTASH CHOSENCOURT", "  ENDIF"});
+    for (int s = 0; s < 4; s++)
+        for (int country : kSurfaceCountries[s])
+            lines.insert(lines.end(), {Format("  IF DCCOUNTRY == %d", country), Format("   SET CHOSENCOURT %d", s),
+                                       "  ENDIF"});
+    for (const std::string &line : SurfaceText())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ACTIVATE SURFACEOK", " END", " ONDIALOGCANCEL"});
+    for (const std::string &line : RestoreChosenCourt())
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {"  ENDDIALOG 0", " END"});
+}
+
+std::vector<std::string> PauseTitleObjects()
+{
+    return {" OBJECT LABEL BOTTOMTITLETEXT", "  POSWH 200 290 400 22", "  COLOR 255 255 255 255", "  FONT 2 0",
+            "  NOTVISIBLE", " END", " OBJECT LABEL BOTTOMTITLETEXT2", "  POSWH 200 314 400 22",
+            "  COLOR 255 255 255 255", "  FONT 2 0", "  NOTVISIBLE", " END"};
+}
+
+std::vector<std::string> RestoreChosenCourt()
+{
+    return {"IF SURFACESTASH >= 0", " SET CHOSENCOURT SURFACESTASH", " SET SURFACESTASH -1", "ENDIF"};
+}
+
+std::vector<std::string> SaveNoteObjects()
+{
+    return {" OBJECT LABEL SAVENOTE", "  POSWH 450 110 180 40", "  COLOR 255 255 255 255", "  FONT 2 0",
+            "  NOTVISIBLE", " END", " OBJECT LABEL NOTENUMBER", "  POSWH 450 150 180 20", "  COLOR 255 255 255 255",
+            "  FONT 2 0", "  NOTVISIBLE", " END"};
+}
+
+std::vector<std::string> SaveNoteText()
+{
+    std::vector<std::string> lines = {"SETNOTVISIBLE SAVENOTE", "SETNOTVISIBLE NOTENUMBER"};
+    const char *const saved[3] = {"SAVEDCUP", "SAVEDTOURN", "SAVEDOPTIONS"};
+    for (int n = 1; n <= 3; n++)
+        lines.insert(lines.end(), {Format("IF SAVEDWHAT == %d", n), " IF SAVERESULT == 1",
+                                   std::string("  SETTEXT SAVENOTE ") + saved[n - 1], " ELSE",
+                                   "  SETTEXT SAVENOTE SAVEFAILED", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
+    // Back from the arcade ladder: won, lost in a round, or left from the pause page.
+    lines.insert(lines.end(), {"IF SAVEDWHAT == 4", " IF ARCADEWINNERPLAYER1CAPTION == 0", "  SETTEXT SAVENOTE ARCADEWON",
+                               " ELSE", "  IF ARCADEWINNERPLAYER1CAPTION == 1", "   SETTEXT SAVENOTE ARCADELOST", "  ELSE",
+                               "   SETTEXT SAVENOTE ARCADELEFT", "  ENDIF", "  SETTEXT NOTENUMBER ARCADEROUND",
+                               "  SETVISIBLE NOTENUMBER", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
+    lines.push_back("SET SAVEDWHAT 0");
+    return lines;
+}
