@@ -43,9 +43,10 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
 
 CTennisApp &App() { return *GetTennisApp(); }
 
-// The court's surface in a frame of 640 x 448: a twentieth of it at the
-// least (a close shot of a player shows the court round the feet).
-constexpr int kCourtPixels = 640 * 448 / 20;
+// The court's surface in a frame of 640 x 448: a twenty-fifth of it at the
+// least (a close shot of a player shows the court round the feet, a
+// broadcast camera taken to a corner by a ball gone out sees it aslant).
+constexpr int kCourtPixels = 640 * 448 / 25;
 const char *const kArenas[] = {"AUSTRALI", "BRAZIL", "JAPAN",  "CROATIA", "CZECH", "FRANCE", "GERMANY", "BRITAIN",
                                "ITALY",    "KENYA",  "MEXICO", "MOROCCO", "SLOVAK", "SPAIN", "SWEDEN",  "USA"};
 
@@ -100,7 +101,9 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
         App().SetViewPlayer(0, 0);
         gc_Camera.SetCamera(name.c_str(), false, 1, true);
         CCameraDef *def = gc_Camera.GetCurrentCameraDef();
-        const bool moves = def != nullptr && (def->GetType() == 1 || def->GetDestKind() == 1);
+        // Splines run along; the game's own cameras glide to where they settle.
+        const bool moves = def != nullptr && (def->GetType() == 1 || def->GetDestKind() == 1 ||
+                                              (def->GetType() >= 20 && def->GetType() <= 24));
         for (int update = 0; update <= (moves ? 240 : 0); update++) {
             if (gc_Camera.GetCurrentCameraDef() != def)
                 break;
@@ -111,9 +114,9 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
     }
 }
 
-// The default cameras follow the rally and the ball with it: each placed at
-// once (as after a replay) for a ball gone out past each baseline and
-// sideline, where the point leaves it.
+// The default cameras follow the rally and the ball with it: each placed
+// (as after a replay) for a ball gone out past each baseline and sideline,
+// where the point leaves it, and looked at once it has settled.
 void LookAfterTheBallGoneOut(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     CBall *ball = gc_GameState.GetBall();
@@ -131,6 +134,9 @@ void LookAfterTheBallGoneOut(CDrivenGame &game, const std::string &arena, SFindi
                               gc_Court.GetCentreZ() + spot.z);
             gc_Camera.SetCurrentView(0);
             gc_Camera.SetCamera(name.c_str(), false, 1, true);
+            // Where the camera settles while the ball lies there.
+            for (int update = 0; update < 240; update++)
+                gc_Camera.Process(1.0f / 60.0f);
             LookAtView0(game, arena + " " + name + " with the ball at " + Where(spot), findings);
         }
 }
