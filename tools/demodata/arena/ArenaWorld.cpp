@@ -155,11 +155,11 @@ CDemoMesh DemoArenaMesh()
     Side(mesh, {hx, 0, hz}, {-hx, 0, hz}, {0, 0, -1});
     Side(mesh, {-hx, 0, hz}, {-hx, 0, -hz}, {1, 0, 0});
     Side(mesh, {hx, 0, -hz}, {hx, 0, hz}, {-1, 0, 0});
-    // Above the stand at the -z end, clear of the arena's scoreboard below
-    // them: the scoreboard, the serve-speed digits and the clock. The
-    // broadcast cameras stand behind the +z end and, after a ball gone out,
-    // behind and above its stand, where panels would stand in their sight.
-    const float top = kStandHeight + 1.0f;
+    // Above the stand at the -z end: the scoreboard, the serve-speed digits
+    // and the clock. The broadcast cameras stand behind the +z end and,
+    // after a ball gone out, behind and above its stand, where panels would
+    // stand in their sight.
+    const float top = kStandHeight;
     Panel(mesh, "SC_DIGI", -4.0f, 4.0f, top, top + 3.0f);
     Panel(mesh, "SPEEDBA", 5.0f, 6.0f, top + 1.0f, top + 3.0f);
     Panel(mesh, "SPEEDBB", 6.0f, 7.0f, top + 1.0f, top + 3.0f);

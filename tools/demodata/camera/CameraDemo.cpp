@@ -6,7 +6,7 @@
 // one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
 // Every camera stays inside the arena's boards (x within 10.99, z within
 // 21.17 of the centre) or above its stands (6.5 m high at their backs, 6 m
-// behind the boards; the scoreboards stand 7.5 m to 10.5 m up above the -z
+// behind the boards; the scoreboards stand 6.5 m to 9.5 m up above the -z
 // one), with a sight of the court that no board, stand or scoreboard
 // blocks, also for the default cameras wherever the game takes them after
 // the players and the ball.
