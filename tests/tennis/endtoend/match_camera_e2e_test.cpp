@@ -76,8 +76,10 @@ TEST(MatchCameraEndToEnd, TheServerBouncesTheBallAndTheCameraKeyChangesTheCamera
                      },
                      [&] { EXPECT_FALSE(servedBeforeBounce) << "the serve came before the bounce"; }, 900});
     steps.push_back({"broadcast camera", 0, [] { return CameraName() == "MAIN1"; }, [] {}, 60});
+    // One person plays, so the low camera behind the person is in the round.
     steps.push_back({"camera key", DIK_DELETE, [] { return CameraName() == "MAIN2"; }, [] {}, 60});
-    steps.push_back({"camera key again", DIK_DELETE, [] { return CameraName() == "MAIN1"; },
+    steps.push_back({"camera key again", DIK_DELETE, [] { return CameraName() == "MAIN3"; }, [] {}, 60});
+    steps.push_back({"camera key round", DIK_DELETE, [] { return CameraName() == "MAIN1"; },
                      [] { GetTennisApp()->RequestExitCourt(); }, 60});
     steps.push_back({"main menu again", 0,
                      [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); }, [] {}, 600});

@@ -44,9 +44,11 @@ namespace {
 const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
-// The backs of the demo arena's stands (its scoreboard stands on the far one).
+// The backs of the demo arena's stands (its scoreboard stands on the far one)
+// and their height there.
 constexpr float kStandsHalfWidth = 10.99f + 6.0f;
 constexpr float kStandsHalfLength = 21.17f + 5.95f;
+constexpr float kStandsHeight = 6.5f;
 // Frames the program gets for a court to load and its opening shot to end.
 constexpr int kCourtFrames = 1200;
 
@@ -149,8 +151,11 @@ public:
         const std::string name = def->GetName() != nullptr ? def->GetName() : "(unnamed)";
         m_Seen.insert(name);
         // The line test sees a triangle's front only: the sight is tried both ways.
-        // Behind the stands' backs (and the far scoreboard) is outside the arena.
-        const bool outside = std::fabs(from.x - to.x) > kStandsHalfWidth || std::fabs(from.z - to.z) > kStandsHalfLength;
+        // Behind the stands' backs and below their top is outside the arena;
+        // above them the line shows whether the stand or the scoreboard is in the way.
+        const bool outside =
+            (std::fabs(from.x - to.x) > kStandsHalfWidth || std::fabs(from.z - to.z) > kStandsHalfLength) &&
+            from.y - to.y + 1.0f < kStandsHeight;
         if ((outside || Blocked(from, to) || Blocked(to, from)) && m_Blocked.count(name) == 0) {
             std::ostringstream at;
             at << name << " at " << from.x - to.x << " " << from.y - to.y + 1.0f << " " << from.z - to.z;

@@ -1,5 +1,6 @@
-// The demo arena's props: the painted lines, a net post, the floor wear
-// overlay, the ball boys' blob shadow and the crowd's base model.
+// The demo arena's props: the painted lines, a net post, the practice net,
+// the floor wear overlay, the ball boys' blob shadow and the crowd's base
+// model.
 #include "DemoArena.h"
 
 #include <cmath>
@@ -50,6 +51,39 @@ CDemoMesh DemoNetPostMesh()
     Box(mesh, {0.0f, 0.0f, -0.03f}, {0.06f, 1.07f, 0.03f}, paint, {255, 255, 255, 255});
     // The winder on its outer face.
     Box(mesh, {0.06f, 0.85f, -0.01f}, {0.09f, 0.88f, 0.01f}, paint, {200, 200, 200, 255});
+    return mesh;
+}
+
+CDemoMesh DemoPracticeNetMesh()
+{
+    // The game draws no net of its own in a scored practice, so the arena
+    // carries one, shown only by the practice's camera: the doubles net's
+    // outline (1.07 m at the posts, 0.914 m at the centre) as a dark mesh
+    // with a white tape, seen from both sides, between two posts.
+    CDemoMesh mesh;
+    const uint16_t net = mesh.Material("", {34, 38, 36, 200});
+    const uint16_t tape = mesh.Material("", {245, 245, 245, 255});
+    const uint16_t post = mesh.Material("", {40, 80, 50, 255});
+    constexpr RwRGBA lit = {255, 255, 255, 255};
+    constexpr float half = 6.401f, band = 0.0635f;
+    auto top = [](float x) { return 1.07f - (1.07f - 0.914f) * (1.0f - std::fabs(x) / half); };
+    for (int j = 0; j < 4; j++) {
+        const float x0 = -half + half / 2 * (float)j, x1 = x0 + half / 2;
+        for (float side : {-1.0f, 1.0f}) {
+            const float z = 0.004f * side;
+            auto quad = [&](RwV3d a, RwV3d b, RwV3d c, RwV3d d, uint16_t material) {
+                if (side > 0)
+                    mesh.Quad(a, b, c, d, material, lit);
+                else
+                    mesh.Quad(a, d, c, b, material, lit);
+            };
+            quad({x0, 0, z}, {x0, top(x0) - band, z}, {x1, top(x1) - band, z}, {x1, 0, z}, net);
+            quad({x0, top(x0) - band, z}, {x0, top(x0), z}, {x1, top(x1), z}, {x1, top(x1) - band, z}, tape);
+        }
+    }
+    for (float s : {-1.0f, 1.0f})
+        Box(mesh, {s > 0 ? half : -half - 0.06f, 0.0f, -0.03f}, {s > 0 ? half + 0.06f : -half, 1.07f, 0.03f}, post,
+            lit);
     return mesh;
 }
 

@@ -52,7 +52,7 @@ void Ground(CDemoMesh &mesh)
     AddBreaks(xs, {kArenaWidth / 2, kDoublesWidth / 2, kDoublesWidth / 2 - kLineWidth, kSinglesWidth / 2,
                    kSinglesWidth / 2 - kLineWidth, kLineWidth / 2, 2.0f, 8.0f});
     AddBreaks(zs, {kArenaLength / 2, kLength / 2, kLength / 2 - kBaselineWidth,
-                   kLength / 2 - kBaselineWidth - kCentreMark, kServiceLine, kServiceLine - kLineWidth, 3.0f,
+                   kLength / 2 - kBaselineWidth - kCentreMark, kServiceLine, kServiceLine - kServiceLineWidth, 3.0f,
                    15.0f, 18.0f});
     zs.push_back(0.0f);
     SortUnique(xs);
@@ -111,12 +111,13 @@ void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
     }
 }
 
-// A panel of the far end, facing the court, named by its texture.
+// A panel above the back of the stand at the -z end, facing the court,
+// named by its texture; x runs from the right as seen from the court.
 void Panel(CDemoMesh &mesh, const char *texture, float x0, float x1, float y0, float y1)
 {
-    const float z = kArenaLength / 2 + kStandDepth - 0.05f;
-    Face(mesh, {x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {0, 0, -1}, mesh.Material(texture), kPanelLight,
-         {1, 1}, {1, 0}, {0, 0}, {0, 1});
+    const float z = -(kArenaLength / 2 + kStandDepth - 0.05f);
+    Face(mesh, {-x0, y0, z}, {-x0, y1, z}, {-x1, y1, z}, {-x1, y0, z}, {0, 0, 1}, mesh.Material(texture),
+         kPanelLight, {1, 1}, {1, 0}, {0, 0}, {0, 1});
 }
 
 } // namespace
@@ -133,14 +134,15 @@ std::vector<CDemoLine> DemoCourtLines()
                               : CDemoLine{-doubles, -doubles + kLineWidth, -halfLength, halfLength});
         lines.push_back(s > 0 ? CDemoLine{singles - kLineWidth, singles, -halfLength, halfLength}
                               : CDemoLine{-singles, -singles + kLineWidth, -halfLength, halfLength});
-        lines.push_back({-singles, singles, s > 0 ? kServiceLine - kLineWidth : -kServiceLine,
-                         s > 0 ? kServiceLine : -kServiceLine + kLineWidth});
+        lines.push_back({-singles, singles, s > 0 ? kServiceLine - kServiceLineWidth : -kServiceLine,
+                         s > 0 ? kServiceLine : -kServiceLine + kServiceLineWidth});
         const float markInner = halfLength - kBaselineWidth - kCentreMark;
         lines.push_back({-kLineWidth / 2, kLineWidth / 2, s > 0 ? markInner : -halfLength + kBaselineWidth,
                          s > 0 ? halfLength - kBaselineWidth : -markInner});
     }
     // The centre service line joins the two service lines.
-    lines.push_back({-kLineWidth / 2, kLineWidth / 2, -kServiceLine + kLineWidth, kServiceLine - kLineWidth});
+    lines.push_back({-kLineWidth / 2, kLineWidth / 2, -kServiceLine + kServiceLineWidth,
+                     kServiceLine - kServiceLineWidth});
     return lines;
 }
 
@@ -153,7 +155,10 @@ CDemoMesh DemoArenaMesh()
     Side(mesh, {hx, 0, hz}, {-hx, 0, hz}, {0, 0, -1});
     Side(mesh, {-hx, 0, hz}, {-hx, 0, -hz}, {1, 0, 0});
     Side(mesh, {hx, 0, -hz}, {hx, 0, hz}, {-1, 0, 0});
-    // Above the far stand: the scoreboard, the serve-speed digits and the clock.
+    // Above the stand at the -z end: the scoreboard, the serve-speed digits
+    // and the clock. The broadcast cameras stand behind the +z end and,
+    // after a ball gone out, behind and above its stand, where panels would
+    // stand in their sight.
     const float top = kStandHeight;
     Panel(mesh, "SC_DIGI", -4.0f, 4.0f, top, top + 3.0f);
     Panel(mesh, "SPEEDBA", 5.0f, 6.0f, top + 1.0f, top + 3.0f);

@@ -17,6 +17,9 @@ inline constexpr float kSinglesWidth = 8.23f;
 inline constexpr float kServiceLine = 6.40f;    // net to the service line's outer edge
 inline constexpr float kLineWidth = 0.05f;
 inline constexpr float kBaselineWidth = 0.10f;   // the widest the rules allow, for the far camera
+// Across the court, the service lines are seen edge on from behind the
+// baselines: three times the rules' width keeps them a pixel deep at 640 x 448.
+inline constexpr float kServiceLineWidth = 0.15f;
 inline constexpr float kCentreMark = 0.10f;     // its length into the court
 inline constexpr float kArenaLength = 42.34f;   // the game's default extents
 inline constexpr float kArenaWidth = 21.973f;
@@ -43,6 +46,7 @@ CDemoMesh DemoArenaMesh();
 // Props of ARENAS\DEMO.
 CDemoMesh DemoLinesMesh();     // LINES.DFF
 CDemoMesh DemoNetPostMesh();   // NETPOSTS.DFF: one post, its inner face on x = 0
+CDemoMesh DemoPracticeNetMesh(); // PRACNET.DFF: the net and its posts, for the scored practice
 CDemoMesh DemoFloorWearMesh(); // FLOOR2.DFF
 CDemoMesh DemoCloudsMesh();    // CLOUDSV.DFF: cloud shadows drifting over the court
 CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the crowd sections' base

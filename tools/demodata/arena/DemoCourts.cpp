@@ -38,6 +38,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "SCOREBOARD YES\nSERVESPEED YES\nSCUFFMARKS YES\nMETRIC NO\n"
            "DFF LINES 0 0 0 0\n"
            "DFF NETPOSTS 0 0 0 0\n"
+           "DFF PRACNET 0 0 0 0\n"
            "DFF FLOOR2 0 0 0 0\n"
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
@@ -58,7 +59,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "RENDERSHADOWS\nRENDERTARGETS\nRENDERDFF LINES\n"
            "ROTATEDFFX DOOR1 0\nROTATEDFFY DOOR1 0\nROTATEDFFZ DOOR1 0\n"
            "MOVEDFFX DOOR1 0\nMOVEDFFY DOOR1 0\nMOVEDFFZ DOOR1 0\n"
-           "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\n"
+           "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\nRENDERDFF PRACNET\n"
            "RENDERCROWD\nRENDERFLAGS\nRENDERSCORE\n"
            "RENDERPLAYERS\nRENDEROFFICIALS\n"
            // The cloud layer is a shadow: the court makes its vertices black

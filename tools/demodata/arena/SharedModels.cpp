@@ -145,10 +145,12 @@ CDemoMesh DemoTrophyMesh()
 
 CDemoMesh DemoBallMesh()
 {
-    // A ball of 6.7 cm across, eight bands of twelve.
+    // Twice a real ball's 6.7 cm across, eight bands of twelve: at the
+    // real size the broadcast camera shows it three to five pixels tall at
+    // 640 x 448, and a ball at the far baseline one.
     CDemoMesh mesh;
     const uint16_t felt = mesh.Material("", {215, 235, 60, 255});
-    constexpr float r = 0.0335f;
+    constexpr float r = 0.067f;
     constexpr int bands = 8, segments = 12;
     for (int b = 0; b < bands; b++)
         for (int s = 0; s < segments; s++) {

@@ -4,11 +4,12 @@
 // first point, so a match begins by itself a few seconds after the court
 // appears. The file exercises timed SWITCHes, a switch at a spline's end,
 // one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
-// Every camera stays inside the arena: within its boards (x within 10.99, z
-// within 21.17 of the centre) or, for the default cameras that the game
-// places, above the stands and in front of their backs (x within 16.99, z
-// within 27.1, where the far scoreboard stands 6.5 m to 9.5 m up), with a
-// sight of the court that no board, stand or scoreboard blocks.
+// Every camera stays inside the arena's boards (x within 10.99, z within
+// 21.17 of the centre) or above its stands (6.5 m high at their backs, 6 m
+// behind the boards; the scoreboards stand 6.5 m to 9.5 m up above the -z
+// one), with a sight of the court that no board, stand or scoreboard
+// blocks, also for the default cameras wherever the game takes them after
+// the players and the ball.
 #include "CameraDemo.h"
 
 #include <cstring>
@@ -21,27 +22,51 @@ const std::vector<CDemoCamera> s_Table = {
     // far end (and the partners at the net) stand in the picture above the
     // score panel. After four seconds (or the skip button) the first point
     // starts and the view goes to the default camera.
-    {"INTROCAM", "INTRO", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 240 STARTPOINT NEXT INTROCAM",
+    // Every match but the scored practice opens here, so the practice's
+    // net of the arena is put away here for the match's own.
+    {"INTROCAM", "INTRO",
+     "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 240 STARTPOINT NEXT INTROCAM\n"
+     "  ONENTER DISABLEDFF PRACNET END",
      true, true},
     {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 1 MAIN1", false, true},
     {"STARTPOINT", "POINTOVER", "FIXED POSITION 0 9 21 DESTPOSITION 0 0 7 FOV 0.6 0.6 1 SWITCH 1 MAIN4", true, false},
-    {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 0 0 FOV 0.55 0.55 1 CLIP 0.75 400 NEXT MAIN2", false, true},
-    {"MAIN2", "PLAYER", "SPLINEOBJECT POSITION CAMPAN 200 DESTPOSITION BALL FOV 0.6 0.6 1 NEXT MAIN1", false, true},
+    // The camera key's round in singles. The game frames the default
+    // cameras itself and takes their FOV as an addition to its own (0.415,
+    // 0.305 and 0.415), so these add little: the players and the ball stay
+    // larger, and the person's player stays above the score panel. Their
+    // POSITION only lifts them: the game glides them from where they stand
+    // towards its place plus the offset, so an offset across or along the
+    // court would be taken ten or twenty times over. MAIN1 follows the
+    // rally from 8 m behind the person's end, and behind the ball once it
+    // has passed the players: 2 m above the game's height it looks over the
+    // stand when a ball gone out takes it there. MAIN2 (skipped unless one
+    // person plays) stands low behind the person, MAIN3 high behind the end
+    // of the arena, above its stand.
+    {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 2 0 FOV 0.35 0.35 1 CLIP 0.75 400 NEXT MAIN2", false, true},
+    {"MAIN2", "PLAYER", "DEFAULT2 POSITION 0 0.5 0 FOV 0.2 0.2 1 NEXT MAIN3", false, true},
+    {"MAIN3", "PLAYER", "DEFAULT3 POSITION 0 0 0 FOV 0.15 0.15 1 NEXT MAIN1", false, true},
     // The scored practice's camera (the game starts a practice on it): fixed
-    // high behind the end the person's team takes, looking down the court,
-    // so the person, the serve and its bounce are in view, the person
-    // standing at the baseline above the score panel that rises between
-    // balls. After the singles defaults, so no match takes it as its default
+    // high behind the end the person's team takes, looking down the court
+    // steeply enough that the far service line shows, so the person, the
+    // serve and its bounce are in view, the person standing at the baseline
+    // above the score panel that rises between balls. After the singles defaults, so no match takes it as its default
     // camera.
-    {"PRACTICECAM", "PLAYER", "FIXED POSITION 0 6.5 21 DESTPOSITION 0 0 3 FOV 0.7 0.7 1 NEXT PRACTICECAM", false,
-     true},
+    // The game draws no net in the scored practice: the arena's own is shown.
+    {"PRACTICECAM", "PLAYER",
+     "FIXED POSITION 0 9 21 DESTPOSITION 0 0 5 FOV 0.65 0.65 1 NEXT PRACTICECAM\n"
+     "  ONENTER ENABLEDFF PRACNET END",
+     false, true},
     // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,
-    // dollied along its view by up to 9.25 m either way: 13.5 m nearer it
-    // stays in front of the far stand and its scoreboard (z 8 to 26.5)
-    // instead of looking at their backs.
-    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1 -13.5 FOV 0.6 0.6 1 NEXT MAIN4", true, false},
-    {"SCORECAM", "INTRO", "FIXED POSITION 0 6 -20 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
-    {"UMPIRECAM", "REPLAY", "OBJECT POSITION UMPIRECHAIR DESTPOSITION BALL FOV 0.45 0.45 1", true, true},
+    // looking 22 degrees down, dollied along its view by up to 9.25 m either
+    // way, with a FOV of 0.284 plus this one's. 3.8 m nearer and 1 m higher
+    // it stands above the near stand, in front of its back, and sees both
+    // near players' feet above the score panel and the far baseline.
+    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1 -3.8 FOV 0.35 0.35 1 NEXT MAIN4", true, false},
+    // Down the court at the scoreboards above the stand at the other end.
+    {"SCORECAM", "INTRO", "FIXED POSITION 0 6 20 DESTPOSITION 0 1.5 0 FOV 0.5 0.5 1", true, true},
+    // The change of ends: across the court at the umpire's chair, beside
+    // which the players sit (the ball lies anywhere by then).
+    {"UMPIRECAM", "REPLAY", "FIXEDOBJECT POSITION 7 4.5 5 DESTPOSITION UMPIRECHAIR FOV 0.5 0.5 1", true, true},
     {"CINEMATIC1", "INTRO",
      "SPLINEFIXED POSITION CAMSWEEP 150 DESTPOSITION 0 1 0 FOV 0.5 0.7 60 SWITCH POSSPLINEEND CINEMATIC2\n"
      "  ONENTER HIDEOVERLAYS HIDEPLAYERCAPTIONS END\n  ONEXIT SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
@@ -53,7 +78,8 @@ const std::vector<CDemoCamera> s_Table = {
     {"TESTCAM2", "REPLAY", "FIXED POSITION 0 12 -20 DESTPOSITION 0 0 0 FOV 0.7 0.7 1 CLIP 1 300", true, true},
     {"TESTCAM3", "REPLAY", "FIXED POSITION 8 4 8 DESTPOSITION 0 1 0 FOV 0.5 0.5 1 YANGLELIMIT 30 -30", true, true},
     {"TESTCAM4", "REPLAY", "FIXED POSITION 0 3 -15 DESTXYZ 0 3 -10 60 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
-    {"TESTCAM5", "REPLAY", "FIXED POSITION 0 3 15 DESTPOSITION 0 1 0 DESTAT 0 1 5 60 FOV 0.5 0.5 1", true, true},
+    // DESTAT drifts the look without end: slowly, and toward the far end.
+    {"TESTCAM5", "REPLAY", "FIXED POSITION 0 3 15 DESTPOSITION 0 1 0 DESTAT 0 1 -3 180 FOV 0.5 0.5 1", true, true},
     {"TESTCAM6", "REPLAY", "FIXEDOBJECT POSITION 6 2 -12 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
     {"TESTCAM7", "REPLAY", "FIXED POSITION 0 20 0 DESTVECTOR 0 -1 0.01 FOV 0.9 0.9 1", true, true},
     // The picture in picture of a cut scene: the cut scene aims it at a team.

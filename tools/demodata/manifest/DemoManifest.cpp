@@ -55,7 +55,7 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
     const std::vector<std::pair<const char *, CDemoMesh (*)()>> props = {
         {"LINES.DFF", DemoLinesMesh},  {"NETPOSTS.DFF", DemoNetPostMesh}, {"FLOOR2.DFF", DemoFloorWearMesh},
         {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoCloudsMesh},
-        {"BBSHAD.DFF", DemoBallBoyShadowMesh},
+        {"BBSHAD.DFF", DemoBallBoyShadowMesh}, {"PRACNET.DFF", DemoPracticeNetMesh},
     };
     // The pictures are made once and shared by every folder's rows.
     const auto pictures = std::make_shared<const std::vector<CDemoPicture>>(DemoArenaPictures());

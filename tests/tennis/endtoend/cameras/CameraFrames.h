@@ -1,0 +1,31 @@
+// What a camera's frame shows, measured on the driven program: the frame is
+// drawn again as it stands and once more with one thing taken out of it (the
+// court's surface stripped of its picture, a player's figure carried away);
+// the pixels that change are that thing's.
+#pragma once
+
+#include "DrivenGame.h"
+
+#include <string>
+
+class CPlayer;
+
+namespace camera_frames {
+
+// The frame as the program draws it now (view 0's camera, the overlays on top).
+SDrivenFrame Drawn(CDrivenGame &game);
+// Pixels where two frames differ by more than a small tolerance on some channel.
+int Differing(const SDrivenFrame &a, const SDrivenFrame &b);
+// The court surface's pixels in the frame shown.
+int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown);
+// The player's pixels in the frame shown.
+int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
+// The name of view 0's camera ("" for none).
+std::string ViewCamera();
+// Whether a wall, stand or board of the arena's world lies on the line
+// from the point to the court's centre (half a metre above the ground).
+bool WorldBetween(const RwV3d &from);
+// A folder of the build for the pictures of failed frames.
+std::string PicturePath(const std::string &name);
+
+} // namespace camera_frames

@@ -1,0 +1,197 @@
+// Whole matches watched as a person watches them: the shortest match (one
+// set of one game) in singles, in doubles with one person and as a scored
+// practice, started from the title, with the match playing itself and the
+// person's shot key pressed now and then. From the first point to the end
+// of the match a frame is looked at every half second of the program's
+// clock: the court's surface must cover a fair part of it whatever camera
+// the game cut to (broadcast, replay, cut scene), and while a point is
+// played every person's player must be in it.
+#include "CameraFrames.h"
+
+#include "Camera.h"
+#include "Court.h"
+#include "GameState.h"
+#include "MenuScriptHandler.h"
+#include "Player.h"
+#include "TennisApp.h"
+#include "TennisAppMatch.h"
+#include "dinput.h"
+#include "win32_message.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <strings.h>
+
+using namespace camera_frames;
+
+namespace {
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+{
+    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
+}
+
+CTennisAppMatch *Match() { return dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match()); }
+
+// The court's surface in a frame of 640 x 448: a tenth of it at the least.
+// The court's surface in a frame of 640 x 448: a twenty-fifth of it at the
+// least (a close shot of a player shows the court round the feet, a
+// broadcast camera taken to a corner by a ball gone out sees it aslant).
+constexpr int kCourtPixels = 640 * 448 / 25;
+// A person's figure: at the least a small far figure's pixels.
+constexpr int kFigurePixels = 60;
+// Program milliseconds between two frames looked at.
+constexpr DWORD kEvery = 500;
+// Frames looked at in doubles (see the walk).
+constexpr size_t kDoublesSamples = 240;
+
+enum EMatch { eSingles, eDoubles, ePractice };
+struct SMatchCase {
+    const char *m_Name;
+    EMatch m_Match;
+};
+
+std::vector<SDrivenStep> ToTheCourt(EMatch match)
+{
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+         [] {
+             gc_MenuScriptHandler.SetVariableInt("SETSPERMATCH", 1);
+             gc_MenuScriptHandler.SetVariableInt("GAMESPERSET", 1);
+         }},
+    };
+    auto court = [] { return DrivenCourtOnScreen() && Match() != nullptr && Match()->GetPlayer(0) != nullptr; };
+    if (match == ePractice) {
+        for (int i = 0; i < 3; i++)
+            steps.push_back({"down to practice", DIK_DOWN,
+                             i < 2 ? std::function<bool()>([] { return true; }) : OnPage("MAINMENU", "PRACTICE")});
+        steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
+        steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
+        steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        steps.push_back({"practice court", DIK_RETURN, court, [] {}, 3000});
+        return steps;
+    }
+    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
+    steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
+    if (match == eDoubles) {
+        steps.push_back({"set-up 1", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 1; }});
+        steps.push_back({"set-up 2", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 2; }});
+    }
+    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
+    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    const int choices = match == eDoubles ? 3 : 1;
+    for (int n = 0; n < choices; n++) {
+        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
+        steps.push_back({"next " + std::to_string(n), DIK_DOWN, [] { return true; }});
+    }
+    steps.push_back({"court", DIK_RETURN, court, [] {}, 3000});
+    return steps;
+}
+
+// One frame looked at, and what was wrong with it.
+struct SSample {
+    DWORD m_Time;
+    std::string m_Camera;
+    int m_Court;
+    std::string m_Fault;
+};
+
+class CameraFramesEndToEnd : public testing::TestWithParam<SMatchCase> {};
+
+TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlayers)
+{
+    const SMatchCase &c = GetParam();
+    CDrivenGame game;
+    std::vector<SSample> samples;
+    bool started = false, over = false;
+    DWORD next = 0;
+    int saved = 0, netPixels = -1;
+    auto look = [&] {
+        if (over || !DrivenCourtOnScreen() || Match() == nullptr)
+            return;
+        CTennisApp &app = *GetTennisApp();
+        if (app.GetMatchOverState() != 0) {
+            over = true;
+            return;
+        }
+        started = started || gc_GameState.IsPointInPlay();
+        if (!started || timeGetTime() < next)
+            return;
+        next = timeGetTime() + kEvery;
+        // A fade is the court going or coming, not a camera's picture.
+        if (app.GetFadeLevel() > 0 || app.IsPaused())
+            return;
+        const SDrivenFrame shown = Drawn(game);
+        SSample sample{timeGetTime(), app.IsSplitScreen() ? "(cut scene) " + ViewCamera() : ViewCamera(),
+                       CourtPixels(game, shown), ""};
+        const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos;
+        sample.m_Camera += " at (" + std::to_string((int)std::lround(at.x)) + ", " +
+                           std::to_string((int)std::lround(at.y)) + ", " + std::to_string((int)std::lround(at.z)) + ")";
+        if (sample.m_Court < kCourtPixels)
+            sample.m_Fault += " court too small";
+        if (gc_GameState.IsPointInPlay() && !app.IsReplaying() && !app.IsSplitScreen())
+            for (int slot = 0; slot < 4; slot++) {
+                CPlayer *player = Match()->GetPlayer(slot);
+                if (player == nullptr || player->IsComputerControlled())
+                    continue;
+                const int figure = FigurePixels(game, shown, player);
+                if (figure < kFigurePixels)
+                    sample.m_Fault += " player " + std::to_string(slot) + " " + std::to_string(figure);
+            }
+        // The game draws no net in the scored practice; the arena's practice net stands in.
+        if (c.m_Match == ePractice && samples.empty()) {
+            gc_Court.DisableDff("PRACNET");
+            netPixels = Differing(shown, Drawn(game));
+            gc_Court.EnableDff("PRACNET");
+        }
+        if (!sample.m_Fault.empty() && saved < 12)
+            shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-" + std::to_string(saved++) + ".png"));
+        if (getenv("E2E_CAMERAS") != nullptr)
+            fprintf(stderr, "%s %u %s court %d%s\n", c.m_Name, (unsigned)sample.m_Time, sample.m_Camera.c_str(),
+                    sample.m_Court, sample.m_Fault.c_str());
+        samples.push_back(sample);
+    };
+    std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match);
+    steps.push_back({"match played to its end", 0,
+                     [&] {
+                         look();
+                         // A doubles match with one person does not yet go past its
+                         // second point by itself; two minutes of it are looked at.
+                         if (!over && c.m_Match == eDoubles && samples.size() >= kDoublesSamples) {
+                             GetTennisApp()->RequestExitCourt();
+                             return true;
+                         }
+                         return over;
+                     },
+                     [] {}, 40000, nullptr, DIK_RETURN, 30});
+    steps.push_back({"main menu again", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 1200});
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+    EXPECT_GE(samples.size(), 20u) << "too few frames looked at";
+    if (c.m_Match == ePractice)
+        EXPECT_GE(netPixels, 1000) << "the practice court's net";
+    std::ostringstream faults;
+    int bad = 0;
+    for (const SSample &s : samples)
+        if (!s.m_Fault.empty()) {
+            bad++;
+            faults << "  at " << s.m_Time << " ms, camera " << s.m_Camera << ":" << s.m_Fault << "\n";
+        }
+    EXPECT_EQ(bad, 0) << bad << " of " << samples.size() << " frames looked at fail:\n" << faults.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, CameraFramesEndToEnd,
+                         testing::Values(SMatchCase{"singles", eSingles}, SMatchCase{"doubles", eDoubles},
+                                         SMatchCase{"practice", ePractice}),
+                         [](const testing::TestParamInfo<SMatchCase> &info) { return std::string(info.param.m_Name); });
+
+} // namespace

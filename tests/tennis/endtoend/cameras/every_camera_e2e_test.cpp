@@ -1,0 +1,294 @@
+// Every camera a match cuts to, in singles and in doubles: the cameras of
+// the arena's camera file switched to by name and run as the game runs them
+// (spline cameras looked at along their path), the corner camera of the
+// replays at each of its four corners and the cameras the cut scenes place
+// round the players. Each must stand with no wall, stand or board between
+// it and the court's centre, and the frames drawn from the file's cameras
+// and the replay corners must show a fair part of the court. Every arena
+// holds the same camera files and world as the one looked at.
+#include "CameraFrames.h"
+
+#include "Ball.h"
+#include "Camera.h"
+#include "CameraDef.h"
+#include "Cinematic.h"
+#include "Court.h"
+#include "GameState.h"
+#include "MenuScriptHandler.h"
+#include "PakFile.h"
+#include "TennisApp.h"
+#include "TennisAppMatch.h"
+#include "TennisAppPresent.h"
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <strings.h>
+
+using namespace camera_frames;
+
+namespace {
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+{
+    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
+}
+
+CTennisApp &App() { return *GetTennisApp(); }
+
+// The court's surface in a frame of 640 x 448: a twenty-fifth of it at the
+// least (a close shot of a player shows the court round the feet, a
+// broadcast camera taken to a corner by a ball gone out sees it aslant).
+constexpr int kCourtPixels = 640 * 448 / 25;
+const char *const kArenas[] = {"AUSTRALI", "BRAZIL", "JAPAN",  "CROATIA", "CZECH", "FRANCE", "GERMANY", "BRITAIN",
+                               "ITALY",    "KENYA",  "MEXICO", "MOROCCO", "SLOVAK", "SPAIN", "SWEDEN",  "USA"};
+
+// The failures found, one line each.
+struct SFindings {
+    std::ostringstream m_Lines;
+    int m_Count = 0;
+    int m_Saved = 0;
+    void Add(const std::string &line, const SDrivenFrame *frame)
+    {
+        m_Lines << "  " << line << "\n";
+        if (frame != nullptr && m_Saved < 12)
+            frame->Save(PicturePath("every-camera-" + std::to_string(m_Saved++) + ".png"));
+        m_Count++;
+    }
+};
+
+RwV3d ViewPosition(int view) { return RwFrameGetLTM(gc_Camera.GetViewFrame(view))->pos; }
+
+std::string Where(const RwV3d &p)
+{
+    std::ostringstream s;
+    s.precision(3);
+    s << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+    return s.str();
+}
+
+// View 0 as it stands: nothing between it and the court, and the court in the frame drawn.
+void LookAtView0(CDrivenGame &game, const std::string &what, SFindings &findings)
+{
+    const RwV3d at = ViewPosition(0);
+    if (WorldBetween(at))
+        findings.Add(what + " at " + Where(at) + ": the arena stands between it and the court", nullptr);
+    const SDrivenFrame shown = Drawn(game);
+    const int court = CourtPixels(game, shown);
+    if (court < kCourtPixels)
+        findings.Add(what + " at " + Where(at) + ": court " + std::to_string(court) + " pixels", &shown);
+}
+
+// Each camera of the file, switched to as the game does and run for up to
+// four seconds; a camera on a path is looked at every second of it.
+void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFindings &findings)
+{
+    gc_Camera.SetCurrentView(0);
+    std::vector<std::string> names;
+    for (CCameraDef *def = gc_Camera.GetFirstCameraDef(); def != nullptr; def = def->GetNext())
+        if (def->GetName() != nullptr && SameName(def->GetName(), "Replay Cam") == false)
+            names.push_back(def->GetName());
+    for (const std::string &name : names) {
+        gc_Camera.SetCurrentView(0);
+        // The players these cameras follow are those the game gives them.
+        App().SetViewPlayer(0, 0);
+        gc_Camera.SetCamera(name.c_str(), false, 1, true);
+        CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+        // Splines run along; the game's own cameras glide to where they settle.
+        const bool moves = def != nullptr && (def->GetType() == 1 || def->GetDestKind() == 1 ||
+                                              (def->GetType() >= 20 && def->GetType() <= 24));
+        for (int update = 0; update <= (moves ? 240 : 0); update++) {
+            if (gc_Camera.GetCurrentCameraDef() != def)
+                break;
+            if (update % 60 == 0)
+                LookAtView0(game, arena + " " + name + " after " + std::to_string(update) + " updates", findings);
+            gc_Camera.Process(1.0f / 60.0f);
+        }
+    }
+}
+
+// The default cameras follow the rally and the ball with it: each placed
+// (as after a replay) for a ball gone out past each baseline and sideline,
+// where the point leaves it, and looked at once it has settled.
+void LookAfterTheBallGoneOut(CDrivenGame &game, const std::string &arena, SFindings &findings)
+{
+    CBall *ball = gc_GameState.GetBall();
+    if (ball == nullptr)
+        return;
+    const RwV3d spots[] = {{0, 1, 19}, {0, 1, -19}, {9, 1, 19}, {-9, 1, -19}, {10, 1, 0}, {-10, 1, 0}};
+    gc_Camera.SetCurrentView(0);
+    std::vector<std::string> names;
+    for (CCameraDef *def = gc_Camera.GetFirstCameraDef(); def != nullptr; def = def->GetNext())
+        if (def->GetName() != nullptr && def->GetType() >= 20 && def->GetType() <= 23)
+            names.push_back(def->GetName());
+    for (const std::string &name : names)
+        for (const RwV3d &spot : spots) {
+            ball->SetPosition(gc_Court.GetCentreX() + spot.x, gc_Court.GetCentreY() + spot.y,
+                              gc_Court.GetCentreZ() + spot.z);
+            gc_Camera.SetCurrentView(0);
+            gc_Camera.SetCamera(name.c_str(), false, 1, true);
+            // Where the camera settles while the ball lies there.
+            for (int update = 0; update < 240; update++)
+                gc_Camera.Process(1.0f / 60.0f);
+            LookAtView0(game, arena + " " + name + " with the ball at " + Where(spot), findings);
+        }
+}
+
+// The replays' corner camera, placed as a replay places it for a ball in each quarter.
+void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFindings &findings)
+{
+    CCameraDef *def = gc_Camera.FindCameraDef("Replay Cam");
+    if (def == nullptr) {
+        findings.Add(arena + ": no replay camera", nullptr);
+        return;
+    }
+    CBall *ball = gc_GameState.GetBall();
+    for (int corner = 0; corner < 4; corner++) {
+        const float sx = corner & 1 ? 1.0f : -1.0f, sz = corner & 2 ? 1.0f : -1.0f;
+        // A replay follows a ball in the corner's quarter of the court.
+        if (ball != nullptr)
+            ball->SetPosition(gc_Court.GetCentreX() + sx * 3.0f, gc_Court.GetCentreY() + 1.0f,
+                              gc_Court.GetCentreZ() + sz * 6.0f);
+        def->SetFOV(0.2f, 0.0f, 1.0f, false);
+        def->SetPosition(sx * gc_Court.GetCourtWidth() / 2, gc_Court.GetReplayCameraHeight(),
+                         sz * gc_Court.GetCourtLength() / 2);
+        def->SetFarClip(100.0f);
+        def->SetNearClip(5.0f);
+        gc_Camera.SetCurrentView(0);
+        gc_Camera.SetCamera("Replay Cam", false, 1, true);
+        LookAtView0(game, arena + " replay corner " + std::to_string(corner), findings);
+    }
+}
+
+// The cut scenes' cameras, placed by the director for many draws of its dice.
+void LookFromTheCutScenes(const std::string &arena, SFindings &findings)
+{
+    CCinematic &cinematic = App().Present().Cinematic();
+    const unsigned int kinds[] = {cinTWOVIEWS, cinMAINVIEW, cinMAINVIEW | cinFILMTEAM1, 0, cinFILMTEAM1};
+    for (unsigned int seed = 1; seed <= 4; seed++)
+        for (unsigned int flags : kinds) {
+            srand(seed);
+            cinematic.SetFlags(flags);
+            cinematic.SetDuration(3.5f);
+            cinematic.Start();
+            cinematic.Update(1.0f / 60.0f);
+            const unsigned int now = cinematic.GetFlags();
+            std::vector<int> views;
+            if (now & cinTWOVIEWS)
+                views = {2, 3};
+            else
+                views = {0};
+            if (now & cinPICTUREINPICTURE)
+                views.push_back(4);
+            for (int view : views) {
+                gc_Camera.SetCurrentView(view);
+                const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+                const RwV3d at = ViewPosition(view);
+                if (WorldBetween(at))
+                    findings.Add(arena + " cut scene (seed " + std::to_string(seed) + ", flags " +
+                                     std::to_string(flags) + ") view " + std::to_string(view) + " camera " +
+                                     (def != nullptr && def->GetName() != nullptr ? def->GetName() : "?") + " at " +
+                                     Where(at) + ": the arena stands between it and the court",
+                                 nullptr);
+            }
+            gc_Camera.SetCurrentView(0);
+            cinematic.Finish();
+        }
+}
+
+// The whole file of a folder of the archive.
+std::vector<char> PakBytes(const std::string &path)
+{
+    std::vector<char> bytes;
+    const int handle = gc_DataPak.OpenFile(path.c_str());
+    if (handle < 0)
+        return bytes;
+    bytes.resize((size_t)std::max(0, gc_DataPak.GetFileLength(handle)));
+    if (!bytes.empty() && gc_DataPak.ReadFile(bytes.data(), bytes.size(), handle) != (int)bytes.size())
+        bytes.clear();
+    gc_DataPak.CloseFile(handle);
+    return bytes;
+}
+
+// The arena the exhibition starts on is looked at through every camera; the
+// other arenas must then hold the same cameras in the same world.
+void LookAtTheArenas(CDrivenGame &game, bool doubles, SFindings &findings)
+{
+    const std::string arena = DrivenString("COURTNAME");
+    gc_Camera.SetCurrentView(0);
+    gc_Camera.SelectDefaultCamera();
+    gc_GameState.SkipToGame();
+    LookThroughTheFilesCameras(game, arena, findings);
+    LookAfterTheBallGoneOut(game, arena, findings);
+    LookFromTheReplayCorners(game, arena, findings);
+    LookFromTheCutScenes(arena, findings);
+    const std::string form = doubles ? ".DBL\\" : "\\";
+    for (const char *file : {"CAMERA.INF", "ARENA.BSP", "CAMPAN.SPL", "CAMSWEEP.SPL"}) {
+        const std::vector<char> looked = PakBytes("ARENAS\\" + arena + form + file);
+        if (looked.empty())
+            findings.Add(arena + form + file + " is missing", nullptr);
+        for (const char *other : kArenas)
+            if (PakBytes(std::string("ARENAS\\") + other + form + file) != looked)
+                findings.Add(std::string(other) + form + file + " is not the one looked at", nullptr);
+    }
+}
+
+struct SForm {
+    const char *m_Name;
+    bool m_Doubles;
+};
+class EveryCameraEndToEnd : public testing::TestWithParam<SForm> {};
+
+TEST_P(EveryCameraEndToEnd, SeesTheCourtOnEveryArena)
+{
+    const bool doubles = GetParam().m_Doubles;
+    CDrivenGame game;
+    SFindings findings;
+    bool looked = false;
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+    };
+    if (doubles) {
+        steps.push_back({"set-up 1", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 1; }});
+        steps.push_back({"set-up 2", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 2; }});
+    }
+    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
+    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    for (int n = 0; n < (doubles ? 3 : 1); n++) {
+        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
+        steps.push_back({"next " + std::to_string(n), DIK_DOWN, [] { return true; }});
+    }
+    steps.push_back({"court", DIK_RETURN,
+                     [] { return DrivenCourtOnScreen() && !App().IsFadingIn() && App().GetFadeLevel() == 0; },
+                     [&] {
+                         EXPECT_EQ(gc_GameState.IsSingles(), !doubles);
+                         LookAtTheArenas(game, doubles, findings);
+                         looked = true;
+                     },
+                     3000});
+    steps.push_back({"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH"), [] {}, 600});
+    steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
+    steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600});
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(findings.m_Count, 0) << findings.m_Lines.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EveryCameraEndToEnd,
+                         testing::Values(SForm{"singles", false}, SForm{"doubles", true}),
+                         [](const testing::TestParamInfo<SForm> &info) { return std::string(info.param.m_Name); });
+
+} // namespace
