@@ -14,7 +14,9 @@
 #include "rwcore.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,13 @@ void CheckedRenderState(RwRenderState state, int value, const char *failure)
         Trace(0, TRACE_MENUS, "%s", failure);
 }
 
+// Every model alive, for a spline's deletion to reach those following it.
+std::vector<CMenuModel *> &LiveModels()
+{
+    static std::vector<CMenuModel *> models;
+    return models;
+}
+
 }  // namespace
 
 CMenuModel::CMenuModel()
@@ -34,10 +43,13 @@ CMenuModel::CMenuModel()
       m_LightLink(nullptr), m_EnvironmentLink(nullptr), m_Light(nullptr), m_Spline(nullptr),
       m_SplineDuration(0.0f), m_SplineDelay(0.0f), m_SplineParameter(0.0f), m_SplineRunning(false)
 {
+    LiveModels().push_back(this);
 }
 
 CMenuModel::~CMenuModel()
 {
+    std::vector<CMenuModel *> &models = LiveModels();
+    models.erase(std::remove(models.begin(), models.end(), this), models.end());
     if (m_Clump != nullptr)
         gc_Clumps.UnloadClump(m_Clump);
     m_Clump = nullptr;
@@ -156,6 +168,15 @@ void CMenuModel::SetLightLink(CMenuComponent *other)
     RwFrameRotate(frame, &kYAxis, 30.0f, rwCOMBINEPOSTCONCAT);
     static const RwRGBAReal kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
     RpLightSetColor(m_Light, &kWhite);
+}
+
+void CMenuModel::ForgetSpline(const CMenuSpline *spline)
+{
+    for (CMenuModel *model : LiveModels())
+        if (model->m_Spline == spline) {
+            model->m_Spline = nullptr;
+            model->m_SplineRunning = false;
+        }
 }
 
 void CMenuModel::StartSpline(float duration, float delay)

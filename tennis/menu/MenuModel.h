@@ -51,6 +51,9 @@ public:
     void StartSpline(float duration, float delay);
     void StopSpline() { m_SplineRunning = false; }
     void AttachSpline(CMenuSpline *spline) { m_Spline = spline; }
+    // A spline about to be destroyed: every model following it stops and
+    // lets go of it, so none moves along a path that is gone.
+    static void ForgetSpline(const CMenuSpline *spline);
 
     RpClump *GetClump() const { return m_Clump; }
     RpLight *GetLight() const { return m_Light; }

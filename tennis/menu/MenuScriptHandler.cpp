@@ -12,6 +12,7 @@
 #include "MenuRenderComponent.h"
 #include "MenuKeywords.h"
 #include "MenuMemory.h"
+#include "MenuModel.h"
 #include "MenuScriptSource.h"
 #include "MenuSpline.h"
 #include "MenuVariable.h"
@@ -530,5 +531,6 @@ void CMenuScriptHandler::DeleteSpline(const char *name)
         before->SetNext(found->GetNext());
     }
     found->SetNext(nullptr);  // a node owns its successors: destroy this one alone
+    CMenuModel::ForgetSpline(found);
     delete found;
 }

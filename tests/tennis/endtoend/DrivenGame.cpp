@@ -157,6 +157,12 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     Win32TestUseFakeClock(FALSE);
     if (chdir(m_StartFolder) != 0)
         m_Failed += " (and the test's folder is gone)";
+    // A step that ends the program (its Quit) is reached when what it waits
+    // for holds once the program has ended.
+    if (m_Failed.empty() && m_Step + 1 == steps.size() && m_StepFrames >= 0 && steps[m_Step].m_Done()) {
+        steps[m_Step].m_Check();
+        m_Step++;
+    }
     if (m_Failed.empty() && m_Step < steps.size())
         m_Failed = steps[m_Step].m_Name + ": the program ended first";
     *failed = m_Failed;

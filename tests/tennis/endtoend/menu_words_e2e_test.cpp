@@ -1,9 +1,9 @@
 // Every statement the shipped menu scripts hold, carried out in front of a
 // player: the menus are walked by key presses on the built archives (the
 // clubhouse with its dialog, the court view, the cup chooser, the name
-// editor, a match started, paused and left) and the menu engine's own run
-// counts must show each keyword of the scripts run at least once and each
-// OBJECT type of them drawn. The pages are saved as the docs' pictures where
+// editor, a match started, paused and left, the game quit) and the menu
+// engine's own run counts must show each keyword of the scripts run at least
+// once and each OBJECT type of them drawn. The pages are saved as the docs' pictures where
 // the test runs (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
 
@@ -245,8 +245,12 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          3000},
         {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
         {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
-        {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600},
+        {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); }, [] {},
+         600},
     });
+    // The game ends from its own Quit button.
+    MainMenuDown(steps, 10);
+    steps.push_back({"quit", DIK_RETURN, [] { return Ran(TOKEN_QUIT); }});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;

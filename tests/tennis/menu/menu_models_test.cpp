@@ -189,6 +189,36 @@ TEST_F(MenuModelsTest, SplineMovementWaitsForItsDelayThenLoops)
     EXPECT_NEAR(model->GetPositionX(), points[0].x, 1.0f);
 }
 
+// A page that drops its spline when it leaves: the model following it must
+// not go on reading the destroyed path, nor start on it again (ASan would
+// report the freed spline).
+TEST_F(MenuModelsTest, DeletedSplineIsLetGoByTheModelFollowingIt)
+{
+    const RwV3d points[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    RpSpline *written = RpSplineCreate(4, rpSPLINETYPEOPENLOOPBSPLINE, points);
+    ASSERT_NE(written, nullptr);
+    ASSERT_TRUE(RpSplineWrite(written, "FRONTEND\\SPLINES\\GONE.SPL"));
+    RpSplineDestroy(written);
+
+    Page(" OBJECT IMAGE3D A\n  IMAGE trophy\n END\n");
+    CMenuModel *model = Object<CMenuModel>("A");
+    ASSERT_NE(model, nullptr);
+    model->AllocateResources();
+    ASSERT_TRUE(Load("SPLINELOAD GONE.SPL\nSPLINEATTACH GONE.SPL A\nSPLINESTART A 2 0\n"));
+    ASSERT_TRUE(model->IsSplineRunning());
+    model->Update(0.4f);
+    const float x = model->GetPositionX();
+    ASSERT_TRUE(Load("SPLINEDELETE GONE.SPL\n"));
+    EXPECT_EQ(m_Handler.FindSpline("GONE.SPL"), nullptr);
+    EXPECT_FALSE(model->IsSplineRunning());
+    model->Update(0.4f);
+    EXPECT_EQ(model->GetPositionX(), x);
+    ASSERT_TRUE(Load("SPLINESTART A 2 0\n"));
+    EXPECT_FALSE(model->IsSplineRunning());
+    model->Update(0.4f);
+    EXPECT_EQ(model->GetPositionX(), x);
+}
+
 TEST_F(MenuModelsTest, OwnLightReplacesTheWorldLightOnlyWhileDrawing)
 {
     RwCamera *camera0 = RwCameraCreate();

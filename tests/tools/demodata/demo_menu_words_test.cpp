@@ -75,18 +75,21 @@ const std::map<std::string, Why> &Unused()
         {"CUSTOM14", Why::PlainType},
         {"CUSTOM15", Why::PlainType},
         {"CUSTOM16", Why::PlainType},
+        // Wants a second texture of each picture (its name and "c"), which
+        // the frontend's pictures do not have.
         {"LOADCOMPRESSEDIMAGE", Why::NotYet},
+        // The pointer and its mask do not read yet.
         {"LOADIMAGEWITHMASK", Why::NotYet},
-        {"QUIT", Why::NotYet},
+        // The builder writes no menu world.
         {"LOADWORLD", Why::NotYet},
+        // Sizes the second menu camera's view, which no page draws.
         {"SETCAMERA2SIZE", Why::NotYet},
+        // The title textures' dictionary: the title page does not show them yet.
         {"LOADTEXDICTIONARY", Why::NotYet},
         {"DESTROYTEXDICTIONARY", Why::NotYet},
-        {"SPLINEDELETE", Why::NotYet},
+        // Starts the next point at once; the pause page gives the match back as it stood.
         {"SKIPTOGAME", Why::NotYet},
-        {"ENABLEREALTIMELOADING", Why::NotYet},
-        {"DISABLEREALTIMELOADING", Why::NotYet},
-        {"MENULISTRENDERCOMPONENT", Why::NotYet},
+        // The court screen enables and disables the players' rows itself.
         {"MENULISTENABLEITEM", Why::NotYet},
         // It plays a random one of 255 commentary streams, and the voice
         // archive holds far fewer: a page would ask for files that are not there.

@@ -22,6 +22,7 @@
 #include "MenuDefine.h"
 #include "MenuDialog.h"
 #include "MenuInput.h"
+#include "MenuKeywords.h"
 #include "MenuPage.h"
 #include "MenuScriptRunner.h"
 #include "MenuSpline.h"
@@ -434,8 +435,9 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
     EXPECT_EQ(m_Runner.Focused(), "LOADTOURN");
     m_Runner.Frame(MENU_KEY_DOWN);
     EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
+    const long quits = GetMenuKeywordRuns(TOKEN_QUIT);
     m_Runner.Frame(MENU_KEY_ENTER);
-    EXPECT_EQ(m_Runner.Int("GAMEMODE"), 9);
+    EXPECT_EQ(GetMenuKeywordRuns(TOKEN_QUIT), quits + 1);
     for (const std::string &line : MenuScriptRunner::Lines())
         EXPECT_EQ(line.find("not found"), std::string::npos) << line;
 }

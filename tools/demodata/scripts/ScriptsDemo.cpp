@@ -124,6 +124,19 @@ std::vector<std::string> ObjExPCScript()
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
         "ENDCOMPONENT",
+        "// The dark backing a list's rows are written on",
+        "COMPONENT LISTBACK",
+        " NOTEXTURE",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETRED 12",
+        " SETGREEN 22",
+        " SETBLUE 48",
+        " SETALPHA 200",
+        " DRAWQUAD",
+        "ENDCOMPONENT",
         "// A picture: the part of the object's image its TEXCOORDS give (in texels)",
         "// over its place, tinted by its colour",
         "COMPONENT PICTURE",
@@ -405,7 +418,7 @@ std::vector<std::string> MainMenuScript()
         {"TOURNAMENT", {"SET GAMEMODE 4", "GOTOMENU TOURNMENU"}},
         // The tournament saved last goes on from its draw, which loads it.
         {"LOADTOURN", {"SET GAMEMODE 4", "SET TOURNLOAD 1", "GOTOMENU TOURNDRAWMENU"}},
-        {"QUITGAME", {"SET GAMEMODE 9"}},
+        {"QUITGAME", {"QUIT"}},
         {"CLUB", {"GOTOMENU CLUBMENU"}},
     };
     const int count = (int)(sizeof buttons / sizeof buttons[0]);
@@ -440,8 +453,9 @@ void NameEditorPage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU NAMEEDITMENU");
     Heading(lines, "EDITNAME");
+    // The names stand on a dark backing of their own: the page behind them is busy.
     lines.insert(lines.end(), {" OBJECT MENULIST PLAYERSUBMENU", "  POSWH 20 90 190 320", "  FONT 2 0", "  TEXT \"Players\"",
-                               "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
+                               "  MENULISTRENDERCOMPONENT LISTBACK", "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 24 32 72 255"});
     for (int p = 1; p <= 32; p++)
         lines.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));

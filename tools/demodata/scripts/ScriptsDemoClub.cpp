@@ -32,12 +32,14 @@ void CourtViewPage(std::vector<std::string> &lines)
     // Drawn last: its picture leaves the blending it draws with for whatever follows.
     lines.insert(lines.end(), {" OBJECT SATELLITEPIC SATVIEW", "  POSWH 76 26 255 255", "  COLOR 255 255 255 255",
                                " END"});
-    // The view has its own picture: the backdrop rests while it is up.
+    // The view has its own picture: the backdrop rests while it is up, and
+    // so does the loading of players' models behind the pages, which would
+    // hold up the picture's frames.
     lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
-                               "  DISABLEBACKDROPANIM", "  DISABLEBACKDROP", "  SET COURTSELECTED CHOSENCOURT",
-                               "  CALL SATVIEW 1128", "  CALL SATVIEW 2128",
+                               "  DISABLEBACKDROPANIM", "  DISABLEBACKDROP", "  DISABLEREALTIMELOADING",
+                               "  SET COURTSELECTED CHOSENCOURT", "  CALL SATVIEW 1128", "  CALL SATVIEW 2128",
                                "  CALL SATVIEW 0", "  ACTIVATE VIEWBACK", " END", " ONMENUEXIT", "  CALL SATVIEW 1",
-                               "  ENABLEBACKDROP", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU", " END",
+                               "  ENABLEREALTIMELOADING", "  ENABLEBACKDROP", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU", " END",
                                "END", "SETMENUPREVIOUS COURTVIEWMENU EXHIBITIONMENU",
                                "SETMENUNEXT EXHIBITIONMENU COURTVIEWMENU"});
 }
@@ -157,7 +159,7 @@ void ClubPage(std::vector<std::string> &lines)
                                "  SETEFFECTON STORAGE FADEIN", "  SETEFFECTONDELAY STORAGE 10",
                                "  SETEFFECTONSPEED STORAGE 6", "  SETEFFECTOFF STORAGE FADEOUT",
                                "  SETEFFECTOFFDELAY STORAGE 0", "  SETEFFECTOFFSPEED STORAGE 6", "  PLAYEFFECTON STORAGE",
-                               "  SETRENDERALPHA NEWS NEWSFADE", "  SPLINEATTACH TROPHY.SPL TROPHY",
+                               "  SETRENDERALPHA NEWS NEWSFADE", "  SPLINELOAD TROPHY.SPL", "  SPLINEATTACH TROPHY.SPL TROPHY",
                                "  SPLINESTART TROPHY 12 0", "  SETSCALE3D TROPHY 1 1 1", "  SETMORPHSPEED TROPHY 1",
                                "  RESETMORPH TROPHY", "  SETENVIROMENTMAP TROPHY 0 0",
                                "  ENVDIRECTIONLINK TROPHY CLUBFLAG", "  LIGHTDIRECTIONLINK TROPHY HOST",
@@ -177,6 +179,8 @@ void ClubPage(std::vector<std::string> &lines)
                                "  SFXQ 3 22050", " END", " ONPROCESS", "  HASTTENDED NEWS NEWSDONE", "  IF NEWSDONE == 1",
                                "   SETVISIBLE CLUBHINT", "  ELSE", "   SETNOTVISIBLE CLUBHINT", "  ENDIF", " END",
                                " ONMENUEXIT", "  SETIMAGE HIGHLIGHTS \"\"", "  SPLINESTOP TROPHY",
+                               // The trophy's path is the clubhouse's own: read on every visit, dropped after.
+                               "  SPLINEDELETE TROPHY.SPL",
                                "  RESUMESOUND", " END",
                                " ONMENUDIALOGCLOSE", "  GETDIALOGRETURNCODE SAVERESULT", "  SWITCH SAVERESULT",
                                "   CASE 1", "    SETTEXT ANSWER SETTINGSBACK", "    SETFONT ANSWER 2 0",
@@ -210,7 +214,6 @@ std::vector<std::string> DemoClubScript()
     for (const char *map : {"mapaus", "mapbra", "mapcan", "mapcro", "mapcze", "mapfra", "mapken", "mapmex", "mapmor",
                             "mapswe", "mapusa"})
         lines.push_back(std::string(map[4] == 'u' ? "LOADIPUIMAGE " : "LOADIMAGEBILINEAR 0 ") + map);
-    lines.push_back("SPLINELOAD TROPHY.SPL");
     CourtViewPage(lines);
     ClubPage(lines);
     lines.push_back("STOP");
