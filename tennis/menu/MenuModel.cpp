@@ -30,10 +30,12 @@ void CheckedRenderState(RwRenderState state, int value, const char *failure)
 }
 
 // Every model alive, for a spline's deletion to reach those following it.
+// Never destroyed: the script handler is a global too, and its pages (with
+// their models) may go after this list at the program's exit.
 std::vector<CMenuModel *> &LiveModels()
 {
-    static std::vector<CMenuModel *> models;
-    return models;
+    static std::vector<CMenuModel *> *const models = new std::vector<CMenuModel *>;
+    return *models;
 }
 
 }  // namespace
