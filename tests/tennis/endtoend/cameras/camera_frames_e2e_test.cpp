@@ -39,13 +39,13 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
 
 CTennisAppMatch *Match() { return dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match()); }
 
-// The court's surface in a frame of 640 x 448: a tenth of it at the least.
 // The court's surface in a frame of 640 x 448: a twenty-fifth of it at the
 // least (a close shot of a player shows the court round the feet, a
 // broadcast camera taken to a corner by a ball gone out sees it aslant).
 constexpr int kCourtPixels = 640 * 448 / 25;
-// A person's figure: at the least a small far figure's pixels.
-constexpr int kFigurePixels = 60;
+// A person's figure: at the least a small far figure's pixels, or a near one
+// half behind its partner in doubles (57 pixels seen).
+constexpr int kFigurePixels = 40;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 // Frames looked at in doubles (see the walk).
