@@ -65,5 +65,10 @@ void D3D8GLWriteBuffersWhole(BOOL whole);
 // the environment's again). Frames with and without a kind of draw can so alternate in one
 // process. Any word, even one that matches nothing, makes every draw described.
 void D3D8GLSkipDraws(const char *words);
+// Tests: while TRUE, draws reach OpenGL up to the rasterisation (programs, uniforms, textures and
+// buffers are all made and bound as for a drawn frame) but draw no pixels. End-to-end tests that
+// judge a game by its state rather than its pictures so leave out the software rasteriser's work on
+// the frames nobody looks at.
+void D3D8GLDrawNoPixels(BOOL on);
 // Benchmarks: draws left out so far by D3D8GLSkipDraws or OSTELIN_D3D8_SKIP_DRAWS.
 int D3D8GLSkippedDraws(void);

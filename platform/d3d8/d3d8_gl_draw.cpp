@@ -1051,6 +1051,9 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     if (!BindVertexInput(state, call, input, &first, &base, &offset)) {
         return D3DERR_INVALIDCALL;
     }
+    if (g_DrawNoPixels) {
+        return D3D_OK;
+    }
     const bool stats = StatsActive();
     if (stats) {
         std::string what = DescribeDraw(state, call, key);

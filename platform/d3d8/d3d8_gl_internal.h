@@ -40,6 +40,7 @@ extern std::string g_SkipWords;
 extern bool g_SkipWordsGiven;
 extern int g_SkipGeneration;
 extern int g_SkippedDraws; // draws left out by either since the process started
+extern bool g_DrawNoPixels;  // D3D8GLDrawNoPixels
 
 // ---- Formats ----
 

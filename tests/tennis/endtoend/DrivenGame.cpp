@@ -32,6 +32,16 @@
 #include <SDL.h>
 #include <unistd.h>
 
+// The program draws through the software renderer, whose large buffers come
+// and go every frame; with the address checker's default quarantine of freed
+// memory each of them is a fresh mapping of zeroed pages, which costs a
+// driven match more than its own play. A smaller quarantine still catches a
+// use of memory within the last 16 MB freed. (ASAN_OPTIONS may still say otherwise.)
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 namespace {
 
 // Fixed so the game's random numbers are the same on every run.
@@ -150,6 +160,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     // program's next start, which registers it again.
     UnregisterClassA("RwAppClass", reinterpret_cast<HINSTANCE>(&instanceTag));
     ReleaseKeys();
+    D3D8GLDrawNoPixels(FALSE);
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
@@ -190,6 +201,7 @@ void CDrivenGame::BeforeFrame()
 {
     if (m_Closing || m_Steps == nullptr)
         return;
+    D3D8GLDrawNoPixels(m_PixelsEvery > 1 && m_Frames % m_PixelsEvery != 0 ? TRUE : FALSE);
     if (m_EachFrame && m_Step < m_Steps->size())
         m_EachFrame();
     if (m_Step >= m_Steps->size()) {

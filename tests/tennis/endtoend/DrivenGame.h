@@ -90,6 +90,12 @@ public:
     void HoldKey(int scanCode, bool down);
     bool IsKeyHeld(int scanCode) const { return m_HeldKeys.count(scanCode) != 0; }
     void ReleaseKeys();
+    // A test that judges the game by its state, not its pictures, has only
+    // every n-th frame rasterised: the game still runs all of its drawing on
+    // every frame, down to the OpenGL calls; only the pixels are left out.
+    // 1, the default, draws every frame. A frame read back between the drawn
+    // ones shows the last drawn frame.
+    void SetPixelsEvery(int frames) { m_PixelsEvery = frames; }
 
     // Called by the driven application around each of its frames.
     void BeforeFrame();
@@ -112,6 +118,7 @@ private:
     std::string m_Failed;
     std::function<void()> m_EachFrame;
     std::set<int> m_HeldKeys;
+    int m_PixelsEvery = 1;
     bool m_Closing = false;
     SDrivenFrame m_Frame;
     std::vector<std::string> m_Pages;

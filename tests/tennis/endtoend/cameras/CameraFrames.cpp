@@ -5,6 +5,7 @@
 #include "Court.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "d3d8_gl.h"
 
 #include "rpcollis.h"
 #include "rpworld.h"
@@ -48,6 +49,7 @@ RpCollisionTriangle *Hit(RpIntersection *, RpWorldSector *, RpCollisionTriangle 
 
 SDrivenFrame Drawn(CDrivenGame &game)
 {
+    D3D8GLDrawNoPixels(FALSE);  // the driver may have the frames between the looks left undrawn
     GetTennisApp()->RenderFrame();
     game.CaptureFrame();
     return game.LastFrame();

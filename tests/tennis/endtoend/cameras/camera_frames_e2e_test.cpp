@@ -110,6 +110,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
 {
     const SMatchCase &c = GetParam();
     CDrivenGame game;
+    game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
     std::vector<SSample> samples;
     bool started = false, over = false;
     DWORD next = 0;

@@ -250,6 +250,7 @@ TEST_P(EveryCameraEndToEnd, SeesTheCourtOnEveryArena)
 {
     const bool doubles = GetParam().m_Doubles;
     CDrivenGame game;
+    game.SetPixelsEvery(30);  // only the cameras' looks read pixels, and each draws its own frame
     SFindings findings;
     bool looked = false;
     std::vector<SDrivenStep> steps = {

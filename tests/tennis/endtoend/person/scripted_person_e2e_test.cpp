@@ -115,6 +115,7 @@ struct SOutcome {
 SOutcome RunWith(CDrivenGame &game, const std::vector<SDrivenStep> &steps, std::vector<CScriptedPerson *> persons,
                  const char *artefact)
 {
+    game.SetPixelsEvery(30);  // the persons look at the game's state; a frame is drawn every half second
     game.SetEachFrame([persons] {
         for (CScriptedPerson *person : persons)
             person->Frame();
