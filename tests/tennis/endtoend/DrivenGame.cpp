@@ -144,11 +144,6 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     // A fresh process's model cache reads from its own folder; a run before
     // this one (the program's previous start) left it on the frontend's.
     gc_Clumps.SetDirectory("MODELS");
-    // A fresh process starts with the menus on screen and no court; a run
-    // before this one may have been closed in the middle of a match, and the
-    // title's end would then never be taken up.
-    gc_GameState.SetGameOnscreen(false);
-    gc_GameState.SetMenuPageShown(true);
     D3D8UseOpenGL(TRUE);
     SetShellHost(&s_Host);
     s_Driver = this;
