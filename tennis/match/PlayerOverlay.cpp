@@ -65,7 +65,7 @@ void CPlayer::RenderGroundMarker()
 {
     IPlayerOverlayHost &host = GetPlayerOverlayHost();
     if (m_ControllerNumber == -1 || IsComputerControlled() || host.IsSplitScreen() || host.IsReplaying() ||
-        !Match().GetIndicators())
+        !Match().GetIndicators() || !m_MarkerPlaced)
         return;
     CBall *ball = Match().GetBall();
     RpClump *clump =

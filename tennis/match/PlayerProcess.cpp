@@ -256,6 +256,7 @@ void CPlayer::ProcessGroundMarker(CBall *ball)
         q = q + 2 < p ? q + 2 : p;
     m_StepLevel = (float)q * kMarkerStep;
     host.PlaceMarkerClump(m_ControllerNumber - 1, RwV3d{m_Position.x, 0.0f, m_Position.z}, m_StepLevel);
+    m_MarkerPlaced = true;
 }
 
 void CPlayer::Process(float dt)

@@ -21,6 +21,7 @@ public:
     using CPlayer::m_ServePower;
     using CPlayer::m_ServePowerRate;
     using CPlayer::m_ShotPressure;
+    using CPlayer::m_MarkerPlaced;
     using CPlayer::m_SmashApproach;
     using CPlayer::m_SmashPosition;
 };

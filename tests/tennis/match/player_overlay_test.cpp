@@ -317,6 +317,7 @@ protected:
         m_Match.SetIndicators(true, false);
         P().m_ControllerNumber = 1;
         P().m_nAtomics = 1; // drawn as though it had its skinned atomics
+        P().m_MarkerPlaced = true; // as the player's update does
         FakeIm3D::Get().draws.clear();
         FakeDevice::Get().renderStateSets.clear();
         FakeDevice::Get().im2DDraws.clear();
@@ -382,7 +383,9 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
         int controller;
         bool computer, split, replay, indicators, clump;
         bool drawn;
+        bool placed = true;  // the update has placed the marker under the player
     } rows[] = {{"pad 1", 1, false, false, false, true, true, true},
+                {"not yet placed by the update", 1, false, false, false, true, true, false, false},
                 {"computer player", -2, true, false, false, true, true, false},
                 {"computer flag with pad 1", 1, true, false, false, true, true, false},
                 {"human with pad -1", -1, false, false, false, true, true, false},
@@ -400,6 +403,7 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
         m_Host.m_Replaying = row.replay;
         m_Match.SetIndicators(row.indicators, false);
         m_Host.m_Marker = row.clump ? marker : nullptr;
+        P().m_MarkerPlaced = row.placed;
         m_Host.m_Drawn.clear();
         P().RenderGroundMarker();
         EXPECT_EQ(m_Host.m_Drawn.size(), row.drawn ? 1u : 0u);

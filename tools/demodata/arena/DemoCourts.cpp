@@ -50,7 +50,8 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "COLCYL 0.1 1.07 5.029 0 0\nCOLCYL 0.1 1.07 -5.029 0 0\n"
            "DCOLCYL 0.1 1.07 6.4 0 0\nDCOLCYL 0.1 1.07 -6.4 0 0\n"
            "CAMFLASH 8 4 -24\nCAMFLASH -8 4 -24\nCAMFLASH 8 4 24\nCAMFLASH -8 4 24\n"
-           "LENSFLARE 18 25 18\nLENSFLARE -18 25 -18\n"
+           // The arena plays at night under its floodlights (the sky is
+           // black): they glow, and there is no sun to flare in a lens.
            "LIGHTGLOW 18 25 18 0\nLIGHTGLOW -18 25 -18 1\n"
            "ANIMATECOURTCLOUDS\n"
            "SNAPSHOTFORDOFBLUR\n"

@@ -55,14 +55,17 @@ CDemoImage ScorePanel()
 }
 
 // The top half is the word, drawn white so the banner's colour tints it; the
-// bottom half the plate behind it.
+// bottom half the plate behind it. The overlay draws the word's half 10
+// pixels above the plate's, so the word sits 10 rows lower in its half than
+// the plate's middle: the plate (screen rows 42 to 100) frames the letters
+// (48 to 90) instead of the letters standing out over its top edge.
 CDemoImage ReplayBanner()
 {
     CDemoImage image(256, 128, kClear);
-    Word(image, "REPLAY", 38, 11, 6, {255, 255, 255, 255});
-    image.Rect(8, 72, 240, 48, {20, 20, 28, 200});
-    image.Rect(8, 72, 240, 3, {200, 200, 210, 255});
-    image.Rect(8, 117, 240, 3, {200, 200, 210, 255});
+    Word(image, "REPLAY", 23, 18, 6, {255, 255, 255, 255});
+    image.Rect(8, 66, 240, 58, {20, 20, 28, 220});
+    image.Rect(8, 66, 240, 3, {200, 200, 210, 255});
+    image.Rect(8, 121, 240, 3, {200, 200, 210, 255});
     return image;
 }
 

@@ -1,5 +1,5 @@
 // Whole matches watched as a person watches them: the shortest match (one
-// set of one game) in singles, in doubles with one person and as a scored
+// set of one game, no tie break) in singles, in doubles with one person and as a scored
 // practice, started from the title, with the match playing itself and the
 // person's shot key pressed now and then. From the first point to the end
 // of the match a frame is looked at every half second of the program's
@@ -11,7 +11,6 @@
 #include "Camera.h"
 #include "Court.h"
 #include "GameState.h"
-#include "MenuScriptHandler.h"
 #include "Player.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
@@ -48,8 +47,6 @@ constexpr int kCourtPixels = 640 * 448 / 25;
 constexpr int kFigurePixels = 40;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
-// Frames looked at in doubles (see the walk).
-constexpr size_t kDoublesSamples = 240;
 
 enum EMatch { eSingles, eDoubles, ePractice };
 struct SMatchCase {
@@ -57,22 +54,46 @@ struct SMatchCase {
     EMatch m_Match;
 };
 
+std::function<bool()> Always() { return [] { return true; }; }
+
+void Down(std::vector<SDrivenStep> &steps, int times, const char *page, const char *focus)
+{
+    for (int i = 0; i < times; i++)
+        steps.push_back({std::string("down to ") + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
+}
+
+// Left on a setting row of the Options page until its variable holds the value.
+void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
+{
+    for (int i = 0; i < presses; i++)
+        steps.push_back({std::string(variable) + " stepped", 0,
+                         i + 1 < presses ? Always() : std::function<bool()>([variable, value] {
+                             return DrivenInt(variable) == value;
+                         }),
+                         [] {}, 60, [variable, value] { return DrivenInt(variable) > value ? DIK_LEFT : 0; }});
+}
+
 std::vector<SDrivenStep> ToTheCourt(EMatch match)
 {
+    // The shortest match, one set of one game with no tie break (the first
+    // game won wins it), chosen on the Options page as a person chooses it.
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
-         [] {
-             gc_MenuScriptHandler.SetVariableInt("SETSPERMATCH", 1);
-             gc_MenuScriptHandler.SetVariableInt("GAMESPERSET", 1);
-         }},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
     };
+    Down(steps, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
+    Down(steps, 5, "OPTIONSMENU", "SETS");
+    SetValue(steps, "SETSPERMATCH", 1, 3);
+    Down(steps, 1, "OPTIONSMENU", "GAMES");
+    SetValue(steps, "GAMESPERSET", 1, 6);
+    Down(steps, 2, "OPTIONSMENU", "TIEBREAKS");
+    SetValue(steps, "TIEBREAK", 0, 1);
+    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
     auto court = [] { return DrivenCourtOnScreen() && Match() != nullptr && Match()->GetPlayer(0) != nullptr; };
     if (match == ePractice) {
-        for (int i = 0; i < 3; i++)
-            steps.push_back({"down to practice", DIK_DOWN,
-                             i < 2 ? std::function<bool()>([] { return true; }) : OnPage("MAINMENU", "PRACTICE")});
+        Down(steps, 3, "MAINMENU", "PRACTICE");
         steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
         steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
         steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
@@ -164,12 +185,6 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     steps.push_back({"match played to its end", 0,
                      [&] {
                          look();
-                         // A doubles match with one person does not yet go past its
-                         // second point by itself; two minutes of it are looked at.
-                         if (!over && c.m_Match == eDoubles && samples.size() >= kDoublesSamples) {
-                             GetTennisApp()->RequestExitCourt();
-                             return true;
-                         }
                          return over;
                      },
                      [] {}, 40000, nullptr, DIK_RETURN, 30});
@@ -177,6 +192,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
+    EXPECT_TRUE(over) << "the match was not played to its end";
     EXPECT_GE(samples.size(), 20u) << "too few frames looked at";
     if (c.m_Match == ePractice)
         EXPECT_GE(netPixels, 1000) << "the practice court's net";
