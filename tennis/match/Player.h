@@ -122,6 +122,7 @@ public:
     void SetState(int state);
     int GetState() const { return m_State; }
     int GetMode() const { return m_Mode; }
+    float GetServePower() const { return m_ServePower; }
     void SetMirrorStick(bool flag) { SetFlag(bMirrorStick, flag); }
     static const char *GetModeName(int mode);
     static const char *GetStateName(int state);

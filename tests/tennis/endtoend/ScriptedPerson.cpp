@@ -32,11 +32,15 @@ constexpr float kSpare = 0.2f;
 // The frame's step of the program's clock (the driver's fake clock makes every frame the same).
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 // The serve: frames in the stance before the first press (the ball boys
-// clear the court), between presses that were not taken up, and into the
-// serve's motion before the meter is stopped (part way up).
+// clear the court) and between presses that were not taken up; the meter's
+// height (of its full scale) at which the first and the second serve are
+// struck, and the frames into the serve's motion by which the meter has
+// nearly reached its top (a third of a second's wait, then less than half a
+// second's rise).
 constexpr int kStanceFrames = 20;
 constexpr int kStanceRepeat = 40;
-constexpr int kMeterFrames = 38;
+constexpr float kFirstServeHeight = 0.7f, kSecondServeHeight = 0.4f;
+constexpr int kMeterFrames = 44;
 
 RwV3d Where(CPlayer *player) { return *player->GetPosition(); }
 
@@ -145,8 +149,9 @@ void CScriptedPerson::Frame()
 
 void CScriptedPerson::Serve(CPlayer *me)
 {
-    Release();
     if (me->GetMode() == pmPREPARINGTOSERVE) {
+        // The direction keys would side-step the server here: none are held.
+        Release();
         m_ServeFrames = 0;
         m_MeterPressed = false;
         const int frames = ++m_StanceFrames;
@@ -154,9 +159,30 @@ void CScriptedPerson::Serve(CPlayer *me)
             Tap(m_Keys.m_Shot);
         return;
     }
-    if (me->GetState() != psSERVING)
+    if (me->GetState() != psSERVING) {
+        Release();
         return;
-    if (++m_ServeFrames >= kMeterFrames && !m_MeterPressed) {
+    }
+    m_ServeFrames++;
+    // The first serve is aimed at the box's far outer corner, away from the
+    // receiver and clear of the net; the second, after a fault, goes slower
+    // to the middle of the box with no key held. The aim keys are held from
+    // the toss until the ball is struck.
+    const bool second = gc_GameState.IsSecondServe();
+    const int outward = me->GetShotTarget().x < 0.0f ? -1 : 1;  // along court x
+    const int deeper = me->GetCourtEnd() == 0 ? -1 : 1;         // along court z
+    const int turn = (me->GetFlags() & bMirrorStick) != 0 ? -1 : 1;
+    const int x = second ? 0 : outward * turn, z = second ? 0 : deeper * turn;
+    m_Game.HoldKey(m_Keys.m_Right, x > 0);
+    m_Game.HoldKey(m_Keys.m_Left, x < 0);
+    m_Game.HoldKey(m_Keys.m_Down, z > 0);
+    m_Game.HoldKey(m_Keys.m_Up, z < 0);
+    // The meter rises once, from nothing to the player's top serve speed
+    // over 80 mph, and falls back in a few frames: pressed as it passes the
+    // height, or at the last frame it is still seen rising.
+    const float top = me->GetInfo() != nullptr ? (float)(me->GetInfo()->m_ServeSpeed - 80) : 0.0f;
+    const float height = second ? kSecondServeHeight : kFirstServeHeight;
+    if (!m_MeterPressed && (me->GetServePower() >= height * top || m_ServeFrames >= kMeterFrames)) {
         m_MeterPressed = true;
         Tap(m_Keys.m_Shot);
     }

@@ -535,11 +535,16 @@ const LiftedShot kLiftedShots[] = {
 void AddLiftedShots(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
 {
     const CSequenceData forehand = *players.GetSequence(2); // a copy: appending moves the records
+    const CSequenceData serve = *players.GetSequence(3);
     for (const LiftedShot &m : kLiftedShots) {
-        CSequenceData s = Sequence(m.name, forehand.m_Duration, animation);
+        // The serve keeps the long swing of its own move: a person's power
+        // meter needs the toss's time to fill and empty before the contact.
+        const CSequenceData &source = m.motion == DEMO_MOTION_SERVE ? serve : forehand;
+        CSequenceData s = Sequence(m.name, source.m_Duration, animation);
         s.m_type = AT_SHOT;
         s.m_Shot = forehand.m_Shot;
-        const CDemoMotion motion = {m.motion, forehand.m_Duration, forehand.m_Shot.m_ContactTime / forehand.m_Duration,
+        s.m_Shot.m_ContactTime = source.m_Shot.m_ContactTime;
+        const CDemoMotion motion = {m.motion, source.m_Duration, source.m_Shot.m_ContactTime / source.m_Duration,
                                     m.motion == DEMO_MOTION_FOREHAND ? m.lift : 0.0f, 0};
         s.m_Shot.m_ContactOffset = ContactOffset(motion);
         files["chars\\" + AnimationName(animation)] = AnimationBytes(motion, CHARFILE_PLAYER_NODES, kDemoPlayerHeight);
