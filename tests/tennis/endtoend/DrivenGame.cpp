@@ -196,7 +196,8 @@ void CDrivenGame::BeforeFrame()
 {
     if (m_Closing || m_Steps == nullptr)
         return;
-    D3D8GLDrawNoPixels(m_PixelsEvery > 1 && m_Frames % m_PixelsEvery != 0 ? TRUE : FALSE);
+    m_FrameDrawn = m_PixelsEvery <= 1 || m_Frames % m_PixelsEvery == 0 || !DrivenCourtOnScreen();
+    D3D8GLDrawNoPixels(m_FrameDrawn ? FALSE : TRUE);
     if (m_EachFrame && m_Step < m_Steps->size())
         m_EachFrame();
     if (m_Step >= m_Steps->size()) {
@@ -233,8 +234,20 @@ void CDrivenGame::BeforeFrame()
     }
 }
 
+void CDrivenGame::RedrawFrame()
+{
+    D3D8GLDrawNoPixels(FALSE);
+    GetTennisApp()->RenderFrame();
+    m_FrameDrawn = true;
+    ReadFrame();
+}
+
 void CDrivenGame::ReadFrame()
 {
+    if (!m_FrameDrawn) {
+        RedrawFrame();
+        return;
+    }
     m_Frame.m_Width = GetTennisApp()->GetWidth();
     m_Frame.m_Height = GetTennisApp()->GetHeight();
     m_Frame.m_Rgb.assign((size_t)m_Frame.m_Width * m_Frame.m_Height * 3, 0);

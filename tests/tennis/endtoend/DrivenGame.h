@@ -67,6 +67,9 @@ public:
 
     // Reads the frame just presented back into LastFrame (a step's wait may call it).
     void CaptureFrame() { ReadFrame(); }
+    // Draws the frame again, with its pixels, and reads it back (a test that
+    // changed what the scene holds looks at it so).
+    void RedrawFrame();
     // Frames presented so far, and the last one read back.
     int Frames() const { return m_Frames; }
     const SDrivenFrame &LastFrame() const { return m_Frame; }
@@ -90,11 +93,12 @@ public:
     void HoldKey(int scanCode, bool down);
     bool IsKeyHeld(int scanCode) const { return m_HeldKeys.count(scanCode) != 0; }
     void ReleaseKeys();
-    // A test that judges the game by its state, not its pictures, has only
-    // every n-th frame rasterised: the game still runs all of its drawing on
-    // every frame, down to the OpenGL calls; only the pixels are left out.
-    // 1, the default, draws every frame. A frame read back between the drawn
-    // ones shows the last drawn frame.
+    // A test that judges a match by its state, not its pictures, has only
+    // every n-th frame of the court rasterised: the game still runs all of
+    // its drawing on every frame, down to the OpenGL calls; only the pixels
+    // are left out. The menus' frames are all drawn, and a frame read back
+    // (a step's end, CaptureFrame) is first drawn again with its pixels.
+    // 1, the default, draws every frame.
     void SetPixelsEvery(int frames) { m_PixelsEvery = frames; }
 
     // Called by the driven application around each of its frames.
@@ -119,6 +123,7 @@ private:
     std::function<void()> m_EachFrame;
     std::set<int> m_HeldKeys;
     int m_PixelsEvery = 1;
+    bool m_FrameDrawn = true;  // the last frame was rasterised
     bool m_Closing = false;
     SDrivenFrame m_Frame;
     std::vector<std::string> m_Pages;

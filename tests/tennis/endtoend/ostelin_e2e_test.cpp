@@ -354,6 +354,7 @@ void ExpectCourtScreenCamera()
 TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
 {
     CDrivenGame game;
+    game.SetPixelsEvery(30);  // whole matches: the court is rasterised every half second and at each look
     const SDrivenFrame &frame = game.LastFrame();
     bool courtSeen = false, matchOver = false;
     int setsWon[2] = {};

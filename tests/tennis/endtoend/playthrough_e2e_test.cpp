@@ -252,6 +252,7 @@ CCustomNameEditor *Editor() { return dynamic_cast<CCustomNameEditor *>(PageObjec
 TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDoubles)
 {
     CDrivenGame game;
+    game.SetPixelsEvery(30);  // whole matches: the court is rasterised every half second and at each look
     const SDrivenFrame &frame = game.LastFrame();
     CSightCheck sight;
     std::string startName;

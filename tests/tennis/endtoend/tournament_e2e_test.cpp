@@ -100,6 +100,7 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
 {
     ResetTournamentScreens();
     CDrivenGame game;
+    game.SetPixelsEvery(30);  // whole matches: the court is rasterised every half second and at each look
     const SDrivenFrame &frame = game.LastFrame();
     auto courtFrom = std::make_shared<size_t>(0);
     int firstMatch = -1, opponent = -1;

@@ -5,7 +5,6 @@
 #include "Court.h"
 #include "Player.h"
 #include "TennisApp.h"
-#include "d3d8_gl.h"
 
 #include "rpcollis.h"
 #include "rpworld.h"
@@ -49,9 +48,7 @@ RpCollisionTriangle *Hit(RpIntersection *, RpWorldSector *, RpCollisionTriangle 
 
 SDrivenFrame Drawn(CDrivenGame &game)
 {
-    D3D8GLDrawNoPixels(FALSE);  // the driver may have the frames between the looks left undrawn
-    GetTennisApp()->RenderFrame();
-    game.CaptureFrame();
+    game.RedrawFrame();
     return game.LastFrame();
 }
 
