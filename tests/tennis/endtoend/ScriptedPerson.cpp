@@ -41,6 +41,10 @@ constexpr int kStanceFrames = 20;
 constexpr int kStanceRepeat = 40;
 constexpr float kFirstServeHeight = 0.7f, kSecondServeHeight = 0.4f;
 constexpr int kMeterFrames = 44;
+// The service line's distance from the net and the singles side line's from the middle, with a little leeway.
+constexpr float kServiceLine = 6.5f, kSideLine = 4.2f;
+// How far from the net a singles player waits for the other side's rally shot.
+constexpr float kReadyDepth = 10.0f;
 
 RwV3d Where(CPlayer *player) { return *player->GetPosition(); }
 
@@ -237,6 +241,20 @@ CScriptedPerson::SPlan CScriptedPerson::PlanContact(CPlayer *me, int keep) const
     return chosen.m_Valid ? chosen : plan;
 }
 
+// Whether the serve in flight first comes down inside the receiving half's
+// service boxes, as a receiver judges it from the ball's flight.
+bool CScriptedPerson::ServeLandsIn(CPlayer *me) const
+{
+    CBall *ball = gc_GameState.GetBall();
+    const float s = me->GetCourtEnd() == 0 ? 1.0f : -1.0f;
+    for (int i = 1; i < ball->GetFlightPathSize(); i++) {
+        const FlightPathSample &a = *ball->GetFlightPathSample(i - 1), &b = *ball->GetFlightPathSample(i);
+        if (a.velocity.y < 0.0f && b.velocity.y >= 0.0f)
+            return b.position.z * s > 0.0f && b.position.z * s <= kServiceLine && std::fabs(b.position.x) <= kSideLine;
+    }
+    return true;
+}
+
 void CScriptedPerson::MoveToward(CPlayer *me, float x, float z, float stopWithin)
 {
     const RwV3d at = Where(me);
@@ -267,20 +285,32 @@ void CScriptedPerson::Rally(CPlayer *me)
     // Only a ball seen struck in this point by the other side is coming.
     const bool coming = ball->IsLaunched() && ball->IsInPlay() && m_LaunchTeam >= 0 && m_LaunchTeam != myTeam;
     auto *partner = static_cast<CPlayer *>(gc_GameState.GetPartner(me));
-    // Back toward the middle of its own ground while the ball is the other side's to play.
+    // Back toward the middle of its own ground while the ball is the other
+    // side's to play: in singles a few steps inside the baseline, since the
+    // rally's balls come down short and are met about seven metres out.
     float readyX = 0.0f;
     if (partner != nullptr)
         readyX = Where(partner).x < Where(me).x ? 2.0f : -2.0f;
-    const float readyZ = s * 12.5f;
+    const float readyZ = s * (partner != nullptr ? 12.5f : kReadyDepth);
     if (m_LaunchTeam < 0) {
-        // The receiver waits for the serve a step wider and deeper than the
-        // point put it, where the serves come; anyone else waits where it is.
+        // The receiver waits for the serve a step wider than the point put
+        // it, where the serves come: deeper against the computer's serve,
+        // nearer against a person's (from 13.3 m it returned 2 of 15 of the
+        // persons' serves, from 11.5 m 14 of 15); anyone else waits where it is.
+        CTeamPlayer *server = gc_GameState.GetServer();
         if (gc_GameState.GetReceiver() == me) {
             const float x = Where(me).x;
-            MoveToward(me, (x < 0.0f ? -1.0f : 1.0f) * 3.0f, s * 13.3f, 0.2f);
+            const bool personServes = server != nullptr && static_cast<CPlayer *>(server)->IsHumanControlled();
+            MoveToward(me, (x < 0.0f ? -1.0f : 1.0f) * 3.0f, s * (personServes ? 11.5f : 13.3f), 0.2f);
         } else {
             Release();
         }
+        return;
+    }
+    if (coming && ball->GetShotType() == 2 && !ServeLandsIn(me)) {
+        // A serve that comes down outside the box is a fault: wait for the next one.
+        m_Pressed = false;
+        Release();
         return;
     }
     if (!coming) {
@@ -354,9 +384,25 @@ void CScriptedPerson::Watch(CPlayer *me)
     if (launched && (ball != m_Ball || ball->GetHitter() != m_LastHitter || ball->GetShotCount() != m_LastShotCount ||
                      ball->GetFlightTime() + 1e-4f < m_LastFlightTime)) {
         m_Launches++;
-        if (getenv("PERSON_TRACE") != nullptr)
-            fprintf(stderr, "person %d: launch by player %d (type %d) at frame %d, the person at (%.2f, %.2f)\n", m_Pad,
-                    ball->GetHitter(), ball->GetShotType(), m_CourtFrames, Where(me).x, Where(me).z);
+        if (getenv("PERSON_TRACE") != nullptr) {
+            // Where the flight first comes down, and how high it crosses the net.
+            float bounceX = 0.0f, bounceZ = 0.0f, netY = -1.0f;
+            for (int i = 1; i < ball->GetFlightPathSize(); i++) {
+                const FlightPathSample &a = *ball->GetFlightPathSample(i - 1), &b = *ball->GetFlightPathSample(i);
+                if (netY < 0.0f && (a.position.z > 0.0f) != (b.position.z > 0.0f))
+                    netY = b.position.y;
+                if (a.velocity.y < 0.0f && b.velocity.y >= 0.0f) {
+                    bounceX = b.position.x;
+                    bounceZ = b.position.z;
+                    break;
+                }
+            }
+            fprintf(stderr,
+                    "person %d: launch by player %d (type %d) at frame %d, the person at (%.2f, %.2f); the ball comes "
+                    "down at (%.2f, %.2f) over the net at %.2f m\n",
+                    m_Pad, ball->GetHitter(), ball->GetShotType(), m_CourtFrames, Where(me).x, Where(me).z, bounceX,
+                    bounceZ, netY);
+        }
         const int team = gc_GameState.GetTeamOfPlayerNumber(ball->GetHitter());
         m_LaunchTeam = team;
         if (ball->GetShotType() == 2) {

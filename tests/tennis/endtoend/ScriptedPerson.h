@@ -69,6 +69,7 @@ private:
     void Serve(CPlayer *me);
     void Rally(CPlayer *me);
     SPlan PlanContact(CPlayer *me, int keep) const;
+    bool ServeLandsIn(CPlayer *me) const;
     void MoveToward(CPlayer *me, float x, float z, float stopWithin);
     void Tap(int key);
     void Release();

@@ -156,9 +156,7 @@ int Rallies(const SPersonFigures &figures, int shots)
 
 // As receiver against the computer at its easiest, the person returns most
 // serves that land in: matches are played until it has faced forty.
-// Off until the person's receiving is tuned to the shot press that now waits
-// for a shot in reach: it returned 26 of 40 before that change, 20 of 40 after.
-TEST(ScriptedPersonEndToEnd, DISABLED_ReturnsTheComputersServesAtDifficultyOne)
+TEST(ScriptedPersonEndToEnd, ReturnsTheComputersServesAtDifficultyOne)
 {
     constexpr int kServes = 40, kMatches = 10;
     CDrivenGame game;
