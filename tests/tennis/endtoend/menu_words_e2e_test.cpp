@@ -61,6 +61,16 @@ std::string Text(const char *object)
 
 bool Ran(int token) { return GetMenuKeywordRuns(token) > 0; }
 
+// Pixels of the box (in the overlay's 640 x 448 units) within tolerance of the colour.
+int CountNear(const SDrivenFrame &frame, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = y0 * frame.m_Height / 448; y < y1 * frame.m_Height / 448; y++)
+        for (int x = x0 * frame.m_Width / 640; x < x1 * frame.m_Width / 640; x++)
+            count += frame.Near(x, y, r, g, b, tolerance) ? 1 : 0;
+    return count;
+}
+
 // The scripts the program reads, as the archive holds them.
 const char *const kScripts[] = {"Objects", "ObjExPC", "ObjUS", "globals", "title", "languagepc", "english",
                                 "mainmenu", "exhib", "cup", "modes", "options", "tourn", "club", "estrings"};
@@ -137,7 +147,17 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     auto satellite = [] { return dynamic_cast<CMenuSatellitePic *>(Object("SATVIEW")); };
     auto news = [](const char *name) { return dynamic_cast<CMenuTeletype *>(Object(name)); };
     std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [&] { ReadScriptWords(&tokens, &types); }, 120},
+        // The card's picture, both halves of the compressed image from the
+        // title's own dictionary: its gold frame left and right.
+        {"title", 0,
+         [&] {
+             if (!OnPage("TitleScreen", "TITLE")())
+                 return false;
+             game.CaptureFrame();
+             return CountNear(frame, 190, 120, 200, 250, 230, 200, 60) > 40 &&
+                    CountNear(frame, 440, 120, 450, 250, 230, 200, 60) > 40;
+         },
+         [&] { ReadScriptWords(&tokens, &types); }, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
         {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
          [] { EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music starts"; }},
@@ -233,17 +253,28 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     MainMenuDown(steps, 7);
     steps.insert(steps.end(), {
         {"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU")},
+        {"renaming", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR")},
         {"main from the names", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
         {"match court", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
         {"match set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"match play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
-        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
+        // The menu court's surface lies under the lines.
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; },
+         [&] {
+             game.CaptureFrame();
+             EXPECT_GT(CountNear(frame, 240, 100, 460, 440, 54, 99, 153, 24), 400) << "the menu court";
+             frame.Save(Here("menu-players-court.png"));
+         }},
         {"next in the list", DIK_DOWN, [] { return true; }},
         {"court", DIK_RETURN, [] { return DrivenCourtOnScreen() && GetTennisApp()->GetFadeLevel() == 0; },
          [] { EXPECT_FALSE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music stops for the court"; },
          3000},
         {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
+        {"next point focused", DIK_UP, OnPage("PauseMenu", "NEXTPOINT")},
+        {"next point", DIK_RETURN,
+         [] { return Ran(TOKEN_SKIPTOGAME) && DrivenCourtOnScreen() && !SameName(DrivenPage(), "PauseMenu"); }},
+        {"paused again", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
         {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
         {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); }, [] {},
          600},

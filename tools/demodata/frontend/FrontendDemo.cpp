@@ -50,17 +50,28 @@ CDemoImage Button(RwRGBA face, RwRGBA edge)
     return image;
 }
 
-// 5 columns of 4 flags of 50 x 52, each in three bands.
+CDemoImage CountryFlag(int country);
+
+// 5 columns of 4 flags of 50 x 52: the cup's sixteen countries' flags by
+// court number (the waving flags show the country chosen), then four of
+// three plain bands.
 CDemoImage FlagsAtlas()
 {
     CDemoImage atlas(256, 256, {40, 40, 40, 255});
+    for (int country = 0; country < 16; ++country) {
+        CDemoImage flag = CountryFlag(country);
+        const int column = country / 4, row = country % 4;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 50; ++x)
+                atlas.At(column * 50 + x, row * 52 + y) = flag.At(x * flag.m_Width / 50, y * flag.m_Height / 52);
+    }
     static const RwRGBA kBands[][3] = {
         {{200, 30, 40, 255}, {250, 250, 250, 255}, {30, 60, 160, 255}},
         {{30, 120, 60, 255}, {250, 250, 250, 255}, {220, 40, 40, 255}},
         {{250, 200, 30, 255}, {30, 30, 30, 255}, {200, 30, 40, 255}},
         {{30, 60, 160, 255}, {250, 200, 30, 255}, {30, 60, 160, 255}},
     };
-    for (int flag = 0; flag < 20; ++flag) {
+    for (int flag = 16; flag < 20; ++flag) {
         const int column = flag / 4, row = flag % 4;
         const RwRGBA *bands = kBands[(flag + column) % 4];
         for (int band = 0; band < 3; ++band)
@@ -137,10 +148,19 @@ constexpr uint8_t kRasterTypeTexture = 4;
 std::vector<CDemoPicture> DemoFrontendTextures(bool title)
 {
     if (title) {
+        // The card is one picture kept as two square textures, its left half
+        // under its own name and its right half under the name and "c": the
+        // title page loads the pair as one compressed image.
         CDemoImage card(256, 128, {16, 40, 90, 255});
         Frame(card, 4, {230, 200, 60, 255});
         Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
-        return {{"titlecard", card}};
+        CDemoImage left(128, 128), right(128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                left.At(x, y) = card.At(x, y);
+                right.At(x, y) = card.At(x + 128, y);
+            }
+        return {{"titlecard", left}, {"titlecardc", right}};
     }
     CDemoImage lettering(128, 32, kClear);
     Letters(lettering, "TENNIS", 4, 4, 4, kWhite);
@@ -371,6 +391,40 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
         map.Quad({x - r, y - r, -0.1f}, {x + r, y - r, -0.1f}, {x + r, y + r, -0.1f}, {x - r, y + r, -0.1f}, mark, lit);
     }
     return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
+}
+
+CDemoMesh DemoMenuCourtWorld()
+{
+    // The playing area the lines mark (4.1 by 11.9 either way of the middle)
+    // and a narrow run-off round it, a little under the lines' models at y 0
+    // so that the lines lie on it. The menu world draws after the page, so
+    // the run-off stays clear of the player list and the player's facts.
+    // The colours are those of the menu scene's lights at full strength.
+    CDemoMesh mesh;
+    const RwRGBA lit = {255, 255, 255, 255};
+    const uint16_t court = mesh.Material("", {30, 55, 85, 255});
+    const uint16_t runOff = mesh.Material("", {22, 61, 39, 255});
+    const float y = -0.03f, w = 4.1f, l = 11.9f, ow = 4.7f, ol = 12.8f;
+    auto flat = [&mesh, &lit, y](uint16_t m, float x0, float x1, float z0, float z1) {
+        mesh.Quad({x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}, m, lit);
+    };
+    flat(court, -w, w, -l, l);
+    flat(runOff, -ow, ow, l, ol);
+    flat(runOff, -ow, ow, -ol, -l);
+    flat(runOff, -ow, -w, -l, l);
+    flat(runOff, w, ow, -l, l);
+    return mesh;
+}
+
+CDemoMesh DemoMenuStageWorld()
+{
+    // A world holds at least one triangle: this one's single small tile lies
+    // far out of every menu camera's reach (beyond its far plane at 200).
+    CDemoMesh mesh;
+    const uint16_t floor = mesh.Material("", {60, 60, 60, 255});
+    const float y = -400.0f, z = 400.0f;
+    mesh.Quad({-1, y, z + 1}, {1, y, z + 1}, {1, y, z - 1}, {-1, y, z - 1}, floor, {255, 255, 255, 255});
+    return mesh;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()

@@ -137,6 +137,25 @@ std::vector<std::string> ObjExPCScript()
         " SETALPHA 200",
         " DRAWQUAD",
         "ENDCOMPONENT",
+        "// A window on the second menu camera: its dark glass, then what follows",
+        "// on the page draws through that camera into the window SETCAMERA2SIZE",
+        "// gave it, until a SCENEWINDOWEND hands the page back to the first camera",
+        "COMPONENT SCENEWINDOW",
+        " NOTEXTURE",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETRED OBJRED",
+        " SETGREEN OBJGREEN",
+        " SETBLUE OBJBLUE",
+        " SETALPHA OBJALPHA",
+        " DRAWQUAD",
+        " SWAPCAMERA2",
+        "ENDCOMPONENT",
+        "COMPONENT SCENEWINDOWEND",
+        " SWAPCAMERA1",
+        "ENDCOMPONENT",
         "// A picture: the part of the object's image its TEXCOORDS give (in texels)",
         "// over its place, tinted by its colour",
         "COMPONENT PICTURE",
@@ -162,7 +181,8 @@ std::vector<std::string> ObjExPCScript()
 std::vector<std::string> ObjUSScript()
 {
     return {
-        "// The title card: a coloured band with the object's text",
+        "// The title card: a coloured band, the card's picture in its middle (its two",
+        "// halves, the compressed image's two parts) and the object's text under it",
         "COMPONENT TITLECARD",
         " NOTEXTURE",
         " SETX1 OBJX1",
@@ -174,9 +194,31 @@ std::vector<std::string> ObjUSScript()
         " SETBLUE 60",
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
-        " SETFONT OBJFONT",
-        " SETX1 OBJX1",
+        " TEXTURE OBJIMAGENAME",
+        " SETX1 OBJCX - 128",
         " SETY1 OBJY1",
+        " SETX2 OBJCX",
+        " SETY2 OBJY1 + 128",
+        " SETU1 0",
+        " SETV1 0",
+        " SETU2 128",
+        " SETV2 128",
+        " SETRED 255",
+        " SETGREEN 255",
+        " SETBLUE 255",
+        " SETALPHA OBJALPHA",
+        " DRAWTEXTUREDQUAD",
+        " TEXTURE OBJCOMPRESSEDIMAGENAME",
+        " SETX1 OBJCX",
+        " SETX2 OBJCX + 128",
+        " DRAWTEXTUREDQUAD",
+        " NOTEXTURE",
+        " SETFONT OBJFONT",
+        " SETFONTSTYLE 1",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1 + 132",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
         " SETRED 255",
         " SETGREEN 255",
         " SETBLUE 255",
@@ -265,11 +307,17 @@ std::vector<std::string> GlobalsScript()
 std::vector<std::string> TitleScript()
 {
     return {
+        "// The title's textures, read first: the pictures the scripts read at",
+        "// start-up join their dictionary. The card is one compressed image.",
+        "LOADTEXDICTIONARY 2",
+        "LOADCOMPRESSEDIMAGE 2 titlecard",
         "// The title card: any select ends the title pages' menu flow",
         "MENU TitleScreen",
         " OBJECT TITLECARD TITLE",
         "  TEXT \"OSTELIN TENNIS\"",
-        "  POSWH 0 160 640 128",
+        "  IMAGE titlecard",
+        "  USETEXDICTIONARY 2",
+        "  POSWH 0 120 640 176",
         "  COLOR 255 255 255 255",
         "  FONT 0 0",
         "  ONSELECT",
@@ -313,6 +361,7 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE LOADING \"Loading\"",
         "SDEFINE RESUME \"Resume\"",
         "SDEFINE QUITMATCH \"Quit match\"",
+        "SDEFINE NEXTPOINT \"Next point\"",
         "SDEFINE PLAY \"Play\"",
         "SDEFINE BACK \"Back\"",
         "SDEFINE COURT \"Court\"",
@@ -381,8 +430,12 @@ std::vector<std::string> LanguagePcScript()
     lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END", " OBJECT CUSTOMPAUSEINFO PAUSEINFO",
                                " END"});
     Heading(lines, "\"Paused\"");
-    Button(lines, "RESUMEMATCH", "RESUME", 200, "", "QUITMATCH", {"ENDMENU 0"});
-    Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"SET QUITCOURT 1", "ENDMENU 0"});
+    // Above Resume: between points, the next point starts at once (the walk
+    // back and any replay are skipped); during a point the match just goes on.
+    Button(lines, "NEXTPOINT", "NEXTPOINT", 160, "", "RESUMEMATCH", {"SKIPTOGAME", "ENDMENU 0"});
+    Button(lines, "RESUMEMATCH", "RESUME", 200, "NEXTPOINT", "QUITMATCH", {"ENDMENU 0"});
+    // The commentator stops mid-sentence when the match is left.
+    Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"PLAYCOMMENTARY 0", "SET QUITCOURT 1", "ENDMENU 0"});
     // Every pause starts with the match kept (a match quit before leaves the
     // variable set); Escape, like Resume, goes back to the match.
     const std::vector<std::string> titles = PauseTitleObjects();
@@ -464,9 +517,12 @@ void NameEditorPage(std::vector<std::string> &lines)
     for (int p = 0; p < 32; p++)
         lines.insert(lines.end(), {Format("   IF SELECTION == %d", p), Format("    SETTEXT WHOSE PLAYERNAME%d", p + 1),
                                    "   ENDIF"});
-    // The list shows while it has the focus; the editor takes its place.
-    lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   NOTVISIBLE", "   ACTIVATE EDITOR", "  END",
-                               "  ONACTIVATE", "   VISIBLE", "   SETTEXT EDITHEAD CHOOSEPLAYER", "   SETTEXT WHOSE \" \"", "  END", " END"});
+    // The list stays beside the editor with the name being changed greyed
+    // out, and takes the focus back with that name chosen again.
+    lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 0",
+                               "   ACTIVATE EDITOR", "  END", "  ONACTIVATE", "   VISIBLE",
+                               "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 1", "   SETTEXT EDITHEAD CHOOSEPLAYER",
+                               "   SETTEXT WHOSE \" \"", "  END", " END"});
     Label(lines, "EDITHEAD", 230, 84, "CHOOSEPLAYER");
     Label(lines, "WHOSE", 230, 106);
     lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", Format("  POSWH 230 136 %d 250", kNameEditorWidth),
@@ -606,12 +662,16 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0). The menu
     // camera gets the field of view the court's splines were framed for.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0"});
+    // The menu court's surface is this page's scene: read on entry, and the
+    // empty stage put back on leaving, so no other page looks at a court.
+    lines.insert(lines.end(), {" ONMENUENTER", "  LOADWORLD \"FRONTEND\\MODELS\\MCOURT.BSP\"", "  SETCAMERAFOV 1 0.9",
+                               "  SET COURTCHOICES 0"});
     for (const std::string &line : PickWhoText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
-                               " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
+                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUEXIT",
+                               "  LOADWORLD \"FRONTEND\\MODELS\\MSTAGE.BSP\"", " END", " ONMENUCNTRLCANCEL",
+                               "  GOTOMENU PLAYERSBACK", " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     NameEditorPage(lines);
     return lines;
@@ -624,9 +684,7 @@ std::vector<std::string> CountryText()
     std::vector<std::string> lines;
     for (int c = 0; c < 16; c++)
         lines.insert(lines.end(), {Format("IF DCCOUNTRY == %d", c), Format(" SETTEXT COUNTRYNAME COUNTRY%d", c + 1),
-                                   Format(" SETIMAGE COUNTRYFLAG flag%d", c + 1), "ENDIF"});
-    const std::vector<std::string> flag = DemoCupFlagText();
-    lines.insert(lines.end(), flag.begin(), flag.end());
+                                   Format(" SETIMAGE COUNTRYFLAG %d", c), "ENDIF"});
     return lines;
 }
 
@@ -643,10 +701,13 @@ std::vector<std::string> CupScript()
     for (const std::string &line : CountryText())
         lines.push_back("   " + line);
     lines.insert(lines.end(), {"  END", "  ONSELECT", "   CALL RESETCUP -1",
-                               "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END",
+                               "   GOTOMENU DCDRAWMENU", "  END", " END", "// The map turns to the country in a window of its own",
+                               " OBJECT SCENEWINDOW MAPWINDOW", "  POSWH 400 40 220 130", "  COLOR 10 20 40 220", " END",
+                               " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END", " OBJECT SCENEWINDOWEND MAPWINDOWEND",
+                               " END",
                                "// The country: its flag and name, changed with left and right",
-                               " OBJECT PICTURE COUNTRYFLAG", "  IMAGE flag1", "  TEXCOORDS 0 0 97 65", "  POSWH 40 96 96 64",
-                               "  COLOR 255 255 255 255", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
+                               " OBJECT ANIMATEDFLAG COUNTRYFLAG", "  IMAGE 0", "  COLOR 255 255 255 255",
+                               "  POSITION3D -7.5 2.0 0", "  ROTATION3D 0 10 0", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
                                "  COLOR 255 255 255 255", "  FONT 11 0", " END", " OBJECT LABEL COUNTRYHELP",
                                "  TEXT \"Left and right choose your country, Enter plays its cup\"",
                                "  POSWH 150 140 460 24", "  COLOR 220 220 220 255", "  FONT 2 0", " END",
@@ -658,7 +719,9 @@ std::vector<std::string> CupScript()
                                "  POSWH 40 390 560 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
                                // The map is seen from where the menu worlds start, whatever page
                                // moved the camera before (the players page flies it over its court).
-                               " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1", "  CALL CHOOSER DCCOUNTRY"});
+                               " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
+                               "  SETCAMERA2SIZE 400 40 220 130", "  SETCAMERA 2 0 0 26 0 0 0", "  SETCAMERAFOV 2 1",
+                               "  CALL CHOOSER DCCOUNTRY"});
     for (const std::string &line : CountryText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END"});
