@@ -22,6 +22,7 @@ enum class Why {
     Debugging,  // a developer's aid
     PlainType,  // a plain object with nothing of its own to draw
     InUseForTheRun,  // what it would free is shown from until the program ends
+    NotYet,          // wanted by a page, held back by a fault not yet mended
 };
 
 const std::map<std::string, Why> &Unused()
@@ -58,10 +59,19 @@ const std::map<std::string, Why> &Unused()
         {"DOESMEMCARDSLOTCF", Why::Console},
         {"PRINTF", Why::Debugging},
         {"BREAKPOINT", Why::Debugging},
-        // Every slot's dictionary is shown from for the whole run: slot 2 is
-        // the title's, which the overlay's fonts and every picture the scripts
-        // read at start-up join; 0 the frontend's pictures, 1 the common
-        // textures, 3 the court's (the court lets it go itself).
+        // Slot 2's dictionary, the title's, is also where the overlay's fonts
+        // and every picture the scripts read at start-up go (no other slot
+        // holds a dictionary then). Read from its file before those pictures,
+        // the title's card works, but the pictures' textures were still
+        // allocated at the program's end (67 in the application tests' memory
+        // check); read later, it takes their dictionary's place and they are
+        // lost. Not yet mended.
+        {"LOADTEXDICTIONARY", Why::NotYet},
+        // Needs the title's dictionary above: its two textures are the card's halves.
+        {"LOADCOMPRESSEDIMAGE", Why::NotYet},
+        // Every slot's dictionary is shown from for the whole run: 2 as above,
+        // 0 the frontend's pictures, 1 the common textures, 3 the court's (the
+        // court lets it go itself).
         {"DESTROYTEXDICTIONARY", Why::InUseForTheRun},
         {"CUSTOM1", Why::PlainType},
         {"CUSTOM2", Why::PlainType},

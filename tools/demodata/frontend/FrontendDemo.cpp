@@ -148,19 +148,10 @@ constexpr uint8_t kRasterTypeTexture = 4;
 std::vector<CDemoPicture> DemoFrontendTextures(bool title)
 {
     if (title) {
-        // The card is one picture kept as two square textures, its left half
-        // under its own name and its right half under the name and "c": the
-        // title page loads the pair as one compressed image.
         CDemoImage card(256, 128, {16, 40, 90, 255});
         Frame(card, 4, {230, 200, 60, 255});
         Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
-        CDemoImage left(128, 128), right(128, 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                left.At(x, y) = card.At(x, y);
-                right.At(x, y) = card.At(x + 128, y);
-            }
-        return {{"titlecard", left}, {"titlecardc", right}};
+        return {{"titlecard", card}};
     }
     CDemoImage lettering(128, 32, kClear);
     Letters(lettering, "TENNIS", 4, 4, 4, kWhite);
