@@ -1,13 +1,12 @@
 // Every statement the shipped menu scripts hold, carried out in front of a
 // player: the menus are walked by key presses on the built archives (the
 // clubhouse with its dialog, the court view, the cup
-// chooser, the name editor renaming, the players' page on the menu court, a
+// chooser, the name editor renaming, the players' page, a
 // match started, paused, skipped to its next point, paused again and left,
 // the game quit) and the menu engine's own run counts must show each keyword
 // of the scripts run at least once and each OBJECT type of them drawn. The
 // pages are saved as the docs' pictures where the test runs
-// (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png,
-// menu-players-court.png).
+// (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
 
 #include "MenuKeywords.h"
@@ -63,16 +62,6 @@ std::string Text(const char *object)
 }
 
 bool Ran(int token) { return GetMenuKeywordRuns(token) > 0; }
-
-// Pixels of the box (in the overlay's 640 x 448 units) within tolerance of the colour.
-int CountNear(const SDrivenFrame &frame, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 24)
-{
-    int count = 0;
-    for (int y = y0 * frame.m_Height / 448; y < y1 * frame.m_Height / 448; y++)
-        for (int x = x0 * frame.m_Width / 640; x < x1 * frame.m_Width / 640; x++)
-            count += frame.Near(x, y, r, g, b, tolerance) ? 1 : 0;
-    return count;
-}
 
 // The scripts the program reads, as the archive holds them.
 const char *const kScripts[] = {"Objects", "ObjExPC", "ObjUS", "globals", "title", "languagepc", "english",
@@ -252,13 +241,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         {"match set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"match play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
-        // The menu court's surface lies under the lines.
-        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; },
-         [&] {
-             game.CaptureFrame();
-             EXPECT_GT(CountNear(frame, 240, 100, 460, 440, 54, 99, 153, 24), 400) << "the menu court";
-             frame.Save(Here("menu-players-court.png"));
-         }},
+        {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
         {"next in the list", DIK_DOWN, [] { return true; }},
         {"court", DIK_RETURN, [] { return DrivenCourtOnScreen() && GetTennisApp()->GetFadeLevel() == 0; },
          [] { EXPECT_FALSE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music stops for the court"; },

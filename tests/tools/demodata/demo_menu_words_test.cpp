@@ -73,6 +73,10 @@ const std::map<std::string, Why> &Unused()
         // 0 the frontend's pictures, 1 the common textures, 3 the court's (the
         // court lets it go itself).
         {"DESTROYTEXDICTIONARY", Why::InUseForTheRun},
+        // The players' page would load the menu court's surface, but the menu
+        // world draws after the page and so over the court screen's place
+        // markers; it wants drawing before the page's 3D objects first.
+        {"LOADWORLD", Why::NotYet},
         {"CUSTOM1", Why::PlainType},
         {"CUSTOM2", Why::PlainType},
         {"CUSTOM3", Why::PlainType},

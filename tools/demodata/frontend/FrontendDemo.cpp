@@ -384,40 +384,6 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
     return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
 }
 
-CDemoMesh DemoMenuCourtWorld()
-{
-    // The playing area the lines mark (4.1 by 11.9 either way of the middle)
-    // and a narrow run-off round it, a little under the lines' models at y 0
-    // so that the lines lie on it. The menu world draws after the page, so
-    // the run-off stays clear of the player list and the player's facts.
-    // The colours are those of the menu scene's lights at full strength.
-    CDemoMesh mesh;
-    const RwRGBA lit = {255, 255, 255, 255};
-    const uint16_t court = mesh.Material("", {30, 55, 85, 255});
-    const uint16_t runOff = mesh.Material("", {22, 61, 39, 255});
-    const float y = -0.03f, w = 4.1f, l = 11.9f, ow = 4.7f, ol = 12.8f;
-    auto flat = [&mesh, &lit, y](uint16_t m, float x0, float x1, float z0, float z1) {
-        mesh.Quad({x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}, m, lit);
-    };
-    flat(court, -w, w, -l, l);
-    flat(runOff, -ow, ow, l, ol);
-    flat(runOff, -ow, ow, -ol, -l);
-    flat(runOff, -ow, -w, -l, l);
-    flat(runOff, w, ow, -l, l);
-    return mesh;
-}
-
-CDemoMesh DemoMenuStageWorld()
-{
-    // A world holds at least one triangle: this one's single small tile lies
-    // far out of every menu camera's reach (beyond its far plane at 200).
-    CDemoMesh mesh;
-    const uint16_t floor = mesh.Material("", {60, 60, 60, 255});
-    const float y = -400.0f, z = 400.0f;
-    mesh.Quad({-1, y, z + 1}, {1, y, z + 1}, {1, y, z - 1}, {-1, y, z - 1}, floor, {255, 255, 255, 255});
-    return mesh;
-}
-
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()
 {
     // The court screen's first view (the near right place's camera preset,

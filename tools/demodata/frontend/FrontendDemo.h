@@ -34,12 +34,6 @@ std::vector<CDemoMesh> DemoMenuTrophy();
 // Untextured, in the menu world's units.
 std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels();
 
-// The menu worlds the scripts load: the players' page's court
-// ("FRONTEND\MODELS\MCOURT.BSP", its surface under the lines' model) and the
-// empty stage the other pages keep ("FRONTEND\MODELS\MSTAGE.BSP").
-CDemoMesh DemoMenuCourtWorld();
-CDemoMesh DemoMenuStageWorld();
-
 // "FRONTEND\SPLINES\MMENUP.SPL" and "MMENUA.SPL": the paths of the tennis
 // court screen's two menu models, by file name.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines();

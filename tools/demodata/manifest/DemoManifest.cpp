@@ -188,12 +188,6 @@ std::vector<CDemoEntry> BuildRows()
                         [meshes = meshes](const std::string &path, std::string *error) {
                             return DemoWriteClump(meshes, path, error);
                         }});
-    rows.push_back({"FRONTEND\\MODELS\\MCOURT.BSP", DemoKind::World, [](const std::string &path, std::string *error) {
-                        return DemoWriteWorld(DemoMenuCourtWorld(), kDemoSectorTriangles, 0, path, error);
-                    }});
-    rows.push_back({"FRONTEND\\MODELS\\MSTAGE.BSP", DemoKind::World, [](const std::string &path, std::string *error) {
-                        return DemoWriteWorld(DemoMenuStageWorld(), kDemoSectorTriangles, 0, path, error);
-                    }});
     for (auto &[name, bytes] : DemoMenuSplines())
         AddBytes(rows, name, DemoKind::Data, bytes);
     // The sound archives and their effect list (copied beside DATAPC.PAK, where the game opens them).

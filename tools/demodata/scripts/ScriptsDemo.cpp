@@ -633,16 +633,12 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0). The menu
     // camera gets the field of view the court's splines were framed for.
-    // The menu court's surface is this page's scene: read on entry, and the
-    // empty stage put back on leaving, so no other page looks at a court.
-    lines.insert(lines.end(), {" ONMENUENTER", "  LOADWORLD \"FRONTEND\\MODELS\\MCOURT.BSP\"", "  SETCAMERAFOV 1 0.9",
-                               "  SET COURTCHOICES 0"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0"});
     for (const std::string &line : PickWhoText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUEXIT",
-                               "  LOADWORLD \"FRONTEND\\MODELS\\MSTAGE.BSP\"", " END", " ONMENUCNTRLCANCEL",
-                               "  GOTOMENU PLAYERSBACK", " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
+                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
+                               " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     NameEditorPage(lines);
     return lines;
