@@ -25,6 +25,24 @@ constexpr float kFrameStep = 0.016666668f;
 
 CMenuScriptHandler &Menus() { return gc_MenuScriptHandler; }
 
+// Whether the dictionary still exists: a page's script may destroy the
+// dictionary that was current when the frame began (DESTROYTEXDICTIONARY).
+bool TexDictionaryAlive(RwTexDictionary *wanted)
+{
+    struct SFind {
+        RwTexDictionary *m_Wanted;
+        bool m_Found;
+    } find = {wanted, false};
+    RwTexDictionaryForAllTexDictionaries(
+        [](RwTexDictionary *dictionary, void *data) -> RwTexDictionary * {
+            SFind &f = *static_cast<SFind *>(data);
+            f.m_Found = f.m_Found || dictionary == f.m_Wanted;
+            return f.m_Found ? nullptr : dictionary;
+        },
+        &find);
+    return find.m_Found;
+}
+
 } // namespace
 
 int CTennisApp::Update(float seconds)
@@ -88,7 +106,7 @@ int CTennisApp::Update(float seconds)
 
     if (m_DeferredLoad)
         ProcessRealtimeLoading(true);
-    if (dictionary != nullptr)
+    if (dictionary != nullptr && TexDictionaryAlive(dictionary))
         RwTexDictionarySetCurrent(dictionary);
     Trace(10, TRACE_MAIN, "CTennisApp::Update() Exiting\n");
     return 1;

@@ -143,7 +143,7 @@ void CTennisApp::Initialize()
     // The overlay's font atlases lie at the archive's root, not with the menus' pictures.
     RwImageSetPath("");
     gc_Onscreen.LoadFonts();
-    RwImageSetPath("FRONTEND");
+    SetImagePath("FRONTEND");
     menus.GotoMenu("TitleScreen", 0, false, 0);
     m_FrontendBuildPending = true;
     LoadRoster();

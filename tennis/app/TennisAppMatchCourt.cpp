@@ -217,6 +217,12 @@ void CTennisAppMatch::BuildNet(CTennisApp &)
 
 void CTennisAppMatch::BuildCommon(CTennisApp &app)
 {
+    // The court's draw host answers for the menus too: the court's own
+    // default says the game is on screen, and the menus' players, drawn
+    // while no court is up, then tested their bodies against the match
+    // camera and showed only their heads and rackets.
+    s_DrawHost.app = &app;
+    gc_Court.SetDrawHost(&s_DrawHost);
     gc_Clumps.LoadDFF("ballm.dff", false);
     gc_Court.LoadOfficials();
     if (m_pPlayerFile == nullptr) {
@@ -289,6 +295,8 @@ void CTennisAppMatch::ReleaseCommon()
     // The racket models belong to the model cache.
     m_pRacket = m_pRacketShadow = nullptr;
     gc_Court.DestroyBallLights();
+    gc_Court.SetDrawHost(nullptr);
+    s_DrawHost.app = nullptr;
     SetBallArena(nullptr);
     SetCourtMatch(nullptr);
     delete m_pNetLink;
@@ -526,7 +534,7 @@ void CTennisAppMatch::DestroyGame(CTennisApp &app)
     if (m_pNet != nullptr)
         m_pNet->DestroyPosts();
     gc_Court.Destroy();
-    gc_Court.SetDrawHost(nullptr);
+    s_DrawHost.match = nullptr;
     gc_Court.SetHost(nullptr);
     m_CourtUp = false;
     if (m_pPlayerFile != nullptr) {

@@ -67,6 +67,8 @@ void CMenuScriptHandler::Shutdown()
 void CMenuScriptHandler::Reset()
 {
     Shutdown();
+    // A world a script read (LOADWORLD) goes with the rest of what the scripts made.
+    DestroyMenuWorlds();
     ClearScope();
     ResetEffectPools();
     m_StartParameter = 0;

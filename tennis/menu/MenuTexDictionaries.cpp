@@ -78,6 +78,9 @@ void CMenuScriptHandler::LoadTexDictionarySlot(int slot, bool fromFile)
         return;
     ReadPendingImages();
     if (fromFile) {
+        // The slot's earlier dictionary goes first: nothing finds it once the
+        // slot holds another.
+        DestroyTexDictionarySlot(slot);
         RwTexDictionary *dictionary = ReadTexDictionary(kSlotFiles[slot]);
         m_TexDictionaries[slot] = dictionary;
         if (dictionary == nullptr) {
@@ -92,7 +95,9 @@ void CMenuScriptHandler::LoadTexDictionarySlot(int slot, bool fromFile)
     m_TexDictionaries[slot] = dictionary;
     if (dictionary != nullptr)
         RwTexDictionarySetCurrent(dictionary);
-    RwImageSetPath("FRONTEND");
+    // The engine puts the path straight before a file's name: without its
+    // separator a picture read with a mask looked for "FRONTENDcursor".
+    RwImageSetPath("FRONTEND\\");
     Trace(-1, TRACE_MENUS, "Created frontend texture dictionary\n");
 }
 

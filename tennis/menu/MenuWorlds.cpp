@@ -138,7 +138,9 @@ void CMenuScriptHandler::LoadMenuWorld(const char *file, int index)
     if (!IsWorld(index))
         return;
     CMenuWorld &world = m_Worlds[index];
-    if (m_WorldsCreated && world.m_World != nullptr) {
+    // The earlier world goes, also one read here before the menus made their
+    // worlds (a script run on its own): nothing else would destroy it.
+    if (world.m_World != nullptr) {
         if (world.m_Ambient != nullptr && RpLightGetWorld(world.m_Ambient) == world.m_World)
             RpWorldRemoveLight(world.m_World, world.m_Ambient);
         if (world.m_Directional != nullptr && RpLightGetWorld(world.m_Directional) == world.m_World)

@@ -271,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(CourtScreenEndToEnd, CourtChoiceEndToEnd, ::testing::Va
 
 } // namespace
 
-// The share of the frame the cup chooser's world map covers: a frame with the
+// The pixels of the frame the cup chooser's world map covers: a frame with the
 // map against the next frame without it.
-TEST(CourtScreenEndToEnd, TheCupsMapFillsItsPageAfterThePlayersPageMovedTheCamera)
+TEST(CourtScreenEndToEnd, TheCupsMapShowsInItsWindowAfterThePlayersPageMovedTheCamera)
 {
     CDrivenGame game;
     const SDrivenFrame &frame = game.LastFrame();
@@ -310,7 +310,8 @@ TEST(CourtScreenEndToEnd, TheCupsMapFillsItsPageAfterThePlayersPageMovedTheCamer
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
-    // Seen from where the menu worlds start the map fills most of the page;
-    // from the players page's camera it was a small patch.
-    EXPECT_GT(mapPixels, frame.m_Width * frame.m_Height / 2) << mapPixels << " of the frame's pixels";
+    // The map turns in the window of the second menu camera, which the
+    // players page does not move: there it shows whatever that page did to
+    // the first camera (which once left it a small patch of the page's middle).
+    EXPECT_GT(mapPixels, 2000) << mapPixels << " of the frame's pixels";
 }

@@ -1,10 +1,12 @@
 // Every statement the shipped menu scripts hold, carried out in front of a
 // player: the menus are walked by key presses on the built archives (the
-// clubhouse with its dialog, the court view, the cup chooser, the name
-// editor, a match started, paused and left, the game quit) and the menu
-// engine's own run counts must show each keyword of the scripts run at least
-// once and each OBJECT type of them drawn. The pages are saved as the docs' pictures where
-// the test runs (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
+// clubhouse with its dialog, the court view, the cup
+// chooser, the name editor renaming, the players' page, a
+// match started, paused, skipped to its next point, paused again and left,
+// the game quit) and the menu engine's own run counts must show each keyword
+// of the scripts run at least once and each OBJECT type of them drawn. The
+// pages are saved as the docs' pictures where the test runs
+// (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
 
 #include "MenuKeywords.h"
@@ -233,6 +235,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     MainMenuDown(steps, 7);
     steps.insert(steps.end(), {
         {"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU")},
+        {"renaming", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR")},
         {"main from the names", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
         {"match court", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
         {"match set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
@@ -244,6 +247,10 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          [] { EXPECT_FALSE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music stops for the court"; },
          3000},
         {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
+        {"next point focused", DIK_UP, OnPage("PauseMenu", "NEXTPOINT")},
+        {"next point", DIK_RETURN,
+         [] { return Ran(TOKEN_SKIPTOGAME) && DrivenCourtOnScreen() && !SameName(DrivenPage(), "PauseMenu"); }},
+        {"paused again", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
         {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
         {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); }, [] {},
          600},

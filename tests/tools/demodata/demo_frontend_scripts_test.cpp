@@ -14,9 +14,9 @@
 
 namespace {
 
-// The words after a picture command in a menu script line: LOADIMAGE,
-// LOADIMAGEBILINEAR and LOADCOMPRESSEDIMAGE take slot and file,
-// LOADIMAGEWITHMASK slot, file and mask.
+// The words after a picture command in a menu script line: LOADIMAGE and
+// LOADIMAGEBILINEAR take slot and file, LOADIMAGEWITHMASK slot, file and
+// mask. (LOADCOMPRESSEDIMAGE reads its two textures from a dictionary.)
 std::vector<std::string> PicturesOf(const std::string &line)
 {
     std::istringstream words(line);
@@ -24,8 +24,7 @@ std::vector<std::string> PicturesOf(const std::string &line)
     words >> command;
     for (char &c : command)
         c = (char)std::toupper((unsigned char)c);
-    if (command != "LOADIMAGE" && command != "LOADIMAGEBILINEAR" && command != "LOADCOMPRESSEDIMAGE" &&
-        command != "LOADIMAGEWITHMASK")
+    if (command != "LOADIMAGE" && command != "LOADIMAGEBILINEAR" && command != "LOADIMAGEWITHMASK")
         return {};
     words >> slot >> file;
     std::vector<std::string> names = {file};

@@ -16,6 +16,7 @@
 
 #include "DemoCourts.h"
 #include "FontLayouts.h"
+#include "FrontendDemo.h"
 #include "MovieDemo.h"
 #include "PakFile.h"
 #include "ScriptsDemo.h"
@@ -34,6 +35,16 @@ std::string Unquote(std::string word)
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
         return word.substr(1, word.size() - 2);
     return word;
+}
+
+// A texture of "frontend\frontend.txd" or "frontend\title.txd" (names compared as the engine does, any case).
+bool InFrontendDictionary(const std::string &texture)
+{
+    for (bool title : {false, true})
+        for (const CDemoPicture &picture : DemoFrontendTextures(title))
+            if (Upper(picture.m_File) == Upper(texture))
+                return true;
+    return false;
 }
 
 class DemoLookups : public ::testing::Test {
@@ -123,7 +134,15 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
             std::vector<std::string> wanted;
             if ((command == "LOADOBJECTS" || command == "LOADDEFINES" || command == "LOADSCRIPT") && w.size() > 1)
                 wanted = {DemoScriptFileName(w[1].c_str())};
-            else if (command.rfind("LOADIMAGE", 0) == 0 || command == "LOADCOMPRESSEDIMAGE") {
+            else if (command == "LOADCOMPRESSEDIMAGE" && w.size() > 2) {
+                // Both parts are textures of a frontend dictionary a page reads first.
+                loaded.insert(Upper(w[2]));
+                for (const std::string &part : {w[2], w[2] + "c"})
+                    if (!InFrontendDictionary(part))
+                        m_Missing += script.m_Name + std::string(": texture ") + part + "\n";
+            } else if (command == "LOADWORLD" && w.size() > 1)
+                wanted = {Unquote(w[1])};
+            else if (command.rfind("LOADIMAGE", 0) == 0) {
                 if (w.size() > 2) {
                     loaded.insert(Upper(w[2]));
                     wanted = {"FRONTEND\\" + w[2] + ".png", "FRONTEND\\" + w[2] + ".bmp"};

@@ -21,7 +21,8 @@ enum class Why {
     Console,    // a console's memory-card question the single PC card answers with a constant
     Debugging,  // a developer's aid
     PlainType,  // a plain object with nothing of its own to draw
-    NotYet,     // wanted by a page, not yet written into one
+    InUseForTheRun,  // what it would free is shown from until the program ends
+    NotYet,          // wanted by a page, held back by a fault not yet mended
 };
 
 const std::map<std::string, Why> &Unused()
@@ -58,7 +59,24 @@ const std::map<std::string, Why> &Unused()
         {"DOESMEMCARDSLOTCF", Why::Console},
         {"PRINTF", Why::Debugging},
         {"BREAKPOINT", Why::Debugging},
-        {"TEXT", Why::PlainType},  // as an OBJECT type; the TEXT keyword is used
+        // Slot 2's dictionary, the title's, is also where the overlay's fonts
+        // and every picture the scripts read at start-up go (no other slot
+        // holds a dictionary then). Read from its file before those pictures,
+        // the title's card works, but the pictures' textures were still
+        // allocated at the program's end (67 in the application tests' memory
+        // check); read later, it takes their dictionary's place and they are
+        // lost. Not yet mended.
+        {"LOADTEXDICTIONARY", Why::NotYet},
+        // Needs the title's dictionary above: its two textures are the card's halves.
+        {"LOADCOMPRESSEDIMAGE", Why::NotYet},
+        // Every slot's dictionary is shown from for the whole run: 2 as above,
+        // 0 the frontend's pictures, 1 the common textures, 3 the court's (the
+        // court lets it go itself).
+        {"DESTROYTEXDICTIONARY", Why::InUseForTheRun},
+        // The players' page would load the menu court's surface, but the menu
+        // world draws after the page and so over the court screen's place
+        // markers; it wants drawing before the page's 3D objects first.
+        {"LOADWORLD", Why::NotYet},
         {"CUSTOM1", Why::PlainType},
         {"CUSTOM2", Why::PlainType},
         {"CUSTOM3", Why::PlainType},
@@ -75,25 +93,6 @@ const std::map<std::string, Why> &Unused()
         {"CUSTOM14", Why::PlainType},
         {"CUSTOM15", Why::PlainType},
         {"CUSTOM16", Why::PlainType},
-        // Wants a second texture of each picture (its name and "c"), which
-        // the frontend's pictures do not have.
-        {"LOADCOMPRESSEDIMAGE", Why::NotYet},
-        // The pointer and its mask do not read yet.
-        {"LOADIMAGEWITHMASK", Why::NotYet},
-        // The builder writes no menu world.
-        {"LOADWORLD", Why::NotYet},
-        // Sizes the second menu camera's view, which no page draws.
-        {"SETCAMERA2SIZE", Why::NotYet},
-        // The title textures' dictionary: the title page does not show them yet.
-        {"LOADTEXDICTIONARY", Why::NotYet},
-        {"DESTROYTEXDICTIONARY", Why::NotYet},
-        // Starts the next point at once; the pause page gives the match back as it stood.
-        {"SKIPTOGAME", Why::NotYet},
-        // The court screen enables and disables the players' rows itself.
-        {"MENULISTENABLEITEM", Why::NotYet},
-        // It plays a random one of 255 commentary streams, and the voice
-        // archive holds far fewer: a page would ask for files that are not there.
-        {"PLAYCOMMENTARY", Why::NotYet},
     };
     return words;
 }
@@ -142,7 +141,7 @@ TEST(DemoMenuWords, EveryKeywordAndObjectTypeIsUsedOrListedWithItsReason)
     std::set<std::string> listedAndUsed;
     for (int i = 0; i < MENU_KEYWORD_COUNT; i++) {
         const std::string word = GetKeywordAt(i);
-        const bool listed = unused.count(word) != 0 && word != "TEXT";
+        const bool listed = unused.count(word) != 0;
         if (keywords.count(word) != 0) {
             if (listed)
                 listedAndUsed.insert(word);
@@ -164,11 +163,7 @@ TEST(DemoMenuWords, EveryKeywordAndObjectTypeIsUsedOrListedWithItsReason)
         ADD_FAILURE() << word << " is used by a page: take it off the unused list";
     // Every listed word is a word of the engine.
     for (const auto &[word, why] : unused)
-        EXPECT_TRUE(LookupKeyword(word.c_str()) >= 0 || word == "TEXT" || word.rfind("CUSTOM", 0) == 0) << word;
-    int notYet = 0;
-    for (const auto &[word, why] : unused)
-        notYet += why == Why::NotYet;
-    RecordProperty("NotYetUsed", notYet);
+        EXPECT_TRUE(LookupKeyword(word.c_str()) >= 0 || word.rfind("CUSTOM", 0) == 0) << word;
 }
 
 }  // namespace

@@ -50,17 +50,28 @@ CDemoImage Button(RwRGBA face, RwRGBA edge)
     return image;
 }
 
-// 5 columns of 4 flags of 50 x 52, each in three bands.
+CDemoImage CountryFlag(int country);
+
+// 5 columns of 4 flags of 50 x 52: the cup's sixteen countries' flags by
+// court number (the waving flags show the country chosen), then four of
+// three plain bands.
 CDemoImage FlagsAtlas()
 {
     CDemoImage atlas(256, 256, {40, 40, 40, 255});
+    for (int country = 0; country < 16; ++country) {
+        CDemoImage flag = CountryFlag(country);
+        const int column = country / 4, row = country % 4;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 50; ++x)
+                atlas.At(column * 50 + x, row * 52 + y) = flag.At(x * flag.m_Width / 50, y * flag.m_Height / 52);
+    }
     static const RwRGBA kBands[][3] = {
         {{200, 30, 40, 255}, {250, 250, 250, 255}, {30, 60, 160, 255}},
         {{30, 120, 60, 255}, {250, 250, 250, 255}, {220, 40, 40, 255}},
         {{250, 200, 30, 255}, {30, 30, 30, 255}, {200, 30, 40, 255}},
         {{30, 60, 160, 255}, {250, 200, 30, 255}, {30, 60, 160, 255}},
     };
-    for (int flag = 0; flag < 20; ++flag) {
+    for (int flag = 16; flag < 20; ++flag) {
         const int column = flag / 4, row = flag % 4;
         const RwRGBA *bands = kBands[(flag + column) % 4];
         for (int band = 0; band < 3; ++band)

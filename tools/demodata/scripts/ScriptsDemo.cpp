@@ -137,6 +137,25 @@ std::vector<std::string> ObjExPCScript()
         " SETALPHA 200",
         " DRAWQUAD",
         "ENDCOMPONENT",
+        "// A window on the second menu camera: its dark glass, then what follows",
+        "// on the page draws through that camera into the window SETCAMERA2SIZE",
+        "// gave it, until a SCENEWINDOWEND hands the page back to the first camera",
+        "COMPONENT SCENEWINDOW",
+        " NOTEXTURE",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETRED OBJRED",
+        " SETGREEN OBJGREEN",
+        " SETBLUE OBJBLUE",
+        " SETALPHA OBJALPHA",
+        " DRAWQUAD",
+        " SWAPCAMERA2",
+        "ENDCOMPONENT",
+        "COMPONENT SCENEWINDOWEND",
+        " SWAPCAMERA1",
+        "ENDCOMPONENT",
         "// A picture: the part of the object's image its TEXCOORDS give (in texels)",
         "// over its place, tinted by its colour",
         "COMPONENT PICTURE",
@@ -313,6 +332,7 @@ std::vector<std::string> LanguageStrings()
         "SDEFINE LOADING \"Loading\"",
         "SDEFINE RESUME \"Resume\"",
         "SDEFINE QUITMATCH \"Quit match\"",
+        "SDEFINE NEXTPOINT \"Next point\"",
         "SDEFINE PLAY \"Play\"",
         "SDEFINE BACK \"Back\"",
         "SDEFINE COURT \"Court\"",
@@ -381,8 +401,12 @@ std::vector<std::string> LanguagePcScript()
     lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END", " OBJECT CUSTOMPAUSEINFO PAUSEINFO",
                                " END"});
     Heading(lines, "\"Paused\"");
-    Button(lines, "RESUMEMATCH", "RESUME", 200, "", "QUITMATCH", {"ENDMENU 0"});
-    Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"SET QUITCOURT 1", "ENDMENU 0"});
+    // Above Resume: between points, the next point starts at once (the walk
+    // back and any replay are skipped); during a point the match just goes on.
+    Button(lines, "NEXTPOINT", "NEXTPOINT", 160, "", "RESUMEMATCH", {"SKIPTOGAME", "ENDMENU 0"});
+    Button(lines, "RESUMEMATCH", "RESUME", 200, "NEXTPOINT", "QUITMATCH", {"ENDMENU 0"});
+    // The commentator stops mid-sentence when the match is left.
+    Button(lines, "QUITMATCH", "QUITMATCH", 240, "RESUMEMATCH", "", {"PLAYCOMMENTARY 0", "SET QUITCOURT 1", "ENDMENU 0"});
     // Every pause starts with the match kept (a match quit before leaves the
     // variable set); Escape, like Resume, goes back to the match.
     const std::vector<std::string> titles = PauseTitleObjects();
@@ -464,9 +488,12 @@ void NameEditorPage(std::vector<std::string> &lines)
     for (int p = 0; p < 32; p++)
         lines.insert(lines.end(), {Format("   IF SELECTION == %d", p), Format("    SETTEXT WHOSE PLAYERNAME%d", p + 1),
                                    "   ENDIF"});
-    // The list shows while it has the focus; the editor takes its place.
-    lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   NOTVISIBLE", "   ACTIVATE EDITOR", "  END",
-                               "  ONACTIVATE", "   VISIBLE", "   SETTEXT EDITHEAD CHOOSEPLAYER", "   SETTEXT WHOSE \" \"", "  END", " END"});
+    // The list stays beside the editor with the name being changed greyed
+    // out, and takes the focus back with that name chosen again.
+    lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 0",
+                               "   ACTIVATE EDITOR", "  END", "  ONACTIVATE", "   VISIBLE",
+                               "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 1", "   SETTEXT EDITHEAD CHOOSEPLAYER",
+                               "   SETTEXT WHOSE \" \"", "  END", " END"});
     Label(lines, "EDITHEAD", 230, 84, "CHOOSEPLAYER");
     Label(lines, "WHOSE", 230, 106);
     lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", Format("  POSWH 230 136 %d 250", kNameEditorWidth),
@@ -624,9 +651,7 @@ std::vector<std::string> CountryText()
     std::vector<std::string> lines;
     for (int c = 0; c < 16; c++)
         lines.insert(lines.end(), {Format("IF DCCOUNTRY == %d", c), Format(" SETTEXT COUNTRYNAME COUNTRY%d", c + 1),
-                                   Format(" SETIMAGE COUNTRYFLAG flag%d", c + 1), "ENDIF"});
-    const std::vector<std::string> flag = DemoCupFlagText();
-    lines.insert(lines.end(), flag.begin(), flag.end());
+                                   Format(" SETIMAGE COUNTRYFLAG %d", c), "ENDIF"});
     return lines;
 }
 
@@ -643,10 +668,13 @@ std::vector<std::string> CupScript()
     for (const std::string &line : CountryText())
         lines.push_back("   " + line);
     lines.insert(lines.end(), {"  END", "  ONSELECT", "   CALL RESETCUP -1",
-                               "   GOTOMENU DCDRAWMENU", "  END", " END", " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END",
+                               "   GOTOMENU DCDRAWMENU", "  END", " END", "// The map turns to the country in a window of its own",
+                               " OBJECT SCENEWINDOW MAPWINDOW", "  POSWH 400 40 220 130", "  COLOR 10 20 40 220", " END",
+                               " OBJECT IMAGE3D WORLDMAP", "  IMAGE WORLDMAP", " END", " OBJECT SCENEWINDOWEND MAPWINDOWEND",
+                               " END",
                                "// The country: its flag and name, changed with left and right",
-                               " OBJECT PICTURE COUNTRYFLAG", "  IMAGE flag1", "  TEXCOORDS 0 0 97 65", "  POSWH 40 96 96 64",
-                               "  COLOR 255 255 255 255", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
+                               " OBJECT ANIMATEDFLAG COUNTRYFLAG", "  IMAGE 0", "  COLOR 255 255 255 255",
+                               "  POSITION3D -3.9 0.65 3", "  ROTATION3D 0 0 0", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
                                "  COLOR 255 255 255 255", "  FONT 11 0", " END", " OBJECT LABEL COUNTRYHELP",
                                "  TEXT \"Left and right choose your country, Enter plays its cup\"",
                                "  POSWH 150 140 460 24", "  COLOR 220 220 220 255", "  FONT 2 0", " END",
@@ -658,7 +686,9 @@ std::vector<std::string> CupScript()
                                "  POSWH 40 390 560 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
                                // The map is seen from where the menu worlds start, whatever page
                                // moved the camera before (the players page flies it over its court).
-                               " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1", "  CALL CHOOSER DCCOUNTRY"});
+                               " ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
+                               "  SETCAMERA2SIZE 400 40 220 130", "  SETCAMERA 2 0 0 26 0 0 0", "  SETCAMERAFOV 2 1",
+                               "  CALL CHOOSER DCCOUNTRY"});
     for (const std::string &line : CountryText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE CHOOSER", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END"});

@@ -79,6 +79,7 @@ std::vector<std::string> ClubFlagText()
                                    Format("  SETTEXT FLAGNAME COUNTRY%d", kClubFlags[i] + 1), "  BREAK", " ENDCASE"});
     lines.insert(lines.end(), {"ENDSWITCH", "SETIMAGE CLUBFLAG FLAGCELL", "SET FLAGX FLAGCHOICE",
                                "MULTIPLY FLAGX 50", "ADD FLAGX 250", "SETPOSITION MARKER FLAGX 300",
+                               "SETPOSITION POINTER FLAGX 303", "SETTEXCOORDS POINTER 0 0 32 32",
                                "SETWIDTH MARKER 40", "SETHEIGHT MARKER 4", "SETCOLOR MARKER 240 200 40 255",
                                "SETALPHA MARKER 255", "SETWOBBLE MARKER UP"});
     return lines;
@@ -115,12 +116,16 @@ void ClubPage(std::vector<std::string> &lines)
                                " OBJECT SELECTOR FLAGSPOTS", "  TOTALSELECTIONS 4", "  SELECTION 0 250 300",
                                "  SELECTION 1 300 300", "  SELECTION 2 350 300", "  SELECTION 3 400 300",
                                "  SELECTIONSPEED 4", "  CURRENTSELECTION 0", " END",
-                               " OBJECT PANEL MARKER", "  APOSWH 250 300 40 4", "  SELECTEDON", "  HISELON", "  COLOR 240 200 40 255", " END"});
+                               " OBJECT PANEL MARKER", "  APOSWH 250 300 40 4", "  SELECTEDON", "  HISELON", "  COLOR 240 200 40 255", " END",
+                               // The pointer under the marker: its picture's own mask cuts it out.
+                               " OBJECT PICTURE POINTER", "  IMAGE cursor", "  POSWH 250 303 16 16", "  COLOR 255 255 255 255",
+                               " END"});
     Label(lines, "FLAGNAME", 250, 270, "COUNTRY16");
     Label(lines, "STORAGEHEAD", 40, 250, "SAVEDCUPS");
     Label(lines, "STORAGE", 160, 250);
     Label(lines, "SAVEDNAME", 40, 272);
-    Label(lines, "ANSWER", 40, 294);
+    // The dialog's answer: a plain text with no look until there is one.
+    lines.insert(lines.end(), {" OBJECT TEXT ANSWER", "  POSWH 40 294 200 24", "  COLOR 255 255 255 255", " END"});
     Label(lines, "PADSHEAD", 40, 370, "PADSFOUND");
     Label(lines, "PADS", 160, 370);
     // Left and right choose the flag; the pad's pressure sets how far.
@@ -185,7 +190,8 @@ void ClubPage(std::vector<std::string> &lines)
                                " ONMENUDIALOGCLOSE", "  GETDIALOGRETURNCODE SAVERESULT", "  SWITCH SAVERESULT",
                                "   CASE 1", "    SETTEXT ANSWER SETTINGSBACK", "    SETFONT ANSWER 2 0",
                                "    SETRENDERCOMPONENT ANSWER LABEL", "   ENDCASE", "   CASE 0",
-                               "    SETTEXT ANSWER SETTINGSKEPT", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
+                               "    SETTEXT ANSWER SETTINGSKEPT", "    SETFONT ANSWER 2 0",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
                                " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END",
                                "SETMENUPREVIOUS CLUBMENU MAINMENU"});
     // Asked before the settings go back to how they came.
@@ -208,7 +214,8 @@ void ClubPage(std::vector<std::string> &lines)
 std::vector<std::string> DemoClubScript()
 {
     std::vector<std::string> lines = {
-        "// The court view's static and satellite pictures",
+        "// The clubhouse's pointer and its mask; the court view's static and satellite pictures",
+        "LOADIMAGEWITHMASK 0 cursor cursorm",
         "LOADIMAGE 0 static",
     };
     for (const char *map : {"mapaus", "mapbra", "mapcan", "mapcro", "mapcze", "mapfra", "mapken", "mapmex", "mapmor",
@@ -296,8 +303,3 @@ std::vector<std::string> DemoCupNewsLines()
             " END"};
 }
 
-std::vector<std::string> DemoCupFlagText()
-{
-    // Each country's picture is shown whole.
-    return {"SETTEXCOORDS COUNTRYFLAG 0 0 97 65"};
-}

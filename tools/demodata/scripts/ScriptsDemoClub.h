@@ -17,5 +17,3 @@ std::vector<std::string> DemoClubMainMenuLines();
 std::vector<std::string> DemoClubLoadingLines();
 // The cup chooser's news.
 std::vector<std::string> DemoCupNewsLines();
-// Lines that show the chosen cup country's picture whole.
-std::vector<std::string> DemoCupFlagText();
