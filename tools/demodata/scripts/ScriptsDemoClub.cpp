@@ -284,8 +284,11 @@ std::vector<std::string> DemoClubMainMenuLines()
 
 std::vector<std::string> DemoClubLoadingLines()
 {
-    // The crowd murmurs while the court loads.
-    return {" ONMENUENTER", "  STOPMUSIC", "  PLAYCROWD 1", "  SET MENUMUSIC 0", "  DISABLEMENUPAD", " END",
+    // The crowd murmurs while a court loads. The same page shows while the
+    // frontend loads at the program's start, before the language is chosen
+    // and the sound's streams are read: no crowd then.
+    return {" ONMENUENTER", "  STOPMUSIC", "  IF LANGUAGE_SELECT_DONE == 1", "   PLAYCROWD 1", "  ENDIF",
+            "  SET MENUMUSIC 0", "  DISABLEMENUPAD", " END",
             " ONMENUEXIT", "  ENABLEMENUPAD", " END"};
 }
 
