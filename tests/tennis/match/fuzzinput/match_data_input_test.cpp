@@ -117,7 +117,7 @@ TEST_F(MatchDataInputTest, AnInputPlaysTheSameWhateverRanBefore)
         {"demo sequences", Input(1, 180, sequences)},
         {"slower bounce", Input(1, 180, sequences + "SEQUENCE \"301 - Bounce\"\nSPEED 2\n")},
         {"demo shots", Input(2, 180, shots)},
-        {"slow slice", Input(2, 180, shots + "SHOT_SEQUENCE \"seqSTRETCHBACKSLICELOW\"\nMAXIMUM_SPEED 26\n")},
+        {"slow topspin return", Input(2, 180, shots + "SHOT_SEQUENCE \"seqRUNBACKTOPMID\"\nMAXIMUM_SPEED 26\n")},
     };
     std::vector<HeadlessMatchResult> first;
     for (const Case &c : cases)
@@ -136,7 +136,8 @@ TEST_F(MatchDataInputTest, AnInputPlaysTheSameWhateverRanBefore)
         SCOPED_TRACE(std::string(cases[i].what) + " in reverse order");
         ExpectSame(PlayMatchDataInput(cases[i].input.data(), cases[i].input.size()), first[i]);
     }
-    // The inputs play real, different matches of as many frames: the demo ones to the return.
+    // The inputs play real, different matches of as many frames: the demo ones
+    // to the return, which the demo receiver plays with the running topspin.
     EXPECT_EQ(first[2].m_Frames, 0);
     for (size_t i : {0u, 3u, 5u}) {
         SCOPED_TRACE(cases[i].what);
@@ -157,7 +158,7 @@ TEST_F(MatchDataInputTest, TheDemoFilesAsInputsPlayTheDemoMatch)
     const Bytes demo[] = {Input(0, 180, roster), Input(1, 180, sequences), Input(2, 180, shots)};
     const Bytes before[] = {
         Input(1, 180, sequences + "SEQUENCE \"301 - Bounce\"\nSPEED 2\n"),
-        Input(2, 180, shots + "SHOT_SEQUENCE \"seqSTRETCHBACKSLICELOW\"\nMAXIMUM_SPEED 26\n"),
+        Input(2, 180, shots + "SHOT_SEQUENCE \"seqRUNBACKTOPMID\"\nMAXIMUM_SPEED 26\n"),
         Input(0, 180, Replace(roster, "RUNNINGSPEED 3", "RUNNINGSPEED 5")),
     };
     const HeadlessMatchResult reference = PlayMatchDataInput(demo[0].data(), demo[0].size());
@@ -171,9 +172,9 @@ TEST_F(MatchDataInputTest, TheDemoFilesAsInputsPlayTheDemoMatch)
         }
 }
 
-// The serve leaves the racket within the first second with the quick bounce;
-// a sequence table that sets the bounce to its own speed again waits two
-// seconds for it.
+// The serve leaves the racket within two seconds with the quick bounce (the
+// toss's long swing takes most of them); a sequence table that sets the
+// bounce to its own speed again waits over three and a half seconds for it.
 TEST_F(MatchDataInputTest, TheQuickBounceBringsTheServeForwardUnlessTheInputSetsIt)
 {
     struct Case {
@@ -182,15 +183,15 @@ TEST_F(MatchDataInputTest, TheQuickBounceBringsTheServeForwardUnlessTheInputSets
         bool served;
     };
     const Case cases[] = {
-        {"demo roster", Input(0, 60, roster), true},
-        {"demo sequences", Input(1, 60, sequences), true},
-        {"demo shots", Input(2, 60, shots), true},
-        {"bounce at its own speed", Input(1, 60, "SEQUENCE \"301 - Bounce\"\nSPEED 1\n" + sequences), false},
+        {"demo roster", Input(0, 120, roster), true},
+        {"demo sequences", Input(1, 120, sequences), true},
+        {"demo shots", Input(2, 120, shots), true},
+        {"bounce at its own speed", Input(1, 120, "SEQUENCE \"301 - Bounce\"\nSPEED 1\n" + sequences), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const HeadlessMatchResult result = PlayMatchDataInput(c.input.data(), c.input.size());
-        EXPECT_EQ(result.m_Frames, 60) << (result.m_Failures.empty() ? "" : result.m_Failures.front());
+        EXPECT_EQ(result.m_Frames, 120) << (result.m_Failures.empty() ? "" : result.m_Failures.front());
         EXPECT_EQ(result.m_Launches, c.served ? 1 : 0);
     }
 }
