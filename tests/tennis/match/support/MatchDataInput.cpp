@@ -24,11 +24,13 @@ const char kShotFile[] = "CHARS\\SHOTS.INF";
 const char kQuickBounce[] = "SEQUENCE \"301 - Bounce\"\nSPEED 10\n";
 
 // The game time an input plays, in frames of 1/60 s, by the upper bits of its
-// first byte: half the choices stop within a fifth of a second, twelve see the
-// serve leave the racket (about frame 40), nine the return (about frame 90)
-// and the longest the server choose the next shot (about frame 165).
-constexpr int kFrames[32] = {1,  1,  1,  1,  2,  2,  2,  3,  3,   4,   4,   5,   6,   8,   10,  12,
-                             15, 20, 25, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 140, 160, 180};
+// first byte: half the choices stop within a fifth of a second, four end in
+// the serve's toss and swing, twelve see the serve leave the racket (about
+// frame 110), seven the return (about frame 155) and the longest play 85
+// frames past the return, for the rally's next shot.
+constexpr int kFrames[32] = {
+    1,  1,  1,  1,  2,   2,   2,   3,   3,   4,   4,   5,   6,   8,   10,  12,
+    20, 40, 60, 90, 110, 115, 120, 130, 140, 160, 170, 180, 195, 210, 225, 240};
 
 RwTexture *BlankTexture(const RwChar *name, const RwChar *)
 {

@@ -3,17 +3,17 @@
 // The first byte chooses the file the rest replaces through a patch archive
 // over the built DATAPC.PAK: the roster (SCRIPTS\PLAYERSPC.INF), the sequence
 // table (CHARS\PLSEQ.INF) or the shot table (CHARS\SHOTS.INF); its upper bits
-// choose how much game time the match plays (one frame to three seconds, most
+// choose how much game time the match plays (one frame to four seconds, most
 // choices short). A headless singles match is then played for at most four
 // points and that time.
 //
 // Every sequence table played begins with one row of the target's own: the
 // server's bounce before a serve ("301 - Bounce") plays at ten times its
-// speed, so the first serve leaves the racket at about frame 40 instead of
-// 145, a second serve comes as much sooner, and the return is hit at about
-// frame 90 instead of 360. A sequence-table input comes after that row and
-// may set the bounce's speed again; the other inputs play the demo table
-// after it.
+// speed, so the first serve leaves the racket at about frame 110 instead of
+// 218 (the toss's long swing takes 96 frames of it), a second serve comes as
+// much sooner, and the return is hit at about frame 155. A sequence-table
+// input comes after that row and may set the bounce's speed again; the other
+// inputs play the demo table after it.
 //
 // The engine, the demo data, the players' models and the arena are set up
 // once per process (the demo roster's players are built on the skeletons the
