@@ -114,6 +114,11 @@ TEST_F(AppCourtPassTest, MarkersBodiesAndCaptionsInTheCourtsOrder)
     for (int i = 0; i < 2; i++)
         ASSERT_TRUE(Match().GetPlayer(i)->HasAtomics()) << "player " << i << " has its model";
     gc_GameState.SetIndicators(true, false);
+    // The players' update, as each frame of the match runs it: the person's
+    // player places its marker under itself there, and only then is the
+    // marker drawn.
+    for (int i = 0; i < 2; i++)
+        Match().GetPlayer(i)->Process(1.0f / 60.0f);
     s_Calls.clear();
     m_App->Match().RenderCourt(*m_App);
 

@@ -434,12 +434,16 @@ void DrawOfficialsAsCharacters(CCourt &court)
 // BRITAIN as a match shows it, from high behind the near baseline: its render
 // list (world, floor, lines, door, posts, the cloud layer), the officials and
 // the demo player in roster kit 2 with their shadows from the arena's two
-// lights, and the lens flares over the stand.
+// lights, and a lens flare over the stand. The arena plays at night and has
+// no sun flare of its own: the test gives it one where a day arena's sun
+// would stand, so the court's flare pass draws over the finished court.
 TEST_F(CourtShadowsGLTest, BritainWithItsCharactersShadowsCloudsAndFlare)
 {
     m_Court->LoadOfficials();
     ASSERT_TRUE(m_Court->Load("BRITAIN", true));
     ASSERT_EQ(m_Court->GetNumLights(), 2);
+    ASSERT_EQ(m_Court->GetLensFlareCount(), 0) << "a night arena has no sun to flare";
+    m_Court->AddLensFlare(18.0f, 25.0f, 18.0f);
     ASSERT_EQ(m_Court->GetOfficialCount(), 11);
     m_Court->SetCamera(m_Camera);
     DrawOfficialsAsCharacters(*m_Court);

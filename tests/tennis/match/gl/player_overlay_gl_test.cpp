@@ -199,7 +199,9 @@ TEST_F(PlayerOverlayGL, MarkerServeMeterAndTrailOverAPlainCourt)
     p.m_ControllerNumber = 1;
     p.m_Position = {0.0f, 0.0f, 0.5f};
     p.m_nAtomics = 1; // drawn as though it had its skinned atomics
+    // The marker placed under the player, as the player's update places it.
     CClumps::SetClumpPosition(m_Host.marker, 0.0f, 0.0f, 0.5f);
+    p.m_MarkerPlaced = true;
     // Serving with the meter half full.
     p.SetMode(pmSERVING);
     p.m_ServePower = 20.0f;
