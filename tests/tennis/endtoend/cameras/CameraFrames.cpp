@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
+#include <vector>
 
 namespace camera_frames {
 
@@ -24,18 +25,20 @@ const std::filesystem::path s_Here = std::filesystem::current_path();
 // flare's flicker and the filtering of a redrawn frame stay below it).
 constexpr int kChanged = 24;
 
-RpMaterial *CourtMaterial()
+std::vector<RpMaterial *> SurfaceMaterials(bool withRunOff)
 {
+    std::vector<RpMaterial *> found;
     RpWorld *world = gc_Court.GetWorld();
     if (world == nullptr)
-        return nullptr;
+        return found;
     for (RwInt32 i = 0; i < RpWorldGetNumMaterials(world); i++) {
         RpMaterial *material = RpWorldGetMaterial(world, i);
         RwTexture *texture = material != nullptr ? RpMaterialGetTexture(material) : nullptr;
-        if (texture != nullptr && strcasecmp(RwTextureGetName(texture), "court") == 0)
-            return material;
+        const char *name = texture != nullptr ? RwTextureGetName(texture) : "";
+        if (strcasecmp(name, "court") == 0 || (withRunOff && strcasecmp(name, "runoff") == 0))
+            found.push_back(material);
     }
-    return nullptr;
+    return found;
 }
 
 RpCollisionTriangle *Hit(RpIntersection *, RpWorldSector *, RpCollisionTriangle *triangle, RwReal, void *data)
@@ -66,18 +69,23 @@ int Differing(const SDrivenFrame &a, const SDrivenFrame &b)
     return pixels;
 }
 
-int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown)
+int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown, bool withRunOff)
 {
-    RpMaterial *court = CourtMaterial();
-    if (court == nullptr)
+    const std::vector<RpMaterial *> surface = SurfaceMaterials(withRunOff);
+    if (surface.empty())
         return -1;
-    // The surface drawn without its picture shows the plain white of its lighting.
-    RwTexture *picture = RpMaterialGetTexture(court);
-    RwTextureAddRef(picture);
-    RpMaterialSetTexture(court, nullptr);
+    // The surface drawn without its pictures shows the plain white of its lighting.
+    std::vector<RwTexture *> pictures;
+    for (RpMaterial *material : surface) {
+        pictures.push_back(RpMaterialGetTexture(material));
+        RwTextureAddRef(pictures.back());
+        RpMaterialSetTexture(material, nullptr);
+    }
     const SDrivenFrame bare = Drawn(game);
-    RpMaterialSetTexture(court, picture);
-    RwTextureDestroy(picture);
+    for (size_t i = 0; i < surface.size(); i++) {
+        RpMaterialSetTexture(surface[i], pictures[i]);
+        RwTextureDestroy(pictures[i]);
+    }
     return Differing(shown, bare);
 }
 

@@ -16,8 +16,10 @@ namespace camera_frames {
 SDrivenFrame Drawn(CDrivenGame &game);
 // Pixels where two frames differ by more than a small tolerance on some channel.
 int Differing(const SDrivenFrame &a, const SDrivenFrame &b);
-// The court surface's pixels in the frame shown.
-int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown);
+// The court surface's pixels in the frame shown: the lined court, and with
+// withRunOff the floor around it too (a replay's camera follows the ball
+// there until it nears the arena's edge).
+int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown, bool withRunOff = false);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // The name of view 0's camera ("" for none).

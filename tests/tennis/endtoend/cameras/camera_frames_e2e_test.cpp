@@ -153,7 +153,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
             return;
         const SDrivenFrame shown = Drawn(game);
         SSample sample{timeGetTime(), app.IsSplitScreen() ? "(cut scene) " + ViewCamera() : ViewCamera(),
-                       CourtPixels(game, shown), ""};
+                       CourtPixels(game, shown, true), ""};
         const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos;
         sample.m_Camera += " at (" + std::to_string((int)std::lround(at.x)) + ", " +
                            std::to_string((int)std::lround(at.y)) + ", " + std::to_string((int)std::lround(at.z)) + ")";
