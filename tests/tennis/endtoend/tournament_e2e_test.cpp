@@ -106,6 +106,9 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
     int firstMatch = -1, opponent = -1;
     bool matchOver = false, personWon = false;
     std::vector<unsigned char> saved;
+    // What each player had banked before this tournament: the totals carry
+    // over from the tournaments played earlier in the same program.
+    std::vector<int32_t> totalsBefore;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -136,6 +139,8 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
          [&] {
              EXPECT_EQ(gc_Tournament.GetState().m_Tournament, 1);
              EXPECT_EQ(gc_Tournament.GetPersonPlayer(), 2);
+             const auto &totals = gc_Tournament.GetState().m_TotalWinnings;
+             totalsBefore.assign(std::begin(totals), std::end(totals));
              firstMatch = PersonMatch(0, 15);
              ASSERT_GT(firstMatch, 0) << "the person never plays the first match";
              EXPECT_EQ(gc_Tournament.GetTournamentMatchNumber(), firstMatch);
@@ -197,10 +202,12 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
              }
              EXPECT_TRUE(gc_Tournament.IsFinished());
              EXPECT_EQ(Text("TOURNSTATUS"), "You are out of the tournament.  Prize money: $0");
-             // The winner of the final takes half of the fund.
+             // The winner of the final adds half of the fund to what he had banked.
              const uint8_t *final = gc_Tournament.GetMatchRecord(TOURNAMENT_FINAL);
              const int winner = (final[0] & DRAW_WINNER ? final[0] : final[2]) & DRAW_INDEX;
-             EXPECT_EQ(gc_Tournament.GetState().m_TotalWinnings[winner], 150000);
+             ASSERT_EQ(totalsBefore.size(), (size_t)TOURNAMENT_PLAYERS);
+             const auto &totals = gc_Tournament.GetState().m_TotalWinnings;
+             EXPECT_EQ(totals[winner] - totalsBefore[winner], 150000);
          },
          12000, nullptr, DIK_SPACE, 30},
         {"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")},
