@@ -1,10 +1,11 @@
 // The in-game overlay over the demo court: the program walked from the title
-// into an exhibition match, a deuce call-out posted once the court is on
-// screen, and the presented frame checked for the score panel and the
-// call-out box where the overlay lays them out; the frame is saved as
-// match-overlay.png in the build's test folder (docs/match-overlay.png). In doubles
-// with the roster's widest names, both views of the panel keep every name
-// between its open doors, and the longest call-out fits the screen.
+// into an exhibition match, the first game taken to deuce and its call-out
+// posted once the court is on screen, and the presented frame checked for
+// the score panel and the call-out box where the overlay lays them out; the
+// frame is saved as match-overlay.png in the build's test folder
+// (docs/match-overlay.png). In doubles with the roster's widest names, both
+// views of the panel keep every name between its open doors, and the
+// longest call-out fits the screen.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
@@ -107,6 +108,10 @@ TEST(MatchOverlayEndToEnd, PanelAndCallOutOverTheDemoCourt)
              // so the broadcast camera frames the court behind the panel.
              gc_Camera.SelectDefaultCamera();
              gc_GameState.SkipToGame();
+             // Three points each, so the panel under the call-out reads deuce too.
+             for (int point = 0; point < 3; point++)
+                 for (int team = 0; team < 2; team++)
+                     gc_GameState.GetScore().TeamWonPoint(team);
              GetTennisApp()->RecordMatchEvent(0, hudDEUCE, 0, 0.0f, 0, 0, 30.0f);
          },
          900},
@@ -114,8 +119,10 @@ TEST(MatchOverlayEndToEnd, PanelAndCallOutOverTheDemoCourt)
          [&] {
              ASSERT_GT(frame.m_Width, 0);
              frame.Save(picture);
-             // The demo scripts' words for the call-out.
+             // The demo scripts' words for the call-out, over a level game.
              EXPECT_EQ("Deuce", Hud().ComposeCalloutText(Hud().GetCallout(0)));
+             EXPECT_EQ(gc_GameState.GetScore().GetPointsValue(0), gc_GameState.GetScore().GetPointsValue(1));
+             EXPECT_GT(gc_GameState.GetScore().GetPointsValue(0), 0);
              ExpectOverlay(frame);
              GetTennisApp()->RequestExitCourt();
          },
