@@ -84,7 +84,13 @@ const std::vector<CDemoCamera> s_Table = {
     {"TESTCAM7", "REPLAY", "FIXED POSITION 0 20 0 DESTVECTOR 0 -1 0.01 FOV 0.9 0.9 1", true, true},
     // The picture in picture of a cut scene: the cut scene aims it at a team.
     {"TESTCAM8", "REPLAY", "FIXEDOBJECT POSITION 0 8 -20 DESTPOSITION TEAM1 FOV 0.5 0.5 1", true, true},
-    {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.6 0.6 1 ENDGAME 300", true, true},
+    // The match's end: the game stands it 5 m in front of the winner, 3 m
+    // up, and its end-of-match scene zooms it with a FOV of its own. Its
+    // own FOV, for a switch to it by name, is wide enough that the court
+    // before the winner's feet shows above the score panel, also for a
+    // winner behind the baseline: at 0.6 it was a strip of court there,
+    // under a twenty-fifth of the frame on the carpet courts.
+    {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.8 0.8 1 ENDGAME 300", true, true},
 };
 
 // Inside the boards: the pan runs along the near end, the sweep round the far half.
