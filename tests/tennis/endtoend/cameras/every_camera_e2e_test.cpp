@@ -1,11 +1,12 @@
-// Every camera a match cuts to, in singles and in doubles: the cameras of
-// the arena's camera file switched to by name and run as the game runs them
-// (spline cameras looked at along their path), the corner camera of the
-// replays at each of its four corners and the cameras the cut scenes place
-// round the players. Each must stand with no wall, stand or board between
-// it and the court's centre, and the frames drawn from the file's cameras
-// and the replay corners must show a fair part of the court. Every arena
-// holds the same camera files and world as the one looked at.
+// Every camera a match cuts to, in singles and in doubles, on every court the
+// menus offer, each loaded as a person loads it (chosen on the exhibition
+// page, played, then left from the pause page): the cameras of the arena's
+// camera file switched to by name and run as the game runs them (spline
+// cameras looked at along their path), the corner camera of the replays at
+// each of its four corners and the cameras the cut scenes place round the
+// players. Each must stand with no wall, stand or board between it and the
+// court's centre, and the frames drawn from the file's cameras and the
+// replay corners must show a fair part of the court.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -15,7 +16,6 @@
 #include "Court.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
-#include "PakFile.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
 #include "TennisAppPresent.h"
@@ -47,19 +47,18 @@ CTennisApp &App() { return *GetTennisApp(); }
 // least (a close shot of a player shows the court round the feet, a
 // broadcast camera taken to a corner by a ball gone out sees it aslant).
 constexpr int kCourtPixels = 640 * 448 / 25;
-const char *const kArenas[] = {"AUSTRALI", "BRAZIL", "JAPAN",  "CROATIA", "CZECH", "FRANCE", "GERMANY", "BRITAIN",
-                               "ITALY",    "KENYA",  "MEXICO", "MOROCCO", "SLOVAK", "SPAIN", "SWEDEN",  "USA"};
 
 // The failures found, one line each.
 struct SFindings {
     std::ostringstream m_Lines;
     int m_Count = 0;
     int m_Saved = 0;
+    std::string m_Prefix;  // the run's, in the pictures' names
     void Add(const std::string &line, const SDrivenFrame *frame)
     {
         m_Lines << "  " << line << "\n";
         if (frame != nullptr && m_Saved < 12)
-            frame->Save(PicturePath("every-camera-" + std::to_string(m_Saved++) + ".png"));
+            frame->Save(PicturePath("every-camera-" + m_Prefix + "-" + std::to_string(m_Saved++) + ".png"));
         m_Count++;
     }
 };
@@ -203,25 +202,9 @@ void LookFromTheCutScenes(const std::string &arena, SFindings &findings)
         }
 }
 
-// The whole file of a folder of the archive.
-std::vector<char> PakBytes(const std::string &path)
+// The arena just loaded looked at through every camera.
+void LookAtTheArena(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
-    std::vector<char> bytes;
-    const int handle = gc_DataPak.OpenFile(path.c_str());
-    if (handle < 0)
-        return bytes;
-    bytes.resize((size_t)std::max(0, gc_DataPak.GetFileLength(handle)));
-    if (!bytes.empty() && gc_DataPak.ReadFile(bytes.data(), bytes.size(), handle) != (int)bytes.size())
-        bytes.clear();
-    gc_DataPak.CloseFile(handle);
-    return bytes;
-}
-
-// The arena the exhibition starts on is looked at through every camera; the
-// other arenas must then hold the same cameras in the same world.
-void LookAtTheArenas(CDrivenGame &game, bool doubles, SFindings &findings)
-{
-    const std::string arena = DrivenString("COURTNAME");
     gc_Camera.SetCurrentView(0);
     gc_Camera.SelectDefaultCamera();
     gc_GameState.SkipToGame();
@@ -229,67 +212,89 @@ void LookAtTheArenas(CDrivenGame &game, bool doubles, SFindings &findings)
     LookAfterTheBallGoneOut(game, arena, findings);
     LookFromTheReplayCorners(game, arena, findings);
     LookFromTheCutScenes(arena, findings);
-    const std::string form = doubles ? ".DBL\\" : "\\";
-    for (const char *file : {"CAMERA.INF", "ARENA.BSP", "CAMPAN.SPL", "CAMSWEEP.SPL"}) {
-        const std::vector<char> looked = PakBytes("ARENAS\\" + arena + form + file);
-        if (looked.empty())
-            findings.Add(arena + form + file + " is missing", nullptr);
-        for (const char *other : kArenas)
-            if (PakBytes(std::string("ARENAS\\") + other + form + file) != looked)
-                findings.Add(std::string(other) + form + file + " is not the one looked at", nullptr);
-    }
 }
 
+// The courts the menus offer (the court index's order), each loaded in
+// singles or doubles by a run of the program that chose it on the
+// exhibition page; a run looks at a few of them, one after the other.
 struct SForm {
     const char *m_Name;
     bool m_Doubles;
+    int m_FirstCourt;
+    int m_Courts;
 };
 class EveryCameraEndToEnd : public testing::TestWithParam<SForm> {};
 
+std::string MenuCourt(int index) { return DrivenString(("COURTNAMES[" + std::to_string(index) + "]").c_str()); }
+
 TEST_P(EveryCameraEndToEnd, SeesTheCourtOnEveryArena)
 {
-    const bool doubles = GetParam().m_Doubles;
+    const SForm form = GetParam();
+    const bool doubles = form.m_Doubles;
     CDrivenGame game;
     game.SetPixelsEvery(30);  // only the cameras' looks read pixels, and each draws its own frame
     SFindings findings;
-    bool looked = false;
+    findings.m_Prefix = form.m_Name;
+    std::vector<std::string> looked;
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
         {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-        {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
     };
-    if (doubles) {
-        steps.push_back({"set-up 1", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 1; }});
-        steps.push_back({"set-up 2", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 2; }});
+    for (int court = form.m_FirstCourt; court < form.m_FirstCourt + form.m_Courts; court++) {
+        const std::string at = " (court " + std::to_string(court) + ")";
+        steps.push_back({"exhibition" + at, DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
+        // The court choice stepped right to the court (it stays chosen from the last run through).
+        steps.push_back({"court chosen" + at, 0, [court] { return DrivenInt("CHOSENCOURT") == court; }, [] {}, 300,
+                         nullptr, DIK_RIGHT, 8});
+        steps.push_back({"set-up focused" + at, DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
+        steps.push_back({"set-up" + at, 0, [doubles] { return DrivenInt("MATCHSETUP") == (doubles ? 2 : 0); }, [] {},
+                         300, nullptr, DIK_RIGHT, 8});
+        steps.push_back({"play focused" + at, DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
+        steps.push_back({"players" + at, DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        for (int n = 0; n < (doubles ? 3 : 1); n++) {
+            steps.push_back(
+                {"choice " + std::to_string(n) + at, DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
+            steps.push_back({"next " + std::to_string(n) + at, DIK_DOWN, [] { return true; }});
+        }
+        steps.push_back({"court" + at, DIK_RETURN,
+                         [] { return DrivenCourtOnScreen() && !App().IsFadingIn() && App().GetFadeLevel() == 0; },
+                         [&game, &findings, &looked, doubles, court] {
+                             const std::string arena = MenuCourt(court);
+                             ASSERT_FALSE(arena.empty());
+                             EXPECT_EQ(DrivenString("COURTNAME"), arena);
+                             EXPECT_EQ(gc_GameState.IsSingles(), !doubles);
+                             // The arena's own folder was loaded, in the match's form.
+                             const std::string folder =
+                                 std::string("ARENAS\\") + arena + (doubles ? ".DBL\\" : "\\");
+                             EXPECT_TRUE(SameName(gc_Court.GetArenaDirectory(), folder))
+                                 << gc_Court.GetArenaDirectory() << " for " << folder;
+                             LookAtTheArena(game, arena, findings);
+                             looked.push_back(arena);
+                         },
+                         3000});
+        steps.push_back({"paused" + at, DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH"), [] {}, 600});
+        steps.push_back({"quit focused" + at, DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
+        steps.push_back({"court left" + at, DIK_RETURN,
+                         [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); }, [] {}, 600});
     }
-    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
-    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
-    for (int n = 0; n < (doubles ? 3 : 1); n++) {
-        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
-        steps.push_back({"next " + std::to_string(n), DIK_DOWN, [] { return true; }});
-    }
-    steps.push_back({"court", DIK_RETURN,
-                     [] { return DrivenCourtOnScreen() && !App().IsFadingIn() && App().GetFadeLevel() == 0; },
-                     [&] {
-                         EXPECT_EQ(gc_GameState.IsSingles(), !doubles);
-                         LookAtTheArenas(game, doubles, findings);
-                         looked = true;
-                     },
-                     3000});
-    steps.push_back({"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH"), [] {}, 600});
-    steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
-    steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
-    EXPECT_TRUE(looked);
+    EXPECT_EQ(looked.size(), (size_t)form.m_Courts);
     EXPECT_EQ(findings.m_Count, 0) << findings.m_Lines.str();
 }
 
+// Four runs a form, four courts each: the menus' sixteen courts in singles and in doubles.
 INSTANTIATE_TEST_SUITE_P(Forms, EveryCameraEndToEnd,
-                         testing::Values(SForm{"singles", false}, SForm{"doubles", true}),
+                         testing::Values(SForm{"singles_courts_0_to_3", false, 0, 4},
+                                         SForm{"singles_courts_4_to_7", false, 4, 4},
+                                         SForm{"singles_courts_8_to_11", false, 8, 4},
+                                         SForm{"singles_courts_12_to_15", false, 12, 4},
+                                         SForm{"doubles_courts_0_to_3", true, 0, 4},
+                                         SForm{"doubles_courts_4_to_7", true, 4, 4},
+                                         SForm{"doubles_courts_8_to_11", true, 8, 4},
+                                         SForm{"doubles_courts_12_to_15", true, 12, 4}),
                          [](const testing::TestParamInfo<SForm> &info) { return std::string(info.param.m_Name); });
 
 } // namespace
