@@ -4,7 +4,8 @@
 // chooser, the name editor renaming, the players' page, a
 // match started, paused, skipped to its next point, paused again and left,
 // the game quit) and the menu engine's own run counts must show each keyword
-// of the scripts run at least once and each OBJECT type of them drawn. The
+// of the scripts run at least once and each OBJECT type of them drawn (a
+// plain object, which has no look, does not count as drawn). The
 // pages are saved as the docs' pictures where the test runs
 // (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"

@@ -74,6 +74,7 @@ const std::map<std::string, Why> &Unused()
         {"OBJECT CUSTOM14", Why::NoLook},
         {"OBJECT CUSTOM15", Why::NoLook},
         {"OBJECT CUSTOM16", Why::NoLook},
+        {"OBJECT CUSTOMPAUSEINFO", Why::NoLook},
     };
     return words;
 }

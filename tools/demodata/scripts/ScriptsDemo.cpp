@@ -431,8 +431,7 @@ std::vector<std::string> LanguagePcScript()
     lines.insert(lines.end(), loading.begin(), loading.end());
     lines.push_back("END");
     lines.push_back("MENU PauseMenu");
-    lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END", " OBJECT CUSTOMPAUSEINFO PAUSEINFO",
-                               " END"});
+    lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END"});
     Heading(lines, "\"Paused\"");
     // Above Resume: between points, the next point starts at once (the walk
     // back and any replay are skipped); during a point the match just goes on.
