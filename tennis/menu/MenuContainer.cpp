@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 CMenuContainer::CMenuContainer(int kind)
     : CMenuComponent(kind), m_ObjectBeingDefined(nullptr), m_Children(nullptr), m_ActiveChild(nullptr),
@@ -85,7 +86,11 @@ void CMenuContainer::Render()
 {
     for (CMenuComponent *child = m_Children; child != nullptr; child = MenuNext(child)) {
         child->Render();
-        if (child->IsVisible())
+        // Counted where something is drawn: a plain object (TEXT, CUSTOM1 to
+        // CUSTOM16, CUSTOMPAUSEINFO: the base class itself, without a recipe)
+        // has no look of its own.
+        const bool plain = typeid(*child) == typeid(CMenuComponent) && child->GetRenderRecipe() == nullptr;
+        if (child->IsVisible() && !plain)
             CountMenuObjectDrawn(child->GetType());
     }
 }

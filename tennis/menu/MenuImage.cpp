@@ -85,6 +85,13 @@ bool CMenuImage::Read(const char *file)
         Trace(0, TRACE_MENUS, "  FAILED to load menu texture %s\n", GetName() != nullptr ? GetName() : "");
         return false;
     }
+    // A texture the read found already in a dictionary (the other half of a
+    // compressed picture, a picture of a dictionary read from its file) comes
+    // back with a reference of its own. The picture keeps no pointer to it and
+    // finds it by name when drawn, so that reference goes back at once: the
+    // dictionary stays its one owner and takes it along when it is destroyed.
+    if (texture->refCount > 1)
+        RwTextureDestroy(texture);
     RwTextureSetFilterMode(texture, rwFILTERMIPLINEAR);
     TakeSize(texture, "  FAILED to get menu texture raster %s\n", nullptr);
     return m_Width > 0.0f;

@@ -90,6 +90,14 @@ bool CMenuPage::Update(float seconds)
     return moving;
 }
 
+void CMenuPage::SetActiveChild(CMenuComponent *child)
+{
+    CMenuComponent *previous = GetActiveChild();
+    CMenuContainer::SetActiveChild(child);
+    if (child != nullptr && child != previous && m_Events[MENU_PAGE_CONTROL_CHANGE] != nullptr)
+        RunCommandList(m_Events[MENU_PAGE_CONTROL_CHANGE]);
+}
+
 CMenuComponent *CMenuPage::GetActiveObject()
 {
     if (m_ShownDialog != nullptr)

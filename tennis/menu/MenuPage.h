@@ -14,7 +14,7 @@ enum EMenuPageEvent : int {
     MENU_PAGE_VISIBLE,
     MENU_PAGE_EXIT,
     MENU_PAGE_DIALOG_CLOSE,
-    MENU_PAGE_CONTROL_CHANGE,  // kept, never run
+    MENU_PAGE_CONTROL_CHANGE,  // the focus moved to another of the page's objects
     MENU_PAGE_CONTROL_CANCEL,
     MENU_PAGE_EVENT_COUNT,
 };
@@ -34,6 +34,9 @@ public:
     void DestroyChildren() override;
     // The shown dialog's active child, else the page's own.
     CMenuComponent *GetActiveObject();
+    // The focus moving to another of the page's objects runs the page's
+    // control-change list (ONMENUCNTRLCHANGE), with the new one focused.
+    void SetActiveChild(CMenuComponent *child) override;
 
     void Enter();
     void BecomeVisible();

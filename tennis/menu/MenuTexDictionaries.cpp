@@ -91,6 +91,9 @@ void CMenuScriptHandler::LoadTexDictionarySlot(int slot, bool fromFile)
         RwTexDictionarySetCurrent(dictionary);
         return;
     }
+    // Also here the slot's earlier dictionary goes first: the title page reads
+    // slot 0's file for its own pictures before the frontend makes slot 0 anew.
+    DestroyTexDictionarySlot(slot);
     RwTexDictionary *dictionary = RwTexDictionaryCreate();
     m_TexDictionaries[slot] = dictionary;
     if (dictionary != nullptr)

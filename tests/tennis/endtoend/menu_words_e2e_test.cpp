@@ -4,7 +4,8 @@
 // chooser, the name editor renaming, the players' page, a
 // match started, paused, skipped to its next point, paused again and left,
 // the game quit) and the menu engine's own run counts must show each keyword
-// of the scripts run at least once and each OBJECT type of them drawn. The
+// of the scripts run at least once and each OBJECT type of them drawn (a
+// plain object, which has no look, does not count as drawn). The
 // pages are saved as the docs' pictures where the test runs
 // (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
@@ -18,6 +19,8 @@
 #include "SoundManager.h"
 #include "TennisApp.h"
 #include "dinput.h"
+#include "rpworld.h"
+#include "rwcore.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,31 @@ std::string Text(const char *object)
 }
 
 bool Ran(int token) { return GetMenuKeywordRuns(token) > 0; }
+
+// Pixels of the box (in the overlay's 640 x 448 units) within tolerance of the colour.
+int CountNear(const SDrivenFrame &frame, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = y0 * frame.m_Height / 448; y < y1 * frame.m_Height / 448; y++)
+        for (int x = x0 * frame.m_Width / 640; x < x1 * frame.m_Width / 640; x++)
+            count += frame.Near(x, y, r, g, b, tolerance) ? 1 : 0;
+    return count;
+}
+
+// The materials of menu world 0: a court's four (surface, run-off, lines,
+// net), the empty stage's one.
+int MenuWorldMaterials()
+{
+    const CMenuWorld *world = gc_MenuScriptHandler.GetMenuWorld(0);
+    return world != nullptr && world->m_World != nullptr ? (int)RpWorldGetNumMaterials(world->m_World) : 0;
+}
+
+// Whether a dictionary slot holds the title card's textures.
+bool SlotHoldsTitleCard(int slot)
+{
+    RwTexDictionary *dictionary = gc_MenuScriptHandler.GetTexDictionary(slot);
+    return dictionary != nullptr && RwTexDictionaryFindNamedTexture(dictionary, "titlecard") != nullptr;
+}
 
 // The scripts the program reads, as the archive holds them.
 const char *const kScripts[] = {"Objects", "ObjExPC", "ObjUS", "globals", "title", "languagepc", "english",
@@ -139,10 +167,33 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     auto satellite = [] { return dynamic_cast<CMenuSatellitePic *>(Object("SATVIEW")); };
     auto news = [](const char *name) { return dynamic_cast<CMenuTeletype *>(Object(name)); };
     std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [&] { ReadScriptWords(&tokens, &types); }, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        // The card's picture, both halves of the compressed image from the
+        // dictionary the page read into slot 0: its gold frame left and right.
+        {"title", 0,
+         [&] {
+             if (!OnPage("TitleScreen", "TITLE")())
+                 return false;
+             game.CaptureFrame();
+             return CountNear(frame, 190, 120, 200, 250, 230, 200, 60) > 40 &&
+                    CountNear(frame, 440, 120, 450, 250, 230, 200, 60) > 40;
+         },
+         [&] {
+             EXPECT_TRUE(SlotHoldsTitleCard(0));
+             ReadScriptWords(&tokens, &types);
+         },
+         120},
+        // Left with the title: the frontend's own dictionary holds slot 0.
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH"), [] {
+             EXPECT_TRUE(Ran(TOKEN_DESTROYTEXDICTIONARY));
+             EXPECT_NE(gc_MenuScriptHandler.GetTexDictionary(0), nullptr);
+             EXPECT_FALSE(SlotHoldsTitleCard(0));
+         }},
         {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
-         [] { EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music starts"; }},
+         [] {
+             EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music starts";
+             // The page's control-change list ticked as the focus came to its first button.
+             EXPECT_TRUE(Ran(TOKEN_SFX2));
+         }},
     };
     MainMenuDown(steps, 11);
     steps.insert(steps.end(), {
@@ -161,7 +212,12 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         {"defaults", DIK_DOWN, OnPage("CLUBMENU", "DEFAULTS")},
         {"asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM") && Ran(TOKEN_ONDIALOGVISIBLE); }},
         {"yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }},
-        {"put back", DIK_RETURN, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings put back"; }},
+        // The answer shows in the labels' look, white on the page.
+        {"put back", DIK_RETURN, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings put back"; },
+         [&] {
+             game.CaptureFrame();
+             EXPECT_GT(CountNear(frame, 40, 294, 240, 318, 255, 255, 255, 40), 40) << "the answer's text";
+         }},
         {"asked again", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }},
         {"kept", DIK_ESCAPE, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings kept"; }},
         {"back button", DIK_DOWN, OnPage("CLUBMENU", "CLUBBACK")},
@@ -185,6 +241,11 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          [&] {
              EXPECT_EQ(Text("VIEWTYPETEXT"), "Satellite view");
              EXPECT_EQ(Text("COURTINFOTEXT"), "Brazil\nHard court");
+             // Beside the picture, in the page's empty half, the menu world's
+             // court of the chosen court's surface (the page's back is black).
+             EXPECT_EQ(MenuWorldMaterials(), 4);
+             const int black = CountNear(frame, 380, 200, 560, 330, 0, 0, 0, 12);
+             EXPECT_LT(black, 180 * 130 / 2) << "the court stands there";
              frame.Save(Here("menu-court-view.png"));
              // The picture's own blending does not carry over to what follows
              // it: the focused "Back" bar keeps its dark text.
@@ -195,7 +256,9 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
              EXPECT_GT(ink, 40) << "the Back button's text";
          },
          900},
-        {"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        // The empty stage is back: no other page shows the court.
+        {"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE"),
+         [] { EXPECT_EQ(MenuWorldMaterials(), 1); }},
         {"main", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
         {"cup button", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"cup chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")},

@@ -160,7 +160,7 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
          [&] {
-             ExpectColour(frame, 320, 240, kTitleCard, "title card");
+             ExpectColour(frame, 100, 240, kTitleCard, "title card, beside its picture");
              EXPECT_FALSE(frame.Near(320, 100, kTitleCard[0], kTitleCard[1], kTitleCard[2])) << "above the card";
              frame.Save(Here("frontend-title.png"));
          },

@@ -184,7 +184,7 @@ TEST_F(MenuContainerTest, EndingOneDialogAndShowingAnother)
 
 TEST_F(MenuContainerTest, CancelGoesToTheDialogWhenOneIsShown)
 {
-    ASSERT_TRUE(Load("MENU P\n ONMENUCNTRLCANCEL\n  PRINTF pagecancel\n END\n ONMENUCNTRLCHANGE\n  PRINTF never\n"
+    ASSERT_TRUE(Load("MENU P\n ONMENUCNTRLCANCEL\n  PRINTF pagecancel\n END\n ONMENUCNTRLCHANGE\n  PRINTF change\n"
                      " END\nEND\nDIALOG D\n ONDIALOGCANCEL\n  PRINTF dialogcancel\n END\nEND\n"));
     CMenuPage *page = Page();
     page->Cancel();
@@ -195,6 +195,30 @@ TEST_F(MenuContainerTest, CancelGoesToTheDialogWhenOneIsShown)
     for (int i = 0; i < 100; ++i)
         page->Update(MENU_STEP);
     EXPECT_EQ(Prints(), "");  // no dialog closed, no control change
+}
+
+// The page's control-change list runs when the focus moves to another of its
+// objects (by ACTIVATE, as the pages move it), after the old one's ONDEACTIVATE
+// and before the new one's ONACTIVATE; focusing the focused one again, or a
+// dialog's object, changes no control of the page.
+TEST_F(MenuContainerTest, ControlChangeRunsWhenTheFocusMovesToAnotherObject)
+{
+    ASSERT_TRUE(Load("MENU P\n ONMENUCNTRLCHANGE\n  PRINTF change\n END\n"
+                     " OBJECT BUTTON A\n  ONACTIVATE\n   PRINTF a\n  END\n  ONDEACTIVATE\n   PRINTF offa\n  END\n"
+                     "  ONDOWN\n   ACTIVATE B\n  END\n END\n"
+                     " OBJECT BUTTON B\n  ONACTIVATE\n   PRINTF b\n  END\n  ONUP\n   ACTIVATE A\n  END\n END\n"
+                     "END\nDIALOG D\n OBJECT BUTTON C\n END\nEND\n"));
+    CMenuPage *page = Page();
+    page->FindObject("A")->OnActivate();
+    EXPECT_EQ(Prints(), "CHANGE A");
+    page->FindObject("A")->OnActivate();
+    EXPECT_EQ(Prints(), "A");
+    page->FindObject("A")->OnDown();
+    EXPECT_EQ(Prints(), "OFFA CHANGE B");
+    page->FindObject("B")->OnUp();
+    EXPECT_EQ(Prints(), "CHANGE A");
+    m_Handler.FindDialog("D")->FindObject("C")->OnActivate();
+    EXPECT_EQ(Prints(), "");
 }
 
 TEST_F(MenuContainerTest, EventKeywordsOfTheOtherKindGoToTheHandler)

@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "fake_rasters.h"
 #include "rwcore.h"
+#include "test_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(MenuImagesTest, PicturesInASlotAreReadWhenFirstUsed)
     CMenuImage *image = m_Handler.FindImage("panel");
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->IsPending());
-    EXPECT_EQ(panel->refCount, 2);
+    EXPECT_EQ(panel->refCount, 1) << "the dictionary stays its one owner";
     EXPECT_EQ(image->GetWidth(), 8.0f);
     EXPECT_EQ(image->GetHeight(), 4.0f);
     EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(5));
@@ -107,7 +108,6 @@ TEST_F(MenuImagesTest, PicturesInASlotAreReadWhenFirstUsed)
     m_Handler.Update(1.0f / 60.0f);
     EXPECT_TRUE(Contains("FAILED to load menu texture GHOST"));
     EXPECT_EQ(RwTexDictionaryGetCurrent(), m_Handler.GetTexDictionary(5));
-    RwTextureDestroy(panel);
 }
 
 TEST_F(MenuImagesTest, WaitingPicturesAreReadBeforeTheHandlerGoesOn)
@@ -115,13 +115,13 @@ TEST_F(MenuImagesTest, WaitingPicturesAreReadBeforeTheHandlerGoesOn)
     struct Case {
         const char *what;
         void (*step)(CMenuScriptHandler &);
-        bool dropsSlot;  // the step leaves the slot without the case's dictionary
+        bool dropsSlot;  // the step leaves the case's dictionary out of the slot, not destroyed
     };
     const Case cases[] = {
         {"update", [](CMenuScriptHandler &h) { h.Update(1.0f / 60.0f); }, false},
         {"render", [](CMenuScriptHandler &h) { h.Render(); }, false},
         {"slot destroyed", [](CMenuScriptHandler &h) { h.DestroyTexDictionarySlot(3); }, false},
-        {"slot replaced", [](CMenuScriptHandler &h) { h.LoadTexDictionarySlot(3, false); }, true},
+        {"slot replaced", [](CMenuScriptHandler &h) { h.LoadTexDictionarySlot(3, false); }, false},
         {"slot set", [](CMenuScriptHandler &h) { h.SetTexDictionary(3, nullptr); }, true},
     };
     for (const Case &c : cases) {
@@ -137,10 +137,8 @@ TEST_F(MenuImagesTest, WaitingPicturesAreReadBeforeTheHandlerGoesOn)
         Lines().clear();
         m_Handler.Update(1.0f / 60.0f);
         EXPECT_FALSE(Contains("FAILED to load menu texture GHOST")) << "read once";
-        if (c.dropsSlot) {
-            m_Handler.DestroyTexDictionarySlot(3);
+        if (c.dropsSlot)
             RwTexDictionaryDestroy(dictionary);
-        }
         m_Handler.DestroyTexDictionarySlot(3);
     }
 }
@@ -175,6 +173,44 @@ TEST_F(MenuImagesTest, ListingADictionaryTracesItsTextures)
     for (const std::string &line : Lines())
         listed += line.rfind("Texture: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(listed, 150) << "every texture is listed, the count stops at 101";
+}
+
+// The two halves of a compressed picture are read from a dictionary that
+// already holds them: the pictures keep no reference of their own, so the
+// dictionary's destruction takes the textures along and the pictures find
+// nothing any more. An empty dictionary made in a slot lets the slot's
+// earlier one go.
+TEST_F(MenuImagesTest, CompressedPictureOfASlotsDictionaryGoesWithIt)
+{
+    RwTexDictionary *dictionary = DictionaryWith("CARD");
+    RwTexture *right = RwTextureCreate(RwRasterCreate(8, 4, 32, rwRASTERTYPETEXTURE));
+    RwTextureSetName(right, "CARDc");
+    RwTexDictionaryAddTexture(dictionary, right);
+    m_Handler.SetTexDictionary(4, dictionary);
+    ASSERT_TRUE(Load("MENU P\n OBJECT TEXT A\n  LOADCOMPRESSEDIMAGE 4 CARD\n END\nEND\n"));
+    CMenuImage *left = m_Handler.FindImage("CARD");
+    CMenuImage *other = m_Handler.FindImage("CARDc");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(left->GetWidth(), 8.0f);
+    EXPECT_EQ(other->GetWidth(), 8.0f);
+    EXPECT_EQ(left->GetTexture(), RwTexDictionaryFindNamedTexture(dictionary, "CARD"));
+    EXPECT_EQ(other->GetTexture(), right);
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(dictionary, "CARD")->refCount, 1);
+    EXPECT_EQ(right->refCount, 1);
+
+    const size_t held = ostelin::test::TestMemory::Get().live.size();
+    ASSERT_TRUE(Load("DESTROYTEXDICTIONARY 4\n"));
+    EXPECT_EQ(m_Handler.GetTexDictionary(4), nullptr);
+    EXPECT_LT(ostelin::test::TestMemory::Get().live.size(), held) << "the textures went with their dictionary";
+    EXPECT_EQ(left->GetTexture(), nullptr);
+    EXPECT_EQ(other->GetTexture(), nullptr);
+
+    m_Handler.SetTexDictionary(0, DictionaryWith("OLD"));
+    const size_t before = ostelin::test::TestMemory::Get().live.size();
+    m_Handler.LoadTexDictionarySlot(0, false);
+    EXPECT_LT(ostelin::test::TestMemory::Get().live.size(), before) << "the earlier dictionary and its texture went";
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(m_Handler.GetTexDictionary(0), "OLD"), nullptr);
 }
 
 TEST_F(MenuImagesTest, DamagedDictionaryFileLeavesTheSlotEmpty)

@@ -17,38 +17,36 @@
 namespace {
 
 enum class Why {
-    NoEffect,   // no interpreter of the engine acts on it: a line of it does nothing
-    Console,    // a console's memory-card question the single PC card answers with a constant
-    Debugging,  // a developer's aid
-    PlainType,  // a plain object with nothing of its own to draw
-    InUseForTheRun,  // what it would free is shown from until the program ends
-    NotYet,          // wanted by a page, held back by a fault not yet mended
+    NoInterpreter,  // no interpreter of the engine takes it (the object interpreter and the
+                    // handler both give 0 for it): a line of it does nothing
+    Accepted,       // the handler accepts it and does nothing
+    Console,        // a console's memory-card question the single PC card answers with a constant
+    Debugging,      // a developer's aid
+    NoLook,         // a plain object type: it has no recipe, and SETRENDERCOMPONENT gives
+                    // recipes only to objects made from one, so it draws nothing
 };
 
 const std::map<std::string, Why> &Unused()
 {
     static const std::map<std::string, Why> words = {
-        {"REMOVEIMAGE", Why::NoEffect},
-        {"EXTERNALTEXT", Why::NoEffect},
-        {"CUSTOMDATA", Why::NoEffect},
-        {"FLASH", Why::NoEffect},
-        {"SETFLASH", Why::NoEffect},
-        {"SETCUSTOMDATA", Why::NoEffect},
-        {"INITCUSTOM", Why::NoEffect},
-        {"SLEEP", Why::NoEffect},
-        {"ABORTLOCALEFFECT", Why::NoEffect},
-        {"SETWORLD", Why::NoEffect},
-        {"GETNUMBEROFFILES", Why::NoEffect},
-        {"SETNUMBEROFFILES", Why::NoEffect},
-        {"GETFILENAME", Why::NoEffect},
-        {"FILELOAD", Why::NoEffect},
-        {"GETSAVEFILE", Why::NoEffect},
-        {"FILEFORMAT", Why::NoEffect},
-        {"FILESAVE", Why::NoEffect},
-        // Stored with the page, but nothing ever runs the block.
-        {"ONMENUCNTRLCHANGE", Why::NoEffect},
-        // Accepted and ignored.
-        {"UPDATESCORES", Why::NoEffect},
+        {"REMOVEIMAGE", Why::NoInterpreter},
+        {"EXTERNALTEXT", Why::NoInterpreter},
+        {"CUSTOMDATA", Why::NoInterpreter},
+        {"FLASH", Why::NoInterpreter},
+        {"SETFLASH", Why::NoInterpreter},
+        {"SETCUSTOMDATA", Why::NoInterpreter},
+        {"INITCUSTOM", Why::NoInterpreter},
+        {"SLEEP", Why::NoInterpreter},
+        {"ABORTLOCALEFFECT", Why::NoInterpreter},
+        {"SETWORLD", Why::NoInterpreter},
+        {"GETNUMBEROFFILES", Why::NoInterpreter},
+        {"SETNUMBEROFFILES", Why::NoInterpreter},
+        {"GETFILENAME", Why::NoInterpreter},
+        {"FILELOAD", Why::NoInterpreter},
+        {"GETSAVEFILE", Why::NoInterpreter},
+        {"FILEFORMAT", Why::NoInterpreter},
+        {"FILESAVE", Why::NoInterpreter},
+        {"UPDATESCORES", Why::Accepted},
         {"FORMATMEMORYCARD", Why::Console},
         {"GETMEMCARDSLOT", Why::Console},
         {"GETMEMCARDSLOTCF", Why::Console},
@@ -59,40 +57,24 @@ const std::map<std::string, Why> &Unused()
         {"DOESMEMCARDSLOTCF", Why::Console},
         {"PRINTF", Why::Debugging},
         {"BREAKPOINT", Why::Debugging},
-        // Slot 2's dictionary, the title's, is also where the overlay's fonts
-        // and every picture the scripts read at start-up go (no other slot
-        // holds a dictionary then). Read from its file before those pictures,
-        // the title's card works, but the pictures' textures were still
-        // allocated at the program's end (67 in the application tests' memory
-        // check); read later, it takes their dictionary's place and they are
-        // lost. Not yet mended.
-        {"LOADTEXDICTIONARY", Why::NotYet},
-        // Needs the title's dictionary above: its two textures are the card's halves.
-        {"LOADCOMPRESSEDIMAGE", Why::NotYet},
-        // Every slot's dictionary is shown from for the whole run: 2 as above,
-        // 0 the frontend's pictures, 1 the common textures, 3 the court's (the
-        // court lets it go itself).
-        {"DESTROYTEXDICTIONARY", Why::InUseForTheRun},
-        // The players' page would load the menu court's surface, but the menu
-        // world draws after the page and so over the court screen's place
-        // markers; it wants drawing before the page's 3D objects first.
-        {"LOADWORLD", Why::NotYet},
-        {"CUSTOM1", Why::PlainType},
-        {"CUSTOM2", Why::PlainType},
-        {"CUSTOM3", Why::PlainType},
-        {"CUSTOM4", Why::PlainType},
-        {"CUSTOM5", Why::PlainType},
-        {"CUSTOM6", Why::PlainType},
-        {"CUSTOM7", Why::PlainType},
-        {"CUSTOM8", Why::PlainType},
-        {"CUSTOM9", Why::PlainType},
-        {"CUSTOM10", Why::PlainType},
-        {"CUSTOM11", Why::PlainType},
-        {"CUSTOM12", Why::PlainType},
-        {"CUSTOM13", Why::PlainType},
-        {"CUSTOM14", Why::PlainType},
-        {"CUSTOM15", Why::PlainType},
-        {"CUSTOM16", Why::PlainType},
+        {"OBJECT TEXT", Why::NoLook},
+        {"OBJECT CUSTOM1", Why::NoLook},
+        {"OBJECT CUSTOM2", Why::NoLook},
+        {"OBJECT CUSTOM3", Why::NoLook},
+        {"OBJECT CUSTOM4", Why::NoLook},
+        {"OBJECT CUSTOM5", Why::NoLook},
+        {"OBJECT CUSTOM6", Why::NoLook},
+        {"OBJECT CUSTOM7", Why::NoLook},
+        {"OBJECT CUSTOM8", Why::NoLook},
+        {"OBJECT CUSTOM9", Why::NoLook},
+        {"OBJECT CUSTOM10", Why::NoLook},
+        {"OBJECT CUSTOM11", Why::NoLook},
+        {"OBJECT CUSTOM12", Why::NoLook},
+        {"OBJECT CUSTOM13", Why::NoLook},
+        {"OBJECT CUSTOM14", Why::NoLook},
+        {"OBJECT CUSTOM15", Why::NoLook},
+        {"OBJECT CUSTOM16", Why::NoLook},
+        {"OBJECT CUSTOMPAUSEINFO", Why::NoLook},
     };
     return words;
 }
@@ -151,19 +133,23 @@ TEST(DemoMenuWords, EveryKeywordAndObjectTypeIsUsedOrListedWithItsReason)
     }
     for (int i = 0; i < MENU_OBJECT_TYPE_COUNT; i++) {
         const std::string type = GetObjectTypeNameAt(i);
-        const bool listed = unused.count(type) != 0;
+        const bool listed = unused.count("OBJECT " + type) != 0;
         if (types.count(type) != 0) {
             if (listed)
-                listedAndUsed.insert(type);
+                listedAndUsed.insert("OBJECT " + type);
         } else {
             EXPECT_TRUE(listed) << "OBJECT type " << type << " is used by no page and has no reason to stay unused";
         }
     }
     for (const std::string &word : listedAndUsed)
         ADD_FAILURE() << word << " is used by a page: take it off the unused list";
-    // Every listed word is a word of the engine.
-    for (const auto &[word, why] : unused)
-        EXPECT_TRUE(LookupKeyword(word.c_str()) >= 0 || word.rfind("CUSTOM", 0) == 0) << word;
+    // Every listed word is a keyword or (after "OBJECT ") an object type of the engine.
+    for (const auto &[word, why] : unused) {
+        if (word.rfind("OBJECT ", 0) == 0)
+            EXPECT_NE(LookupObjectType(word.c_str() + 7), 0) << word;
+        else
+            EXPECT_GE(LookupKeyword(word.c_str()), 0) << word;
+    }
 }
 
 }  // namespace

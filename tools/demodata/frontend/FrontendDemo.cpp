@@ -4,6 +4,7 @@
 #include "FrontendDemo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CameraDemo.h"
@@ -157,12 +158,27 @@ std::vector<CDemoPicture> DemoFrontendTextures(bool title)
     Letters(lettering, "TENNIS", 4, 4, 4, kWhite);
     CDemoImage panel(64, 64, {20, 30, 50, 200});
     Frame(panel, 3, {200, 200, 220, 255});
+    // The title page's card, read with this dictionary while the title shows
+    // (slot 0 is free until the frontend is built after it): one picture kept
+    // as two square textures, its left half under its own name and its right
+    // half under the name and "c", which the page loads as one compressed image.
+    CDemoImage card(256, 128, {16, 40, 90, 255});
+    Frame(card, 4, {230, 200, 60, 255});
+    Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
+    CDemoImage left(128, 128), right(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            left.At(x, y) = card.At(x, y);
+            right.At(x, y) = card.At(x + 128, y);
+        }
     return {
         {"lettering", lettering},
         {"button", Button({40, 70, 140, 255}, {200, 210, 240, 255})},
         {"buttonhi", Button({200, 120, 30, 255}, {255, 240, 200, 255})},
         {"panel", panel},
         {"flags", FlagsAtlas()},
+        {"titlecard", left},
+        {"titlecardc", right},
     };
 }
 
@@ -382,6 +398,76 @@ std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels()
         map.Quad({x - r, y - r, -0.1f}, {x + r, y - r, -0.1f}, {x + r, y + r, -0.1f}, {x - r, y + r, -0.1f}, mark, lit);
     }
     return {{"MLINES.DFF", {lines}}, {"MNET.DFF", {net}}, {"WORLDMAP.DFF", {map}}};
+}
+
+namespace {
+
+// A court standing in the court view page's empty right half: the menu world
+// draws after the page, so it keeps clear of the page's texts and pictures
+// (seen from where that page puts the first menu camera, (0, 0, 10) looking
+// at the origin, it spans about x 390 to 550 and y 205 to 320 of the 640 x 448
+// overlay). It is tilted 30 degrees up from the floor, away from the camera,
+// so that it is seen from above; its lines lie a hair in front of its surface.
+// It has no light of its own (black prelight): the menu scene's lights shade
+// it, which at the main menu's settings give about the surface's own colour.
+CDemoMesh MenuCourtWorld(RwRGBA surface)
+{
+    CDemoMesh mesh;
+    const RwRGBA lit = {0, 0, 0, 255};
+    const uint16_t ground = mesh.Material("", surface);
+    const uint16_t runOff = mesh.Material("", {(RwUInt8)(surface.red * 3 / 4), (RwUInt8)(surface.green * 3 / 4),
+                                               (RwUInt8)(surface.blue * 3 / 4), 255});
+    const uint16_t line = mesh.Material("", {240, 240, 240, 255});
+    const uint16_t net = mesh.Material("", {25, 25, 25, 255});
+    const float angle = 30.0f * 3.14159265f / 180.0f;
+    const RwV3d centre = {4.0f, -0.8f, 0.0f};
+    const RwV3d along = {0.0f, std::sin(angle), -std::cos(angle)};   // away from the camera
+    const RwV3d facing = {0.0f, std::cos(angle), std::sin(angle)};   // the surface's front
+    // The point u across and v along the court, lifted h towards its front.
+    auto at = [&](float u, float v, float h) {
+        return RwV3d{centre.x + u, centre.y + v * along.y + h * facing.y, centre.z + v * along.z + h * facing.z};
+    };
+    auto flat = [&](uint16_t m, float u0, float u1, float v0, float v1, float h) {
+        mesh.Quad(at(u0, v0, h), at(u1, v0, h), at(u1, v1, h), at(u0, v1, h), m, lit);
+    };
+    // The doubles court is 10.97 by 23.77 metres: here 2.8 by 6.0 units.
+    const float w = 1.4f, l = 3.0f, singles = w * 8.23f / 10.97f, service = l * 6.40f / 11.885f, t = 0.03f;
+    flat(runOff, -w - 0.35f, w + 0.35f, -l - 0.6f, l + 0.6f, 0.0f);
+    flat(ground, -w, w, -l, l, 0.005f);
+    const float h = 0.01f;
+    for (float v : {-l, l})
+        flat(line, -w, w, v - t, v + t, h);  // the baselines
+    for (float u : {-w, w, -singles, singles})
+        flat(line, u - t, u + t, -l, l, h);  // the side lines
+    for (float v : {-service, service})
+        flat(line, -singles, singles, v - t, v + t, h);  // the service lines
+    flat(line, -t, t, -service, service, h);  // the centre service line
+    // The net: a dark band standing up across the middle, seen from either side.
+    const float top = 0.25f, post = w + 0.1f;
+    mesh.Quad(at(-post, 0.0f, h), at(post, 0.0f, h), at(post, 0.0f, top), at(-post, 0.0f, top), net, lit);
+    mesh.Quad(at(-post, 0.0f, top), at(post, 0.0f, top), at(post, 0.0f, h), at(-post, 0.0f, h), net, lit);
+    return mesh;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, CDemoMesh>> DemoMenuWorlds()
+{
+    // The surfaces' colours are those of the court choice's swatches.
+    std::vector<std::pair<std::string, CDemoMesh>> worlds = {
+        {"MCOURTG.BSP", MenuCourtWorld({60, 140, 60, 255})},
+        {"MCOURTC.BSP", MenuCourtWorld({190, 100, 60, 255})},
+        {"MCOURTH.BSP", MenuCourtWorld({60, 100, 170, 255})},
+        {"MCOURTP.BSP", MenuCourtWorld({110, 60, 120, 255})},
+    };
+    // A world holds at least one triangle: the stage's single small tile lies
+    // far out of every menu camera's reach (beyond its far plane at 200).
+    CDemoMesh stage;
+    const uint16_t floor = stage.Material("", {60, 60, 60, 255});
+    const float y = -400.0f, z = 400.0f;
+    stage.Quad({-1, y, z + 1}, {1, y, z + 1}, {1, y, z - 1}, {-1, y, z - 1}, floor, {255, 255, 255, 255});
+    worlds.push_back({"MSTAGE.BSP", stage});
+    return worlds;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines()

@@ -34,6 +34,13 @@ std::vector<CDemoMesh> DemoMenuTrophy();
 // Untextured, in the menu world's units.
 std::vector<std::pair<std::string, std::vector<CDemoMesh>>> DemoMenuModels();
 
+// The menu worlds the court view page reads, by file name: a small court of
+// each surface ("MCOURTG.BSP" grass, "MCOURTC.BSP" clay, "MCOURTH.BSP" hard,
+// "MCOURTP.BSP" carpet) beside the page's picture, and the empty stage the
+// page puts back as it is left ("MSTAGE.BSP"), so that no other page shows a
+// court drawn over it.
+std::vector<std::pair<std::string, CDemoMesh>> DemoMenuWorlds();
+
 // "FRONTEND\SPLINES\MMENUP.SPL" and "MMENUA.SPL": the paths of the tennis
 // court screen's two menu models, by file name.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoMenuSplines();

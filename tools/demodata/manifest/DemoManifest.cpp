@@ -188,6 +188,11 @@ std::vector<CDemoEntry> BuildRows()
                         [meshes = meshes](const std::string &path, std::string *error) {
                             return DemoWriteClump(meshes, path, error);
                         }});
+    for (const auto &[file, world] : DemoMenuWorlds())
+        rows.push_back({"FRONTEND\\MODELS\\" + file, DemoKind::World,
+                        [world = world](const std::string &path, std::string *error) {
+                            return DemoWriteWorld(world, kDemoSectorTriangles, 0, path, error);
+                        }});
     for (auto &[name, bytes] : DemoMenuSplines())
         AddBytes(rows, name, DemoKind::Data, bytes);
     // The sound archives and their effect list (copied beside DATAPC.PAK, where the game opens them).

@@ -181,7 +181,8 @@ std::vector<std::string> ObjExPCScript()
 std::vector<std::string> ObjUSScript()
 {
     return {
-        "// The title card: a coloured band with the object's text",
+        "// The title card: a coloured band, the card's picture in its middle (its two",
+        "// halves, the compressed image's two parts) and the object's text under it",
         "COMPONENT TITLECARD",
         " NOTEXTURE",
         " SETX1 OBJX1",
@@ -193,9 +194,31 @@ std::vector<std::string> ObjUSScript()
         " SETBLUE 60",
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
-        " SETFONT OBJFONT",
-        " SETX1 OBJX1",
+        " TEXTURE OBJIMAGENAME",
+        " SETX1 OBJCX - 128",
         " SETY1 OBJY1",
+        " SETX2 OBJCX",
+        " SETY2 OBJY1 + 128",
+        " SETU1 0",
+        " SETV1 0",
+        " SETU2 128",
+        " SETV2 128",
+        " SETRED 255",
+        " SETGREEN 255",
+        " SETBLUE 255",
+        " SETALPHA OBJALPHA",
+        " DRAWTEXTUREDQUAD",
+        " TEXTURE OBJCOMPRESSEDIMAGENAME",
+        " SETX1 OBJCX",
+        " SETX2 OBJCX + 128",
+        " DRAWTEXTUREDQUAD",
+        " NOTEXTURE",
+        " SETFONT OBJFONT",
+        " SETFONTSTYLE 1",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1 + 132",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
         " SETRED 255",
         " SETGREEN 255",
         " SETBLUE 255",
@@ -288,7 +311,8 @@ std::vector<std::string> TitleScript()
         "MENU TitleScreen",
         " OBJECT TITLECARD TITLE",
         "  TEXT \"OSTELIN TENNIS\"",
-        "  POSWH 0 160 640 128",
+        "  IMAGE titlecard",
+        "  POSWH 0 120 640 176",
         "  COLOR 255 255 255 255",
         "  FONT 0 0",
         "  ONSELECT",
@@ -302,8 +326,17 @@ std::vector<std::string> TitleScript()
         "  COLOR 255 255 255 255",
         "  FONT 2 0",
         " END",
+        "// The card's picture comes from the frontend's dictionary file, read into",
+        "// slot 0 while this page shows (the frontend makes slot 0 anew once the",
+        "// title pages are over) and let go as the page is left, so that nothing",
+        "// drawn later finds it",
         " ONMENUENTER",
+        "  LOADTEXDICTIONARY 0",
+        "  LOADCOMPRESSEDIMAGE 0 titlecard",
         "  ACTIVATE TITLE",
+        " END",
+        " ONMENUEXIT",
+        "  DESTROYTEXDICTIONARY 0",
         " END",
         "END",
     };
@@ -398,8 +431,7 @@ std::vector<std::string> LanguagePcScript()
     lines.insert(lines.end(), loading.begin(), loading.end());
     lines.push_back("END");
     lines.push_back("MENU PauseMenu");
-    lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END", " OBJECT CUSTOMPAUSEINFO PAUSEINFO",
-                               " END"});
+    lines.insert(lines.end(), {" OBJECT CUSTOMPAUSEHANDLER PAUSEHANDLER", " END"});
     Heading(lines, "\"Paused\"");
     // Above Resume: between points, the next point starts at once (the walk
     // back and any replay are skipped); during a point the match just goes on.
@@ -461,6 +493,9 @@ std::vector<std::string> MainMenuScript()
     // The menu scene's own entry lines join the page's one entry handler.
     const std::vector<std::string> scene = DemoClubMainMenuLines();
     lines.insert(lines.end(), scene.begin() + 1, scene.end());
+    // A soft tick as the focus moves from button to button (on the second
+    // effects channel, so it never cuts off the select sound).
+    lines.insert(lines.end(), {" ONMENUCNTRLCHANGE", "  SFX2 0", " END"});
     lines.push_back("END");
     return lines;
 }
@@ -748,6 +783,8 @@ std::vector<std::string> CupScript()
 } // namespace
 
 const std::vector<CDemoCountry> &DemoCountries() { return kCountries; }
+
+const char *DemoCourtSurface(int court) { return kSurfaces[court & 15]; }
 
 std::vector<std::string> DemoPages::CourtChoiceText()
 {

@@ -32,6 +32,8 @@ struct CDemoCountry {
     const char *m_Short;  // SCOUNTRY<n>
 };
 const std::vector<CDemoCountry> &DemoCountries();
+// The surface of court 0 to 15: "Grass", "Clay", "Hard" or "Carpet".
+const char *DemoCourtSurface(int court);
 
 // The roster's players by roster index 0 to 31: the full name and the short
 // name the roster file gives them (the player lists show the full name).

@@ -9,6 +9,7 @@
 // settings restore. The court view flies the world map to the chosen
 // exhibition court and shows its satellite picture.
 #include "ScriptsDemoClub.h"
+#include "ScriptsDemo.h"
 #include "ScriptsDemoPages.h"
 
 using namespace DemoPages;
@@ -34,11 +35,27 @@ void CourtViewPage(std::vector<std::string> &lines)
                                " END"});
     // The view has its own picture: the backdrop rests while it is up, and
     // so does the loading of players' models behind the pages, which would
-    // hold up the picture's frames.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
+    // hold up the picture's frames. Beside the picture stands a small court of
+    // the chosen court's surface, the menu world read for this page (it draws
+    // after the page, in the page's empty right half, seen from where the
+    // camera is put next); the empty stage goes back as the page is left.
+    lines.push_back(" ONMENUENTER");
+    static const struct {
+        const char *m_Surface;
+        const char *m_World;
+    } kWorlds[] = {{"Grass", "MCOURTG"}, {"Clay", "MCOURTC"}, {"Hard", "MCOURTH"}, {"Carpet", "MCOURTP"}};
+    lines.push_back("  SWITCH CHOSENCOURT");
+    for (int court = 0; court < 16; court++)
+        for (const auto &world : kWorlds)
+            if (std::string(world.m_Surface) == DemoCourtSurface(court))
+                lines.insert(lines.end(), {Format("   CASE %d", court),
+                                           std::string("    LOADWORLD \"FRONTEND\\MODELS\\") + world.m_World + ".BSP\"",
+                                           "   ENDCASE"});
+    lines.push_back("  ENDSWITCH");
+    lines.insert(lines.end(), {"  SETCAMERA 1 0 0 10 0 0 0", "  SETCAMERAFOV 1 1",
                                "  DISABLEBACKDROPANIM", "  DISABLEBACKDROP", "  DISABLEREALTIMELOADING",
                                "  SET COURTSELECTED CHOSENCOURT", "  CALL SATVIEW 1128", "  CALL SATVIEW 2128",
-                               "  CALL SATVIEW 0", "  ACTIVATE VIEWBACK", " END", " ONMENUEXIT", "  CALL SATVIEW 1",
+                               "  CALL SATVIEW 0", "  ACTIVATE VIEWBACK", " END", " ONMENUEXIT", "  CALL SATVIEW 1", "  LOADWORLD \"FRONTEND\\MODELS\\MSTAGE.BSP\"",
                                "  ENABLEREALTIMELOADING", "  ENABLEBACKDROP", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU EXHIBITIONMENU", " END",
                                "END", "SETMENUPREVIOUS COURTVIEWMENU EXHIBITIONMENU",
                                "SETMENUNEXT EXHIBITIONMENU COURTVIEWMENU"});
@@ -124,8 +141,9 @@ void ClubPage(std::vector<std::string> &lines)
     Label(lines, "STORAGEHEAD", 40, 250, "SAVEDCUPS");
     Label(lines, "STORAGE", 160, 250);
     Label(lines, "SAVEDNAME", 40, 272);
-    // The dialog's answer: a plain text with no look until there is one.
-    lines.insert(lines.end(), {" OBJECT TEXT ANSWER", "  POSWH 40 294 200 24", "  COLOR 255 255 255 255", " END"});
+    // The dialog's answer: a clear panel until there is one, which then takes
+    // the labels' look (a plain TEXT object would take no look at all).
+    lines.insert(lines.end(), {" OBJECT PANEL ANSWER", "  POSWH 40 294 200 24", "  COLOR 255 255 255 0", " END"});
     Label(lines, "PADSHEAD", 40, 370, "PADSFOUND");
     Label(lines, "PADS", 160, 370);
     // Left and right choose the flag; the pad's pressure sets how far.
@@ -189,9 +207,9 @@ void ClubPage(std::vector<std::string> &lines)
                                "  RESUMESOUND", " END",
                                " ONMENUDIALOGCLOSE", "  GETDIALOGRETURNCODE SAVERESULT", "  SWITCH SAVERESULT",
                                "   CASE 1", "    SETTEXT ANSWER SETTINGSBACK", "    SETFONT ANSWER 2 0",
-                               "    SETRENDERCOMPONENT ANSWER LABEL", "   ENDCASE", "   CASE 0",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "   CASE 0",
                                "    SETTEXT ANSWER SETTINGSKEPT", "    SETFONT ANSWER 2 0",
-                               "    SETRENDERCOMPONENT ANSWER LABEL", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
                                " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END",
                                "SETMENUPREVIOUS CLUBMENU MAINMENU"});
     // Asked before the settings go back to how they came.

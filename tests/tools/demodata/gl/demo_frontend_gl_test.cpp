@@ -89,7 +89,7 @@ TEST_F(DemoFrontendTest, MenuDictionariesReadWithTheirTexturesAndPixels)
         const char *file;
         std::vector<const char *> textures;
     } dictionaries[] = {
-        {"frontend/frontend.txd", {"lettering", "button", "buttonhi", "panel", "flags"}},
+        {"frontend/frontend.txd", {"lettering", "button", "buttonhi", "panel", "flags", "titlecard", "titlecardc"}},
         {"frontend/title.txd", {"titlecard"}},
     };
     for (const auto &d : dictionaries) {
