@@ -24,6 +24,8 @@ void Frame(CDemoImage &image, int thickness, RwRGBA colour)
 }
 
 // Block letters of a 3 x 5 grid, for the lettering texture: the word "TENNIS".
+// Three columns leave no room for an N's diagonal, and one drawn as a bar
+// across two rows reads as an H; it is the small n's arch instead.
 void Letters(CDemoImage &image, const char *word, int x, int y, int cell, RwRGBA colour)
 {
     struct Glyph {
@@ -32,7 +34,7 @@ void Letters(CDemoImage &image, const char *word, int x, int y, int cell, RwRGBA
     };
     static const Glyph kGlyphs[] = {
         {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'E', {"###", "#..", "##.", "#..", "###"}},
-        {'N', {"#.#", "###", "###", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+        {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
         {'S', {"###", "#..", "###", "..#", "###"}},
     };
     for (const char *p = word; *p; ++p, x += 4 * cell)
