@@ -25,7 +25,7 @@ struct Seed {
     unsigned int seed;
     bool doubles;
 };
-const Seed kSeeds[] = {{1, false}, {2, false}, {3, false}, {4, true}};
+const Seed kSeeds[] = {{1, false}, {2, false}, {5, false}, {4, true}};
 
 std::string Golden(const Seed &s)
 {

@@ -294,14 +294,12 @@ void CScriptedPerson::Rally(CPlayer *me)
     const float readyZ = s * (partner != nullptr ? 12.5f : kReadyDepth);
     if (m_LaunchTeam < 0) {
         // The receiver waits for the serve a step wider than the point put
-        // it, where the serves come: deeper against the computer's serve,
-        // nearer against a person's (from 13.3 m it returned 2 of 15 of the
-        // persons' serves, from 11.5 m 14 of 15); anyone else waits where it is.
-        CTeamPlayer *server = gc_GameState.GetServer();
+        // it, where the serves come, at the depth it was put: it steers
+        // there with Left or Right alone, and its player side-steps along
+        // its depth. Anyone else waits where it is.
         if (gc_GameState.GetReceiver() == me) {
-            const float x = Where(me).x;
-            const bool personServes = server != nullptr && static_cast<CPlayer *>(server)->IsHumanControlled();
-            MoveToward(me, (x < 0.0f ? -1.0f : 1.0f) * 3.0f, s * (personServes ? 11.5f : 13.3f), 0.2f);
+            const RwV3d at = Where(me);
+            MoveToward(me, (at.x < 0.0f ? -1.0f : 1.0f) * 3.0f, at.z, 0.2f);
         } else {
             Release();
         }

@@ -200,6 +200,37 @@ TEST_F(PlayerControlTest, AnEarlyPressWithNoShotInReachWaitsForOne)
     EXPECT_EQ(P().GetPendingShotKind(), 0);
 }
 
+// A receiver's shot key before the serve is struck counts for nothing,
+// whether it waits for a person's serve or is already in the rally while the
+// computer's server bounces the ball: the press is not kept, and the key held
+// on past the strike is no new press. A press once the serve is on its way is.
+TEST_F(PlayerControlTest, APressBeforeTheServeIsStruckCountsForNothing)
+{
+    for (int mode : {pmRECEIVING, pmINRALLY}) {
+        SCOPED_TRACE(mode == pmRECEIVING ? "receiving" : "in the rally");
+        m_Player->SetCourtEndNow(ceBOTTOM);
+        m_Player->SetPosition(2.0f, 0.0f, 13.0f);
+        P().m_ReadyPosition = RwV3d{2.0f, 0.0f, 13.0f};
+        P().m_Mode = mode;
+        P().m_State = psWAITING;
+        P().m_Flags &= ~(uint32_t)(bHitTheBallPressed | bShotAvailable | bShotSelected);
+        P().m_CompletedSearches = 0;
+        m_Ball.ClearLaunched();
+        Frame(0.0f, 0.0f);
+        Frame(0.0f, 0.0f, {caNORMAL});
+        EXPECT_FALSE(P().TestFlag(bHitTheBallPressed));
+        EXPECT_EQ(P().GetPendingShotKind(), 0);
+        // The serve is struck from the far end; the receiver is in the rally.
+        P().m_Mode = pmINRALLY;
+        m_Ball.Launch(1, 10.0f, 20.0f, 0.0f, 0.0f, ceTOP, 0, 0.7f, 0);
+        Frame(0.0f, 0.0f, {caNORMAL});
+        EXPECT_FALSE(P().TestFlag(bHitTheBallPressed)) << "a key held since before the strike";
+        Frame(0.0f, 0.0f);
+        Frame(0.0f, 0.0f, {caNORMAL});
+        EXPECT_TRUE(P().TestFlag(bHitTheBallPressed));
+    }
+}
+
 TEST_F(PlayerControlTest, TheStickRunsFiveMetresAlongItsDirection)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include "DemoPakFixture.h"
 #include "PakFile.h"
 #include "PlayerInfo.h"
+#include "PlayerSequence.h"
 #include "TraceLines.h"
 #include "rpskin.h"
 #include "rpspline.h"
@@ -148,7 +149,25 @@ TEST_F(DemoCharsTest, PlayersStarterSetReadsOnDemand)
     const CSequenceData *serve = file.GetSequence(file.FindSequence("serve"));
     EXPECT_EQ(serve->m_bHoldsBall, 1);
     EXPECT_EQ(serve->m_BallWindows[0].m_bEnabled + serve->m_BallWindows[1].m_bEnabled, 2);
-    EXPECT_EQ(file.GetSequence(file.FindSequence("sidestep"))->m_type, AT_HEADING_MOVE);
+    // The side steps are sequences of their own that carry the player
+    // across its facing (x is the figure's left), not along it as the run's
+    // clones do; a cycle each, played on at its end.
+    for (const auto &[name, side] : {std::pair<const char *, float>{"346 - sidesteps left", 1.0f},
+                                     std::pair<const char *, float>{"345 - sidesteps right", -1.0f}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(file.FindSequence(name), 0);
+        const CSequenceData *step = file.GetSequence(file.FindSequence(name));
+        EXPECT_EQ(step->m_bClone, 0);
+        EXPECT_NE(step->m_type, AT_HEADING_MOVE) << "the game gives a step its direction";
+        EXPECT_EQ(step->m_bMoves, 1);
+        EXPECT_EQ(step->m_bSpline, 0);
+        EXPECT_FLOAT_EQ(step->m_MoveDirection.x, side);
+        EXPECT_FLOAT_EQ(step->m_MoveDirection.z, 0.0f);
+        EXPECT_GT(step->m_Stride, 0.1f);
+        EXPECT_NE(step->m_EndBehaviour, 0);
+    }
+    EXPECT_NE(file.GetSequence(file.FindSequence("345 - sidesteps right"))->m_File,
+              std::string(file.GetSequence(file.FindSequence("346 - sidesteps left"))->m_File));
     CSequenceData *approach = file.GetSequence(file.FindSequence("approach"));
     EXPECT_EQ(approach->m_bSpline, 1);
     EXPECT_NE(approach->m_pSpline, nullptr);
@@ -172,6 +191,27 @@ TEST_F(DemoCharsTest, PlayersStarterSetReadsOnDemand)
     ASSERT_EQ(file.GetCharacterTextureSlots(0, slots, CHARFILE_TEXTURE_SLOTS), 1);
     EXPECT_EQ(slots[0], 2) << "the one material takes the kit's front shirt picture, the kit picture";
     ExpectFigures(file, CHARFILE_PLAYER_NODES);
+}
+
+// The game loads only the player sequence table's sequences, in the file's
+// order: each finds its animation, a clone from a sequence loaded before it
+// (a clone whose source the game never loads would read its files again).
+TEST_F(DemoCharsTest, TheTablesSequencesLoadAloneEachWithItsAnimation)
+{
+    CCharFile file;
+    ASSERT_TRUE(file.Read("Newmoves.chr", true, false, false, nullptr));
+    TraceLines().clear();
+    std::set<std::string> loaded;
+    for (int i = 0; i < file.GetSequenceCount(); i++) {
+        const CSequenceData *s = file.GetSequence(i);
+        if (!IsPlayerSequenceAnimation(s->m_Name))
+            continue;
+        EXPECT_NE(file.GetSequenceAnimation(i), nullptr) << s->m_Name;
+        loaded.insert(s->m_Name);
+    }
+    EXPECT_FALSE(Traced("Cannot find sequences for clone"));
+    for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
+        EXPECT_EQ(loaded.count(row.m_Anim), 1u) << row.m_Anim;
 }
 
 TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
@@ -238,7 +278,7 @@ TEST_F(DemoCharsTest, LaterMovesAndHeadModels)
     EXPECT_EQ(serve->m_bHoldsBall, 1);
     EXPECT_LT(serve->m_BallWindows[0].m_ReleaseVelocity.y, 0.0f) << "bounced down";
     EXPECT_GT(serve->m_BallWindows[1].m_ReleaseVelocity.y, 0.0f) << "thrown up";
-    EXPECT_EQ(players.FindSequence("idle2"), 7) << "the starter set keeps its places";
+    EXPECT_EQ(players.FindSequence("idle2"), 8) << "the starter set keeps its places";
 
     std::vector<CPlayerInfo> roster;
     float walk = 0, run = 0, max = 0;

@@ -1,7 +1,8 @@
 // Players of the demo roster on Newmoves.chr from the built DATAPC.PAK: four
 // of them placed for a doubles point at either end, then walking back to their
 // places after the point on the character's own root motion and arriving; no
-// position or rotation goes non-finite over 600 frames.
+// position or rotation goes non-finite over 600 frames. A person's player
+// pushed sideways before the serve side-steps along its depth.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +14,9 @@
 #include "DemoPakFixture.h"
 #include "GameRand.h"
 #include "GameState.h"
+#include "Pad.h"
 #include "Player.h"
+#include "PlayerHost.h"
 #include "PlayerInfo.h"
 #include "rpskin.h"
 #include "Team.h"
@@ -60,6 +63,26 @@ void WalkFrame(CPlayer &p, float dt)
     p.CAnimChar::Process(dt);
 }
 
+// A match with no pads, menus, replays or markers: the person's pad is given
+// to the player's input directly.
+class QuietPlayerHost : public IPlayerHost {
+public:
+    float GetDifficultyFactor() override { return 0.5f; }
+    bool IsSplitScreen() override { return false; }
+    void EndSplitScreen() override {}
+    int GetMenuVariable(const char *, int fallback) override { return fallback; }
+    float GetAutoServeTime() override { return 12.0f; }
+    CPad *GetPad(int) override { return nullptr; }
+    bool IsFreeCamera() override { return false; }
+    void RecordMatchEvent(int, int, int, int, int, int, float) override {}
+    void CommentatorEvent(int, int) override {}
+    bool IsReplayPlaying() override { return false; }
+    unsigned int GetFrameCount() override { return 0; }
+    bool HasIndicatorClump(int) override { return false; }
+    void PlaceMarkerClump(int, const RwV3d &, float) override {}
+    void SetAimingShot(bool) override {}
+};
+
 class DemoPlayerMoveTest : public DemoPakTest {
 protected:
     void SetUp() override
@@ -76,6 +99,8 @@ protected:
     }
     void TearDown() override
     {
+        SetPlayerHost(nullptr);
+        m_Match.ClearBalls();
         CPlayer::SetGameState(nullptr);
         CPlayer::FreeAnimLists();
         ResetPlayerTables();
@@ -84,6 +109,7 @@ protected:
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
     CGameState m_Match;
+    QuietPlayerHost m_Host;
 };
 
 TEST_F(DemoPlayerMoveTest, FourRosterPlayersWalkToTheirPlacesAndArriveAtBothEnds)
@@ -164,6 +190,71 @@ TEST_F(DemoPlayerMoveTest, FourRosterPlayersWalkToTheirPlacesAndArriveAtBothEnds
             for (auto &p : players)
                 p->SetTeam(nullptr);
         }
+    }
+}
+
+// A person who holds only Left or Right before the serve moves its player
+// across the court and keeps its depth, at either end: waiting for a
+// person's serve (receiving), once the computer's serve has begun (the
+// receiver is then in the rally, the ball not yet struck), and as the server
+// side-stepping along its baseline. The step sequences are the ones the
+// game plays for it; the run's clones once walked it toward the net.
+TEST_F(DemoPlayerMoveTest, APersonPushingSidewaysBeforeTheServeMovesAlongItsDepth)
+{
+    CPlayer::LoadSequenceInfo();
+    std::vector<CPlayerInfo> roster;
+    CCharFile file;
+    ASSERT_TRUE(file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"));
+    CPlayer::BuildAnimLists(&file);
+    float walk = 0, run = 0, max = 0;
+    ASSERT_GE(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), 1);
+    SetPlayerHost(&m_Host);
+    CBall ball(false, false);
+    m_Match.SetSingles(true);
+    m_Match.AddBall(&ball);
+
+    enum { kReceiving, kComputerServing, kServing };
+    struct Case {
+        int end;
+        int phase;
+        bool left;
+    };
+    std::vector<Case> cases;
+    for (int end : {ceBOTTOM, ceTOP})
+        for (int phase : {kReceiving, kComputerServing, kServing})
+            for (bool left : {true, false})
+                cases.push_back({end, phase, left});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.end == ceBOTTOM ? "near end" : "far end") << ", "
+                                        << (c.phase == kReceiving         ? "receiving"
+                                            : c.phase == kComputerServing ? "the computer serving"
+                                                                          : "serving")
+                                        << ", " << (c.left ? "Left" : "Right"));
+        CPlayer p(&file, 0, &ball, &roster[0]);
+        p.Init(2, seqSWAY);
+        p.SetMoveSpeeds(walk, run, max);
+        p.SetComputerControlled(false);
+        p.SetCourtEndNow(c.end);
+        if (c.phase == kServing) {
+            p.GetReadyToServe(0);
+        } else {
+            p.GetReadyToReceive(0);
+            if (c.phase == kComputerServing)
+                p.EnterRally();
+        }
+        const RwV3d start = *p.GetPosition();
+        CPad pad;
+        pad.SetPressure(c.left ? CPad::PRESSURE_LEFT : CPad::PRESSURE_RIGHT, 255);
+        for (int frame = 0; frame < 60; frame++) {
+            p.ProcessInput(1.0f / 60.0f, &pad);
+            p.Process(1.0f / 60.0f);
+        }
+        const RwV3d at = *p.GetPosition();
+        EXPECT_NEAR(at.z, start.z, 0.5f) << "from x " << start.x << " to " << at.x;
+        // The server's ground along the baseline ends 0.4 m from the middle.
+        const float across = (at.x - start.x) * (c.left ? -1.0f : 1.0f);
+        EXPECT_GT(across, c.phase == kServing && c.left ? 1.0f : 1.5f) << "at z " << at.z;
+        p.SetTeam(nullptr);
     }
 }
 

@@ -83,9 +83,21 @@ struct Move {
     float duration;
 };
 const Move kMoves[] = {
-    {"idle", 56, 2.0f},   {"run", 56, 0.8f},          {"forehand", 56, 1.2f}, {"serve", 56, 2.4f},
-    {"sidestep", 56, 0.6f}, {"approach", 56, 1.5f}, {"blink", 8, 0.5f},
+    {"idle", 56, 2.0f},
+    {"run", 56, 0.8f},
+    {"forehand", 56, 1.2f},
+    {"serve", 56, 2.4f},
+    {"345 - sidesteps right", 56, 0.6f},
+    {"346 - sidesteps left", 56, 0.6f},
+    {"approach", 56, 1.5f},
+    {"blink", 8, 0.5f},
 };
+
+// The side steps carry the player square to the net, across the court: the
+// game points their movement along the player's facing and each record says
+// which way of it the feet go (x is the figure's left). One cycle is a step
+// out and the other foot brought after it.
+constexpr float kSideStepStride = 1.0f;
 
 // Animation files are numbered in order over every character file.
 std::string AnimationName(int index)
@@ -661,11 +673,14 @@ std::map<std::string, Bytes> MakeAll()
             s.m_bHoldsBall = 1;
             s.m_BallWindows[0] = CBallWindow{1, 0.5f, 0.7f, {0.0f, 4.5f, 0.1f}};
             s.m_BallWindows[1] = CBallWindow{1, 0.7f, 0.9f, {0.0f, 5.0f, 0.1f}};
-        } else if (move == "sidestep") {
+        } else if (move == "345 - sidesteps right" || move == "346 - sidesteps left") {
+            const bool left = move == "346 - sidesteps left";
             motion.m_Kind = DEMO_MOTION_SIDESTEP;
-            s.m_type = AT_HEADING_MOVE;
+            motion.m_Variant = left ? 1 : 0;
             s.m_bMoves = 1;
-            s.m_Stride = 0.6f;
+            s.m_MoveDirection = RwV3d{left ? 1.0f : -1.0f, 0.0f, 0.0f};
+            s.m_Stride = kSideStepStride;
+            s.m_EndBehaviour = 1; // a cycle: it plays on at its end
         } else if (move == "approach") {
             motion.m_Kind = DEMO_MOTION_RUN;
             s.m_bMoves = 1;
@@ -691,17 +706,24 @@ std::map<std::string, Bytes> MakeAll()
     // starter set's forehand or its mid or high reach (shots) or idle, so
     // that every sequence maps. The runs, steps and walks move the player:
     // they are clones of the run.
+    // The game loads only the table's sequences, and a clone takes its
+    // animation from a loaded sequence of the same source: a source that is
+    // not in the table (the idle, the forehand, the reaches) lends its file
+    // to its first table name as a record of its own, which the later ones
+    // clone.
     std::set<std::string> moving;
     for (const CPlayerSeqRow &row : gc_PlayerSeqTable)
         if (IsDemoMovingSequence(row.m_Seq))
             moving.insert(row.m_Anim);
+    std::set<int> lent;
     for (const auto &[name, shot] : DemoPlayerAnimationNames())
         if (players.FindSequence(name.c_str()) < 0) {
             const LiftedShot *reach = shot ? CloneReach(name) : nullptr;
             int source = reach != nullptr ? players.FindSequence(reach->name) : shot ? 2 : moving.count(name) ? 1 : 0;
             CSequenceData s = *players.GetSequence(source);
+            const bool loaded = IsPlayerSequenceAnimation(s.m_Name);
             snprintf(s.m_Name, sizeof(s.m_Name), "%s", name.c_str());
-            s.m_bClone = 1;
+            s.m_bClone = loaded || !lent.insert(source).second ? 1 : 0;
             Append(players, s);
         }
     std::string spline = "chars\\" + AnimationName(approach);

@@ -511,8 +511,10 @@ Pose PoseAt(const CDemoMotion &m, float u)
         return p;
     }
     case DEMO_MOTION_SIDESTEP: {
+        // The leading leg opens first: the left one stepping left (variant
+        // 1), the right one stepping right; the other follows it in.
         Pose p = Ready();
-        const float s = std::sin(phi);
+        const float s = m.m_Variant == 1 ? std::sin(phi) : -std::sin(phi);
         p.root.y += 0.02f * std::cos(2.0f * phi);
         p.j[J_LTHIGH].z = 6 + 14 * (0.5f + 0.5f * s);
         p.j[J_RTHIGH].z = -6 - 14 * (0.5f - 0.5f * s);

@@ -27,7 +27,7 @@
 enum EDemoMotion {
     DEMO_MOTION_IDLE,        // ready stance, a small bounce (a cycle)
     DEMO_MOTION_RUN,         // one stride of each leg (a cycle)
-    DEMO_MOTION_SIDESTEP,    // a shuffle to the side (a cycle)
+    DEMO_MOTION_SIDESTEP,    // a shuffle to the side (a cycle): variant 0 to the right, 1 to the left
     DEMO_MOTION_FOREHAND,    // take-back, swing through the contact, follow-through
     DEMO_MOTION_BACKHAND,    // the same across the body
     DEMO_MOTION_SERVE,       // toss, trophy pose, racket drop, overhead contact, follow-through

@@ -14,7 +14,7 @@ cmake --build --preset ci --target test_tennis_match test_demodata -- -j3
 OSTELIN_WRITE_GOLDEN=1 build/ci/tests/test_tennis_match --gtest_filter='BallGolden.*:BallPlayGolden.*:ScriptedMatches.*'
 OSTELIN_WRITE_GOLDEN=1 build/ci/tests/test_demodata --gtest_filter='DemoShotSearch.ScriptedRally*'
 cmake --build --preset ci --target headless_match -- -j3
-for seed in 1 2 3; do
+for seed in 1 2 5; do
   build/ci/tools/headless_match --seed "$seed" --golden > "tests/tennis/match/golden/headless_seed$seed.txt"
 done
 build/ci/tools/headless_match --seed 4 --doubles --golden > tests/tennis/match/golden/headless_seed4_doubles.txt

@@ -192,7 +192,7 @@ TEST(HeadlessPersonMatchTest, PointsWithPersonsServingAllEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessMatchTest,
-                         ::testing::Values(Seed{1, false}, Seed{2, false}, Seed{3, false}, Seed{4, true}),
+                         ::testing::Values(Seed{1, false}, Seed{2, false}, Seed{5, false}, Seed{4, true}),
                          [](const ::testing::TestParamInfo<Seed> &info) {
                              return "Seed" + std::to_string(info.param.seed) + (info.param.doubles ? "Doubles" : "Singles");
                          });
