@@ -212,14 +212,15 @@ TEST_F(DemoArchiveTest, ArenaWorldsReadBackWithTheirSectorsAndTexturesInsideTheA
         EXPECT_EQ(count.polygons, mesh.m_Triangles.size());
         EXPECT_TRUE(count.allPrelit);
         EXPECT_TRUE(count.boxesHoldGeometry);
-        // The ground reaches the arena's extents; only the stands rise behind them.
+        // The ground reaches the arena's extents; only the stands rise behind
+        // them, at the ends behind a walkway.
         const RwBBox *box = RpWorldGetBBox(world);
         const float hx = demo_court::kArenaWidth / 2, hz = demo_court::kArenaLength / 2;
-        const float stands = demo_court::kStandDepth;
+        const float stands = demo_court::kStandDepth, ends = demo_court::kEndWalkway + stands;
         EXPECT_NEAR(box->inf.x, -hx - stands, 1e-3);
         EXPECT_NEAR(box->sup.x, hx + stands, 1e-3);
-        EXPECT_NEAR(box->inf.z, -hz - stands, 1e-3);
-        EXPECT_NEAR(box->sup.z, hz + stands, 1e-3);
+        EXPECT_NEAR(box->inf.z, -hz - ends, 1e-3);
+        EXPECT_NEAR(box->sup.z, hz + ends, 1e-3);
         EXPECT_FLOAT_EQ(box->inf.y, 0.0f);
         EXPECT_GE(box->sup.y, demo_court::kStandHeight);
         RpWorldDestroy(world);

@@ -3,7 +3,7 @@
 // anything (no depth fighting); the cells are cut further every few metres,
 // which keeps the outer run-off's darkening (by vertex) near the court. The
 // boards stand on the arena's extents and the stands rise in tiers behind
-// them.
+// them, at the ends behind a walkway.
 #include "DemoArena.h"
 
 #include <algorithm>
@@ -77,8 +77,10 @@ void Ground(CDemoMesh &mesh)
 }
 
 // One side of the arena: the boards on the edge from p0 to p1 (facing inward,
-// along in) and the stand's tiers behind them, cut into pieces about 3.5 m long.
-void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
+// along in) and the stand's tiers behind them, cut into pieces about 3.5 m
+// long. A stand set back leaves a walkway behind the boards, floored with the
+// stands' bare concrete and closed by boards along the stand's foot.
+void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in, float setback)
 {
     // The boards and the stands share one picture (and so one material); the
     // stands repeat twice across it, so their u runs at half speed.
@@ -98,11 +100,19 @@ void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
         const float b0 = DemoSidesBoardsV(0), b1 = DemoSidesBoardsV(1);
         Face(mesh, at(a, 0, 0), at(a, 0, kWallHeight), at(b, 0, kWallHeight), at(b, 0, 0), in, sides, kBoardsLight,
              {u0, b1}, {u0, b0}, {u1, b0}, {u1, b1});
+        if (setback > 0.0f) {
+            // The concrete between two rows of seats (no seat in it).
+            const float c0 = DemoSidesStandsV(0.5f / 64), c1 = DemoSidesStandsV(4.5f / 64);
+            Face(mesh, at(a, 0, 0), at(a, setback, 0), at(b, setback, 0), at(b, 0, 0), {0, 1, 0}, sides, kGroundLight,
+                 {u0, c0}, {u0, c1}, {u1, c1}, {u1, c0});
+            Face(mesh, at(a, setback, 0), at(a, setback, kWallHeight), at(b, setback, kWallHeight), at(b, setback, 0),
+                 in, sides, kBoardsLight, {u0, b1}, {u0, b0}, {u1, b0}, {u1, b1});
+        }
         const float s0 = DemoSidesStandsV(0), sRiser = DemoSidesStandsV(0.25f), s1 = DemoSidesStandsV(1);
         const float h0 = u0 / 2, h1 = u1 / 2;
         for (int tier = 0; tier < kTiers; tier++) {
             const float y0 = kWallHeight + rise * (float)tier, y1 = y0 + rise;
-            const float d0 = tread * (float)tier, d1 = d0 + tread;
+            const float d0 = setback + tread * (float)tier, d1 = d0 + tread;
             Face(mesh, at(a, d0, y0), at(a, d0, y1), at(b, d0, y1), at(b, d0, y0), in, sides, kStandLight,
                  {h0, s0}, {h0, sRiser}, {h1, sRiser}, {h1, s0});
             Face(mesh, at(a, d0, y1), at(a, d1, y1), at(b, d1, y1), at(b, d0, y1), {0, 1, 0}, sides, kStandLight,
@@ -115,7 +125,7 @@ void Side(CDemoMesh &mesh, RwV3d p0, RwV3d p1, RwV3d in)
 // named by its texture; x runs from the right as seen from the court.
 void Panel(CDemoMesh &mesh, const char *texture, float x0, float x1, float y0, float y1)
 {
-    const float z = -(kArenaLength / 2 + kStandDepth - 0.05f);
+    const float z = -(kArenaLength / 2 + kEndWalkway + kStandDepth - 0.05f);
     Face(mesh, {-x0, y0, z}, {-x0, y1, z}, {-x1, y1, z}, {-x1, y0, z}, {0, 0, 1}, mesh.Material(texture),
          kPanelLight, {1, 1}, {1, 0}, {0, 0}, {0, 1});
 }
@@ -150,15 +160,21 @@ CDemoMesh DemoArenaMesh()
 {
     CDemoMesh mesh;
     Ground(mesh);
-    const float hx = kArenaWidth / 2, hz = kArenaLength / 2;
-    Side(mesh, {-hx, 0, -hz}, {hx, 0, -hz}, {0, 0, 1});
-    Side(mesh, {hx, 0, hz}, {-hx, 0, hz}, {0, 0, -1});
-    Side(mesh, {-hx, 0, hz}, {-hx, 0, -hz}, {1, 0, 0});
-    Side(mesh, {hx, 0, -hz}, {hx, 0, hz}, {-1, 0, 0});
-    // Above the stand at the -z end: the scoreboard, the serve-speed digits
-    // and the clock. The broadcast cameras stand behind the +z end and,
-    // after a ball gone out, behind and above its stand, where panels would
-    // stand in their sight.
+    // The stands at the ends stand back behind a walkway: the broadcast
+    // camera follows a ball gone out to 8 m behind it, up to 8 m behind the
+    // end boards, and looks down over the walkway at the court from above
+    // the stand's seats rather than over a stand that fills its picture.
+    // The long stands run on beside the walkways to the end stands' foot.
+    const float hx = kArenaWidth / 2, hz = kArenaLength / 2, ends = hz + kEndWalkway;
+    Side(mesh, {-hx, 0, -hz}, {hx, 0, -hz}, {0, 0, 1}, kEndWalkway);
+    Side(mesh, {hx, 0, hz}, {-hx, 0, hz}, {0, 0, -1}, kEndWalkway);
+    Side(mesh, {-hx, 0, ends}, {-hx, 0, -ends}, {1, 0, 0}, 0.0f);
+    Side(mesh, {hx, 0, -ends}, {hx, 0, ends}, {-1, 0, 0}, 0.0f);
+    // Above the back of the stand at the -z end: the scoreboard, the
+    // serve-speed digits and the clock. The doubles camera stands behind
+    // the +z end, where panels would stand in its sight; the singles camera
+    // behind the person's end goes at most 8 m behind the end boards, short
+    // of them.
     const float top = kStandHeight;
     Panel(mesh, "SC_DIGI", -4.0f, 4.0f, top, top + 3.0f);
     Panel(mesh, "SPEEDBA", 5.0f, 6.0f, top + 1.0f, top + 3.0f);

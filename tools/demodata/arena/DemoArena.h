@@ -24,8 +24,10 @@ inline constexpr float kCentreMark = 0.10f;     // its length into the court
 inline constexpr float kArenaLength = 42.34f;   // the game's default extents
 inline constexpr float kArenaWidth = 21.973f;
 inline constexpr float kWallHeight = 1.0f;      // the boards
-inline constexpr float kStandDepth = 6.0f;      // behind the boards, every side
+inline constexpr float kStandDepth = 6.0f;      // the tiers, front to back, every side
 inline constexpr float kStandHeight = 6.5f;
+// The end stands stand this far behind the end boards, a walkway between.
+inline constexpr float kEndWalkway = 3.5f;
 // The game moves LINES.DFF vertices with z in [-7, -6] by this much in z when
 // it loads the arena; the file holds them that far forward so the lines fall
 // on the world's.

@@ -45,11 +45,11 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF BBSHAD 0 0 0 0\n"
            "CROWDDFF 0 CROWD 16 4 4 8 0.8\n"
            "DOOR DOOR1 0 90\n"
-           "FLAG -9 9 -24 30 1.5 1 3\n"
-           "WIMBLEBOARD 0 5 -26.5 1 0 0 0 1 0 4\n"
+           "FLAG -9 9 -27.5 30 1.5 1 3\n"
+           "WIMBLEBOARD 0 5 -30 1 0 0 0 1 0 4\n"
            "COLCYL 0.1 1.07 5.029 0 0\nCOLCYL 0.1 1.07 -5.029 0 0\n"
            "DCOLCYL 0.1 1.07 6.4 0 0\nDCOLCYL 0.1 1.07 -6.4 0 0\n"
-           "CAMFLASH 8 4 -24\nCAMFLASH -8 4 -24\nCAMFLASH 8 4 24\nCAMFLASH -8 4 24\n"
+           "CAMFLASH 8 4.5 -27.5\nCAMFLASH -8 4.5 -27.5\nCAMFLASH 8 4.5 27.5\nCAMFLASH -8 4.5 27.5\n"
            // The arena plays at night under its floodlights (the sky is
            // black): they glow, and there is no sun to flare in a lens.
            "LIGHTGLOW 18 25 18 0\nLIGHTGLOW -18 25 -18 1\n"

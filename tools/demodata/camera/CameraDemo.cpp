@@ -6,10 +6,11 @@
 // one YANGLELIMIT, one ENDGAME, one inline spline and two spline files.
 // Every camera stays inside the arena's boards (x within 10.99, z within
 // 21.17 of the centre) or above its stands (6.5 m high at their backs, 6 m
-// behind the boards; the scoreboards stand 6.5 m to 9.5 m up above the -z
-// one), with a sight of the court that no board, stand or scoreboard
-// blocks, also for the default cameras wherever the game takes them after
-// the players and the ball.
+// behind the boards at the sides, 9.5 m behind them at the ends, where the
+// stands stand 3.5 m back behind a walkway; the scoreboards stand 6.5 m to
+// 9.5 m up above the -z one), with a sight of the court that no board,
+// stand or scoreboard blocks, also for the default cameras wherever the
+// game takes them after the players and the ball.
 #include "CameraDemo.h"
 
 #include <cstring>
@@ -38,10 +39,12 @@ const std::vector<CDemoCamera> s_Table = {
     // towards its place plus the offset, so an offset across or along the
     // court would be taken ten or twenty times over. MAIN1 follows the
     // rally from 8 m behind the person's end, and behind the ball once it
-    // has passed the players: 2 m above the game's height it looks over the
-    // stand when a ball gone out takes it there. MAIN2 (skipped unless one
-    // person plays) stands low behind the person, MAIN3 high behind the end
-    // of the arena, above its stand.
+    // has passed the players: a ball gone out to the end boards takes it 8 m
+    // behind them, over the end stand's seats, and 2 m above the game's
+    // height it looks down over the walkway in front of them (the game cuts
+    // it straight there when a replay or a cut scene ends). MAIN2 (skipped
+    // unless one person plays) stands low behind the person, MAIN3 high
+    // behind the end of the arena, above its stand.
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 2 0 FOV 0.35 0.35 1 CLIP 0.75 400 NEXT MAIN2", false, true},
     {"MAIN2", "PLAYER", "DEFAULT2 POSITION 0 0.5 0 FOV 0.2 0.2 1 NEXT MAIN3", false, true},
     {"MAIN3", "PLAYER", "DEFAULT3 POSITION 0 0 0 FOV 0.15 0.15 1 NEXT MAIN1", false, true},

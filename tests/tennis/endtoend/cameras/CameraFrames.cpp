@@ -2,9 +2,11 @@
 
 #include "Camera.h"
 #include "CameraDef.h"
+#include "Cinematic.h"
 #include "Court.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppPresent.h"
 
 #include "rpcollis.h"
 #include "rpworld.h"
@@ -25,7 +27,8 @@ const std::filesystem::path s_Here = std::filesystem::current_path();
 // flare's flicker and the filtering of a redrawn frame stay below it).
 constexpr int kChanged = 24;
 
-std::vector<RpMaterial *> SurfaceMaterials(bool withRunOff)
+// The world's materials whose pictures have one of the names.
+std::vector<RpMaterial *> Materials(std::initializer_list<const char *> names)
 {
     std::vector<RpMaterial *> found;
     RpWorld *world = gc_Court.GetWorld();
@@ -35,16 +38,61 @@ std::vector<RpMaterial *> SurfaceMaterials(bool withRunOff)
         RpMaterial *material = RpWorldGetMaterial(world, i);
         RwTexture *texture = material != nullptr ? RpMaterialGetTexture(material) : nullptr;
         const char *name = texture != nullptr ? RwTextureGetName(texture) : "";
-        if (strcasecmp(name, "court") == 0 || (withRunOff && strcasecmp(name, "runoff") == 0))
-            found.push_back(material);
+        for (const char *wanted : names)
+            if (strcasecmp(name, wanted) == 0)
+                found.push_back(material);
     }
     return found;
+}
+
+std::vector<RpMaterial *> SurfaceMaterials(bool withRunOff)
+{
+    return withRunOff ? Materials({"court", "runoff"}) : Materials({"court"});
+}
+
+bool Changed(const SDrivenFrame &a, const SDrivenFrame &b, size_t pixel)
+{
+    for (size_t c = 0; c < 3; c++)
+        if (std::abs((int)a.m_Rgb[pixel * 3 + c] - (int)b.m_Rgb[pixel * 3 + c]) > kChanged)
+            return true;
+    return false;
+}
+
+// The frame drawn with the materials bare: without their pictures they show
+// the plain white of their lighting, so the pixels that change are theirs.
+SDrivenFrame DrawnBare(CDrivenGame &game, const std::vector<RpMaterial *> &materials)
+{
+    std::vector<RwTexture *> pictures;
+    for (RpMaterial *material : materials) {
+        pictures.push_back(RpMaterialGetTexture(material));
+        RwTextureAddRef(pictures.back());
+        RpMaterialSetTexture(material, nullptr);
+    }
+    const SDrivenFrame bare = Drawn(game);
+    for (size_t i = 0; i < materials.size(); i++) {
+        RpMaterialSetTexture(materials[i], pictures[i]);
+        RwTextureDestroy(pictures[i]);
+    }
+    return bare;
 }
 
 RpCollisionTriangle *Hit(RpIntersection *, RpWorldSector *, RpCollisionTriangle *triangle, RwReal, void *data)
 {
     *static_cast<bool *>(data) = true;
     return nullptr;
+}
+
+// The cut scene's picture in picture over view 0's, in view 0's pixels, or
+// an empty rectangle when none is shown.
+RwRect Inset()
+{
+    CTennisApp *app = GetTennisApp();
+    RwCamera *camera = gc_Camera.GetCamera(4);
+    RwRaster *raster = camera != nullptr ? RwCameraGetRaster(camera) : nullptr;
+    if (app == nullptr || !app->IsSplitScreen() || (app->Present().Cinematic().GetFlags() & 0x8) == 0 ||
+        raster == nullptr)
+        return {0, 0, 0, 0};
+    return {raster->xOffset, raster->yOffset, raster->width, raster->height};
 }
 
 } // namespace
@@ -60,12 +108,8 @@ int Differing(const SDrivenFrame &a, const SDrivenFrame &b)
     if (a.m_Width != b.m_Width || a.m_Height != b.m_Height)
         return -1;
     int pixels = 0;
-    for (size_t at = 0; at + 2 < a.m_Rgb.size(); at += 3)
-        for (int c = 0; c < 3; c++)
-            if (std::abs((int)a.m_Rgb[at + c] - (int)b.m_Rgb[at + c]) > kChanged) {
-                pixels++;
-                break;
-            }
+    for (size_t pixel = 0; pixel < a.m_Rgb.size() / 3; pixel++)
+        pixels += Changed(a, b, pixel) ? 1 : 0;
     return pixels;
 }
 
@@ -74,19 +118,40 @@ int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown, bool withRunOff)
     const std::vector<RpMaterial *> surface = SurfaceMaterials(withRunOff);
     if (surface.empty())
         return -1;
-    // The surface drawn without its pictures shows the plain white of its lighting.
-    std::vector<RwTexture *> pictures;
-    for (RpMaterial *material : surface) {
-        pictures.push_back(RpMaterialGetTexture(material));
-        RwTextureAddRef(pictures.back());
-        RpMaterialSetTexture(material, nullptr);
+    return Differing(shown, DrawnBare(game, surface));
+}
+
+SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown)
+{
+    const std::vector<RpMaterial *> floor = SurfaceMaterials(true), sides = Materials({"sides"});
+    if (floor.empty() || sides.empty())
+        return {-1, -1, -1};
+    const SDrivenFrame bareFloor = DrawnBare(game, floor), bareSides = DrawnBare(game, sides);
+    if (bareFloor.m_Width != shown.m_Width || bareFloor.m_Height != shown.m_Height ||
+        bareSides.m_Width != shown.m_Width || bareSides.m_Height != shown.m_Height)
+        return {-1, -1, -1};
+    // Rows run from the top: down each column, boards and stands met after
+    // the floor stand between the camera and it. The picture in picture is
+    // another camera's and is passed over.
+    SFloorAndSides counts{0, 0, 0};
+    const RwRect inset = Inset();
+    const int width = shown.m_Width, height = shown.m_Height;
+    for (int x = 0; x < width; x++) {
+        bool floorAbove = false;
+        for (int y = 0; y < height; y++) {
+            const size_t pixel = (size_t)y * (size_t)width + (size_t)x;
+            if (x >= inset.x && x < inset.x + inset.w && y >= inset.y && y < inset.y + inset.h)
+                continue;
+            if (Changed(shown, bareFloor, pixel)) {
+                counts.m_Floor++;
+                floorAbove = true;
+            } else if (floorAbove && Changed(shown, bareSides, pixel)) {
+                counts.m_SidesInFront++;
+            }
+        }
+        counts.m_FloorColumns += floorAbove ? 1 : 0;
     }
-    const SDrivenFrame bare = Drawn(game);
-    for (size_t i = 0; i < surface.size(); i++) {
-        RpMaterialSetTexture(surface[i], pictures[i]);
-        RwTextureDestroy(pictures[i]);
-    }
-    return Differing(shown, bare);
+    return counts;
 }
 
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player)

@@ -20,6 +20,16 @@ int Differing(const SDrivenFrame &a, const SDrivenFrame &b);
 // withRunOff the floor around it too (a replay's camera follows the ball
 // there until it nears the arena's edge).
 int CourtPixels(CDrivenGame &game, const SDrivenFrame &shown, bool withRunOff = false);
+// The floor's pixels in the frame shown (the lined court and the run-off),
+// and those of the arena's boards and stands that stand in front of it: in
+// the picture below some pixel of the floor in their column. A cut scene's
+// picture in picture is passed over.
+struct SFloorAndSides {
+    int m_Floor;
+    int m_FloorColumns;  // the columns that show some floor
+    int m_SidesInFront;
+};
+SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // The name of view 0's camera ("" for none).

@@ -1,11 +1,14 @@
 // Whole matches watched as a person watches them: the shortest match (one
 // set of one game, no tie break) in singles, in doubles with one person and as a scored
 // practice, started from the title, with the match playing itself and the
-// person's shot key pressed now and then. From the first point to the end
-// of the match a frame is looked at every half second of the program's
-// clock: the court's surface must cover a fair part of it whatever camera
-// the game cut to (broadcast, replay, cut scene), and while a point is
-// played every person's player must be in it.
+// person's shot key pressed now and then; and a singles match of two games
+// in which the person only watches, so that the computer serves the second
+// game past him and its aces are shown again. From the first point to the
+// end of the match a frame is looked at every half second of the program's
+// clock: the court's surface must cover a fair part of it and no board or
+// stand may stand in front of it, whatever camera the game cut to
+// (broadcast, replay, cut scene), and while a point is played every
+// person's player must be in it.
 #include "CameraFrames.h"
 
 #include "Camera.h"
@@ -42,6 +45,15 @@ CTennisAppMatch *Match() { return dynamic_cast<CTennisAppMatch *>(&GetTennisApp(
 // least (a close shot of a player shows the court round the feet, a
 // broadcast camera taken to a corner by a ball gone out sees it aslant).
 constexpr int kCourtPixels = 640 * 448 / 25;
+// The arena's boards and stands in front of the floor (below it in the
+// picture), in rows down a column of the frame that shows floor, on
+// average: a quarter of the frame's height at the most. The broadcast
+// camera taken 8 m behind a ball lying at the end boards stands above the
+// end stand's seats and sees the boards' backs and the walkway behind them
+// across the foot of its picture (about a sixth of it); standing over the
+// back of a stand at the boards, it showed the stand's seats over the
+// lower half of the picture (some 180 rows), the court small beyond them.
+constexpr int kSidesInFrontRows = 448 / 4;
 // A person's figure: at the least a small far figure's pixels, or a near one
 // half behind its partner in doubles (57 pixels seen).
 constexpr int kFigurePixels = 40;
@@ -52,6 +64,11 @@ enum EMatch { eSingles, eDoubles, ePractice };
 struct SMatchCase {
     const char *m_Name;
     EMatch m_Match;
+    // The person's shot key, pressed every half second; 0: the person only
+    // watches, and in the second game the computer's serves pass him to the
+    // boards behind him and are shown again.
+    int m_ShotKey = DIK_RETURN;
+    int m_Games = 1;
 };
 
 std::function<bool()> Always() { return [] { return true; }; }
@@ -62,7 +79,7 @@ void Down(std::vector<SDrivenStep> &steps, int times, const char *page, const ch
         steps.push_back({std::string("down to ") + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
 }
 
-// Left on a setting row of the Options page until its variable holds the value.
+// Left or right on a setting row of the Options page until its variable holds the value.
 void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
 {
     for (int i = 0; i < presses; i++)
@@ -70,10 +87,13 @@ void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, 
                          i + 1 < presses ? Always() : std::function<bool()>([variable, value] {
                              return DrivenInt(variable) == value;
                          }),
-                         [] {}, 60, [variable, value] { return DrivenInt(variable) > value ? DIK_LEFT : 0; }});
+                         [] {}, 60, [variable, value] {
+                             const int now = DrivenInt(variable);
+                             return now > value ? DIK_LEFT : now < value ? DIK_RIGHT : 0;
+                         }});
 }
 
-std::vector<SDrivenStep> ToTheCourt(EMatch match)
+std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
 {
     // The shortest match, one set of one game with no tie break (the first
     // game won wins it), chosen on the Options page as a person chooses it.
@@ -87,7 +107,7 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match)
     Down(steps, 5, "OPTIONSMENU", "SETS");
     SetValue(steps, "SETSPERMATCH", 1, 3);
     Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", 1, 6);
+    SetValue(steps, "GAMESPERSET", games, 6);
     Down(steps, 2, "OPTIONSMENU", "TIEBREAKS");
     SetValue(steps, "TIEBREAK", 0, 1);
     steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
@@ -122,6 +142,7 @@ struct SSample {
     DWORD m_Time;
     std::string m_Camera;
     int m_Court;
+    int m_SidesInFront;  // rows, on average over the columns that show floor
     std::string m_Fault;
 };
 
@@ -152,13 +173,16 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         if (app.GetFadeLevel() > 0 || app.IsPaused())
             return;
         const SDrivenFrame shown = Drawn(game);
+        const SFloorAndSides seen = FloorAndSides(game, shown);
         SSample sample{timeGetTime(), app.IsSplitScreen() ? "(cut scene) " + ViewCamera() : ViewCamera(),
-                       CourtPixels(game, shown, true), ""};
+                       seen.m_Floor, seen.m_FloorColumns > 0 ? seen.m_SidesInFront / seen.m_FloorColumns : 0, ""};
         const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos;
         sample.m_Camera += " at (" + std::to_string((int)std::lround(at.x)) + ", " +
                            std::to_string((int)std::lround(at.y)) + ", " + std::to_string((int)std::lround(at.z)) + ")";
         if (sample.m_Court < kCourtPixels)
             sample.m_Fault += " court too small";
+        if (sample.m_SidesInFront > kSidesInFrontRows)
+            sample.m_Fault += " boards or stands in front of the court";
         if (gc_GameState.IsPointInPlay() && !app.IsReplaying() && !app.IsSplitScreen())
             for (int slot = 0; slot < 4; slot++) {
                 CPlayer *player = Match()->GetPlayer(slot);
@@ -177,17 +201,17 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         if (!sample.m_Fault.empty() && saved < 12)
             shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-" + std::to_string(saved++) + ".png"));
         if (getenv("E2E_CAMERAS") != nullptr)
-            fprintf(stderr, "%s %u %s court %d%s\n", c.m_Name, (unsigned)sample.m_Time, sample.m_Camera.c_str(),
-                    sample.m_Court, sample.m_Fault.c_str());
+            fprintf(stderr, "%s %u %s court %d rows in front %d%s\n", c.m_Name, (unsigned)sample.m_Time,
+                    sample.m_Camera.c_str(), sample.m_Court, sample.m_SidesInFront, sample.m_Fault.c_str());
         samples.push_back(sample);
     };
-    std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match);
+    std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match, c.m_Games);
     steps.push_back({"match played to its end", 0,
                      [&] {
                          look();
                          return over;
                      },
-                     [] {}, 40000, nullptr, DIK_RETURN, 30});
+                     [] {}, 40000, nullptr, c.m_ShotKey, c.m_ShotKey != 0 ? 30 : 0});
     steps.push_back({"main menu again", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 1200});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
@@ -207,7 +231,8 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, CameraFramesEndToEnd,
-                         testing::Values(SMatchCase{"singles", eSingles}, SMatchCase{"doubles", eDoubles},
+                         testing::Values(SMatchCase{"singles", eSingles}, SMatchCase{"singles_watched", eSingles, 0, 2},
+                                         SMatchCase{"doubles", eDoubles},
                                          SMatchCase{"practice", ePractice}),
                          [](const testing::TestParamInfo<SMatchCase> &info) { return std::string(info.param.m_Name); });
 
