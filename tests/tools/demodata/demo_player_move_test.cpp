@@ -99,6 +99,9 @@ protected:
     }
     void TearDown() override
     {
+        // The file and then the roster go while the engine is still open.
+        m_File.reset();
+        m_Roster.clear();
         SetPlayerHost(nullptr);
         m_Match.ClearBalls();
         CPlayer::SetGameState(nullptr);
@@ -108,27 +111,35 @@ protected:
         DemoPakTest::TearDown();
     }
     EnginePluginHook BeforeOpen() const override { return AttachPlugins; }
+    // The game's moves and the roster, read as a match reads them. The
+    // characters hold the roster's dictionaries: the roster outlives the file.
+    void LoadMovesAndRoster(int players)
+    {
+        CPlayer::LoadSequenceInfo();
+        m_File = std::make_unique<CCharFile>();
+        ASSERT_TRUE(m_File->Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"));
+        CPlayer::BuildAnimLists(m_File.get());
+        ASSERT_GE(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &m_Roster, &m_Walk, &m_Run, &m_Max), players);
+    }
     CGameState m_Match;
     QuietPlayerHost m_Host;
+    std::vector<CPlayerInfo> m_Roster;
+    std::unique_ptr<CCharFile> m_File;
+    float m_Walk = 0, m_Run = 0, m_Max = 0;
 };
 
 TEST_F(DemoPlayerMoveTest, FourRosterPlayersWalkToTheirPlacesAndArriveAtBothEnds)
 {
-    CPlayer::LoadSequenceInfo();
-    // The characters hold the roster's dictionaries: the roster outlives the file.
-    std::vector<CPlayerInfo> roster;
-    CCharFile file;
-    ASSERT_TRUE(file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"));
-    CPlayer::BuildAnimLists(&file);
-    float walk = 0, run = 0, max = 0;
-    ASSERT_GE(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), 4);
+    LoadMovesAndRoster(4);
+    if (HasFatalFailure())
+        return;
 
     GameSrand(11);
     std::vector<std::unique_ptr<CPlayer>> players;
     for (int i = 0; i < 4; i++) {
-        players.push_back(std::make_unique<CPlayer>(&file, i, nullptr, &roster[(size_t)i]));
+        players.push_back(std::make_unique<CPlayer>(m_File.get(), i, nullptr, &m_Roster[(size_t)i]));
         players.back()->Init(2, seqSWAY);
-        players.back()->SetMoveSpeeds(walk, run, max);
+        players.back()->SetMoveSpeeds(m_Walk, m_Run, m_Max);
         players.back()->SetComputerControlled(i != 0);
     }
     // The same four change ends between the rounds.
@@ -201,13 +212,9 @@ TEST_F(DemoPlayerMoveTest, FourRosterPlayersWalkToTheirPlacesAndArriveAtBothEnds
 // game plays for it; the run's clones once walked it toward the net.
 TEST_F(DemoPlayerMoveTest, APersonPushingSidewaysBeforeTheServeMovesAlongItsDepth)
 {
-    CPlayer::LoadSequenceInfo();
-    std::vector<CPlayerInfo> roster;
-    CCharFile file;
-    ASSERT_TRUE(file.Read("Newmoves.chr", true, true, true, "TEXTURES\\PHIGH\\"));
-    CPlayer::BuildAnimLists(&file);
-    float walk = 0, run = 0, max = 0;
-    ASSERT_GE(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), 1);
+    LoadMovesAndRoster(1);
+    if (HasFatalFailure())
+        return;
     SetPlayerHost(&m_Host);
     CBall ball(false, false);
     m_Match.SetSingles(true);
@@ -230,9 +237,9 @@ TEST_F(DemoPlayerMoveTest, APersonPushingSidewaysBeforeTheServeMovesAlongItsDept
                                             : c.phase == kComputerServing ? "the computer serving"
                                                                           : "serving")
                                         << ", " << (c.left ? "Left" : "Right"));
-        CPlayer p(&file, 0, &ball, &roster[0]);
+        CPlayer p(m_File.get(), 0, &ball, &m_Roster[0]);
         p.Init(2, seqSWAY);
-        p.SetMoveSpeeds(walk, run, max);
+        p.SetMoveSpeeds(m_Walk, m_Run, m_Max);
         p.SetComputerControlled(false);
         p.SetCourtEndNow(c.end);
         if (c.phase == kServing) {
