@@ -15,6 +15,7 @@
 #include "TennisApp.h"
 #include "TennisAppHosts.h"
 #include "d3d8_gl.h"
+#include "dinput.h"
 #include "dinput_testctl.h"
 #include "gl_view.h"
 #include "win32.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <strings.h>
 #include <unistd.h>
 
 // The program draws through the software renderer, whose large buffers come
@@ -295,6 +297,39 @@ void CDrivenGame::AfterFrame(double seconds)
         m_Closing = true;
         PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
     }
+}
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::function<bool()> OnPage(const std::string &page, const std::string &focus)
+{
+    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
+}
+
+std::function<bool()> Always()
+{
+    return [] { return true; };
+}
+
+void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus)
+{
+    for (int i = 0; i < times; i++)
+        steps.push_back({"down to " + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
+}
+
+void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
+{
+    for (int i = 0; i < presses; i++)
+        steps.push_back({std::string(variable) + " stepped", 0,
+                         i + 1 < presses ? Always()
+                                         : std::function<bool()>([variable, value] { return DrivenInt(variable) == value; }),
+                         [] {}, 60, [variable, value] {
+                             const int now = DrivenInt(variable);
+                             return now > value ? DIK_LEFT : now < value ? DIK_RIGHT : 0;
+                         }});
 }
 
 std::string DrivenPage()

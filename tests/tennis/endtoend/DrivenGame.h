@@ -141,3 +141,15 @@ int DrivenInt(const char *name);
 std::string DrivenString(const char *name);
 // Whether the game is on screen (a court started and not yet left).
 bool DrivenCourtOnScreen();
+
+// Steps through the menus as a person walks them. Names compare in any
+// case, as the scripts write them.
+bool SameName(const std::string &a, const std::string &b);
+// A step's wait: the page is shown and, when given, that object focused.
+std::function<bool()> OnPage(const std::string &page, const std::string &focus = "");
+// A step's wait that is over at once.
+std::function<bool()> Always();
+// Down pressed that many times, the last press waiting for the page's focus.
+void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus);
+// Left or right on a setting row until its menu variable holds the value.
+void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses);

@@ -23,15 +23,6 @@ namespace {
 const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 // The frame drawn again as it stands, with or without the cloud layer (the
 // court places the layer itself before drawing it: it is hidden, not moved).
 RpAtomic *ShowAtomic(RpAtomic *atomic, void *show)

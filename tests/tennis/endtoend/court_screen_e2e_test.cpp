@@ -30,16 +30,6 @@ namespace {
 // The test's folder (the game runs in a folder of its own).
 const std::filesystem::path s_Here = TestOutputFolder();
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 CMenuComponent *Court()
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();

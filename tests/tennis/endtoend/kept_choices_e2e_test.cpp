@@ -32,16 +32,6 @@ constexpr size_t kGamesByte = 15;
 // The keyboard's K (scan code 0x25): player 1's slice key.
 constexpr int kKeyK = 0x25;
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 std::vector<unsigned char> FileBytes(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);

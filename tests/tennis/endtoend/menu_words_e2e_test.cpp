@@ -38,12 +38,7 @@ namespace {
 const std::filesystem::path s_Here = std::filesystem::current_path();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
+std::function<bool()> OnSettledPage(const std::string &page, const std::string &focus = "")
 {
     // Keys pressed while a page still leaves are not taken: wait for it to go.
     return [page, focus] {
@@ -151,7 +146,7 @@ void MainMenuDown(std::vector<SDrivenStep> &steps, int to)
     static const char *const kButtons[] = {"EXHIBITION", "CUP",      "LOADCUP",   "PRACTICE", "ARCADE",  "OPTIONS",
                                            "CONTROLS",   "EDITNAME", "TOURNAMENT", "LOADTOURN", "QUITGAME", "CLUB"};
     for (int i = 1; i <= to; i++)
-        steps.push_back({std::string("main menu: ") + kButtons[i], DIK_DOWN, OnPage("MAINMENU", kButtons[i])});
+        steps.push_back({std::string("main menu: ") + kButtons[i], DIK_DOWN, OnSettledPage("MAINMENU", kButtons[i])});
 }
 
 // The music channel of the sound manager.
@@ -171,7 +166,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         // dictionary the page read into slot 0: its gold frame left and right.
         {"title", 0,
          [&] {
-             if (!OnPage("TitleScreen", "TITLE")())
+             if (!OnSettledPage("TitleScreen", "TITLE")())
                  return false;
              game.CaptureFrame();
              return CountNear(frame, 190, 120, 200, 250, 230, 200, 60) > 40 &&
@@ -183,12 +178,12 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          },
          120},
         // Left with the title: the frontend's own dictionary holds slot 0.
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH"), [] {
+        {"language", DIK_RETURN, OnSettledPage("LanguageSelectionMenu", "ENGLISH"), [] {
              EXPECT_TRUE(Ran(TOKEN_DESTROYTEXDICTIONARY));
              EXPECT_NE(gc_MenuScriptHandler.GetTexDictionary(0), nullptr);
              EXPECT_FALSE(SlotHoldsTitleCard(0));
          }},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+        {"main menu", DIK_RETURN, OnSettledPage("MAINMENU", "EXHIBITION"),
          [] {
              EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music starts";
              // The page's control-change list ticked as the focus came to its first button.
@@ -197,7 +192,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     };
     MainMenuDown(steps, 11);
     steps.insert(steps.end(), {
-        {"clubhouse", DIK_RETURN, [] { return OnPage("CLUBMENU", "FLAGBUTTON")() && Ran(TOKEN_ONMENUVISIBLE); }},
+        {"clubhouse", DIK_RETURN, [] { return OnSettledPage("CLUBMENU", "FLAGBUTTON")() && Ran(TOKEN_ONMENUVISIBLE); }},
         {"next flag", DIK_RIGHT, [] { return DrivenInt("FLAGCHOICE") == 1; },
          [] { EXPECT_EQ(Text("FLAGNAME"), "Great Britain"); }},
         {"back to the first", DIK_LEFT, [] { return DrivenInt("FLAGCHOICE") == 0; }},
@@ -206,10 +201,10 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         {"pressure up", DIK_UP, [] { return Ran(TOKEN_GETPADPRESSUREUP); }},
         {"news typed", 0, [&] { return news("NEWS") != nullptr && news("NEWS")->HasEnded() && DrivenInt("NEWSDONE") == 1; },
          [&] { frame.Save(Here("menu-clubhouse.png")); }, 1200},
-        {"news button", DIK_DOWN, OnPage("CLUBMENU", "NEWSBUTTON")},
+        {"news button", DIK_DOWN, OnSettledPage("CLUBMENU", "NEWSBUTTON")},
         {"speech", DIK_F1, [] { return Ran(TOKEN_PLAYSPEECH); }},
         {"news again", DIK_RETURN, [&] { return Ran(TOKEN_RESTARTTT) && !news("NEWS")->HasEnded(); }},
-        {"defaults", DIK_DOWN, OnPage("CLUBMENU", "DEFAULTS")},
+        {"defaults", DIK_DOWN, OnSettledPage("CLUBMENU", "DEFAULTS")},
         {"asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM") && Ran(TOKEN_ONDIALOGVISIBLE); }},
         {"yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }},
         // The answer shows in the labels' look, white on the page.
@@ -220,23 +215,23 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          }},
         {"asked again", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }},
         {"kept", DIK_ESCAPE, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings kept"; }},
-        {"back button", DIK_DOWN, OnPage("CLUBMENU", "CLUBBACK")},
-        {"previous page", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"back button", DIK_DOWN, OnSettledPage("CLUBMENU", "CLUBBACK")},
+        {"previous page", DIK_RETURN, OnSettledPage("MAINMENU", "EXHIBITION")},
     });
     MainMenuDown(steps, 11);
     steps.insert(steps.end(), {
-        {"clubhouse again", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON")},
-        {"news button again", DIK_DOWN, OnPage("CLUBMENU", "NEWSBUTTON")},
-        {"circle", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION"), [] {
+        {"clubhouse again", DIK_RETURN, OnSettledPage("CLUBMENU", "FLAGBUTTON")},
+        {"news button again", DIK_DOWN, OnSettledPage("CLUBMENU", "NEWSBUTTON")},
+        {"circle", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION"), [] {
              EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the music goes on after the clubhouse";
          }},
-        {"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"exhibition", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE")},
         {"second court", DIK_RIGHT, [] { return DrivenInt("CHOSENCOURT") == 1; }},
-        {"set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-        {"play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-        {"back", DIK_DOWN, OnPage("EXHIBITIONMENU", "BACK")},
-        {"court view button", DIK_DOWN, OnPage("EXHIBITIONMENU", "VIEWCOURT")},
-        {"court view", DIK_RETURN, OnPage("COURTVIEWMENU", "VIEWBACK")},
+        {"set-up", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "SETUP")},
+        {"play", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "PLAY")},
+        {"back", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "BACK")},
+        {"court view button", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "VIEWCOURT")},
+        {"court view", DIK_RETURN, OnSettledPage("COURTVIEWMENU", "VIEWBACK")},
         {"satellite picture", 0, [&] { return satellite() != nullptr && satellite()->GetZoom() >= 255.0f; },
          [&] {
              EXPECT_EQ(Text("VIEWTYPETEXT"), "Satellite view");
@@ -257,65 +252,65 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          },
          900},
         // The empty stage is back: no other page shows the court.
-        {"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE"),
+        {"exhibition again", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE"),
          [] { EXPECT_EQ(MenuWorldMaterials(), 1); }},
-        {"main", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
-        {"cup button", DIK_DOWN, OnPage("MAINMENU", "CUP")},
-        {"cup chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")},
+        {"main", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"cup button", DIK_DOWN, OnSettledPage("MAINMENU", "CUP")},
+        {"cup chooser", DIK_RETURN, OnSettledPage("DCCOUNTRYMENU", "CHOOSER")},
         {"cup country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 1; }},
         {"cup news", 0, [&] { return news("CUPNEWS") != nullptr && news("CUPNEWS")->HasEnded(); },
          [&] { frame.Save(Here("menu-cup-news.png")); }, 600},
-        {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
+        {"cup draw", DIK_RETURN, OnSettledPage("DCDRAWMENU", "PLAYTIE")},
         {"tie", DIK_RETURN,
-         [] { return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
-        {"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
+         [] { return OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty(); }},
+        {"current tie", 0, OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
          [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
-        {"skip focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
-        {"save focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP")},
-        {"cup saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+        {"skip focused", DIK_DOWN, OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
+        {"save focused", DIK_DOWN, OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP")},
+        {"cup saved", DIK_RETURN, OnSettledPage("MAINMENU", "EXHIBITION")},
     });
     MainMenuDown(steps, 2);
     steps.insert(steps.end(), {
-        {"cup loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")},
-        {"main from the draw", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"cup loaded", DIK_RETURN, OnSettledPage("DCDRAWMENU", "PLAYTIE")},
+        {"main from the draw", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
     });
     MainMenuDown(steps, 6);
     steps.insert(steps.end(), {
-        {"controls", DIK_RETURN, OnPage("CONTROLSMENU")},
-        {"pad button", 0, OnPage("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8},
-        {"pad settings", DIK_RETURN, OnPage("PADSETTINGSMENU")},
-        {"controls again", DIK_ESCAPE, OnPage("CONTROLSMENU")},
-        {"main from the controls", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"controls", DIK_RETURN, OnSettledPage("CONTROLSMENU")},
+        {"pad button", 0, OnSettledPage("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8},
+        {"pad settings", DIK_RETURN, OnSettledPage("PADSETTINGSMENU")},
+        {"controls again", DIK_ESCAPE, OnSettledPage("CONTROLSMENU")},
+        {"main from the controls", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
     });
     MainMenuDown(steps, 8);
     steps.insert(steps.end(), {
-        {"tournaments", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")},
-        {"tournament player", DIK_DOWN, OnPage("TOURNMENU", "PLAYERCHOICE")},
-        {"tournament start", DIK_DOWN, OnPage("TOURNMENU", "STARTTOURN")},
-        {"tournament draw", DIK_RETURN, OnPage("TOURNDRAWMENU")},
-        {"main from the tournament", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"tournaments", DIK_RETURN, OnSettledPage("TOURNMENU", "TOURNCHOICE")},
+        {"tournament player", DIK_DOWN, OnSettledPage("TOURNMENU", "PLAYERCHOICE")},
+        {"tournament start", DIK_DOWN, OnSettledPage("TOURNMENU", "STARTTOURN")},
+        {"tournament draw", DIK_RETURN, OnSettledPage("TOURNDRAWMENU")},
+        {"main from the tournament", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
     });
     MainMenuDown(steps, 7);
     steps.insert(steps.end(), {
-        {"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU")},
-        {"renaming", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR")},
-        {"main from the names", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
-        {"match court", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-        {"match set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-        {"match play", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
-        {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
+        {"name editor", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU")},
+        {"renaming", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "EDITOR")},
+        {"main from the names", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"match court", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE")},
+        {"match set-up", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "SETUP")},
+        {"match play", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "PLAY")},
+        {"players", DIK_RETURN, OnSettledPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
         {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
         {"next in the list", DIK_DOWN, [] { return true; }},
         {"court", DIK_RETURN, [] { return DrivenCourtOnScreen() && GetTennisApp()->GetFadeLevel() == 0; },
          [] { EXPECT_FALSE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the menu music stops for the court"; },
          3000},
-        {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
-        {"next point focused", DIK_UP, OnPage("PauseMenu", "NEXTPOINT")},
+        {"paused", DIK_ESCAPE, OnSettledPage("PauseMenu", "RESUMEMATCH")},
+        {"next point focused", DIK_UP, OnSettledPage("PauseMenu", "NEXTPOINT")},
         {"next point", DIK_RETURN,
          [] { return Ran(TOKEN_SKIPTOGAME) && DrivenCourtOnScreen() && !SameName(DrivenPage(), "PauseMenu"); }},
-        {"paused again", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
-        {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
-        {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU", "EXHIBITION")(); }, [] {},
+        {"paused again", DIK_ESCAPE, OnSettledPage("PauseMenu", "RESUMEMATCH")},
+        {"quit focused", DIK_DOWN, OnSettledPage("PauseMenu", "QUITMATCH")},
+        {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnSettledPage("MAINMENU", "EXHIBITION")(); }, [] {},
          600},
     });
     // The game ends from its own Quit button.

@@ -77,17 +77,7 @@ std::string Failure(const CDrivenGame &game, const std::string &failed, const st
     return out.str();
 }
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 // The menus keep names as the scripts declare them, in upper case unless quoted.
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 // Lines of the log that report something missing or failed, or an assertion. The patch
 // archive is optional, no movie is packed, and the image reader and the
 // archive's lookups ask for each picture's other formats and for the patch's

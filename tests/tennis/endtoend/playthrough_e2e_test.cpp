@@ -52,16 +52,6 @@ constexpr float kStandsHeight = 6.5f;
 // Frames the program gets for a court to load and its opening shot to end.
 constexpr int kCourtFrames = 1200;
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 CMenuComponent *PageObject(const char *name)
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
@@ -219,13 +209,6 @@ std::vector<std::string> BoardNames(int perTeam)
 }
 
 // Down a main-menu column to the button.
-void Down(std::vector<SDrivenStep> &steps, int times, const char *page, const char *focus)
-{
-    for (int i = 0; i < times; i++)
-        steps.push_back({std::string("down to ") + focus, DIK_DOWN,
-                         i + 1 < times ? std::function<bool()>([] { return true; }) : OnPage(page, focus)});
-}
-
 // The key-grid cell of a key as the editor draws it: keys widest + 2 apart,
 // a new row when the next key would pass the editor's width.
 struct SKeyCell {

@@ -20,15 +20,6 @@
 
 namespace {
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 // The practice's one player, the person serving.
 CPlayer *Server()
 {

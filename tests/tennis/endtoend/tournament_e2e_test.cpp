@@ -34,16 +34,6 @@ namespace {
 const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 std::string Text(const char *object)
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
@@ -87,13 +77,6 @@ std::vector<unsigned char> Block()
     std::vector<unsigned char> block(TOURNAMENT_STATE_SIZE);
     WriteTournamentState(gc_Tournament.GetState(), block.data());
     return block;
-}
-
-void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus)
-{
-    for (int i = 0; i < times; i++)
-        steps.push_back({"down to " + focus, DIK_DOWN,
-                         i + 1 < times ? std::function<bool()>([] { return true; }) : OnPage(page, focus)});
 }
 
 TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)

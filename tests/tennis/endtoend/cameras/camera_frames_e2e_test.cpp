@@ -30,15 +30,6 @@ using namespace camera_frames;
 
 namespace {
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 CTennisAppMatch *Match() { return dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match()); }
 
 // The court's surface in a frame of 640 x 448: a twenty-fifth of it at the
@@ -70,28 +61,6 @@ struct SMatchCase {
     int m_ShotKey = DIK_RETURN;
     int m_Games = 1;
 };
-
-std::function<bool()> Always() { return [] { return true; }; }
-
-void Down(std::vector<SDrivenStep> &steps, int times, const char *page, const char *focus)
-{
-    for (int i = 0; i < times; i++)
-        steps.push_back({std::string("down to ") + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
-}
-
-// Left or right on a setting row of the Options page until its variable holds the value.
-void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
-{
-    for (int i = 0; i < presses; i++)
-        steps.push_back({std::string(variable) + " stepped", 0,
-                         i + 1 < presses ? Always() : std::function<bool()>([variable, value] {
-                             return DrivenInt(variable) == value;
-                         }),
-                         [] {}, 60, [variable, value] {
-                             const int now = DrivenInt(variable);
-                             return now > value ? DIK_LEFT : now < value ? DIK_RIGHT : 0;
-                         }});
-}
 
 std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
 {

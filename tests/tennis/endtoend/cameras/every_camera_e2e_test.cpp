@@ -32,15 +32,6 @@ using namespace camera_frames;
 
 namespace {
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 CTennisApp &App() { return *GetTennisApp(); }
 
 // The court's surface in a frame of 640 x 448: a twenty-fifth of it at the

@@ -23,15 +23,6 @@
 
 namespace {
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-
 CPlayer *Server()
 {
     CTennisApp *app = GetTennisApp();

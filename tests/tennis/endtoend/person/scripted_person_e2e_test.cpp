@@ -32,36 +32,6 @@ namespace {
 const std::filesystem::path s_Here = std::filesystem::current_path();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
-bool SameName(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-std::function<bool()> OnPage(const std::string &page, const std::string &focus = "")
-{
-    return [page, focus] { return SameName(DrivenPage(), page) && (focus.empty() || SameName(DrivenFocus(), focus)); };
-}
-std::function<bool()> Always() { return [] { return true; }; }
-
-void Down(std::vector<SDrivenStep> &steps, int times, const char *page, const char *focus)
-{
-    for (int i = 0; i < times; i++)
-        steps.push_back({std::string("down to ") + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
-}
-
-// Left or right on a setting row until its variable holds the value.
-void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
-{
-    for (int i = 0; i < presses; i++)
-        steps.push_back({std::string(variable) + " stepped", 0,
-                         i + 1 < presses ? Always() : std::function<bool()>([variable, value] {
-                             return DrivenInt(variable) == value;
-                         }),
-                         [] {}, 60, [variable, value] {
-                             const int now = DrivenInt(variable);
-                             return now < value ? DIK_RIGHT : now > value ? DIK_LEFT : 0;
-                         }});
-}
-
 // The title to the main menu, and on the Options page the shortest match
 // (one set of one game) at the difficulty, then back to the main menu.
 std::vector<SDrivenStep> OptionsSet(int difficulty)
