@@ -16,7 +16,6 @@
 #include "GameSaves.h"
 #include "GameState.h"
 #include "GameSavesHost.h"
-#include "KeyNames.h"
 #include "MenuGameSaves.h"
 #include "MenuHost.h"
 #include "MenuInput.h"
@@ -125,22 +124,20 @@ class CAppMenuBindings : public IMenuBindings {
 public:
     const char *CaptureBinding(int control) override { return ::CaptureBinding(control); }
     // A control the bindings keep no name for (the camera's, until it is bound on
-    // the controls page) shows the name of the key or joystick input it has.
+    // the controls page) shows the name of the key or joystick input it has,
+    // or "None" when it has none.
     const char *GetBindingName(int control) override
     {
         const char *name = ::GetBindingName(control);
         if (name[0] != '\0' || control < 0 || control >= CONTROL_COUNT)
             return name;
         const int set = GcurrentBindingSet >= 1 && GcurrentBindingSet <= BINDING_TABLES ? GcurrentBindingSet : 1;
-        const BindingEntry &entry = GbindingTables[set - 1].m_Entries[control];
-        const char *bound = nullptr;
-        if (entry.m_Kind == BINDING_KEYBOARD && entry.m_Code > 0)
-            bound = GetKeyName(entry.m_Code);
-        else if (entry.m_Kind == BINDING_JOYSTICK)
-            bound = GetJoystickCodeName(entry.m_Code);
-        return bound != nullptr ? bound : "None";
+        return BoundInputName(GbindingTables[set - 1].m_Entries[control], m_Made);
     }
     int GetPadCount() override { return GetJoystickCount() + 2; }
+
+private:
+    char m_Made[BINDING_NAME_SIZE] = ""; // a key's name made from its code
 };
 
 class CAppShellHost : public CShellHost {

@@ -20,6 +20,8 @@ int GcurrentBindingSet = 1;
 namespace {
 
 const char kUndefined[] = "UNDEFINED";
+// What a control bound to nothing (key 0, or an unbound entry) is called.
+const char kNoInput[] = "None";
 const size_t kTableBytes = CONTROL_COUNT * 8;
 const size_t kJoystickNumbersAt = BINDING_TABLES * kTableBytes;
 const size_t kNamesAt = kJoystickNumbersAt + BINDING_TABLES * 4;
@@ -256,6 +258,21 @@ void OpenPadsFromBindings()
         g_PadOpen(pad, 0, (int)GjoystickNumber[pad]);
 }
 
+const char *BoundInputName(const BindingEntry &entry, char (&made)[BINDING_NAME_SIZE])
+{
+    const char *name = nullptr;
+    if (entry.m_Kind == BINDING_KEYBOARD && entry.m_Code > 0 && entry.m_Code <= 255) {
+        name = GetKeyName(entry.m_Code);
+        if (name == nullptr) {
+            std::snprintf(made, sizeof(made), "Key %d", (int)entry.m_Code);
+            name = made;
+        }
+    } else if (entry.m_Kind == BINDING_JOYSTICK) {
+        name = GetJoystickCodeName(entry.m_Code);
+    }
+    return name != nullptr ? name : kNoInput;
+}
+
 void PrintBindings(int table)
 {
     if (table < 0 || table >= BINDING_TABLES)
@@ -263,13 +280,13 @@ void PrintBindings(int table)
     Trace(-1, TRACE_PLATFORM, "Outputting bindings:\n");
     for (int c = 0; c < CONTROL_COUNT; c++) {
         const BindingEntry &entry = GbindingTables[table].m_Entries[c];
-        if (entry.m_Kind == BINDING_JOYSTICK) {
-            const char *name = GetJoystickCodeName(entry.m_Code);
-            Trace(-1, TRACE_PLATFORM, "control #%d: bound button: %s\n", c, name != nullptr ? name : "(null)");
-        } else {
-            const char *name = GetKeyName(entry.m_Code);
-            Trace(-1, TRACE_PLATFORM, "control #%d: bound button: Key %s\n", c, name != nullptr ? name : "(null)");
-        }
+        char made[BINDING_NAME_SIZE];
+        const char *name = BoundInputName(entry, made);
+        // A named key reads "Key Left"; a key known only by its code already says "Key".
+        if (entry.m_Kind == BINDING_KEYBOARD && name != made && name != kNoInput)
+            Trace(-1, TRACE_PLATFORM, "control #%d: bound button: Key %s\n", c, name);
+        else
+            Trace(-1, TRACE_PLATFORM, "control #%d: bound button: %s\n", c, name);
     }
 }
 

@@ -80,6 +80,12 @@ void WriteBindings(unsigned char out[BINDINGS_FILE_SIZE]);
 void LoadBindingsFile();
 // Writes "Bindings.DAT"; a file that cannot be written is reported and the bindings stay in memory.
 void SaveBindingsFile();
+// What an entry is bound to, as the controls page and the bindings report
+// name it: the key's or joystick input's own name, "Key <code>" (made in
+// `made`) for a key the key names do not list, and "None" for an entry that
+// binds nothing (key 0, the defaults' free camera and pause controls, or an
+// unbound entry). Never null.
+const char *BoundInputName(const BindingEntry &entry, char (&made)[BINDING_NAME_SIZE]);
 // Traces a table's ten bindings with their key names.
 void PrintBindings(int table);
 // Pad n gets port 0 and slot GjoystickNumber[n].

@@ -84,8 +84,9 @@ std::string Failure(const CDrivenGame &game, const std::string &failed, const st
 // copy before the file the archive holds, which the opened files below check.
 std::string Complaints(const std::string &log)
 {
+    // "(null)": a name looked up and not found reached the log in place of a real text.
     static const char *const kComplaints[] = {"ERROR", "Couldn't", "NOT FOUND", "not found", "FAILED", "Failed",
-                                              "UNKNOWN", "no model", "ASSERT"};
+                                              "UNKNOWN", "no model", "ASSERT", "(null)"};
     // The demo player tuning files keep a keyword of the other file on purpose
     // (their readers' tests need it); the script reader names its numbers.
     static const char *const kExpected[] = {"Couldn't open PATCH.PAK file", "VIDEO PLAYER: Failed to play movie",
@@ -579,6 +580,13 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     down(again, 6, "MAINMENU", "CONTROLS");
     again.push_back({"controls again", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),
                      [] { EXPECT_EQ(PageText("SliceBind"), "Q"); }});
+    // Player 2's keys: the camera control has no key by default, and says so.
+    again.push_back({"player 2's keys", DIK_RIGHT, [] { return DrivenInt("BINDSET") == 257; },
+                     [] {
+                         EXPECT_EQ(PageText("PlayerSelect"), "Player 2");
+                         EXPECT_EQ(PageText("MoveLeftBind"), "A");
+                         EXPECT_EQ(PageText("CameraBind"), "None");
+                     }});
     EXPECT_EQ(game.Run(again, &failed), 0);
     EXPECT_EQ(failed, "") << Failure(game, failed, Here("e2e-next-start-last-frame.png"));
     EXPECT_EQ(Complaints(game.Log()), "");

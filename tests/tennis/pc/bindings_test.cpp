@@ -116,7 +116,7 @@ TEST_F(BindingsFile, FirstRunWritesTheDefaultsAndLoadThenSaveKeepsTheBytes)
     }
     EXPECT_TRUE(Contains("does not exist - going to try and create it.\n"));
     EXPECT_TRUE(Contains("control #0: bound button: Key Left\n"));
-    EXPECT_TRUE(Contains("control #8: bound button: Key (null)\n")); // table 1's camera is key 0
+    EXPECT_TRUE(Contains("control #8: bound button: None\n")); // table 1's camera is key 0
     EXPECT_TRUE(Contains("control #9: bound button: Key 2\n"));
     EXPECT_TRUE(Contains("SaveBindingsFile() - successful.\n"));
     EXPECT_EQ(4u, FakePads::Opened().size());
@@ -131,15 +131,40 @@ TEST_F(BindingsFile, FirstRunWritesTheDefaultsAndLoadThenSaveKeepsTheBytes)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Bindings.DAT.new"));
 }
 
-TEST_F(BindingsFile, JoystickTableEntriesPrintTheirJoystickNames)
+// Every entry a table can hold prints, and shows on the controls page, as a
+// real text: never a null name reaching the report's %s.
+TEST_F(BindingsFile, EveryEntryPrintsARealName)
 {
+    const struct {
+        BindingEntry entry;
+        const char *shown; // BoundInputName
+        const char *line;  // PrintBindings, after "control #<n>: bound button: "
+    } cases[] = {
+        {{BINDING_KEYBOARD, 203}, "Left", "Key Left"},
+        {{BINDING_KEYBOARD, 0}, "None", "None"}, // the defaults' free camera and pause keys
+        {{BINDING_KEYBOARD, 84}, "Key 84", "Key 84"}, // a key the names do not list
+        {{BINDING_JOYSTICK, 33}, "Joy Right", "Joy Right"},
+        {{BINDING_JOYSTICK, 0}, "Joy 1", "Joy 1"},
+        {{BINDING_JOYSTICK, 36}, "None", "None"}, // no such joystick input
+        {{BINDING_NONE, BINDING_NONE}, "None", "None"},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) <= CONTROL_COUNT, "one control a case");
     SetDefaultBindingTables();
-    GbindingTables[0].m_Entries[4] = {BINDING_JOYSTICK, 33};
-    GbindingTables[0].m_Entries[5] = {BINDING_NONE, BINDING_NONE};
+    int c = 0;
+    for (const auto &k : cases) {
+        char made[BINDING_NAME_SIZE];
+        EXPECT_STREQ(k.shown, BoundInputName(k.entry, made)) << c;
+        GbindingTables[0].m_Entries[c++] = k.entry;
+    }
     PrintBindings(0);
     EXPECT_TRUE(Contains("Outputting bindings:\n"));
-    EXPECT_TRUE(Contains("control #4: bound button: Joy Right\n"));
-    EXPECT_TRUE(Contains("control #5: bound button: Key (null)\n"));
+    c = 0;
+    for (const auto &k : cases) {
+        const std::string line = "control #" + std::to_string(c++) + ": bound button: " + k.line + "\n";
+        EXPECT_TRUE(Contains(line)) << line;
+    }
+    for (const std::string &line : Lines())
+        EXPECT_EQ(line.find("(null)"), std::string::npos) << line;
 }
 
 TEST_F(BindingsFile, HostileFilesTakeTheDefaultsForTheirBadPartsAndAreKept)
