@@ -78,7 +78,11 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          },
          300},
         {"second player", DIK_DOWN, [] { return Text("STATNAME") == "Ben Lund"; },
-         [&] { frame.Save(Here("menu-players.png")); }},
+         [&] {
+             // The roster's home town, then its country.
+             EXPECT_EQ(Text("STATCOUNTRY"), "Emu Crossing\n  Australia");
+             frame.Save(Here("menu-players.png"));
+         }},
         {"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU")},
         {"main again", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
         {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")},
@@ -88,6 +92,8 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          [&] {
              EXPECT_EQ(Text("COUNTRYNAME"), "Brazil");
              EXPECT_NE(Text("PLAYERINFOTEXT1").find("Name:"), std::string::npos) << Text("PLAYERINFOTEXT1");
+             EXPECT_NE(Text("PLAYERINFOTEXT1").find(", Porto Serrano\n"), std::string::npos) << Text("PLAYERINFOTEXT1");
+             EXPECT_NE(Text("PLAYERINFOTEXT2").find(", Vila Aurora\n"), std::string::npos) << Text("PLAYERINFOTEXT2");
              frame.Save(Here("menu-cup-chooser.png"));
          },
          120},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "PakFile.h"
 #include "PlayerInfo.h"
 #include "PlayerSequence.h"
+#include "ScriptsDemo.h"
 #include "TraceLines.h"
 #include "rpskin.h"
 #include "rpspline.h"
@@ -254,6 +256,47 @@ TEST_F(DemoCharsTest, RosterNamesOnlyWhatTheArchiveHolds)
         }
     }
     EXPECT_TRUE(baseliner);
+    CPlayerInfo::DeleteArray(&roster, 1);
+}
+
+// The text a define of the demo scripts holds ("" when none declares it).
+std::string DemoDefineText(const std::string &name)
+{
+    const std::string head = "SDEFINE " + name + " \"";
+    for (const CDemoScript &script : DemoScripts())
+        for (const std::string &line : script.m_Lines)
+            if (line.compare(0, head.size(), head) == 0 && line.back() == '"')
+                return line.substr(head.size(), line.size() - head.size() - 1);
+    return "";
+}
+
+// A text that stands in for one still to be written: empty, a word and a
+// number ("Town 3", "Player 12", "COUNTRY4"), or a note to the writer.
+bool IsPlaceholder(const std::string &text)
+{
+    static const std::regex numbered("^[A-Za-z_]+ ?[0-9]+$");
+    static const std::regex note("todo|tbd|fixme|xxx|placeholder|lorem|dummy|unknown|unnamed", std::regex::icase);
+    return text.empty() || std::regex_match(text, numbered) || std::regex_search(text, note);
+}
+
+// Every text of the roster the court screen and the cup chooser show is one a
+// reader takes for real: the name, the surname, the home town, and the
+// country (the define the roster names, as the pages show it).
+TEST_F(DemoCharsTest, RosterShowsNoPlaceholderText)
+{
+    for (const char *text : {"Town 2", "Player 12", "COUNTRY4", "Name 1", "TODO town", ""})
+        EXPECT_TRUE(IsPlaceholder(text)) << text;
+    std::vector<CPlayerInfo> roster;
+    float walk = 0, run = 0, max = 0;
+    ASSERT_EQ(LoadPlayerInfo("SCRIPTS\\PLAYERSPC.INF", &roster, &walk, &run, &max), kDemoRosterPlayers);
+    for (const CPlayerInfo &p : roster) {
+        SCOPED_TRACE(p.m_Name);
+        const std::string country = DemoDefineText(p.m_Country);
+        for (const std::string &shown : {std::string(p.m_Name), std::string(p.m_ShortName), std::string(p.m_HomeTown),
+                                         country})
+            EXPECT_FALSE(IsPlaceholder(shown)) << "\"" << shown << "\"";
+        EXPECT_NE(country, p.m_HomeTown);
+    }
     CPlayerInfo::DeleteArray(&roster, 1);
 }
 

@@ -1,6 +1,6 @@
 // Every text the demo's pages show has a glyph in the font it is drawn with:
 // each font the menu scripts name (and the cup tables' font) holds every
-// character of the scripts' texts and the roster's names, and the name
+// character of the scripts' texts and the roster's names and home towns, and the name
 // editor's font every key it offers and every letter a name can become. A
 // font slot that only shares another's atlas has no glyphs of its own, so a
 // script naming it would draw nothing.
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CharsDemo.h"
+#include "CharsDemoTowns.h"
 #include "FontLayouts.h"
 #include "ScriptsDemo.h"
 
@@ -108,8 +109,10 @@ std::set<int> ScriptFonts(const char *onlyPage = nullptr, const char *onlyObject
 TEST(DemoGlyphs, EveryFontThePagesUseHoldsEveryCharacterOfTheirTexts)
 {
     std::set<std::string> texts = ScriptTexts();
-    for (int p = 0; p < kDemoRosterPlayers; p++)
+    for (int p = 0; p < kDemoRosterPlayers; p++) {
         texts.insert(DemoRosterName(p));
+        texts.insert(DemoRosterHomeTown(p));
+    }
     texts.insert("(c)");
     ASSERT_GT(texts.size(), 100u);
     std::set<int> fonts = ScriptFonts();

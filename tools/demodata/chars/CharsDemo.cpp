@@ -9,6 +9,7 @@
 #include "CharsDemoFigure.h"
 #include "ScriptsDemo.h"
 #include "CharsDemoKits.h"
+#include "CharsDemoTowns.h"
 
 #include "CameraDemo.h"
 #include "CharFile.h"
@@ -381,8 +382,8 @@ std::string Roster()
         snprintf(line, sizeof(line), "  NAME \"%s\"\n  SHORTNAME \"%s\"\n", DemoRosterName(p).c_str(),
                  DemoRosterShortName(p).c_str());
         text += line;
-        snprintf(line, sizeof(line), "  COUNTRY \"COUNTRY%d\"\n  HOMETOWN \"Town %d\"\n  YEAR %d\n", p / 2 + 1, p + 1,
-                 1970 + p % 12);
+        snprintf(line, sizeof(line), "  COUNTRY \"COUNTRY%d\"\n  HOMETOWN \"%s\"\n  YEAR %d\n", p / 2 + 1,
+                 DemoRosterHomeTown(p).c_str(), 1970 + p % 12);
         text += line;
         snprintf(line, sizeof(line), "  HEIGHT %d %d\n  SPEED %.2f\n  SERVESPEED %d\n", 5 + (p % 3 == 0), (p * 5) % 12,
                  0.95 + 0.01 * (p % 10), 110 + (p * 7) % 21);
