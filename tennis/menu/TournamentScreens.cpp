@@ -10,6 +10,7 @@
 
 #include "GameRand.h"
 #include "GameSaves.h"
+#include "MenuArgs.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
 #include "MenuList.h"
@@ -93,7 +94,10 @@ void CCustomTournamentChooser::OnCall(int call)
         return;
     }
     if (call == 0) {
-        char name[32], fund[96], text[160], surface[64];
+        // A define's text may be as long as the scripts allow; the lines made
+        // from one have room for all of it and what follows it.
+        char name[32], text[MENU_TEXT_SIZE], surface[MENU_TEXT_SIZE];
+        char fund[MENU_TEXT_SIZE + 16]; // the text, " $" and the amount
         snprintf(name, sizeof name, "TOURNFUNDS[%d]", t);
         DefineText("TOURNFUND", text, sizeof text);
         snprintf(fund, sizeof fund, "%s $%d", text, gc_MenuScriptHandler.GetVariableIntValue(name));
@@ -103,7 +107,7 @@ void CCustomTournamentChooser::OnCall(int call)
         const int bit = code == 1 ? 0 : code == 2 ? 1 : code == 4 ? 2 : code == 8 ? 3 : -1;
         snprintf(name, sizeof name, "CSURFACE2%d", bit);
         DefineText("TOURNSURFACE", text, sizeof text);
-        char line[224];
+        char line[2 * MENU_TEXT_SIZE]; // the text, a space and the surface
         snprintf(line, sizeof line, "%s %s", text, bit >= 0 ? DefineText(name, surface, sizeof surface) : "");
         SetObjectText(GetParent(), "TOURNSURFACE", line);
     } else if (call == 1) {
