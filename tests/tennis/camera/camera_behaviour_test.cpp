@@ -336,6 +336,42 @@ TEST_F(CameraBehaviourTest, SelectDefaultCameraTakesMain4InDoubles)
     EXPECT_STREQ(Current(), "MAIN4");
 }
 
+// The close camera of a cut scene or a smash replay hides the score panel
+// and the players' marks (the serve meter); a scene ended early takes it
+// off the stack, which runs no leaving events of it. Each camera the demo
+// matches are played under shows them again when it is given back.
+TEST_F(CameraBehaviourTest, DemoMatchCamerasShowTheMarksAgainAfterACutSceneTakenOffTheStack)
+{
+    auto last = [this](const std::string &what) {
+        for (auto call = m_App.m_Calls.rbegin(); call != m_App.m_Calls.rend(); ++call)
+            if (call->find(what) != std::string::npos)
+                return *call;
+        return std::string();
+    };
+    for (bool doubles : {false, true}) {
+        ASSERT_TRUE(ReadInf(DemoCameraInf(doubles)));
+        int played = 0;
+        for (const CDemoCamera &camera : DemoCameraTable()) {
+            CCameraDef *def = m_Camera->FindCameraDef(camera.m_Name);
+            if (def == nullptr || def->GetMode() != CAMERA_MODE_PLAYER)
+                continue;
+            SCOPED_TRACE(std::string(camera.m_Name) + (doubles ? " doubles" : " singles"));
+            played++;
+            m_Camera->SetCamera(camera.m_Name, false, 1, true);
+            m_Camera->PushCamera();
+            m_App.m_Calls.clear();
+            m_Camera->SetCamera("CINEMATIC1", false, 0, true);
+            EXPECT_EQ(last("PlayerCaptions"), "HidePlayerCaptions");
+            EXPECT_EQ(last("Overlays"), "HideOverlays");
+            EXPECT_EQ(m_Camera->PopCamera(true), 0);
+            EXPECT_STREQ(Current(), camera.m_Name);
+            EXPECT_EQ(last("PlayerCaptions"), "ShowPlayerCaptions");
+            EXPECT_EQ(last("Overlays"), "ShowOverlays");
+        }
+        EXPECT_EQ(played, doubles ? 1 : 4);
+    }
+}
+
 TEST_F(CameraBehaviourTest, CameraButtonSkipsTheSecondDefaultWithTwoControllers)
 {
     const std::string text = "CAMERA NAME A DEFAULT1 MODE PLAYER FOV 1 1 1 NEXT B END\n"

@@ -45,9 +45,24 @@ const std::vector<CDemoCamera> s_Table = {
     // it straight there when a replay or a cut scene ends). MAIN2 (skipped
     // unless one person plays) stands low behind the person, MAIN3 high
     // behind the end of the arena, above its stand.
-    {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 2 0 FOV 0.35 0.35 1 CLIP 0.75 400 NEXT MAIN2", false, true},
-    {"MAIN2", "PLAYER", "DEFAULT2 POSITION 0 0.5 0 FOV 0.2 0.2 1 NEXT MAIN3", false, true},
-    {"MAIN3", "PLAYER", "DEFAULT3 POSITION 0 0 0 FOV 0.15 0.15 1 NEXT MAIN1", false, true},
+    // Each camera a match is played under (these, the practice's and the
+    // doubles one) shows the score panel, the call-outs and the players'
+    // marks (the serve meter among them) on entering. The cut scene's close
+    // camera hides them while it runs and shows them on leaving; but a cut
+    // scene or a replay that ends before that camera has run its path goes
+    // back through the camera stack, and a camera taken off the stack
+    // leaves without its leaving events, while the one given back enters
+    // with its entering ones. Without these the serve meter stayed hidden
+    // from the first short cut scene on, in every camera of the round.
+    {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 2 0 FOV 0.35 0.35 1 CLIP 0.75 400 NEXT MAIN2\n"
+     "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     false, true},
+    {"MAIN2", "PLAYER", "DEFAULT2 POSITION 0 0.5 0 FOV 0.2 0.2 1 NEXT MAIN3\n"
+     "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     false, true},
+    {"MAIN3", "PLAYER", "DEFAULT3 POSITION 0 0 0 FOV 0.15 0.15 1 NEXT MAIN1\n"
+     "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     false, true},
     // The scored practice's camera (the game starts a practice on it): fixed
     // high behind the end the person's team takes, looking down the court
     // steeply enough that the far service line shows, so the person, the
@@ -57,14 +72,16 @@ const std::vector<CDemoCamera> s_Table = {
     // The game draws no net in the scored practice: the arena's own is shown.
     {"PRACTICECAM", "PLAYER",
      "FIXED POSITION 0 9 21 DESTPOSITION 0 0 5 FOV 0.65 0.65 1 NEXT PRACTICECAM\n"
-     "  ONENTER ENABLEDFF PRACNET END",
+     "  ONENTER ENABLEDFF PRACNET SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
      false, true},
     // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,
     // looking 22 degrees down, dollied along its view by up to 9.25 m either
     // way, with a FOV of 0.284 plus this one's. 3.8 m nearer and 1 m higher
     // it stands above the near stand, in front of its back, and sees both
     // near players' feet above the score panel and the far baseline.
-    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1 -3.8 FOV 0.35 0.35 1 NEXT MAIN4", true, false},
+    {"MAIN4", "PLAYER", "DEFAULT4 POSITION 0 1 -3.8 FOV 0.35 0.35 1 NEXT MAIN4\n"
+     "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     true, false},
     // Down the court at the scoreboards above the stand at the other end.
     {"SCORECAM", "INTRO", "FIXED POSITION 0 6 20 DESTPOSITION 0 1.5 0 FOV 0.5 0.5 1", true, true},
     // The change of ends: across the court at the umpire's chair, beside

@@ -6,11 +6,13 @@
 #include "Court.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppMatchHosts.h"
 #include "TennisAppPresent.h"
 
 #include "rpcollis.h"
 #include "rpworld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +166,23 @@ int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player)
     const SDrivenFrame without = Drawn(game);
     player->SetPositionV(player->GetPosition());
     return Differing(shown, without);
+}
+
+int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown)
+{
+    const bool marks = ArePlayerCaptionsShown();
+    SetPlayerCaptionsShown(false);
+    const SDrivenFrame without = Drawn(game);
+    SetPlayerCaptionsShown(marks);
+    if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)
+        return -1;
+    int pixels = 0;
+    for (size_t pixel = 0; pixel < shown.m_Rgb.size() / 3; pixel++) {
+        const int r = shown.m_Rgb[pixel * 3], g = shown.m_Rgb[pixel * 3 + 1], b = shown.m_Rgb[pixel * 3 + 2];
+        if (Changed(shown, without, pixel) && std::max(r, g) >= 80 && 3 * b < std::max(r, g))
+            pixels++;
+    }
+    return pixels;
 }
 
 std::string ViewCamera()

@@ -32,6 +32,10 @@ struct SFloorAndSides {
 SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
+// The serve meter's lit bars in the frame shown: the pixels in its colours
+// (green through yellow to red, little blue) that go when the players'
+// marks are left out of the frame.
+int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // The name of view 0's camera ("" for none).
 std::string ViewCamera();
 // Whether a wall, stand or board of the arena's world lies on the line

@@ -8,13 +8,19 @@
 // clock: the court's surface must cover a fair part of it and no board or
 // stand may stand in front of it, whatever camera the game cut to
 // (broadcast, replay, cut scene), and while a point is played every
-// person's player must be in it.
+// person's player must be in it. In the watched match the person also
+// presses the camera key once at every serve, so that the serves are seen
+// in turn from each camera of the key's round: the serve meter's bars must
+// be in the frame at each of them, the person's serves at the person's end
+// and the computer's at the other, from the first serve on and after every
+// cut scene and replay.
 #include "CameraFrames.h"
 
 #include "Camera.h"
 #include "Court.h"
 #include "GameState.h"
 #include "Player.h"
+#include "PlayerInfo.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
 #include "dinput.h"
@@ -23,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <sstream>
 #include <strings.h>
 
@@ -48,6 +56,9 @@ constexpr int kSidesInFrontRows = 448 / 4;
 // A person's figure: at the least a small far figure's pixels, or a near one
 // half behind its partner in doubles (57 pixels seen).
 constexpr int kFigurePixels = 40;
+// The serve meter's lit bars: a few bars of a far server's meter, lit to
+// a half, show some ninety pixels.
+constexpr int kMeterPixels = 30;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 
@@ -60,6 +71,8 @@ struct SMatchCase {
     // boards behind him and are shown again.
     int m_ShotKey = DIK_RETURN;
     int m_Games = 1;
+    // The camera key pressed once a serve, and the serve meter looked at.
+    bool m_MeterRound = false;
 };
 
 std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
@@ -115,6 +128,25 @@ struct SSample {
     std::string m_Fault;
 };
 
+// One serve looked at: the camera, whose serve (the person's at the
+// person's end, the computer's at the other) and the meter's pixels.
+struct SMeterLook {
+    std::string m_Camera;
+    bool m_Person;
+    int m_Pixels;
+};
+
+// The serving player, or none.
+CPlayer *Server()
+{
+    for (int slot = 0; slot < 4; slot++) {
+        CPlayer *player = Match()->GetPlayer(slot);
+        if (player != nullptr && player->GetMode() == pmSERVING)
+            return player;
+    }
+    return nullptr;
+}
+
 class CameraFramesEndToEnd : public testing::TestWithParam<SMatchCase> {};
 
 TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlayers)
@@ -126,6 +158,44 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     bool started = false, over = false;
     DWORD next = 0;
     int saved = 0, netPixels = -1;
+    std::vector<SMeterLook> meterLooks;
+    const CPlayer *metered = nullptr;  // the serve whose meter was looked at
+    float lastPower = -1.0f;
+    // Once a serve, while the match is played under a camera of the key's
+    // round: the meter looked at when it is lit well (half way up, or
+    // stopped where the computer wants its serve), then the camera key.
+    auto lookAtMeter = [&] {
+        if (!c.m_MeterRound || over || !DrivenCourtOnScreen() || Match() == nullptr)
+            return;
+        if (game.IsKeyHeld(DIK_DELETE)) {
+            game.HoldKey(DIK_DELETE, false);
+            return;
+        }
+        CTennisApp &app = *GetTennisApp();
+        CPlayer *server = Server();
+        if (server == nullptr || server->GetInfo() == nullptr || app.IsReplaying() || app.IsSplitScreen() ||
+            app.IsPaused() || app.GetFadeLevel() > 0) {
+            metered = nullptr;
+            lastPower = -1.0f;
+            return;
+        }
+        if (server == metered)
+            return;
+        const float full = static_cast<float>(server->GetInfo()->m_ServeSpeed - 80);
+        const float power = server->GetServePower();
+        const bool lit = power >= 0.5f * full || (power > 0.2f * full && power == lastPower);
+        lastPower = power;
+        if (!lit)
+            return;
+        metered = server;
+        const SDrivenFrame shown = Drawn(game);
+        const SMeterLook meter{ViewCamera(), !server->IsComputerControlled(), MeterPixels(game, shown)};
+        if (meter.m_Pixels < kMeterPixels && saved < 12)
+            shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-meter-" + std::to_string(saved++) +
+                                   ".png"));
+        meterLooks.push_back(meter);
+        game.HoldKey(DIK_DELETE, true);
+    };
     auto look = [&] {
         if (over || !DrivenCourtOnScreen() || Match() == nullptr)
             return;
@@ -177,6 +247,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match, c.m_Games);
     steps.push_back({"match played to its end", 0,
                      [&] {
+                         lookAtMeter();
                          look();
                          return over;
                      },
@@ -197,10 +268,38 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
             faults << "  at " << s.m_Time << " ms, camera " << s.m_Camera << ":" << s.m_Fault << "\n";
         }
     EXPECT_EQ(bad, 0) << bad << " of " << samples.size() << " frames looked at fail:\n" << faults.str();
+    if (!c.m_MeterRound)
+        return;
+    // The key's round: the cameras met before the first came back (the
+    // singles round with one person is the three broadcast cameras).
+    std::set<std::string> round;
+    bool closed = false;
+    for (const SMeterLook &l : meterLooks) {
+        closed = round.count(l.m_Camera) != 0;
+        if (closed)
+            break;
+        round.insert(l.m_Camera);
+    }
+    EXPECT_TRUE(closed) << "the camera key's round was not gone through";
+    EXPECT_GE(round.size(), 3u);
+    std::map<std::string, int> seen[2];  // by the person's serve or the computer's
+    std::ostringstream looks;
+    for (const SMeterLook &l : meterLooks) {
+        seen[l.m_Person ? 0 : 1][l.m_Camera]++;
+        looks << "  " << l.m_Camera << (l.m_Person ? " person's serve: " : " computer's serve: ") << l.m_Pixels
+              << " meter pixels\n";
+        EXPECT_GE(l.m_Pixels, kMeterPixels) << l.m_Camera << (l.m_Person ? " person" : " computer");
+    }
+    for (const std::string &camera : round)
+        for (int side = 0; side < 2; side++)
+            EXPECT_GT(seen[side][camera], 0)
+                << camera << ": no serve of the " << (side == 0 ? "person's" : "computer's") << " looked at\n"
+                << looks.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, CameraFramesEndToEnd,
-                         testing::Values(SMatchCase{"singles", eSingles}, SMatchCase{"singles_watched", eSingles, 0, 2},
+                         testing::Values(SMatchCase{"singles", eSingles},
+                                         SMatchCase{"singles_watched", eSingles, 0, 2, true},
                                          SMatchCase{"doubles", eDoubles},
                                          SMatchCase{"practice", ePractice}),
                          [](const testing::TestParamInfo<SMatchCase> &info) { return std::string(info.param.m_Name); });
