@@ -417,6 +417,13 @@ void CTennisAppMatch::StartCourt(CTennisApp &app)
         for (int pad = 0; pad < app.GetPadCount() && pad < 4; pad++)
             if (CPad *p = app.GetPad(pad); p != nullptr && p->IsEnabled() && !padUsed[pad])
                 p->Disable();
+    // The key that made the last menu choice is usually still down when the
+    // court comes (and anything pressed while it loaded was meant for no
+    // one): the match hears only presses made on its court, so its first
+    // serve or shot waits for a new one.
+    for (int pad = 0; pad < app.GetPadCount() && pad < 4; pad++)
+        if (CPad *p = app.GetPad(pad); p != nullptr)
+            p->HoldBackHeldInputs();
 
     Menus().SetVariableInt("COURTID", m_CourtIndex);
     auto nameOf = [&](int slot) {

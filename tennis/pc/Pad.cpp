@@ -156,12 +156,25 @@ void CPad::Update()
 
     for (int p = 0; p < PRESSURE_COUNT; p++) {
         int value = m_Pressures[p];
-        if (kPressureControls[p] >= 0 && ControlDown(kPressureControls[p], false))
+        bool down = kPressureControls[p] >= 0 && ControlDown(kPressureControls[p], false);
+        if (m_HeldBack & (1u << p)) {
+            if (down)
+                down = false;
+            else
+                m_HeldBack &= ~(1u << p);
+        }
+        if (down)
             value = value + kPressureRise > 255 ? 255 : value + kPressureRise;
         else
             value = value - kPressureFall < 0 ? 0 : value - kPressureFall;
         m_Pressures[p] = (int16_t)value;
     }
+}
+
+void CPad::HoldBackHeldInputs()
+{
+    memset(m_Pressures, 0, sizeof(m_Pressures));
+    m_HeldBack = (1u << PRESSURE_COUNT) - 1;
 }
 
 int CPad::Pressed(int button, bool consume)

@@ -76,6 +76,10 @@ public:
     int GetExtra2Pressure() const { return m_Pressures[PRESSURE_EXTRA2]; }
     int GetExtra3Pressure() const { return m_Pressures[PRESSURE_EXTRA3]; }
     int GetExtra4Pressure() const { return m_Pressures[PRESSURE_EXTRA4]; }
+    // Every pressure drops to 0, and an input already down at the next Update
+    // reads as up until it is released: a key still held from the menu choice
+    // that started a match is no press in that match.
+    void HoldBackHeldInputs();
     // A scripted pressure (0-255) until the next Update; replays and tests drive pads with it.
     void SetPressure(int p, int level)
     {
@@ -139,5 +143,6 @@ private:
     int16_t m_StickCentre[4];           // left x, y, right x, y; -1 until first used
     int16_t m_StickLastDiff[4];
     int16_t m_Pressures[PRESSURE_COUNT]; // 0..255
+    unsigned int m_HeldBack = 0;        // bit per pressure: its input reads up until released
     int m_JoystickCentre[3];
 };

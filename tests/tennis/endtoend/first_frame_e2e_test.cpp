@@ -5,7 +5,9 @@
 // and drawn in a pose: drawing the frame again with the player's figure
 // carried away changes a fair part of it. The floor wear that a match grows
 // is not there yet: the frame drawn without the wear's model is the same,
-// while the same wear at full strength shows.
+// while the same wear at full strength shows. The Enter of the last choice,
+// still down as the court comes, serves nothing: the first point starts by
+// itself and its serve waits for a new press.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
@@ -145,7 +147,7 @@ void CheckOpeningShot(CDrivenGame &game, int players, const std::string &picture
 TEST(FirstMatchFrame, PlayersInPlaceAndDrawnAndTheFloorUnwornBeforeTheFirstPoint)
 {
     CDrivenGame game;
-    int frames = 0;
+    int frames = 0, waited = 0, servedInShot = -1, servedOnPoint = -1;
     bool placed = false;
     auto firstFrame = [&](int players) {
         return [&placed, players] {
@@ -169,8 +171,34 @@ TEST(FirstMatchFrame, PlayersInPlaceAndDrawnAndTheFloorUnwornBeforeTheFirstPoint
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")},
         {"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }},
         {"next in the list", DIK_DOWN, [] { return true; }},
-        {"first singles frame", DIK_RETURN, firstFrame(2), [] {}, 3000},
-        {"singles opening shot", 0, openingShot, [&] { CheckOpeningShot(game, 2, "first-frame-singles.png"); }},
+        // The last choice's Enter is a person's press, still down as the court comes.
+        {"first singles frame", 0, firstFrame(2), [] {}, 3000, [&] {
+             game.HoldKey(DIK_RETURN, true);
+             return 0;
+         }},
+        {"singles opening shot", 0,
+         [&] {
+             if (frames == 10)
+                 game.HoldKey(DIK_RETURN, false);
+             if (Match()->GetPlayer(0)->GetMode() == pmSERVING && servedInShot < 0)
+                 servedInShot = frames;
+             return openingShot();
+         },
+         [&] {
+             EXPECT_EQ(servedInShot, -1) << "the serve started on the opening shot's frame " << servedInShot;
+             CheckOpeningShot(game, 2, "first-frame-singles.png");
+         }},
+        // The person serves first; the first point starts by itself, and its
+        // serve waits for a press made on the court.
+        {"first point", 0, [] { return gc_GameState.IsPointInPlay(); }, [] {}, 600},
+        {"the menu's press serves not", 0,
+         [&] {
+             if (Match()->GetPlayer(0)->GetMode() != pmPREPARINGTOSERVE && servedOnPoint < 0)
+                 servedOnPoint = waited;
+             return ++waited > 60;
+         },
+         [&] { EXPECT_EQ(servedOnPoint, -1) << "the serve started on the first point's frame " << servedOnPoint; }},
+        {"a new press serves", DIK_RETURN, [] { return Match()->GetPlayer(0)->GetMode() == pmSERVING; }, [] {}, 30},
         {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
         {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
         {"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600},

@@ -1,6 +1,7 @@
-// A person's serve as the running game plays it: one shot key starts the
-// serve and nothing more is pressed. Over the frames of the swing the power
-// meter above the player waits, fills to the player's full scale, turns and
+// A person's serve as the running game plays it: the Enter that chose the
+// player is still down as the court comes and serves nothing; one new press
+// of the shot key starts the serve and nothing more is pressed. Over the
+// frames of the swing the power meter above the player waits, fills to the player's full scale, turns and
 // empties to nothing, and the frames on screen show it: its green bars while
 // it fills, all red at the top, and none of that before it starts.
 #include "DrivenGame.h"
@@ -84,13 +85,28 @@ TEST(ServeMeterEndToEnd, OneUnpressedServeFillsTheMeterToItsTopThenEmptiesItOnSc
     steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
     steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
     steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
-    steps.push_back({"ready to serve", DIK_RETURN,
-                     [] { return DrivenCourtOnScreen() && Server() != nullptr && Server()->GetMode() == pmPREPARINGTOSERVE; },
+    // The Enter that picks the player is a person's press: it goes down on
+    // the page and comes up only once the court is there.
+    steps.push_back({"court shown", 0, [] { return DrivenCourtOnScreen() && Server() != nullptr; },
                      [&] {
                          ASSERT_NE(Server()->GetInfo(), nullptr);
                          full = static_cast<float>(Server()->GetInfo()->m_ServeSpeed - 80);
                      },
-                     1200});
+                     1200, [&] {
+                         game.HoldKey(DIK_RETURN, true);
+                         return 0;
+                     }});
+    // That press chose the player; on court the serve waits for a new one.
+    int onCourt = 0, served = -1;
+    steps.push_back({"the menu's press serves not", 0,
+                     [&] {
+                         if (++onCourt == 10)
+                             game.HoldKey(DIK_RETURN, false);
+                         if (Server()->GetMode() != pmPREPARINGTOSERVE && served < 0)
+                             served = onCourt;
+                         return onCourt >= 40;
+                     },
+                     [&] { EXPECT_EQ(served, -1) << "the serve started on the court's frame " << served; }, 60});
     // The shot key until the serve starts (it waits for the ball boys), then
     // hands off the keys for the whole swing.
     steps.push_back({"serve started", 0, [] { return Server()->GetMode() == pmSERVING; }, [] {}, 1200, nullptr,

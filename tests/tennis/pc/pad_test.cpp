@@ -125,6 +125,41 @@ TEST_F(Pads, PressuresFollowTheirControls)
     EXPECT_EQ(0, m_Pad.GetExtra2Pressure() + m_Pad.GetExtra3Pressure() + m_Pad.GetExtra4Pressure());
 }
 
+// A court starting: the Enter that chose it is still down, Z was let go a
+// moment ago. Neither reads as pressed on the court until a new press.
+TEST_F(Pads, InputsHeldBackReadUpUntilReleasedAndPressedAgain)
+{
+    const int kKeyZ = 44;
+    m_Pad.SetDefaultBindings(0, false); // Enter is action 1, Z action 2, Up control 2
+    for (int i = 0; i < 4; i++)
+        Step(kKeyZ, true);
+    DInputTestKey(DIK_RETURN, TRUE);
+    Step(kKeyZ, false);
+    ASSERT_EQ(32, m_Pad.GetAction2Pressure());
+    ASSERT_EQ(16, m_Pad.GetAction1Pressure());
+
+    m_Pad.HoldBackHeldInputs();
+    EXPECT_EQ(0, m_Pad.GetAction1Pressure() + m_Pad.GetAction2Pressure());
+    DInputTestKey(DIK_UP, TRUE); // goes down before the court's first update
+    for (int i = 0; i < 5; i++) {
+        Step();
+        EXPECT_EQ(0, m_Pad.GetAction1Pressure()) << "Enter still held, update " << i;
+        EXPECT_EQ(0, m_Pad.GetUpPressure()) << "Up still held, update " << i;
+        EXPECT_EQ(0, m_Pad.GetAction2Pressure());
+    }
+    // Z was up at the court's first update: its next press counts at once.
+    Step(kKeyZ, true);
+    EXPECT_EQ(16, m_Pad.GetAction2Pressure());
+    // Enter and Up count again once let go and pressed anew.
+    DInputTestKey(DIK_UP, FALSE);
+    Step(DIK_RETURN, false);
+    EXPECT_EQ(0, m_Pad.GetAction1Pressure() + m_Pad.GetUpPressure());
+    DInputTestKey(DIK_UP, TRUE);
+    Step(DIK_RETURN, true);
+    EXPECT_EQ(16, m_Pad.GetAction1Pressure());
+    EXPECT_EQ(16, m_Pad.GetUpPressure());
+}
+
 TEST_F(Pads, PauseControlReportsTheEscapePressNotTheHold)
 {
     m_Pad.SetBindingTable(0);
