@@ -124,8 +124,7 @@ void CPageFit::Judge()
                 }
             }
             if (ground != nullptr && !inside(across, ground->box))
-                Fault(text.text, std::string("runs out of the ") + (ground->textured ? "picture " : "panel ") +
-                                     "under it " + box(ground->box) + ": " + box(across));
+                Fault(text.text, "runs out of the panel under it " + box(ground->box) + ": " + box(across));
         }
         if (text.rgba[3] < 255)
             continue;
