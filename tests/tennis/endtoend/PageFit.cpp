@@ -86,10 +86,12 @@ void CPageFit::Judge()
         return;
     m_Judged++;
     auto inside = [](const SBox &in, const SBox &out) {
-        return in.x1 >= out.x1 - kSlack && in.x2 <= out.x2 + kSlack && in.y1 >= out.y1 - kSlack && in.y2 <= out.y2 + kSlack;
+        return in.x1 >= out.x1 - kSlack && in.x2 <= out.x2 + kSlack && in.y1 >= out.y1 - kSlack &&
+               in.y2 <= out.y2 + kSlack;
     };
     auto overlap = [](const SBox &a, const SBox &b) {
-        return std::min(a.x2, b.x2) - std::max(a.x1, b.x1) > kSlack && std::min(a.y2, b.y2) - std::max(a.y1, b.y1) > kSlack;
+        return std::min(a.x2, b.x2) - std::max(a.x1, b.x1) > kSlack &&
+               std::min(a.y2, b.y2) - std::max(a.y1, b.y1) > kSlack;
     };
     char where[160];
     auto box = [&where](const SBox &b) {
@@ -166,7 +168,8 @@ void CPageFit::Judge()
     const std::string pageName = name != nullptr ? name : "";
     if (getenv("PAGEFIT_DEBUG") != nullptr && !m_FrameFaults.empty()) {
         for (const SPanel &panel : m_Panels)
-            fprintf(stderr, "PAGEFIT panel %d %s %s\n", panel.order, panel.textured ? "picture" : "flat", box(panel.box).c_str());
+            fprintf(stderr, "PAGEFIT panel %d %s %s\n", panel.order, panel.textured ? "picture" : "flat",
+                    box(panel.box).c_str());
         for (const SText &text : m_Texts)
             fprintf(stderr, "PAGEFIT text %d \"%s\"\n", text.order, Shown(text.text).c_str());
     }

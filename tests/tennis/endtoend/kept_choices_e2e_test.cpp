@@ -282,7 +282,10 @@ TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
                              *at = game.Frames();
                          return game.Frames() >= *at + 3;
                      },
-                     [&game] { game.LastFrame().Save((std::filesystem::path(TestOutputFolder()) / "frontend-controls-clash.png").string()); }});
+                     [&game] {
+                         const std::filesystem::path here = TestOutputFolder();
+                         game.LastFrame().Save((here / "frontend-controls-clash.png").string());
+                     }});
     steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU")});
     Press(steps, DIK_DOWN, 2, "EXHIBITIONMENU", "PLAY");

@@ -165,8 +165,8 @@ std::vector<std::string> SaveNoteText()
     auto byRound = [](const char *note) {
         std::vector<std::string> lines;
         for (int n = 1; n <= kArcadeRounds; n++)
-            lines.insert(lines.end(), {Format("   IF ARCADEROUND == %d", n), Format(("    SETTEXT SAVENOTE " + std::string(note)).c_str(), n),
-                                       "   ENDIF"});
+            lines.insert(lines.end(), {Format("   IF ARCADEROUND == %d", n),
+                                       Format(("    SETTEXT SAVENOTE " + std::string(note)).c_str(), n), "   ENDIF"});
         return lines;
     };
     lines.insert(lines.end(), {"IF SAVEDWHAT == 4", " IF ARCADEWINNERPLAYER1CAPTION == 0", "  SETTEXT SAVENOTE ARCADEWON",
