@@ -162,6 +162,8 @@ public:
     const char *GetCurrentPageName() const;
     CMenuPage *GetCurrentPage() const { return m_CurrentPage; }
     CMenuPage *GetLeavingPage() const { return m_LeavingPage; }
+    // The current page's show transitions are over (its visible list ran).
+    bool IsPageVisible() const { return m_VisibleSent; }
     void ClearCurrentPage() { m_CurrentPage = nullptr; }
     int GetEndCode() const { return m_EndCode; }
     int GetDialogReturnCode() const { return m_DialogReturnCode; }

@@ -108,7 +108,10 @@ void CMenuTeletype::Render()
     overlay->DrawQuadText(GetOwnText() != nullptr ? GetOwnText() : "", m_LettersShown);
     if (!m_CursorShown)
         return;
+    // Clearing the texture flushes the letters, and the overlay opens the
+    // next quad in opaque white: the cursor is given the text's colour again.
     overlay->ClearTexture();
+    overlay->SetQuadColour(GetRed(0), GetGreen(0), GetBlue(0), GetAlpha(0));
     overlay->SetQuadRect(x + (float)m_CursorX, y + (float)m_CursorY, (float)(overlay->GetMaxGlyphWidth(GetFont()) + 1),
                          (float)overlay->GetLineHeight(GetFont()));
     overlay->DrawQuad();

@@ -4,6 +4,8 @@
 // after a new start); a saved tournament shows the same draw on every load;
 // and either person's pause key closes the pause page it opened.
 #include "DrivenGame.h"
+#include "PageFit.h"
+#include "TestOutput.h"
 
 #include "GameState.h"
 #include "MenuPage.h"
@@ -148,7 +150,7 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
     steps.push_back({"options saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [=] {
                          *sets = DrivenInt("SETSPERMATCH");
                          persons("saved in Options");
-                         EXPECT_EQ(Shown("SAVENOTE"), "The options are saved.");
+                         EXPECT_EQ(Shown("SAVENOTE"), "The options\nare saved.");
                      }});
     steps.push_back({"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")});
     steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
@@ -261,6 +263,8 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
 TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
 {
     CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
     auto from = std::make_shared<size_t>(0);
     auto playing = [] { return DrivenCourtOnScreen() && !GetTennisApp()->IsPaused() && !OnPage("PauseMenu")(); };
     std::vector<SDrivenStep> steps = ToMainMenu();
@@ -271,6 +275,17 @@ TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
     steps.push_back({"awaiting a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; }});
     steps.push_back({"K taken", kKeyK, [] { return DrivenInt("GETKEY") == 0; },
                      [] { EXPECT_EQ(Shown("ClashNote"), "The same key as Slice"); }});
+    // The note stays up a while: the page is judged with it shown.
+    steps.push_back({"note read", 0,
+                     [&game, at = std::make_shared<int>(-1)] {
+                         if (*at < 0)
+                             *at = game.Frames();
+                         return game.Frames() >= *at + 3;
+                     },
+                     [&game] {
+                         const std::filesystem::path here = TestOutputFolder();
+                         game.LastFrame().Save((here / "frontend-controls-clash.png").string());
+                     }});
     steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU")});
     Press(steps, DIK_DOWN, 2, "EXHIBITIONMENU", "PLAY");
@@ -297,6 +312,8 @@ TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
     steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
     steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600});
     EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // pages are saved as the docs' pictures where the test runs
 // (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
+#include "PageFit.h"
 
 #include "MenuKeywords.h"
 #include "MenuPage.h"
@@ -155,6 +156,8 @@ constexpr int kMusicChannel = 3;
 TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
 {
     CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
     const SDrivenFrame &frame = game.LastFrame();
     std::set<int> tokens;
     std::map<int, std::string> types;
@@ -319,6 +322,9 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
+    // Every page walked fits the screen and reads.
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
     // Every sound and piece of music the pages asked for was there.
     std::istringstream log(game.Log());
     for (std::string line; std::getline(log, line);)

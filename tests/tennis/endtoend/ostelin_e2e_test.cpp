@@ -3,6 +3,7 @@
 // the menus' state and, at fixed points, by the presented frame's pixels.
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
+#include "PageFit.h"
 #include "TestOutput.h"
 
 #include "Bindings.h"
@@ -464,6 +465,8 @@ void AddBriefCourt(std::vector<SDrivenStep> &steps, CDrivenGame &game, const std
 TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
 {
     CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
     const std::vector<SDrivenStep> toMainMenu = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -560,9 +563,22 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                       EXPECT_TRUE(app.GetArcadeLadder().IsUsed(app.GetPlayerModel(1)));
                   },
                   "MAINMENU", "EXHIBITION");
+    // The main menu says how the arcade ended, in the round it ended; the page is judged with the note shown.
+    steps.push_back({"arcade note", 0,
+                     [&game, at = std::make_shared<int>(-1)] {
+                         if (*at < 0 && gc_MenuScriptHandler.IsPageVisible())
+                             *at = game.Frames();
+                         return *at >= 0 && game.Frames() >= *at + 3;
+                     },
+                     [&game] {
+                         EXPECT_EQ(PageText("SAVENOTE"), "You left the arcade\nin round 1.");
+                         game.LastFrame().Save(Here("menu-arcade-note.png"));
+                     }});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     ASSERT_EQ(failed, "") << Failure(game, failed, Here("e2e-modes-last-frame.png"));
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
     EXPECT_EQ(Complaints(game.Log()), "");
     // The bindings are kept when the program ends.
     const std::vector<unsigned char> bindings = FileBytes(game.Folder() / "Bindings.DAT");

@@ -4,6 +4,7 @@
 // docs' pictures in the build's test folder (menu-exhibition-court.png,
 // menu-players.png, menu-cup-chooser.png, menu-cup-tie.png).
 #include "DrivenGame.h"
+#include "PageFit.h"
 #include "TestOutput.h"
 
 #include "MenuDefine.h"
@@ -47,6 +48,8 @@ std::string ListItems(const char *object)
 TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
 {
     CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
     const SDrivenFrame &frame = game.LastFrame();
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"),
@@ -111,6 +114,8 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "") << failed;
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
 }
 
 } // namespace

@@ -124,6 +124,48 @@ std::vector<std::string> ObjExPCScript()
         " SETALPHA OBJALPHA",
         " DRAWQUAD",
         "ENDCOMPONENT",
+        "// A note that must be read whatever lies under it: its text in the",
+        "// object's font and colour on a dark plate the size of its place",
+        "COMPONENT NOTE",
+        " NOTEXTURE",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETRED 12",
+        " SETGREEN 22",
+        " SETBLUE 48",
+        " SETALPHA OBJALPHA",
+        " DRAWQUAD",
+        " SETFONT OBJFONT",
+        " SETFONTSTYLE OBJFONTSTYLE",
+        " SETX1 OBJX1 + 6",
+        " SETY1 OBJY1 + 2",
+        " SETX2 OBJX2",
+        " SETY2 OBJY2",
+        " SETRED OBJRED",
+        " SETGREEN OBJGREEN",
+        " SETBLUE OBJBLUE",
+        " SETALPHA OBJALPHA",
+        " DRAWTEXT OBJTEXT",
+        " SETFONTSTYLE 0",
+        "ENDCOMPONENT",
+        "// A text centred in a column 180 wide from the object's place (a",
+        "// CENTERED object's width is no width: it holds a centring offset)",
+        "COMPONENT CENTREDTEXT",
+        " SETFONT OBJFONT",
+        " SETFONTSTYLE 1",
+        " SETX1 OBJX1",
+        " SETY1 OBJY1",
+        " SETX2 OBJX1 + 180",
+        " SETY2 OBJY2",
+        " SETRED OBJRED",
+        " SETGREEN OBJGREEN",
+        " SETBLUE OBJBLUE",
+        " SETALPHA OBJALPHA",
+        " DRAWTEXT OBJTEXT",
+        " SETFONTSTYLE 0",
+        "ENDCOMPONENT",
         "// The dark backing a list's rows are written on",
         "COMPONENT LISTBACK",
         " NOTEXTURE",
@@ -533,8 +575,8 @@ void NameEditorPage(std::vector<std::string> &lines)
     Label(lines, "WHOSE", 230, 106);
     lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", Format("  POSWH 230 136 %d 250", kNameEditorWidth),
                                "  FONT 2 0", "  COLOR 255 255 255 255", " END"});
-    Label(lines, "KEYHELP1", 230, 396, "NAMEKEYS1");
-    Label(lines, "KEYHELP2", 230, 418, "NAMEKEYS2");
+    Label(lines, "KEYHELP1", 230, 396, "NAMEKEYS1", 400);
+    Label(lines, "KEYHELP2", 230, 418, "NAMEKEYS2", 400);
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL EDITOR -1", "  CALL PLAYERSUBMENU 0", "  MENULISTOPEN PLAYERSUBMENU 0 0",
                                "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
                                // The next visit starts from the top of a closed list.
@@ -651,7 +693,8 @@ std::vector<std::string> ExhibitionScript()
                                  "STATSURFACE"};
     const int statY[] = {196, 218, 262, 284, 306, 328, 328};
     for (int i = 0; i < 7; i++)
-        lines.insert(lines.end(), {std::string(" OBJECT LABEL ") + stats[i], Format("  POSWH 440 %d 196 22", statY[i]),
+        lines.insert(lines.end(), {std::string(" OBJECT LABEL ") + stats[i],
+                                   Format("  POSWH 440 %d 196 %s", statY[i], i == 1 ? "44" : "22"),
                                    "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
     // Its items: the roster's names, in roster order.
     const size_t end = lines.size();
@@ -712,7 +755,7 @@ std::vector<std::string> CupScript()
                                "  POSITION3D -3.9 0.65 3", "  ROTATION3D 0 0 0", " END", " OBJECT LABEL COUNTRYNAME", "  POSWH 150 104 300 30",
                                "  COLOR 255 255 255 255", "  FONT 11 0", " END", " OBJECT LABEL COUNTRYHELP",
                                "  TEXT \"Left and right choose your country, Enter plays its cup\"",
-                               "  POSWH 150 140 460 24", "  COLOR 220 220 220 255", "  FONT 2 0", " END",
+                               "  POSWH 150 176 470 22", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
                                "// A new country ends any cup under way", " OBJECT CUSTOMWORLDGROUPCONTROL RESETCUP",
                                " END",
                                " OBJECT LABEL PLAYERINFOTEXT1", "  POSWH 40 300 280 80", "  COLOR 255 255 255 255",
@@ -754,18 +797,21 @@ std::vector<std::string> CupScript()
     SurfaceDialog(lines);
     lines.push_back("END");
     // The current tie: its rubbers, the match to play or skip.
-    // The rubbers' table is drawn from MATCH's place with the sets' columns
-    // 272 to its right, so its place leaves the buttons the game puts at x 365
-    // to 442 over the names' cells, clear of the columns.
+    // The rubbers' table is drawn from MATCH's place, the names' cells 270
+    // wide, then five sets' columns of 36, its rows 40 apart from 28 below its
+    // top. The game puts the Play and Skip buttons at x 365 to 442, from
+    // y 169 + 40 a rubber: MATCH at (40, 140) lays them over the next rubber's
+    // own sets' cells, which stay empty until it is played, clear of every
+    // name and score, and keeps the table well inside the screen.
     lines.push_back("MENU DAVISCUPCURRENTROUNDRESULTSTABLE");
     Heading(lines, "DCUPR");
     // The tie's control draws its tables over the two panels, so it comes after them.
-    lines.insert(lines.end(), {" OBJECT PANEL RESULTS", "  POSWH 130 100 500 44", "  COLOR 30 60 120 255", " END",
-                               " OBJECT PANEL MATCH", "  POSWH 180 150 452 230", "  COLOR 30 60 120 200", " END",
+    lines.insert(lines.end(), {" OBJECT PANEL RESULTS", "  POSWH 40 88 500 44", "  COLOR 232 232 224 255", " END",
+                               " OBJECT PANEL MATCH", "  POSWH 40 140 452 230", "  COLOR 232 232 224 255", " END",
                                " OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END", " OBJECT LABEL Cross",
-                               "  TEXT \"X\"", "  POSWH 0 0 16 16", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
+                               "  TEXT \"X\"", "  POSWH 0 0 16 16", "  COLOR 20 30 70 255", "  FONT 2 0", " END"});
     ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", {"CALL TIE 2"});
-    lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", "  POSWH 0 0 16 16", "  COLOR 255 255 255 255",
+    lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", "  POSWH 0 0 16 16", "  COLOR 20 30 70 255",
                                "  FONT 2 0", " END"});
     ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
     // The cup goes to slot 1, then the main menu.

@@ -106,8 +106,11 @@ void ClubPage(std::vector<std::string> &lines)
 {
     lines.push_back("MENU CLUBMENU");
     Heading(lines, "CLUBHOUSE");
-    // The news, typed out; the highlights beside them.
-    lines.insert(lines.end(), {" OBJECT TELETYPE NEWS", "  TEXT CLUBNEWS", "  POSWH 40 90 330 150", "  FONT 2 0",
+    // The news, typed out on a dark plate in the typewriter font (its block
+    // cursor a letter's size), left of the trophy; the highlights beside them.
+    lines.insert(lines.end(), {" OBJECT PANEL NEWSBACK", "  POSWH 32 84 272 126", "  COLOR 12 22 48 200",
+                               "  EFFECTON FADEIN 0 6", "  EFFECTOFF FADEOUT 0 6", " END",
+                               " OBJECT TELETYPE NEWS", "  TEXT CLUBNEWS", "  POSWH 40 90 260 116", "  FONT 8 0",
                                "  COLOR 255 255 255 255", "  TTCURSORFLASHSPEED 12", "  TTINITIALDELAY 20",
                                "  TTNEWLINEDELAY 12", "  TTLETTERDELAY 2", "  EFFECTON FADEIN 0 6",
                                "  EFFECTOFF FADEOUT 0 6", " END",
@@ -121,8 +124,8 @@ void ClubPage(std::vector<std::string> &lines)
                                " OBJECT IMAGE3D TROPHY", "  IMAGE TROPHY", "  POSITION3D 0 -0.5 -2",
                                "  ROTATION3D 0 30 0", "  MORPHSPEED 1", "  ENVIROMENTMAP 0 0", "  BUMPMAP NONE NONE",
                                " END",
-                               " OBJECT LABEL CLUBHINT", "  TEXT \"Enter chooses, Esc goes back\"", "  CENTERED",
-                               "  POSITION 0 448 640 20", "  SCALEHEIGHT", "  COLOR 200 200 200 255", "  FONT 2 0",
+                               " OBJECT CENTREDTEXT CLUBHINT", "  TEXT \"Enter chooses,\\nEsc goes back\"", "  FONT 2 0",
+                               "  CENTERED", "  POSITION 450 372 180 40", "  SCALEHEIGHT", "  COLOR 255 255 255 255",
                                "  DISABLED", "  SELECTEDOFF", "  HISELOFF", " END",
                                // The host and the chosen flag stand in the menu scene.
                                " OBJECT QORPLAYERLOW HOST", "  IMAGE 3", "  POSITION3D -2.6 -1.6 2",
@@ -258,8 +261,8 @@ std::vector<std::string> DemoClubStrings()
 {
     return {"SDEFINE CLUBHOUSE \"Clubhouse\"",
             "SDEFINE CLUB \"Clubhouse\"",
-            "SDEFINE CLUBNEWS \"Club news\\nThe national cup draw is out:\\nsixteen nations, four rounds.\\n"
-            "The tournament season opens\\nwith ten events on four surfaces.\"",
+            "SDEFINE CLUBNEWS \"Club news\\nThe national cup draw\\nis out: sixteen\\nnations, four rounds.\\n"
+            "The tournament season\\nopens with ten events\\non four surfaces.\"",
             "SDEFINE CUPNEWS \"Sixteen nations, four rounds:\\nthe home side chooses the court.\"",
             "SDEFINE NEWSAGAIN \"Read the news again\"",
             "SDEFINE FLAGTEXT \"Flag: left and right\"",
@@ -312,12 +315,19 @@ std::vector<std::string> DemoClubLoadingLines()
 
 std::vector<std::string> DemoCupNewsLines()
 {
-    return {" OBJECT TELETYPE CUPNEWS",
+    // Typed on a dark plate in the typewriter font, whose block cursor is a
+    // letter's size, blinking slowly once the news is out.
+    return {" OBJECT PANEL CUPNEWSBACK",
+            "  POSWH 144 202 412 40",
+            "  COLOR 12 22 48 200",
+            " END",
+            " OBJECT TELETYPE CUPNEWS",
             "  TEXT CUPNEWS",
-            "  POSWH 150 180 300 60",
-            "  FONT 2 0",
-            "  COLOR 220 220 220 255",
+            "  POSWH 150 206 470 40",
+            "  FONT 8 0",
+            "  COLOR 255 255 255 255",
             "  TTLETTERDELAY 2",
+            "  TTCURSORFLASHSPEED 20",
             " END",
             " ONMENUENTER",
             "  RESTARTTT CUPNEWS",

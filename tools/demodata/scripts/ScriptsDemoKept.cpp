@@ -7,6 +7,9 @@ using namespace DemoPages;
 
 namespace {
 
+// The arcade ladder's rounds.
+constexpr int kArcadeRounds = 5;
+
 // The court screen's choosing order by set-up (MATCHLAYOUT 10 to 16): a
 // person's number, or minus the computer player's number.
 const int kPickOrder[kDemoMatchSetups][4] = {
@@ -36,13 +39,18 @@ std::vector<std::string> DemoKeptStrings()
         "SDEFINE HOMETIE \"Your home tie: left and right choose\\nthe surface (your own court has it)\"",
         "SDEFINE SURFACE \"Surface:\"",
         "SDEFINE SAVEDCUP \"The cup is saved.\"",
-        "SDEFINE SAVEDTOURN \"The tournament is saved.\"",
-        "SDEFINE SAVEDOPTIONS \"The options are saved.\"",
-        "SDEFINE SAVEFAILED \"The save could not be written.\"",
-        "SDEFINE ARCADEWON \"You won the arcade ladder!\"",
-        "SDEFINE ARCADELOST \"The arcade ended with a loss in round\"",
-        "SDEFINE ARCADELEFT \"You left the arcade in round\"",
+        "SDEFINE SAVEDTOURN \"The tournament\\nis saved.\"",
+        "SDEFINE SAVEDOPTIONS \"The options\\nare saved.\"",
+        "SDEFINE SAVEFAILED \"The save could\\nnot be written.\"",
+        "SDEFINE ARCADEWON \"You won the\\narcade ladder!\"",
     };
+    // How the arcade ended, by the round it ended in: the note beside the
+    // main menu's buttons is narrow, so each is its own lines.
+    for (int n = 1; n <= kArcadeRounds; n++) {
+        const std::string round = std::to_string(n);
+        words.push_back(Format("SDEFINE ARCADELOST%d \"You lost in round %s\\nof the arcade.\"", n, round.c_str()));
+        words.push_back(Format("SDEFINE ARCADELEFT%d \"You left the arcade\\nin round %s.\"", n, round.c_str()));
+    }
     for (int n = 1; n <= 4; n++)
         words.push_back(Format("SDEFINE PICKPERSON%d \"Now choosing: person %s's player\"", n,
                                std::to_string(n).c_str()));
@@ -79,7 +87,7 @@ std::vector<std::string> DemoKeptGlobals()
 std::vector<std::string> PickWhoObjects()
 {
     return {" OBJECT LABEL PICKWHO", "  POSWH 40 74 400 20", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
-            " OBJECT LABEL PICKKEYS", "  TEXT PICKKEYS", "  POSWH 40 96 400 20", "  COLOR 200 200 200 255",
+            " OBJECT LABEL PICKKEYS", "  TEXT PICKKEYS", "  POSWH 40 96 400 20", "  COLOR 255 255 255 255",
             "  FONT 2 0", " END"};
 }
 
@@ -141,24 +149,34 @@ std::vector<std::string> RestoreChosenCourt()
 
 std::vector<std::string> SaveNoteObjects()
 {
-    return {" OBJECT LABEL SAVENOTE", "  POSWH 450 110 180 40", "  COLOR 255 255 255 255", "  FONT 2 0",
-            "  NOTVISIBLE", " END", " OBJECT LABEL NOTENUMBER", "  POSWH 450 150 180 20", "  COLOR 255 255 255 255",
-            "  FONT 2 0", "  NOTVISIBLE", " END"};
+    return {" OBJECT LABEL SAVENOTE", "  POSWH 450 110 180 44", "  COLOR 255 255 255 255", "  FONT 2 0",
+            "  NOTVISIBLE", " END"};
 }
 
 std::vector<std::string> SaveNoteText()
 {
-    std::vector<std::string> lines = {"SETNOTVISIBLE SAVENOTE", "SETNOTVISIBLE NOTENUMBER"};
+    std::vector<std::string> lines = {"SETNOTVISIBLE SAVENOTE"};
     const char *const saved[3] = {"SAVEDCUP", "SAVEDTOURN", "SAVEDOPTIONS"};
     for (int n = 1; n <= 3; n++)
         lines.insert(lines.end(), {Format("IF SAVEDWHAT == %d", n), " IF SAVERESULT == 1",
                                    std::string("  SETTEXT SAVENOTE ") + saved[n - 1], " ELSE",
                                    "  SETTEXT SAVENOTE SAVEFAILED", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
     // Back from the arcade ladder: won, lost in a round, or left from the pause page.
+    auto byRound = [](const char *note) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= kArcadeRounds; n++)
+            lines.insert(lines.end(), {Format("   IF ARCADEROUND == %d", n),
+                                       Format(("    SETTEXT SAVENOTE " + std::string(note)).c_str(), n), "   ENDIF"});
+        return lines;
+    };
     lines.insert(lines.end(), {"IF SAVEDWHAT == 4", " IF ARCADEWINNERPLAYER1CAPTION == 0", "  SETTEXT SAVENOTE ARCADEWON",
-                               " ELSE", "  IF ARCADEWINNERPLAYER1CAPTION == 1", "   SETTEXT SAVENOTE ARCADELOST", "  ELSE",
-                               "   SETTEXT SAVENOTE ARCADELEFT", "  ENDIF", "  SETTEXT NOTENUMBER ARCADEROUND",
-                               "  SETVISIBLE NOTENUMBER", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
+                               " ELSE", "  IF ARCADEWINNERPLAYER1CAPTION == 1"});
+    for (const std::string &line : byRound("ARCADELOST%d"))
+        lines.push_back(line);
+    lines.push_back("  ELSE");
+    for (const std::string &line : byRound("ARCADELEFT%d"))
+        lines.push_back(line);
+    lines.insert(lines.end(), {"  ENDIF", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
     lines.push_back("SET SAVEDWHAT 0");
     return lines;
 }

@@ -28,6 +28,6 @@ std::vector<std::string> PauseTitleObjects();
 
 // The main menu's note of the last save or ladder: SAVEDWHAT 1 the cup, 2
 // the tournament, 3 the options (SAVERESULT 1 for a save written), 4 the
-// arcade ladder just left (won, lost in the round ARCADEROUND, or left).
+// arcade ladder just left (won, lost or left in the round ARCADEROUND).
 std::vector<std::string> SaveNoteObjects();
 std::vector<std::string> SaveNoteText();

@@ -57,13 +57,13 @@ void Enter(std::vector<std::string> &lines, const std::string &first)
     lines.insert(lines.end(), {" ONMENUENTER", "  ACTIVATE " + first, " END"});
 }
 
-void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text)
+void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text, int w)
 {
     lines.push_back(" OBJECT LABEL " + name);
     if (!text.empty())
         lines.push_back("  TEXT " + text);
     char place[80];
-    snprintf(place, sizeof place, "  POSWH %d %d 200 24", x, y);
+    snprintf(place, sizeof place, "  POSWH %d %d %d 24", x, y, w);
     lines.insert(lines.end(), {place, "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
 }
 

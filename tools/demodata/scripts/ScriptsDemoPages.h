@@ -27,8 +27,9 @@ void Heading(std::vector<std::string> &lines, const std::string &text);
 // A page entered with its first button focused.
 void Enter(std::vector<std::string> &lines, const std::string &first);
 
-// A plain label in the buttons' font at (x, y), with an optional text.
-void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "");
+// A plain label in the buttons' font at (x, y), 24 high and w wide, with an optional text.
+void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "",
+           int w = 200);
 
 // The court button: left and right walk CHOSENCOURT through the court table
 // and set COURTNAME; select moves the focus to down. The button names the

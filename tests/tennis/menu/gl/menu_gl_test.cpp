@@ -7,6 +7,7 @@
 #include "MenuOnscreenOverlay.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "MenuTeletype.h"
 #include "Onscreen.h"
 #include "OnscreenMenuHost.h"
 
@@ -115,6 +116,20 @@ TEST_F(MenuGL, BackdropButtonAndTeletypeDrawByPixels)
         EXPECT_GT(ink, 40) << "the teletype's letters";
         EXPECT_EQ(stray, 0);
     }
+    // The cursor after the last letter, once it blinks on: a block in the
+    // teletype's own yellow, not the overlay's white.
+    auto *teletype = dynamic_cast<CMenuTeletype *>(handler.FindPage("P")->FindObject("T"));
+    ASSERT_NE(teletype, nullptr);
+    for (int update = 0; update < 20 && !teletype->IsCursorShown(); update++)
+        handler.Update(MENU_STEP);
+    ASSERT_TRUE(teletype->IsCursorShown());
+    ASSERT_NE(nullptr, RwCameraBeginUpdate(camera.camera));
+    ASSERT_NE(nullptr, RwCameraClear(camera.camera, const_cast<RwRGBA *>(&black), rwCAMERACLEARIMAGE | rwCAMERACLEARZ));
+    handler.Render();
+    EXPECT_NE(nullptr, RwCameraEndUpdate(camera.camera));
+    const Picture picture = ReadSurface(_RwD3D8RenderSurface);
+    const DWORD cursor = picture.At(100 + teletype->GetCursorX() + 4, 300 + teletype->GetCursorY() + 8);
+    EXPECT_TRUE(Near(cursor, 255, 255, 0, 8)) << std::hex << cursor;
     handler.SetOverlay(nullptr);
     handler.SetHost(nullptr);
 }
