@@ -344,6 +344,11 @@ void CTennisApp::Resume()
         gc_Sound.ResumeAll();
     if (m_Match->IsGameOnscreen())
         m_Match->SetMenuPageShown(false);
+    // The pads were not read while the pause page showed: the Enter that
+    // chose Resume (or the pause key pressed again) is still down and would
+    // read as a fresh serve or shot in the match it goes back to.
+    for (int pad = 0; pad < m_PadCount; pad++)
+        m_Pads[pad].HoldBackHeldInputs();
 }
 
 void CTennisApp::UpdatePulse(float seconds)

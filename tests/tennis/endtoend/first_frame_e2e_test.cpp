@@ -198,6 +198,25 @@ TEST(FirstMatchFrame, PlayersInPlaceAndDrawnAndTheFloorUnwornBeforeTheFirstPoint
              return ++waited > 60;
          },
          [&] { EXPECT_EQ(servedOnPoint, -1) << "the serve started on the first point's frame " << servedOnPoint; }},
+        // Resume chosen with Enter, the key still down as the match goes on:
+        // that press was the pause page's, not a serve.
+        {"paused before the serve", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
+        {"resumed with Enter", 0, [] { return !GetTennisApp()->IsPaused() && !OnPage("PauseMenu")(); }, [] {}, 300,
+         [&] {
+             game.HoldKey(DIK_RETURN, true);
+             waited = 0;
+             servedOnPoint = -1;
+             return 0;
+         }},
+        {"the pause page's press serves not", 0,
+         [&] {
+             if (waited == 10)
+                 game.HoldKey(DIK_RETURN, false);
+             if (Match()->GetPlayer(0)->GetMode() != pmPREPARINGTOSERVE && servedOnPoint < 0)
+                 servedOnPoint = waited;
+             return ++waited > 30;
+         },
+         [&] { EXPECT_EQ(servedOnPoint, -1) << "the serve started on the resumed match's frame " << servedOnPoint; }},
         {"a new press serves", DIK_RETURN, [] { return Match()->GetPlayer(0)->GetMode() == pmSERVING; }, [] {}, 30},
         {"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")},
         {"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")},
