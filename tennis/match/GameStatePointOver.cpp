@@ -94,7 +94,6 @@ void CGameState::OnPointOver()
     const int s = tieBreak ? m_Score.GetTieBreakServer() != 0 : m_Score.GetServingTeam() != 0;
     const int r = 1 - s;
     const int set = m_Score.GetCurrentSet();
-    const int sets[2] = {m_Score.CountSetsWon(0), m_Score.CountSetsWon(1)};
     const int games[2] = {m_Score.GetGamesInSet(0, set), m_Score.GetGamesInSet(1, set)};
     const SGameRecord *record = m_Score.GetCurrentGameRecord();
     const int points[2] = {record != nullptr ? record->m_Points[0] : 0, record != nullptr ? record->m_Points[1] : 0};
@@ -123,8 +122,25 @@ void CGameState::OnPointOver()
         host.RequestReplay();
     else
         host.RequestSplitScreen();
-    if (tieBreak)
+
+    // A set or match point is called exactly where the score itself would
+    // give the team the set or the match on the next point.
+    auto stakeCode = [&](int x, int fallback) -> int {
+        if (!m_Score.PointWinsSet(x))
+            return fallback;
+        return m_Score.PointWinsMatch(x) ? CALLOUT_MATCH_POINT : CALLOUT_SET_POINT;
+    };
+    auto callOut = [&](int team, int code, int second, int counter) {
+        host.RecordCallOut(team, code, second, 0.0f, counter, 0, 1.5f);
+    };
+
+    if (tieBreak) {
+        // No umpire's score call or deuce here, only the set and match points.
+        for (int x : {s, r})
+            if (const int code = stakeCode(x, 0))
+                callOut(x, code, x == s ? 0 : 1, code);
         return;
+    }
 
     if (gameOver) {
         const SGameRecord *last = m_Score.GetPreviousGameRecord();
@@ -133,7 +149,7 @@ void CGameState::OnPointOver()
               last != nullptr ? last->m_Points[0] : 0, last != nullptr ? last->m_Points[1] : 0);
         if (games[0] == 0 && games[1] == 0) {
             const int won0 = m_Score.GetSetsWon(0), won1 = m_Score.GetSetsWon(1);
-            if (m_Score.GetSetsWon(w) >= GetSetsPerMatch() / 2 + 1) {
+            if (m_Score.GetSetsWon(w) >= m_Score.SetsToWin()) {
                 Trace(5, TRACE_GAMESTATE, "GSM: team1 sets %d, team2 sets %d, max sets %d\n", won0, won1, GetSetsPerMatch());
                 host.PlaySampleDelayed(SAMPLE_GAME_SET_MATCH, delay, -1, -1, -2.0f, -1);
                 host.RecordCallOut(w, CALLOUT_GAME_SET_MATCH, 0, 0.0f, 0, 440, 1.5f);
@@ -150,18 +166,6 @@ void CGameState::OnPointOver()
     }
 
     PlayUmpireScoreCall(points[s], points[r], delay);
-    const int g = GetGamesPerSet();
-    const int p = (GetSetsPerMatch() - 1) / 2;
-    auto atStake = [&](int x) { return games[x] >= g - 1 && (g == 1 || games[1 - x] < games[x]); };
-    // Match point or set point for team x, else the fallback (0: none).
-    auto stakeCode = [&](int x, int fallback) -> int {
-        if (!atStake(x))
-            return fallback;
-        return sets[x] >= p ? CALLOUT_MATCH_POINT : CALLOUT_SET_POINT;
-    };
-    auto callOut = [&](int team, int code, int second, int counter) {
-        host.RecordCallOut(team, code, second, 0.0f, counter, 0, 1.5f);
-    };
     const int ps = points[s], pr = points[r];
     if (ps == 40 && pr < 40) {
         if (const int code = stakeCode(s, 0))

@@ -1,8 +1,10 @@
-// The tennis arithmetic of a match. Two departures from the classic code are
+// The tennis arithmetic of a match. Three departures from the classic code are
 // deliberate: at the end of a tie break the serve goes to the team that
 // received its first point and the ends change once (after the set's odd game
-// count), as the rules of tennis have it; and the game records grow, so a long
-// advantage set never writes past them.
+// count), as the rules of tennis have it; the game records grow, so a long
+// advantage set never writes past them; and a set of one game is won by its
+// first game with tie breaks on as well as off, as the umpire's set and match
+// points always had it.
 #include "MatchScore.h"
 
 #include "trace.h"
@@ -194,39 +196,81 @@ void CMatchScore::NormalGamePoint(int team)
     }
 }
 
-// Decides the set after a game; returns the set's winner or -1.
-int CMatchScore::DecideSet(bool &tieBreakBegun)
+// A set of one game is won by its first game whatever the tie-break rule: a
+// tie break needs games all at the set's length, which one game cannot give,
+// and going on to 2-0 or to a tie break at 1-1 would make the set longer than
+// its length. Otherwise, with a tie break possible, a set is won at g games
+// with the other side below g-1, or at g+1 games (after g-1 or the tie break
+// at g all); without one, by two clear games from g on.
+int CMatchScore::JudgeSet(int t0, int t1) const
 {
-    const SSetRecord &set = m_Sets[m_CurrentSet];
-    const int t0 = set.m_Games[0];
-    const int t1 = set.m_Games[1];
     const int g = m_GamesPerSet;
     const bool lastSet = m_CurrentSet == m_SetsPerMatch - 1;
     const bool tieBreakPossible = IsPractice() ? m_TieBreakEnabled && !lastSet
                                                : m_TieBreakEnabled && !(lastSet && m_SetsPerMatch > 1);
+    if (g == 1)
+        return t0 >= 1 ? 0 : 1;
     if (tieBreakPossible) {
-        if (t0 == g && t1 == g) {
-            m_TieBreak = true;
-            m_TieBreakFirstServer = m_ServingTeam;
-            tieBreakBegun = true;
-            EVENTS.RecordMatchEvent(SCORE_CALLOUT_TIE_BREAK, 300, 1.5f);
-            EVENTS.CrowdEvent(1);
-            return -1;
-        }
+        if (t0 == g && t1 == g)
+            return SET_TIE_BREAK;
         if ((t0 == g && t1 < g - 1) || t0 == g + 1)
             return 0;
         if ((t1 == g && t0 < g - 1) || t1 == g + 1)
             return 1;
-    } else if (g == 1) {
-        return t0 >= 1 ? 0 : 1;
-    } else {
-        if (t0 >= g && t0 - t1 >= 2)
-            return 0;
-        if (t1 >= g && t1 - t0 >= 2)
-            return 1;
+        return SET_GOES_ON;
     }
-    EVENTS.CrowdEvent(1);
-    return -1;
+    if (t0 >= g && t0 - t1 >= 2)
+        return 0;
+    if (t1 >= g && t1 - t0 >= 2)
+        return 1;
+    return SET_GOES_ON;
+}
+
+// Decides the set after a game; returns the set's winner or -1.
+int CMatchScore::DecideSet(bool &tieBreakBegun)
+{
+    const SSetRecord &set = m_Sets[m_CurrentSet];
+    const int judged = JudgeSet(set.m_Games[0], set.m_Games[1]);
+    if (judged == SET_TIE_BREAK) {
+        m_TieBreak = true;
+        m_TieBreakFirstServer = m_ServingTeam;
+        tieBreakBegun = true;
+        EVENTS.RecordMatchEvent(SCORE_CALLOUT_TIE_BREAK, 300, 1.5f);
+        EVENTS.CrowdEvent(1);
+        return -1;
+    }
+    if (judged == SET_GOES_ON)
+        EVENTS.CrowdEvent(1);
+    return judged;
+}
+
+bool CMatchScore::PointWinsGame(int team) const
+{
+    if (!IsScoringMode() || m_MatchOver)
+        return false;
+    team = team != 0;
+    const SGameRecord *game = GetCurrentGameRecord();
+    if (game == nullptr)
+        return false;
+    const int mine = game->m_Points[team];
+    const int theirs = game->m_Points[1 - team];
+    if (m_TieBreak)
+        return mine + 1 >= 7 && mine + 1 - theirs >= 2;
+    return mine == SCORE_ADVANTAGE || (mine == 40 && theirs != 40 && theirs != SCORE_ADVANTAGE);
+}
+
+bool CMatchScore::PointWinsSet(int team) const
+{
+    if (!PointWinsGame(team) || m_CurrentSet < 0 || m_CurrentSet >= MATCH_MAX_SETS)
+        return false;
+    team = team != 0;
+    const SSetRecord &set = m_Sets[m_CurrentSet];
+    return JudgeSet(set.m_Games[0] + (team == 0), set.m_Games[1] + (team == 1)) == team;
+}
+
+bool CMatchScore::PointWinsMatch(int team) const
+{
+    return PointWinsSet(team) && m_SetsWon[team != 0] + 1 >= SetsToWin();
 }
 
 void CMatchScore::NewGame()

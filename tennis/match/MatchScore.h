@@ -90,6 +90,12 @@ public:
     int GetTeamAtEnd(int end) const;
     int GetServeSide() const { return m_ServeSide; }
     bool GetSecondServe() const { return m_SecondServe; }
+    // What the next point would give the team, by the same rules that score
+    // it: the game (or tie break), the set, the match. The call-outs of set
+    // and match points ask these, so they never disagree with the score.
+    bool PointWinsGame(int team) const;
+    bool PointWinsSet(int team) const;
+    bool PointWinsMatch(int team) const;
     void SetSecondServe(bool on) { m_SecondServe = on; }
     bool HaveEndsChanged() const { return m_EndsChanged; }
     void ClearEndsChanged() { m_EndsChanged = false; }
@@ -106,6 +112,11 @@ private:
     void TieBreakPoint(int team);
     void NormalGamePoint(int team);
     int DecideSet(bool &tieBreakBegun);
+    // The set after a game at t0-t1 games: SET_GOES_ON, the winning team (0
+    // or 1) or SET_TIE_BREAK.
+    static constexpr int SET_GOES_ON = -1;
+    static constexpr int SET_TIE_BREAK = 2;
+    int JudgeSet(int t0, int t1) const;
 
     IScoreEvents *m_Events = nullptr;
     int m_GameMode = 2;

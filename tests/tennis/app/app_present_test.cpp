@@ -119,7 +119,7 @@ TEST_F(AppPresentTest, TeamOutsideTheTwoIsTakenAsTeam0)
 }
 
 // The score's own call-outs reach the overlay through the application's
-// match host: at one game all (one game a set) the tie-break's call-out and
+// match host: at two games all (two games a set) the tie-break's call-out and
 // the change of ends that comes with it, as the notice.
 TEST_F(AppPresentTest, TieBreakCalloutsOfTheScoreReachTheOverlay)
 {
@@ -127,14 +127,14 @@ TEST_F(AppPresentTest, TieBreakCalloutsOfTheScoreReachTheOverlay)
     CTennisAppGameStateHost host(state);
     state.SetHost(&host);
     state.SetGameMode(2);
-    state.SetGamesPerSet(1, false);
+    state.SetGamesPerSet(2, false);
     state.SetSetsPerMatch(3, false);
     state.SetTieBreak(true, false);
     state.NewMatch();
     state.Start();
-    for (int team = 0; team < 2; team++)
+    for (int game = 0; game < 4; game++)
         for (int point = 0; point < 4; point++)
-            state.TeamWonPoint(team);
+            state.TeamWonPoint(game % 2);
     ASSERT_TRUE(state.GetScore().IsTieBreak());
     EXPECT_EQ(hudTIEBREAK, Slot(0).m_Code);
     EXPECT_FLOAT_EQ(300.0f * 0.875f, Slot(0).m_Y);

@@ -113,6 +113,9 @@ TEST_F(MatchScoreTest, ScriptsLeaveTheStateTheRulesGive)
         {"final set 12-10", 3, 6, true, Repeat("A", 6) + Repeat("B", 6) + sixAll + Repeat("AB", 4) + "BB", "0", "0", 0, 0, 1, 2, false, 0, 1, true},
         {"one set with a tie break", 1, 6, true, sixAll + "0000000", "0", "0", 0, 0, 1, 0, false, 1, 0, true},
         {"one game a set", 3, 1, false, "A", "0", "0", 0, 0, 1, 0, false, 1, 1, false},
+        {"one game a set with tie breaks", 3, 1, true, "A", "0", "0", 0, 0, 1, 0, false, 1, 1, false},
+        {"one set of one game with tie breaks", 1, 1, true, "B", "0", "0", 0, 0, 0, 1, false, 1, 0, true},
+        {"one-game sets, one all", 5, 1, true, "AB", "0", "0", 0, 0, 1, 1, false, 0, 0, false},
         {"6-4 without a tie break rule", 3, 6, false, Repeat("AB", 4) + "AA", "0", "0", 0, 0, 1, 0, false, 0, 1, false},
         {"7-5 with the tie break rule", 3, 6, true, Repeat("AB", 5) + "AA", "0", "0", 0, 0, 1, 0, false, 0, 0, false},
     };
@@ -135,6 +138,50 @@ TEST_F(MatchScoreTest, ScriptsLeaveTheStateTheRulesGive)
         EXPECT_EQ(m_Score.IsMatchOver(), row.over);
         EXPECT_EQ(m_Events.Count("over 1"), row.over ? 1 : 0);
     }
+}
+
+// What the score says the next point would win, against what winning it
+// does, before every point of seeded matches in every setting the options
+// offer (and the practice, where only the person scores and the last set has
+// no tie break): the set and match points the umpire calls come from this.
+TEST_F(MatchScoreTest, WhatTheNextPointWouldWinIsWhatItWins)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    int tieBreakSets = 0;
+    for (const int mode : {2, 6})
+        for (const int sets : {1, 3, 5})
+            for (int games = 1; games <= 6; games++)
+                for (const bool tieBreak : {false, true}) {
+                    SCOPED_TRACE("mode " + std::to_string(mode) + ", best of " + std::to_string(sets) + ", " +
+                                 std::to_string(games) + " games, tie breaks " + (tieBreak ? "on" : "off"));
+                    m_Score.SetGameMode(mode);
+                    Begin(sets, games, tieBreak);
+                    int played = 0;
+                    while (!m_Score.IsMatchOver() && played < 2000) {
+                        // Close scores: each side wins about half the points.
+                        const int w = mode == 6 ? 0 : static_cast<int>(next() % 2);
+                        const bool game = m_Score.PointWinsGame(w), set = m_Score.PointWinsSet(w),
+                                   match = m_Score.PointWinsMatch(w);
+                        const bool inTieBreak = m_Score.IsTieBreak();
+                        const int gameBefore = m_Score.GetCurrentGame(), setsBefore = m_Score.GetSetsWon(w);
+                        m_Score.TeamWonPoint(w);
+                        played++;
+                        ASSERT_EQ(game, m_Score.GetCurrentGame() != gameBefore) << "point " << played;
+                        ASSERT_EQ(set, m_Score.GetSetsWon(w) != setsBefore) << "point " << played;
+                        ASSERT_EQ(match, m_Score.IsMatchOver()) << "point " << played;
+                        tieBreakSets += set && inTieBreak;
+                    }
+                    EXPECT_TRUE(m_Score.IsMatchOver());
+                    EXPECT_FALSE(m_Score.PointWinsGame(0) || m_Score.PointWinsSet(1) || m_Score.PointWinsMatch(0));
+                    if (games == 1)
+                        EXPECT_EQ(m_Score.GetSetRecord(0)->m_GamesPlayed, 1) << "a one-game set is its first game";
+                }
+    EXPECT_GT(tieBreakSets, 0) << "the draws reach tie breaks";
+    m_Score.SetGameMode(2);
 }
 
 TEST_F(MatchScoreTest, PointEventsGoToTheCommentatorAndGamesAnnounceTheNext)

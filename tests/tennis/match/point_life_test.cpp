@@ -35,7 +35,7 @@ protected:
         Build(2, true);
     }
     // A fresh state of the mode with its players, a ball and a started match.
-    void Build(int mode, bool singles, int setsPerMatch = 3)
+    void Build(int mode, bool singles, int setsPerMatch = 3, int gamesPerSet = 6, bool tieBreak = true)
     {
         m_Host = FakeGameStateHost{};
         m_State = std::make_unique<CGameState>();
@@ -43,6 +43,8 @@ protected:
         m_State->SetGameMode(mode);
         m_State->SetSingles(singles);
         m_State->SetSetsPerMatch(setsPerMatch, false);
+        m_State->SetGamesPerSet(gamesPerSet, false);
+        m_State->SetTieBreak(tieBreak, false);
         m_State->SetAutoReplay(false, false);
         for (int i = 0; i < 4; i++)
             m_Players[i] = std::make_unique<FakeTeamPlayer>(i, "P");
@@ -286,44 +288,114 @@ TEST_F(PointLifeTest, ReplayDecisionAndItsReasons)
     }
 }
 
+// The umpire's call and the call-out after a point, by the match's rules and
+// the score. A set or match point is called exactly where winning the next
+// point wins the set or match by the set rule, for the server and for the
+// receiver (a break point that would win the set is called as a set point),
+// in games and in the tie break.
 TEST_F(PointLifeTest, UmpireCallsAndCallOutsAfterEachPoint)
 {
-    // Team A serves the odd games (1st, 3rd, ...), team B the even ones.
+    // Team A serves the odd games (1st, 3rd, ...), team B the even ones. In a
+    // tie break the team that served the point just played is the server: A
+    // serves its first point, then B two, A two, and so on.
+    const std::string sixAll = "ABABABABABAB";
     const struct {
         const char *name;
-        int setsPerMatch;
-        const char *games;
-        const char *points; // the last one is judged
+        int setsPerMatch, gamesPerSet;
+        bool tieBreak;
+        std::string games;
+        std::string points; // the last one is judged
         Calls expected;
     } rows[] = {
-        {"set point for the server at 40-30, 5-4", 3, "BABABABAB", "BBAAB", {"sample 27", "callout 1 -14 0 -14 0 0.0 1.5"}},
-        {"match point in a one-set match", 1, "BABABABAB", "BBAAB", {"sample 27", "callout 1 -7 0 -7 0 0.0 1.5"}},
-        {"30-40 that cannot give the set", 3, "BABABABAB", "BAAA", {"sample 20"}},
-        {"deuce", 3, "", "AAABBB", {"sample 28", "callout 0 -3 0 0 0 0.0 1.5"}},
-        {"server's advantage", 3, "", "AAABBBA", {"sample 29", "callout 0 -1 0 0 0 0.0 1.5"}},
-        {"break point on the receiver's advantage", 3, "", "AAABBBB", {"sample 29", "callout 1 -1 1 -2 0 0.0 1.5"}},
-        {"receiver's set point at 0-40", 3, "ABABABABA", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
-        {"receiver's advantage for the set", 3, "ABABABABA", "AAABBBA", {"sample 29", "callout 0 -1 1 -14 0 0.0 1.5"}},
-        {"game", 3, "", "AAAA", {"sample 33", "callout 0 -4 0 0 440 0.0 1.5"}},
-        {"game and set", 3, "AAAAA", "AAAA", {"sample 34", "callout 0 -5 0 0 440 0.0 1.5"}},
-        {"tie-break points are not announced", 3, "ABABABABABAB", "A", {}},
-        {"game, set and match", 1, "AAAAA", "AAAA", {"sample 35", "callout 0 -6 0 0 440 0.0 20.0"}},
+        {"set point for the server at 40-30, 5-4", 3, 6, true, "BABABABAB", "BBAAB", {"sample 27", "callout 1 -14 0 -14 0 0.0 1.5"}},
+        {"match point in a one-set match", 1, 6, true, "BABABABAB", "BBAAB", {"sample 27", "callout 1 -7 0 -7 0 0.0 1.5"}},
+        {"30-40 that cannot give the set", 3, 6, true, "BABABABAB", "BAAA", {"sample 20"}},
+        {"deuce", 3, 6, true, "", "AAABBB", {"sample 28", "callout 0 -3 0 0 0 0.0 1.5"}},
+        {"server's advantage", 3, 6, true, "", "AAABBBA", {"sample 29", "callout 0 -1 0 0 0 0.0 1.5"}},
+        {"break point on the receiver's advantage", 3, 6, true, "", "AAABBBB", {"sample 29", "callout 1 -1 1 -2 0 0.0 1.5"}},
+        {"receiver's set point at 0-40", 3, 6, true, "ABABABABA", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
+        {"receiver's advantage for the set", 3, 6, true, "ABABABABA", "AAABBBA", {"sample 29", "callout 0 -1 1 -14 0 0.0 1.5"}},
+        {"game", 3, 6, true, "", "AAAA", {"sample 33", "callout 0 -4 0 0 440 0.0 1.5"}},
+        {"game and set", 3, 6, true, "AAAAA", "AAAA", {"sample 34", "callout 0 -5 0 0 440 0.0 1.5"}},
+        {"game, set and match", 1, 6, true, "AAAAA", "AAAA", {"sample 35", "callout 0 -6 0 0 440 0.0 20.0"}},
+        // Near games all: 40-0 at 5-5 gives 6-5, no set; the receiver 6-5 up
+        // has a set point; the server 5-6 down at 40-0 has none (6-6 brings
+        // the tie break); in the final set (no tie break) 7-6 up is a match
+        // point and 6-7 down at 40-0 is nothing.
+        {"40-0 at 5-5 is no set point", 3, 6, true, "ABABABABAB", "AAA", {"sample 25"}},
+        {"receiver's set point at 6-5", 3, 6, true, "ABABABABABA", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
+        {"server at 5-6 has no set point", 3, 6, true, "ABABABABABA", "BBB", {"sample 25"}},
+        {"final set 6-7 down, serving", 3, 6, true, "AAAAAABBBBBB" + sixAll + "A", "BBB", {"sample 25"}},
+        {"final set 7-6 up, receiving", 3, 6, true, "AAAAAABBBBBB" + sixAll + "A", "AAA", {"sample 16", "callout 0 -7 1 -7 0 0.0 1.5"}},
+        // One game a set: its first game wins it, tie breaks on or off.
+        {"one set of one game, tie breaks on: 40-0", 1, 1, true, "", "AAA", {"sample 25", "callout 0 -7 0 -7 0 0.0 1.5"}},
+        {"one set of one game, tie breaks off: 40-0", 1, 1, false, "", "AAA", {"sample 25", "callout 0 -7 0 -7 0 0.0 1.5"}},
+        {"one set of one game: the receiver's 0-40", 1, 1, true, "", "BBB", {"sample 16", "callout 1 -7 1 -7 0 0.0 1.5"}},
+        {"one set of one game: advantage server", 1, 1, true, "", "AAABBBA", {"sample 29", "callout 0 -1 1 -7 0 0.0 1.5"}},
+        {"one set of one game: advantage receiver", 1, 1, true, "", "AAABBBB", {"sample 29", "callout 1 -1 1 -7 0 0.0 1.5"}},
+        {"one set of one game: the first game ends the match", 1, 1, true, "", "AAAA", {"sample 35", "callout 0 -6 0 0 440 0.0 20.0"}},
+        {"best of three one-game sets: set point", 3, 1, true, "", "AAA", {"sample 25", "callout 0 -14 0 -14 0 0.0 1.5"}},
+        {"best of three one-game sets: a set up, receiving", 3, 1, true, "A", "AAA", {"sample 16", "callout 0 -7 1 -7 0 0.0 1.5"}},
+        {"best of three one-game sets: game and set", 3, 1, true, "", "AAAA", {"sample 34", "callout 0 -5 0 0 440 0.0 1.5"}},
+        {"best of five one-game sets: a set up", 5, 1, false, "A", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
+        {"best of five one-game sets: two sets up", 5, 1, false, "AA", "AAA", {"sample 25", "callout 0 -7 0 -7 0 0.0 1.5"}},
+        // Two games a set: 1-0 up plays for the set; 1-1 is not enough.
+        {"two games a set, 1-0 up, receiving", 3, 2, true, "A", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
+        {"two games a set, 1-1", 3, 2, true, "AB", "AAA", {"sample 25"}},
+        {"two games a set without tie breaks, 2-1 up", 3, 2, false, "ABA", "AAA", {"sample 16", "callout 0 -14 1 -14 0 0.0 1.5"}},
+        // The tie break: no score call; a point that would win it is a set
+        // or match point for whichever side leads at six or more.
+        {"tie-break points are not announced", 3, 6, true, sixAll, "A", {}},
+        {"tie break 6-0: set point", 3, 6, true, sixAll, "AAAAAA", {"callout 0 -14 1 -14 0 0.0 1.5"}},
+        {"tie break 6-0 in a one-set match: match point", 1, 6, true, sixAll, "AAAAAA", {"callout 0 -7 1 -7 0 0.0 1.5"}},
+        {"tie break 5-6: the server's set point", 3, 6, true, sixAll, "ABABABABAB" "B", {"callout 1 -14 0 -14 0 0.0 1.5"}},
+        {"tie break 6-6: none", 3, 6, true, sixAll, "ABABABABABAB", {}},
+        {"tie break 7-6: set point", 5, 6, true, sixAll, "ABABABABABAB" "A", {"callout 0 -14 0 -14 0 0.0 1.5"}},
+        {"tie break 5-0 with two-game sets: none", 3, 2, true, "ABAB", "AAAAA", {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        Build(2, true, row.setsPerMatch);
+        Build(2, true, row.setsPerMatch, row.gamesPerSet, row.tieBreak);
         Games(row.games);
-        const std::string points = row.points;
-        Points(points.substr(0, points.size() - 1));
+        Points(row.points.substr(0, row.points.size() - 1));
         m_Host.m_Calls.clear();
         m_Host.m_SampleDelays.clear();
-        Points(points.substr(points.size() - 1));
+        Points(row.points.substr(row.points.size() - 1));
         EXPECT_EQ(m_Host.Only({"sample", "callout"}), row.expected);
         for (float delay : m_Host.m_SampleDelays) {
-            EXPECT_GE(delay, row.setsPerMatch == 1 && row.games[0] == 'A' ? 0.0f : 0.4f - 1e-5f);
+            EXPECT_GE(delay, m_Host.m_MatchOver || m_State->GetScore().IsMatchOver() ? 0.0f : 0.4f - 1e-5f);
             EXPECT_LE(delay, 0.58f + 1e-5f);
         }
     }
+}
+
+// The scored practice of one set of one game with tie breaks on: the match
+// point comes at 40-0, and a fault there scores nothing, so the next ball is
+// the same score's match point again (called once more, which the overlay
+// counts as the second); the fourth ball in wins game, set and match.
+TEST_F(PointLifeTest, PracticeMatchPointAtFortyLoveAndAgainAfterAFault)
+{
+    Build(6, true, 1, 1, true);
+    const struct {
+        bool in;
+        Calls expected;
+    } balls[] = {
+        {true, {"sample 17"}},
+        {true, {"sample 21"}},
+        {true, {"sample 25", "callout 0 -7 0 -7 0 0.0 1.5"}},
+        {false, {"sample 25", "callout 0 -7 0 -7 0 0.0 1.5"}},
+        {true, {"sample 35", "callout 0 -6 0 0 440 0.0 20.0"}},
+    };
+    int ball = 0;
+    for (const auto &row : balls) {
+        SCOPED_TRACE("ball " + std::to_string(++ball));
+        m_State->SkipToGame();
+        m_Host.m_Calls.clear();
+        m_State->PointFinished(0, row.in, 0.1f);
+        m_State->PointFinishedNow();
+        EXPECT_EQ(m_Host.Only({"sample", "callout"}), row.expected);
+    }
+    EXPECT_TRUE(m_State->GetScore().IsMatchOver());
 }
 
 TEST_F(PointLifeTest, MatchOverCallsTheWinnerOnceAndAsksForTheSplitScreen)

@@ -1,6 +1,6 @@
 // Whole matches played by scripted persons (ScriptedPerson.h) through the
-// program's keys alone: the options set on the Options page (the shortest
-// match, a difficulty), then an exhibition or the arcade chosen from the
+// program's keys alone: the options set on the Options page (a short match,
+// a difficulty), then an exhibition or the arcade chosen from the
 // menus, and the match played to its end. The tests judge what a person's
 // play comes to: serves returned, points won, rallies kept going, a round won.
 #include "DrivenGame.h"
@@ -32,8 +32,9 @@ namespace {
 const std::filesystem::path s_Here = std::filesystem::current_path();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
-// The title to the main menu, and on the Options page the shortest match
-// (one set of one game) at the difficulty, then back to the main menu.
+// The title to the main menu, and on the Options page the shortest match in
+// which both sides serve (one set of two games: a set of one game is over with
+// the first server's game) at the difficulty, then back to the main menu.
 std::vector<SDrivenStep> OptionsSet(int difficulty)
 {
     std::vector<SDrivenStep> steps = {
@@ -46,7 +47,7 @@ std::vector<SDrivenStep> OptionsSet(int difficulty)
     Down(steps, 5, "OPTIONSMENU", "SETS");
     SetValue(steps, "SETSPERMATCH", 1, 3);
     Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", 1, 6);
+    SetValue(steps, "GAMESPERSET", 2, 6);
     Down(steps, 1, "OPTIONSMENU", "LEVEL");
     SetValue(steps, "DIFFICULTYLEVEL", difficulty, 3);
     steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU")});
@@ -164,7 +165,7 @@ TEST_P(ScriptedPersonDifficulty, WinsPointsOfAWholeMatch)
     steps[steps.size() - 2].m_Check = [difficulty] {
         EXPECT_EQ(gc_GameState.GetDifficultyLevel(), difficulty);
         EXPECT_EQ(gc_GameState.GetSetsPerMatch(), 1);
-        EXPECT_EQ(gc_GameState.GetGamesPerSet(), 1);
+        EXPECT_EQ(gc_GameState.GetGamesPerSet(), 2);
     };
     const SOutcome outcome = RunWith(game, steps, {&person}, "person-difficulty-last-frame.png");
     Report(("difficulty " + std::to_string(difficulty)).c_str(), person, outcome);

@@ -4,7 +4,8 @@
 // with seven and two ahead. Serve and ends follow the rules (serve after the
 // tie break's first point and then every two, ends every six tie-break points
 // and after odd games) with the game's one addition: ends also change as a
-// tie break begins. Doubles servers move on whenever their team takes over.
+// tie break begins. A set of one game goes to its first game. Doubles servers
+// move on whenever their team takes over.
 #pragma once
 
 #include <string>
@@ -89,7 +90,7 @@ private:
             m_InTieBreak = true;
             m_TieBreakFirstServer = m_Server;
             tieBreakBegins = true;
-        } else if (wasTieBreak || (g == 1 && !tieBreakAllowed)) {
+        } else if (wasTieBreak || g == 1) {
             setWon = true;
         } else {
             setWon = m_Games[w] >= g && m_Games[w] - m_Games[l] >= 2;
