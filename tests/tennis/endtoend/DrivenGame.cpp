@@ -5,6 +5,8 @@
 
 #include "AppGlobals.h"
 #include "Clumps.h"
+#include "Crowd.h"
+#include "CrowdPlugin.h"
 #include "GameState.h"
 #include "MenuDialog.h"
 #include "MenuPage.h"
@@ -147,6 +149,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     // this one (the program's previous start) left it on the frontend's.
     gc_Clumps.SetDirectory("MODELS");
     D3D8UseOpenGL(TRUE);
+    // The stands' crowd draws through the engine's plug-in, as the program's
+    // entry sets it; without it no arena grows a crowd.
+    CCrowd::SetPlugin(CrowdEnginePlugin());
     SetShellHost(&s_Host);
     s_Driver = this;
     static char instanceTag;

@@ -43,7 +43,11 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
            "DFF BBSHAD 0 0 0 0\n"
-           "CROWDDFF 0 CROWD 16 4 4 8 0.8\n"
+           // The crowd fills the long stands, so it takes the section that
+           // every camera draws: sections 0 and 1 are the stands at the +z and
+           // -z ends, and a broadcast camera at one end leaves out the one
+           // behind it.
+           "CROWDDFF 2 CROWD 16 4 4 8 0.8\n"
            "DOOR DOOR1 0 90\n"
            "FLAG -9 9 -27.5 30 1.5 1 3\n"
            "WIMBLEBOARD 0 5 -30 1 0 0 0 1 0 4\n"

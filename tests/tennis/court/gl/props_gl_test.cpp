@@ -493,7 +493,8 @@ TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
         CCourt court;
         court.SetHost(&host);
         ASSERT_TRUE(court.Load("BRITAIN", true));
-        EXPECT_NE(gc_Crowd.GetSection(0).pCrowd, nullptr);
+        // The long stands' crowd is the section every camera draws.
+        EXPECT_NE(gc_Crowd.GetSection(2).pCrowd, nullptr);
         EXPECT_EQ(gc_Crowd.GetTexCols(), 4);
         EXPECT_EQ(gc_Crowd.GetTexRows(), 8);
         // The east stand from the court's middle, clapping, then a quarter of
@@ -504,7 +505,7 @@ TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
         for (int step = 0; step < 2; step++) {
             Place({0.0f, 3.0f, 0.0f}, 90.0f);
             ASSERT_TRUE(Begin());
-            gc_Crowd.Render(1);
+            gc_Crowd.Render(4);
             frames.push_back(End());
             gc_Crowd.Update(0.25f);
         }
@@ -518,7 +519,7 @@ TEST_F(PropsGLTest, TheDemoArenasStandsGrowACrowd)
         EXPECT_TRUE(WritePicture(frames, OSTELIN_COURT_CROWD_PNG));
         court.RestoreReplacedTextures();
         court.Destroy();
-        EXPECT_EQ(gc_Crowd.GetSection(0).pCrowd, nullptr);
+        EXPECT_EQ(gc_Crowd.GetSection(2).pCrowd, nullptr);
     }
     gc_Clumps.UnloadAll();
     CCrowd::SetPlugin(nullptr);

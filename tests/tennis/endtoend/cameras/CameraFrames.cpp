@@ -4,6 +4,7 @@
 #include "CameraDef.h"
 #include "Cinematic.h"
 #include "Court.h"
+#include "GameRand.h"
 #include "Player.h"
 #include "TennisApp.h"
 #include "TennisAppMatchHosts.h"
@@ -97,6 +98,33 @@ RwRect Inset()
     return {raster->xOffset, raster->yOffset, raster->width, raster->height};
 }
 
+// The court's crowd pass stood in for by one that notes the mask the court
+// asks for and draws the sections of another.
+void (*s_RenderCrowd)(CCourt &, int) = nullptr;
+int s_AskedMask = -1;
+int s_DrawnMask = 7;
+
+void RenderCrowdAs(CCourt &court, int mask)
+{
+    s_AskedMask = mask;
+    s_RenderCrowd(court, s_DrawnMask >= 0 ? s_DrawnMask : mask);
+}
+
+// The frame drawn with the crowd's sections in the mask (-1: those the court
+// asks for) and the game's random numbers from the seed, so that the camera
+// flashes that pop at random in the stands pop alike in every such frame.
+SDrivenFrame DrawnWithCrowd(CDrivenGame &game, int mask, unsigned int seed)
+{
+    CourtPasses &passes = gc_Court.Passes();
+    s_RenderCrowd = passes.renderCrowd;
+    s_DrawnMask = mask;
+    passes.renderCrowd = RenderCrowdAs;
+    GameSrand(seed);
+    const SDrivenFrame frame = Drawn(game);
+    passes.renderCrowd = s_RenderCrowd;
+    return frame;
+}
+
 } // namespace
 
 SDrivenFrame Drawn(CDrivenGame &game)
@@ -156,6 +184,18 @@ SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown)
     return counts;
 }
 
+SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown)
+{
+    if (gc_Court.Passes().renderCrowd == nullptr)
+        return {-1, -1, -1};
+    s_AskedMask = -1;
+    const unsigned int seed = (unsigned int)GameRand();
+    const SDrivenFrame shown = DrawnWithCrowd(game, -1, seed);
+    const int mask = s_AskedMask;
+    const int leftOut = Differing(DrawnWithCrowd(game, 7, seed), shown);
+    return {mask, countShown ? Differing(shown, DrawnWithCrowd(game, 0, seed)) : -1, leftOut};
+}
+
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player)
 {
     RwFrame *frame = player != nullptr ? player->GetFrame() : nullptr;
@@ -192,6 +232,15 @@ std::string ViewCamera()
     const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
     gc_Camera.SetCurrentView(view);
     return def != nullptr && def->GetName() != nullptr ? def->GetName() : "";
+}
+
+int ViewCameraType()
+{
+    const int view = gc_Camera.GetCurrentView();
+    gc_Camera.SetCurrentView(0);
+    const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+    gc_Camera.SetCurrentView(view);
+    return def != nullptr ? def->GetType() : -1;
 }
 
 bool WorldBetween(const RwV3d &from)

@@ -30,14 +30,25 @@ struct SFloorAndSides {
     int m_SidesInFront;
 };
 SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown);
+// The crowd in view 0's frame, drawn again as it stands: the mask of
+// sections the court draws for the camera, the crowd's pixels (the frame
+// drawn once more without the crowd; -1 unless counted) and the pixels that
+// the sections the mask leaves out would add (drawn with every section).
+struct SCrowdSeen {
+    int m_Mask;
+    int m_Shown;
+    int m_LeftOut;
+};
+SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown = true);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // The serve meter's lit bars in the frame shown: the pixels in its colours
 // (green through yellow to red, little blue) that go when the players'
 // marks are left out of the frame.
 int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
-// The name of view 0's camera ("" for none).
+// The name of view 0's camera ("" for none), and its position kind (-1 for none).
 std::string ViewCamera();
+int ViewCameraType();
 // Whether a wall, stand or board of the arena's world lies on the line
 // from the point to the court's centre (half a metre above the ground).
 bool WorldBetween(const RwV3d &from);

@@ -13,10 +13,16 @@
 // in turn from each camera of the key's round: the serve meter's bars must
 // be in the frame at each of them, the person's serves at the person's end
 // and the computer's at the other, from the first serve on and after every
-// cut scene and replay.
+// cut scene and replay. A broadcast camera may leave out of its crowd only
+// the stand behind it, never the side stands before it: once a point, the
+// sections it leaves out must add next to nothing to its frame; and at the
+// first point the crowd is looked at from the broadcast camera and from the
+// game's other cameras at that same moment.
 #include "CameraFrames.h"
 
+#include "Ball.h"
 #include "Camera.h"
+#include "CameraDef.h"
 #include "Court.h"
 #include "GameState.h"
 #include "Player.h"
@@ -59,6 +65,17 @@ constexpr int kFigurePixels = 40;
 // The serve meter's lit bars: a few bars of a far server's meter, lit to
 // a half, show some ninety pixels.
 constexpr int kMeterPixels = 30;
+// The crowd's pixels that the sections a broadcast camera leaves out would
+// add to its frame: a hundredth of it at the most (a stand behind the camera
+// might show at the picture's foot; the frame drawn again moves a few
+// hundred pixels of its own, such as the bounce dust, which each drawing
+// advances). The long stands' crowd, left out, showed 24,000 from the
+// singles camera and 27,000 from the doubles one.
+constexpr int kCrowdLeftOut = 640 * 448 / 100;
+// The crowd seen from a camera of the match: the people on the long stands
+// beside the court, a fiftieth of the frame at the least (the low camera
+// behind the person showed 13,500 pixels of them).
+constexpr int kCrowdPixels = 640 * 448 / 50;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 
@@ -119,6 +136,50 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
     return steps;
 }
 
+bool Broadcast(int type) { return type >= 20 && type <= 23; }
+
+// The crowd seen from one camera at one moment.
+struct SCrowdView {
+    std::string m_Camera;
+    SCrowdSeen m_Crowd;
+};
+
+// The crowd at this moment from the broadcast camera shown and from the
+// others the game shows the match from: in singles the person's camera
+// key's round, and in both forms the replays' corner camera placed as a
+// replay places it for the ball where it is. The broadcast camera is put
+// back as a replay puts it back.
+std::vector<SCrowdView> CrowdFromEveryCamera(CDrivenGame &game, EMatch match)
+{
+    std::vector<SCrowdView> views = {{ViewCamera(), CrowdPixels(game)}};
+    std::vector<std::string> others = {"Replay Cam"};
+    if (match == eSingles)
+        others = {"MAIN2", "MAIN3", "Replay Cam"};
+    gc_Camera.SetCurrentView(0);
+    gc_Camera.PushCamera();
+    for (const std::string &name : others) {
+        if (name == "Replay Cam") {
+            CCameraDef *def = gc_Camera.FindCameraDef("Replay Cam");
+            CBall *ball = gc_GameState.GetBall();
+            if (def == nullptr || ball == nullptr)
+                continue;
+            RwV3d at{};
+            ball->GetPositionXYZ(&at.x, &at.y, &at.z);
+            def->SetFOV(0.2f, 0.0f, 1.0f, false);
+            def->SetPosition(std::copysign(gc_Court.GetCourtWidth() / 2, at.x), gc_Court.GetReplayCameraHeight(),
+                             std::copysign(gc_Court.GetCourtLength() / 2, at.z));
+            def->SetFarClip(100.0f);
+            def->SetNearClip(5.0f);
+        }
+        gc_Camera.SetCurrentView(0);
+        gc_Camera.SetCamera(name.c_str(), false, 1, true);
+        views.push_back({name, CrowdPixels(game)});
+    }
+    gc_Camera.SetCurrentView(0);
+    gc_Camera.PopCamera(true);
+    return views;
+}
+
 // One frame looked at, and what was wrong with it.
 struct SSample {
     DWORD m_Time;
@@ -126,6 +187,7 @@ struct SSample {
     int m_Court;
     int m_SidesInFront;  // rows, on average over the columns that show floor
     std::string m_Fault;
+    int m_CrowdLeftOut = -1;  // a broadcast camera's: the pixels of the crowd it leaves out
 };
 
 // One serve looked at: the camera, whose serve (the person's at the
@@ -196,6 +258,8 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         meterLooks.push_back(meter);
         game.HoldKey(DIK_DELETE, true);
     };
+    std::vector<SCrowdView> moment;
+    bool crowdLooked = false;
     auto look = [&] {
         if (over || !DrivenCourtOnScreen() || Match() == nullptr)
             return;
@@ -231,6 +295,25 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                 if (figure < kFigurePixels)
                     sample.m_Fault += " player " + std::to_string(slot) + " " + std::to_string(figure);
             }
+        // The crowd, at a point's first look from a broadcast camera; at the
+        // first point from the game's other cameras too.
+        if (!gc_GameState.IsPointInPlay())
+            crowdLooked = false;
+        if (!crowdLooked && Broadcast(ViewCameraType()) && gc_GameState.IsPointInPlay() && !app.IsReplaying() &&
+            !app.IsSplitScreen()) {
+            crowdLooked = true;
+            SCrowdSeen crowd;
+            if (moment.empty()) {
+                moment = CrowdFromEveryCamera(game, c.m_Match);
+                crowd = moment.front().m_Crowd;
+            } else {
+                crowd = CrowdPixels(game, false);
+            }
+            sample.m_CrowdLeftOut = crowd.m_LeftOut;
+            if (crowd.m_LeftOut > kCrowdLeftOut)
+                sample.m_Fault += " the crowd's sections left out (mask " + std::to_string(crowd.m_Mask) +
+                                  ") would show " + std::to_string(crowd.m_LeftOut);
+        }
         // The game draws no net in the scored practice; the arena's practice net stands in.
         if (c.m_Match == ePractice && samples.empty()) {
             gc_Court.DisableDff("PRACNET");
@@ -240,8 +323,9 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         if (!sample.m_Fault.empty() && saved < 12)
             shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-" + std::to_string(saved++) + ".png"));
         if (getenv("E2E_CAMERAS") != nullptr)
-            fprintf(stderr, "%s %u %s court %d rows in front %d%s\n", c.m_Name, (unsigned)sample.m_Time,
-                    sample.m_Camera.c_str(), sample.m_Court, sample.m_SidesInFront, sample.m_Fault.c_str());
+            fprintf(stderr, "%s %u %s court %d rows in front %d crowd left out %d%s\n", c.m_Name, (unsigned)sample.m_Time,
+                    sample.m_Camera.c_str(), sample.m_Court, sample.m_SidesInFront, sample.m_CrowdLeftOut,
+                    sample.m_Fault.c_str());
         samples.push_back(sample);
     };
     std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match, c.m_Games);
@@ -260,6 +344,19 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     EXPECT_GE(samples.size(), 20u) << "too few frames looked at";
     if (c.m_Match == ePractice)
         EXPECT_GE(netPixels, 1000) << "the practice court's net";
+    if (c.m_Match != ePractice) {
+        // One moment, every camera: each draws the crowd of the long stands
+        // and leaves none of it out.
+        const size_t cameras = c.m_Match == eSingles ? 4u : 2u;
+        EXPECT_EQ(moment.size(), cameras) << "the cameras of one moment looked at";
+        for (const SCrowdView &view : moment) {
+            EXPECT_GE(view.m_Crowd.m_Shown, kCrowdPixels) << view.m_Camera << " (mask " << view.m_Crowd.m_Mask << ")";
+            EXPECT_LE(view.m_Crowd.m_LeftOut, kCrowdLeftOut) << view.m_Camera << " (mask " << view.m_Crowd.m_Mask << ")";
+            if (getenv("E2E_CAMERAS") != nullptr)
+                fprintf(stderr, "%s crowd from %s: mask %d, %d pixels, %d left out\n", c.m_Name,
+                        view.m_Camera.c_str(), view.m_Crowd.m_Mask, view.m_Crowd.m_Shown, view.m_Crowd.m_LeftOut);
+        }
+    }
     std::ostringstream faults;
     int bad = 0;
     for (const SSample &s : samples)

@@ -84,6 +84,8 @@ protected:
 
 TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
 {
+    FakeCrowdPlugin crowds;
+    CCrowd::SetPlugin(&crowds);
     int index = 0;
     for (const CDemoCourt &court : DemoCourts()) {
         for (bool singles : {true, false}) {
@@ -106,6 +108,15 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
             EXPECT_TRUE(m_Court->IsUmpireWanted());
             for (int i = 0; i < m_Court->GetRenderOpCount(); i++)
                 EXPECT_GE(m_Court->GetRenderOp(i).argument, 0) << i;
+            // The crowd fills the long stands beside the court: a broadcast
+            // camera at either end (which leaves out the section of the stand
+            // behind it, 0 at the +z end, 1 at the -z end) still draws it.
+            EXPECT_EQ(crowds.m_Live, 1);
+            for (int mask : {5, 6}) {
+                crowds.m_Rendered.clear();
+                gc_Crowd.Render(mask);
+                EXPECT_EQ(crowds.m_Rendered.size(), 1u) << "mask " << mask;
+            }
             EXPECT_FALSE(Contains("Failed")) << Output();
             EXPECT_FALSE(Contains("INF ERROR")) << Output();
             EXPECT_FALSE(Contains("UNKNOWN")) << Output();
@@ -115,6 +126,7 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
         index++;
     }
     EXPECT_EQ(index, 16);
+    CCrowd::SetPlugin(nullptr);
 }
 
 // Every render op the arena draws appears in the demo courts' render list.
