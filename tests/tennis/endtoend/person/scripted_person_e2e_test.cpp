@@ -33,8 +33,9 @@ const std::filesystem::path s_Here = std::filesystem::current_path();
 std::string Here(const std::string &name) { return (s_Here / name).string(); }
 
 // The title to the main menu, and on the Options page the shortest match in
-// which both sides serve (one set of two games: a set of one game is over with
-// the first server's game) at the difficulty, then back to the main menu.
+// which both sides serve, best of three sets of one game (a single set of one
+// game is over with the first server's game; a set of two games can run to
+// 2-2 and a tie break), at the difficulty, then back to the main menu.
 std::vector<SDrivenStep> OptionsSet(int difficulty)
 {
     std::vector<SDrivenStep> steps = {
@@ -45,9 +46,9 @@ std::vector<SDrivenStep> OptionsSet(int difficulty)
     Down(steps, 5, "MAINMENU", "OPTIONS");
     steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
     Down(steps, 5, "OPTIONSMENU", "SETS");
-    SetValue(steps, "SETSPERMATCH", 1, 3);
+    SetValue(steps, "SETSPERMATCH", 3, 3);
     Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", 2, 6);
+    SetValue(steps, "GAMESPERSET", 1, 6);
     Down(steps, 1, "OPTIONSMENU", "LEVEL");
     SetValue(steps, "DIFFICULTYLEVEL", difficulty, 3);
     steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU")});
@@ -164,8 +165,8 @@ TEST_P(ScriptedPersonDifficulty, WinsPointsOfAWholeMatch)
     Play(steps, 20000);
     steps[steps.size() - 2].m_Check = [difficulty] {
         EXPECT_EQ(gc_GameState.GetDifficultyLevel(), difficulty);
-        EXPECT_EQ(gc_GameState.GetSetsPerMatch(), 1);
-        EXPECT_EQ(gc_GameState.GetGamesPerSet(), 2);
+        EXPECT_EQ(gc_GameState.GetSetsPerMatch(), 3);
+        EXPECT_EQ(gc_GameState.GetGamesPerSet(), 1);
     };
     const SOutcome outcome = RunWith(game, steps, {&person}, "person-difficulty-last-frame.png");
     Report(("difficulty " + std::to_string(difficulty)).c_str(), person, outcome);
