@@ -84,9 +84,25 @@ endfunction()
 # optimisation, but a test file is mostly expanded GoogleTest macros, and
 # optimising those under both sanitizers costs several times what it saves when
 # the program runs. Both sanitizers and every warning stay on.
+#
+# Every test program takes GoogleTest's headers from one precompiled header,
+# built once by ostelin_test_pch: compiled under both sanitizers, each program's
+# own copy cost several seconds of processor time. clang takes a precompiled
+# header only when built with the same language settings (optimisation level,
+# sanitizers) as the file using it, so the owner is compiled with exactly the
+# test files' options; defines and include folders a program adds do not touch
+# GoogleTest's headers.
 function(_ostelin_test_compile_options name)
+  if(NOT TARGET ostelin_test_pch)
+    set(src ${PROJECT_BINARY_DIR}/ostelin_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// Owner of the test programs' shared precompiled header.\n")
+    add_library(ostelin_test_pch STATIC ${src})
+    target_link_libraries(ostelin_test_pch PRIVATE GTest::gmock GTest::gtest)
+    target_compile_options(ostelin_test_pch PRIVATE $<$<CONFIG:Ci>:-O0>)
+    target_precompile_headers(ostelin_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   target_compile_options(${name} PRIVATE $<$<CONFIG:Ci>:-O0>)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(${name} REUSE_FROM ostelin_test_pch)
 endfunction()
 
 # ostelin_test(<name> DIRS <dirs>... [LIBS <targets>...] [LABELS <labels>...] [ENV <k=v>...]
