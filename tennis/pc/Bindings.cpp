@@ -406,11 +406,8 @@ const char *CaptureBinding(int number)
     const BYTE *keys = GetCurrentKeyState();
     for (int k = 0; k < 256 && !taken; k++) {
         if (k != DIK_RETURN && (keys[k] & 0x80)) {
-            const char *keyName = GetKeyName(k);
-            if (keyName != nullptr)
-                CopyName(name, keyName);
-            else
-                std::snprintf(name, sizeof(name), "Key %d", k);
+            char made[BINDING_NAME_SIZE];
+            CopyName(name, BoundInputName(BindingEntry{BINDING_KEYBOARD, k}, made));
             code = k;
             taken = true;
         }
