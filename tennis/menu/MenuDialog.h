@@ -31,6 +31,8 @@ public:
     void Hide();
     void Cancel();
     CMenuCommandList *PeekDialogEvent(int event) const;
+    // True once this showing's show transitions are over (its visible list ran).
+    bool HasBecomeVisible() const { return m_VisibleDone; }
 
 private:
     CMenuCommandList *m_Events[MENU_DIALOG_EVENT_COUNT];  // owned

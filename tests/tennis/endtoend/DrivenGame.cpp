@@ -325,6 +325,30 @@ void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, c
         steps.push_back({"down to " + focus, DIK_DOWN, i + 1 < times ? Always() : OnPage(page, focus)});
 }
 
+void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &to)
+{
+    static const char *const kColumn[] = {"EXHIBITION", "CUP",      "LOADCUP",    "PRACTICE",  "ARCADE",  "OPTIONS",
+                                          "CONTROLS",   "EDITNAME", "TOURNAMENT", "LOADTOURN", "QUITGAME"};
+    auto index = [](const std::string &name) {
+        for (int i = 0; i < (int)(sizeof kColumn / sizeof kColumn[0]); i++)
+            if (SameName(name, kColumn[i]))
+                return i;
+        return 10;  // the clubhouse, beside the way out
+    };
+    std::vector<int> keys;
+    if (SameName(from, "CLUB") && !SameName(to, "CLUB"))
+        keys.push_back(DIK_LEFT);
+    const int start = index(from), end = index(to);
+    for (int i = start; i != end; i += end > start ? 1 : -1)
+        keys.push_back(end > start ? DIK_DOWN : DIK_UP);
+    if (SameName(to, "CLUB") && !SameName(from, "CLUB"))
+        keys.push_back(DIK_RIGHT);
+    if (keys.empty())
+        steps.push_back({"main menu: " + to, 0, OnPage("MAINMENU", to)});
+    for (size_t i = 0; i < keys.size(); i++)
+        steps.push_back({"main menu: towards " + to, keys[i], i + 1 < keys.size() ? Always() : OnPage("MAINMENU", to)});
+}
+
 void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
 {
     for (int i = 0; i < presses; i++)

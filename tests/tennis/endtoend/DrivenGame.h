@@ -151,5 +151,10 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus =
 std::function<bool()> Always();
 // Down pressed that many times, the last press waiting for the page's focus.
 void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus);
+// The main menu's focus moved by the arrow keys from one button to another
+// (the column's up and down; the clubhouse stands right of the way out), the
+// last press waiting for the focus. The page comes back focused on the
+// button last chosen, so a walk names where it starts.
+void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &to);
 // Left or right on a setting row until its menu variable holds the value.
 void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses);

@@ -66,6 +66,8 @@ std::string CPageFit::Faults() const
     std::string all;
     for (const std::string &fault : m_Faults)
         all += fault + "\n";
+    for (const std::string &fault : m_Keys.Faults())
+        all += fault + "\n";
     return all;
 }
 
@@ -74,17 +76,31 @@ void CPageFit::Fault(const std::string &text, const std::string &why)
     m_FrameFaults.push_back("\"" + Shown(text) + "\" " + why);
 }
 
-// Only a settled page is judged: a page leaving, a dialog over the page or a
-// transition still under way may move or fade anything.
+// Only a settled page is judged: a page leaving, a dialog coming or going or
+// a transition still under way may move or fade anything. A dialog shown
+// over the page is judged with it once its own transitions are over.
 void CPageFit::Judge()
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuDialog *dialog = page != nullptr ? page->GetShownDialog() : nullptr;
     const bool settled = page != nullptr && gc_MenuScriptHandler.GetLeavingPage() == nullptr &&
-                         gc_MenuScriptHandler.IsPageVisible() && page->GetShownDialog() == nullptr &&
+                         gc_MenuScriptHandler.IsPageVisible() && (dialog == nullptr || dialog->HasBecomeVisible()) &&
                          page->GetClosingDialog() == nullptr;
+    m_Keys.Judge(settled ? page : nullptr);
     if (!settled || (m_Texts.empty() && m_FrameFaults.empty()))
         return;
     m_Judged++;
+    // The dialog's place: what it draws covers the page under it on purpose.
+    SBox shown{1e9f, 1e9f, -1e9f, -1e9f};
+    for (CMenuComponent *child = dialog != nullptr ? dialog->GetChildren() : nullptr; child != nullptr;
+         child = MenuNext(child)) {
+        if (!child->IsVisible() || child->GetWidth() <= 0.0f || child->GetHeight() <= 0.0f)
+            continue;
+        const float x = (float)child->GetParentX() + child->GetRenderX();
+        const float y = (float)child->GetParentY() + child->GetRenderY();
+        shown = {std::min(shown.x1, x), std::min(shown.y1, y), std::max(shown.x2, x + child->GetWidth()),
+                 std::max(shown.y2, y + child->GetHeight())};
+    }
     auto inside = [](const SBox &in, const SBox &out) {
         return in.x1 >= out.x1 - kSlack && in.x2 <= out.x2 + kSlack && in.y1 >= out.y1 - kSlack &&
                in.y2 <= out.y2 + kSlack;
@@ -117,10 +133,11 @@ void CPageFit::Judge()
                     continue;
                 const bool opaque = panel.textured || (panel.rgba[0][3] == 255 && panel.rgba[1][3] == 255 &&
                                                        panel.rgba[2][3] == 255 && panel.rgba[3][3] == 255);
+                const bool dialogOverPage = inside(panel.box, shown) && !inside(line.cells, shown);
                 if (panel.order < text.order) {
                     if (!panel.textured)
                         ground = &panel;
-                } else if (opaque) {
+                } else if (opaque && !dialogOverPage) {
                     Fault(text.text, std::string("is covered by a ") + (panel.textured ? "picture " : "panel ") +
                                          box(panel.box) + ": " + box(across));
                 }
@@ -165,7 +182,9 @@ void CPageFit::Judge()
         }
     }
     const char *name = gc_MenuScriptHandler.GetCurrentPageName();
-    const std::string pageName = name != nullptr ? name : "";
+    std::string pageName = name != nullptr ? name : "";
+    if (dialog != nullptr && dialog->GetName() != nullptr)
+        pageName += std::string("/") + dialog->GetName();
     if (getenv("PAGEFIT_DEBUG") != nullptr && !m_FrameFaults.empty()) {
         for (const SPanel &panel : m_Panels)
             fprintf(stderr, "PAGEFIT panel %d %s %s\n", panel.order, panel.textured ? "picture" : "flat",

@@ -2,7 +2,8 @@
 // game draws: a menu overlay laid over the game's own (it passes every call
 // on) that lays each text out glyph by glyph as the 2D overlay prints it and
 // notes every panel and picture drawn, then finds on a settled page (no page
-// leaving, no dialog, its show transitions over):
+// leaving, no dialog coming or going, its show transitions over; a dialog
+// shown over it is judged with it, and covers the page under it on purpose):
 // - a text running off the 640 x 448 screen or out of the box it is printed
 //   over (an object's place, a list's row, a screen's cell);
 // - a text running out of the flat panel it stands on (the last one drawn
@@ -26,10 +27,12 @@
 // no box of its own; only opaque panels drawn after a text cover it (the
 // name editor's cursor and magnified key are see-through on purpose). With
 // PAGEFIT_DEBUG set in the environment a frame with a fault lists its panels
-// and texts, in drawing order, on stderr.
+// and texts, in drawing order, on stderr. Where the arrow keys lead on each
+// settled page is judged too (PageKeys.h), and reported with the rest.
 #pragma once
 
 #include "MenuOverlay.h"
+#include "PageKeys.h"
 
 #include <set>
 #include <string>
@@ -151,4 +154,5 @@ private:
     std::vector<std::string> m_FrameFaults;  // found while drawing (glyphs, white boxes)
     std::set<std::string> m_Faults;
     int m_Judged = 0;
+    CPageKeys m_Keys;
 };

@@ -230,9 +230,8 @@ TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachCho
         steps.push_back({choice + " held", 0, held(choice), [] {}, 800});
     }
     if (test.m_ComeAgain) {
-        steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-                                   {"set-up again", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-                                   {"play again", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+        // The exhibition page comes back with Play, which led here, focused.
+        steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "PLAY")},
                                    {"players again", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
                                    {"choice 1 again", DIK_RETURN, taken(1)},
                                    {"choice 1 again held", 0, held("choice 1 again"), [] {}, 800}});

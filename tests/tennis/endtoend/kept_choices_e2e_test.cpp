@@ -147,12 +147,12 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
     }
     steps.push_back({"games per set 2", 0, [] { return DrivenInt("GAMESPERSET") == 2; }});
     Press(steps, DIK_DOWN, 4, "OPTIONSMENU", "SAVE");
-    steps.push_back({"options saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [=] {
+    steps.push_back({"options saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"), [=] {
                          *sets = DrivenInt("SETSPERMATCH");
                          persons("saved in Options");
                          EXPECT_EQ(Shown("SAVENOTE"), "The options\nare saved.");
                      }});
-    steps.push_back({"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP")});
+    MainMenuMove(steps, "OPTIONS", "CUP");
     steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
     // Choosing the country ends any cup before and draws a new one: nothing of that touches the rules.
     auto court = std::make_shared<int>(-1);
@@ -186,18 +186,18 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
         persons("after the rubber");
     };
     Press(steps, DIK_DOWN, 2, "DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP");
-    steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [=] {
+    steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "CUP"), [=] {
                          EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
                          EXPECT_EQ(Shown("SAVENOTE"), "The cup is saved.");
                          persons("after saving the cup");
                      }});
-    Press(steps, DIK_DOWN, 2, "MAINMENU", "LOADCUP");
+    MainMenuMove(steps, "CUP", "LOADCUP");
     steps.push_back({"cup loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [=] { persons("the loaded cup"); }});
-    steps.push_back({"cup left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION"), [=] {
+    steps.push_back({"cup left", DIK_ESCAPE, OnPage("MAINMENU", "LOADCUP"), [=] {
                          persons("the cup left");
                          EXPECT_EQ(Shown("SAVENOTE"), "(hidden)") << "the note is for the visit after a save";
                      }});
-    Press(steps, DIK_DOWN, 5, "MAINMENU", "OPTIONS");
+    MainMenuMove(steps, "LOADCUP", "OPTIONS");
     steps.push_back({"options again", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"),
                      [] { EXPECT_EQ(Text("GAMESVALUE"), "2") << "the Options page shows the person's games per set"; }});
     EXPECT_EQ(Walk(game, steps), "");
@@ -237,10 +237,10 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
         *shown = Draw();
     };
     steps.push_back({"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")});
-    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
                      [] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }});
     for (int load = 1; load <= 3; load++) {
-        Press(steps, DIK_DOWN, 9, "MAINMENU", "LOADTOURN");
+        MainMenuMove(steps, load == 1 ? "TOURNAMENT" : "LOADTOURN", "LOADTOURN");
         steps.push_back({"loaded " + std::to_string(load), DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
                          [shown, load] {
                              EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
@@ -251,7 +251,7 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
                                  at++;
                              EXPECT_EQ(at, now.size()) << "load " << load << " shows another draw from this byte on";
                          }});
-        steps.push_back({"draw left " + std::to_string(load), DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+        steps.push_back({"draw left " + std::to_string(load), DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
     }
     EXPECT_EQ(Walk(game, steps), "");
 }
@@ -286,7 +286,8 @@ TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
                          const std::filesystem::path here = TestOutputFolder();
                          game.LastFrame().Save((here / "frontend-controls-clash.png").string());
                      }});
-    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "CONTROLS")});
+    MainMenuMove(steps, "CONTROLS", "EXHIBITION");
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU")});
     Press(steps, DIK_DOWN, 2, "EXHIBITIONMENU", "PLAY");
     steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"),

@@ -140,16 +140,6 @@ const std::map<std::string, const char *> &NotWalked()
     return words;
 }
 
-// Steps that move the focus down the main menu from EXHIBITION to the
-// button at index `to`.
-void MainMenuDown(std::vector<SDrivenStep> &steps, int to)
-{
-    static const char *const kButtons[] = {"EXHIBITION", "CUP",      "LOADCUP",   "PRACTICE", "ARCADE",  "OPTIONS",
-                                           "CONTROLS",   "EDITNAME", "TOURNAMENT", "LOADTOURN", "QUITGAME", "CLUB"};
-    for (int i = 1; i <= to; i++)
-        steps.push_back({std::string("main menu: ") + kButtons[i], DIK_DOWN, OnSettledPage("MAINMENU", kButtons[i])});
-}
-
 // The music channel of the sound manager.
 constexpr int kMusicChannel = 3;
 
@@ -193,7 +183,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
              EXPECT_TRUE(Ran(TOKEN_SFX2));
          }},
     };
-    MainMenuDown(steps, 11);
+    MainMenuMove(steps, "EXHIBITION", "CLUB");
     steps.insert(steps.end(), {
         {"clubhouse", DIK_RETURN, [] { return OnSettledPage("CLUBMENU", "FLAGBUTTON")() && Ran(TOKEN_ONMENUVISIBLE); }},
         {"next flag", DIK_RIGHT, [] { return DrivenInt("FLAGCHOICE") == 1; },
@@ -219,15 +209,16 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         {"asked again", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }},
         {"kept", DIK_ESCAPE, [] { return DrivenDialog().empty() && Text("ANSWER") == "Settings kept"; }},
         {"back button", DIK_DOWN, OnSettledPage("CLUBMENU", "CLUBBACK")},
-        {"previous page", DIK_RETURN, OnSettledPage("MAINMENU", "EXHIBITION")},
-    });
-    MainMenuDown(steps, 11);
-    steps.insert(steps.end(), {
+        // The main menu comes back focused on the button it was left from.
+        {"previous page", DIK_RETURN, OnSettledPage("MAINMENU", "CLUB")},
         {"clubhouse again", DIK_RETURN, OnSettledPage("CLUBMENU", "FLAGBUTTON")},
         {"news button again", DIK_DOWN, OnSettledPage("CLUBMENU", "NEWSBUTTON")},
-        {"circle", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION"), [] {
+        {"circle", DIK_ESCAPE, OnSettledPage("MAINMENU", "CLUB"), [] {
              EXPECT_TRUE(gc_Sound.IsChannelPlaying(kMusicChannel)) << "the music goes on after the clubhouse";
          }},
+    });
+    MainMenuMove(steps, "CLUB", "EXHIBITION");
+    steps.insert(steps.end(), {
         {"exhibition", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE")},
         {"second court", DIK_RIGHT, [] { return DrivenInt("CHOSENCOURT") == 1; }},
         {"set-up", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "SETUP")},
@@ -254,8 +245,9 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
              EXPECT_GT(ink, 40) << "the Back button's text";
          },
          900},
-        // The empty stage is back: no other page shows the court.
-        {"exhibition again", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE"),
+        // The empty stage is back: no other page shows the court. The page
+        // comes back focused on the button it was left from.
+        {"exhibition again", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "VIEWCOURT"),
          [] { EXPECT_EQ(MenuWorldMaterials(), 1); }},
         {"main", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
         {"cup button", DIK_DOWN, OnSettledPage("MAINMENU", "CUP")},
@@ -270,34 +262,37 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }},
         {"skip focused", DIK_DOWN, OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
         {"save focused", DIK_DOWN, OnSettledPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP")},
-        {"cup saved", DIK_RETURN, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"cup saved", DIK_RETURN, OnSettledPage("MAINMENU", "CUP")},
     });
-    MainMenuDown(steps, 2);
+    MainMenuMove(steps, "CUP", "LOADCUP");
     steps.insert(steps.end(), {
         {"cup loaded", DIK_RETURN, OnSettledPage("DCDRAWMENU", "PLAYTIE")},
-        {"main from the draw", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"main from the draw", DIK_ESCAPE, OnSettledPage("MAINMENU", "LOADCUP")},
     });
-    MainMenuDown(steps, 6);
+    MainMenuMove(steps, "LOADCUP", "CONTROLS");
     steps.insert(steps.end(), {
         {"controls", DIK_RETURN, OnSettledPage("CONTROLSMENU")},
         {"pad button", 0, OnSettledPage("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8},
         {"pad settings", DIK_RETURN, OnSettledPage("PADSETTINGSMENU")},
-        {"controls again", DIK_ESCAPE, OnSettledPage("CONTROLSMENU")},
-        {"main from the controls", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"controls again", DIK_ESCAPE, OnSettledPage("CONTROLSMENU", "PADSETUP")},
+        {"main from the controls", DIK_ESCAPE, OnSettledPage("MAINMENU", "CONTROLS")},
     });
-    MainMenuDown(steps, 8);
+    MainMenuMove(steps, "CONTROLS", "TOURNAMENT");
     steps.insert(steps.end(), {
         {"tournaments", DIK_RETURN, OnSettledPage("TOURNMENU", "TOURNCHOICE")},
         {"tournament player", DIK_DOWN, OnSettledPage("TOURNMENU", "PLAYERCHOICE")},
         {"tournament start", DIK_DOWN, OnSettledPage("TOURNMENU", "STARTTOURN")},
         {"tournament draw", DIK_RETURN, OnSettledPage("TOURNDRAWMENU")},
-        {"main from the tournament", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"main from the tournament", DIK_ESCAPE, OnSettledPage("MAINMENU", "TOURNAMENT")},
     });
-    MainMenuDown(steps, 7);
+    MainMenuMove(steps, "TOURNAMENT", "EDITNAME");
     steps.insert(steps.end(), {
         {"name editor", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU")},
         {"renaming", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "EDITOR")},
-        {"main from the names", DIK_ESCAPE, OnSettledPage("MAINMENU", "EXHIBITION")},
+        {"main from the names", DIK_ESCAPE, OnSettledPage("MAINMENU", "EDITNAME")},
+    });
+    MainMenuMove(steps, "EDITNAME", "EXHIBITION");
+    steps.insert(steps.end(), {
         {"match court", DIK_RETURN, OnSettledPage("EXHIBITIONMENU", "COURTCHOICE")},
         {"match set-up", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "SETUP")},
         {"match play", DIK_DOWN, OnSettledPage("EXHIBITIONMENU", "PLAY")},
@@ -317,7 +312,7 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
          600},
     });
     // The game ends from its own Quit button.
-    MainMenuDown(steps, 10);
+    MainMenuMove(steps, "EXHIBITION", "QUITGAME");
     steps.push_back({"quit", DIK_RETURN, [] { return Ran(TOKEN_QUIT); }});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);

@@ -273,16 +273,15 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
         {"skip focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SKIPMATCH")},
         {"save focused", DIK_DOWN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP"),
          [&] { WriteWorldGroupRecord(*GetWorldGroupTournament(), saved.data()); }},
-        {"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }},
+        // The main menu comes back focused on the button it was left from.
+        {"saved", DIK_RETURN, OnPage("MAINMENU", "CUP"), [] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }},
         // A new cup for another country replaces the one in memory ...
-        {"cup again", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"country again", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")},
         {"another country", DIK_RIGHT, [] { return DrivenInt("DCCOUNTRY") == 2; }},
         {"new cup", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
          [&] { EXPECT_EQ(GetWorldGroupTournament()->m_Country, 2); }},
-        {"main menu from the draw", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")},
+        {"main menu from the draw", DIK_ESCAPE, OnPage("MAINMENU", "CUP")},
         // ... and loading slot 1 brings back the saved one, at the same tie.
-        {"cup focused to load", DIK_DOWN, OnPage("MAINMENU", "CUP")},
         {"load focused", DIK_DOWN, OnPage("MAINMENU", "LOADCUP")},
         {"loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
          [&] {
@@ -488,14 +487,15 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                      },
                      60});
     down(steps, 10, "OPTIONSMENU", "SAVE");
-    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"), [&] {
+    // The main menu comes back focused on the button it was left from.
+    steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"), [&] {
                          EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
                          const std::vector<unsigned char> settings = FileBytes(game.Folder() / "settings.cfg");
                          ASSERT_EQ(settings.size(), 1574u);
                          EXPECT_EQ(settings[5], 215) << "the effects volume's byte";
                      }});
     // Controls: the first person's topspin (control 7) becomes Q.
-    down(steps, 6, "MAINMENU", "CONTROLS");
+    MainMenuMove(steps, "OPTIONS", "CONTROLS");
     steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PLAYERSELECT"),
                      [] { EXPECT_EQ(PageText("PlayerSelect"), "Player 1"); }});
     down(steps, 8, "CONTROLSMENU", "TOPSPIN");
@@ -508,9 +508,9 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                          game.LastFrame().Save(Here("frontend-controls.png"));
                      },
                      60});
-    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "CONTROLS")});
     // Practice: one player, the person's, on the chosen court.
-    down(steps, 3, "MAINMENU", "PRACTICE");
+    MainMenuMove(steps, "CONTROLS", "PRACTICE");
     steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
     steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
     steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
@@ -520,8 +520,9 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                       EXPECT_EQ(CourtPlayers().m_Players, 1);
                       EXPECT_EQ(CourtPlayers().m_People, 1);
                   },
-                  "MAINMENU", "EXHIBITION");
+                  "MAINMENU", "PRACTICE");
     // Doubles: two people as partners (pads 0 and 1) against the computer's pair.
+    MainMenuMove(steps, "PRACTICE", "EXHIBITION");
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
     steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
     for (int n = 1; n <= 3; n++)
@@ -562,7 +563,7 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                       EXPECT_NE(app.GetPlayerModel(0), app.GetPlayerModel(1));
                       EXPECT_TRUE(app.GetArcadeLadder().IsUsed(app.GetPlayerModel(1)));
                   },
-                  "MAINMENU", "EXHIBITION");
+                  "MAINMENU", "ARCADE");
     // The main menu says how the arcade ended, in the round it ended; the page is judged with the note shown.
     steps.push_back({"arcade note", 0,
                      [&game, at = std::make_shared<int>(-1)] {

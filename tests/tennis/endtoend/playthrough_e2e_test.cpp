@@ -264,9 +264,9 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                      }});
     steps.push_back({"second player's keys", DIK_RIGHT, [] { return PageText("PlayerSelect") == "Player 2"; },
                      [] { EXPECT_EQ(PageText("PauseBind"), "2"); }});
-    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "CONTROLS")});
     // The name editor: the first player renamed "Ab".
-    Down(steps, 7, "MAINMENU", "EDITNAME");
+    MainMenuMove(steps, "CONTROLS", "EDITNAME");
     steps.push_back({"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU"),
                      [&] { startName = DefineText("PLAYERNAME1"); }});
     steps.push_back({"first player chosen", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR"), [&] {
@@ -305,8 +305,9 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          EXPECT_EQ(DefineText("PLAYERNAME1"), "1 - Ab");
                          EXPECT_EQ(ListItem("PLAYERSUBMENU", 0), "1 - Ab");
                      }});
-    steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EDITNAME")});
     // An exhibition: the renamed player against the next in the list.
+    MainMenuMove(steps, "EDITNAME", "EXHIBITION");
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
     steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
     steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
@@ -394,6 +395,7 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
     steps.push_back({"practice left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); },
                      [] {}, 600});
     // Doubles, the person with the computer against the computer's pair.
+    MainMenuMove(steps, "PRACTICE", "EXHIBITION");
     steps.push_back({"doubles exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
     steps.push_back({"doubles set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
     for (int n = 1; n <= 2; n++)

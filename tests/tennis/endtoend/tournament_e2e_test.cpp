@@ -194,7 +194,7 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
          },
          12000, nullptr, DIK_SPACE, 30},
         {"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")},
-        {"saved", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION"),
+        {"saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
          [&] {
              EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
              saved = FileBytes(game.Folder() / "Saves/tournament1.sav");
@@ -204,16 +204,15 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
     };
     steps.insert(steps.end(), chooser.begin(), chooser.end());
     // A new tournament replaces the one in memory ...
-    Down(steps, 8, "MAINMENU", "TOURNAMENT");
     steps.push_back({"chooser again", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")});
     steps.push_back({"third tournament", DIK_RIGHT, [] { return DrivenInt("TOURNID") == 2; }});
     steps.push_back({"start again", DIK_DOWN, OnPage("TOURNMENU", "PLAYERCHOICE")});
     steps.push_back({"start focused again", DIK_DOWN, OnPage("TOURNMENU", "STARTTOURN")});
     steps.push_back({"new draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
                      [] { EXPECT_EQ(gc_Tournament.GetState().m_Tournament, 2); }});
-    steps.push_back({"main menu from the draw", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    steps.push_back({"main menu from the draw", DIK_ESCAPE, OnPage("MAINMENU", "TOURNAMENT")});
     // ... and loading brings back the saved one, moved on past the person's match.
-    Down(steps, 9, "MAINMENU", "LOADTOURN");
+    MainMenuMove(steps, "TOURNAMENT", "LOADTOURN");
     steps.push_back({"loaded", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"), [&] {
                          EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
                          ASSERT_EQ(saved.size(), TOURNAMENT_STATE_SIZE);

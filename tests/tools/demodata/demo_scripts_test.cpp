@@ -388,6 +388,7 @@ protected:
     // From the main menu, the button down steps from the first, selected.
     void FromMainMenu(int down)
     {
+        MenuScriptRunner::Handler().SetVariableInt("MAINFOCUS", 0);
         ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
         m_Runner.Frames(90);
         for (int i = 0; i < down; i++)
@@ -418,6 +419,7 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
     };
     for (const auto &button : buttons) {
         MenuScriptRunner::Handler().SetVariableInt("GAMEMODE", 0);
+        MenuScriptRunner::Handler().SetVariableInt("MAINFOCUS", 0);
         ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
         m_Runner.Frames(90);
         Keys(MENU_KEY_DOWN, button.m_Down);
@@ -427,13 +429,25 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
         EXPECT_EQ(m_Runner.Current(), button.m_Page) << button.m_Focus;
         EXPECT_EQ(m_Runner.Focused(), button.m_PageFocus) << button.m_Focus;
         EXPECT_EQ(m_Runner.Int("GAMEMODE"), button.m_GameMode < 0 ? 0 : button.m_GameMode) << button.m_Focus;
+        // Back on the main menu, the button chosen has the focus again.
+        ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
+        m_Runner.Frames(90);
+        EXPECT_EQ(m_Runner.Focused(), button.m_Focus);
     }
-    // The last button quits, the one before it loads a tournament.
+    // The last button quits, the one before it loads a tournament; the
+    // clubhouse stands right of the way out, and only Right reaches it.
+    MenuScriptRunner::Handler().SetVariableInt("MAINFOCUS", 0);
     ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
     m_Runner.Frames(90);
     Keys(MENU_KEY_DOWN, 9);
     EXPECT_EQ(m_Runner.Focused(), "LOADTOURN");
     m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
+    m_Runner.Frame(MENU_KEY_DOWN);
+    EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
+    m_Runner.Frame(MENU_KEY_RIGHT);
+    EXPECT_EQ(m_Runner.Focused(), "CLUB");
+    m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Runner.Focused(), "QUITGAME");
     const long quits = GetMenuKeywordRuns(TOKEN_QUIT);
     m_Runner.Frame(MENU_KEY_ENTER);
@@ -443,7 +457,8 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
 }
 
 // Each match page hands the player page its game mode, the court screen's
-// set-up call and the page to go back to; cancel on the player page returns there.
+// set-up call and the page to go back to; cancel on the player page returns
+// there, with the button that led on focused again.
 TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith)
 {
     // The exhibition's set-ups: right and left walk the seven, wrapping, and name them.
@@ -464,12 +479,13 @@ TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith
         int m_Down;          // main-menu button
         int m_Downs;         // then down to the button that goes on
         const char *m_Back;  // the page cancel returns to
+        const char *m_From;  // the button that went on
         int m_GameMode, m_Layout, m_ArcadeMode;
     } pages[] = {
-        {0, 2, "EXHIBITIONMENU", 2, 15, -1},  // the set-up left at "three people"
-        {3, 1, "PRACTICEMENU", 6, 10, -1},
-        {4, 0, "ARCADEMENU", 3, 10, 0},
-        {4, 1, "ARCADEMENU", 3, 13, 1},
+        {0, 2, "EXHIBITIONMENU", "PLAY", 2, 15, -1},  // the set-up left at "three people"
+        {3, 1, "PRACTICEMENU", "PLAY", 6, 10, -1},
+        {4, 0, "ARCADEMENU", "ARCADESINGLES", 3, 10, 0},
+        {4, 1, "ARCADEMENU", "ARCADEDOUBLES", 3, 13, 1},
     };
     for (const auto &page : pages) {
         MenuScriptRunner::Handler().SetVariableInt("ARCADEROUND", 4);
@@ -488,6 +504,7 @@ TEST_F(DemoScriptsPagesTest, MatchPagesSetTheModeAndSetUpThePlayerPageStartsWith
         m_Runner.Frame(MENU_KEY_ESCAPE);
         m_Runner.Frames(90);
         EXPECT_EQ(m_Runner.Current(), page.m_Back);
+        EXPECT_EQ(m_Runner.Focused(), page.m_From) << page.m_Back;
     }
     // The arcade's loading pages show the round and the court the game chose.
     MenuScriptRunner::Handler().SetVariableInt("ARCADEROUND", 3);

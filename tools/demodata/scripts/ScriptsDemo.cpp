@@ -301,7 +301,8 @@ std::vector<std::string> GlobalsScript()
         "INT CONTROLCONFIG", "INT CONTROLVIBRATE", "SET CONTROLVIBRATE 1",
         "// Scratch cells of the pages",
         "INT SELECTION", "INT SAVERESULT", "INT STATPLAYER", "INT COURTFREE", "INT COURTCHOICES", "INT COURTVIEW",
-        "INT COURTNUDGE",
+        "INT COURTNUDGE", "// The main menu's button last chosen, focused again as the page comes back",
+        "INT MAINFOCUS", "// The button a page under it was left from (see DemoPages::FocusAgain)", "INT SUBFOCUS",
         "// The court-name table, indexed by court number",
         "STRING COURTNAMES 16",
     };
@@ -520,18 +521,35 @@ std::vector<std::string> MainMenuScript()
         {"CLUB", {"GOTOMENU CLUBMENU"}},
     };
     const int count = (int)(sizeof buttons / sizeof buttons[0]);
-    // The column holds eleven; the clubhouse stands beside the way out.
-    for (int i = 0; i < count - 1; i++)
+    const int quit = count - 2, club = count - 1;
+    // Each button notes itself as it is chosen: the page comes back with it
+    // focused (MAINFOCUS holds its index).
+    auto chosen = [&buttons](int i) {
+        std::vector<std::string> select = {Format("SET MAINFOCUS %d", i), "SET SUBFOCUS 0"};
+        select.insert(select.end(), buttons[i].m_Select.begin(), buttons[i].m_Select.end());
+        return select;
+    };
+    // The column holds eleven, up and down walk it; the clubhouse stands
+    // beside the way out, right of it, and its up goes back into the column.
+    for (int i = 0; i < quit; i++)
         Button(lines, buttons[i].m_Name, buttons[i].m_Name, 110 + 30 * i, i > 0 ? buttons[i - 1].m_Name : "",
-               i + 1 < count ? buttons[i + 1].m_Name : "", buttons[i].m_Select);
-    ButtonAt(lines, "CLUB", "CLUB", 460, 110 + 30 * (count - 2), 160, 28, "QUITGAME", "", buttons[count - 1].m_Select);
+               buttons[i + 1].m_Name, chosen(i));
+    ButtonAt(lines, buttons[quit].m_Name, buttons[quit].m_Name, 200, 110 + 30 * quit, 240, 28, buttons[quit - 1].m_Name,
+             "", chosen(quit), true);
+    lines.insert(lines.end(), {"  ONRIGHT", std::string("   ACTIVATE ") + buttons[club].m_Name, "  END", " END"});
+    ButtonAt(lines, buttons[club].m_Name, buttons[club].m_Name, 460, 110 + 30 * quit, 160, 28,
+             buttons[quit - 1].m_Name, "", chosen(club), true);
+    lines.insert(lines.end(), {"  ONLEFT", std::string("   ACTIVATE ") + buttons[quit].m_Name, "  END", " END"});
     // What the last save did, beside the buttons.
     const std::vector<std::string> note = SaveNoteObjects();
     lines.insert(lines.end(), note.begin(), note.end());
     lines.push_back(" ONMENUENTER");
     for (const std::string &line : SaveNoteText())
         lines.push_back("  " + line);
-    lines.push_back("  ACTIVATE EXHIBITION");
+    // The focus comes back to the button last chosen (the first at the start).
+    for (int i = 0; i < count; i++)
+        lines.insert(lines.end(), {Format("  IF MAINFOCUS == %d", i), std::string("   ACTIVATE ") + buttons[i].m_Name,
+                                   "  ENDIF"});
     // The menu scene's own entry lines join the page's one entry handler.
     const std::vector<std::string> scene = DemoClubMainMenuLines();
     lines.insert(lines.end(), scene.begin() + 1, scene.end());
@@ -650,16 +668,18 @@ std::vector<std::string> ExhibitionScript()
     CourtChoice(lines, 160, "", "SETUP");
     MatchSetupChoice(lines, 200, "COURTCHOICE", "PLAY");
     Button(lines, "PLAY", "PLAY", 240, "SETUP", "BACK",
-           {"SET MATCHLAYOUT 10", "ADD MATCHLAYOUT MATCHSETUP", "SET PLAYERSBACK EXHIBITIONMENU",
+           {LeftFrom(1), "SET MATCHLAYOUT 10", "ADD MATCHLAYOUT MATCHSETUP", "SET PLAYERSBACK EXHIBITIONMENU",
             "GOTOMENU PLAYERSELECTMENU"});
     Button(lines, "BACK", "BACK", 280, "PLAY", "VIEWCOURT", {"GOTOMENU MAINMENU"});
-    Button(lines, "VIEWCOURT", "COURTVIEW", 320, "BACK", "", {"NEXTMENU"});
+    Button(lines, "VIEWCOURT", "COURTVIEW", 320, "BACK", "", {LeftFrom(2), "NEXTMENU"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
     for (const std::string &line : CourtChoiceText())
         lines.push_back("  " + line);
     for (const std::string &line : MatchSetupText())
         lines.push_back("  " + line);
-    lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+    for (const std::string &line : FocusAgain("COURTCHOICE", {"PLAY", "VIEWCOURT"}))
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {" END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
                                "END"});
     // Players: the court screen places the people and the computer's
     // players of the set-up MATCHLAYOUT (10 to 16) chose; the person on pad 0
@@ -792,7 +812,8 @@ std::vector<std::string> CupScript()
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL DRAW 0", "  ACTIVATE PLAYTIE", " END", " ONMENUCNTRLCANCEL",
                                "  GOTOMENU MAINMENU", " END", "END"});
     // The home side chooses the surface of its tie.
-    // Shown at (205, 170); its objects are placed inside its own 230 x 110.
+    // Shown at (205, 170); its objects are placed about its own 230 x 110
+    // (its backing a little wider, for the heading).
     lines.push_back("DIALOG DCChooseSurface");
     SurfaceDialog(lines);
     lines.push_back("END");

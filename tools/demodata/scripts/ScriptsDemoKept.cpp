@@ -110,8 +110,10 @@ std::vector<std::string> PickWhoText()
 
 void SurfaceDialog(std::vector<std::string> &lines)
 {
-    lines.insert(lines.end(), {" OBJECT PANEL BACKING", "  POSWH 0 0 230 110", "  COLOR 20 40 90 230", " END",
-                               " OBJECT LABEL HEADING", "  TEXT HOMETIE", "  POSWH 10 4 210 36",
+    // The heading's lines run some 245 pixels: the backing reaches 30 past
+    // the dialog's 230 on either side, so the dialog stays centred.
+    lines.insert(lines.end(), {" OBJECT PANEL BACKING", "  POSWH -30 0 290 110", "  COLOR 20 40 90 230", " END",
+                               " OBJECT LABEL HEADING", "  TEXT HOMETIE", "  POSWH -20 4 270 36",
                                "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
     lines.insert(lines.end(), {" OBJECT LABEL SURFACEWORD", "  TEXT SURFACE", "  POSWH 10 44 120 20",
                                "  COLOR 255 255 255 255", "  FONT 2 0", " END", " OBJECT LABEL SURFACEVALUE",

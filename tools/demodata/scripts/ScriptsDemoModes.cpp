@@ -24,14 +24,15 @@ void PracticePage(std::vector<std::string> &lines)
     Heading(lines, "PRACTICE");
     CourtChoice(lines, 160, "", "PLAY");
     Button(lines, "PLAY", "PLAY", 200, "COURTCHOICE", "BACK",
-           {"SET GAMEMODE 6", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
+           {LeftFrom(1), "SET GAMEMODE 6", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall), "SET PLAYERSBACK PRACTICEMENU",
             "GOTOMENU PLAYERSELECTMENU"});
     Button(lines, "BACK", "BACK", 240, "PLAY", "", {"GOTOMENU MAINMENU"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET GAMEMODE 6", "  SET COURTNAME COURTNAMES[CHOSENCOURT]"});
     for (const std::string &line : CourtChoiceText())
         lines.push_back("  " + line);
-    lines.insert(lines.end(), {"  ACTIVATE COURTCHOICE", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
-                               "END"});
+    for (const std::string &line : FocusAgain("COURTCHOICE", {"PLAY"}))
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {" END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
 }
 
 // The arcade ladder: singles against the computer, or two people on one
@@ -46,6 +47,8 @@ void ArcadePage(std::vector<std::string> &lines)
     const std::vector<std::string> start = {"SET GAMEMODE 3", "SET ARCADEROUND 1", "SET PLAYERSBACK ARCADEMENU",
                                             "SET SAVEDWHAT 4"};
     std::vector<std::string> singles = start, doubles = start;
+    singles.insert(singles.begin(), LeftFrom(0));
+    doubles.insert(doubles.begin(), LeftFrom(1));
     singles.insert(singles.end(), {"SET ARCADEMODE 0", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall),
                                    "GOTOMENU PLAYERSELECTMENU"});
     doubles.insert(doubles.end(), {"SET ARCADEMODE 1", Format("SET MATCHLAYOUT %d", kDemoFirstLayoutCall + 3),
@@ -53,8 +56,10 @@ void ArcadePage(std::vector<std::string> &lines)
     Button(lines, "ARCADESINGLES", "ARCADESINGLES", 160, "", "ARCADEDOUBLES", singles);
     Button(lines, "ARCADEDOUBLES", "ARCADEDOUBLES", 200, "ARCADESINGLES", "BACK", doubles);
     Button(lines, "BACK", "BACK", 240, "ARCADEDOUBLES", "", {"GOTOMENU MAINMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  SET SAVEDWHAT 0", "  ACTIVATE ARCADESINGLES", " END",
-                               " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SET SAVEDWHAT 0"});
+    for (const std::string &line : FocusAgain("ARCADESINGLES", {"ARCADEDOUBLES"}))
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {" END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END"});
 }
 
 // What the game shows while a round's court loads: the round and its court.

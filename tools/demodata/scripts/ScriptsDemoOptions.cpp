@@ -123,7 +123,7 @@ void ControlsPage(std::vector<std::string> &lines)
     Label(lines, "PauseRow", 126, y + step * count, "KEYPAUSE");
     Label(lines, "PauseBind", 400, y + step * count);
     ButtonAt(lines, "PADSETUP", "PADSETTINGS", 120, y + step * (count + 1), 260, 22, controls[count - 1].m_Button,
-             "BACK", {"GOTOMENU PADSETTINGSMENU"});
+             "BACK", {LeftFrom(1), "GOTOMENU PADSETTINGSMENU"});
     ButtonAt(lines, "BACK", "BACK", 120, y + step * (count + 2), 260, 22, "PADSETUP", "", {"GOTOMENU MAINMENU"});
     Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE", 400);
     // A key that another control of the set has too: the note names that control.
@@ -137,7 +137,9 @@ void ControlsPage(std::vector<std::string> &lines)
     lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0"});
     for (const std::string &line : showSet)
         lines.push_back("  " + line);
-    lines.insert(lines.end(), {"  ACTIVATE PlayerSelect", " END",
+    for (const std::string &line : FocusAgain("PlayerSelect", {"PADSETUP"}))
+        lines.push_back("  " + line);
+    lines.insert(lines.end(), {" END",
                                " // Every frame while a key is awaited: the capture, until it took one",
                                " ONPROCESS", "  IF GETKEY == 1", "   GETKEY BINDCONTROL", "  ENDIF",
                                "  IF HITENTER == -1", "   SET HITENTER 0", "   SET GETKEY 0"});

@@ -57,6 +57,20 @@ void Enter(std::vector<std::string> &lines, const std::string &first)
     lines.insert(lines.end(), {" ONMENUENTER", "  ACTIVATE " + first, " END"});
 }
 
+std::string LeftFrom(int n) { return Format("SET SUBFOCUS %d", n); }
+
+std::vector<std::string> FocusAgain(const std::string &first, const std::vector<std::string> &again)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < again.size(); i++)
+        lines.insert(lines.end(), {Format(i == 0 ? "IF SUBFOCUS == %d" : "ELSEIF SUBFOCUS == %d", (int)i + 1),
+                                   " ACTIVATE " + again[i]});
+    if (again.empty())
+        return {"ACTIVATE " + first};
+    lines.insert(lines.end(), {"ELSE", " ACTIVATE " + first, "ENDIF"});
+    return lines;
+}
+
 void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text, int w)
 {
     lines.push_back(" OBJECT LABEL " + name);

@@ -27,6 +27,14 @@ void Heading(std::vector<std::string> &lines, const std::string &text);
 // A page entered with its first button focused.
 void Enter(std::vector<std::string> &lines, const std::string &first);
 
+// A page under the main menu comes back focused on the button it was left
+// from: a button that leads on to another page runs LeftFrom(n) (n from 1;
+// 0 for the page's first button), and the page's entry runs FocusAgain,
+// which focuses again[n - 1] for that n and first otherwise. The main menu's choice starts each page afresh
+// (SUBFOCUS 0).
+std::string LeftFrom(int n);
+std::vector<std::string> FocusAgain(const std::string &first, const std::vector<std::string> &again);
+
 // A plain label in the buttons' font at (x, y), 24 high and w wide, with an optional text.
 void Label(std::vector<std::string> &lines, const std::string &name, int x, int y, const std::string &text = "",
            int w = 200);

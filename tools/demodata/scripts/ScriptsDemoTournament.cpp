@@ -96,11 +96,12 @@ void ChooserPage(std::vector<std::string> &lines)
                                "END"});
 }
 
-// A button of the draw's bottom row: left and right (and up and down) walk the row.
+// A button of the draw's bottom row: left and right walk the row (nothing
+// to focus lies above it or below).
 void RowButton(std::vector<std::string> &lines, const std::string &name, const std::string &text, int x,
                const std::string &before, const std::string &after, const std::vector<std::string> &select)
 {
-    ButtonAt(lines, name, text, x, 416, 180, 28, before, after, select, true);
+    ButtonAt(lines, name, text, x, 416, 180, 28, "", "", select, true);
     if (!before.empty())
         lines.insert(lines.end(), {"  ONLEFT", "   ACTIVATE " + before, "  END"});
     if (!after.empty())

@@ -109,7 +109,9 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
     SetValue(steps, "GAMESPERSET", games, 6);
     Down(steps, 2, "OPTIONSMENU", "TIEBREAKS");
     SetValue(steps, "TIEBREAK", 0, 1);
-    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "EXHIBITION")});
+    // The main menu comes back on Options, and the walks go on from its first button.
+    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+    MainMenuMove(steps, "OPTIONS", "EXHIBITION");
     auto court = [] { return DrivenCourtOnScreen() && Match() != nullptr && Match()->GetPlayer(0) != nullptr; };
     if (match == ePractice) {
         Down(steps, 3, "MAINMENU", "PRACTICE");

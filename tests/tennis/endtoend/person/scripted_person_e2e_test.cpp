@@ -51,7 +51,9 @@ std::vector<SDrivenStep> OptionsSet(int difficulty)
     SetValue(steps, "GAMESPERSET", 1, 6);
     Down(steps, 1, "OPTIONSMENU", "LEVEL");
     SetValue(steps, "DIFFICULTYLEVEL", difficulty, 3);
-    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU")});
+    // The main menu comes back on Options, and the walks go on from its first button.
+    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+    MainMenuMove(steps, "OPTIONS", "EXHIBITION");
     return steps;
 }
 
