@@ -106,8 +106,13 @@ void CPageKeys::Judge(CMenuPage *page)
 void CPageKeys::JudgeVisit(CMenuContainer *shown, const std::string &where)
 {
     m_Visits++;
+    auto fault = [&](const std::string &why) { m_Faults.insert(where + ": " + why); };
     CMenuRenderComponent *recipe = gc_MenuScriptHandler.FindComponentRecipe("BUTTON");
     const IMenuRenderRecipe *button = recipe;
+    if (button == nullptr) {
+        fault("no BUTTON recipe to tell the buttons by");
+        return;
+    }
     // Every object the page or dialog gives the focus to, from its own lists
     // and its objects'.
     std::vector<std::string> focused;
@@ -127,7 +132,7 @@ void CPageKeys::JudgeVisit(CMenuContainer *shown, const std::string &where)
     // The buttons drawn that a player can focus.
     std::map<const CMenuComponent *, SBox> buttons;
     for (CMenuComponent *child = shown->GetChildren(); child != nullptr; child = MenuNext(child)) {
-        if (button == nullptr || child->GetRenderRecipe() != button || !child->IsVisible() ||
+        if (child->GetRenderRecipe() != button || !child->IsVisible() ||
             child->GetWidth() <= 0.0f || child->GetHeight() <= 0.0f)
             continue;
         const CMenuCommandList *select = child->PeekEventList(MENU_EVENT_SELECT);
@@ -135,7 +140,6 @@ void CPageKeys::JudgeVisit(CMenuContainer *shown, const std::string &where)
         if (named || (select != nullptr && select->GetFirst() != nullptr) || child == shown->GetActiveChild())
             buttons[child] = Drawn(child);
     }
-    auto fault = [&](const std::string &why) { m_Faults.insert(where + ": " + why); };
     // Each button's arrow keys.
     for (const auto &[object, box] : buttons) {
         for (const SDirection &direction : kDirections) {
