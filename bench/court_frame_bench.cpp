@@ -51,10 +51,12 @@
 //   Counters: wall and main-thread processor time of each, per frame.
 // - BM_MatchFrameLeavingOut/k: what one kind of draw (shadow rasters, their
 //   projections, the ground, the cloud layer, the stands and sides, the
-//   characters, the crowd of two or of four stands) costs in a whole match frame, from frames with and without it
+//   characters, the crowd) costs in a whole match frame, from frames with and without it
 //   alternated (see the benchmark). The draw statistics' wall time of a draw
 //   alone, from a finish before it to one after it, also holds the work on
 //   every tile it touches that the driver shares among a frame's draws.
+// - BM_MatchFrameCrowdStands: the crowd of the two long stands and of all
+//   four stands against none, frames alternated in one process.
 // - BM_MatchFrameRasterThreads: 120 match frames (as BM_MatchFrameGL, the
 //   last alone read back) drawn by llvmpipe with 0, 1 and 2 rasterising
 //   threads (LP_NUM_THREADS), each count in a child process of this program
@@ -877,8 +879,7 @@ const DrawKind kDrawKinds[] = {
     {"cloud_layer", "prim 4 x2 verts 4 | s0 op 4/4 tex 64x64 fmt 21"},
     {"stands_and_sides", "tex 128x128 fmt 22 levels 1 filter linear/linear/none | lit 2 | z func 4 write 1"},
     {"characters", "| cull 2"},
-    {"crowd_two_stands", nullptr, 4},
-    {"crowd_four_stands", nullptr, 7},
+    {"crowd", nullptr, 7},
 };
 
 // BM_MatchFrameLeavingOut/k: what a kind of draw costs in a whole match frame (as BM_MatchFrameGL,
@@ -888,10 +889,9 @@ const DrawKind kDrawKinds[] = {
 // holds). Each frame without a kind given by words must have left out some draws, each frame
 // with all must leave out none and show the ground, the court and the stands, and the frames
 // without the crowd must differ from those with it in some thousands of pixels. Counters:
-// processor time of all threads and of the main thread a frame with all, without the kind, and
-// the differences. The crowd's kinds: crowd_two_stands, the long stands' crowd; crowd_four_stands,
-// every stand's, of which this camera behind the near baseline draws the long stands' and the far
-// end stand's (the court leaves out the section behind it).
+// processor time of all threads a frame with all, without the kind, and the difference. The crowd's kind is every stand's crowd, of which this camera behind the near
+// baseline draws the long stands' and the far end stand's (the court leaves out the section
+// behind it); BM_MatchFrameCrowdStands splits it.
 void BM_MatchFrameLeavingOut(benchmark::State &state)
 {
     const DrawKind &kind = kDrawKinds[state.range(0)];
@@ -900,17 +900,16 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
     if (!ReadyForMatchFrames(scene, state))
         return;
     std::vector<RwUInt8> frame, withFrame, withoutFrame;
-    double with = 0, without = 0, withMain = 0, withoutMain = 0;
+    double with = 0, without = 0;
     bool drawn = true;
     int64_t turn = 0;
     auto draw = [&](bool all) {
         D3D8GLSkipDraws(all || !kind.words ? "no description holds this" : kind.words);
         s_CrowdSections = all || kind.words ? kind.crowdSections : 0;
         const int skipped = D3D8GLSkippedDraws();
-        const double t0 = ProcessMilliseconds(), m0 = ThreadMilliseconds();
+        const double t0 = ProcessMilliseconds();
         const bool ok = scene.DrawMatchFrame() && scene.ReadFrame(&frame) && (!all || Drawn(frame));
         (all ? with : without) += ProcessMilliseconds() - t0;
-        (all ? withMain : withoutMain) += ThreadMilliseconds() - m0;
         (all ? withFrame : withoutFrame).swap(frame);
         return ok && (D3D8GLSkippedDraws() == skipped) == (all || !kind.words);
     };
@@ -935,8 +934,58 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
     state.counters["with_all_ms"] = with / n;
     state.counters["without_ms"] = without / n;
     state.counters["kind_ms"] = (with - without) / n;
-    state.counters["kind_main_ms"] = (withMain - withoutMain) / n;
 }
+// BM_MatchFrameCrowdStands: the crowd's cost with two and with four stands full, in one process:
+// match frames (as BM_MatchFrameLeavingOut) without the crowd, with the long stands' crowd alone
+// and with every stand's (the camera draws the far end stand's too) take turns, each iteration
+// drawing the three in another order. The frames with a crowd must differ from the one without
+// in some thousands of pixels, and four stands' from two stands'. Counters: processor time of all
+// threads a frame without a crowd, and what each crowd adds to it.
+void BM_MatchFrameCrowdStands(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!ReadyForMatchFrames(scene, state))
+        return;
+    const int sections[3] = {0, 4, 7};
+    std::vector<RwUInt8> frames[3];
+    double all[3] = {};
+    bool drawn = true;
+    int64_t turn = 0;
+    D3D8GLSkipDraws("no description holds this");
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 3 && drawn; k++)
+        {
+            const int v = (int)((turn + k) % 3);
+            s_CrowdSections = sections[v];
+            const double t0 = ProcessMilliseconds();
+            drawn = scene.DrawMatchFrame() && scene.ReadFrame(&frames[v]) && Drawn(frames[v]);
+            all[v] += ProcessMilliseconds() - t0;
+        }
+        turn++;
+        if (!drawn)
+            break;
+    }
+    D3D8GLSkipDraws(nullptr);
+    s_CrowdSections = 7;
+    auto differing = [](const std::vector<RwUInt8> &a, const std::vector<RwUInt8> &b) {
+        size_t n = 0;
+        for (size_t p = 0; p < a.size() && p < b.size(); p += 4)
+            n += memcmp(&a[p], &b[p], 3) != 0;
+        return n;
+    };
+    if (!drawn || differing(frames[0], frames[1]) < 2000 || differing(frames[1], frames[2]) < 2000)
+    {
+        state.SkipWithError("a frame was not drawn, or a crowd was not drawn");
+        return;
+    }
+    const double n = (double)state.iterations();
+    state.counters["none_ms"] = all[0] / n;
+    state.counters["two_stands_ms"] = (all[1] - all[0]) / n;
+    state.counters["four_stands_ms"] = (all[2] - all[0]) / n;
+}
+BENCHMARK(BM_MatchFrameCrowdStands)->Unit(benchmark::kMicrosecond)->Iterations(ostelin_bench::Count(300))->UseRealTime();
+
 BENCHMARK(BM_MatchFrameLeavingOut)
     ->DenseRange(0, (int)(sizeof(kDrawKinds) / sizeof(kDrawKinds[0])) - 1)
     ->Unit(benchmark::kMicrosecond)

@@ -184,6 +184,18 @@ SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown)
     return counts;
 }
 
+int EndStandPixels(CDrivenGame &game)
+{
+    if (gc_Court.Passes().renderCrowd == nullptr)
+        return -1;
+    s_AskedMask = -1;
+    const unsigned int seed = (unsigned int)GameRand();
+    const SDrivenFrame shown = DrawnWithCrowd(game, -1, seed);
+    if (s_AskedMask != 5 && s_AskedMask != 6)
+        return -1;
+    return Differing(shown, DrawnWithCrowd(game, 4, seed));
+}
+
 SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown)
 {
     if (gc_Court.Passes().renderCrowd == nullptr)

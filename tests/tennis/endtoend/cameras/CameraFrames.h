@@ -44,6 +44,10 @@ struct SCrowdSeen {
     int m_EndStand;
 };
 SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown = true);
+// For a broadcast camera in view 0 the pixels of the end stand's crowd it
+// draws (as SCrowdSeen's m_EndStand), drawing two frames only; -1 for
+// another camera.
+int EndStandPixels(CDrivenGame &game);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // The serve meter's lit bars in the frame shown: the pixels in its colours
