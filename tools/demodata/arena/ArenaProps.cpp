@@ -178,7 +178,11 @@ CDemoMesh EndCrowdMesh(float end)
     constexpr int kTiers = 6, kPieces = 4;
     const float tread = kStandDepth / kTiers, rise = (kStandHeight - kWallHeight) / kTiers;
     const float foot = kArenaLength / 2 + kEndWalkway;
-    for (int tier = 0; tier < kTiers; tier++) {
+    // The panels (scoreboard, serve speed, clock) stand on the back of the
+    // stand at the -z end, their foot at the top tier's height: people on
+    // the top tier would hide their lowest lines, so it stays empty there.
+    const int tiers = end < 0.0f ? kTiers - 1 : kTiers;
+    for (int tier = 0; tier < tiers; tier++) {
         const float zEdge = end * (foot + tread * (float)tier + 0.1f);
         const float zBack = end * (foot + tread * (float)(tier + 1) - 0.1f);
         const float y = kWallHeight + rise * (float)(tier + 1) + 0.01f;
