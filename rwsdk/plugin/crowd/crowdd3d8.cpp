@@ -252,7 +252,7 @@ rpCrowdD3D8Draws *MergedDrawsFor(RpCrowd *crowd, const RwResEntry *entry, const 
     RwUInt32 total = 0;
     for (RwUInt32 k = 0; k < n; k++)
     {
-        /* A merged list addresses a mesh's vertices from the run's first block, in 16 bits. */
+        /* Only indexed triangle lists can be laid one after another. */
         if (meshes[k].primitiveType != D3DPT_TRIANGLELIST || !meshes[k].indexBuffer || meshes[k].numIndices < 0 ||
             meshes[k].numVertices < 0)
             return nullptr;
@@ -366,9 +366,10 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
     std::qsort(sort, n, sizeof(CrowdInstanceSortEntry), InstancedDataMatSort);
     RwD3D8SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
 
-    /* The runs of meshes drawn together (each its first entry and length), and their lists. */
+    /* The runs of meshes drawn together: each its first sorted entry, its vertices (from runBase
+     * to runEnd in the vertex buffer) and its indices in the merged buffer. */
     rpCrowdD3D8Draws *merged = MergedDrawsFor(crowd, repEntry, meshes, n);
-    RwUInt32 runFirst[kNumMaterials], runLength[kNumMaterials], runBase[kNumMaterials], runEnd[kNumMaterials];
+    RwUInt32 runFirst[kNumMaterials], runBase[kNumMaterials], runEnd[kNumMaterials];
     RwUInt32 runStart[kNumMaterials], runCount[kNumMaterials];
     RwUInt32 numRuns = 0;
     if (merged)
@@ -381,7 +382,6 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
             if (numRuns == 0 || !JoinsRun(sort, runFirst[numRuns - 1], k, lowBase))
             {
                 runFirst[numRuns] = k;
-                runLength[numRuns] = 0;
                 runBase[numRuns] = lowBase = mesh->baseIndex;
                 runEnd[numRuns] = mesh->baseIndex;
                 runStart[numRuns] = at;
@@ -389,7 +389,6 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
                 numRuns++;
             }
             const RwUInt32 r = numRuns - 1;
-            runLength[r]++;
             const RwUInt32 end = mesh->baseIndex + static_cast<RwUInt32>(mesh->numVertices);
             runEnd[r] = end > runEnd[r] ? end : runEnd[r];
             const auto shift = static_cast<RwUInt16>(mesh->baseIndex - lowBase);
@@ -419,10 +418,7 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
     {
         /* Mesh by mesh. */
         for (RwUInt32 k = 0; k < n; k++)
-        {
             runFirst[k] = k;
-            runLength[k] = 1;
-        }
         numRuns = n;
     }
 
