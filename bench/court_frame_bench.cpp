@@ -51,10 +51,12 @@
 //   Counters: wall and main-thread processor time of each, per frame.
 // - BM_MatchFrameLeavingOut/k: what one kind of draw (shadow rasters, their
 //   projections, the ground, the cloud layer, the stands and sides, the
-//   characters) costs in a whole match frame, from frames with and without it
+//   characters, the crowd) costs in a whole match frame, from frames with and without it
 //   alternated (see the benchmark). The draw statistics' wall time of a draw
 //   alone, from a finish before it to one after it, also holds the work on
 //   every tile it touches that the driver shares among a frame's draws.
+// - BM_MatchFrameCrowdStands: the crowd of the two long stands and of all
+//   four stands against none, frames alternated in one process.
 // - BM_MatchFrameRasterThreads: 120 match frames (as BM_MatchFrameGL, the
 //   last alone read back) drawn by llvmpipe with 0, 1 and 2 rasterising
 //   threads (LP_NUM_THREADS), each count in a child process of this program
@@ -85,6 +87,8 @@
 #include "Clumps.h"
 #include "Court.h"
 #include "CourtDrawHost.h"
+#include "Crowd.h"
+#include "CrowdPlugin.h"
 #include "LineJudge.h"
 #include "Umpire.h"
 #include "bench_main.h"
@@ -93,6 +97,8 @@
 #include "d3d8.h"
 #include "d3d8_gl.h"
 #include "d3d8_testctl.h"
+#include "rpcrowd.h"
+#include "rprandom.h"
 #include "rpskin.h"
 #include "rpspline.h"
 #include "rpworld.h"
@@ -188,6 +194,12 @@ void KeepOpenGLLoaded()
     (void)kept;
 }
 
+// The crowd's sections the court's crowd pass may draw (bit 1 << slot): the
+// sections the court asks for are drawn but for those whose bit is clear
+// here. 4: the long stands' crowd alone; 7: every stand's.
+int s_CrowdSections = 7;
+void (*s_CrowdPass)(CCourt &, int) = nullptr;
+
 // The engine on one back end with BRITAIN loaded and the frame's camera.
 class CourtScene
 {
@@ -204,7 +216,8 @@ class CourtScene
         m_OpenGL = openGL;
         m_Window = Win32WindowCreateVirtual(640, 448, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
         if (!RwEngineInit(nullptr, 0, 0) || !RpWorldPluginAttach() || !RtAnimInitialize() ||
-            !RpHAnimPluginAttach() || !RpSkinPluginAttach() || !RpSplinePluginAttach())
+            !RpHAnimPluginAttach() || !RpSkinPluginAttach() || !RpRandomPluginAttach() || !RpCrowdPluginAttach() ||
+            !RpSplinePluginAttach())
             return;
         RwDebugSetHandler(DropMessage);
         if (!RwEngineOpen(&m_Window) || !RwEngineStart())
@@ -215,10 +228,15 @@ class CourtScene
             return;
         if (!gc_DataPak.OpenArchive(OSTELIN_BENCH_DATAPAK) || !PakInstallEngineFileFunctions())
             return;
+        // The crowd on the engine's plug-in, its sections drawn as the court
+        // asks but for those the frame leaves out (CrowdSections).
+        CCrowd::SetPlugin(CrowdEnginePlugin());
         court = std::make_unique<CCourt>();
         court->LoadOfficials();
         if (!court->Load("BRITAIN", true) || court->GetNumLights() != 2)
             return;
+        s_CrowdPass = court->Passes().renderCrowd;
+        court->Passes().renderCrowd = [](CCourt &c, int mask) { s_CrowdPass(c, mask & s_CrowdSections); };
         camera = RwCameraCreate();
         RwFrame *frame = RwFrameCreate();
         RwCameraSetFrame(camera, frame);
@@ -261,6 +279,8 @@ class CourtScene
             court->UnloadOfficials();
             court.reset();
         }
+        CCrowd::SetPlugin(nullptr);
+        s_CrowdSections = 7;
         gc_Clumps.UnloadAll();
         if (camera)
         {
@@ -334,6 +354,7 @@ class CourtScene
     // The frame's own camera raster on the OpenGL back end: a whole match frame drawn into it.
     bool DrawMatchFrame()
     {
+        gc_Crowd.Update(kFrameTime);
         for (CAnimChar *c : characters)
         {
             c->MarkShadowDirty();
@@ -841,10 +862,15 @@ double ProcessMilliseconds()
 }
 
 // Kinds of draws by the words of their draw-statistics descriptions.
+// Kinds with words leave out the draws whose descriptions hold them; the
+// crowd's kinds (no words) leave out the whole crowd pass, the engine's work
+// for it too, and draw the crowd's sections in crowdSections (see
+// s_CrowdSections) in the frames with it.
 struct DrawKind
 {
     const char *name;
     const char *words;
+    int crowdSections = 7;
 };
 const DrawKind kDrawKinds[] = {
     {"shadow_rasters", "target 64x64"},
@@ -853,15 +879,19 @@ const DrawKind kDrawKinds[] = {
     {"cloud_layer", "prim 4 x2 verts 4 | s0 op 4/4 tex 64x64 fmt 21"},
     {"stands_and_sides", "tex 128x128 fmt 22 levels 1 filter linear/linear/none | lit 2 | z func 4 write 1"},
     {"characters", "| cull 2"},
+    {"crowd", nullptr, 7},
 };
 
 // BM_MatchFrameLeavingOut/k: what a kind of draw costs in a whole match frame (as BM_MatchFrameGL,
 // read back), where the driver bins and rasterises a frame's draws together: frames with every
 // draw and frames leaving out the draws of kind k alternate, each iteration drawing both in turn
 // first, and every draw described in both (the frame with every draw names a word no description
-// holds). Each frame without the kind must have left out some draws, and each frame with all
-// must leave out none and show the ground, the court and the stands. Counters: processor time of all threads a frame with all, without the kind, and the
-// difference.
+// holds). Each frame without a kind given by words must have left out some draws, each frame
+// with all must leave out none and show the ground, the court and the stands, and the frames
+// without the crowd must differ from those with it in some thousands of pixels. Counters:
+// processor time of all threads a frame with all, without the kind, and the difference. The crowd's kind is every stand's crowd, of which this camera behind the near
+// baseline draws the long stands' and the far end stand's (the court leaves out the section
+// behind it); BM_MatchFrameCrowdStands splits it.
 void BM_MatchFrameLeavingOut(benchmark::State &state)
 {
     const DrawKind &kind = kDrawKinds[state.range(0)];
@@ -869,17 +899,19 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
     CourtScene scene(true);
     if (!ReadyForMatchFrames(scene, state))
         return;
-    std::vector<RwUInt8> frame;
+    std::vector<RwUInt8> frame, withFrame, withoutFrame;
     double with = 0, without = 0;
     bool drawn = true;
     int64_t turn = 0;
     auto draw = [&](bool all) {
-        D3D8GLSkipDraws(all ? "no description holds this" : kind.words);
+        D3D8GLSkipDraws(all || !kind.words ? "no description holds this" : kind.words);
+        s_CrowdSections = all || kind.words ? kind.crowdSections : 0;
         const int skipped = D3D8GLSkippedDraws();
         const double t0 = ProcessMilliseconds();
         const bool ok = scene.DrawMatchFrame() && scene.ReadFrame(&frame) && (!all || Drawn(frame));
         (all ? with : without) += ProcessMilliseconds() - t0;
-        return ok && (D3D8GLSkippedDraws() == skipped) == all;
+        (all ? withFrame : withoutFrame).swap(frame);
+        return ok && (D3D8GLSkippedDraws() == skipped) == (all || !kind.words);
     };
     for (auto _ : state)
     {
@@ -889,9 +921,13 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
             break;
     }
     D3D8GLSkipDraws(nullptr);
-    if (!drawn)
+    s_CrowdSections = 7;
+    size_t crowdPixels = 0;
+    for (size_t p = 0; p < withFrame.size() && p < withoutFrame.size(); p += 4)
+        crowdPixels += memcmp(&withFrame[p], &withoutFrame[p], 3) != 0;
+    if (!drawn || (!kind.words && crowdPixels < 2000))
     {
-        state.SkipWithError("a frame was not drawn, or the kind's words left out no draw");
+        state.SkipWithError("a frame was not drawn, or the kind's words left out no draw, or no crowd was drawn");
         return;
     }
     const double n = (double)state.iterations();
@@ -899,6 +935,57 @@ void BM_MatchFrameLeavingOut(benchmark::State &state)
     state.counters["without_ms"] = without / n;
     state.counters["kind_ms"] = (with - without) / n;
 }
+// BM_MatchFrameCrowdStands: the crowd's cost with two and with four stands full, in one process:
+// match frames (as BM_MatchFrameLeavingOut) without the crowd, with the long stands' crowd alone
+// and with every stand's (the camera draws the far end stand's too) take turns, each iteration
+// drawing the three in another order. The frames with a crowd must differ from the one without
+// in some thousands of pixels, and four stands' from two stands'. Counters: processor time of all
+// threads a frame without a crowd, and what each crowd adds to it.
+void BM_MatchFrameCrowdStands(benchmark::State &state)
+{
+    CourtScene scene(true);
+    if (!ReadyForMatchFrames(scene, state))
+        return;
+    const int sections[3] = {0, 4, 7};
+    std::vector<RwUInt8> frames[3];
+    double all[3] = {};
+    bool drawn = true;
+    int64_t turn = 0;
+    D3D8GLSkipDraws("no description holds this");
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 3 && drawn; k++)
+        {
+            const int v = (int)((turn + k) % 3);
+            s_CrowdSections = sections[v];
+            const double t0 = ProcessMilliseconds();
+            drawn = scene.DrawMatchFrame() && scene.ReadFrame(&frames[v]) && Drawn(frames[v]);
+            all[v] += ProcessMilliseconds() - t0;
+        }
+        turn++;
+        if (!drawn)
+            break;
+    }
+    D3D8GLSkipDraws(nullptr);
+    s_CrowdSections = 7;
+    auto differing = [](const std::vector<RwUInt8> &a, const std::vector<RwUInt8> &b) {
+        size_t n = 0;
+        for (size_t p = 0; p < a.size() && p < b.size(); p += 4)
+            n += memcmp(&a[p], &b[p], 3) != 0;
+        return n;
+    };
+    if (!drawn || differing(frames[0], frames[1]) < 2000 || differing(frames[1], frames[2]) < 2000)
+    {
+        state.SkipWithError("a frame was not drawn, or a crowd was not drawn");
+        return;
+    }
+    const double n = (double)state.iterations();
+    state.counters["none_ms"] = all[0] / n;
+    state.counters["two_stands_ms"] = (all[1] - all[0]) / n;
+    state.counters["four_stands_ms"] = (all[2] - all[0]) / n;
+}
+BENCHMARK(BM_MatchFrameCrowdStands)->Unit(benchmark::kMicrosecond)->Iterations(ostelin_bench::Count(300))->UseRealTime();
+
 BENCHMARK(BM_MatchFrameLeavingOut)
     ->DenseRange(0, (int)(sizeof(kDrawKinds) / sizeof(kDrawKinds[0])) - 1)
     ->Unit(benchmark::kMicrosecond)

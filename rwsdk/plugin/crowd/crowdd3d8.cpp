@@ -7,7 +7,15 @@
  * and moves it down to the row, set once per distinct row since the meshes
  * are drawn in row order. The world box is computed once; the crowd is
  * skipped when the box is outside the camera and drawn without device
- * clipping when it is wholly inside. */
+ * clipping when it is wholly inside.
+ *
+ * Meshes next to each other in that order that show the same row from the
+ * same vertex buffer, alike in vertex alpha, are drawn by one call: their
+ * indices, copied once from their own index buffers, are laid one after the
+ * other in an index buffer of the crowd's, written again only when the
+ * grouping changes. The same triangles are drawn in the same order, so the
+ * picture is the same; a draw costs the driver far more than its few
+ * triangles, and a crowd of 64 meshes shows at most five rows at a time. */
 #include "crowdpriv.h"
 
 #include <cmath>
@@ -16,6 +24,7 @@
 #include <utility>
 #include <cstring>
 
+#include "d3d8devcalls.h"
 #include "d3d8nodes.h"
 #include "d3d8rendst.h"
 #include "rwd3d8.h"
@@ -192,6 +201,107 @@ bool D3D8SetTextures(RpCrowd *crowd)
     return true;
 }
 
+} // namespace
+
+/* The crowd's merged draws: each mesh's indices as its index buffer holds them, the index
+ * buffer the merged lists go into, and what it holds now. */
+struct rpCrowdD3D8Draws
+{
+    const RwResEntry *entry;   /* the instance the copies were read from */
+    RwUInt32 numMeshes;
+    RwUInt32 numIndices;       /* of all meshes */
+    void *indexBuffer;         /* numIndices, managed; null: the meshes are drawn one by one */
+    RwUInt16 *meshIndices;     /* every mesh's, one after the other */
+    RwUInt32 *meshStart;       /* where each mesh's begin in meshIndices */
+    RwUInt16 *lists;           /* the merged lists of this frame */
+    RwUInt16 *written;         /* what indexBuffer holds */
+    bool filled;               /* written is valid */
+};
+
+namespace
+{
+
+void DestroyMergedDraws(rpCrowdD3D8Draws *draws)
+{
+    if (!draws)
+        return;
+    if (draws->indexBuffer)
+        IDirect3DIndexBuffer8_Release(static_cast<IDirect3DIndexBuffer8 *>(draws->indexBuffer));
+    RwFree(draws->meshIndices);
+    RwFree(draws->meshStart);
+    RwFree(draws->lists);
+    RwFree(draws->written);
+    RwFree(draws);
+}
+
+/* The merged draws' copies of this instance's meshes; null (the meshes are then drawn one by
+ * one) when a mesh is not an indexed triangle list or a piece cannot be had. */
+rpCrowdD3D8Draws *MergedDrawsFor(RpCrowd *crowd, const RwResEntry *entry, const D3D8MeshInstance *meshes,
+                                 RwUInt32 n)
+{
+    rpCrowdD3D8Draws *draws = crowd->draws;
+    if (draws && draws->entry == entry && draws->numMeshes == n)
+        return draws->indexBuffer ? draws : nullptr;
+    DestroyMergedDraws(draws);
+    crowd->draws = draws = static_cast<rpCrowdD3D8Draws *>(RwMalloc(sizeof(rpCrowdD3D8Draws)));
+    if (!draws)
+        return nullptr;
+    std::memset(draws, 0, sizeof(*draws));
+    draws->entry = entry;
+    draws->numMeshes = n;
+    RwUInt32 total = 0;
+    for (RwUInt32 k = 0; k < n; k++)
+    {
+        /* Only indexed triangle lists can be laid one after another. */
+        if (meshes[k].primitiveType != D3DPT_TRIANGLELIST || !meshes[k].indexBuffer || meshes[k].numIndices < 0 ||
+            meshes[k].numVertices < 0)
+            return nullptr;
+        total += static_cast<RwUInt32>(meshes[k].numIndices);
+    }
+    if (total == 0 || total > 0x7FFFFFFF / sizeof(RwUInt16))
+        return nullptr;
+    draws->meshIndices = static_cast<RwUInt16 *>(RwMalloc(total * sizeof(RwUInt16)));
+    draws->lists = static_cast<RwUInt16 *>(RwMalloc(total * sizeof(RwUInt16)));
+    draws->written = static_cast<RwUInt16 *>(RwMalloc(total * sizeof(RwUInt16)));
+    draws->meshStart = static_cast<RwUInt32 *>(RwMalloc(n * sizeof(RwUInt32)));
+    if (!draws->meshIndices || !draws->lists || !draws->written || !draws->meshStart)
+        return nullptr;
+    RwUInt32 at = 0;
+    for (RwUInt32 k = 0; k < n; k++)
+    {
+        draws->meshStart[k] = at;
+        const auto count = static_cast<RwUInt32>(meshes[k].numIndices);
+        auto *buffer = static_cast<IDirect3DIndexBuffer8 *>(meshes[k].indexBuffer);
+        BYTE *data = nullptr;
+        if (count > 0)
+        {
+            if (FAILED(IDirect3DIndexBuffer8_Lock(buffer, 0, count * sizeof(RwUInt16), &data, D3DLOCK_READONLY)))
+                return nullptr;
+            std::memcpy(draws->meshIndices + at, data, count * sizeof(RwUInt16));
+            IDirect3DIndexBuffer8_Unlock(buffer);
+        }
+        at += count;
+    }
+    void *indexBuffer = nullptr;
+    if (!RwD3D8IndexBufferCreate(total, &indexBuffer))
+        return nullptr;
+    draws->indexBuffer = indexBuffer;
+    draws->numIndices = total;
+    return draws;
+}
+
+/* Whether the sorted entry k joins the run that starts at entry first: the same row, vertex
+ * buffer and vertex alpha, and every vertex of the run within 16 bits of the run's first. */
+bool JoinsRun(const CrowdInstanceSortEntry *sort, RwUInt32 first, RwUInt32 k, RwUInt32 lowBase)
+{
+    const D3D8MeshInstance *a = sort[first].mesh, *b = sort[k].mesh;
+    if (sort[k].row != sort[first].row || a->vertexBuffer != b->vertexBuffer || a->hasVertexAlpha != b->hasVertexAlpha)
+        return false;
+    if (b->baseIndex < lowBase)
+        return false;
+    return static_cast<RwUInt64>(b->baseIndex - lowBase) + static_cast<RwUInt64>(b->numVertices) <= 0x10000;
+}
+
 void SetRowMatrix(RwUInt32 row, RwUInt32 numRows)
 {
     D3DMATRIX matrix = {};
@@ -256,10 +366,67 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
     std::qsort(sort, n, sizeof(CrowdInstanceSortEntry), InstancedDataMatSort);
     RwD3D8SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
 
+    /* The runs of meshes drawn together: each its first sorted entry, its vertices (from runBase
+     * to runEnd in the vertex buffer) and its indices in the merged buffer. */
+    rpCrowdD3D8Draws *merged = MergedDrawsFor(crowd, repEntry, meshes, n);
+    RwUInt32 runFirst[kNumMaterials], runBase[kNumMaterials], runEnd[kNumMaterials];
+    RwUInt32 runStart[kNumMaterials], runCount[kNumMaterials];
+    RwUInt32 numRuns = 0;
+    if (merged)
+    {
+        RwUInt32 at = 0;
+        for (RwUInt32 k = 0; k < n; k++)
+        {
+            const D3D8MeshInstance *mesh = sort[k].mesh;
+            RwUInt32 lowBase = numRuns > 0 ? runBase[numRuns - 1] : 0;
+            if (numRuns == 0 || !JoinsRun(sort, runFirst[numRuns - 1], k, lowBase))
+            {
+                runFirst[numRuns] = k;
+                runBase[numRuns] = lowBase = mesh->baseIndex;
+                runEnd[numRuns] = mesh->baseIndex;
+                runStart[numRuns] = at;
+                runCount[numRuns] = 0;
+                numRuns++;
+            }
+            const RwUInt32 r = numRuns - 1;
+            const RwUInt32 end = mesh->baseIndex + static_cast<RwUInt32>(mesh->numVertices);
+            runEnd[r] = end > runEnd[r] ? end : runEnd[r];
+            const auto shift = static_cast<RwUInt16>(mesh->baseIndex - lowBase);
+            const RwUInt16 *from = merged->meshIndices + merged->meshStart[mesh - meshes];
+            for (RwInt32 i = 0; i < mesh->numIndices; i++)
+                merged->lists[at + static_cast<RwUInt32>(i)] = static_cast<RwUInt16>(from[i] + shift);
+            at += static_cast<RwUInt32>(mesh->numIndices);
+            runCount[r] += static_cast<RwUInt32>(mesh->numIndices);
+        }
+        const size_t bytes = merged->numIndices * sizeof(RwUInt16);
+        if (!merged->filled || std::memcmp(merged->lists, merged->written, bytes) != 0)
+        {
+            auto *buffer = static_cast<IDirect3DIndexBuffer8 *>(merged->indexBuffer);
+            BYTE *data = nullptr;
+            merged->filled = SUCCEEDED(IDirect3DIndexBuffer8_Lock(buffer, 0, static_cast<UINT>(bytes), &data, 0));
+            if (merged->filled)
+            {
+                std::memcpy(data, merged->lists, bytes);
+                std::memcpy(merged->written, merged->lists, bytes);
+                IDirect3DIndexBuffer8_Unlock(buffer);
+            }
+        }
+        if (!merged->filled)
+            merged = nullptr;
+    }
+    if (!merged)
+    {
+        /* Mesh by mesh. */
+        for (RwUInt32 k = 0; k < n; k++)
+            runFirst[k] = k;
+        numRuns = n;
+    }
+
     bool blending = true;
     const void *stream = nullptr;
-    for (RwUInt32 k = 0; k < n; k++)
+    for (RwUInt32 r = 0; r < numRuns; r++)
     {
+        const RwUInt32 k = runFirst[r];
         const D3D8MeshInstance *mesh = sort[k].mesh;
         if (k == 0)
         {
@@ -287,6 +454,14 @@ void _rpCrowdD3D8RenderCallback(RwResEntry *repEntry, void *, RwUInt8, RwUInt32)
         {
             RwD3D8SetStreamSource(0, mesh->vertexBuffer, static_cast<RwUInt32>(mesh->stride));
             stream = mesh->vertexBuffer;
+        }
+        if (merged)
+        {
+            if (runCount[r] == 0)
+                continue;
+            RwD3D8SetIndices(merged->indexBuffer, runBase[r]);
+            RwD3D8DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, runEnd[r] - runBase[r], runStart[r], runCount[r]);
+            continue;
         }
         if (mesh->numIndices == 0 || !mesh->indexBuffer)
             continue;
@@ -336,6 +511,8 @@ RwBool _rpCrowdDeviceDeInitCrowd(RpCrowd *crowd)
     RWASSERTRET(crowd, FALSE);
     if (_rpCrowdD3D8.current == crowd)
         _rpCrowdD3D8.current = nullptr;
+    DestroyMergedDraws(crowd->draws);
+    crowd->draws = nullptr;
     return _rpCrowdStaticBBDestroy(crowd, &crowd->staticBB);
 }
 

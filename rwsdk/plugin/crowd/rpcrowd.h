@@ -65,6 +65,7 @@ struct RpCrowd
     RwReal currAnimTime;       /* 0..duration of the current animation */
     RpCrowdStaticBB staticBB;  /* device data: the billboards */
     RwBBox worldBox;           /* device data: the billboards' world box, computed once */
+    struct rpCrowdD3D8Draws *draws; /* device data: the index lists of the merged draws; null until drawn */
 };
 
 /* --- Plug-in --- */

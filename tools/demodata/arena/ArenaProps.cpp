@@ -163,3 +163,42 @@ CDemoMesh DemoCrowdMesh()
         }
     return mesh;
 }
+
+namespace {
+
+CDemoMesh EndCrowdMesh(float end)
+{
+    // The treads of the end stand at the +z end (end 1) or the -z end (end
+    // -1), behind the walkway, as wide as the arena: four pieces a tier, each
+    // about as long as the long stands' (so as many people a metre). As
+    // there, u runs along the tread and v from its court edge (0) to its
+    // back (1), the stand turned from a long stand's about the vertical.
+    CDemoMesh mesh;
+    const uint16_t crowd = mesh.Material("crowd_fidget");
+    constexpr int kTiers = 6, kPieces = 4;
+    const float tread = kStandDepth / kTiers, rise = (kStandHeight - kWallHeight) / kTiers;
+    const float foot = kArenaLength / 2 + kEndWalkway;
+    // The panels (scoreboard, serve speed, clock) stand on the back of the
+    // stand at the -z end, their foot at the top tier's height: people on
+    // the top tier would hide their lowest lines, so it stays empty there.
+    const int tiers = end < 0.0f ? kTiers - 1 : kTiers;
+    for (int tier = 0; tier < tiers; tier++) {
+        const float zEdge = end * (foot + tread * (float)tier + 0.1f);
+        const float zBack = end * (foot + tread * (float)(tier + 1) - 0.1f);
+        const float y = kWallHeight + rise * (float)(tier + 1) + 0.01f;
+        for (int k = 0; k < kPieces; k++) {
+            // u grows along +x at the +z end, along -x at the -z end.
+            const float a0 = -kArenaWidth / 2 + kArenaWidth * (float)k / kPieces;
+            const float a1 = -kArenaWidth / 2 + kArenaWidth * (float)(k + 1) / kPieces;
+            const float x0 = end * a0, x1 = end * a1;
+            mesh.Quad({x1, y, zEdge}, {x0, y, zEdge}, {x0, y, zBack}, {x1, y, zBack}, crowd, {255, 255, 255, 255},
+                      {0.25f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.25f, 1.0f});
+        }
+    }
+    return mesh;
+}
+
+} // namespace
+
+CDemoMesh DemoCrowdPlusZMesh() { return EndCrowdMesh(1.0f); }
+CDemoMesh DemoCrowdMinusZMesh() { return EndCrowdMesh(-1.0f); }

@@ -51,7 +51,9 @@ CDemoMesh DemoNetPostMesh();   // NETPOSTS.DFF: one post, its inner face on x = 
 CDemoMesh DemoPracticeNetMesh(); // PRACNET.DFF: the net and its posts, for the scored practice
 CDemoMesh DemoFloorWearMesh(); // FLOOR2.DFF
 CDemoMesh DemoCloudsMesh();    // CLOUDSV.DFF: cloud shadows drifting over the court
-CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the crowd sections' base
+CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the long stands' crowd section's base
+CDemoMesh DemoCrowdPlusZMesh();  // CROWDPZ.DFF, the base of the crowd on the end stand at +z
+CDemoMesh DemoCrowdMinusZMesh(); // CROWDMZ.DFF, the base of the crowd on the end stand at -z
 CDemoMesh DemoBallBoyShadowMesh(); // BBSHAD.DFF: a ball boy's blob shadow, centred on its origin
 
 // Models of MODELS.

@@ -43,11 +43,18 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
            "DFF BBSHAD 0 0 0 0\n"
-           // The crowd fills the long stands, so it takes the section that
-           // every camera draws: sections 0 and 1 are the stands at the +z and
-           // -z ends, and a broadcast camera at one end leaves out the one
-           // behind it.
-           "CROWDDFF 2 CROWD 16 4 4 8 0.8\n"
+           // The crowd fills every stand. The long stands' take the section
+           // that every camera draws; sections 0 and 1 are the end stands at
+           // +z and -z, since a broadcast camera at one end leaves out the
+           // one behind it (the camera may stand over its seats) and draws
+           // the one it looks at. Two rows of people on each tier's tread
+           // (16 a unit of u along it, 2 a unit of v across it): a row's
+           // billboards are shaded over their whole area, where the rows
+           // before them hide them too (their clear parts are cut by the
+           // alpha test after shading), so each row more costs its area again.
+           "CROWDDFF 2 CROWD 16 2 4 8 0.8\n"
+           "CROWDDFF 0 CROWDPZ 16 2 4 8 0.8\n"
+           "CROWDDFF 1 CROWDMZ 16 2 4 8 0.8\n"
            "DOOR DOOR1 0 90\n"
            "FLAG -9 9 -27.5 30 1.5 1 3\n"
            "WIMBLEBOARD 0 5 -30 1 0 0 0 1 0 4\n"

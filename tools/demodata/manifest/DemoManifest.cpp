@@ -56,6 +56,7 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
         {"LINES.DFF", DemoLinesMesh},  {"NETPOSTS.DFF", DemoNetPostMesh}, {"FLOOR2.DFF", DemoFloorWearMesh},
         {"CROWD.DFF", DemoCrowdMesh},  {"DOOR1.DFF", DemoNetPostMesh},    {"CLOUDSV.DFF", DemoCloudsMesh},
         {"BBSHAD.DFF", DemoBallBoyShadowMesh}, {"PRACNET.DFF", DemoPracticeNetMesh},
+        {"CROWDPZ.DFF", DemoCrowdPlusZMesh},   {"CROWDMZ.DFF", DemoCrowdMinusZMesh},
     };
     // The pictures are made once and shared by every folder's rows.
     const auto pictures = std::make_shared<const std::vector<CDemoPicture>>(DemoArenaPictures());
@@ -227,6 +228,8 @@ std::vector<CDemoModel> DemoModels()
         {Join(arena, "NETPOSTS.DFF"), arena, {DemoNetPostMesh()}},
         {Join(arena, "FLOOR2.DFF"), arena, {DemoFloorWearMesh()}},
         {Join(arena, "CROWD.DFF"), arena, {DemoCrowdMesh()}},
+        {Join(arena, "CROWDPZ.DFF"), arena, {DemoCrowdPlusZMesh()}},
+        {Join(arena, "CROWDMZ.DFF"), arena, {DemoCrowdMinusZMesh()}},
         {"MODELS\\NETNEW.DFF", "textures", {DemoNetMesh()}},
         {"MODELS\\NETSTRAP.DFF", "textures", {DemoNetStrapMesh()}},
         {"MODELS\\newrack1.DFF", "textures", {DemoRacketMesh()}},

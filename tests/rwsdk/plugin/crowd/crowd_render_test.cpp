@@ -1,11 +1,13 @@
 // Drawing a crowd through its pipeline, seen in the recorded device calls: the
 // atlas row of every material set from the animation step, one texture matrix
-// per distinct row with the draws sorted by row, the frustum test of the world
+// per distinct row with the draws sorted by row (the meshes of a row drawn by
+// one call from their vertex buffer), the frustum test of the world
 // box, and the states left behind. Also the split-texture form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "crowd_fixture.h"
@@ -22,6 +24,7 @@ struct Draw
     RwUInt32 row;          // from the texture matrix in force
     const void *buffer;    // stream 0
     DWORD baseIndex;
+    DWORD triangles;
 };
 
 // The draws of the recorded frame with the row each drew (texture matrix _32 x rows).
@@ -45,7 +48,7 @@ std::vector<Draw> Draws(RwUInt32 rows, size_t *matrices)
         else if (call.kind == D3D8CALL_SETINDICES)
             base = call.a[0];
         else if (call.kind == D3D8CALL_DRAWINDEXEDPRIMITIVE)
-            draws.push_back({row, buffer, base});
+            draws.push_back({row, buffer, base, call.a[4]});
     }
     return draws;
 }
@@ -83,24 +86,30 @@ TEST_F(CrowdRenderTest, EverySetShowsItsStepAndTheDrawsAreSortedByRow)
         DrawFrame(crowd);
         size_t matrices = 0;
         const std::vector<Draw> draws = Draws(64, &matrices);
-        ASSERT_EQ(64u, draws.size());
-        // Set i member j shows row 4 x step + j with step (c + i x numSteps / 16) mod numSteps.
-        std::multiset<RwUInt32> expected;
-        for (RwUInt32 i = 0; i < 16; i++)
-            for (RwUInt32 j = 0; j < 4; j++)
-                expected.insert(4 * ((c.c + i * c.numSteps / 16) % c.numSteps) + j);
-        std::multiset<RwUInt32> drawn;
+        // Mesh k shows the row of material slot k, set i = k / 4 member j = k % 4: row
+        // 4 x step + j with step (c + i x numSteps / 16) mod numSteps. Each row shows the
+        // triangles of its meshes.
+        std::map<RwUInt32, DWORD> expected, drawn;
+        const RpMesh *meshes = reinterpret_cast<const RpMesh *>(g->mesh + 1);
+        for (RwUInt32 k = 0; k < g->mesh->numMeshes; k++)
+            expected[4 * ((c.c + k / 4 * c.numSteps / 16) % c.numSteps) + k % 4] += meshes[k].numIndices / 3;
+        std::set<const void *> buffers;
         for (const Draw &d : draws)
-            drawn.insert(d.row);
+        {
+            drawn[d.row] += d.triangles;
+            buffers.insert(d.buffer);
+        }
         EXPECT_EQ(expected, drawn);
-        EXPECT_EQ(std::set<RwUInt32>(expected.begin(), expected.end()).size(), matrices);
+        EXPECT_EQ(expected.size(), matrices);
+        // In row order, and the meshes of one row from one vertex buffer drawn by one call (with
+        // eight steps two sets show each row).
         for (size_t k = 1; k < draws.size(); k++)
         {
             const Draw &a = draws[k - 1], &b = draws[k];
-            EXPECT_TRUE(a.row < b.row || (a.row == b.row && (a.buffer < b.buffer ||
-                                                             (a.buffer == b.buffer && a.baseIndex <= b.baseIndex))))
-                << "draw " << k;
+            EXPECT_TRUE(a.row < b.row || (a.row == b.row && a.buffer < b.buffer)) << "draw " << k;
         }
+        EXPECT_LE(draws.size(), expected.size() * buffers.size());
+        EXPECT_EQ(c.numSteps == 8, draws.size() < 64u);
     }
 }
 

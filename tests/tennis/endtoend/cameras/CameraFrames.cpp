@@ -184,16 +184,32 @@ SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown)
     return counts;
 }
 
+int EndStandPixels(CDrivenGame &game)
+{
+    if (gc_Court.Passes().renderCrowd == nullptr)
+        return -1;
+    s_AskedMask = -1;
+    const unsigned int seed = (unsigned int)GameRand();
+    const SDrivenFrame shown = DrawnWithCrowd(game, -1, seed);
+    if (s_AskedMask != 5 && s_AskedMask != 6)
+        return -1;
+    return Differing(shown, DrawnWithCrowd(game, 4, seed));
+}
+
 SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown)
 {
     if (gc_Court.Passes().renderCrowd == nullptr)
-        return {-1, -1, -1};
+        return {-1, -1, -1, -1};
     s_AskedMask = -1;
     const unsigned int seed = (unsigned int)GameRand();
     const SDrivenFrame shown = DrawnWithCrowd(game, -1, seed);
     const int mask = s_AskedMask;
     const int leftOut = Differing(DrawnWithCrowd(game, 7, seed), shown);
-    return {mask, countShown ? Differing(shown, DrawnWithCrowd(game, 0, seed)) : -1, leftOut};
+    if (!countShown)
+        return {mask, -1, leftOut, -1};
+    // A broadcast camera's mask holds the long stands' section (4) and one end stand's.
+    const int endStand = mask == 5 || mask == 6 ? Differing(shown, DrawnWithCrowd(game, 4, seed)) : -1;
+    return {mask, Differing(shown, DrawnWithCrowd(game, 0, seed)), leftOut, endStand};
 }
 
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player)

@@ -32,14 +32,22 @@ struct SFloorAndSides {
 SFloorAndSides FloorAndSides(CDrivenGame &game, const SDrivenFrame &shown);
 // The crowd in view 0's frame, drawn again as it stands: the mask of
 // sections the court draws for the camera, the crowd's pixels (the frame
-// drawn once more without the crowd; -1 unless counted) and the pixels that
-// the sections the mask leaves out would add (drawn with every section).
+// drawn once more without the crowd; -1 unless counted), the pixels that
+// the sections the mask leaves out would add (drawn with every section),
+// and for a broadcast camera's mask the pixels of the end stand's section
+// it draws (the frame drawn with the long stands' section alone; -1 for
+// another mask or unless counted).
 struct SCrowdSeen {
     int m_Mask;
     int m_Shown;
     int m_LeftOut;
+    int m_EndStand;
 };
 SCrowdSeen CrowdPixels(CDrivenGame &game, bool countShown = true);
+// For a broadcast camera in view 0 the pixels of the end stand's crowd it
+// draws (as SCrowdSeen's m_EndStand), drawing two frames only; -1 for
+// another camera.
+int EndStandPixels(CDrivenGame &game);
 // The player's pixels in the frame shown.
 int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // The serve meter's lit bars in the frame shown: the pixels in its colours

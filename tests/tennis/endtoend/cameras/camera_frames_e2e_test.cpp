@@ -16,8 +16,9 @@
 // cut scene and replay. A broadcast camera may leave out of its crowd only
 // the stand behind it, never the side stands before it: once a point, the
 // sections it leaves out must add next to nothing to its frame; and at the
-// first point the crowd is looked at from the broadcast camera and from the
-// game's other cameras at that same moment.
+// first point the crowd is looked at from the broadcast camera (the end
+// stand it looks at must show its crowd too) and from the game's other
+// cameras at that same moment.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -76,6 +77,9 @@ constexpr int kCrowdLeftOut = 640 * 448 / 100;
 // beside the court, a fiftieth of the frame at the least (the low camera
 // behind the person showed 13,500 pixels of them).
 constexpr int kCrowdPixels = 640 * 448 / 50;
+// The crowd on the end stand a broadcast camera looks at, beyond the far
+// baseline in the middle of its picture.
+constexpr int kEndStandPixels = 640 * 448 / 200;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 
@@ -348,15 +352,22 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         EXPECT_GE(netPixels, 1000) << "the practice court's net";
     if (c.m_Match != ePractice) {
         // One moment, every camera: each draws the crowd of the long stands
-        // and leaves none of it out.
+        // and leaves none of it out, and a broadcast camera (the first)
+        // shows the crowd of the end stand it looks at.
         const size_t cameras = c.m_Match == eSingles ? 4u : 2u;
         EXPECT_EQ(moment.size(), cameras) << "the cameras of one moment looked at";
+        if (!moment.empty())
+            EXPECT_NE(moment.front().m_Crowd.m_EndStand, -1) << moment.front().m_Camera;
         for (const SCrowdView &view : moment) {
             EXPECT_GE(view.m_Crowd.m_Shown, kCrowdPixels) << view.m_Camera << " (mask " << view.m_Crowd.m_Mask << ")";
             EXPECT_LE(view.m_Crowd.m_LeftOut, kCrowdLeftOut) << view.m_Camera << " (mask " << view.m_Crowd.m_Mask << ")";
+            if (view.m_Crowd.m_EndStand >= 0)
+                EXPECT_GE(view.m_Crowd.m_EndStand, kEndStandPixels) << view.m_Camera << " (mask " << view.m_Crowd.m_Mask
+                                                                    << "): the end stand's crowd";
             if (getenv("E2E_CAMERAS") != nullptr)
-                fprintf(stderr, "%s crowd from %s: mask %d, %d pixels, %d left out\n", c.m_Name,
-                        view.m_Camera.c_str(), view.m_Crowd.m_Mask, view.m_Crowd.m_Shown, view.m_Crowd.m_LeftOut);
+                fprintf(stderr, "%s crowd from %s: mask %d, %d pixels, %d left out, %d on the end stand\n", c.m_Name,
+                        view.m_Camera.c_str(), view.m_Crowd.m_Mask, view.m_Crowd.m_Shown, view.m_Crowd.m_LeftOut,
+                        view.m_Crowd.m_EndStand);
         }
     }
     std::ostringstream faults;

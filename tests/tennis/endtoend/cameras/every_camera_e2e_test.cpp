@@ -6,7 +6,8 @@
 // each of its four corners and the cameras the cut scenes place round the
 // players. Each must stand with no wall, stand or board between it and the
 // court's centre, and the frames drawn from the file's cameras and the
-// replay corners must show a fair part of the court.
+// replay corners must show a fair part of the court. The default camera
+// must show the crowd of the end stand it looks at.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -38,6 +39,8 @@ CTennisApp &App() { return *GetTennisApp(); }
 // least (a close shot of a player shows the court round the feet, a
 // broadcast camera taken to a corner by a ball gone out sees it aslant).
 constexpr int kCourtPixels = 640 * 448 / 25;
+// The crowd of the end stand a broadcast camera looks at.
+constexpr int kEndStandPixels = 640 * 448 / 200;
 
 // The failures found, one line each.
 struct SFindings {
@@ -193,12 +196,26 @@ void LookFromTheCutScenes(const std::string &arena, SFindings &findings)
         }
 }
 
+// The default camera, a broadcast camera at one end, settled: the crowd
+// of the end stand it looks at (beyond the far baseline, in the middle of
+// its picture) must be in its frame.
+void LookAtTheEndStand(CDrivenGame &game, const std::string &arena, SFindings &findings)
+{
+    for (int update = 0; update < 120; update++)
+        gc_Camera.Process(1.0f / 60.0f);
+    const int pixels = EndStandPixels(game);
+    if (pixels < kEndStandPixels)
+        findings.Add(arena + " " + ViewCamera() + ": the end stand's crowd " + std::to_string(pixels) + " pixels",
+                     nullptr);
+}
+
 // The arena just loaded looked at through every camera.
 void LookAtTheArena(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     gc_Camera.SetCurrentView(0);
     gc_Camera.SelectDefaultCamera();
     gc_GameState.SkipToGame();
+    LookAtTheEndStand(game, arena, findings);
     LookThroughTheFilesCameras(game, arena, findings);
     LookAfterTheBallGoneOut(game, arena, findings);
     LookFromTheReplayCorners(game, arena, findings);

@@ -45,6 +45,59 @@ RwTexture *ReadAnyTexture(const RwChar *name, const RwChar *)
     return texture;
 }
 
+// The world box of a crowd section's model.
+RwBBox SectionBox(const CCrowdSection &section)
+{
+    RwBBox box = {{-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}};
+    RpAtomic *atomic = nullptr;
+    RpClumpForAllAtomics(
+        section.pClump,
+        [](RpAtomic *a, void *data) {
+            *static_cast<RpAtomic **>(data) = a;
+            return (RpAtomic *)nullptr;
+        },
+        &atomic);
+    RpGeometry *geometry = atomic != nullptr ? RpAtomicGetGeometry(atomic) : nullptr;
+    if (geometry == nullptr || RpGeometryGetNumVertices(geometry) == 0)
+        return box;
+    std::vector<RwV3d> points(RpGeometryGetNumVertices(geometry));
+    RwV3dTransformPoints(points.data(), RpMorphTargetGetVertices(RpGeometryGetMorphTarget(geometry, 0)),
+                         (RwInt32)points.size(), RwFrameGetLTM(RpAtomicGetFrame(atomic)));
+    RwBBoxCalculate(&box, points.data(), (RwInt32)points.size());
+    return box;
+}
+
+// Which stands the crowd sections just drawn fill, seen from a camera at the
+// end away from `ahead` (1: the camera is at -z and looks to +z): both long
+// stands beside the arena (beyond its half width), the end stand it looks at
+// and the one behind it (beyond the end boards at the half length), each as
+// wide as the court.
+struct SStandsFilled {
+    bool m_LongStands = false, m_EndAhead = false, m_EndBehind = false;
+};
+SStandsFilled StandsFilled(const FakeCrowdPlugin &crowds, float halfWidth, float halfLength, float ahead)
+{
+    SStandsFilled filled;
+    bool left = false, right = false;
+    for (int made : crowds.m_Rendered)
+        for (int slot = 0; slot < CROWD_SECTIONS; slot++) {
+            const CCrowdSection &section = gc_Crowd.GetSection(slot);
+            if (made < 0 || section.pCrowd != crowds.m_Made[made].crowd)
+                continue;
+            const RwBBox box = SectionBox(section);
+            left = left || box.inf.x < -halfWidth;
+            right = right || box.sup.x > halfWidth;
+            // The box's nearest edge along the camera's look (a metre of the
+            // walkway behind the end boards kept clear).
+            const float nearest = ahead > 0 ? box.inf.z : -box.sup.z;
+            const bool across = box.inf.x < -halfWidth / 2 && box.sup.x > halfWidth / 2;
+            filled.m_EndAhead = filled.m_EndAhead || (across && nearest > halfLength + 1.0f);
+            filled.m_EndBehind = filled.m_EndBehind || -nearest > halfLength + 1.0f;
+        }
+    filled.m_LongStands = left && right;
+    return filled;
+}
+
 class DemoCourtsTest : public TraceCapture {
 protected:
     void SetUp() override
@@ -108,14 +161,19 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
             EXPECT_TRUE(m_Court->IsUmpireWanted());
             for (int i = 0; i < m_Court->GetRenderOpCount(); i++)
                 EXPECT_GE(m_Court->GetRenderOp(i).argument, 0) << i;
-            // The crowd fills the long stands beside the court: a broadcast
-            // camera at either end (which leaves out the section of the stand
-            // behind it, 0 at the +z end, 1 at the -z end) still draws it.
-            EXPECT_EQ(crowds.m_Live, 1);
+            // The crowd fills every stand: a broadcast camera at either end
+            // (which leaves out the section behind it, 0 at the +z end, 1 at
+            // the -z end) draws the crowd of both long stands and of the end
+            // stand it looks at, in the middle of its picture.
+            EXPECT_EQ(crowds.m_Live, 3);
             for (int mask : {5, 6}) {
                 crowds.m_Rendered.clear();
                 gc_Crowd.Render(mask);
-                EXPECT_EQ(crowds.m_Rendered.size(), 1u) << "mask " << mask;
+                const SStandsFilled filled = StandsFilled(crowds, m_Court->GetCourtWidth() / 2,
+                                                          m_Court->GetCourtLength() / 2, mask == 5 ? 1.0f : -1.0f);
+                EXPECT_TRUE(filled.m_LongStands) << "mask " << mask;
+                EXPECT_TRUE(filled.m_EndAhead) << "mask " << mask;
+                EXPECT_FALSE(filled.m_EndBehind) << "mask " << mask;
             }
             EXPECT_FALSE(Contains("Failed")) << Output();
             EXPECT_FALSE(Contains("INF ERROR")) << Output();
@@ -350,8 +408,10 @@ TEST_F(DemoCourtsTest, CrowdSectionsGoWithTheirArena)
                 EXPECT_EQ(plugin.m_Live, 0);
                 EXPECT_TRUE(plugin.m_Rendered.empty());
             } else {
-                EXPECT_EQ(plugin.m_Live, 1);
-                EXPECT_EQ(plugin.m_Rendered, std::vector<int>{(int)plugin.m_Made.size() - 1});
+                // The long stands' section and the two end stands'.
+                EXPECT_EQ(plugin.m_Live, 3);
+                const int last = (int)plugin.m_Made.size() - 1;
+                EXPECT_EQ(plugin.m_Rendered, (std::vector<int>{last - 1, last, last - 2}));
             }
             m_Court->RestoreReplacedTextures();
             m_Court->Destroy();
