@@ -116,12 +116,12 @@ CDemoImage WorldMap()
     return image;
 }
 
-// An arrow cursor with transparent surroundings; its mask is made from alpha.
+// The clubhouse's pointer: a triangle pointing up, its surroundings
+// transparent; its mask is made from alpha.
 CDemoImage Cursor()
 {
     CDemoImage image(32, 32, kClear);
-    for (int row = 0; row < 24; ++row)
-        image.Rect(4, 4 + row, row / 2 + 1, 1, kWhite);
+    image.Polygon({16.0f, 6.0f, 28.0f, 26.0f, 4.0f, 26.0f}, kWhite);
     return image;
 }
 
