@@ -1,6 +1,6 @@
 // The frontend's demo pictures, dictionaries, trophy and splines. The
-// pictures are drawn here from rectangles and discs; nothing is copied from
-// anywhere.
+// pictures are drawn here (the countries' flags in CountryFlags.cpp) from
+// rectangles, discs and polygons; nothing is copied from anywhere.
 #include "FrontendDemo.h"
 
 #include <algorithm>
