@@ -1,10 +1,9 @@
-// The tennis arithmetic of a match. Three departures from the classic code are
-// deliberate: at the end of a tie break the serve goes to the team that
-// received its first point and the ends change once (after the set's odd game
-// count), as the rules of tennis have it; the game records grow, so a long
-// advantage set never writes past them; and a set of one game is won by its
-// first game with tie breaks on as well as off, as the umpire's set and match
-// points always had it.
+// The tennis arithmetic of a match. At the end of a tie break the serve goes
+// to the team that received its first point and the ends change once (after
+// the set's odd game count), as the rules of tennis have it; the game records
+// grow, so a long advantage set never writes past them; and a set of one game
+// is won by its first game with tie breaks on as well as off, as the umpire's
+// set and match points always have it.
 #include "MatchScore.h"
 
 #include "trace.h"

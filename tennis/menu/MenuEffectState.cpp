@@ -1,6 +1,7 @@
 // Transitions: the pose for each frame still to go, the delay, and the end.
 // Poses are computed in single precision with the quotients (650 / D and the
-// like) rounded first, so the frames match the original's.
+// like) rounded first, so a transition's poses come out the same in every
+// build.
 #include "MenuEffectState.h"
 
 #include "MenuComponent.h"

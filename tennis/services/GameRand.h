@@ -1,4 +1,4 @@
-// The game's random numbers: its own copy of the classic C library generator,
+// The game's random numbers: a linear congruential generator of its own,
 // x = x * 214013 + 2531011 (mod 2^32), each draw giving bits 16 to 30 of the
 // new state (0 to 32767). The host C library's rand() follows a different
 // rule, so every random choice of the game is drawn here. One generator for

@@ -4,7 +4,7 @@
  * processor has an x87 unit (x86 and x86-64); elsewhere the three routines
  * do nothing. On x86-64 the engine's float arithmetic runs on SSE, so the
  * x87 word does not change its results, but long-double work elsewhere in
- * the process would see it, as on the original platform. The flush-to-zero
+ * the process would see it, as it would on a 32-bit x86 build. The flush-to-zero
  * bit does change SSE results: values that would be denormal become zero
  * while the device runs.
  *

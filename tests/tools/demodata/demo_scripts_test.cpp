@@ -150,7 +150,7 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
           "STATDOB", "STATSPEED", "STATSTRENGTH", "STATSURFACE"}},
         {"DCCOUNTRYMENU", {"PLAYERINFOTEXT1", "PLAYERINFOTEXT2", "COURTINFOTEXT", "WORLDMAP", "RESETCUP"}},
         {"DCDRAWMENU", {"MATCH1", "MATCH8", "MATCH9", "MATCH15"}},
-        {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "Cross", "PLAYMATCH", "Circle", "SkipMatch"}},
+        {"DAVISCUPCURRENTROUNDRESULTSTABLE", {"RESULTS", "MATCH", "PLAYMATCH", "SkipMatch"}},
         {"NAMEEDITMENU", {"PLAYERSUBMENU", "EDITOR", "EDITHEAD", "WHOSE", "KEYHELP1", "KEYHELP2"}},
         {"PracticeMenu", {"COURTCHOICE", "PLAY"}},
         {"ARCADEMENU", {"ARCADESINGLES", "ARCADEDOUBLES"}},
@@ -169,6 +169,9 @@ TEST_F(DemoScriptsTest, EveryNameTheGameLooksUpIsDeclared)
             EXPECT_NE(found->FindObject(object), nullptr) << page.m_Page << " " << object;
     }
     EXPECT_NE(handler.FindDialog("DCChooseSurface"), nullptr);
+    // A PC has no pad buttons: the tie's page names none beside Play and Skip.
+    for (const char *mark : {"Cross", "Circle"})
+        EXPECT_EQ(handler.FindPage("DAVISCUPCURRENTROUNDRESULTSTABLE")->FindObject(mark), nullptr) << mark;
     // The main menu keeps its menu court unseen.
     CMenuComponent *court = handler.FindPage("MAINMENU")->FindObject("MENUCOURT");
     ASSERT_NE(court, nullptr);

@@ -107,6 +107,47 @@ void CDemoImage::Disc(float cx, float cy, float radius, RwRGBA colour)
         }
 }
 
+void CDemoImage::Polygon(const std::vector<float> &points, RwRGBA colour)
+{
+    const size_t corners = points.size() / 2;
+    if (corners < 3)
+        return;
+    float left = points[0], right = points[0], top = points[1], bottom = points[1];
+    for (size_t k = 1; k < corners; k++) {
+        left = std::min(left, points[2 * k]);
+        right = std::max(right, points[2 * k]);
+        top = std::min(top, points[2 * k + 1]);
+        bottom = std::max(bottom, points[2 * k + 1]);
+    }
+    auto inside = [&](float x, float y) {
+        bool in = false;
+        for (size_t a = 0, b = corners - 1; a < corners; b = a++) {
+            const float xa = points[2 * a], ya = points[2 * a + 1], xb = points[2 * b], yb = points[2 * b + 1];
+            if ((ya > y) != (yb > y) && x < xa + (xb - xa) * (y - ya) / (yb - ya))
+                in = !in;
+        }
+        return in;
+    };
+    const int x0 = std::max(0, (int)std::floor(left)), x1 = std::min(m_Width - 1, (int)std::ceil(right));
+    const int y0 = std::max(0, (int)std::floor(top)), y1 = std::min(m_Height - 1, (int)std::ceil(bottom));
+    for (int j = y0; j <= y1; j++)
+        for (int i = x0; i <= x1; i++) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; sy++)
+                for (int sx = 0; sx < 4; sx++)
+                    hits += inside((float)i + (0.5f + (float)sx) / 4.0f, (float)j + (0.5f + (float)sy) / 4.0f) ? 1 : 0;
+            if (hits == 0)
+                continue;
+            const float cover = (float)hits / 16.0f;
+            RwRGBA &p = At(i, j);
+            auto mix = [cover](RwUInt8 from, RwUInt8 to) {
+                return (RwUInt8)std::lround((float)from + ((float)to - (float)from) * cover);
+            };
+            p = {mix(p.red, colour.red), mix(p.green, colour.green), mix(p.blue, colour.blue),
+                 mix(p.alpha, colour.alpha)};
+        }
+}
+
 void CDemoImage::Digit(int digit, int x, int y, int w, int h, RwRGBA colour)
 {
     // Segments a to g: top, top right, bottom right, bottom, bottom left, top left, middle.

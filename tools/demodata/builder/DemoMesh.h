@@ -61,6 +61,9 @@ class CDemoImage {
     void Rect(int x, int y, int w, int h, RwRGBA colour);
     // A filled disc; the edge fades over one pixel.
     void Disc(float cx, float cy, float radius, RwRGBA colour);
+    // A filled polygon (x, y pairs in pixels, any winding, the even-odd
+    // rule), its edges blended by the share of 4 x 4 samples inside.
+    void Polygon(const std::vector<float> &points, RwRGBA colour);
     // A seven-segment digit 0-9 in the box.
     void Digit(int digit, int x, int y, int w, int h, RwRGBA colour);
     // Each pixel's grey made from its alpha, opaque: the mask file of an image.

@@ -1,6 +1,6 @@
 // The frontend's demo pictures, dictionaries, trophy and splines. The
-// pictures are drawn here from rectangles and discs; nothing is copied from
-// anywhere.
+// pictures are drawn here (the countries' flags in CountryFlags.cpp) from
+// rectangles, discs and polygons; nothing is copied from anywhere.
 #include "FrontendDemo.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CameraDemo.h"
+#include "CountryFlags.h"
 
 namespace {
 
@@ -46,14 +47,24 @@ void Letters(CDemoImage &image, const char *word, int x, int y, int cell, RwRGBA
                             image.Rect(x + column * cell, y + row * cell, cell, cell, colour);
 }
 
+// The title card, 256 x 128: "TENNIS" in white block letters on blue inside
+// a gold frame, centred with the same margin left and right of the word.
+CDemoImage TitleCard()
+{
+    constexpr int kCell = 9, kLetters = 6;
+    CDemoImage card(256, 128, {16, 40, 90, 255});
+    Frame(card, 4, {230, 200, 60, 255});
+    const int width = (4 * kLetters - 1) * kCell, height = 5 * kCell;
+    Letters(card, "TENNIS", (card.m_Width - width) / 2, (card.m_Height - height) / 2, kCell, {250, 250, 250, 255});
+    return card;
+}
+
 CDemoImage Button(RwRGBA face, RwRGBA edge)
 {
     CDemoImage image(64, 32, face);
     Frame(image, 2, edge);
     return image;
 }
-
-CDemoImage CountryFlag(int country);
 
 // 5 columns of 4 flags of 50 x 52: the cup's sixteen countries' flags by
 // court number (the waving flags show the country chosen), then four of
@@ -62,7 +73,7 @@ CDemoImage FlagsAtlas()
 {
     CDemoImage atlas(256, 256, {40, 40, 40, 255});
     for (int country = 0; country < 16; ++country) {
-        CDemoImage flag = CountryFlag(country);
+        CDemoImage flag = DemoCountryFlag(country);
         const int column = country / 4, row = country % 4;
         for (int y = 0; y < 52; ++y)
             for (int x = 0; x < 50; ++x)
@@ -105,12 +116,12 @@ CDemoImage WorldMap()
     return image;
 }
 
-// An arrow cursor with transparent surroundings; its mask is made from alpha.
+// The clubhouse's pointer: a triangle pointing up, its surroundings
+// transparent; its mask is made from alpha.
 CDemoImage Cursor()
 {
     CDemoImage image(32, 32, kClear);
-    for (int row = 0; row < 24; ++row)
-        image.Rect(4, 4 + row, row / 2 + 1, 1, kWhite);
+    image.Polygon({16.0f, 6.0f, 28.0f, 26.0f, 4.0f, 26.0f}, kWhite);
     return image;
 }
 
@@ -151,10 +162,7 @@ constexpr uint8_t kRasterTypeTexture = 4;
 std::vector<CDemoPicture> DemoFrontendTextures(bool title)
 {
     if (title) {
-        CDemoImage card(256, 128, {16, 40, 90, 255});
-        Frame(card, 4, {230, 200, 60, 255});
-        Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
-        return {{"titlecard", card}};
+        return {{"titlecard", TitleCard()}};
     }
     CDemoImage lettering(128, 32, kClear);
     Letters(lettering, "TENNIS", 4, 4, 4, kWhite);
@@ -164,9 +172,7 @@ std::vector<CDemoPicture> DemoFrontendTextures(bool title)
     // (slot 0 is free until the frontend is built after it): one picture kept
     // as two square textures, its left half under its own name and its right
     // half under the name and "c", which the page loads as one compressed image.
-    CDemoImage card(256, 128, {16, 40, 90, 255});
-    Frame(card, 4, {230, 200, 60, 255});
-    Letters(card, "TENNIS", 20, 34, 10, {250, 250, 250, 255});
+    CDemoImage card = TitleCard();
     CDemoImage left(128, 128), right(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -232,51 +238,6 @@ std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &text
 
 namespace {
 
-// A country's flag, 96 x 64: three bands (across or down) in the country's
-// colours, some with a disc or a cross, so that no two countries look alike.
-CDemoImage CountryFlag(int country)
-{
-    struct Design {
-        RwRGBA bands[3];
-        bool down;   // bands side by side instead of stacked
-        int mark;    // 0 none, 1 a disc in the middle, 2 a cross
-        RwRGBA markColour;
-    };
-    const RwRGBA red = {200, 30, 40, 255}, white = {245, 245, 245, 255}, blue = {30, 60, 160, 255},
-                 green = {20, 130, 60, 255}, yellow = {250, 205, 30, 255}, black = {25, 25, 25, 255},
-                 sky = {90, 160, 220, 255}, orange = {240, 130, 30, 255};
-    const Design designs[16] = {
-        {{blue, blue, blue}, false, 2, white},      {{green, yellow, green}, false, 1, blue},
-        {{white, white, white}, false, 1, red},     {{red, white, blue}, false, 1, red},
-        {{white, red, blue}, true, 0, red},         {{blue, white, red}, true, 0, red},
-        {{black, red, yellow}, false, 0, red},      {{blue, red, blue}, false, 2, white},
-        {{green, white, red}, true, 0, red},        {{black, red, green}, false, 1, white},
-        {{green, white, red}, false, 1, orange},    {{red, red, red}, false, 1, green},
-        {{white, blue, red}, false, 0, red},        {{red, yellow, red}, false, 0, red},
-        {{sky, sky, sky}, false, 2, yellow},        {{red, white, red}, false, 1, blue},
-    };
-    const Design &d = designs[country % 16];
-    CDemoImage flag(96, 64, d.bands[0]);
-    for (int band = 0; band < 3; band++)
-        if (d.down)
-            flag.Rect(32 * band, 0, 32, 64, d.bands[band]);
-        else
-            flag.Rect(0, 21 * band, 96, band == 2 ? 22 : 21, d.bands[band]);
-    if (d.mark == 1)
-        flag.Disc(48.0f, 32.0f, 12.0f, d.markColour);
-    else if (d.mark == 2) {
-        flag.Rect(28, 0, 12, 64, d.markColour);
-        flag.Rect(0, 26, 96, 12, d.markColour);
-    }
-    // A dark edge, so a pale flag keeps its shape on a pale page.
-    const RwRGBA edge = {20, 20, 20, 255};
-    flag.Rect(0, 0, 96, 1, edge);
-    flag.Rect(0, 63, 96, 1, edge);
-    flag.Rect(0, 0, 1, 64, edge);
-    flag.Rect(95, 0, 1, 64, edge);
-    return flag;
-}
-
 // A court surface seen from above, 128 x 96: its colour, a little grain and
 // the lines of one half.
 CDemoImage SurfaceSwatch(int surface)
@@ -307,7 +268,7 @@ std::vector<CDemoPicture> DemoCountryAndSurfacePictures()
 {
     std::vector<CDemoPicture> pictures;
     for (int c = 0; c < 16; c++)
-        pictures.push_back({"flag" + std::to_string(c + 1) + ".png", CountryFlag(c)});
+        pictures.push_back({"flag" + std::to_string(c + 1) + ".png", DemoCountryFlag(c)});
     const char *const surfaces[4] = {"surfgrass", "surfclay", "surfhard", "surfcarpet"};
     for (int s = 0; s < 4; s++)
         pictures.push_back({std::string(surfaces[s]) + ".png", SurfaceSwatch(s)});

@@ -820,21 +820,24 @@ std::vector<std::string> CupScript()
     // The current tie: its rubbers, the match to play or skip.
     // The rubbers' table is drawn from MATCH's place, the names' cells 270
     // wide, then five sets' columns of 36, its rows 40 apart from 28 below its
-    // top. The game puts the Play and Skip buttons at x 365 to 442, from
-    // y 169 + 40 a rubber: MATCH at (40, 140) lays them over the next rubber's
-    // own sets' cells, which stay empty until it is played, clear of every
-    // name and score, and keeps the table well inside the screen.
+    // top. The game puts the Play and Skip buttons at x 382 to 442, from
+    // y 169 + 40 a rubber, Skip 15 below Play: MATCH at (40, 140) lays them
+    // over the next rubber's own sets' cells, which stay empty until it is
+    // played, clear of every name and score, and keeps the table well inside
+    // the screen. Their words are in the smaller bold font (7), whose letters
+    // with their tails fit the 15 rows a button has before the next begins;
+    // the page has no marks beside them, since a PC has no pad buttons to name:
+    // up and down choose one, Enter does it.
     lines.push_back("MENU DAVISCUPCURRENTROUNDRESULTSTABLE");
     Heading(lines, "DCUPR");
     // The tie's control draws its tables over the two panels, so it comes after them.
     lines.insert(lines.end(), {" OBJECT PANEL RESULTS", "  POSWH 40 88 500 44", "  COLOR 232 232 224 255", " END",
                                " OBJECT PANEL MATCH", "  POSWH 40 140 452 230", "  COLOR 232 232 224 255", " END",
-                               " OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END", " OBJECT LABEL Cross",
-                               "  TEXT \"X\"", "  POSWH 0 0 16 16", "  COLOR 20 30 70 255", "  FONT 2 0", " END"});
-    ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", {"CALL TIE 2"});
-    lines.insert(lines.end(), {" OBJECT LABEL Circle", "  TEXT \"O\"", "  POSWH 0 0 16 16", "  COLOR 20 30 70 255",
-                               "  FONT 2 0", " END"});
-    ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"});
+                               " OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END"});
+    ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", {"CALL TIE 2"}, true);
+    lines.insert(lines.end(), {"  FONT 7 1", " END"});
+    ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"}, true);
+    lines.insert(lines.end(), {"  FONT 7 1", " END"});
     // The cup goes to slot 1, then the main menu.
     Button(lines, "SAVECUP", "SAVECUP", 420, "SKIPMATCH", "",
            {"SAVEGAMEDATA 0 1 SAVERESULT", "SET DCSAVETOURNAMENT 0", "SET SAVEDWHAT 1", "GOTOMENU MAINMENU"});

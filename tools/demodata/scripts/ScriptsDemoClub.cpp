@@ -12,12 +12,28 @@
 #include "ScriptsDemo.h"
 #include "ScriptsDemoPages.h"
 
+#include <cstdio>
+
 using namespace DemoPages;
 
 namespace {
 
 // The countries the clubhouse's flag steps through (court numbers).
 const int kClubFlags[4] = {15, 7, 5, 0};
+
+// The row of the four countries' small flags, left of the flag's button:
+// the first one's left edge, the step to the next, the row's top and a
+// flag's size. The marker lies under the chosen flag, the pointer under it.
+constexpr int kChoiceX = 40, kChoiceStep = 40, kChoiceY = 322, kChoiceW = 36, kChoiceH = 24;
+constexpr int kMarkerY = kChoiceY + kChoiceH + 2, kPointerY = kMarkerY + 5;
+
+// A script line with its numbers filled in.
+template <typename... Numbers> std::string Line(const char *format, Numbers... numbers)
+{
+    char line[128];
+    snprintf(line, sizeof line, format, numbers...);
+    return line;
+}
 
 // The court view: the crosshair rests on the middle of the picture's frame,
 // brackets close in, the map flies to the court and its picture resolves.
@@ -95,10 +111,12 @@ std::vector<std::string> ClubFlagText()
         lines.insert(lines.end(), {Format(" CASE %d", i), Format("  SET FLAGCELL %d", kClubFlags[i]),
                                    Format("  SETTEXT FLAGNAME COUNTRY%d", kClubFlags[i] + 1), "  BREAK", " ENDCASE"});
     lines.insert(lines.end(), {"ENDSWITCH", "SETIMAGE CLUBFLAG FLAGCELL", "SET FLAGX FLAGCHOICE",
-                               "MULTIPLY FLAGX 50", "ADD FLAGX 250", "SETPOSITION MARKER FLAGX 300",
-                               "SETPOSITION POINTER FLAGX 303", "SETTEXCOORDS POINTER 0 0 32 32",
-                               "SETWIDTH MARKER 40", "SETHEIGHT MARKER 4", "SETCOLOR MARKER 240 200 40 255",
-                               "SETALPHA MARKER 255", "SETWOBBLE MARKER UP"});
+                               Format("MULTIPLY FLAGX %d", kChoiceStep), Format("ADD FLAGX %d", kChoiceX),
+                               Format("SETPOSITION MARKER FLAGX %d", kMarkerY), "SET POINTERX FLAGX",
+                               Format("ADD POINTERX %d", (kChoiceW - 16) / 2),
+                               Format("SETPOSITION POINTER POINTERX %d", kPointerY), "SETTEXCOORDS POINTER 0 0 32 32",
+                               Format("SETWIDTH MARKER %d", kChoiceW), "SETHEIGHT MARKER 3",
+                               "SETCOLOR MARKER 240 200 40 255", "SETALPHA MARKER 255", "SETWOBBLE MARKER UP"});
     return lines;
 }
 
@@ -127,19 +145,30 @@ void ClubPage(std::vector<std::string> &lines)
                                " OBJECT CENTREDTEXT CLUBHINT", "  TEXT \"Enter chooses,\\nEsc goes back\"", "  FONT 2 0",
                                "  CENTERED", "  POSITION 450 372 180 40", "  SCALEHEIGHT", "  COLOR 255 255 255 255",
                                "  DISABLED", "  SELECTEDOFF", "  HISELOFF", " END",
-                               // The host and the chosen flag stand in the menu scene.
-                               " OBJECT QORPLAYERLOW HOST", "  IMAGE 3", "  POSITION3D -2.6 -1.6 2",
+                               // The host and the chosen flag stand in the menu scene: the
+                               // host right of the buttons, under the movie, clear of the texts.
+                               " OBJECT QORPLAYERLOW HOST", "  IMAGE 3", "  POSITION3D 4.6 -2.5 2",
                                "  ROTATION3D 0 200 0", " END",
                                " OBJECT ANIMATEDFLAG CLUBFLAG", "  IMAGE 15", "  COLOR 255 255 255 255",
                                "  POSITION3D 2.4 -1.4 0", "  ROTATION3D 0 20 0", " END",
                                // Where the highlight rests for each of the four countries.
-                               " OBJECT SELECTOR FLAGSPOTS", "  TOTALSELECTIONS 4", "  SELECTION 0 250 300",
-                               "  SELECTION 1 300 300", "  SELECTION 2 350 300", "  SELECTION 3 400 300",
-                               "  SELECTIONSPEED 4", "  CURRENTSELECTION 0", " END",
-                               " OBJECT PANEL MARKER", "  APOSWH 250 300 40 4", "  SELECTEDON", "  HISELON", "  COLOR 240 200 40 255", " END",
-                               // The pointer under the marker: its picture's own mask cuts it out.
-                               " OBJECT PICTURE POINTER", "  IMAGE cursor", "  POSWH 250 303 16 16", "  COLOR 255 255 255 255",
-                               " END"});
+                               " OBJECT SELECTOR FLAGSPOTS", "  TOTALSELECTIONS 4"});
+    for (int i = 0; i < 4; i++)
+        lines.push_back(Line("  SELECTION %d %d %d", i, kChoiceX + kChoiceStep * i, kMarkerY));
+    lines.insert(lines.end(), {"  SELECTIONSPEED 4", "  CURRENTSELECTION 0", " END"});
+    // The four countries' small flags in a row beside the flag's button.
+    for (int i = 0; i < 4; i++)
+        lines.insert(lines.end(), {Line(" OBJECT PICTURE CHOICEFLAG%d", i + 1), Line("  IMAGE flag%d", kClubFlags[i] + 1),
+                                   "  TEXCOORDS 0 0 96 64",
+                                   Line("  POSWH %d %d %d %d", kChoiceX + kChoiceStep * i, kChoiceY, kChoiceW, kChoiceH),
+                                   "  COLOR 255 255 255 255", " END"});
+    lines.insert(lines.end(), {" OBJECT PANEL MARKER", Line("  APOSWH %d %d %d 3", kChoiceX, kMarkerY, kChoiceW),
+                               "  SELECTEDON", "  HISELON", "  COLOR 240 200 40 255", " END",
+                               // The pointer under the marker, a triangle pointing up at the
+                               // chosen flag: its picture's own mask cuts it out.
+                               " OBJECT PICTURE POINTER", "  IMAGE cursor",
+                               Line("  POSWH %d %d 16 16", kChoiceX + (kChoiceW - 16) / 2, kPointerY),
+                               "  COLOR 255 255 255 255", " END"});
     Label(lines, "FLAGNAME", 250, 270, "COUNTRY16");
     Label(lines, "STORAGEHEAD", 40, 250, "SAVEDCUPS");
     Label(lines, "STORAGE", 160, 250);
@@ -189,7 +218,7 @@ void ClubPage(std::vector<std::string> &lines)
                                "  SPLINESTART TROPHY 12 0", "  SETSCALE3D TROPHY 1 1 1", "  SETMORPHSPEED TROPHY 1",
                                "  RESETMORPH TROPHY", "  SETENVIROMENTMAP TROPHY 0 0",
                                "  ENVDIRECTIONLINK TROPHY CLUBFLAG", "  LIGHTDIRECTIONLINK TROPHY HOST",
-                               "  SETPOSITION3D HOST -2.6 -1.6 2", "  SETROTATION3D HOST 0 200 0"});
+                               "  SETPOSITION3D HOST 4.6 -2.5 2", "  SETROTATION3D HOST 0 200 0"});
     for (const std::string &line : StorageCheck())
         lines.push_back("  " + line);
     lines.push_back("  SET FLAGCHOICE 0");
@@ -251,7 +280,7 @@ std::vector<std::string> DemoClubScript()
 std::vector<std::string> DemoClubGlobals()
 {
     return {"// The clubhouse's and the court view's cells",
-            "INT MENUMUSIC", "INT FLAGCHOICE", "STRING FLAGCELL", "INT FLAGX", "SET FLAGX 250", "INT PRESSURE",
+            "INT MENUMUSIC", "INT FLAGCHOICE", "STRING FLAGCELL", "INT FLAGX", Format("SET FLAGX %d", kChoiceX), "INT POINTERX", "INT PRESSURE",
             "INT NEWSPACE", "INT NEWSDONE", "REAL NEWSFADE", "SET NEWSFADE 1", "SET NEWSPACE 3", "INT PADCOUNT", "INT PADNUMBER", "INT CLUBVISITS", "INT CARDS",
             "INT CARDSLOT", "INT CARDFILES", "INT CARDID", "INT CARDREADY", "INT CARDCHANGED", "INT SAVECOUNT",
             "STRING SAVENAME", "INT SETTINGSREAD"};

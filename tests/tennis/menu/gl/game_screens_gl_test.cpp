@@ -2,8 +2,9 @@
 // screen's place markers after two players were chosen, and the name editor
 // with its key grid, edit cursor and magnified key, through the game's 2D
 // overlay with the generated font atlases and a generated marker picture.
-// Checked by pixels; the pictures are written to menu-court-screen.png and
-// menu-name-editor.png in the build's test folder (docs/ holds copies).
+// Checked by pixels; the pictures are written to court-screen-markers.png and
+// name-editor-grid.png in the build's test folder (docs/ shows these pages
+// as the running game draws them).
 #include "TestOutput.h"
 #include "FontAtlasGLFixture.h"
 
@@ -156,7 +157,7 @@ TEST_F(GameScreensGL, CourtScreenMarksTheTwoChosenPlayers)
 
     const Picture picture = Frame([&] { court->Render(); });
     ASSERT_EQ(picture.width, (UINT)kWidth);
-    EXPECT_TRUE(WritePicture(picture, TestOutputPath("menu-court-screen.png").c_str()));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("court-screen-markers.png").c_str()));
     // Place 0 (2.5, 13) at (420, 120): pad 1's cell, 59 x 74 round it.
     EXPECT_TRUE(Near(picture.At(420, 120), kPad1, 2)) << std::hex << picture.At(420, 120);
     EXPECT_TRUE(Near(picture.At(392, 85), kPad1, 2)) << std::hex << picture.At(392, 85);
@@ -186,7 +187,7 @@ TEST_F(GameScreensGL, NameEditorKeysCursorAndMagnifiedKey)
 
     const Picture picture = Frame([&] { editor->Render(); });
     ASSERT_EQ(picture.width, (UINT)kWidth);
-    EXPECT_TRUE(WritePicture(picture, TestOutputPath("menu-name-editor.png").c_str()));
+    EXPECT_TRUE(WritePicture(picture, TestOutputPath("name-editor-grid.png").c_str()));
 
     const int w = m_Onscreen->GetFontMaxGlyphWidth(0), h = m_Onscreen->GetFont(0)->m_LineHeight;
     ASSERT_GT(w, 0);

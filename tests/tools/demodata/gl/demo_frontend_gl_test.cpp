@@ -99,10 +99,12 @@ TEST_F(DemoFrontendTest, MenuDictionariesReadWithTheirTexturesAndPixels)
             EXPECT_NE(RwTexDictionaryFindNamedTexture(dictionary, name), nullptr) << d.file << " " << name;
         if (RwTexture *flags = RwTexDictionaryFindNamedTexture(dictionary, "flags")) {
             EXPECT_EQ(RwRasterGetWidth(RwTextureGetRaster(flags)), 256);
-            // The first cell is the first cup country's flag: a blue field
-            // under a white cross (the atlas scales 96 x 64 flags to 50 x 52).
-            EXPECT_EQ(Texel(flags, 10, 5), 0xFF1E3CA0u);
-            EXPECT_EQ(Texel(flags, 17, 5), 0xFFF5F5F5u);
+            // The first cell is the first cup country's flag, Australia's: the
+            // union flag's white and red crosses in its canton over a blue
+            // field (the atlas scales 96 x 64 flags to 50 x 52).
+            EXPECT_EQ(Texel(flags, 10, 5), 0xFFF5F5F5u);
+            EXPECT_EQ(Texel(flags, 12, 8), 0xFFC8102Eu);
+            EXPECT_EQ(Texel(flags, 30, 40), 0xFF002878u);
             EXPECT_EQ(Texel(flags, 210, 5), 0xFFC81E28u);    // the first plain flag's top band
             EXPECT_EQ(Texel(flags, 255, 255), 0xFF282828u);  // outside the 20 cells
         }
