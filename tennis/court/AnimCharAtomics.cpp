@@ -9,6 +9,7 @@
 
 #include "AnimCharReplayBuffer.h"
 #include "CharFile.h"
+#include "CharTexDictionary.h"
 #include "Court.h"
 #include "rpskin.h"
 #include "trace.h"
@@ -89,6 +90,48 @@ RpHAnimHierarchy *CAnimChar::CreatePoseHierarchy()
 {
     CCharacterData *first = m_pCharFile != nullptr ? m_pCharFile->GetCharacter(0) : nullptr;
     return first != nullptr ? first->CreateHierarchy(m_pRootFrame, false) : nullptr;
+}
+
+void CAnimChar::WearOwnKit(CCharacterData &character)
+{
+    // The materials are the model's, shared by every character built from
+    // it: a kit that is not read leaves them in the textures of whoever was
+    // drawn last. The character file reads the kit its model was given last,
+    // so a second player of the model (doubles, the next match, the menus'
+    // player) has its own read here.
+    CCharTexDictionary *kits[2] = {};
+    bool missing = false;
+    for (int detail = 0; detail < 2; detail++) {
+        CCharTexDictionary *kit = m_pTexDicts[detail];
+        if (kit == nullptr || kit->GetName()[0] == '\0')
+            continue;
+        kits[detail] = kit;
+        missing = missing || kit->GetDictionary() == nullptr || !character.HoldsTexDictionary(kit);
+    }
+    if (missing)
+        character.WearKit(kits[0], kits[1]);
+    // The figure holds its kits as well: the character gives back the oldest
+    // kits it read once it has read more than it keeps, whoever wears them.
+    CCharTexDictionary *worn[2] = {};
+    for (int detail = 0; detail < 2; detail++)
+        if (kits[detail] != nullptr && kits[detail]->GetDictionary() != nullptr) {
+            if (kits[detail] == m_pWornKits[detail] || kits[detail]->Create())
+                worn[detail] = kits[detail];
+            if (kits[detail] == m_pWornKits[detail])
+                m_pWornKits[detail] = nullptr; // kept, not given back below
+        }
+    ReleaseWornKits();
+    m_pWornKits[0] = worn[0];
+    m_pWornKits[1] = worn[1];
+}
+
+void CAnimChar::ReleaseWornKits()
+{
+    for (CCharTexDictionary *&kit : m_pWornKits) {
+        if (kit != nullptr && kit->GetRefCount() > 0)
+            kit->Destroy();
+        kit = nullptr;
+    }
 }
 
 bool CAnimChar::CreateAtomics()
@@ -178,6 +221,7 @@ bool CAnimChar::CreateAtomics()
         return false;
     }
     character->AddRef();
+    WearOwnKit(*character);
 
     if (m_pTextureKinds == nullptr)
         m_pTextureKinds = static_cast<int *>(memory->rwmalloc(sizeof(int) * ANIMCHAR_TEXTURE_KINDS));
@@ -355,6 +399,7 @@ void CAnimChar::DestroyAtomic()
         m_ppAtomics = nullptr;
         m_nAtomics = 0;
     }
+    ReleaseWornKits();
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::DestroyAtomic() Exiting\n");
 }
 
