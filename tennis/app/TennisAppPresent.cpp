@@ -244,7 +244,7 @@ void CTennisApp::UpdateSplitScreen(float seconds)
     // The frame's own fade does not run during the scene; the scene's does.
     CSplitScreenScene &scene = m_Present->SplitScreen();
     if (m_FadingOut)
-        scene.StartFadeOut();
+        scene.StartFadeOut(m_FadeLevel);
     scene.Update(seconds);
     if (m_FadingOut)
         m_FadeLevel = scene.GetFadeLevel();
