@@ -156,6 +156,7 @@ void CTennisApp::ClearCallouts() { m_Present->ClearCallouts(); }
 
 void CTennisApp::PrepareCourtPresentation()
 {
+    m_Present->Hud().ResetPanel();
     m_Present->Hud().ShowReplayIcon(false);
     m_Present->Hud().ShowOverlays(true);
 }
