@@ -23,6 +23,7 @@
 #include "rwcore.h"
 
 class CCharFile;
+class CCharacterData;
 class CCharTexDictionary;
 class CSequenceData;
 class IAnimCharReplayBuffer;
@@ -436,6 +437,8 @@ protected:
     // The skeleton and poses of a failed build (and the root frame when
     // asked).
     void DiscardModel(bool rootFrame);
+    // Has the character it is built from read and hold the kits it wears.
+    void WearOwnKit(CCharacterData &character);
     void DestroyHeldClump();
     // Head models off the skeleton and the head frame gone.
     void DestroyHeadFrame();

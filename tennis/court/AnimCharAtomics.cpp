@@ -9,6 +9,7 @@
 
 #include "AnimCharReplayBuffer.h"
 #include "CharFile.h"
+#include "CharTexDictionary.h"
 #include "Court.h"
 #include "rpskin.h"
 #include "trace.h"
@@ -89,6 +90,26 @@ RpHAnimHierarchy *CAnimChar::CreatePoseHierarchy()
 {
     CCharacterData *first = m_pCharFile != nullptr ? m_pCharFile->GetCharacter(0) : nullptr;
     return first != nullptr ? first->CreateHierarchy(m_pRootFrame, false) : nullptr;
+}
+
+void CAnimChar::WearOwnKit(CCharacterData &character)
+{
+    // The materials are the model's, shared by every character built from
+    // it: a kit that is not read leaves them in the textures of whoever was
+    // drawn last. The character file reads the kit its model was given last,
+    // so a second player of the model (doubles, the next match, the menus'
+    // player) has its own read here.
+    CCharTexDictionary *kits[2] = {};
+    bool missing = false;
+    for (int detail = 0; detail < 2; detail++) {
+        CCharTexDictionary *kit = m_pTexDicts[detail];
+        if (kit == nullptr || kit->GetName()[0] == '\0')
+            continue;
+        kits[detail] = kit;
+        missing = missing || kit->GetDictionary() == nullptr || !character.HoldsTexDictionary(kit);
+    }
+    if (missing)
+        character.WearKit(kits[0], kits[1]);
 }
 
 bool CAnimChar::CreateAtomics()
@@ -178,6 +199,7 @@ bool CAnimChar::CreateAtomics()
         return false;
     }
     character->AddRef();
+    WearOwnKit(*character);
 
     if (m_pTextureKinds == nullptr)
         m_pTextureKinds = static_cast<int *>(memory->rwmalloc(sizeof(int) * ANIMCHAR_TEXTURE_KINDS));

@@ -160,6 +160,11 @@ public:
     // Takes a reference on each kit the character wears that exists and that
     // it does not hold yet.
     void HoldTexDictionaries();
+    // A loaded character put on by a wearer in its own kit (low and high;
+    // null keeps the character's): the kit becomes the character's, is read
+    // when it has no engine dictionary yet and is held. Players of one model
+    // share its character, which reads only the kit it was given last.
+    void WearKit(CCharTexDictionary *low, CCharTexDictionary *high);
     bool HoldsTexDictionary(const CCharTexDictionary *dict) const;
     RwFrame *CloneFrameHierarchy();
     RpHAnimHierarchy *CreateHierarchy(RwFrame *parentFrame, bool localSpace);

@@ -417,6 +417,18 @@ void CCharacterData::ReleaseHeldTexDictionaries()
     m_nHeldTexDicts = 0;
 }
 
+void CCharacterData::WearKit(CCharTexDictionary *low, CCharTexDictionary *high)
+{
+    if (low != nullptr)
+        m_pTexDict[0] = low;
+    if (high != nullptr)
+        m_pTexDict[1] = high;
+    for (int i = 0; i < 2 && !TexDictLoaded(); i++)
+        LoadTextures();
+    if (IsLoaded())
+        HoldTexDictionaries();
+}
+
 static RwTexture **TextureSlot(CCharTexDictionary *dict, int i)
 {
     return i < CHAR_BODY_TEXTURES ? &dict->m_Textures[i] : &dict->m_NeckTexture;

@@ -9,6 +9,8 @@
 // sees a texture used after it was freed.
 #include "../court/CharFixture.h"
 #include "Ball.h"
+#include "FakeCharFileServices.h"
+#include "KitTextures.h"
 #include "Player.h"
 #include "PlayerInfo.h"
 
@@ -134,6 +136,68 @@ TEST_F(PlayerHeadKits, HeadsKeepTheirTexturesWhicheverPlayerGoesFirst)
         }
         file.reset();
         EXPECT_TRUE(KitsGone());
+    }
+}
+
+// Two players of one body in kits of their own, as in doubles or a match
+// after another on the same character file: the body's character reads the
+// kit it was given last, and its materials are shared by both figures. Each
+// player's kit must be read for it and drawn on its own figure, whether its
+// body was loaded as it asked (the first player's load serving the second)
+// or after both had asked (the application's loading queue), in the first
+// match and the next.
+TEST_F(PlayerHeadKits, PlayersOfOneBodyEachWearTheirOwnKit)
+{
+    struct Case {
+        const char *name;
+        bool queued; // loaded after both players asked, as the application's queue does
+    };
+    const Case cases[] = {{"loaded as the first player asked", false}, {"loaded after both asked", true}};
+    for (int n = 0; n < 2; n++)
+        for (char *name : {m_Info[n].m_ModelLow, m_Info[n].m_ModelMed, m_Info[n].m_ModelHigh})
+            snprintf(name, PLAYER_MODEL_SIZE, "plbodyA");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FakeCharFileServices> queue = c.queued ? std::make_unique<FakeCharFileServices>() : nullptr;
+        auto file = std::make_unique<CCharFile>();
+        ASSERT_TRUE(file->Read("Players.chr", true, false, false, nullptr));
+        CCharacterData *body = file->GetCharacter(file->FindCharacter("plbodyA"));
+        ASSERT_NE(body, nullptr);
+        for (int match = 0; match < 2; match++) {
+            SCOPED_TRACE(match == 0 ? "first match" : "second match");
+            std::unique_ptr<CPlayer> players[2] = {MakePlayer(*file, 0), MakePlayer(*file, 1)};
+            if (queue != nullptr && !body->IsLoaded()) {
+                ASSERT_FALSE(queue->m_Queued.empty());
+                for (int i = 0; i < 2 && !body->TexDictLoaded(); i++)
+                    body->LoadTextures();
+                body->Load("");
+            }
+            // The first frame builds the figures of a body loaded since.
+            for (auto &player : players)
+                player->ShowPose();
+            // Each draws its figure's one material in its kit, the other drawn just before.
+            const int kinds[MAXIMUM_ANIMCHAR_TEXTURES] = {2};
+            for (int round = 0; round < 2; round++)
+                for (int n = 0; n < 2; n++) {
+                    SCOPED_TRACE("player " + std::to_string(n));
+                    CPlayer &player = *players[n];
+                    ASSERT_TRUE(player.HasAtomics());
+                    for (CCharTexDictionary *kit : {m_Info[n].GetLowDictionary(), m_Info[n].GetDictionary()})
+                        EXPECT_NE(kit->GetDictionary(), nullptr) << kit->GetName() << " is not read";
+                    CKitTextureSwap swap;
+                    swap.Begin();
+                    swap.RenderAtomic(player.GetAtomic(0), kinds, player.GetTexDictionary(player.GetTexDictionaryIndex()));
+                    RpMaterial *material = RpGeometryGetMaterial(RpAtomicGetGeometry(player.GetAtomic(0)), 0);
+                    RwTexture *texture = material != nullptr ? RpMaterialGetTexture(material) : nullptr;
+                    ASSERT_NE(texture, nullptr);
+                    EXPECT_EQ(std::string(RwTextureGetName(texture)), "PART0_" + std::to_string(n + 1));
+                }
+            players[0].reset();
+            players[1].reset();
+        }
+        file.reset();
+        EXPECT_TRUE(KitsGone());
+        EXPECT_EQ(Count("it is unreferenced"), 0);
     }
 }
 

@@ -576,6 +576,107 @@ TEST_F(CourtShadowsGLTest, BritainWithItsCharactersShadowsCloudsAndFlare)
     m_Court->SetDrawHost(nullptr);
 }
 
+// Two players of the one demo body in roster kits of their own, set up as a
+// match sets them up (the body's character given each kit in turn, the
+// figure built when its character is loaded) and again for the next match:
+// each figure shows its own kit's shirt colour, though the body's character
+// reads the kit it was given last and both figures share its material.
+TEST_F(CourtShadowsGLTest, TwoPlayersOfOneBodyShowTheirOwnShirts)
+{
+    ASSERT_TRUE(m_PlayerFile.Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
+    CCharacterData *body = m_PlayerFile.GetCharacter(0);
+    ASSERT_TRUE(body != nullptr && body->IsLoaded());
+    // Roster kits 1 to 3: red, blue and green shirts.
+    struct Kit {
+        CCharTexDictionary low, high;
+    } kits[3];
+    for (int k = 0; k < 3; k++) {
+        const std::string n = std::to_string(k + 1);
+        kits[k].low.SetName(("kit" + n + "l").c_str(), nullptr);
+        kits[k].high.SetName(("kit" + n).c_str(), nullptr);
+        for (int i = 0; i < CHAR_BODY_NAMES; i++)
+            for (CCharTexDictionary *d : {&kits[k].low, &kits[k].high})
+                d->SetBodyTextureName(i, (kKitParts[i] + n).c_str());
+    }
+    const int shirtChannel[3] = {16, 0, 8}; // the channel each kit's shirt is strongest in
+    LookAt({0.0f, 1.3f, -4.5f}, {0.0f, 1.1f, 0.0f});
+    const RwV3d places[2] = {{-0.7f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}};
+    const int setUps[2][2] = {{2, 1}, {0, 2}}; // the kit of each figure, by match
+    for (int match = 0; match < 2; match++) {
+        SCOPED_TRACE(match == 0 ? "first match" : "second match");
+        struct Figures {
+            CAnimChar f[2];
+            ~Figures()
+            {
+                for (CAnimChar &figure : f)
+                    figure.Destroy();
+            }
+        } built;
+        CAnimChar(&figures)[2] = built.f;
+        for (int f = 0; f < 2; f++) {
+            // As a player is given its roster record, then built.
+            Kit &kit = kits[setUps[match][f]];
+            body->SetTexDictionary(&kit.low, 0);
+            body->SetTexDictionary(&kit.high, 1);
+            CAnimChar &figure = figures[f];
+            figure.SetTexDictionary(0, &kit.low);
+            figure.SetTexDictionary(1, &kit.high);
+            figure.SetTexDictionaryIndex(1);
+            figure.SetCharFile(&m_PlayerFile);
+            figure.SetCharacter(0);
+            ASSERT_TRUE(figure.HasAtomics());
+            figure.SetPosition(places[f].x, places[f].y, places[f].z);
+            figure.SetCurrentRotation(180.0f);
+            figure.SetTargetRotation(180.0f, 0.0f);
+            figure.SetAnim(m_PlayerFile.FindSequence("serve"), 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+            figure.Play(1);
+            figure.Process(kFrameTime);
+            figure.Stop();
+        }
+        auto frame = [&](bool drawn) {
+            std::vector<RwUInt32> pixels;
+            if (!RwCameraBeginUpdate(m_Camera))
+                return pixels;
+            RwCameraClear(m_Camera, const_cast<RwRGBA *>(&kClear), rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+            if (drawn)
+                for (CAnimChar &figure : figures)
+                    figure.Render();
+            RwCameraEndUpdate(m_Camera);
+            return ReadBackBuffer();
+        };
+        const std::vector<RwUInt32> bare = frame(false), drawn = frame(true);
+        ASSERT_EQ(drawn.size(), (size_t)kWidth * kHeight);
+        ASSERT_EQ(bare.size(), drawn.size());
+        const RwMatrix *view = RwCameraGetViewMatrix(m_Camera);
+        for (int f = 0; f < 2; f++) {
+            SCOPED_TRACE("figure " + std::to_string(f));
+            // The chest: the pixels the figure covers there, each counted for its strongest channel.
+            RwV3d chest = {places[f].x, 1.25f, places[f].z};
+            RwV3dTransformPoints(&chest, &chest, 1, view);
+            const int cx = (int)(chest.x / chest.z * kWidth), cy = (int)(chest.y / chest.z * kHeight);
+            int strongest[3] = {};
+            for (int y = cy - 6; y <= cy + 6; y++)
+                for (int x = cx - 6; x <= cx + 6; x++) {
+                    const size_t p = (size_t)y * kWidth + (size_t)x;
+                    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || drawn[p] == bare[p])
+                        continue;
+                    int best = 0;
+                    for (int k = 1; k < 3; k++)
+                        if (Channel(drawn[p], shirtChannel[k]) > Channel(drawn[p], shirtChannel[best]))
+                            best = k;
+                    strongest[best]++;
+                }
+            const int own = setUps[match][f];
+            EXPECT_GT(strongest[own], 100) << "kit " << own + 1 << " at " << cx << ", " << cy << ": " << strongest[0]
+                                           << " red, " << strongest[1] << " blue, " << strongest[2] << " green";
+        }
+    }
+    m_PlayerFile.Destroy();
+    for (Kit &kit : kits)
+        for (CCharTexDictionary *d : {&kit.low, &kit.high})
+            EXPECT_EQ(d->GetRefCount(), 0) << d->GetName();
+}
+
 TEST_F(CourtShadowsGLTest, FourLightsGiveFourShadowsThatDarkenTheFloorByTheirDarkness)
 {
     ASSERT_TRUE(m_Court->Load("LIGHTS4", true));
