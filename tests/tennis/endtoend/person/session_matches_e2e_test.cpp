@@ -1,17 +1,22 @@
 // Three matches in one start of the program, back to back, as a person
-// reaches them from the menus: an exhibition, a doubles exhibition, then the
-// arcade's first round, each of one set of one game, the person's player
-// played by a scripted person (ScriptedPerson.h) who also presses Delete
-// once whenever a close-up begins, as a person skipping them would. Every
-// match is judged alike, so that whatever one match leaves behind shows in
-// the next:
+// reaches them from the menus: the arcade's first round, a doubles
+// exhibition, then a singles exhibition, each of one set of one game, the person's player
+// played by a scripted person (ScriptedPerson.h) who serves its slowest and
+// plays no ball back (so the computer wins each match in a few points) and
+// presses Delete once whenever a close-up begins, as a person skipping them
+// would. Every match is judged alike, so that whatever one match leaves
+// behind shows in the next:
 // - its end: the final call-out ("Game, set and match", or in the arcade the
-//   winner's), then the winner's scene with the games of the match on the
-//   panel, held until its camera starts the fade and the fade is complete,
-//   before the menus (or the arcade's next round) come back;
+//   winner's and "Game over"), then the winner's scene with the games of the
+//   match on the panel, held until its players have ended their sequences
+//   or its camera starts the fade, and the fade complete before the menus
+//   come back (the fade that ended one match's scene once ended the next
+//   match's on its first frame: no call-out, no scene, the menus at once);
 // - the court screen, on entering it and on coming back to it after a
 //   person scrolled its list: the highlighted row, the picture and the
 //   facts name the player Enter takes;
+// - what each court start finds: no call-out, panel, fade, exit, scene or
+//   score of the last match;
 // - every player on court drawn in their own kit and skin: the shirt's and
 //   the skin's pixels of each player's figure, in the broadcast view and in
 //   the close-up of the winner's scene.
@@ -338,7 +343,10 @@ std::vector<SDrivenStep> ShortMatches()
 
 class CSession {
 public:
-    explicit CSession(CDrivenGame &game) : m_Game(game), m_Person(game, 0, SPersonKeys::Player1()) {}
+    explicit CSession(CDrivenGame &game) : m_Game(game), m_Person(game, 0, SPersonKeys::Player1())
+    {
+        m_Person.SetPlaysRallies(false);
+    }
 
     // Called before each of the program's frames: the person's look and
     // hands, its Delete at the start of a close-up, and the test's looks at
@@ -406,7 +414,7 @@ public:
     const std::vector<SEnding> &Endings() const { return m_Endings; }
     const std::vector<std::vector<SKitCheck>> &Kits() const { return m_Kits; }
     std::vector<SCourtScreen> &CourtScreens() { return m_CourtScreens; }
-    CScriptedPerson &Person() { return m_Person; }
+    const CScriptedPerson &Person() const { return m_Person; }
 
 private:
     // Every player in view: in the broadcast view all of them, in the
@@ -446,10 +454,8 @@ private:
 
 // The court starts with the last choice; the match is played until its
 // court is left (or, in the arcade, the next round's court has started).
-void Play(std::vector<SDrivenStep> &steps, CSession &session, const std::string &name,
-          std::function<void()> before = [] {})
+void Play(std::vector<SDrivenStep> &steps, CSession &session, const std::string &name)
 {
-    steps.push_back({name + " chosen", 0, Always(), before});
     steps.push_back({name + " court", DIK_RETURN, [] { return DrivenCourtOnScreen() && Match() != nullptr; },
                      [] {}, 1500});
     steps.back().m_Check = [&session] { session.NextMatch(); };
@@ -477,9 +483,8 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
     game.SetEachFrame([&session] { session.Frame(); });
 
     std::vector<SDrivenStep> steps = ShortMatches();
-    // The arcade's first round, lost: the person serves its slowest and
-    // plays no ball back. The person takes the roster's 18th player,
-    // scrolled to down the list.
+    // The arcade's first round, lost (a won round goes on to the next). The
+    // person takes the roster's 18th player, scrolled to down the list.
     DownTo(steps, 8, "MAINMENU", "ARCADE");
     steps.insert(steps.end(), {{"arcade", DIK_RETURN, OnPage("ARCADEMENU", "ARCADESINGLES")},
                                {"arcade players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")}});
@@ -487,10 +492,9 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
     for (int n = 1; n < 18; n++)
         steps.push_back({"down the list", DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 51 + n; }});
     steps.push_back(LookAtCourtScreenStep(session, "scrolled"));
-    Play(steps, session, "arcade", [&session] { session.Person().SetPlaysRallies(false); });
+    Play(steps, session, "arcade");
 
-    // A doubles exhibition, its four players the next free ones in the list,
-    // played in full.
+    // A doubles exhibition, its four players the next free ones in the list.
     steps.insert(steps.end(), {{"back at the main menu", 0, OnPage("MAINMENU"), [] {}, 600}});
     DownTo(steps, 8, "MAINMENU", "EXHIBITION");
     steps.insert(steps.end(), {{"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
@@ -504,7 +508,7 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
         steps.push_back({"doubles choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("COURTCHOICES") == n + 1; }});
         steps.push_back({"doubles next " + std::to_string(n), DIK_DOWN, Always()});
     }
-    Play(steps, session, "doubles", [&session] { session.Person().SetPlaysRallies(true); });
+    Play(steps, session, "doubles");
 
     // An exhibition against the next player in the list.
     steps.insert(steps.end(), {{"main menu again", 0, OnPage("MAINMENU"), [] {}, 600}});
