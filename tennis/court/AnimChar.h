@@ -437,8 +437,10 @@ protected:
     // The skeleton and poses of a failed build (and the root frame when
     // asked).
     void DiscardModel(bool rootFrame);
-    // Has the character it is built from read and hold the kits it wears.
+    // Has the character it is built from read and hold the kits it wears,
+    // and holds them itself; ReleaseWornKits gives its own references back.
     void WearOwnKit(CCharacterData &character);
+    void ReleaseWornKits();
     void DestroyHeldClump();
     // Head models off the skeleton and the head frame gone.
     void DestroyHeadFrame();
@@ -581,6 +583,10 @@ protected:
 
     // Drawing: the kit of each detail level (not owned) and the swap's count.
     CCharTexDictionary *m_pTexDicts[ANIMCHAR_TEX_DICTS] = {};
+    // The low and high kits it holds a reference on while it has atomics: a
+    // body's character keeps a bounded number of the kits it read, and the
+    // kit of a figure built from it goes only with the figure's atomics.
+    CCharTexDictionary *m_pWornKits[2] = {};
     CKitTextureSwap m_KitSwap;
 
     // Held object and head model.

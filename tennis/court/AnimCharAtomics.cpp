@@ -110,6 +110,28 @@ void CAnimChar::WearOwnKit(CCharacterData &character)
     }
     if (missing)
         character.WearKit(kits[0], kits[1]);
+    // The figure holds its kits as well: the character gives back the oldest
+    // kits it read once it has read more than it keeps, whoever wears them.
+    CCharTexDictionary *worn[2] = {};
+    for (int detail = 0; detail < 2; detail++)
+        if (kits[detail] != nullptr && kits[detail]->GetDictionary() != nullptr) {
+            if (kits[detail] == m_pWornKits[detail] || kits[detail]->Create())
+                worn[detail] = kits[detail];
+            if (kits[detail] == m_pWornKits[detail])
+                m_pWornKits[detail] = nullptr; // kept, not given back below
+        }
+    ReleaseWornKits();
+    m_pWornKits[0] = worn[0];
+    m_pWornKits[1] = worn[1];
+}
+
+void CAnimChar::ReleaseWornKits()
+{
+    for (CCharTexDictionary *&kit : m_pWornKits) {
+        if (kit != nullptr && kit->GetRefCount() > 0)
+            kit->Destroy();
+        kit = nullptr;
+    }
 }
 
 bool CAnimChar::CreateAtomics()
@@ -377,6 +399,7 @@ void CAnimChar::DestroyAtomic()
         m_ppAtomics = nullptr;
         m_nAtomics = 0;
     }
+    ReleaseWornKits();
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::DestroyAtomic() Exiting\n");
 }
 

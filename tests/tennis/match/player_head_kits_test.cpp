@@ -45,11 +45,12 @@ protected:
         f.characters = {CharDesc{"plbodyA", {"bodyA"}}, CharDesc{"plbodyAl", {"bodyAl"}},
                         CharDesc{"plbodyB", {"bodyB"}}};
         Put("Players.chr", CharFileBytes(f));
-        // Two players of their own bodies and kits, with one head model; the
-        // first has a low-detail body of its own.
-        for (int n = 0; n < 2; n++) {
+        // Players of their own kits, with one head model: the first two of
+        // their own bodies (the first has a low-detail body of its own), the
+        // rest of the first's body.
+        for (int n = 0; n < kPlayers; n++) {
             CPlayerInfo &info = m_Info[n];
-            const std::string body = n == 0 ? "plbodyA" : "plbodyB", kit = "kit" + std::to_string(n + 1);
+            const std::string body = n == 1 ? "plbodyB" : "plbodyA", kit = "kit" + std::to_string(n + 1);
             for (char *name : {info.m_ModelLow, info.m_ModelMed, info.m_ModelHigh})
                 snprintf(name, PLAYER_MODEL_SIZE, "%s", body.c_str());
             if (n == 0)
@@ -76,6 +77,23 @@ protected:
         player->Init(2, seqSWAY);
         return player;
     }
+    // The player's two kits read, and its figure's one material drawn in its
+    // own kit whoever was drawn before.
+    void ExpectWearsOwnKit(CPlayer &player, int n)
+    {
+        SCOPED_TRACE("player " + std::to_string(n));
+        ASSERT_TRUE(player.HasAtomics());
+        for (CCharTexDictionary *kit : {m_Info[n].GetLowDictionary(), m_Info[n].GetDictionary()})
+            EXPECT_NE(kit->GetDictionary(), nullptr) << kit->GetName() << " is not read";
+        const int kinds[MAXIMUM_ANIMCHAR_TEXTURES] = {2};
+        CKitTextureSwap swap;
+        swap.Begin();
+        swap.RenderAtomic(player.GetAtomic(0), kinds, player.GetTexDictionary(player.GetTexDictionaryIndex()));
+        RpMaterial *material = RpGeometryGetMaterial(RpAtomicGetGeometry(player.GetAtomic(0)), 0);
+        RwTexture *texture = material != nullptr ? RpMaterialGetTexture(material) : nullptr;
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(RwTextureGetName(texture)), "PART0_" + std::to_string(n + 1));
+    }
     bool KitsGone() const
     {
         for (const CPlayerInfo &info : m_Info)
@@ -85,7 +103,8 @@ protected:
         return true;
     }
 
-    CPlayerInfo m_Info[2];
+    static constexpr int kPlayers = 6;
+    CPlayerInfo m_Info[kPlayers];
     CBall m_Ball{false, false};
 };
 
@@ -175,23 +194,10 @@ TEST_F(PlayerHeadKits, PlayersOfOneBodyEachWearTheirOwnKit)
             // The first frame builds the figures of a body loaded since.
             for (auto &player : players)
                 player->ShowPose();
-            // Each draws its figure's one material in its kit, the other drawn just before.
-            const int kinds[MAXIMUM_ANIMCHAR_TEXTURES] = {2};
+            // Each draws in its own kit, the other drawn just before.
             for (int round = 0; round < 2; round++)
-                for (int n = 0; n < 2; n++) {
-                    SCOPED_TRACE("player " + std::to_string(n));
-                    CPlayer &player = *players[n];
-                    ASSERT_TRUE(player.HasAtomics());
-                    for (CCharTexDictionary *kit : {m_Info[n].GetLowDictionary(), m_Info[n].GetDictionary()})
-                        EXPECT_NE(kit->GetDictionary(), nullptr) << kit->GetName() << " is not read";
-                    CKitTextureSwap swap;
-                    swap.Begin();
-                    swap.RenderAtomic(player.GetAtomic(0), kinds, player.GetTexDictionary(player.GetTexDictionaryIndex()));
-                    RpMaterial *material = RpGeometryGetMaterial(RpAtomicGetGeometry(player.GetAtomic(0)), 0);
-                    RwTexture *texture = material != nullptr ? RpMaterialGetTexture(material) : nullptr;
-                    ASSERT_NE(texture, nullptr);
-                    EXPECT_EQ(std::string(RwTextureGetName(texture)), "PART0_" + std::to_string(n + 1));
-                }
+                for (int n = 0; n < 2; n++)
+                    ExpectWearsOwnKit(*players[n], n);
             players[0].reset();
             players[1].reset();
         }
@@ -199,6 +205,31 @@ TEST_F(PlayerHeadKits, PlayersOfOneBodyEachWearTheirOwnKit)
         EXPECT_TRUE(KitsGone());
         EXPECT_EQ(Count("it is unreferenced"), 0);
     }
+}
+
+// A body kept loaded from match to match (the menus' figure of the person's
+// player stands on it between them) meets a new kit of it in every match:
+// the person's player, set up first each time, still wears its own kit when
+// the body has read more kits than it keeps.
+TEST_F(PlayerHeadKits, AKitWornOutlastsTheNewKitsOfItsBody)
+{
+    for (CPlayerInfo &info : m_Info)
+        for (char *name : {info.m_ModelLow, info.m_ModelMed, info.m_ModelHigh})
+            snprintf(name, PLAYER_MODEL_SIZE, "plbodyA");
+    auto file = std::make_unique<CCharFile>();
+    ASSERT_TRUE(file->Read("Players.chr", true, false, false, nullptr));
+    std::unique_ptr<CPlayer> menus = MakePlayer(*file, 0);
+    static_assert(2 * (kPlayers - 1) > CHARFILE_HELD_KITS, "more kits than a body keeps");
+    for (int opponent = 2; opponent < kPlayers; opponent++) {
+        SCOPED_TRACE("match against player " + std::to_string(opponent));
+        std::unique_ptr<CPlayer> players[2] = {MakePlayer(*file, 0), MakePlayer(*file, opponent)};
+        ExpectWearsOwnKit(*players[0], 0);
+        ExpectWearsOwnKit(*players[1], opponent);
+    }
+    menus.reset();
+    file.reset();
+    EXPECT_TRUE(KitsGone());
+    EXPECT_EQ(Count("it is unreferenced"), 0);
 }
 
 } // namespace
