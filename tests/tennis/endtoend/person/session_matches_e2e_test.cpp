@@ -15,8 +15,8 @@
 // - the court screen, on entering it and on coming back to it after a
 //   person scrolled its list: the highlighted row, the picture and the
 //   facts name the player Enter takes;
-// - what each court start finds: no call-out, panel, fade, exit, scene or
-//   score of the last match;
+// - what each court start finds: no call-out, panel, fade, exit, scene,
+//   score or camera of the last match;
 // - every player on court drawn in their own kit and skin: the shirt's and
 //   the skin's pixels of each player's figure, in the broadcast view and in
 //   the close-up of the winner's scene.
@@ -25,6 +25,8 @@
 #include "ScriptedPerson.h"
 #include "TestOutput.h"
 
+#include "Camera.h"
+#include "CameraDef.h"
 #include "GameState.h"
 #include "GameScreenHost.h"
 #include "Hud.h"
@@ -223,14 +225,15 @@ struct SCourtStart {
     int m_EndScene = 0;       // the end-of-match scene
     int m_Points = 0;         // both teams' points and games
     int m_PadsEnabled = 0;
+    std::string m_Camera;     // the broadcast view's camera
     std::string Describe() const
     {
         char text[256];
         snprintf(text, sizeof text,
                  "call-outs %d, panel up %d view %d, fading out %d, exit %d, split %d, replay %d, over %d, "
-                 "end scene %d, points and games %d, pads enabled %d",
+                 "end scene %d, points and games %d, pads enabled %d, camera %s",
                  m_Callouts, m_PanelUp, m_PanelView, m_FadingOut, m_ExitRequested, m_Split, m_Replaying,
-                 m_MatchOver, m_EndScene, m_Points, m_PadsEnabled);
+                 m_MatchOver, m_EndScene, m_Points, m_PadsEnabled, m_Camera.c_str());
         return text;
     }
     bool operator==(const SCourtStart &) const = default;
@@ -255,6 +258,11 @@ SCourtStart LookAtCourtStart()
         start.m_Points += score.GetPointsValue(team) + score.GetGamesInSet(team, 0) + score.GetSetsWon(team);
     for (int pad = 0; pad < App().GetPadCount(); pad++)
         start.m_PadsEnabled += App().GetPad(pad) != nullptr && App().GetPad(pad)->IsEnabled() ? 1 : 0;
+    const int view = gc_Camera.GetCurrentView();
+    gc_Camera.SetCurrentView(0);
+    const CCameraDef *camera = gc_Camera.GetCurrentCameraDef();
+    start.m_Camera = camera != nullptr && camera->GetName() != nullptr ? camera->GetName() : "(none)";
+    gc_Camera.SetCurrentView(view);
     return start;
 }
 
