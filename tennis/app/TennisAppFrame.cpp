@@ -233,8 +233,12 @@ bool CTennisApp::ProcessTransitions()
             m_Match->SetMenuPageShown(false);
             gc_Onscreen.PrepareForCourt();
             gc_Sound.StopAllSounds();
+            // The new court starts with none of the last one's match state:
+            // not decided, no exit asked for, not held.
             m_GameTime = 0.0f;
             m_MatchOverState = 0;
+            m_ExitRequested = 0;
+            m_Match->ClearMatchHeld();
             PrepareCourtPresentation();
             m_Match->StartCourt(*this);
             return true;

@@ -156,6 +156,7 @@ void CTennisApp::ClearCallouts() { m_Present->ClearCallouts(); }
 
 void CTennisApp::PrepareCourtPresentation()
 {
+    m_Present->Hud().ResetPanel();
     m_Present->Hud().ShowReplayIcon(false);
     m_Present->Hud().ShowOverlays(true);
 }
@@ -244,7 +245,7 @@ void CTennisApp::UpdateSplitScreen(float seconds)
     // The frame's own fade does not run during the scene; the scene's does.
     CSplitScreenScene &scene = m_Present->SplitScreen();
     if (m_FadingOut)
-        scene.StartFadeOut();
+        scene.StartFadeOut(m_FadeLevel);
     scene.Update(seconds);
     if (m_FadingOut)
         m_FadeLevel = scene.GetFadeLevel();

@@ -71,6 +71,12 @@ void CHud::ClearCallouts()
         c = CHudCallout();
 }
 
+void CHud::ResetPanel()
+{
+    m_Panel = CHudPanel();
+    ViewTimer() = 5.0f;
+}
+
 void CHud::SetCalloutCounts(int advantages, int setPoints, int matchPoints)
 {
     m_AdvantageCount = advantages;

@@ -76,6 +76,10 @@ public:
     // whatever it showed.
     void PostCallout(int slot, int team, int code, int secondCode, int pointCode, float delay, float y, float hold);
     void ClearCallouts();
+    // A new court's panel: below the screen on the points view, its doors
+    // closed and its view timer full, whatever the last match left (a
+    // finished match leaves it standing open on its games).
+    void ResetPanel();
     // The running counts of the side a call-out names.
     void SetCalloutCounts(int advantages, int setPoints, int matchPoints);
 

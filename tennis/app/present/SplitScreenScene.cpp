@@ -16,6 +16,10 @@ void CSplitScreenScene::Init(float duration)
     m_Host.SetPlayersDetailLevel(2);
     m_Host.SetOfficialsDetailLevel(2);
     m_On = true;
+    // A fade that ended the last scene (the last match's winner's scene)
+    // must not end this one: it would leave the court on the first update.
+    m_FadingOut = false;
+    m_FadeLevel = 0;
     m_Cinematic.SetFlags(flags);
     m_Cinematic.Start();
     m_SkipDelay = 0.3f;
@@ -56,6 +60,14 @@ void CSplitScreenScene::Update(float dt)
     }
 }
 
+void CSplitScreenScene::StartFadeOut(int level)
+{
+    if (m_FadingOut)
+        return;
+    m_FadingOut = true;
+    m_FadeLevel = level;
+}
+
 void CSplitScreenScene::End()
 {
     DebugPrint("End Split Screen\n");
@@ -67,5 +79,7 @@ void CSplitScreenScene::End()
     }
     m_On = false;
     m_EndRequested = false;
+    m_FadingOut = false;
+    m_FadeLevel = 0;
     m_Cinematic.Finish();
 }

@@ -18,7 +18,10 @@ public:
     bool IsOn() const { return m_On; }
     bool IsEndRequested() const { return m_EndRequested; }
     void RequestEnd() { m_EndRequested = true; }
-    void StartFadeOut() { m_FadingOut = true; }
+    // The application's fade-out, running since before the scene or started
+    // during it, goes on from the application's level; the scene's fade is
+    // its own only while the scene lasts (Init and End clear it).
+    void StartFadeOut(int level);
     int GetFadeLevel() const { return m_FadeLevel; }
 
 private:

@@ -148,7 +148,10 @@ void CScriptedPerson::Frame()
     }
     m_StanceFrames = m_ServeFrames = 0;
     m_MeterPressed = false;
-    Rally(me);
+    if (m_PlaysRallies)
+        Rally(me);
+    else
+        Release();
 }
 
 void CScriptedPerson::Serve(CPlayer *me)
@@ -185,7 +188,8 @@ void CScriptedPerson::Serve(CPlayer *me)
     // over 80 mph, and falls back in a few frames: pressed as it passes the
     // height, or at the last frame it is still seen rising.
     const float top = me->GetInfo() != nullptr ? (float)(me->GetInfo()->m_ServeSpeed - 80) : 0.0f;
-    const float height = second ? kSecondServeHeight : kFirstServeHeight;
+    // A person who plays no rallies serves its slowest, the meter stopped as it starts.
+    const float height = !m_PlaysRallies ? 0.01f : second ? kSecondServeHeight : kFirstServeHeight;
     if (!m_MeterPressed && (me->GetServePower() >= height * top || m_ServeFrames >= kMeterFrames)) {
         m_MeterPressed = true;
         Tap(m_Keys.m_Shot);

@@ -52,6 +52,10 @@ public:
     void Frame();
     // Whether it presses Space between points (one person of two is enough).
     void SetStartsPoints(bool on) { m_StartsPoints = on; }
+    // Whether it plays the rally after the serves: a person who only serves
+    // serves its slowest, stands still once the ball is in play and loses
+    // the points the other side returns.
+    void SetPlaysRallies(bool on) { m_PlaysRallies = on; }
     const SPersonFigures &Figures() const { return m_Figures; }
     // Frames the person has seen a court with its player on it.
     int CourtFrames() const { return m_CourtFrames; }
@@ -78,6 +82,7 @@ private:
     int m_Pad;
     SPersonKeys m_Keys;
     bool m_StartsPoints = true;
+    bool m_PlaysRallies = true;
     SPersonFigures m_Figures;
     int m_CourtFrames = 0;
     int m_TraceMode = -1, m_TraceInPlay = -1;  // what PERSON_TRACE printed last

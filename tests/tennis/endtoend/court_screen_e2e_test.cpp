@@ -10,9 +10,12 @@
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
+#include "GameScreenHost.h"
 #include "MenuList.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "PlayerInfo.h"
+#include "TennisApp.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
@@ -303,4 +306,46 @@ TEST(CourtScreenEndToEnd, TheCupsMapShowsInItsWindowAfterThePlayersPageMovedTheC
     // players page does not move: there it shows whatever that page did to
     // the first camera (which once left it a small patch of the page's middle).
     EXPECT_GT(mapPixels, 2000) << mapPixels << " of the frame's pixels";
+}
+
+// A person who scrolled the player list down, left the page and came back
+// finds the highlighted row, the picture and the facts naming one player,
+// the one Enter takes: the list keeps how far it was scrolled, so the row
+// under the cursor is not the roster's first.
+TEST(CourtScreenEndToEnd, ComingBackTheHighlightPictureAndFactsNameThePlayerEnterTakes)
+{
+    CDrivenGame game;
+    struct SSeen {
+        int m_Selection = -1, m_Taken = -1;
+        std::string m_Name, m_Facts, m_Picture, m_Wanted;
+    } seen;
+    std::vector<SDrivenStep> steps = ToThePlayersPage(0);
+    for (int n = 1; n < 18; n++)
+        steps.push_back({"down the list", DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 51 + n; }});
+    steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
+                               {"set-up again", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
+                               {"play again", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+                               {"players again", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"),
+                                [&seen] {
+                                    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+                                    auto *list = dynamic_cast<CMenuList *>(page->FindObject("PLAYERSUBMENU"));
+                                    ASSERT_NE(list, nullptr);
+                                    seen.m_Selection = list->GetSelection();
+                                    const CPlayerInfo *info = GetTennisApp()->GetPlayerInfo(seen.m_Selection);
+                                    seen.m_Name = info != nullptr ? info->m_Name : "(none)";
+                                    const char *facts = page->FindObject("STATNAME")->GetText();
+                                    const char *picture = page->FindObject("PLAYERPICY")->GetImageName();
+                                    seen.m_Facts = facts != nullptr ? facts : "";
+                                    seen.m_Picture = picture != nullptr ? picture : "";
+                                    seen.m_Wanted = "player" + std::to_string(GameScreenPictureNumber(seen.m_Selection));
+                                }},
+                               {"taken", DIK_RETURN, [] { return DrivenInt("SELECTION") >= 100; },
+                                [&seen] { seen.m_Taken = DrivenInt("SELECTION") - 100; }}});
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "") << failed;
+    ASSERT_GE(seen.m_Selection, 0);
+    EXPECT_EQ(seen.m_Facts, seen.m_Name) << "the facts name another player than the highlighted row";
+    EXPECT_EQ(seen.m_Picture, seen.m_Wanted) << "the picture is another player's than the highlighted row";
+    EXPECT_EQ(seen.m_Taken, seen.m_Selection) << "Enter took another player than the highlighted row";
 }

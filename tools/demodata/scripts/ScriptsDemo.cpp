@@ -731,11 +731,16 @@ std::vector<std::string> ExhibitionScript()
     // the court starts. Cancel goes back to the page that came here. Every
     // visit starts with every player free again (the list's CALL 0). The menu
     // camera gets the field of view the court's splines were framed for.
+    // The list's CALL 0 puts the cursor on the first row it shows, but keeps
+    // how far the last visit scrolled it: the picture and facts are those of
+    // the row the cursor is on (cursor and scroll), as after Up and Down, so
+    // that they name the player Enter takes.
     lines.insert(lines.end(), {" ONMENUENTER", "  SETCAMERAFOV 1 0.9", "  SET COURTCHOICES 0"});
     for (const std::string &line : PickWhoText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  CALL PLAYERSUBMENU 0", "  CALL COURT MATCHLAYOUT", "  CALL COURT 50", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  CALL COURT 51", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
+                               "  MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER", "  ADD STATPLAYER 51",
+                               "  CALL COURT STATPLAYER", "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU PLAYERSBACK",
                                " END", "END", "MENU EXHIBITIONSTART", " ONMENUENTER", "  ENDMENU 0", " END", "END",
                                "SETMENUNEXT PLAYERSELECTMENU EXHIBITIONSTART"});
     NameEditorPage(lines);

@@ -153,4 +153,22 @@ TEST_F(HudPanel, OnceTheMatchIsOverTheViewNoLongerAlternates)
     EXPECT_GT(CHud::ViewTimer(), 0.0f);
 }
 
+// A finished match leaves the panel standing open on its games; the next
+// court's panel rises from below the screen as the first match's did.
+TEST_F(HudPanel, ANewCourtsPanelRisesFromBelowWhateverTheLastMatchLeft)
+{
+    host.matchOver = 1;
+    for (int i = 0; i < 60 * 20; ++i)
+        hud.Update(kFrame);
+    panel.m_View = 2;
+    ASSERT_EQ(panel.m_Top, 380);
+    host.matchOver = 0;
+    hud.ResetPanel();
+    hud.Update(kFrame);
+    EXPECT_EQ(panel.m_Top, 538);
+    EXPECT_EQ(panel.m_View, 1);
+    EXPECT_EQ(panel.m_DoorHalfWidth, 64);
+    EXPECT_FLOAT_EQ(CHud::ViewTimer(), 5.0f - kFrame);
+}
+
 } // namespace

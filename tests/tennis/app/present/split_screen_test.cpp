@@ -109,7 +109,7 @@ TEST_F(SplitScreen, FadeOutAtTheEndOfAMatchLeavesTheCourt)
 {
     host.matchOver = true;
     scene.Init(3.5f);
-    scene.StartFadeOut();
+    scene.StartFadeOut(0);
     for (int i = 0; i < 127; ++i)
         scene.Update(0.01f);
     EXPECT_EQ(scene.GetFadeLevel(), 254);
@@ -117,6 +117,36 @@ TEST_F(SplitScreen, FadeOutAtTheEndOfAMatchLeavesTheCourt)
     scene.Update(0.01f);
     EXPECT_EQ(scene.GetFadeLevel(), 255);
     EXPECT_EQ(host.exits, 1);
+}
+
+// The fade that ended one match's winner's scene is not the next match's:
+// the next scene runs until a fade of its own, which goes on from the
+// application's level when that is already part way.
+TEST_F(SplitScreen, AFadeThatLeftTheCourtDoesNotEndTheNextMatchsScene)
+{
+    host.matchOver = true;
+    host.endScene = 1;
+    match.endScene = 1;
+    scene.Init(3.5f);
+    scene.StartFadeOut(0);
+    for (int i = 0; i < 128; ++i)
+        scene.Update(0.01f);
+    ASSERT_EQ(host.exits, 1);
+    scene.End();
+
+    scene.Init(3.5f);
+    for (int i = 0; i < 200; ++i)
+        scene.Update(0.01f);
+    EXPECT_EQ(host.exits, 1) << "the next match's winner's scene left the court at once";
+    EXPECT_EQ(scene.GetFadeLevel(), 0);
+    scene.StartFadeOut(200);
+    scene.StartFadeOut(0);  // a fade already running is not started again
+    for (int i = 0; i < 27; ++i)
+        scene.Update(0.01f);
+    EXPECT_EQ(scene.GetFadeLevel(), 254);
+    EXPECT_EQ(host.exits, 1);
+    scene.Update(0.01f);
+    EXPECT_EQ(host.exits, 2);
 }
 
 TEST_F(SplitScreen, EndRestoresDetailUnlessTheMatchIsOver)
