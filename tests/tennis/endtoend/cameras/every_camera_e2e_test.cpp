@@ -69,9 +69,9 @@ std::string Where(const RwV3d &p)
     return s.str();
 }
 
-// No official's body in the middle of the view's picture (see
-// camera_frames_e2e_test.cpp): its pixels where view 0's frame is drawn
-// (game and shown given), else its box.
+// No official's body in the middle of the view's picture (the limits are
+// CameraFrames.h's): its pixels where view 0's frame is drawn (game and
+// shown given), else its box.
 void LookForOfficials(int view, const std::string &what, SFindings &findings, CDrivenGame *game = nullptr,
                       const SDrivenFrame *shown = nullptr)
 {
