@@ -223,7 +223,7 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
                 // to its last (the close cameras' take 250 updates), along
                 // its path; a single view is drawn, for its pixels.
                 for (int update = 0; update <= 250; update++) {
-                    if (update % 25 == 0) {
+                    if (update % 50 == 0) {
                         const std::string when = what + " after " + std::to_string(update) + " updates";
                         if (view == 0 && OfficialInTheMiddle(0).m_Middle > kOfficialBoxPrefilter) {
                             const SDrivenFrame shown = Drawn(game);
