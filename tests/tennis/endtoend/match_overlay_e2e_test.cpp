@@ -320,8 +320,18 @@ int CallBoxPixels(CDrivenGame &game)
     return pixels;
 }
 
+// Games played in the match so far.
+int GamesPlayed()
+{
+    const CMatchScore &score = gc_GameState.GetScore();
+    int games = 0;
+    for (int set = 0; set <= score.GetCurrentSet(); set++)
+        games += score.GetGamesInSet(0, set) + score.GetGamesInSet(1, set);
+    return games;
+}
+
 enum ECall { eMatchPoint, eDeuce, eAdvantage, eCalls };
-const char *const kCallNames[eCalls] = {"match point", "deuce", "advantage"};
+const char *const kCallNames[eCalls] = {"set or match point", "deuce", "advantage"};
 
 // One call followed by the cut scene, watched from its post until it is gone.
 struct SCall {
@@ -339,14 +349,17 @@ struct SCall {
 // A set or match point, a deuce and an advantage each called as the point
 // ends, and the cut scene after it filming a player close with the overlays
 // hidden: left to run, or skipped after a second of it with Space (the key
-// that starts the next point at once), as a person watches. The shortest
-// match (one set of one game) is played to 30-0, then its points are ended
-// for the side the test chooses: the server wins the next (match point), the
-// receiver the three after (match point 2 and 3, deuce), and then advantage
-// and deuce alternate until each call has been met with a close-up left to
-// run and with one skipped (other scenes are skipped at once). Each call's
-// box must be in the frame (its pixels, looked at every ten frames) for the
-// call's hold.
+// that starts the next point at once), as a person watches. In a match of
+// three sets of one game the points are ended for the side the test
+// chooses. In each game the person serves, the person has 30-0 and wins the
+// next (set or match point), the computer the two after (set or match point
+// 2 and 3), then the third (deuce) once the set and match points have been
+// met with a close-up left to run and with one skipped (else the person
+// wins the game, and the next of the person's games calls them again); from
+// deuce advantage and deuce alternate until each call has been met both
+// ways. The computer wins its own games, unwatched; other scenes are skipped
+// at once. Each call's box must be in the frame (its pixels, looked at every
+// ten frames) for the call's hold.
 TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
 {
     using namespace calls;
@@ -354,12 +367,15 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
     std::vector<SCall> calls;
     bool met[eCalls][2] = {};  // [call][skipped]: met with a close-up
-    int serving = -1, pointsForced = 0, lastTotal = -1, courtFrames = 0;
+    int pointsForced = 0, lastTotal = -1, courtFrames = 0, setUpGame = -1;
+    bool started = false;
     bool requested = false, done = false;
     int watching = -1;  // the call in calls looked at
     int sceneFrames = 0, callFrames = 0;
+    // Points and games together: any point scored changes it.
     auto totalPoints = [] {
-        return gc_GameState.GetScore().GetPointsValue(0) + gc_GameState.GetScore().GetPointsValue(1);
+        const CMatchScore &score = gc_GameState.GetScore();
+        return score.GetPointsValue(0) + score.GetPointsValue(1) + 100 * (GamesPlayed() + 1);
     };
     auto allMet = [&] {
         for (auto &call : met)
@@ -385,9 +401,13 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                              : code == hudDEUCE                           ? eDeuce
                              : code == hudADVANTAGE                       ? eAdvantage
                                                                           : -1;
-            if (slot.m_Active && kind >= 0) {
+            // The person serves the games whose calls are looked at: the
+            // computer serves as a scene ends, and a scene skipped takes the
+            // panel, and the rest of the call with it, down at once.
+            const int s = score.GetServingTeam();
+            if (slot.m_Active && kind >= 0 && s == 0) {
                 calls.push_back({(ECall)kind, Hud().ComposeCalloutText(slot),
-                                 std::string(score.GetPoints(serving)) + "-" + score.GetPoints(1 - serving)});
+                                 std::string(score.GetPoints(s)) + "-" + score.GetPoints(1 - s)});
                 watching = (int)calls.size() - 1;
                 callFrames = 0;
             }
@@ -422,28 +442,42 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         }
         // Any other scene is skipped soon, and so is the match's opening view.
         courtFrames++;
-        skip(app.IsSplitScreen() ? sceneFrames : serving < 0 ? courtFrames : 0, 20);
+        skip(app.IsSplitScreen() ? sceneFrames : !started ? courtFrames : 0, 20);
         if (requested || app.IsSplitScreen() || app.IsReplaying() || !gc_GameState.IsPointInPlay())
             return;
-        if (serving < 0) {
-            // The first point ready: no replays, so every point ends in a cut
-            // scene; the server is given 30-0.
-            gc_GameState.SetAutoReplay(false, false);
-            serving = score.GetServingTeam();
-            score.TeamWonPoint(serving);
-            score.TeamWonPoint(serving);
+        // No replays, so every point ends in a cut scene; in each game the
+        // person serves, the person is given 30-0.
+        gc_GameState.SetAutoReplay(false, false);
+        started = true;
+        const int s = score.GetServingTeam(), r = 1 - s;
+        if (setUpGame != GamesPlayed() && score.GetPointsValue(0) + score.GetPointsValue(1) == 0) {
+            setUpGame = GamesPlayed();
+            if (s == 0) {
+                score.TeamWonPoint(s);
+                score.TeamWonPoint(s);
+            }
         }
-        if (allMet() || pointsForced >= 16) {
+        if (allMet() || pointsForced >= 40) {
             done = true;
             app.RequestExitCourt();
             return;
         }
-        // Who wins it: the server at 30-0, the receiver up to deuce, then the
-        // side behind takes the deuce back, and from deuce the sides take the
+        // Who wins it. In the computer's games, the computer. In the
+        // person's: the person at 30-0 (set or match point), then the
+        // computer up to deuce (set or match point 2 and 3, deuce), unless
+        // those calls still want a close-up, when the person wins the game
+        // at 40-30 and the next of the person's games calls them again; from
+        // deuce the side behind takes the deuce back, and the sides take the
         // advantage in turn.
-        const int s = serving, r = 1 - serving;
         const int ps = score.GetPointsValue(s), pr = score.GetPointsValue(r);
-        const int winner = ps < 40 ? s : pr < 40 ? r : ps > pr ? r : pr > ps ? s : pointsForced % 2 ? s : r;
+        const bool stakesMet = met[eMatchPoint][0] && met[eMatchPoint][1];
+        const int winner = s != 0 ? s
+                           : ps < 40  ? s
+                           : pr < 30  ? r
+                           : pr == 30 ? (stakesMet ? r : s)
+                           : ps > pr  ? r
+                           : pr > ps  ? s
+                           : pointsForced % 2 ? s : r;
         lastTotal = totalPoints();
         gc_GameState.PointFinished(gc_GameState.GetPlayer(winner, 0)->GetPlayerNumber(), 1, 0.05f);
         requested = true;
@@ -454,11 +488,11 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         {"language", DIK_RETURN, [] { return OnPage("LanguageSelectionMenu", "ENGLISH"); }},
         {"main menu", DIK_RETURN, [] { return OnPage("MAINMENU", "EXHIBITION"); }},
     };
-    // The shortest match, chosen on the Options page as a person chooses it.
+    // Three sets of one game, chosen on the Options page as a person chooses it.
     Down(steps, 5, "MAINMENU", "OPTIONS");
     steps.push_back({"options", DIK_RETURN, [] { return OnPage("OPTIONSMENU", "SFX"); }});
     Down(steps, 5, "OPTIONSMENU", "SETS");
-    SetValue(steps, "SETSPERMATCH", 1, 3);
+    SetValue(steps, "SETSPERMATCH", 3, 3);
     Down(steps, 1, "OPTIONSMENU", "GAMES");
     SetValue(steps, "GAMESPERSET", 1, 6);
     steps.push_back({"options left", DIK_ESCAPE, [] { return OnPage("MAINMENU", "EXHIBITION"); }});
