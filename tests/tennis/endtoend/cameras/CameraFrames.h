@@ -51,9 +51,9 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // picture: the share of its middle (the middle third across and down) that
 // the box of the one most in it covers, the box standing from the official's
 // feet to the top of the head, half a metre wide, facing the camera; and who
-// that is ("" for none). An official the camera looks at what stands by
-// (within a metre and a half of the feet) is not in its way and is passed
-// over.
+// that is ("" for none). An official standing at what the camera looks at
+// (within a metre and a half of the feet: a replay follows the ball to rest
+// at a ball boy's feet) is not in its way and is passed over.
 struct SOfficialSeen {
     float m_Middle = 0.0f;
     std::string m_Who;
@@ -63,11 +63,11 @@ SOfficialSeen OfficialInTheMiddle(int view);
 // the most where the frame is drawn (a line judge or ball boy a few metres
 // off shows whole within it; the umpire's legs before the low camera at the
 // net that looked across the court took 7,400 of them, a line judge's legs
-// across a close-up of the far player 6,500, a ball boy's across a replay
-// 5,500). Where the picture is not drawn (a cut scene's split halves and
-// picture in picture) its box over two fifths of the middle at the most: the
-// box is half a metre wide, a body's outline fills a third of it or so. A
-// box under a tenth of the middle is not looked at further.
+// across a close-up of the far player 6,500). Where the picture is not drawn
+// (a cut scene's split halves and picture in picture) its box over two
+// fifths of the middle at the most: the box is half a metre wide, a body's
+// outline fills a third of it or so. A box under a tenth of the middle is
+// not looked at further.
 constexpr int kOfficialPixels = (640 / 3) * (448 / 3) / 10;
 constexpr float kOfficialBox = 0.4f;
 constexpr float kOfficialBoxPrefilter = 0.1f;
