@@ -204,10 +204,15 @@ void CHud::Render()
     m_Canvas.Begin();
     if (m_Host.IsReplaying() || m_ReplayIcon)
         m_Canvas.PrintText(3, 540.0f, 20.0f, "^", 255, 0, 0, (int)(m_Host.GetPulse() * 128.0f + 127.0f), false);
-    if (m_Overlays) {
+    // The overlays flag takes the score panel away, not the call-outs. The
+    // cut scene's close camera hides the overlays right after the point that
+    // posted a call: the set or match point, the deuce or the advantage would
+    // run its hold out unseen (and a computer server serves as the scene
+    // ends, taking the panel down). Over the close-up the call shows at its
+    // own time, where it stands over the panel.
+    if (m_Overlays)
         RenderScorePanel();
-        RenderCallouts();
-    }
+    RenderCallouts();
     if (m_Host.IsSplitScreen())
         RenderCaption();
     m_Canvas.End();

@@ -5,7 +5,8 @@
 // frame is saved as match-overlay.png in the build's test folder
 // (docs/match-overlay.png). In doubles with the roster's widest names, both
 // views of the panel keep every name between its open doors, and the
-// longest call-out fits the screen.
+// longest call-out fits the screen. A set or match point, a deuce and an
+// advantage called as the point ends show through the close-up after it.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <strings.h>
 
@@ -281,6 +284,246 @@ TEST(MatchOverlayEndToEnd, TheWidestDoublesNamesStayBetweenThePanelsDoors)
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
+}
+
+
+namespace calls {
+
+// The call box's pixels in the frame: the frame drawn again as it stands and
+// once more with the call's slot emptied; the pixels that change in the
+// middle of the box (as wide as the narrowest box, where the overlay puts it
+// over the score panel's top) are the call's.
+constexpr int kBoxLeft = 240, kBoxRight = 400, kBoxHeight = 29;
+int CallBoxPixels(CDrivenGame &game)
+{
+    CHudCallout &slot = Hud().GetCallout(0);
+    game.RedrawFrame();
+    const SDrivenFrame with = game.LastFrame();
+    const bool active = slot.m_Active;
+    slot.m_Active = false;
+    game.RedrawFrame();
+    slot.m_Active = active;
+    const SDrivenFrame &without = game.LastFrame();
+    if (with.m_Width != 640 || without.m_Width != 640)
+        return -1;
+    const int top = Hud().GetPanel().m_Top - kBoxHeight;
+    int pixels = 0;
+    for (int y = std::max(0, top); y < std::min(with.m_Height, top + kBoxHeight); y++)
+        for (int x = kBoxLeft; x < kBoxRight; x++) {
+            const size_t at = ((size_t)y * with.m_Width + x) * 3;
+            for (int c = 0; c < 3; c++)
+                if (std::abs((int)with.m_Rgb[at + c] - (int)without.m_Rgb[at + c]) > 8) {
+                    pixels++;
+                    break;
+                }
+        }
+    return pixels;
+}
+
+// Games played in the match so far.
+int GamesPlayed()
+{
+    const CMatchScore &score = gc_GameState.GetScore();
+    int games = 0;
+    for (int set = 0; set <= score.GetCurrentSet(); set++)
+        games += score.GetGamesInSet(0, set) + score.GetGamesInSet(1, set);
+    return games;
+}
+
+enum ECall { eMatchPoint, eDeuce, eAdvantage, eCalls };
+const char *const kCallNames[eCalls] = {"set or match point", "deuce", "advantage"};
+
+// One call followed by the cut scene, watched from its post until it is gone.
+struct SCall {
+    ECall m_Kind;
+    std::string m_Text;
+    std::string m_Score;
+    bool m_CloseUp = false;  // the scene hid the overlays (its close camera)
+    bool m_Skipped = false;  // the person skipped the scene with Delete
+    float m_Seen = 0.0f;     // seconds its box was found in the frame
+    int m_Looks = 0;
+};
+
+} // namespace calls
+
+// A set or match point, a deuce and an advantage each called as the point
+// ends, and the cut scene after it filming a player close with the overlays
+// hidden: left to run, or skipped after a second of it with Space (the key
+// that starts the next point at once), as a person watches. In a match of
+// three sets of one game the points are ended for the side the test
+// chooses. In each game the person serves, the person has 30-0 and wins the
+// next (set or match point), the computer the two after (set or match point
+// 2 and 3), then the third (deuce) once the set and match points have been
+// met with a close-up left to run and with one skipped (else the person
+// wins the game, and the next of the person's games calls them again); from
+// deuce advantage and deuce alternate until each call has been met both
+// ways. The computer wins its own games, unwatched; other scenes are skipped
+// at once. Each call's box must be in the frame (its pixels, looked at every
+// ten frames) for the call's hold.
+TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
+{
+    using namespace calls;
+    CDrivenGame game;
+    game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
+    std::vector<SCall> calls;
+    bool met[eCalls][2] = {};  // [call][skipped]: met with a close-up
+    int pointsForced = 0, lastTotal = -1, courtFrames = 0, setUpGame = -1;
+    bool started = false;
+    bool requested = false, done = false;
+    int watching = -1;  // the call in calls looked at
+    int sceneFrames = 0, callFrames = 0;
+    // Points and games together: any point scored changes it.
+    auto totalPoints = [] {
+        const CMatchScore &score = gc_GameState.GetScore();
+        return score.GetPointsValue(0) + score.GetPointsValue(1) + 100 * (GamesPlayed() + 1);
+    };
+    auto allMet = [&] {
+        for (auto &call : met)
+            if (!call[0] || !call[1])
+                return false;
+        return true;
+    };
+    // Space, the key that starts the next point at once, pressed for three
+    // frames from the given one.
+    auto skip = [&](int frame, int at) { game.HoldKey(DIK_SPACE, frame >= at && frame < at + 3); };
+    game.SetEachFrame([&] {
+        CTennisApp &app = *GetTennisApp();
+        if (done || !DrivenCourtOnScreen() || app.GetFadeLevel() > 0 || app.IsFadingIn())
+            return;
+        CMatchScore &score = gc_GameState.GetScore();
+        sceneFrames = app.IsSplitScreen() ? sceneFrames + 1 : 0;
+        // The point just scored: the call it posted is looked at.
+        if (requested && totalPoints() != lastTotal) {
+            requested = false;
+            const CHudCallout &slot = Hud().GetCallout(0);
+            const int code = slot.m_Code == hudSETPOINT || slot.m_Code == hudMATCHPOINT ? slot.m_PointCode : slot.m_Code;
+            const int kind = code == hudSETPOINT || code == hudMATCHPOINT ? eMatchPoint
+                             : code == hudDEUCE                           ? eDeuce
+                             : code == hudADVANTAGE                       ? eAdvantage
+                                                                          : -1;
+            // The person serves the games whose calls are looked at: the
+            // computer serves as a scene ends, and a scene skipped takes the
+            // panel, and the rest of the call with it, down at once.
+            const int s = score.GetServingTeam();
+            if (slot.m_Active && kind >= 0 && s == 0) {
+                calls.push_back({(ECall)kind, Hud().ComposeCalloutText(slot),
+                                 std::string(score.GetPoints(s)) + "-" + score.GetPoints(1 - s)});
+                watching = (int)calls.size() - 1;
+                callFrames = 0;
+            }
+        }
+        if (watching >= 0 && app.IsSplitScreen() && sceneFrames == 2) {
+            // The scene has chosen its camera. A close-up is left to run or
+            // skipped, whichever this call has not yet been met with; after
+            // any other scene the call is not looked at.
+            SCall &call = calls[(size_t)watching];
+            call.m_CloseUp = !Hud().AreOverlaysShown();
+            call.m_Skipped = met[call.m_Kind][0];
+            if (!call.m_CloseUp) {
+                calls.pop_back();
+                watching = -1;
+            }
+        }
+        if (watching >= 0) {
+            SCall &call = calls[(size_t)watching];
+            const CHudCallout &slot = Hud().GetCallout(0);
+            skip(call.m_Skipped ? sceneFrames : 0, 60);
+            if (slot.m_Active && callFrames < 600) {
+                if (++callFrames % 10 == 0) {
+                    call.m_Looks++;
+                    if (CallBoxPixels(game) >= (kBoxRight - kBoxLeft) * kBoxHeight / 2)
+                        call.m_Seen += 10.0f / 60.0f;
+                }
+            } else if (!app.IsSplitScreen()) {
+                met[call.m_Kind][call.m_Skipped ? 1 : 0] = true;
+                watching = -1;
+            }
+            return;
+        }
+        // Any other scene is skipped soon, and so is the match's opening view.
+        courtFrames++;
+        skip(app.IsSplitScreen() ? sceneFrames : !started ? courtFrames : 0, 20);
+        if (requested || app.IsSplitScreen() || app.IsReplaying() || !gc_GameState.IsPointInPlay())
+            return;
+        // No replays, so every point ends in a cut scene; in each game the
+        // person serves, the person is given 30-0.
+        gc_GameState.SetAutoReplay(false, false);
+        started = true;
+        const int s = score.GetServingTeam(), r = 1 - s;
+        if (setUpGame != GamesPlayed() && score.GetPointsValue(0) + score.GetPointsValue(1) == 0) {
+            setUpGame = GamesPlayed();
+            if (s == 0) {
+                score.TeamWonPoint(s);
+                score.TeamWonPoint(s);
+            }
+        }
+        if (allMet() || pointsForced >= 40) {
+            done = true;
+            app.RequestExitCourt();
+            return;
+        }
+        // Who wins it. In the computer's games, the computer. In the
+        // person's: the person at 30-0 (set or match point), then the
+        // computer up to deuce (set or match point 2 and 3, deuce), unless
+        // those calls still want a close-up, when the person wins the game
+        // at 40-30 and the next of the person's games calls them again; from
+        // deuce the side behind takes the deuce back, and the sides take the
+        // advantage in turn.
+        const int ps = score.GetPointsValue(s), pr = score.GetPointsValue(r);
+        const bool stakesMet = met[eMatchPoint][0] && met[eMatchPoint][1];
+        const int winner = s != 0 ? s
+                           : ps < 40  ? s
+                           : pr < 30  ? r
+                           : pr == 30 ? (stakesMet ? r : s)
+                           : ps > pr  ? r
+                           : pr > ps  ? s
+                           : pointsForced % 2 ? s : r;
+        lastTotal = totalPoints();
+        gc_GameState.PointFinished(gc_GameState.GetPlayer(winner, 0)->GetPlayerNumber(), 1, 0.05f);
+        requested = true;
+        pointsForced++;
+    });
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, [] { return OnPage("TitleScreen", "TITLE"); }, [] {}, 120},
+        {"language", DIK_RETURN, [] { return OnPage("LanguageSelectionMenu", "ENGLISH"); }},
+        {"main menu", DIK_RETURN, [] { return OnPage("MAINMENU", "EXHIBITION"); }},
+    };
+    // Three sets of one game, chosen on the Options page as a person chooses it.
+    Down(steps, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, [] { return OnPage("OPTIONSMENU", "SFX"); }});
+    Down(steps, 5, "OPTIONSMENU", "SETS");
+    SetValue(steps, "SETSPERMATCH", 3, 3);
+    Down(steps, 1, "OPTIONSMENU", "GAMES");
+    SetValue(steps, "GAMESPERSET", 1, 6);
+    steps.push_back({"options left", DIK_ESCAPE, [] { return OnPage("MAINMENU", "EXHIBITION"); }});
+    steps.push_back({"exhibition", DIK_RETURN, [] { return OnPage("EXHIBITIONMENU", "COURTCHOICE"); }});
+    steps.push_back({"set-up focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "SETUP"); }});
+    steps.push_back({"play focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "PLAY"); }});
+    steps.push_back({"players", DIK_RETURN, [] { return OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"); }});
+    steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
+    steps.push_back({"next in the list", DIK_DOWN, [] { return true; }});
+    steps.push_back({"court", DIK_RETURN, [] { return gc_GameState.IsGameOnscreen(); }, [] {}, 900});
+    steps.push_back({"calls met", 0, [&] { return done; }, [] {}, 12000});
+    steps.push_back(
+        {"main menu again", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
+         [] {}, 900});
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+    std::ostringstream all;
+    for (const SCall &call : calls)
+        all << "  " << call.m_Score << " \"" << call.m_Text << "\" close-up" << (call.m_Skipped ? " skipped" : " left to run") << ": seen " << call.m_Seen << " s in "
+            << call.m_Looks << " looks\n";
+    for (int kind = 0; kind < eCalls; kind++)
+        for (int skipped = 0; skipped < 2; skipped++)
+            EXPECT_TRUE(met[kind][skipped]) << "no " << kCallNames[kind] << " met with a close-up "
+                                            << (skipped ? "skipped" : "left to run") << "\n"
+                                            << all.str();
+    // Its hold (1.5 s, counted from 0.1 once faded in), less a look.
+    for (const SCall &call : calls)
+        EXPECT_GE(call.m_Seen, 1.4f - 10.0f / 60.0f) << call.m_Text << "\n" << all.str();
+    if (getenv("E2E_CALLS") != nullptr)
+        fprintf(stderr, "%s", all.str().c_str());
 }
 
 } // namespace

@@ -93,8 +93,11 @@ const std::vector<CDemoCamera> s_Table = {
      true, true},
     {"CINEMATIC2", "INTRO", "SPLINEOBJECT POSITION CINEPATH 120 DESTPOSITION PLAYER1 FOV 0.4 0.4 1 SWITCH 240 SCORECAM",
      true, true},
-    {"TESTCAM0", "REPLAY", "FIXED POSITION 10 3 0 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
-    {"TESTCAM1", "REPLAY", "FIXED POSITION -10 3 0 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    // Across the court from beside it, low, a little towards the +z end:
+    // on the line of the net the -x one looked through the umpire's chair,
+    // his legs filling the middle of the picture in singles.
+    {"TESTCAM0", "REPLAY", "FIXED POSITION 10 3 5.5 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
+    {"TESTCAM1", "REPLAY", "FIXED POSITION -10 3 5.5 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
     {"TESTCAM2", "REPLAY", "FIXED POSITION 0 12 -20 DESTPOSITION 0 0 0 FOV 0.7 0.7 1 CLIP 1 300", true, true},
     {"TESTCAM3", "REPLAY", "FIXED POSITION 8 4 8 DESTPOSITION 0 1 0 FOV 0.5 0.5 1 YANGLELIMIT 30 -30", true, true},
     {"TESTCAM4", "REPLAY", "FIXED POSITION 0 3 -15 DESTXYZ 0 3 -10 60 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
@@ -113,9 +116,15 @@ const std::vector<CDemoCamera> s_Table = {
     {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.8 0.8 1 ENDGAME 300", true, true},
 };
 
-// Inside the boards: the pan runs along the near end, the sweep round the far half.
+// Inside the boards: the pan runs along the near end, the sweep round the
+// +z half, from beside the court at the net to beside it at the net. The cut
+// scene's close camera runs the sweep looking at a player at either end: its
+// ends stand high enough to look over the umpire in his chair beside the net
+// (3 m up, the camera at the -x end looked through his legs at the court's
+// middle), and on the line of the net he stands out of the way of a look
+// down the court.
 const float s_PanPoints[] = {-9, 5, -19.5f, -4.5f, 5.5f, -20.5f, 0, 6, -20.8f, 4.5f, 5.5f, -20.5f, 9, 5, -19.5f};
-const float s_SweepPoints[] = {-10, 3, 0, -8, 4, 12, 0, 5, 18, 8, 4, 12, 10, 3, 0};
+const float s_SweepPoints[] = {-10, 6, 0, -8, 4, 12, 0, 5, 18, 8, 4, 12, 10, 6, 0};
 
 void Put32(std::vector<uint8_t> &bytes, uint32_t value)
 {
@@ -134,9 +143,13 @@ std::string DemoCameraInf(bool doubles)
     text += ").\nSTARTCAMERA ";
     text += "INTROCAM";
     text += "\nNUMCINECAMERAS 2\nSPLINE CAMPAN\nSPLINE CAMSWEEP\n\n"
+            // The cut scene's second close camera runs this path over the -z
+            // half looking at a player: high enough that the line judge behind
+            // a player at the far baseline stands above the picture's middle
+            // (at 2.5 m his legs crossed it, the player small below them).
             "SPLINEBEGIN CINEPATH\n"
-            "SPLINEPOINT -8 2 -10\nSPLINEPOINT -4 2.5 -6\nSPLINEPOINT 0 3 -4\nSPLINEPOINT 4 2.5 -6\n"
-            "SPLINEPOINT 8 2 -10\nSPLINERESAMPLE\nSPLINEEND\n";
+            "SPLINEPOINT -8 5 -10\nSPLINEPOINT -4 5.5 -6\nSPLINEPOINT 0 6 -4\nSPLINEPOINT 4 5.5 -6\n"
+            "SPLINEPOINT 8 5 -10\nSPLINERESAMPLE\nSPLINEEND\n";
     for (const CDemoCamera &camera : s_Table) {
         if (doubles ? !camera.m_Doubles : !camera.m_Singles)
             continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class HudCallout : public TraceCapture {
@@ -106,6 +108,40 @@ TEST_F(HudCallout, FadesInHoldsFadesOutAfterItsDelay)
     hud.Update(0.1f);
     EXPECT_FALSE(slot.m_Active);
     EXPECT_EQ(slot.m_Alpha, 0.0f);
+}
+
+// A cut scene's close-up hides the overlays right after the point that posts
+// a call, for all of the call's time, for a part of it (the scene skipped)
+// or not at all: whichever, the call is drawn fully shown for its hold, and
+// the score panel only while the overlays are up.
+TEST_F(HudCallout, ShownForItsHoldWhetherTheOverlaysAreUpOrNot)
+{
+    struct Case {
+        const char *name;
+        float hiddenFor;  // seconds from the post
+    } cases[] = {{"close-up left to run", 10.0f}, {"close-up skipped", 0.4f}, {"no close-up", 0.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hud.ClearCallouts();
+        hud.PostCallout(0, 0, hudMATCHPOINT, 0, hudMATCHPOINT, 0.0f, 0.0f, 1.5f);
+        float fullyShown = 0.0f, panelHidden = 0.0f;
+        const float dt = 1.0f / 60.0f;
+        for (float t = 0.0f; t < 3.0f; t += dt) {
+            hud.ShowOverlays(t >= c.hiddenFor);
+            hud.Update(dt);
+            canvas.Clear();
+            hud.Render();
+            const HudText *call = canvas.FindText("MATCH POINT P1 - Ann");
+            fullyShown += call != nullptr && call->a == 255 ? dt : 0.0f;
+            bool panel = false;
+            for (const HudQuad &q : canvas.quads)
+                panel = panel || (q.image == 7 && q.y == 380.0f);
+            panelHidden += panel ? 0.0f : dt;
+        }
+        EXPECT_FALSE(hud.GetCallout(0).m_Active);
+        EXPECT_NEAR(fullyShown, 1.5f - 0.1f, 0.04f) << "the shown time counts from 0.1";
+        EXPECT_NEAR(panelHidden, std::min(c.hiddenFor, 3.0f), 0.04f);
+    }
 }
 
 TEST_F(HudCallout, ANewCallOutReplacesTheShownOneFromTheStart)

@@ -185,18 +185,26 @@ TEST_F(HudRender, ReplayMarkerCaptionAndTheOverlaysFlag)
     ASSERT_TRUE(marker);
     EXPECT_EQ((std::vector<float>{(float)marker->font, marker->x, marker->y}), (std::vector<float>{3, 540, 20}));
     EXPECT_EQ((std::vector<int>{marker->r, marker->g, marker->b, marker->a}), (std::vector<int>{255, 0, 0, 191}));
-    EXPECT_EQ(canvas.FindText("OUT"), nullptr) << "overlays off: no call-out";
+    // Overlays off: no score panel, but the call-out still shows (over the
+    // cut scene's close-up), its box where it stands over the panel.
+    std::vector<HudQuad> box, caption;
     for (const HudQuad &q : canvas.quads)
-        EXPECT_NE(q.image, 7) << "overlays off: no score panel";
+        (q.image == 7 ? box : caption).push_back(q);
+    ASSERT_EQ(box.size(), 3u) << "the call-out's three pieces, and no piece of the panel";
+    for (const HudQuad &q : box)
+        EXPECT_EQ((std::vector<float>{q.y, q.h}), (std::vector<float>{380 - 29, 29}));
+    const HudText *call = canvas.FindText("OUT");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->a, 12) << "at the alpha it was posted with";
 
-    ASSERT_EQ(canvas.quads.size(), 4u);
-    const HudQuad &back = canvas.quads[0];
+    ASSERT_EQ(caption.size(), 4u);
+    const HudQuad &back = caption[0];
     EXPECT_FALSE(back.textured);
     EXPECT_EQ((std::vector<float>{back.x, back.y, back.w, back.h}), (std::vector<float>{546, 0, 94, 108}));
     EXPECT_EQ(back.a, 224);
-    EXPECT_EQ((std::vector<float>{canvas.quads[1].x, canvas.quads[1].w}), (std::vector<float>{546, 1}));
-    EXPECT_EQ((std::vector<float>{canvas.quads[2].x, canvas.quads[2].y}), (std::vector<float>{547, 108}));
-    const HudQuad &icon = canvas.quads[3];
+    EXPECT_EQ((std::vector<float>{caption[1].x, caption[1].w}), (std::vector<float>{546, 1}));
+    EXPECT_EQ((std::vector<float>{caption[2].x, caption[2].y}), (std::vector<float>{547, 108}));
+    const HudQuad &icon = caption[3];
     EXPECT_EQ(icon.image, 4);
     EXPECT_EQ((std::vector<float>{icon.x, icon.y, icon.w, icon.h, icon.u, icon.v, icon.uw, icon.vh}),
               (std::vector<float>{565, 30, 39, 48, 60, 0, 60, 74}));

@@ -3,7 +3,11 @@
 #include "Camera.h"
 #include "CameraDef.h"
 #include "Cinematic.h"
+#include "BallBoy.h"
 #include "Court.h"
+#include "CourtPasses.h"
+#include "LineJudge.h"
+#include "Umpire.h"
 #include "GameRand.h"
 #include "Player.h"
 #include "TennisApp.h"
@@ -238,6 +242,197 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown)
         if (Changed(shown, without, pixel) && std::max(r, g) >= 80 && 3 * b < std::max(r, g))
             pixels++;
     }
+    return pixels;
+}
+
+namespace {
+
+// An official's box on the screen of the camera, in the view window's
+// units (-1 to 1 across and down); false when no part of it is in front of
+// the near plane. The body is sampled from the feet to the top of the head.
+bool ScreenBox(RwCamera *camera, COfficial &official, float box[4])
+{
+    RwFrame *frame = official.GetFrame();
+    RwV3d head{};
+    if (frame == nullptr || !official.GetHeadPos(&head))
+        return false;
+    const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
+    const RwV2d *window = RwCameraGetViewWindow(camera);
+    const float nearClip = RwCameraGetNearClipPlane(camera);
+    const RwV3d feet = RwFrameGetLTM(frame)->pos;
+    const float top = head.y + 0.15f;  // the head's bone is at its middle
+    bool any = false;
+    for (int step = 0; step <= 16; step++) {
+        const float f = (float)step / 16.0f;
+        const RwV3d p = {feet.x + (head.x - feet.x) * f, feet.y + (top - feet.y) * f, feet.z + (head.z - feet.z) * f};
+        const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
+        const float depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
+        if (depth <= nearClip)
+            continue;
+        const float x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (depth * window->x);
+        const float y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (depth * window->y);
+        const float half = 0.25f / (depth * window->x);
+        if (!any) {
+            box[0] = x - half, box[1] = x + half, box[2] = y, box[3] = y;
+            any = true;
+        }
+        box[0] = std::min(box[0], x - half), box[1] = std::max(box[1], x + half);
+        box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
+    }
+    return any;
+}
+
+// A point's place in the camera's view window (-1 to 1 across and down);
+// false behind the camera.
+bool InWindow(RwCamera *camera, const RwV3d &p, float *x, float *y)
+{
+    const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
+    const RwV2d *window = RwCameraGetViewWindow(camera);
+    const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
+    const float depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
+    if (depth <= 0.0f)
+        return false;
+    *x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (depth * window->x);
+    *y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (depth * window->y);
+    return true;
+}
+
+// Whether the court draws the official's body for the camera: it leaves out
+// a body none of whose probe points (its feet, 1 m and 2 m up, and half a
+// metre either side at 1 m) falls on the screen or its 5-pixel margin, so an
+// official the camera stands in shows nothing.
+bool BodyDrawn(RwCamera *camera, COfficial &official)
+{
+    const RwV3d at = RwFrameGetLTM(official.GetFrame())->pos;
+    const RwV3d probes[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0.5f, 1, 0}, {-0.5f, 1, 0}};
+    for (const RwV3d &probe : probes) {
+        float x, y;
+        if (InWindow(camera, {at.x + probe.x, at.y + probe.y, at.z + probe.z}, &x, &y) &&
+            std::fabs(x) <= 1.0f + 5.0f / 320.0f && std::fabs(y) <= 1.0f + 5.0f / 224.0f)
+            return true;
+    }
+    return false;
+}
+
+// The officials of the court, each with its kind, index and name.
+struct SOfficial {
+    COfficial *m_Official;
+    int m_Kind;
+    int m_Index;
+    std::string m_Who;
+};
+std::vector<SOfficial> Officials()
+{
+    std::vector<SOfficial> officials;
+    if (gc_Court.GetUmpire() != nullptr)
+        officials.push_back({gc_Court.GetUmpire(), okUMPIRE, 0, "the umpire"});
+    for (int i = 0; i < gc_Court.GetNumLineJudges(); i++)
+        if (gc_Court.GetLineJudge(i) != nullptr)
+            officials.push_back({gc_Court.GetLineJudge(i), okLINEJUDGE, i, "line judge " + std::to_string(i)});
+    for (int i = 0; i < gc_Court.GetNumBallBoys(); i++)
+        if (gc_Court.GetBallBoy(i) != nullptr)
+            officials.push_back({gc_Court.GetBallBoy(i), okBALLBOY, i, "ball boy " + std::to_string(i)});
+    return officials;
+}
+
+// Whether the view's camera looks at what stands at the official (within a
+// metre and a half across the ground of the feet): a replay following the
+// ball to where it came to rest by a ball boy shows him beside it, not in
+// its way.
+bool LookedAtBeside(int view, COfficial &official)
+{
+    const int current = gc_Camera.GetCurrentView();
+    gc_Camera.SetCurrentView(view);
+    const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+    gc_Camera.SetCurrentView(current);
+    if (def == nullptr)
+        return false;
+    const RwV3d at = def->GetLookAt();
+    const RwV3d feet = RwFrameGetLTM(official.GetFrame())->pos;
+    const float dx = at.x + gc_Court.GetCentreX() - feet.x, dz = at.z + gc_Court.GetCentreZ() - feet.z;
+    return dx * dx + dz * dz < 1.5f * 1.5f;
+}
+
+// The officials' bodies pass: only those looked at beside are drawn.
+void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
+std::vector<std::pair<int, int>> s_Beside;
+void OnlyBeside(CCourt &court, int kind, int index)
+{
+    for (const auto &[k, i] : s_Beside)
+        if (k == kind && i == index)
+            s_RenderOfficial(court, kind, index);
+}
+
+} // namespace
+
+SOfficialSeen OfficialInTheMiddle(int view)
+{
+    SOfficialSeen seen;
+    RwCamera *camera = gc_Camera.GetCamera(view);
+    if (camera == nullptr || RwCameraGetFrame(camera) == nullptr)
+        return seen;
+    constexpr float kThird = 1.0f / 3.0f;
+    for (const SOfficial &o : Officials()) {
+        float box[4];
+        if (o.m_Official->IsHidden() || !BodyDrawn(camera, *o.m_Official) || LookedAtBeside(view, *o.m_Official) ||
+            !ScreenBox(camera, *o.m_Official, box))
+            continue;
+        const float across = std::max(0.0f, std::min(box[1], kThird) - std::max(box[0], -kThird));
+        const float down = std::max(0.0f, std::min(box[3], kThird) - std::max(box[2], -kThird));
+        const float share = across * down / (4.0f * kThird * kThird);
+        if (share > seen.m_Middle) {
+            seen.m_Middle = share;
+            const RwV3d at = RwFrameGetLTM(o.m_Official->GetFrame())->pos;
+            seen.m_Who = o.m_Who + " at (" + std::to_string((int)std::lround(at.x)) + ", " +
+                         std::to_string((int)std::lround(at.y)) + ", " + std::to_string((int)std::lround(at.z)) + ")";
+        }
+    }
+    return seen;
+}
+
+std::vector<int> ShownViews()
+{
+    CTennisApp *app = GetTennisApp();
+    if (app == nullptr || !app->IsSplitScreen())
+        return {0};
+    const unsigned int flags = app->Present().Cinematic().GetFlags();
+    std::vector<int> views = (flags & cinTWOVIEWS) != 0 ? std::vector<int>{2, 3} : std::vector<int>{0};
+    if ((flags & cinPICTUREINPICTURE) != 0)
+        views.push_back(4);
+    return views;
+}
+
+SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
+{
+    SOfficialSeen most;
+    for (int shown : ShownViews()) {
+        const SOfficialSeen seen = OfficialInTheMiddle(shown);
+        if (seen.m_Middle > most.m_Middle || most.m_Who.empty()) {
+            most = seen;
+            if (view != nullptr)
+                *view = shown;
+        }
+    }
+    return most;
+}
+
+int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
+{
+    CourtPasses &passes = gc_Court.Passes();
+    s_RenderOfficial = passes.renderOfficial;
+    s_Beside.clear();
+    for (const SOfficial &o : Officials())
+        if (LookedAtBeside(0, *o.m_Official))
+            s_Beside.push_back({o.m_Kind, o.m_Index});
+    passes.renderOfficial = OnlyBeside;
+    const SDrivenFrame without = Drawn(game);
+    passes.renderOfficial = s_RenderOfficial;
+    if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)
+        return -1;
+    int pixels = 0;
+    for (int y = shown.m_Height / 3; y < 2 * shown.m_Height / 3; y++)
+        for (int x = shown.m_Width / 3; x < 2 * shown.m_Width / 3; x++)
+            pixels += Changed(shown, without, (size_t)y * shown.m_Width + x) ? 1 : 0;
     return pixels;
 }
 

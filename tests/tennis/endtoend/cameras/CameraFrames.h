@@ -7,6 +7,7 @@
 #include "DrivenGame.h"
 
 #include <string>
+#include <vector>
 
 class CPlayer;
 
@@ -54,6 +55,39 @@ int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // (green through yellow to red, little blue) that go when the players'
 // marks are left out of the frame.
 int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
+// The officials (the umpire, the line judges and the ball boys) in a view's
+// picture: the share of its middle (the middle third across and down) that
+// the box of the one most in it covers, the box standing from the official's
+// feet to the top of the head, half a metre wide, facing the camera; and who
+// that is ("" for none). An official standing at what the camera looks at
+// (within a metre and a half of the feet: a replay follows the ball to rest
+// at a ball boy's feet) is not in its way and is passed over.
+struct SOfficialSeen {
+    float m_Middle = 0.0f;
+    std::string m_Who;
+};
+SOfficialSeen OfficialInTheMiddle(int view);
+// An official's body in the middle of a picture: a tenth of its pixels at
+// the most where the frame is drawn (a line judge or ball boy a few metres
+// off shows whole within it; the umpire's legs before the low camera at the
+// net that looked across the court took 7,400 of them, a line judge's legs
+// across a close-up of the far player 6,500). Where the picture is not drawn
+// (a cut scene's split halves and picture in picture) its box over two
+// fifths of the middle at the most: the box is half a metre wide, a body's
+// outline fills a third of it or so. A box under a tenth of the middle is
+// not looked at further.
+constexpr int kOfficialPixels = (640 / 3) * (448 / 3) / 10;
+constexpr float kOfficialBox = 0.4f;
+constexpr float kOfficialBoxPrefilter = 0.1f;
+// The views whose pictures are on the screen: view 0, or a cut scene's two
+// halves (views 2 and 3), and its picture in picture (view 4).
+std::vector<int> ShownViews();
+// The official most in the middle of any view on the screen, and which view.
+SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view = nullptr);
+// The officials' pixels in the middle third (across and down) of view 0's
+// frame shown: the frame drawn again without their bodies (but those passed
+// over above).
+int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);
 // The name of view 0's camera ("" for none), and its position kind (-1 for none).
 std::string ViewCamera();
 int ViewCameraType();

@@ -18,7 +18,8 @@
 // sections it leaves out must add next to nothing to its frame; and at the
 // first point the crowd is looked at from the broadcast camera (the end
 // stand it looks at must show its crowd too) and from the game's other
-// cameras at that same moment.
+// cameras at that same moment. On every frame no official's body may fill
+// the middle of any picture the screen shows.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -266,6 +267,50 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     };
     std::vector<SCrowdView> moment;
     bool crowdLooked = false;
+    // Every frame from the first point: no official's body in the middle of
+    // any picture on the screen; each camera's worst moment is kept.
+    std::map<std::string, std::string> officialFaults;
+    std::map<std::string, float> officialWorst;
+    auto watchOfficials = [&] {
+        if (over || !started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
+            return;
+        int view = 0;
+        const SOfficialSeen official = OfficialInTheMiddleOfTheScreen(&view);
+        gc_Camera.SetCurrentView(view);
+        const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+        gc_Camera.SetCurrentView(0);
+        const std::string camera = (GetTennisApp()->IsSplitScreen() ? "(cut scene) " : "") +
+                                   std::string(def != nullptr && def->GetName() != nullptr ? def->GetName() : "?") +
+                                   " in view " + std::to_string(view);
+        // Each camera's worst box is looked at further: in view 0's frame
+        // drawn, its pixels, elsewhere its box.
+        float &worst = officialWorst[camera];
+        if (official.m_Middle <= std::max(worst, kOfficialBoxPrefilter)) {
+            worst = std::max(worst, official.m_Middle);
+            return;
+        }
+        worst = official.m_Middle;
+        const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(view))->pos;
+        std::ostringstream fault;
+        fault << official.m_Who << " covers ";
+        const SDrivenFrame shown = Drawn(game);
+        if (view == 0) {
+            const int pixels = OfficialPixelsInTheMiddle(game, shown);
+            if (pixels <= kOfficialPixels)
+                return;
+            fault << pixels << " pixels";
+        } else {
+            if (official.m_Middle <= kOfficialBox)
+                return;
+            fault << (int)std::lround(official.m_Middle * 100.0f) << "%";
+        }
+        fault << " of the middle of the picture of " << camera << " at (" << std::lround(at.x) << ", "
+              << std::lround(at.y) << ", " << std::lround(at.z) << ")";
+        if (saved < 12)
+            shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" + std::to_string(saved++) +
+                                   ".png"));
+        officialFaults[camera] = fault.str();
+    };
     auto look = [&] {
         if (over || !DrivenCourtOnScreen() || Match() == nullptr)
             return;
@@ -339,6 +384,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                      [&] {
                          lookAtMeter();
                          look();
+                         watchOfficials();
                          return over;
                      },
                      [] {}, 40000, nullptr, c.m_ShotKey, c.m_ShotKey != 0 ? 30 : 0});
@@ -378,6 +424,11 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
             faults << "  at " << s.m_Time << " ms, camera " << s.m_Camera << ":" << s.m_Fault << "\n";
         }
     EXPECT_EQ(bad, 0) << bad << " of " << samples.size() << " frames looked at fail:\n" << faults.str();
+    for (const auto &[camera, fault] : officialFaults)
+        ADD_FAILURE() << fault;
+    if (getenv("E2E_CAMERAS") != nullptr)
+        for (const auto &[camera, worst] : officialWorst)
+            fprintf(stderr, "%s officials: %s at most %.2f of the middle\n", c.m_Name, camera.c_str(), worst);
     if (!c.m_MeterRound)
         return;
     // The key's round: the cameras met before the first came back (the

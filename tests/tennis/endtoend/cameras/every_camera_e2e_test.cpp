@@ -7,7 +7,8 @@
 // players. Each must stand with no wall, stand or board between it and the
 // court's centre, and the frames drawn from the file's cameras and the
 // replay corners must show a fair part of the court. The default camera
-// must show the crowd of the end stand it looks at.
+// must show the crowd of the end stand it looks at. On the first court of
+// each run no official's body may fill the middle of any of these pictures.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <strings.h>
@@ -48,6 +50,9 @@ struct SFindings {
     int m_Count = 0;
     int m_Saved = 0;
     std::string m_Prefix;  // the run's, in the pictures' names
+    // The officials looked for too: the cameras and the officials' places
+    // are the same on every court, so one court a run is enough.
+    bool m_Officials = false;
     void Add(const std::string &line, const SDrivenFrame *frame)
     {
         m_Lines << "  " << line << "\n";
@@ -67,7 +72,31 @@ std::string Where(const RwV3d &p)
     return s.str();
 }
 
-// View 0 as it stands: nothing between it and the court, and the court in the frame drawn.
+// No official's body in the middle of the view's picture (the limits are
+// CameraFrames.h's): its pixels where view 0's frame is drawn (game and
+// shown given), else its box.
+void LookForOfficials(int view, const std::string &what, SFindings &findings, CDrivenGame *game = nullptr,
+                      const SDrivenFrame *shown = nullptr)
+{
+    const SOfficialSeen official = OfficialInTheMiddle(view);
+    if (official.m_Middle <= kOfficialBoxPrefilter)
+        return;
+    std::string line = what + " at " + Where(ViewPosition(view)) + ": " + official.m_Who + " covers ";
+    if (game != nullptr && shown != nullptr) {
+        const int pixels = OfficialPixelsInTheMiddle(*game, *shown);
+        if (pixels <= kOfficialPixels)
+            return;
+        line += std::to_string(pixels) + " pixels of the middle of its picture";
+    } else {
+        if (official.m_Middle <= kOfficialBox)
+            return;
+        line += std::to_string((int)std::lround(official.m_Middle * 100.0f)) + "% of the middle of its picture";
+    }
+    findings.Add(line, shown);
+}
+
+// View 0 as it stands: nothing between it and the court, the court in the
+// frame drawn, and (when asked) no official in the middle of it.
 void LookAtView0(CDrivenGame &game, const std::string &what, SFindings &findings)
 {
     const RwV3d at = ViewPosition(0);
@@ -77,6 +106,8 @@ void LookAtView0(CDrivenGame &game, const std::string &what, SFindings &findings
     const int court = CourtPixels(game, shown);
     if (court < kCourtPixels)
         findings.Add(what + " at " + Where(at) + ": court " + std::to_string(court) + " pixels", &shown);
+    if (findings.m_Officials)
+        LookForOfficials(0, what, findings, &game, &shown);
 }
 
 // Each camera of the file, switched to as the game does and run for up to
@@ -161,7 +192,7 @@ void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFind
 }
 
 // The cut scenes' cameras, placed by the director for many draws of its dice.
-void LookFromTheCutScenes(const std::string &arena, SFindings &findings)
+void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     CCinematic &cinematic = App().Present().Cinematic();
     const unsigned int kinds[] = {cinTWOVIEWS, cinMAINVIEW, cinMAINVIEW | cinFILMTEAM1, 0, cinFILMTEAM1};
@@ -184,12 +215,28 @@ void LookFromTheCutScenes(const std::string &arena, SFindings &findings)
                 gc_Camera.SetCurrentView(view);
                 const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
                 const RwV3d at = ViewPosition(view);
+                const std::string what = arena + " cut scene (seed " + std::to_string(seed) + ", flags " +
+                                         std::to_string(flags) + ") view " + std::to_string(view) + " camera " +
+                                         (def != nullptr && def->GetName() != nullptr ? def->GetName() : "?");
                 if (WorldBetween(at))
-                    findings.Add(arena + " cut scene (seed " + std::to_string(seed) + ", flags " +
-                                     std::to_string(flags) + ") view " + std::to_string(view) + " camera " +
-                                     (def != nullptr && def->GetName() != nullptr ? def->GetName() : "?") + " at " +
-                                     Where(at) + ": the arena stands between it and the court",
-                                 nullptr);
+                    findings.Add(what + " at " + Where(at) + ": the arena stands between it and the court", nullptr);
+                if (!findings.m_Officials)
+                    continue;
+                // From the cut until its lens has gone from its first width
+                // to its last (the close cameras' take 250 updates), along
+                // its path; a single view is drawn, for its pixels.
+                for (int update = 0; update <= 250; update++) {
+                    if (update % 50 == 0) {
+                        const std::string when = what + " after " + std::to_string(update) + " updates";
+                        if (view == 0 && OfficialInTheMiddle(0).m_Middle > kOfficialBoxPrefilter) {
+                            const SDrivenFrame shown = Drawn(game);
+                            LookForOfficials(view, when, findings, &game, &shown);
+                        } else {
+                            LookForOfficials(view, when, findings);
+                        }
+                    }
+                    gc_Camera.Process(1.0f / 60.0f);
+                }
             }
             gc_Camera.SetCurrentView(0);
             cinematic.Finish();
@@ -219,7 +266,7 @@ void LookAtTheArena(CDrivenGame &game, const std::string &arena, SFindings &find
     LookThroughTheFilesCameras(game, arena, findings);
     LookAfterTheBallGoneOut(game, arena, findings);
     LookFromTheReplayCorners(game, arena, findings);
-    LookFromTheCutScenes(arena, findings);
+    LookFromTheCutScenes(game, arena, findings);
 }
 
 // The courts the menus offer (the court index's order), each loaded in
@@ -277,6 +324,7 @@ TEST_P(EveryCameraEndToEnd, SeesTheCourtOnEveryArena)
                                  std::string("ARENAS\\") + arena + (doubles ? ".DBL\\" : "\\");
                              EXPECT_TRUE(SameName(gc_Court.GetArenaDirectory(), folder))
                                  << gc_Court.GetArenaDirectory() << " for " << folder;
+                             findings.m_Officials = looked.empty();
                              LookAtTheArena(game, arena, findings);
                              looked.push_back(arena);
                          },
