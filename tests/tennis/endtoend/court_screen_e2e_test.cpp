@@ -322,9 +322,8 @@ TEST(CourtScreenEndToEnd, ComingBackTheHighlightPictureAndFactsNameThePlayerEnte
     std::vector<SDrivenStep> steps = ToThePlayersPage(0);
     for (int n = 1; n < 18; n++)
         steps.push_back({"down the list", DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 51 + n; }});
-    steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
-                               {"set-up again", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
-                               {"play again", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
+    // The exhibition page comes back focused on Play, the button that led on.
+    steps.insert(steps.end(), {{"back", DIK_ESCAPE, OnPage("EXHIBITIONMENU", "PLAY")},
                                {"players again", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"),
                                 [&seen] {
                                     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();

@@ -318,16 +318,6 @@ void ExpectCourtScreenAgrees(const SCourtScreen &seen)
 
 // ------------------------------------------------------------ the walk
 
-// A step pressing Down until the page's focus is the object (at most `most` presses).
-void DownTo(std::vector<SDrivenStep> &steps, int most, const std::string &page, const std::string &focus)
-{
-    for (int i = 0; i < most; i++) {
-        SDrivenStep step{"down to " + focus, 0, i + 1 < most ? Always() : OnPage(page, focus)};
-        step.m_ChooseKey = [page, focus] { return OnPage(page, focus)() ? 0 : DIK_DOWN; };
-        steps.push_back(step);
-    }
-}
-
 // The title to the main menu, and on the Options page a match of one set of
 // one game at the easiest difficulty, then back to the main menu.
 std::vector<SDrivenStep> ShortMatches()
@@ -493,7 +483,7 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
     std::vector<SDrivenStep> steps = ShortMatches();
     // The arcade's first round, lost (a won round goes on to the next). The
     // person takes the roster's 18th player, scrolled to down the list.
-    DownTo(steps, 8, "MAINMENU", "ARCADE");
+    MainMenuMove(steps, "OPTIONS", "ARCADE");  // the menu comes back on the button last chosen
     steps.insert(steps.end(), {{"arcade", DIK_RETURN, OnPage("ARCADEMENU", "ARCADESINGLES")},
                                {"arcade players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")}});
     steps.push_back(LookAtCourtScreenStep(session, "entered first"));
@@ -504,7 +494,7 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
 
     // A doubles exhibition, its four players the next free ones in the list.
     steps.insert(steps.end(), {{"back at the main menu", 0, OnPage("MAINMENU"), [] {}, 600}});
-    DownTo(steps, 8, "MAINMENU", "EXHIBITION");
+    MainMenuMove(steps, "ARCADE", "EXHIBITION");
     steps.insert(steps.end(), {{"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
                                {"set-up", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
                                {"doubles 1", DIK_RIGHT, [] { return DrivenInt("MATCHSETUP") == 1; }},
@@ -520,7 +510,7 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
 
     // An exhibition against the next player in the list.
     steps.insert(steps.end(), {{"main menu again", 0, OnPage("MAINMENU"), [] {}, 600}});
-    DownTo(steps, 8, "MAINMENU", "EXHIBITION");
+    MainMenuMove(steps, "EXHIBITION", "EXHIBITION");
     steps.insert(steps.end(), {{"exhibition again", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")},
                                {"set-up again", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
                                {"singles 1", DIK_LEFT, [] { return DrivenInt("MATCHSETUP") == 1; }},
