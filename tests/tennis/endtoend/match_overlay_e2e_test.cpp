@@ -495,7 +495,8 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     SetValue(steps, "SETSPERMATCH", 3, 3);
     Down(steps, 1, "OPTIONSMENU", "GAMES");
     SetValue(steps, "GAMESPERSET", 1, 6);
-    steps.push_back({"options left", DIK_ESCAPE, [] { return OnPage("MAINMENU", "EXHIBITION"); }});
+    steps.push_back({"options left", DIK_ESCAPE, [] { return OnPage("MAINMENU", "OPTIONS"); }});
+    MainMenuMove(steps, "OPTIONS", "EXHIBITION");
     steps.push_back({"exhibition", DIK_RETURN, [] { return OnPage("EXHIBITIONMENU", "COURTCHOICE"); }});
     steps.push_back({"set-up focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "SETUP"); }});
     steps.push_back({"play focused", DIK_DOWN, [] { return OnPage("EXHIBITIONMENU", "PLAY"); }});
