@@ -349,6 +349,22 @@ void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, cons
         steps.push_back({"main menu: towards " + to, keys[i], i + 1 < keys.size() ? Always() : OnPage("MAINMENU", to)});
 }
 
+std::vector<SDrivenStep> TitleToMatchRules(int sets, int games)
+{
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+    Down(steps, 5, "MAINMENU", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
+    Down(steps, 5, "OPTIONSMENU", "SETS");
+    SetValue(steps, "SETSPERMATCH", sets, 3);
+    Down(steps, 1, "OPTIONSMENU", "GAMES");
+    SetValue(steps, "GAMESPERSET", games, 6);
+    return steps;
+}
+
 void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses)
 {
     for (int i = 0; i < presses; i++)

@@ -156,5 +156,9 @@ void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, c
 // last press waiting for the focus. The page comes back focused on the
 // button last chosen, so a walk names where it starts.
 void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &to);
+// The title and the language to the main menu, then on the Options page the
+// match's sets and games per set, as a person sets them; the focus is left on
+// the games row for the walk's own settings.
+std::vector<SDrivenStep> TitleToMatchRules(int sets, int games);
 // Left or right on a setting row until its menu variable holds the value.
 void SetValue(std::vector<SDrivenStep> &steps, const char *variable, int value, int presses);

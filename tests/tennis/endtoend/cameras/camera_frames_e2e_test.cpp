@@ -101,17 +101,7 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
 {
     // The shortest match, one set of one game with no tie break (the first
     // game won wins it), chosen on the Options page as a person chooses it.
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
-    Down(steps, 5, "MAINMENU", "OPTIONS");
-    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
-    Down(steps, 5, "OPTIONSMENU", "SETS");
-    SetValue(steps, "SETSPERMATCH", 1, 3);
-    Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", games, 6);
+    std::vector<SDrivenStep> steps = TitleToMatchRules(1, games);
     Down(steps, 2, "OPTIONSMENU", "TIEBREAKS");
     SetValue(steps, "TIEBREAK", 0, 1);
     // The main menu comes back on Options, and the walks go on from its first button.

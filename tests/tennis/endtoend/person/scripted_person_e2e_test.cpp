@@ -38,17 +38,7 @@ std::string Here(const std::string &name) { return (s_Here / name).string(); }
 // 2-2 and a tie break), at the difficulty, then back to the main menu.
 std::vector<SDrivenStep> OptionsSet(int difficulty)
 {
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
-    Down(steps, 5, "MAINMENU", "OPTIONS");
-    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
-    Down(steps, 5, "OPTIONSMENU", "SETS");
-    SetValue(steps, "SETSPERMATCH", 3, 3);
-    Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", 1, 6);
+    std::vector<SDrivenStep> steps = TitleToMatchRules(3, 1);
     Down(steps, 1, "OPTIONSMENU", "LEVEL");
     SetValue(steps, "DIFFICULTYLEVEL", difficulty, 3);
     // The main menu comes back on Options, and the walks go on from its first button.

@@ -322,17 +322,7 @@ void ExpectCourtScreenAgrees(const SCourtScreen &seen)
 // one game at the easiest difficulty, then back to the main menu.
 std::vector<SDrivenStep> ShortMatches()
 {
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
-    Down(steps, 5, "MAINMENU", "OPTIONS");
-    steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
-    Down(steps, 5, "OPTIONSMENU", "SETS");
-    SetValue(steps, "SETSPERMATCH", 1, 3);
-    Down(steps, 1, "OPTIONSMENU", "GAMES");
-    SetValue(steps, "GAMESPERSET", 1, 6);
+    std::vector<SDrivenStep> steps = TitleToMatchRules(1, 1);
     Down(steps, 1, "OPTIONSMENU", "LEVEL");
     SetValue(steps, "DIFFICULTYLEVEL", 1, 3);
     steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU")});
