@@ -234,11 +234,11 @@ bool CTennisApp::ProcessTransitions()
             gc_Onscreen.PrepareForCourt();
             gc_Sound.StopAllSounds();
             // The new court starts with none of the last one's match state:
-            // not decided, no exit asked for, not held.
+            // not decided, no exit asked for. (The match hold is a running
+            // replay's; the last court's exit left its replay first.)
             m_GameTime = 0.0f;
             m_MatchOverState = 0;
             m_ExitRequested = 0;
-            m_Match->ClearMatchHeld();
             PrepareCourtPresentation();
             m_Match->StartCourt(*this);
             return true;
@@ -308,7 +308,6 @@ void CTennisApp::LeaveCourt()
     m_LeavingCourt = true;
     ShowLoadingScreen(5000000);
     m_Match->SetMenuPageShown(true);
-    m_Match->ClearMatchHeld();
     m_ExitRequested = 0;
     if (IsFrontendOn()) {
         gc_Onscreen.ResetModelDirectory();

@@ -13,7 +13,6 @@ bool CTennisAppMatch::IsMenuPageShown() { return gc_GameState.IsMenuPageShown();
 void CTennisAppMatch::SetMenuPageShown(bool shown) { gc_GameState.SetMenuPageShown(shown); }
 void CTennisAppMatch::ClearStarted() {}
 bool CTennisAppMatch::IsMatchHeld() { return GetTennisApp() != nullptr && GetTennisApp()->IsMatchHeld(); }
-void CTennisAppMatch::ClearMatchHeld() {}
 int CTennisAppMatch::GetWinningTeam() { return gc_GameState.GetWinningTeam(); }
 
 void CTennisAppMatch::RemoveCourtCamera() {}

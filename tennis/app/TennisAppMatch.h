@@ -28,8 +28,8 @@ public:
     virtual void SetMenuPageShown(bool shown) = 0;
     // The flag the match's start sets; cleared when a court is left.
     virtual void ClearStarted() = 0;
+    // Held while a replay runs (the replay's exit lets go).
     virtual bool IsMatchHeld() = 0;
-    virtual void ClearMatchHeld() = 0;
     // The team that won the match (0 is the team of player slot 0).
     virtual int GetWinningTeam() = 0;
 
@@ -85,7 +85,6 @@ public:
     void SetMenuPageShown(bool shown) override;
     void ClearStarted() override;
     bool IsMatchHeld() override;
-    void ClearMatchHeld() override;
     int GetWinningTeam() override;
     void BuildNet(CTennisApp &app) override;
     void BuildCommon(CTennisApp &app) override;

@@ -31,7 +31,6 @@ public:
     void SetMenuPageShown(bool shown) override { m_MenuPageShown = shown; }
     void ClearStarted() override { m_Calls.push_back("ClearStarted"); }
     bool IsMatchHeld() override { return false; }
-    void ClearMatchHeld() override {}
     int GetWinningTeam() override { return m_WinningTeam; }
     // The two build steps also mark the trace, where the overlay's image loads show.
     void BuildNet(CTennisApp &) override

@@ -339,7 +339,7 @@ struct SCall {
     std::string m_Text;
     std::string m_Score;
     bool m_CloseUp = false;  // the scene hid the overlays (its close camera)
-    bool m_Skipped = false;  // the person skipped the scene with Delete
+    bool m_Skipped = false;  // the person skipped the scene with Space
     float m_Seen = 0.0f;     // seconds its box was found in the frame
     int m_Looks = 0;
 };
