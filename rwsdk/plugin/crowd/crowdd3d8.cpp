@@ -204,10 +204,15 @@ bool D3D8SetTextures(RpCrowd *crowd)
 } // namespace
 
 /* The crowd's merged draws: each mesh's indices as its index buffer holds them, the index
- * buffer the merged lists go into, and what it holds now. */
+ * buffer the merged lists go into, and what it holds now. The copies live no longer than the
+ * instance they were read from: its destroy notification drops them first (an instance made
+ * again, perhaps at the same address, is read again). */
 struct rpCrowdD3D8Draws
 {
-    const RwResEntry *entry;   /* the instance the copies were read from */
+    RwResEntry *entry;         /* the instance the copies were read from */
+    RwResEntryDestroyNotify instanceGone; /* the instance's own notification, called after */
+    RpCrowd *crowd;            /* whose draws these are */
+    rpCrowdD3D8Draws *next;    /* in the list of every crowd's draws */
     RwUInt32 numMeshes;
     RwUInt32 numIndices;       /* of all meshes */
     void *indexBuffer;         /* numIndices, managed; null: the meshes are drawn one by one */
@@ -221,10 +226,24 @@ struct rpCrowdD3D8Draws
 namespace
 {
 
+/* Every crowd's merged draws, to find those of an instance that goes. */
+rpCrowdD3D8Draws *s_AllDraws = nullptr;
+
+void CrowdInstanceGone(RwResEntry *entry);
+
+/* Frees the draws and hands their instance its own notification back. */
 void DestroyMergedDraws(rpCrowdD3D8Draws *draws)
 {
     if (!draws)
         return;
+    for (rpCrowdD3D8Draws **at = &s_AllDraws; *at; at = &(*at)->next)
+        if (*at == draws)
+        {
+            *at = draws->next;
+            break;
+        }
+    if (draws->entry && draws->entry->destroyNotify == CrowdInstanceGone)
+        draws->entry->destroyNotify = draws->instanceGone;
     if (draws->indexBuffer)
         IDirect3DIndexBuffer8_Release(static_cast<IDirect3DIndexBuffer8 *>(draws->indexBuffer));
     RwFree(draws->meshIndices);
@@ -234,9 +253,26 @@ void DestroyMergedDraws(rpCrowdD3D8Draws *draws)
     RwFree(draws);
 }
 
+/* The instance's destroy notification while merged draws were read from it: the crowd's copies
+ * go first, then the instance's own notification runs. */
+void CrowdInstanceGone(RwResEntry *entry)
+{
+    rpCrowdD3D8Draws *draws = s_AllDraws;
+    while (draws && draws->entry != entry)
+        draws = draws->next;
+    if (!draws)
+        return;
+    const RwResEntryDestroyNotify notify = draws->instanceGone;
+    if (draws->crowd && draws->crowd->draws == draws)
+        draws->crowd->draws = nullptr;
+    DestroyMergedDraws(draws);
+    if (notify)
+        notify(entry);
+}
+
 /* The merged draws' copies of this instance's meshes; null (the meshes are then drawn one by
  * one) when a mesh is not an indexed triangle list or a piece cannot be had. */
-rpCrowdD3D8Draws *MergedDrawsFor(RpCrowd *crowd, const RwResEntry *entry, const D3D8MeshInstance *meshes,
+rpCrowdD3D8Draws *MergedDrawsFor(RpCrowd *crowd, RwResEntry *entry, const D3D8MeshInstance *meshes,
                                  RwUInt32 n)
 {
     rpCrowdD3D8Draws *draws = crowd->draws;
@@ -248,6 +284,11 @@ rpCrowdD3D8Draws *MergedDrawsFor(RpCrowd *crowd, const RwResEntry *entry, const 
         return nullptr;
     std::memset(draws, 0, sizeof(*draws));
     draws->entry = entry;
+    draws->instanceGone = entry->destroyNotify;
+    entry->destroyNotify = CrowdInstanceGone;
+    draws->crowd = crowd;
+    draws->next = s_AllDraws;
+    s_AllDraws = draws;
     draws->numMeshes = n;
     RwUInt32 total = 0;
     for (RwUInt32 k = 0; k < n; k++)

@@ -113,6 +113,39 @@ TEST_F(CrowdRenderTest, EverySetShowsItsStepAndTheDrawsAreSortedByRow)
     }
 }
 
+// The merged draws' copies of the meshes' indices go with the instance they were
+// read from (freed by its owner or by the arena): kept by its address they would
+// be drawn for a new instance made there with other indices. Drawn again, the new
+// instance is read and the picture is the same.
+TEST_F(CrowdRenderTest, TheMergedCopiesGoWithTheirInstance)
+{
+    ASSERT_TRUE(StartCrowd());
+    RpCrowd *crowd = Create(Param(MakeBase(GridBase(4, 4, true)), 4, 200));
+    ASSERT_NE(nullptr, crowd);
+    RpAtomic *atomic = crowd->staticBB.atomic;
+    RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+    DrawFrame(crowd);
+    size_t matrices = 0;
+    const std::vector<Draw> before = Draws(64, &matrices);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(nullptr, crowd->draws);
+    RwResEntry *instance = atomic->repEntry ? atomic->repEntry : geometry->repEntry;
+    ASSERT_NE(nullptr, instance);
+    RwResourcesFreeResEntry(instance);
+    EXPECT_EQ(nullptr, atomic->repEntry);
+    EXPECT_EQ(nullptr, geometry->repEntry);
+    EXPECT_EQ(nullptr, crowd->draws) << "the copies outlived their instance";
+    DrawFrame(crowd);
+    EXPECT_NE(nullptr, crowd->draws);
+    const std::vector<Draw> after = Draws(64, &matrices);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t k = 0; k < before.size(); k++)
+    {
+        EXPECT_EQ(before[k].row, after[k].row) << "draw " << k;
+        EXPECT_EQ(before[k].triangles, after[k].triangles) << "draw " << k;
+    }
+}
+
 TEST_F(CrowdRenderTest, TheWorldBoxDecidesClippingOrNothingDrawn)
 {
     ASSERT_TRUE(StartCrowd());
