@@ -112,14 +112,12 @@ void CAnimChar::WearOwnKit(CCharacterData &character)
         character.WearKit(kits[0], kits[1]);
     // The figure holds its kits as well: the character gives back the oldest
     // kits it read once it has read more than it keeps, whoever wears them.
+    // The new references are taken before the old ones go back, so a kit
+    // worn before and now is never left without one.
     CCharTexDictionary *worn[2] = {};
     for (int detail = 0; detail < 2; detail++)
-        if (kits[detail] != nullptr && kits[detail]->GetDictionary() != nullptr) {
-            if (kits[detail] == m_pWornKits[detail] || kits[detail]->Create())
-                worn[detail] = kits[detail];
-            if (kits[detail] == m_pWornKits[detail])
-                m_pWornKits[detail] = nullptr; // kept, not given back below
-        }
+        if (kits[detail] != nullptr && kits[detail]->GetDictionary() != nullptr && kits[detail]->Create())
+            worn[detail] = kits[detail];
     ReleaseWornKits();
     m_pWornKits[0] = worn[0];
     m_pWornKits[1] = worn[1];
@@ -364,9 +362,23 @@ void CAnimChar::SetCharacter(int index)
     CCharacterData *character = m_pCharFile->GetCharacter(index);
     if (character != nullptr && !character->IsLoaded())
         GetCharFileServices().QueueCharacterModel(m_pCharFile, this, index);
+    // The kits worn now stay held through the change (a change of detail
+    // wears the same ones), until the new atomics have taken theirs: given
+    // back with the old atomics, the last reference would destroy a kit
+    // that the new character then reads again. A model still loading keeps
+    // them held until its atomics are built.
+    CCharTexDictionary *wornBefore[2] = {m_pWornKits[0], m_pWornKits[1]};
+    m_pWornKits[0] = m_pWornKits[1] = nullptr;
     DestroyAtomic();
     m_iChar = index;
-    CreateAtomics();
+    if (CreateAtomics()) {
+        for (CCharTexDictionary *kit : wornBefore)
+            if (kit != nullptr && kit->GetRefCount() > 0)
+                kit->Destroy();
+    } else {
+        m_pWornKits[0] = wornBefore[0];
+        m_pWornKits[1] = wornBefore[1];
+    }
     if (m_pHeadClump != nullptr && m_nAtomics != 0)
         AttachHead();
     Trace(10, TRACE_ANIMCHAR, "CAnimChar::SetCharacter() Exiting\n");

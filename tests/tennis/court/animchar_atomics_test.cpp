@@ -2,7 +2,10 @@
 // the poses, refusing what cannot be built, choosing characters, the channels'
 // poses on a rebuild, placement of the real frame and the teardown.
 #include "AnimCharFigure.h"
+#include "CharTexDictionary.h"
 #include "rpskin.h"
+
+#include <string>
 
 using namespace figtest;
 
@@ -214,6 +217,64 @@ TEST_F(AnimCharAtomics, TextureShadowSizeFallsWithTheNumberOfLights)
     } cases[] = {{0, 128}, {1, 128}, {2, 64}, {7, 64}, {8, 32}, {31, 32}, {32, 16}};
     for (const Case &c : cases)
         EXPECT_EQ(AnimCharTextureShadowSize(c.lights), c.size) << c.lights;
+}
+
+// A player's two detail levels are two characters wearing the one kit: going
+// into a close-up and out again changes character, and the kit the player
+// holds is held across each change, so no kit texture is read again. (Given
+// back before the new character took it, the kit's last reference destroyed
+// it, and every change read it from disk anew.)
+int s_KitReads = 0;
+RwTexture *CountedKitTexture(const RwChar *name, const RwChar *mask)
+{
+    s_KitReads++;
+    return chartest::BlankTexture(name, mask);
+}
+
+TEST_F(AnimCharAtomics, ADetailChangeReadsNoKitAgain)
+{
+    ASSERT_TRUE(ReadFile(m_File, Desc()));
+    CCharTexDictionary low, high;
+    low.SetName("kitl", nullptr);
+    high.SetName("kit", nullptr);
+    for (int i = 0; i < CHAR_BODY_NAMES; i++) {
+        low.SetBodyTextureName(i, ("PART" + std::to_string(i)).c_str());
+        high.SetBodyTextureName(i, ("PART" + std::to_string(i)).c_str());
+    }
+    struct Counted {
+        Counted() { RwTextureSetReadCallBack(CountedKitTexture); }
+        ~Counted() { RwTextureSetReadCallBack(nullptr); }
+    } counted;
+    s_KitReads = 0;
+    m_Char.SetCharFile(&m_File);
+    m_Char.SetTexDictionary(0, &low);
+    m_Char.SetTexDictionary(1, &high);
+    m_Char.SetCharacter(0);
+    ASSERT_TRUE(m_Char.HasAtomics());
+    ASSERT_NE(high.GetDictionary(), nullptr);
+    const int reads = s_KitReads;
+    EXPECT_GT(reads, 0) << "the kit was read for the first character";
+    for (int detail : {1, 0, 1}) {
+        SCOPED_TRACE("to character " + std::to_string(detail));
+        m_Char.SetCharacter(detail);
+        if (!m_Char.HasAtomics()) {
+            // The character left last was given back: its model is read
+            // again as the loading queue reads it, then built on the next
+            // frame.
+            CCharacterData *character = m_File.GetCharacter(detail);
+            ASSERT_FALSE(character->IsLoaded());
+            for (int i = 0; i < 2 && !character->TexDictLoaded(); i++)
+                character->LoadTextures();
+            character->Load("");
+            ASSERT_TRUE(m_Char.CreateAtomics());
+        }
+        EXPECT_EQ(s_KitReads, reads) << "the kit was read again";
+        EXPECT_NE(high.GetDictionary(), nullptr);
+        EXPECT_NE(RwTexDictionaryFindNamedTexture(high.GetDictionary(), "PART0"), nullptr);
+    }
+    m_Char.Destroy();
+    EXPECT_EQ(low.GetRefCount(), 0);
+    EXPECT_EQ(high.GetRefCount(), 0) << "the last wearer gives the kit back";
 }
 
 TEST_F(AnimCharAtomics, SetColourModulatesEverySkinnedAtomic)
