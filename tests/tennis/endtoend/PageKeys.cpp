@@ -88,6 +88,14 @@ std::string Name(const CMenuComponent *object)
 
 } // namespace
 
+std::set<std::string> CPageKeys::Faults() const
+{
+    std::set<std::string> faults = m_Faults;
+    if (m_Visits > 0 && m_Buttons == 0)
+        faults.insert("(every page): no button judged in " + std::to_string(m_Visits) + " visits");
+    return faults;
+}
+
 void CPageKeys::Judge(CMenuPage *page)
 {
     CMenuContainer *shown = page;
@@ -129,17 +137,33 @@ void CPageKeys::JudgeVisit(CMenuContainer *shown, const std::string &where)
     for (CMenuComponent *child = shown->GetChildren(); child != nullptr; child = MenuNext(child))
         for (int event = 0; event < MENU_EVENT_COUNT; event++)
             add(child->PeekEventList(event));
-    // The buttons drawn that a player can focus.
+    // The objects drawn that a player can focus: the buttons among them,
+    // and how many lead on by their arrow keys, whatever draws them.
     std::map<const CMenuComponent *, SBox> buttons;
+    int arrowed = 0;  // objects drawn whose arrow keys lead to another object
     for (CMenuComponent *child = shown->GetChildren(); child != nullptr; child = MenuNext(child)) {
-        if (child->GetRenderRecipe() != button || !child->IsVisible() ||
-            child->GetWidth() <= 0.0f || child->GetHeight() <= 0.0f)
+        if (!child->IsVisible() || child->GetWidth() <= 0.0f || child->GetHeight() <= 0.0f)
             continue;
         const CMenuCommandList *select = child->PeekEventList(MENU_EVENT_SELECT);
         const bool named = std::find(focused.begin(), focused.end(), Name(child)) != focused.end();
-        if (named || (select != nullptr && select->GetFirst() != nullptr) || child == shown->GetActiveChild())
+        if (!named && (select == nullptr || select->GetFirst() == nullptr) && child != shown->GetActiveChild())
+            continue;
+        bool leads = false;
+        for (const SDirection &direction : kDirections)
+            for (const std::string &target : Activated(child->PeekEventList(direction.m_Event)))
+                leads = leads || (target != Name(child) && shown->FindObject(target.c_str()) != nullptr);
+        arrowed += leads ? 1 : 0;
+        if (child->GetRenderRecipe() == button)
             buttons[child] = Drawn(child);
     }
+    m_Buttons += (int)buttons.size();
+    // A title's prompt, a lone list or the name editor's list and keys are
+    // drawn by other recipes and hand the focus on by a select; where the
+    // arrow keys lead from object to object, those are buttons, or the
+    // recipe no longer tells them.
+    if (arrowed > 0 && buttons.empty())
+        fault(std::to_string(arrowed) + " objects' arrow keys lead to others, but none is drawn by the BUTTON recipe: "
+              "no key judged");
     // Each button's arrow keys.
     for (const auto &[object, box] : buttons) {
         for (const SDirection &direction : kDirections) {

@@ -13,7 +13,9 @@
 // (a draw's match boxes are BUTTON bars too, but nothing focuses them). A
 // key's targets are the ACTIVATE lines of the object's ONUP, ONDOWN, ONLEFT
 // or ONRIGHT list; a list that moves no focus (a stepper's left and right)
-// leads to none.
+// leads to none. A visit must judge buttons wherever an object's arrow keys
+// lead to another, and a walk must judge some: a recipe that no longer
+// told the buttons would leave every key unjudged and every walk passing.
 #pragma once
 
 #include <set>
@@ -27,10 +29,13 @@ public:
     // Judges the page shown now (or its dialog) when it starts a visit;
     // call with null on a frame that is not settled, which ends the visit.
     void Judge(CMenuPage *page);
-    // One line a fault ("PAGE: why"), each once.
-    const std::set<std::string> &Faults() const { return m_Faults; }
+    // One line a fault ("PAGE: why"), each once; a walk whose visits judged
+    // no button at all is one too.
+    std::set<std::string> Faults() const;
     // Visits judged so far.
     int Visits() const { return m_Visits; }
+    // Buttons judged so far, over all visits.
+    int Buttons() const { return m_Buttons; }
 
 private:
     void JudgeVisit(CMenuContainer *shown, const std::string &where);
@@ -38,4 +43,5 @@ private:
     const CMenuContainer *m_Visit = nullptr;
     std::set<std::string> m_Faults;
     int m_Visits = 0;
+    int m_Buttons = 0;
 };
