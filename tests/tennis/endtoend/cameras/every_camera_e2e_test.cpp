@@ -16,6 +16,7 @@
 #include "CameraDef.h"
 #include "Cinematic.h"
 #include "Court.h"
+#include "GameRand.h"
 #include "GameState.h"
 #include "MenuScriptHandler.h"
 #include "TennisApp.h"
@@ -191,26 +192,46 @@ void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFind
     }
 }
 
+// A cut scene started as the director starts one, its dice (the game's own
+// generator) seeded first: the views it films, and in chosen its flags and
+// each view's camera ("view:camera").
+std::vector<int> StartCutScene(CCinematic &cinematic, unsigned int seed, unsigned int flags, std::string *chosen)
+{
+    GameSrand(seed);
+    cinematic.SetFlags(flags);
+    cinematic.SetDuration(3.5f);
+    cinematic.Start();
+    cinematic.Update(1.0f / 60.0f);
+    const unsigned int now = cinematic.GetFlags();
+    std::vector<int> views;
+    if (now & cinTWOVIEWS)
+        views = {2, 3};
+    else
+        views = {0};
+    if (now & cinPICTUREINPICTURE)
+        views.push_back(4);
+    *chosen = "flags " + std::to_string(now);
+    for (int view : views) {
+        gc_Camera.SetCurrentView(view);
+        const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+        *chosen += " " + std::to_string(view) + ":" + (def != nullptr && def->GetName() != nullptr ? def->GetName() : "?");
+    }
+    gc_Camera.SetCurrentView(0);
+    return views;
+}
+
 // The cut scenes' cameras, placed by the director for many draws of its dice.
+// The seed in a finding brings its scene back: each seed's scenes are
+// started once more at the end and must choose the same cameras.
 void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     CCinematic &cinematic = App().Present().Cinematic();
     const unsigned int kinds[] = {cinTWOVIEWS, cinMAINVIEW, cinMAINVIEW | cinFILMTEAM1, 0, cinFILMTEAM1};
+    std::vector<std::string> chosen;
     for (unsigned int seed = 1; seed <= 4; seed++)
         for (unsigned int flags : kinds) {
-            srand(seed);
-            cinematic.SetFlags(flags);
-            cinematic.SetDuration(3.5f);
-            cinematic.Start();
-            cinematic.Update(1.0f / 60.0f);
-            const unsigned int now = cinematic.GetFlags();
-            std::vector<int> views;
-            if (now & cinTWOVIEWS)
-                views = {2, 3};
-            else
-                views = {0};
-            if (now & cinPICTUREINPICTURE)
-                views.push_back(4);
+            chosen.emplace_back();
+            const std::vector<int> views = StartCutScene(cinematic, seed, flags, &chosen.back());
             for (int view : views) {
                 gc_Camera.SetCurrentView(view);
                 const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
@@ -240,6 +261,18 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
             }
             gc_Camera.SetCurrentView(0);
             cinematic.Finish();
+        }
+    size_t at = 0;
+    for (unsigned int seed = 1; seed <= 4; seed++)
+        for (unsigned int flags : kinds) {
+            std::string again;
+            StartCutScene(cinematic, seed, flags, &again);
+            cinematic.Finish();
+            if (again != chosen[at])
+                findings.Add(arena + " cut scene (seed " + std::to_string(seed) + ", flags " + std::to_string(flags) +
+                                 ") chose " + chosen[at] + ", then from the same seed " + again,
+                             nullptr);
+            at++;
         }
 }
 
