@@ -3,30 +3,35 @@
 // exhibition, then a singles exhibition, each of one set of one game, the person's player
 // played by a scripted person (ScriptedPerson.h) who serves its slowest and
 // plays no ball back (so the computer wins each match in a few points) and
-// presses Delete once whenever a close-up begins, as a person skipping them
-// would. Every match is judged alike, so that whatever one match leaves
-// behind shows in the next:
+// taps Space between points, as a person skipping the close-ups would:
+// Space between points skips the scene after a point once its short delay
+// is over (the camera key, Delete, skips nothing), and the winner's scene at
+// the match end cannot be skipped. Every match is judged alike, so that
+// whatever one match leaves behind shows in the next:
 // - its end: the final call-out ("Game, set and match", or in the arcade the
 //   winner's and "Game over"), then the winner's scene with the games of the
-//   match on the panel, held until its players have ended their sequences
-//   or its camera starts the fade, and the fade complete before the menus
-//   come back (the fade that ended one match's scene once ended the next
-//   match's on its first frame: no call-out, no scene, the menus at once);
+//   match on the panel, held for the scene's own length (its time, or its
+//   camera's count to the fade, whichever ends first), and the fade complete
+//   before the menus come back (the fade that ended one match's scene once
+//   ended the next match's on its first frame: no call-out, no scene, the
+//   menus at once);
 // - the court screen, on entering it and on coming back to it after a
 //   person scrolled its list: the highlighted row, the picture and the
 //   facts name the player Enter takes;
 // - what each court start finds: no call-out, panel, fade, exit, scene,
-//   score or camera of the last match;
+//   replay, hold, score or camera of the last match;
 // - every player on court drawn in their own kit and skin: the shirt's and
-//   the skin's pixels of each player's figure, in the broadcast view and in
-//   the close-up of the winner's scene.
+//   the skin's pixels of each player's figure, each player in the broadcast
+//   view and the winner in the close-up of the winner's scene.
 // The frames looked at are saved as session-<match>-<view>.png.
 #include "DrivenGame.h"
 #include "ScriptedPerson.h"
 #include "TestOutput.h"
 
 #include "Camera.h"
+#include "AnimChannel.h"
 #include "CameraDef.h"
+#include "Cinematic.h"
 #include "GameState.h"
 #include "GameScreenHost.h"
 #include "Hud.h"
@@ -121,6 +126,10 @@ struct SKitSeen {
     }
 };
 
+// The pixels of a figure at the far end of the broadcast view, at most (the
+// nearer ones are 110 and more).
+constexpr int kFarFigure = 100;
+
 // A kit's shirt of a colour (the white one is told from greys by nothing).
 bool ColouredShirt(int kit) { return kit != 4; }
 
@@ -205,7 +214,35 @@ struct SEnding {
     int m_GamesFrames = 0;   // frames the panel stood open on the games of the match
     int m_MostFade = 0;      // the fade's highest level before the court was left
     std::string m_Page;      // the page shown when the court was left
+    // The winner's scene's own length in its seconds (see SceneLength); -1
+    // before it ran.
+    float m_SceneLength = -1.0f;
+    float m_FadeAt = -1.0f;  // the scene's seconds when the fade started
 };
+
+// The winner's scene just begun: its length in its seconds, as the dice
+// chose it. It ends at the first of its time, its camera's count to the
+// fade (in sixtieths of its seconds), and the end of a player's sequence
+// that is not held looping: the director's looping poses (cinematic flags
+// 0x20000000 and 0x40000000) and the match winner's own sequence go on.
+float SceneLength()
+{
+    CCinematic &cinematic = App().Present().Cinematic();
+    float length = cinematic.GetTimeLeft() + cinematic.GetElapsed();
+    const CCameraDef *camera = gc_Camera.FindCameraDef("WINNINGCAM");
+    if (camera != nullptr && camera->GetEndGameCount() > 0)
+        length = std::min(length, (camera->GetEndGameCount() + 1) / 60.0f);
+    const int players = gc_GameState.IsSingles() ? 2 : 4;
+    for (int slot = 0; slot < players; slot++) {
+        CPlayer *player = Match()->GetPlayer(slot);
+        const CAnimChannel *channel = player != nullptr ? player->GetCurrentAnimChannel() : nullptr;
+        if (channel == nullptr || channel->m_Speed <= 0.0f || player->GetSeq() == seqWONMATCH ||
+            player->GetCinematicFlags() == 0x20000000u || player->GetCinematicFlags() == 0x40000000u)
+            continue;
+        length = std::min(length, cinematic.GetElapsed() + (channel->GetRangeLength() - channel->m_Time) / channel->m_Speed);
+    }
+    return length;
+}
 
 // "Game, set and match", or in the arcade the winner's name and, when the
 // person lost, "Game over".
@@ -221,6 +258,7 @@ struct SCourtStart {
     bool m_ExitRequested = false;
     bool m_Split = false;     // a close-up or a winner's scene running
     bool m_Replaying = false;
+    bool m_Held = false;      // the match held (a replay's)
     int m_MatchOver = 0;
     int m_EndScene = 0;       // the end-of-match scene
     int m_Points = 0;         // both teams' points and games
@@ -230,9 +268,9 @@ struct SCourtStart {
     {
         char text[256];
         snprintf(text, sizeof text,
-                 "call-outs %d, panel up %d view %d, fading out %d, exit %d, split %d, replay %d, over %d, "
-                 "end scene %d, points and games %d, pads enabled %d, camera %s",
-                 m_Callouts, m_PanelUp, m_PanelView, m_FadingOut, m_ExitRequested, m_Split, m_Replaying,
+                 "call-outs %d, panel up %d view %d, fading out %d, exit %d, split %d, replay %d, held %d, "
+                 "over %d, end scene %d, points and games %d, pads enabled %d, camera %s",
+                 m_Callouts, m_PanelUp, m_PanelView, m_FadingOut, m_ExitRequested, m_Split, m_Replaying, m_Held,
                  m_MatchOver, m_EndScene, m_Points, m_PadsEnabled, m_Camera.c_str());
         return text;
     }
@@ -251,6 +289,7 @@ SCourtStart LookAtCourtStart()
     start.m_ExitRequested = App().IsExitRequested();
     start.m_Split = App().IsSplitScreen();
     start.m_Replaying = App().IsReplaying();
+    start.m_Held = App().IsMatchHeld();
     start.m_MatchOver = App().GetMatchOverState();
     start.m_EndScene = gc_GameState.GetEndOfMatchScene();
     const CMatchScore &score = gc_GameState.GetScore();
@@ -337,14 +376,9 @@ public:
     }
 
     // Called before each of the program's frames: the person's look and
-    // hands, its Delete at the start of a close-up, and the test's looks at
-    // the match.
+    // hands, and the test's looks at the match.
     void Frame()
     {
-        if (m_DeleteDown) {
-            m_Game.HoldKey(DIK_DELETE, false);
-            m_DeleteDown = false;
-        }
         const bool court = DrivenCourtOnScreen() && Match() != nullptr;
         if (court)
             m_Person.Frame();
@@ -353,11 +387,6 @@ public:
         SEnding &ending = m_Endings[m_Match];
         const int frame = m_Game.Frames();
         const bool split = court && App().IsSplitScreen();
-        if (split && !m_WasSplit) {
-            m_Game.HoldKey(DIK_DELETE, true);
-            m_DeleteDown = true;
-        }
-        m_WasSplit = split;
         if (ending.m_EndFrame >= 0)
             return;
         const bool over = court && App().GetMatchOverState() != 0;
@@ -385,6 +414,10 @@ public:
         if (panel.m_View == 2 && panel.m_Top == hudPANELSHOWN && panel.m_DoorHalfWidth == hudDOORSOPEN)
             ending.m_GamesFrames++;
         ending.m_MostFade = std::max(ending.m_MostFade, App().GetFadeLevel());
+        if (split && ending.m_SceneLength < 0.0f)
+            ending.m_SceneLength = SceneLength();
+        if (App().IsFadingOut() && ending.m_FadeAt < 0.0f)
+            ending.m_FadeAt = App().Present().Cinematic().GetElapsed();
         if (split && ++ending.m_SceneFrames == 120)
             LookAtKits("close-up");
     }
@@ -415,15 +448,17 @@ private:
             if (view == "close-up" && slot != App().GetViewPlayer(0))
                 continue;
             CPlayer *player = Match()->GetPlayer(slot);
-            if (player == nullptr)
-                continue;
             SKitCheck check;
             check.m_View = view;
-            check.m_Name = player->GetInfo() != nullptr ? player->GetInfo()->m_Name : "(none)";
             check.m_Kit = KitOfSlot(slot);
+            // A slot without its player is looked at as no pixels.
+            check.m_Name = player == nullptr            ? "(no player in slot " + std::to_string(slot) + ")"
+                           : player->GetInfo() != nullptr ? player->GetInfo()->m_Name
+                                                          : "(none)";
             const std::string save =
                 slot == 0 || view == "close-up" ? "session-" + std::to_string(m_Match + 1) + "-" + view + ".png" : "";
-            check.m_Seen = FigureKit(m_Game, player, save);
+            if (player != nullptr)
+                check.m_Seen = FigureKit(m_Game, player, save);
             m_Kits[m_Match].push_back(check);
         }
     }
@@ -432,8 +467,6 @@ private:
     CScriptedPerson m_Person;
     int m_Match = -1;
     int m_InPlay = 0;
-    bool m_WasSplit = false;
-    bool m_DeleteDown = false;
     std::vector<SEnding> m_Endings;
     std::vector<SCourtStart> m_Starts;
     std::vector<std::vector<SKitCheck>> m_Kits;
@@ -520,11 +553,11 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
     fprintf(stderr, "person: %s (%d frames)\n", session.Person().Figures().Describe().c_str(), game.Frames());
 
     // Each match's end, alike: the final call-out shown; the winner's scene
-    // (the players' end-of-match sequences under the winner's camera) until
-    // its players have ended them or its camera starts the fade; the games
-    // of the match on the panel all the while and through the fade's
-    // delay after the scene; the fade complete before the court is left.
-    // A scene cut short, or no scene, leaves the court in a fraction of that.
+    // (the players' end-of-match sequences under the winner's camera) for
+    // its own length, the fade starting as it ends; the games of the match
+    // on the panel all the while and through the fade's delay after the
+    // scene; the fade complete before the court is left. A scene cut short,
+    // or no scene, starts the fade early or never.
     const char *const names[] = {"arcade", "doubles", "exhibition"};
     ASSERT_EQ(session.Endings().size(), 3u);
     for (size_t m = 0; m < session.Endings().size(); m++) {
@@ -533,14 +566,18 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
                                  std::to_string(ending.m_OverFrame) + ", left at " + std::to_string(ending.m_EndFrame) +
                                  " for \"" + ending.m_Page + "\", winner's scene " + std::to_string(ending.m_SceneFrames) +
                                  " frames, call-out " + std::to_string(ending.m_CalloutFrames) + ", games panel " +
-                                 std::to_string(ending.m_GamesFrames) + ", fade " + std::to_string(ending.m_MostFade);
+                                 std::to_string(ending.m_GamesFrames) + ", fade " + std::to_string(ending.m_MostFade) +
+                                 " started at " + std::to_string(ending.m_FadeAt) + " s of the scene's " +
+                                 std::to_string(ending.m_SceneLength) + " s";
         fprintf(stderr, "%s\n", seen.c_str());
         SCOPED_TRACE(seen);
         ASSERT_GE(ending.m_OverFrame, 0) << "the match was never decided";
         EXPECT_GE(ending.m_CalloutFrames, 120) << "the final call-out was not shown";
-        EXPECT_GE(ending.m_SceneFrames, 240) << "the winner's scene was cut short";
-        EXPECT_LE(ending.m_SceneFrames, 22 * 60 + 130) << "the winner's scene outlasted its length";
-        EXPECT_GE(ending.m_EndFrame - ending.m_OverFrame, 240 + 128) << "the court was left too soon";
+        ASSERT_GT(ending.m_SceneLength, 0.0f) << "no winner's scene";
+        // Within one update of the scene's seconds either way.
+        EXPECT_GE(ending.m_FadeAt, ending.m_SceneLength - 2.0f / 60) << "the winner's scene was cut short";
+        EXPECT_LE(ending.m_FadeAt, ending.m_SceneLength + 2.0f / 60) << "the winner's scene outlasted its length";
+        EXPECT_GE(ending.m_SceneFrames, (int)(ending.m_FadeAt * 60) - 2) << "the scene's seconds ran faster than its frames";
         EXPECT_GE(ending.m_GamesFrames, ending.m_EndFrame - ending.m_OverFrame - 60)
             << "the games of the match were not shown to the end";
         EXPECT_EQ(ending.m_MostFade, 255) << "the court was left before the fade was complete";
@@ -560,12 +597,14 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
     for (const SCourtScreen &seen : session.CourtScreens())
         ExpectCourtScreenAgrees(seen);
 
-    // Every player in their own kit and skin, in every match.
+    // Every player in their own kit and skin, in every match: each player
+    // in the broadcast view, the winner in the close-up.
     ASSERT_EQ(session.Kits().size(), 3u);
     for (size_t m = 0; m < session.Kits().size(); m++) {
-        int closeUps = 0;
+        int closeUps = 0, broadcast = 0;
         for (const SKitCheck &check : session.Kits()[m]) {
             closeUps += check.m_View == "close-up" ? 1 : 0;
+            broadcast += check.m_View == "broadcast" ? 1 : 0;
             SCOPED_TRACE(std::string("the ") + names[m] + " match, " + check.m_View + ", " + check.m_Name + " (kit " +
                          std::to_string(check.m_Kit + 1) + "): " + check.m_Seen.Describe());
             const SKitSeen &seen = check.m_Seen;
@@ -580,13 +619,23 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
                 EXPECT_LE(otherShirts * 10, seen.m_Pixels) << "the player wears a coloured shirt, not their white one";
             }
             // Light skins and dark ones lie about 0.2 apart in hue, the
-            // neighbours within a kind under 0.06.
+            // neighbours within a kind under 0.06. A figure at the far end
+            // of the broadcast view is some 70 pixels, a fifth of them its
+            // shirt and a handful its arms, legs and neck, too few to tell a
+            // skin from its neighbours: its shirt is judged alone.
+            if (check.m_View == "broadcast" && seen.m_Pixels < kFarFigure)
+                continue;
             const int *own = kSkins[check.m_Kit];
-            if (seen.SkinPixels() >= 8)
-                EXPECT_LE(Distance(seen.SkinHue(), Share(own[0], own[1], own[2])), 0.07f)
-                    << "the player has another player's skin";
+            if (seen.SkinPixels() < 8) {
+                ADD_FAILURE() << "the player's skin is not seen";
+                continue;
+            }
+            EXPECT_LE(Distance(seen.SkinHue(), Share(own[0], own[1], own[2])), 0.07f)
+                << "the player has another player's skin";
         }
         EXPECT_EQ(closeUps, 1) << "the winner's scene's close-up was not looked at in the " << names[m] << " match";
+        EXPECT_EQ(broadcast, m == 1 ? 4 : 2) << "not every player was looked at in the broadcast view in the "
+                                             << names[m] << " match";
     }
 }
 
