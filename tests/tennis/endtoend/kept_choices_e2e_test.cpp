@@ -298,8 +298,10 @@ std::string Differences(const SettingValues &got, const SettingValues &wanted)
 // Every option changed on the Options page and the pad settings page, and
 // saved; then "Settings as they came" with its defaults gone: the page says the
 // settings were not put back, and neither the game nor settings.cfg changes.
-// With the defaults there, every option is back as the game started, in the
-// game, on the Options page and in settings.cfg, and again after a new start.
+// With the defaults there but settings.cfg not writable, the page says they
+// were put back but not saved. With both, every option is back as the game
+// started, in the game, on the Options page and in settings.cfg, and again
+// after a new start.
 TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
 {
     CDrivenGame game;
@@ -307,6 +309,8 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
     game.SetEachFrame([&fit] { fit.NextFrame(); });
     const std::filesystem::path settings = game.Folder() / "settings.cfg";
     const std::filesystem::path defaults = game.Folder() / "default.cfg";
+    // A folder in the way of the settings' temporary file: settings.cfg cannot be written.
+    const std::filesystem::path blocker = game.Folder() / "settings.cfg.tmp";
     EXPECT_TRUE(std::filesystem::exists(defaults)) << "the game folder's default settings";
     auto first = std::make_shared<SettingValues>();
     auto changed = std::make_shared<SettingValues>();
@@ -362,27 +366,39 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
                          std::filesystem::remove(defaults);
                          *saved = FileBytes(settings);
                      }});
-    steps.push_back({"asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }});
-    steps.push_back({"yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }});
-    steps.push_back({"not put back", DIK_RETURN, [] { return DrivenDialog().empty() && Text("ANSWER") != "(none)"; },
-                     [=] {
-                         EXPECT_EQ(Text("ANSWER"), "Settings not put back");
-                         EXPECT_EQ(Differences(Settings(), *changed), "") << "the game's settings";
-                         EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
-                         std::error_code ec;
-                         std::filesystem::create_symlink(std::filesystem::path(OSTELIN_GAME_FOLDER) / "default.cfg",
-                                                         defaults, ec);
-                         EXPECT_FALSE(ec) << ec.message();
-                     }});
-    // With them: every setting as the game started.
-    steps.push_back({"asked again", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); }});
-    steps.push_back({"yes again", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }});
-    steps.push_back({"put back", DIK_RETURN,
-                     [] { return DrivenDialog().empty() && Text("ANSWER") != "Settings not put back"; }, [=] {
-                         EXPECT_EQ(Text("ANSWER"), "Settings put back");
-                         EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
-                         EXPECT_EQ(Differences(FileSettings(settings), RecordFields(*first)), "") << "settings.cfg";
-                     }});
+    // Yes in the dialog, then the page's answer once it is a new one.
+    auto reset = [&steps](const std::string &name, std::function<void()> check) {
+        auto before = std::make_shared<std::string>();
+        steps.push_back({name + ": asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); },
+                         [before] { *before = Text("ANSWER"); }});
+        steps.push_back({name + ": yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }});
+        steps.push_back({name, DIK_RETURN, [before] { return DrivenDialog().empty() && Text("ANSWER") != *before; },
+                         check});
+    };
+    reset("not put back", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Settings not put back");
+        EXPECT_EQ(Differences(Settings(), *changed), "") << "the game's settings";
+        EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
+        std::error_code ec;
+        std::filesystem::create_symlink(std::filesystem::path(OSTELIN_GAME_FOLDER) / "default.cfg", defaults, ec);
+        EXPECT_FALSE(ec) << ec.message();
+        // The next save cannot write its file.
+        std::filesystem::create_directory(blocker, ec);
+        EXPECT_FALSE(ec) << ec.message();
+    });
+    // Read but not saved: the game has its defaults, settings.cfg is as it was, and the page says which.
+    reset("not saved", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Put back, not saved");
+        EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
+        EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
+        std::filesystem::remove(blocker);
+    });
+    // Read and saved: every setting as the game started, in the game and in the file.
+    reset("put back", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Settings put back");
+        EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
+        EXPECT_EQ(Differences(FileSettings(settings), RecordFields(*first)), "") << "settings.cfg";
+    });
     steps.push_back({"main again", DIK_ESCAPE, settled("MAINMENU", "CLUB")});
     MainMenuMove(steps, "CLUB", "OPTIONS");
     steps.push_back({"options again", DIK_RETURN, settled("OPTIONSMENU", "SFX"), [=] {
