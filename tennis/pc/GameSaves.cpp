@@ -133,34 +133,60 @@ CGameSaves::CGameSaves()
     memset(m_DisplayNames, 0, sizeof(m_DisplayNames));
 }
 
+void PutSettingsRecord(const SSettingsValues &v, unsigned char *r)
+{
+    PutU16(r + SET_VERSION, SETTINGS_VERSION);
+    PutU16(r + SET_LENGTH, SETTINGS_RECORD_SIZE - 4);
+    r[SET_AUDIO_MODE] = (unsigned char)v.m_AudioMode;
+    r[SET_SFX_VOLUME] = (unsigned char)v.m_SfxVolume;
+    r[SET_SPEECH_VOLUME] = (unsigned char)v.m_SpeechVolume;
+    r[SET_MUSIC_VOLUME] = (unsigned char)v.m_MusicVolume;
+    r[SET_CROWD_VOLUME] = (unsigned char)v.m_CrowdVolume;
+    r[SET_COMMENTARY_VOLUME] = (unsigned char)v.m_CommentaryVolume;
+    r[SET_GAME_SPEED] = (unsigned char)v.m_GameSpeed;
+    r[SET_SETS_PER_MATCH] = (unsigned char)v.m_SetsPerMatch;
+    r[SET_TIE_BREAK] = (unsigned char)v.m_TieBreak;
+    r[SET_DIFFICULTY] = (unsigned char)v.m_Difficulty;
+    r[SET_AI_DIFFICULTY] = (unsigned char)v.m_AIDifficulty;
+    r[SET_GAMES_PER_SET] = (unsigned char)v.m_GamesPerSet;
+    r[SET_WIDESCREEN] = (unsigned char)v.m_Widescreen;
+    r[SET_SCREEN_X] = (unsigned char)v.m_ScreenX;
+    r[SET_SCREEN_Y] = (unsigned char)v.m_ScreenY;
+    r[SET_GAMMA] = (unsigned char)v.m_Gamma;
+    for (int p = 0; p < kPads; p++) {
+        r[SET_CONTROL_CONFIG + p] = (unsigned char)v.m_ControlConfig[p];
+        r[SET_VIBRATION + p] = v.m_Vibration[p] != 0 ? 1 : 0;
+    }
+}
+
 int CGameSaves::SaveGameSettings(int which)
 {
     Trace(-1, TRACE_PLATFORM, "CGameSaves::SaveGameSettings(which=%d)\n", which);
     CGameSavesHost &host = GetGameSavesHost();
-    unsigned char *r = m_Settings;
-    PutU16(r + SET_VERSION, SETTINGS_VERSION);
-    PutU16(r + SET_LENGTH, SETTINGS_RECORD_SIZE - 4);
-    r[SET_AUDIO_MODE] = (unsigned char)host.GetAudioMode();
-    r[SET_SFX_VOLUME] = (unsigned char)host.GetSfxVolume();
-    r[SET_SPEECH_VOLUME] = (unsigned char)host.GetSpeechVolume();
-    r[SET_MUSIC_VOLUME] = (unsigned char)host.GetMusicVolume();
-    r[SET_CROWD_VOLUME] = (unsigned char)host.GetCrowdVolume();
-    r[SET_COMMENTARY_VOLUME] = (unsigned char)host.GetCommentaryVolume();
-    r[SET_GAME_SPEED] = (unsigned char)host.GetGameSpeedMode();
-    r[SET_SETS_PER_MATCH] = (unsigned char)host.GetSetsPerMatch();
-    r[SET_TIE_BREAK] = (unsigned char)host.GetTieBreak();
-    r[SET_DIFFICULTY] = (unsigned char)host.GetDifficulty();
-    r[SET_AI_DIFFICULTY] = (unsigned char)host.GetDifficultyLevel();
-    r[SET_GAMES_PER_SET] = (unsigned char)host.GetGamesPerSet();
-    r[SET_WIDESCREEN] = (unsigned char)host.GetWidescreen();
-    r[SET_SCREEN_X] = (unsigned char)host.GetScreenX();
-    r[SET_SCREEN_Y] = (unsigned char)host.GetScreenY();
-    r[SET_GAMMA] = (unsigned char)host.GetGamma();
+    SSettingsValues v;
+    v.m_AudioMode = host.GetAudioMode();
+    v.m_SfxVolume = host.GetSfxVolume();
+    v.m_SpeechVolume = host.GetSpeechVolume();
+    v.m_MusicVolume = host.GetMusicVolume();
+    v.m_CrowdVolume = host.GetCrowdVolume();
+    v.m_CommentaryVolume = host.GetCommentaryVolume();
+    v.m_GameSpeed = host.GetGameSpeedMode();
+    v.m_SetsPerMatch = host.GetSetsPerMatch();
+    v.m_TieBreak = host.GetTieBreak();
+    v.m_Difficulty = host.GetDifficulty();
+    v.m_AIDifficulty = host.GetDifficultyLevel();
+    v.m_GamesPerSet = host.GetGamesPerSet();
+    v.m_Widescreen = host.GetWidescreen();
+    v.m_ScreenX = host.GetScreenX();
+    v.m_ScreenY = host.GetScreenY();
+    v.m_Gamma = host.GetGamma();
     for (int p = 0; p < kPads; p++) {
         CPad *pad = host.GetPad(p);
-        r[SET_CONTROL_CONFIG + p] = pad != nullptr ? (unsigned char)pad->GetControlConfig() : 0;
-        r[SET_VIBRATION + p] = pad != nullptr && pad->IsVibrationEnabled() ? 1 : 0;
+        v.m_ControlConfig[p] = pad != nullptr ? pad->GetControlConfig() : 0;
+        v.m_Vibration[p] = pad != nullptr && pad->IsVibrationEnabled() ? 1 : 0;
     }
+    unsigned char *r = m_Settings;
+    PutSettingsRecord(v, r);
     TraceSettings(r, "   ", "Game Games per set\t = ");
     return WriteFileSafely(kSettingsFile, r, SETTINGS_RECORD_SIZE);
 }
@@ -169,9 +195,12 @@ int CGameSaves::LoadGameSettings(int n)
 {
     Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings(%d)\n", n);
     Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - loading config file\n");
-    FILE *file = HostFileOpen(n > 0 ? kDefaultsFile : kSettingsFile, "rb");
-    if (file == nullptr)
+    const char *name = n > 0 ? kDefaultsFile : kSettingsFile;
+    FILE *file = HostFileOpen(name, "rb");
+    if (file == nullptr) {
+        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %s cannot be opened\n", name);
         return -1;
+    }
     unsigned char record[SETTINGS_RECORD_SIZE];
     size_t got = fread(record, 1, sizeof(record), file);
     fclose(file);

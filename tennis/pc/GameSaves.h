@@ -21,6 +21,21 @@ constexpr size_t SETTINGS_RECORD_SIZE = 1574;
 constexpr int SETTINGS_VERSION = 12;
 constexpr int GAME_SAVE_SLOTS = 8;
 
+// The values of a settings record, as their owners give them.
+struct SSettingsValues {
+    int m_AudioMode = 0;
+    int m_SfxVolume = 0, m_SpeechVolume = 0, m_MusicVolume = 0, m_CrowdVolume = 0, m_CommentaryVolume = 0;
+    int m_GameSpeed = 0, m_SetsPerMatch = 0, m_TieBreak = 0, m_Difficulty = 0, m_AIDifficulty = 0;
+    int m_GamesPerSet = 0;
+    int m_Widescreen = 0, m_ScreenX = 0, m_ScreenY = 0, m_Gamma = 0;
+    int m_ControlConfig[4] = {};
+    int m_Vibration[4] = {};
+};
+
+// Writes the header and the values into a record of SETTINGS_RECORD_SIZE
+// bytes; the bytes no value has are left as they are.
+void PutSettingsRecord(const SSettingsValues &values, unsigned char *record);
+
 class CGameSaves {
 public:
     CGameSaves();

@@ -100,11 +100,12 @@ bool SDrivenFrame::Save(const std::string &path) const
 
 CDrivenGame::CDrivenGame()
 {
-    // The built game folder's archives, seen from the test's own folder.
+    // The built game folder's archives and default settings, seen from the test's own folder.
     const std::filesystem::path game = std::filesystem::path(OSTELIN_GAME_FOLDER);
     std::error_code ec;
     std::filesystem::create_symlink(game / "DATAPC.PAK", m_Folder / "DATAPC.PAK", ec);
     std::filesystem::create_directory_symlink(game / "AVPC", m_Folder / "AVPC", ec);
+    std::filesystem::create_symlink(game / "default.cfg", m_Folder / "default.cfg", ec);
 }
 
 CDrivenGame::~CDrivenGame() = default;

@@ -1,15 +1,20 @@
 // What the person chose stays chosen, walked by key presses on the built
 // archives: the match rules saved in Options come back after a cup rubber and
 // after the cup is left (in the menus, in the match and in settings.cfg, and
-// after a new start); a saved tournament shows the same draw on every load;
-// and either person's pause key closes the pause page it opened.
+// after a new start); "Settings as they came" puts back every setting or,
+// without its defaults, says it did not and changes nothing; a saved
+// tournament shows the same draw on every load; and either person's pause key
+// closes the pause page it opened.
 #include "DrivenGame.h"
 #include "PageFit.h"
 #include "TestOutput.h"
 
+#include "Camera.h"
 #include "GameState.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "Pad.h"
+#include "SoundManager.h"
 #include "TennisApp.h"
 #include "Tournament.h"
 #include "TournamentScreens.h"
@@ -21,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -182,7 +188,15 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
         "DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH");
     steps.back().m_Check = [=] {
         const SWorldGroupTournament &cup = *GetWorldGroupTournament();
-        EXPECT_EQ(cup.m_Ties[cup.m_CurrentTie].m_NextRubber, 1) << "the quit rubber is recorded";
+        const SWorldGroupTie &tie = cup.m_Ties[cup.m_CurrentTie];
+        EXPECT_EQ(tie.m_NextRubber, 1) << "the quit rubber is recorded";
+        // Left before a game was won: the other side is given the two sets it needed, as a skip gives them.
+        const int h = tie.m_Country[0] == cup.m_Country ? 0 : 1;
+        const int wanted[WORLD_GROUP_SETS] = {6, 6, 0, 0, 0};
+        for (int set = 0; set < WORLD_GROUP_SETS; set++) {
+            EXPECT_EQ(tie.m_Rubber[0].m_Games[set][h], 0) << "set " << set;
+            EXPECT_EQ(tie.m_Rubber[0].m_Games[set][1 - h], wanted[set]) << "set " << set;
+        }
         persons("after the rubber");
     };
     Press(steps, DIK_DOWN, 2, "DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP");
@@ -205,6 +219,204 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
     // A new start reads the same rules back.
     std::vector<SDrivenStep> again = ToMainMenu();
     again.back().m_Check = [=] { persons("a new start"); };
+    EXPECT_EQ(Walk(game, again), "");
+}
+
+// Every setting the settings record holds, as the game has it now: by the
+// record's name for the value its owner (sound, match rules, screen, pads)
+// holds, and by variable name for what the menu pages show.
+using SettingValues = std::map<std::string, int>;
+
+// The record's bytes by the names Settings() gives their owners' values.
+const std::pair<size_t, const char *> kRecordFields[] = {
+    {4, "audio mode"},   {5, "effects"},     {6, "speech"},       {7, "music"},        {8, "crowd"},
+    {9, "commentary"},   {10, "speed"},      {11, "sets"},        {12, "tie break"},   {13, "difficulty"},
+    {15, "games"},       {17, "wide screen"}, {18, "screen x"},   {19, "screen y"},    {20, "gamma"},
+    {21, "pad 1 layout"}, {22, "pad 2 layout"}, {23, "pad 3 layout"}, {24, "pad 4 layout"},
+    {29, "pad 1 vibration"}, {30, "pad 2 vibration"}, {31, "pad 3 vibration"}, {32, "pad 4 vibration"},
+};
+
+SettingValues Settings()
+{
+    SettingValues values = {
+        {"audio mode", gc_Sound.GetAudioMode()},   {"effects", gc_Sound.GetSfxVolume()},
+        {"speech", gc_Sound.GetSpeechVolume()},    {"music", gc_Sound.GetMusicVolume()},
+        {"crowd", gc_Sound.GetCrowdVolume()},      {"commentary", gc_Sound.GetCommentaryVolume()},
+        {"speed", gc_GameState.GetGameSpeedMode()}, {"sets", gc_GameState.GetSetsPerMatch()},
+        {"tie break", gc_GameState.GetTieBreak() ? 1 : 0}, {"difficulty", gc_GameState.GetDifficultyLevel()},
+        {"games", gc_GameState.GetGamesPerSet()},   {"wide screen", gc_Camera.GetWidescreen() ? 1 : 0},
+        {"screen x", gc_Camera.GetScreenX() & 0xFF}, {"screen y", gc_Camera.GetScreenY() & 0xFF},
+        {"gamma", gc_Camera.GetGamma()},
+    };
+    for (int p = 0; p < 4; p++) {
+        CPad *pad = GetTennisApp()->GetPad(p);
+        values["pad " + std::to_string(p + 1) + " layout"] = pad != nullptr ? pad->GetControlConfig() : -1;
+        values["pad " + std::to_string(p + 1) + " vibration"] = pad != nullptr && pad->IsVibrationEnabled() ? 1 : 0;
+    }
+    for (const char *variable : {"AUDIOMODE", "SFXVOLUME", "SPEECHVOLUME", "MUSICVOLUME", "CROWDVOLUME",
+                                 "COMMENTARYVOLUME", "GAMESPEED", "SETSPERMATCH", "TIEBREAK", "DIFFICULTYLEVEL",
+                                 "AIDIFFICULTYLEVEL", "GAMESPERSET", "WIDESCREEN", "SCREENX", "SCREENY", "GAMMA"})
+        values[variable] = DrivenInt(variable);
+    return values;
+}
+
+// The record's fields as settings.cfg holds them (empty when it is not there or short).
+SettingValues FileSettings(const std::filesystem::path &path)
+{
+    const std::vector<unsigned char> file = FileBytes(path);
+    SettingValues values;
+    if (file.size() < 1574)
+        return values;
+    for (const auto &[at, name] : kRecordFields)
+        values[name] = file[at];
+    return values;
+}
+
+// The record's fields of a full set of values.
+SettingValues RecordFields(const SettingValues &all)
+{
+    SettingValues values;
+    for (const auto &[at, name] : kRecordFields)
+        values[name] = all.at(name);
+    return values;
+}
+
+// "name: got, wanted" for each value that differs.
+std::string Differences(const SettingValues &got, const SettingValues &wanted)
+{
+    std::ostringstream out;
+    for (const auto &[name, value] : wanted) {
+        auto found = got.find(name);
+        if (found == got.end())
+            out << name << ": missing; ";
+        else if (found->second != value)
+            out << name << ": " << found->second << ", not " << value << "; ";
+    }
+    return out.str();
+}
+
+// Every option changed on the Options page and the pad settings page, and
+// saved; then "Settings as they came" with its defaults gone: the page says the
+// settings were not put back, and neither the game nor settings.cfg changes.
+// With the defaults there but settings.cfg not writable, the page says they
+// were put back but not saved. With both, every option is back as the game
+// started, in the game, on the Options page and in settings.cfg, and again
+// after a new start.
+TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
+{
+    CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
+    const std::filesystem::path settings = game.Folder() / "settings.cfg";
+    const std::filesystem::path defaults = game.Folder() / "default.cfg";
+    // A folder in the way of the settings' temporary file: settings.cfg cannot be written.
+    const std::filesystem::path blocker = game.Folder() / "settings.cfg.tmp";
+    EXPECT_TRUE(std::filesystem::exists(defaults)) << "the game folder's default settings";
+    auto first = std::make_shared<SettingValues>();
+    auto changed = std::make_shared<SettingValues>();
+    auto saved = std::make_shared<std::vector<unsigned char>>();
+    auto settled = [](const std::string &page, const std::string &focus) {
+        return [page, focus] { return OnPage(page, focus)() && gc_MenuScriptHandler.GetLeavingPage() == nullptr; };
+    };
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    steps.back().m_Check = [=] {
+        *first = Settings();
+        EXPECT_FALSE(std::filesystem::exists(settings));
+    };
+    MainMenuMove(steps, "EXHIBITION", "OPTIONS");
+    steps.push_back({"options", DIK_RETURN, settled("OPTIONSMENU", "SFX")});
+    // Each row one step away from where the game started it.
+    const struct {
+        const char *m_Row, *m_Variable;
+        int m_Key;
+    } rows[] = {{"SFX", "SFXVOLUME", DIK_RIGHT},          {"MUSIC", "MUSICVOLUME", DIK_RIGHT},
+                {"SPEECH", "SPEECHVOLUME", DIK_RIGHT},    {"CROWD", "CROWDVOLUME", DIK_RIGHT},
+                {"COMMENTARY", "COMMENTARYVOLUME", DIK_RIGHT}, {"SETS", "SETSPERMATCH", DIK_RIGHT},
+                {"GAMES", "GAMESPERSET", DIK_RIGHT},      {"LEVEL", "DIFFICULTYLEVEL", DIK_RIGHT},
+                {"TIEBREAKS", "TIEBREAK", DIK_RIGHT},     {"SPEED", "GAMESPEED", DIK_LEFT}};
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const std::string variable = rows[i].m_Variable;
+        steps.push_back({variable + " changed", rows[i].m_Key,
+                         [=] { return DrivenInt(variable.c_str()) != first->at(variable); }});
+        steps.push_back({"down from " + variable, DIK_DOWN,
+                         settled("OPTIONSMENU", i + 1 < std::size(rows) ? rows[i + 1].m_Row : "SAVE")});
+    }
+    steps.push_back({"options saved", DIK_RETURN, settled("MAINMENU", "OPTIONS")});
+    // A pad's vibration, kept (and saved) on the pad settings page.
+    MainMenuMove(steps, "OPTIONS", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, settled("CONTROLSMENU", "PlayerSelect")});
+    steps.push_back({"pad button", 0, settled("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8});
+    steps.push_back({"pad settings", DIK_RETURN, settled("PADSETTINGSMENU", "VIBRATE")});
+    steps.push_back({"vibration changed", DIK_RIGHT, [] { return DrivenInt("CONTROLVIBRATE") == 1; }});
+    steps.push_back({"keep focused", DIK_DOWN, settled("PADSETTINGSMENU", "KEEP")});
+    steps.push_back({"pad kept", DIK_RETURN, settled("CONTROLSMENU", "PADSETUP")});
+    steps.push_back({"main menu", DIK_ESCAPE, settled("MAINMENU", "CONTROLS"), [=] {
+                         *changed = Settings();
+                         for (const char *name : {"effects", "music", "speech", "crowd", "commentary", "sets", "games",
+                                                  "difficulty", "tie break", "speed", "SFXVOLUME", "SETSPERMATCH"})
+                             EXPECT_NE(changed->at(name), first->at(name)) << name;
+                         EXPECT_NE(Differences(*changed, *first).find("vibration"), std::string::npos);
+                         EXPECT_EQ(Differences(FileSettings(settings), RecordFields(*changed)), "") << "saved";
+                     }});
+    MainMenuMove(steps, "CONTROLS", "CLUB");
+    steps.push_back({"clubhouse", DIK_RETURN, settled("CLUBMENU", "FLAGBUTTON")});
+    steps.push_back({"news button", DIK_DOWN, settled("CLUBMENU", "NEWSBUTTON")});
+    // The defaults cannot be read: nothing changes, and the page says so.
+    steps.push_back({"defaults button", DIK_DOWN, settled("CLUBMENU", "DEFAULTS"), [=] {
+                         std::filesystem::remove(defaults);
+                         *saved = FileBytes(settings);
+                     }});
+    // Yes in the dialog, then the page's answer once it is a new one.
+    auto reset = [&steps](const std::string &name, std::function<void()> check) {
+        auto before = std::make_shared<std::string>();
+        steps.push_back({name + ": asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); },
+                         [before] { *before = Text("ANSWER"); }});
+        steps.push_back({name + ": yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }});
+        steps.push_back({name, DIK_RETURN, [before] { return DrivenDialog().empty() && Text("ANSWER") != *before; },
+                         check});
+    };
+    reset("not put back", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Settings not put back");
+        EXPECT_EQ(Differences(Settings(), *changed), "") << "the game's settings";
+        EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
+        std::error_code ec;
+        std::filesystem::create_symlink(std::filesystem::path(OSTELIN_GAME_FOLDER) / "default.cfg", defaults, ec);
+        EXPECT_FALSE(ec) << ec.message();
+        // The next save cannot write its file.
+        std::filesystem::create_directory(blocker, ec);
+        EXPECT_FALSE(ec) << ec.message();
+    });
+    // Read but not saved: the game has its defaults, settings.cfg is as it was, and the page says which.
+    reset("not saved", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Put back, not saved");
+        EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
+        EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
+        std::filesystem::remove(blocker);
+    });
+    // Read and saved: every setting as the game started, in the game and in the file.
+    reset("put back", [=] {
+        EXPECT_EQ(Text("ANSWER"), "Settings put back");
+        EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
+        EXPECT_EQ(Differences(FileSettings(settings), RecordFields(*first)), "") << "settings.cfg";
+    });
+    steps.push_back({"main again", DIK_ESCAPE, settled("MAINMENU", "CLUB")});
+    MainMenuMove(steps, "CLUB", "OPTIONS");
+    steps.push_back({"options again", DIK_RETURN, settled("OPTIONSMENU", "SFX"), [=] {
+                         for (const auto &row : rows)
+                             if (std::string(row.m_Row) != "TIEBREAKS")
+                                 EXPECT_EQ(Text((std::string(row.m_Row) + "VALUE").c_str()),
+                                           std::to_string(first->at(row.m_Variable)))
+                                     << row.m_Row;
+                         EXPECT_EQ(Text("TIEBREAKSVALUE"), first->at("TIEBREAK") != 0 ? "On" : "Off");
+                     }});
+    EXPECT_EQ(Walk(game, steps), "");
+    // The answers, as every page walked, fit the screen and read.
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
+
+    // A new start reads the same back.
+    std::vector<SDrivenStep> again = ToMainMenu();
+    again.back().m_Check = [=] { EXPECT_EQ(Differences(Settings(), *first), "") << "a new start"; };
     EXPECT_EQ(Walk(game, again), "");
 }
 

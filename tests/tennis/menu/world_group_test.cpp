@@ -283,6 +283,9 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
         int personSets, opponentSets;
         bool personWins;
     } cases[] = {
+        // Left from the pause page before a game was won: recorded as a skipped rubber is.
+        {"left before the first game", 0, {}, {{0, 6}, {0, 6}}, 0, 2, false},
+        {"doubles left before the first game", 2, {}, {{0, 6}, {0, 6}, {0, 6}}, 0, 3, false},
         {"one set all, third unplayed", 0, {{6, 4}, {4, 6}}, {{6, 4}, {4, 6}, {0, 6}}, 1, 2, false},
         {"left at 5-3", 1, {{5, 3}}, {{5, 7}, {0, 6}}, 0, 2, false},
         {"left at 4-4", 3, {{6, 2}, {4, 4}}, {{6, 2}, {4, 6}, {0, 6}}, 1, 2, false},

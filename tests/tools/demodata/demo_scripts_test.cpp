@@ -29,6 +29,7 @@
 #include "MenuVariable.h"
 #include "PakEngineFiles.h"
 #include "PakFile.h"
+#include "ScriptsDemo.h"
 #include "engine_fixture.h"
 #include "rpspline.h"
 #include "rpworld.h"
@@ -614,6 +615,55 @@ TEST_F(DemoScriptsPagesTest, OptionsStepTheGamesVariablesWithinTheirRanges)
     m_Runner.Frames(90);
     EXPECT_EQ(m_Runner.Int("SAVERESULT"), -1);
     EXPECT_EQ(m_Runner.Current(), "MAINMENU");
+}
+
+// The cup's surface dialog at the person's home tie: its heading says the
+// surface shown is the person's own court's only while it is, for a country
+// of each surface (left and right go round the four surfaces).
+TEST_F(DemoScriptsPagesTest, TheHomeTieDialogSaysWhoseCourtTheSurfaceShownIs)
+{
+    const std::string own = "Your home tie: left and right choose\nthe surface (your own court's)";
+    const std::string other = "Your home tie: left and right choose\nthe surface (another country's court)";
+    CMenuScriptHandler &handler = MenuScriptRunner::Handler();
+    for (int country : {3, 5, 0, 2}) {
+        SCOPED_TRACE(testing::Message() << "country " << country << ", " << DemoCourtSurface(country));
+        handler.SetVariableInt("DCCOUNTRY", country);
+        handler.SetVariableInt("SURFACESTASH", -1);
+        ASSERT_TRUE(m_Runner.Goto("MAINMENU"));
+        m_Runner.Frames(90);
+        ASSERT_TRUE(handler.ShowDialog("DCChooseSurface", 205, 170));
+        m_Runner.Frames(30);
+        CMenuDialog *dialog = handler.FindDialog("DCChooseSurface");
+        ASSERT_NE(dialog, nullptr);
+        auto text = [dialog](const char *name) {
+            CMenuComponent *found = dialog->FindObject(name);
+            return found != nullptr && found->GetText() != nullptr ? std::string(found->GetText()) : "(none)";
+        };
+        EXPECT_EQ(text("SURFACEVALUE"), DemoCourtSurface(country));
+        EXPECT_EQ(text("HEADING"), own);
+        // Two steps right from the own surface, then two left back to it.
+        const int keys[] = {MENU_KEY_RIGHT, MENU_KEY_RIGHT, MENU_KEY_LEFT, MENU_KEY_LEFT};
+        for (int step = 0; step < 4; step++) {
+            m_Runner.Frame(keys[step]);
+            const bool home = step == 3;
+            EXPECT_EQ(text("SURFACEVALUE") == DemoCourtSurface(country), home) << "step " << step;
+            EXPECT_EQ(text("HEADING"), home ? own : other) << "step " << step;
+        }
+        handler.EndDialog(0);
+        m_Runner.Frames(30);
+    }
+}
+
+// The arcade's match end sends the game-over call when the computer wins: the
+// ladder ends there, and no cup is being played.
+TEST_F(DemoScriptsTest, TheGameOverCallSpeaksOfTheArcade)
+{
+    LoadAsTheProgramDoes(true);
+    CMenuDefine *call = FindDefine("DCGAMEOVER");
+    ASSERT_TRUE(call != nullptr && call->GetText() != nullptr);
+    const std::string words = call->GetText();
+    EXPECT_NE(words.find("arcade"), std::string::npos) << words;
+    EXPECT_EQ(words.find("cup"), std::string::npos) << words;
 }
 
 TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)

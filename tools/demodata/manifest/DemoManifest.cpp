@@ -23,6 +23,7 @@
 #include "DemoWriters.h"
 #include "FontAtlas.h"
 #include "FrontendDemo.h"
+#include "GameSaves.h"
 
 namespace {
 
@@ -210,6 +211,11 @@ std::vector<CDemoEntry> BuildRows()
                             return DemoWriteIntroMovie(*made, OSTELIN_DEJAVU_DIR, path, error);
                         }});
     }
+    // The settings the game comes with, for "Settings as they came" (copied beside DATAPC.PAK,
+    // where the game reads it): the values the globals script starts the game with.
+    rows.push_back({"default.cfg", DemoKind::Data, [](const std::string &path, std::string *error) {
+                        return WriteBytes(path, DemoDefaultSettingsFile(), error);
+                    }});
     // The menu scripts.
     for (const CDemoScript &script : DemoScripts()) {
         const std::string text = DemoScriptText(script);
@@ -245,6 +251,31 @@ std::vector<CDemoModel> DemoModels()
     for (auto &[name, mesh] : DemoPowerModels())
         models.push_back({name, "textures", {mesh}});
     return models;
+}
+
+std::vector<uint8_t> DemoDefaultSettingsFile()
+{
+    const CDemoFirstSettings &first = DemoFirstSettings();
+    SSettingsValues values;
+    values.m_AudioMode = first.m_AudioMode;
+    values.m_SfxVolume = first.m_SfxVolume;
+    values.m_SpeechVolume = first.m_SpeechVolume;
+    values.m_MusicVolume = first.m_MusicVolume;
+    values.m_CrowdVolume = first.m_CrowdVolume;
+    values.m_CommentaryVolume = first.m_CommentaryVolume;
+    values.m_GameSpeed = first.m_GameSpeed;
+    values.m_SetsPerMatch = first.m_SetsPerMatch;
+    values.m_TieBreak = first.m_TieBreak;
+    values.m_Difficulty = first.m_Difficulty;
+    values.m_AIDifficulty = first.m_Difficulty;
+    values.m_GamesPerSet = first.m_GamesPerSet;
+    values.m_Widescreen = first.m_Widescreen;
+    values.m_ScreenX = first.m_ScreenX;
+    values.m_ScreenY = first.m_ScreenY;
+    values.m_Gamma = first.m_Gamma;
+    std::vector<uint8_t> record(SETTINGS_RECORD_SIZE, 0);
+    PutSettingsRecord(values, record.data());
+    return record;
 }
 
 const std::vector<CDemoEntry> &DemoManifest()

@@ -4,6 +4,7 @@
 // plug-in (meshes and images go through the engine's writers).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct CDemoEntry {
 
 // Every row of the demo data.
 const std::vector<CDemoEntry> &DemoManifest();
+
+// "default.cfg": the settings record of the values the game starts with.
+std::vector<uint8_t> DemoDefaultSettingsFile();
 
 // Writes every row below folder (names' "\" become "/", folders made as
 // needed). Stops at the first row that fails, or after which fault() gives a

@@ -273,22 +273,28 @@ std::vector<std::string> ObjUSScript()
 
 std::vector<std::string> GlobalsScript()
 {
+    const CDemoFirstSettings &first = DemoFirstSettings();
     std::vector<std::string> lines = {
         "// Match rules",
-        "INT GAMESPEED",  "SET GAMESPEED 2",   "INT INDICATORS", "SET INDICATORS 1", "INT TIEBREAK",
-        "SET TIEBREAK 1", "INT SETSPERMATCH",  "SET SETSPERMATCH 1", "INT GAMESPERSET", "SET GAMESPERSET 1",
-        "INT DIFFICULTYLEVEL", "SET DIFFICULTYLEVEL 1", "INT AIDIFFICULTYLEVEL", "SET AIDIFFICULTYLEVEL 1",
+        "INT GAMESPEED",  Format("SET GAMESPEED %d", first.m_GameSpeed),   "INT INDICATORS", "SET INDICATORS 1", "INT TIEBREAK",
+        Format("SET TIEBREAK %d", first.m_TieBreak), "INT SETSPERMATCH",  Format("SET SETSPERMATCH %d", first.m_SetsPerMatch),
+        "INT GAMESPERSET", Format("SET GAMESPERSET %d", first.m_GamesPerSet),
+        "INT DIFFICULTYLEVEL", Format("SET DIFFICULTYLEVEL %d", first.m_Difficulty), "INT AIDIFFICULTYLEVEL",
+        Format("SET AIDIFFICULTYLEVEL %d", first.m_Difficulty),
         "INT WHICHTEAMSERVING", "INT NEXTTEAMTOSERVE",
         "// Arcade results",
         "INT ARCADEWINNINGTEAM", "STRING ARCADEWINNERPLAYER1", "STRING ARCADEWINNERPLAYER2",
         "INT ARCADEWINNERPLAYER1CAPTION", "INT ARCADEWINNERPLAYER2CAPTION",
         "// Sound: levels 0 to 255",
-        "INT AUDIOMODE", "INT SFXVOLUME", "SET SFXVOLUME 200", "INT MUSICVOLUME", "SET MUSICVOLUME 160",
-        "INT SPEECHVOLUME", "SET SPEECHVOLUME 200", "INT CROWDVOLUME", "SET CROWDVOLUME 160",
-        "INT COMMENTARYVOLUME", "SET COMMENTARYVOLUME 200", "INT LANGUAGE", "INT LANGUAGE_SELECT_DONE",
+        "INT AUDIOMODE", Format("SET AUDIOMODE %d", first.m_AudioMode), "INT SFXVOLUME",
+        Format("SET SFXVOLUME %d", first.m_SfxVolume), "INT MUSICVOLUME", Format("SET MUSICVOLUME %d", first.m_MusicVolume),
+        "INT SPEECHVOLUME", Format("SET SPEECHVOLUME %d", first.m_SpeechVolume), "INT CROWDVOLUME",
+        Format("SET CROWDVOLUME %d", first.m_CrowdVolume), "INT COMMENTARYVOLUME",
+        Format("SET COMMENTARYVOLUME %d", first.m_CommentaryVolume), "INT LANGUAGE", "INT LANGUAGE_SELECT_DONE",
         "// Screen",
-        "INT WIDESCREEN", "INT SCREENX", "SET SCREENX 96", "INT SCREENY", "SET SCREENY 124", "INT GAMMA",
-        "SET GAMMA 50",
+        "INT WIDESCREEN", Format("SET WIDESCREEN %d", first.m_Widescreen), "INT SCREENX",
+        Format("SET SCREENX %d", first.m_ScreenX), "INT SCREENY", Format("SET SCREENY %d", first.m_ScreenY), "INT GAMMA",
+        Format("SET GAMMA %d", first.m_Gamma),
         "// Game flow",
         "INT GAMEMODE", "INT ARCADEMODE", "INT ARCADEROUND", "INT ARCADEHUMANPARTNER",
         "STRING ARCADEPLAYERNAME1", "STRING ARCADEPLAYERNAME2", "STRING ARCADEPLAYERNAME3",
@@ -316,6 +322,8 @@ std::vector<std::string> GlobalsScript()
     lines.insert(lines.end(), kept.begin(), kept.end());
     for (int c = 0; c < 16; c++)
         lines.push_back(Format("SET COURTNAMES[%d] %s", c, kCountries[c].m_Court));
+    // DCGAMEOVER is the arcade's last word: its match end sends it when the
+    // computer wins, and the ladder ends there.
     lines.push_back("// In-game call-outs");
     for (const char *define :
          {"SDEFINE sTIEBREAK \"Tie-break\"", "SDEFINE sCHANGEENDS \"Change ends\"", "SDEFINE sOUT \"Out\"",
@@ -323,7 +331,7 @@ std::vector<std::string> GlobalsScript()
           "SDEFINE sADVANTAGE \"Advantage\"", "SDEFINE sDEUCE \"Deuce\"", "SDEFINE sGAME \"Game\"",
           "SDEFINE sGAMESET \"Game and set\"", "SDEFINE sGAMESETMATCH \"Game, set and match\"",
           "SDEFINE sSETPOINT \"Set point\"", "SDEFINE sMATCHPOINT \"Match point\"", "SDEFINE WINNER \"Winner\"",
-          "SDEFINE DCGAMEOVER \"The cup is over\""})
+          "SDEFINE DCGAMEOVER \"Game over: the arcade ladder ends here\""})
         lines.push_back(define);
     lines.push_back("// Countries and courts, numbered from 1 in court order");
     for (int c = 0; c < 16; c++) {
@@ -856,6 +864,12 @@ std::vector<std::string> CupScript()
 }
 
 } // namespace
+
+const CDemoFirstSettings &DemoFirstSettings()
+{
+    static const CDemoFirstSettings first;
+    return first;
+}
 
 const std::vector<CDemoCountry> &DemoCountries() { return kCountries; }
 

@@ -25,6 +25,21 @@ std::string DemoScriptFileName(const char *name);
 // The text of a script: its lines, each ended by a line feed.
 std::string DemoScriptText(const CDemoScript &script);
 
+// The settings the game starts with: the globals script sets the menu
+// variables the sound, the match rules and the screen take them from, and
+// the builder writes the same values as "default.cfg", which "Settings as
+// they came" reads. The pads start with layout 0 and no vibration, as the
+// program makes them. The audio mode is stereo, the mode the sound manager
+// starts in and sets again whenever it plays a sound.
+struct CDemoFirstSettings {
+    int m_AudioMode = 1;
+    int m_SfxVolume = 200, m_MusicVolume = 160, m_SpeechVolume = 200, m_CrowdVolume = 160,
+        m_CommentaryVolume = 200;
+    int m_GameSpeed = 2, m_TieBreak = 1, m_SetsPerMatch = 1, m_GamesPerSet = 1, m_Difficulty = 1;
+    int m_Widescreen = 0, m_ScreenX = 96, m_ScreenY = 124, m_Gamma = 50;
+};
+const CDemoFirstSettings &DemoFirstSettings();
+
 // The names of the court-name table, in table order, with each court's country.
 struct CDemoCountry {
     const char *m_Court;  // arena name, as COURTNAME holds it

@@ -241,6 +241,10 @@ void ClubPage(std::vector<std::string> &lines)
                                "   CASE 1", "    SETTEXT ANSWER SETTINGSBACK", "    SETFONT ANSWER 2 0",
                                "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "   CASE 0",
                                "    SETTEXT ANSWER SETTINGSKEPT", "    SETFONT ANSWER 2 0",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "   CASE 2",
+                               "    SETTEXT ANSWER SETTINGSUNREAD", "    SETFONT ANSWER 2 0",
+                               "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "   CASE 3",
+                               "    SETTEXT ANSWER SETTINGSUNSAVED", "    SETFONT ANSWER 2 0",
                                "    SETRENDERCOMPONENT ANSWER LABEL", "    SETALPHA ANSWER 255", "   ENDCASE", "  ENDSWITCH", "  ACTIVATE DEFAULTS",
                                " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END", "END",
                                "SETMENUPREVIOUS CLUBMENU MAINMENU"});
@@ -251,7 +255,12 @@ void ClubPage(std::vector<std::string> &lines)
                                "  TEXT DEFAULTSASK", "  POSWH 10 8 210 40", "  COLOR 255 255 255 255", "  FONT 2 0",
                                " END"});
     ButtonAt(lines, "YES", "\"Yes\"", 10, 66, 100, 28, "", "",
-             {"LOADGAMESETTINGS 1 SETTINGSREAD", "SAVEGAMESETTINGS 0 SETTINGSREAD", "ENDDIALOG 1"}, true);
+             // Only defaults that were read are applied and saved; without them
+             // nothing changes and the page says so.
+             {"LOADGAMESETTINGS 1 SETTINGSREAD", "IF SETTINGSREAD == 1", " SAVEGAMESETTINGS 0 SETTINGSREAD",
+              " IF SETTINGSREAD == 1", "  ENDDIALOG 1", " ELSE", "  ENDDIALOG 3", " ENDIF", "ELSE", " ENDDIALOG 2",
+              "ENDIF"},
+             true);
     lines.insert(lines.end(), {"  ONRIGHT", "   ACTIVATE NO", "  END", " END"});
     ButtonAt(lines, "NO", "\"No\"", 120, 66, 100, 28, "", "", {"ENDDIALOG 0"}, true);
     lines.insert(lines.end(), {"  ONLEFT", "   ACTIVATE YES", "  END", " END"});
@@ -299,6 +308,8 @@ std::vector<std::string> DemoClubStrings()
             "SDEFINE DEFAULTSASK \"Put every setting back\\nas it came?\"",
             "SDEFINE SETTINGSBACK \"Settings put back\"",
             "SDEFINE SETTINGSKEPT \"Settings kept\"",
+            "SDEFINE SETTINGSUNREAD \"Settings not put back\"",
+            "SDEFINE SETTINGSUNSAVED \"Put back, not saved\"",
             "SDEFINE NOCARD \"none\"",
             "SDEFINE SAVEDCUPS \"Cups saved:\"",
             "SDEFINE PADSFOUND \"Pads:\"",

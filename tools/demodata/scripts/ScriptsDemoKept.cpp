@@ -21,12 +21,17 @@ const int kPickOrder[kDemoMatchSetups][4] = {
 const char *const kSurfaceNames[4] = {"Grass", "Clay", "Hard", "Carpet"};
 const int kSurfaceCountries[4][4] = {{3, 11, 14, 15}, {5, 8, 10, 13}, {0, 1, 7, 9}, {2, 4, 6, 12}};
 
+// The surface shown, and the heading that says whose court has it: the
+// person's own (OWNSURFACE, the group of the person's country) or another
+// country's of that surface.
 std::vector<std::string> SurfaceText()
 {
     std::vector<std::string> lines;
     for (int s = 0; s < 4; s++)
         lines.insert(lines.end(), {Format("IF CHOSENCOURT == %d", s), Format(" SETTEXT SURFACEVALUE HOMESURFACE%d", s),
                                    "ENDIF"});
+    lines.insert(lines.end(), {"IF CHOSENCOURT == OWNSURFACE", " SETTEXT HEADING HOMETIE", "ELSE",
+                               " SETTEXT HEADING HOMETIEAWAY", "ENDIF"});
     return lines;
 }
 
@@ -36,7 +41,8 @@ std::vector<std::string> DemoKeptStrings()
 {
     std::vector<std::string> words = {
         "SDEFINE PICKKEYS \"Player 1's keys choose every player\"",
-        "SDEFINE HOMETIE \"Your home tie: left and right choose\\nthe surface (your own court has it)\"",
+        "SDEFINE HOMETIE \"Your home tie: left and right choose\\nthe surface (your own court's)\"",
+        "SDEFINE HOMETIEAWAY \"Your home tie: left and right choose\\nthe surface (another country's court)\"",
         "SDEFINE SURFACE \"Surface:\"",
         "SDEFINE SAVEDCUP \"The cup is saved.\"",
         "SDEFINE SAVEDTOURN \"The tournament\\nis saved.\"",
@@ -79,7 +85,9 @@ std::vector<std::string> DemoKeptStrings()
 std::vector<std::string> DemoKeptGlobals()
 {
     return {"// The exhibition's court while the cup's surface dialog borrows CHOSENCOURT (-1: none)",
-            "INT SURFACESTASH", "SET SURFACESTASH -1", "// The main menu's note of the last save",
+            "INT SURFACESTASH", "SET SURFACESTASH -1",
+            "// The surface of the person's own court in the cup's surface dialog (0 to 3)", "INT OWNSURFACE",
+            "// The main menu's note of the last save",
             "INT SAVEDWHAT", "// The controls page: the row that already had the key just taken (0: none)",
             "INT KEYCLASH"};
 }
@@ -128,7 +136,7 @@ void SurfaceDialog(std::vector<std::string> &lines)
     for (int s = 0; s < 4; s++)
         for (int country : kSurfaceCountries[s])
             lines.insert(lines.end(), {Format("  IF DCCOUNTRY == %d", country), Format("   SET CHOSENCOURT %d", s),
-                                       "  ENDIF"});
+                                       Format("   SET OWNSURFACE %d", s), "  ENDIF"});
     for (const std::string &line : SurfaceText())
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE SURFACEOK", " END", " ONDIALOGCANCEL"});
