@@ -122,13 +122,13 @@ bool SkinOnCourt(int p, RwRGBA *skin)
 }
 
 // The portrait's number as its white seven-segment digits in the top right
-// corner read it (two boxes of 8 x 14 at x 46 and 56, y 3; -1 unreadable).
+// corner read it (two boxes of 7 x 14 at x 46 and 55, y 3; -1 unreadable).
 int NumberOn(const SPicture &portrait)
 {
     static const int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     auto digit = [&portrait](int x) {
         // Segments a to g: top, top right, bottom right, bottom, bottom left, top left, middle.
-        const int at[7][2] = {{x + 4, 4}, {x + 7, 6}, {x + 7, 13}, {x + 4, 16}, {x, 13}, {x, 6}, {x + 4, 10}};
+        const int at[7][2] = {{x + 3, 4}, {x + 6, 6}, {x + 6, 13}, {x + 3, 16}, {x, 13}, {x, 6}, {x + 3, 9}};
         int lit = 0;
         for (int s = 0; s < 7; s++) {
             const RwRGBA &c = portrait.At(at[s][0], at[s][1]);
@@ -140,7 +140,7 @@ int NumberOn(const SPicture &portrait)
                 return d;
         return lit == 0 ? -2 : -1;  // -2: no digit
     };
-    const int tens = digit(46), ones = digit(56);
+    const int tens = digit(46), ones = digit(55);
     if (ones < 0 || tens == -1)
         return -1;
     return tens == -2 ? ones : tens * 10 + ones;

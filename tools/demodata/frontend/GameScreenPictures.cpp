@@ -28,12 +28,13 @@ CDemoImage DemoPortrait(int p)
     image.Rect(26, 36, 12, 10, skin);
     image.Disc(32.0f, 24.0f, 12.0f, skin);
     image.Rect(20, 12, 24, 6, DemoPlayerKitColour(p, 7));  // a cap in the shoes' colour
-    // The player's number, 1 to 32, in the top right corner clear of the head.
+    // The player's number, 1 to 32, in the top right corner clear of the
+    // head and the picture's edge (digits of 7 x 14, 2 apart, the last at x 55).
     const RwRGBA white = {255, 255, 255, 255};
     const int number = p + 1;
     if (number >= 10)
-        image.Digit(number / 10, 46, 3, 8, 14, white, 2);
-    image.Digit(number % 10, 56, 3, 8, 14, white, 2);
+        image.Digit(number / 10, 46, 3, 7, 14, white, 2);
+    image.Digit(number % 10, 55, 3, 7, 14, white, 2);
     return image;
 }
 
