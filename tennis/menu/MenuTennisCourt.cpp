@@ -256,7 +256,10 @@ void CMenuTennisCourt::Render()
 
 void CMenuTennisCourt::DrawPlaceMarker(int marker, const Vector &point, bool highlighted)
 {
-    if (marker < 0 && Handler()->GetVariableIntValue("GAMEMODE") == 3)
+    // No computer's marker where the person chooses no opponent: the arcade
+    // ladder picks its own (mode 3), and a practice (modes 1 and 6) has none.
+    const int gameMode = Handler()->GetVariableIntValue("GAMEMODE");
+    if (marker < 0 && (gameMode == 3 || gameMode == 1 || gameMode == 6))
         return;
     IMenuOverlay *overlay = Handler()->GetOverlay();
     if (overlay == nullptr)

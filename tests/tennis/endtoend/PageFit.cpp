@@ -3,6 +3,7 @@
 
 #include "MenuDialog.h"
 #include "MenuImage.h"
+#include "MenuList.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -53,6 +55,7 @@ void CPageFit::NextFrame()
     m_Panels.clear();
     m_Texts.clear();
     m_FrameFaults.clear();
+    m_CutTexts.clear();
     m_Order = 0;
     IMenuOverlay *now = gc_MenuScriptHandler.GetOverlay();
     if (now != nullptr && now != this) {
@@ -87,6 +90,15 @@ void CPageFit::Judge()
                          gc_MenuScriptHandler.IsPageVisible() && (dialog == nullptr || dialog->HasBecomeVisible()) &&
                          page->GetClosingDialog() == nullptr;
     m_Keys.Judge(settled ? page : nullptr);
+    // A list unrolling or rolling up shows its rows cut on purpose.
+    bool unrolling = false;
+    for (CMenuComponent *child = page != nullptr ? page->GetChildren() : nullptr; child != nullptr;
+         child = MenuNext(child)) {
+        auto *list = dynamic_cast<CMenuList *>(child);
+        unrolling = unrolling || (list != nullptr && list->IsVisible() && list->GetProgress() != 0);
+    }
+    if (!unrolling)
+        m_FrameFaults.insert(m_FrameFaults.end(), m_CutTexts.begin(), m_CutTexts.end());
     if (!settled || (m_Texts.empty() && m_FrameFaults.empty()))
         return;
     m_Judged++;
@@ -144,6 +156,10 @@ void CPageFit::Judge()
             }
             if (ground != nullptr && !inside(across, ground->box))
                 Fault(text.text, "runs out of the panel under it " + box(ground->box) + ": " + box(across));
+            // A list's scroll arrow, before or after the text, stays off its letters.
+            for (const SPanel &panel : m_Panels)
+                if (panel.pointed && !panel.additive && overlap(line.cells, panel.box))
+                    Fault(text.text, "has a scroll arrow " + box(panel.box) + " drawn over it: " + box(line.cells));
         }
         if (text.rgba[3] < 255)
             continue;
@@ -276,42 +292,49 @@ void CPageFit::SetVertexAlpha(int corner, int value)
 void CPageFit::SetQuadX1(float x)
 {
     m_Quad.x1 = x;
+    m_QuadPointed = false;
     m_Inner->SetQuadX1(x);
 }
 
 void CPageFit::SetQuadY1(float y)
 {
     m_Quad.y1 = y;
+    m_QuadPointed = false;
     m_Inner->SetQuadY1(y);
 }
 
 void CPageFit::SetQuadX2(float x)
 {
     m_Quad.x2 = x;
+    m_QuadPointed = false;
     m_Inner->SetQuadX2(x);
 }
 
 void CPageFit::SetQuadY2(float y)
 {
     m_Quad.y2 = y;
+    m_QuadPointed = false;
     m_Inner->SetQuadY2(y);
 }
 
 void CPageFit::SetQuadWidth(float w)
 {
     m_Quad.x2 = m_Quad.x1 + w;
+    m_QuadPointed = false;
     m_Inner->SetQuadWidth(w);
 }
 
 void CPageFit::SetQuadHeight(float h)
 {
     m_Quad.y2 = m_Quad.y1 + h;
+    m_QuadPointed = false;
     m_Inner->SetQuadHeight(h);
 }
 
 void CPageFit::SetQuadRect(float x, float y, float w, float h)
 {
     m_Quad = {x, y, x + w, y + h};
+    m_QuadPointed = false;
     m_Inner->SetQuadRect(x, y, w, h);
 }
 
@@ -319,6 +342,11 @@ void CPageFit::SetQuadCorners(float x0, float y0, float x1, float y1, float x2, 
 {
     m_Quad = {std::min({x0, x1, x2, x3}), std::min({y0, y1, y2, y3}), std::max({x0, x1, x2, x3}),
               std::max({y0, y1, y2, y3})};
+    // An upright rectangle has each corner on two of the box's edges.
+    m_QuadPointed = false;
+    for (const auto &[x, y] : {std::pair{x0, y0}, std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x3, y3}})
+        if ((x != m_Quad.x1 && x != m_Quad.x2) || (y != m_Quad.y1 && y != m_Quad.y2))
+            m_QuadPointed = true;
     m_Inner->SetQuadCorners(x0, y0, x1, y1, x2, y2, x3, y3);
 }
 
@@ -342,7 +370,7 @@ void CPageFit::DrawQuad()
         m_FrameFaults.push_back(std::string("a plain white box with no colour of its own at ") + where);
     }
     if (seen) {
-        SPanel panel{box, {}, false, m_DestBlend == kBlendOne, m_Order++};
+        SPanel panel{box, {}, false, m_DestBlend == kBlendOne, m_Order++, m_QuadPointed};
         for (int c = 0; c < 4; c++)
             for (int k = 0; k < 4; k++)
                 panel.rgba[c][k] = m_ColourGiven ? m_Rgba[c][k] : 255;
@@ -360,7 +388,7 @@ void CPageFit::DrawTexturedQuad()
             snprintf(where, sizeof where, "(%g, %g)-(%g, %g)", box.x1, box.y1, box.x2, box.y2);
             m_FrameFaults.push_back(std::string("a picture with no texture at ") + where);
         } else {
-            SPanel panel{box, {}, true, m_DestBlend == kBlendOne, m_Order++};
+            SPanel panel{box, {}, true, m_DestBlend == kBlendOne, m_Order++, false};
             m_Panels.push_back(panel);
         }
     }
@@ -407,7 +435,7 @@ void CPageFit::DrawQuadText(const char *text, int length)
             laid.rgba[c] = m_Rgba[0][c];
         const SLine empty{{1e9f, 1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, -1e9f, -1e9f}};
         SLine line = empty;
-        bool any = false;
+        bool any = false, cut = false;
         auto endLine = [&] {
             if (any)
                 laid.lines.push_back(line);
@@ -435,9 +463,21 @@ void CPageFit::DrawQuadText(const char *text, int length)
                 glyph = font->GetGlyph('*');
             }
             if (glyph->m_Width != 0.0f) {
-                const SBox cell = Clipped({x, y + (float)glyph->m_Offset, x + glyph->m_Width * m_TextScale,
-                                           y + (float)glyph->m_Offset + glyph->m_Height * m_TextScale});
-                if (cell.x2 > cell.x1 && cell.y2 > cell.y1) {
+                const SBox whole = {x, y + (float)glyph->m_Offset, x + glyph->m_Width * m_TextScale,
+                                    y + (float)glyph->m_Offset + glyph->m_Height * m_TextScale};
+                const SBox cell = Clipped(whole);
+                // Shown in part: the clip's edge runs through the middle half
+                // of the cell's rows, where its letter stands (the blank rows
+                // above and below may pass under a list's edge).
+                const float blank = (whole.y2 - whole.y1) / 4;
+                const SBox letter = {whole.x1, whole.y1 + blank, whole.x2, whole.y2 - blank};
+                const bool inView =
+                    cell.x2 > cell.x1 + kSlack && std::min(cell.y2, letter.y2) - std::max(cell.y1, letter.y1) > kSlack;
+                if (inView && (cell.x1 > letter.x1 + kSlack || cell.x2 < letter.x2 - kSlack ||
+                               cell.y1 > letter.y1 + kSlack || cell.y2 < letter.y2 - kSlack))
+                    cut = true;
+                // A glyph whose letter rows the clip leaves out shows nothing.
+                if (inView) {
                     any = true;
                     const float quarter = (cell.y2 - cell.y1) / 4;
                     line.cells = {std::min(line.cells.x1, cell.x1), std::min(line.cells.y1, cell.y1),
@@ -449,6 +489,12 @@ void CPageFit::DrawQuadText(const char *text, int length)
             x += (float)(glyph->m_Advance + font->m_Spacing) * m_TextScale;
         }
         endLine();
+        if (cut) {
+            char why[128];
+            snprintf(why, sizeof why, "is cut by the edge of its list (clip (%g, %g)-(%g, %g))", m_ClipBox.x1,
+                     m_ClipBox.y1, m_ClipBox.x2, m_ClipBox.y2);
+            m_CutTexts.push_back("\"" + Shown(shown) + "\" " + why);
+        }
         if (!laid.lines.empty())
             m_Texts.push_back(laid);
     }

@@ -12,6 +12,9 @@
 //   under the player list while its camera flies),
 //   and a text that a panel drawn after it covers (a button bar over a
 //   table's names);
+// - a text whose letters the clip rectangle cuts (a list's row half shown at
+//   the list's top or bottom edge; a list still unrolling is cut on purpose);
+// - a text that a list's scroll arrow (a pointed quad) is drawn over;
 // - a character its font has no glyph for (the overlay prints "*" instead);
 // - a flat box drawn in no colour of its own (the overlay's white after a
 //   texture change) and a picture drawn with no texture;
@@ -118,6 +121,7 @@ private:
         bool textured;
         bool additive;
         int order;
+        bool pointed;  // drawn from four corners that are no upright rectangle: an arrow
     };
     struct SLine {
         SBox cells;  // the glyph cells, across and down
@@ -139,6 +143,7 @@ private:
 
     IMenuOverlay *m_Inner = nullptr;
     SBox m_Quad;
+    bool m_QuadPointed = false;  // the quad's corners were given and make no upright rectangle
     int m_Rgba[4][4] = {};
     bool m_ColourGiven = false;
     bool m_Textured = false;
@@ -152,6 +157,7 @@ private:
     std::vector<SPanel> m_Panels;
     std::vector<SText> m_Texts;
     std::vector<std::string> m_FrameFaults;  // found while drawing (glyphs, white boxes)
+    std::vector<std::string> m_CutTexts;     // texts whose letters the clip rectangle cut
     std::set<std::string> m_Faults;
     int m_Judged = 0;
     CPageKeys m_Keys;

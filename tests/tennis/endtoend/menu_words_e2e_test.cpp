@@ -11,6 +11,7 @@
 #include "DrivenGame.h"
 #include "PageFit.h"
 
+#include "CustomNameEditor.h"
 #include "MenuKeywords.h"
 #include "MenuPage.h"
 #include "MenuSatellitePic.h"
@@ -290,6 +291,17 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
         {"name editor", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU")},
         {"renaming", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "EDITOR")},
         {"main from the names", DIK_ESCAPE, OnSettledPage("MAINMENU", "EDITNAME")},
+        // Left while renaming, the page comes back as at its first visit: no
+        // name under the keyboard, no key or edit cursor.
+        {"name editor again", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU"),
+         [] {
+             auto *editor = dynamic_cast<CCustomNameEditor *>(Object("EDITOR"));
+             ASSERT_NE(editor, nullptr);
+             EXPECT_STREQ(editor->GetText() != nullptr ? editor->GetText() : "", "");
+             EXPECT_EQ(editor->GetKeyCursor(), -1);
+             EXPECT_EQ(editor->GetEditCursor(), -1);
+         }},
+        {"main from the names again", DIK_ESCAPE, OnSettledPage("MAINMENU", "EDITNAME")},
     });
     MainMenuMove(steps, "EDITNAME", "EXHIBITION");
     steps.insert(steps.end(), {

@@ -304,6 +304,9 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          EXPECT_STREQ(GetTennisApp()->GetPlayerInfo(0)->m_Name, "Ab");
                          EXPECT_EQ(DefineText("PLAYERNAME1"), "1 - Ab");
                          EXPECT_EQ(ListItem("PLAYERSUBMENU", 0), "1 - Ab");
+                         // The keyboard is back as the page first showed it: no name under it.
+                         EXPECT_STREQ(Editor()->GetText() != nullptr ? Editor()->GetText() : "", "");
+                         EXPECT_EQ(Editor()->GetKeyCursor(), -1);
                      }});
     steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EDITNAME")});
     // An exhibition: the renamed player against the next in the list.

@@ -335,11 +335,19 @@ TEST_F(TennisCourtScreenTest, PlaceMarkersOnTheOverlay)
     calls = Draw();
     EXPECT_NE(calls.find("SetQuadUVPixels 0 74 59 56; SetQuadColour 255 255 255 255; SetQuadRect -190 16 59 56"),
               std::string::npos);
-    // Computer markers are hidden in game mode 3.
-    m_Handler.SetVariableInt("GAMEMODE", 3);
-    calls = Draw();
-    EXPECT_EQ(calls.find("SetQuadUVPixels 0 74"), std::string::npos);
-    EXPECT_NE(calls.find("SetQuadUVPixels 0 0 59 74"), std::string::npos);
+    // Computer markers are hidden where nobody chooses the computer's
+    // player: the arcade (mode 3) and both practices (1 and 6); a match
+    // against the computer (exhibition 2, tournament 4, cup 5) shows them.
+    const struct {
+        int mode;
+        bool computerShown;
+    } kModes[] = {{1, false}, {2, true}, {3, false}, {4, true}, {5, true}, {6, false}};
+    for (const auto &mode : kModes) {
+        m_Handler.SetVariableInt("GAMEMODE", mode.mode);
+        calls = Draw();
+        EXPECT_EQ(calls.find("SetQuadUVPixels 0 74") != std::string::npos, mode.computerShown) << "mode " << mode.mode;
+        EXPECT_NE(calls.find("SetQuadUVPixels 0 0 59 74"), std::string::npos) << "mode " << mode.mode;
+    }
 }
 
 TEST_F(TennisCourtScreenTest, PageWithoutSplinesStillComesAndGoes)

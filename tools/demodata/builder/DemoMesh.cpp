@@ -148,11 +148,11 @@ void CDemoImage::Polygon(const std::vector<float> &points, RwRGBA colour)
         }
 }
 
-void CDemoImage::Digit(int digit, int x, int y, int w, int h, RwRGBA colour)
+void CDemoImage::Digit(int digit, int x, int y, int w, int h, RwRGBA colour, int thickness)
 {
     // Segments a to g: top, top right, bottom right, bottom, bottom left, top left, middle.
     static const uint8_t segments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    const int t = std::max(1, w / 6);
+    const int t = thickness > 0 ? thickness : std::max(1, w / 6);
     const int half = h / 2;
     const uint8_t s = segments[digit % 10];
     if (s & 0x01)

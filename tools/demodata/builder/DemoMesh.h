@@ -64,8 +64,9 @@ class CDemoImage {
     // A filled polygon (x, y pairs in pixels, any winding, the even-odd
     // rule), its edges blended by the share of 4 x 4 samples inside.
     void Polygon(const std::vector<float> &points, RwRGBA colour);
-    // A seven-segment digit 0-9 in the box.
-    void Digit(int digit, int x, int y, int w, int h, RwRGBA colour);
+    // A seven-segment digit 0-9 in the box, its strokes `thickness` pixels
+    // thick (0: a sixth of the width, at least one).
+    void Digit(int digit, int x, int y, int w, int h, RwRGBA colour, int thickness = 0);
     // Each pixel's grey made from its alpha, opaque: the mask file of an image.
     CDemoImage MaskFromAlpha() const;
 

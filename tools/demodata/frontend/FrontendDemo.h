@@ -24,6 +24,9 @@ std::vector<CDemoPicture> DemoFrontendPictures();
 // The set-up screens' pictures in "frontend\": the roster's portraits
 // "player1" to "player32", "static" and the satellite pictures.
 std::vector<CDemoPicture> DemoGameScreenPictures();
+// Roster player p's portrait, 64 x 64: head and shoulders in the player's
+// skin and kit, over the back shirt's darker shade, and the number p + 1.
+CDemoImage DemoPortrait(int p);
 
 // The menus' trophy on its stand: two atomics, the stand and the cup.
 std::vector<CDemoMesh> DemoMenuTrophy();

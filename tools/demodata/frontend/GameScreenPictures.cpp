@@ -1,36 +1,44 @@
 // The set-up screens' pictures in "frontend\": a portrait of each roster
 // player ("player1" to "player32", by the screens' picture numbers) drawn
-// from the colours of the player's kit, the television static ("static")
-// and the court chooser's satellite pictures ("mapaus" and the others).
+// from the colours of the player's kit and skin, the television static
+// ("static") and the court chooser's satellite pictures ("mapaus" and the
+// others).
 #include "FrontendDemo.h"
 
 #include "CharsDemo.h"
+#include "ScriptsDemo.h"
 
 namespace {
-
-// Roster player of each picture: picture t[p] + 1 shows roster player p.
-constexpr int kPictureOfPlayer[kDemoRosterPlayers] = {0,  1,  2,  3,  16, 17, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                                      14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 RwRGBA Half(RwRGBA c)
 {
     return {(RwUInt8)(c.red / 2), (RwUInt8)(c.green / 2), (RwUInt8)(c.blue / 2), 255};
 }
 
-// Head and shoulders over a backdrop of the back shirt's darker shade.
-CDemoImage Portrait(int p)
+}  // namespace
+
+CDemoImage DemoPortrait(int p)
 {
     const RwRGBA shirt = DemoPlayerKitColour(p, 0);
     const RwRGBA back = Half(DemoPlayerKitColour(p, 1));
-    const RwRGBA skin = {224, 172, 132, 255};
+    // The skin of the player's arms, hands and face on court.
+    const RwRGBA skin = DemoPlayerKitColour(p, 4);
     CDemoImage image(64, 64, back);
     image.Rect(10, 44, 44, 20, shirt);
     image.Rect(26, 36, 12, 10, skin);
     image.Disc(32.0f, 24.0f, 12.0f, skin);
     image.Rect(20, 12, 24, 6, DemoPlayerKitColour(p, 7));  // a cap in the shoes' colour
-    image.Digit((p + 1) % 10, 46, 4, 12, 18, {255, 255, 255, 255});
+    // The player's number, 1 to 32, in the top right corner clear of the
+    // head and the picture's edge (digits of 7 x 14, 2 apart, the last at x 55).
+    const RwRGBA white = {255, 255, 255, 255};
+    const int number = p + 1;
+    if (number >= 10)
+        image.Digit(number / 10, 46, 3, 7, 14, white, 2);
+    image.Digit(number % 10, 55, 3, 7, 14, white, 2);
     return image;
 }
+
+namespace {
 
 // Grey noise from a fixed generator.
 CDemoImage Static()
@@ -66,7 +74,7 @@ std::vector<CDemoPicture> DemoGameScreenPictures()
 {
     std::vector<CDemoPicture> pictures;
     for (int p = 0; p < kDemoRosterPlayers; p++)
-        pictures.push_back({"player" + std::to_string(kPictureOfPlayer[p] + 1) + ".png", Portrait(p)});
+        pictures.push_back({"player" + std::to_string(DemoPictureNumber(p)) + ".png", DemoPortrait(p)});
     pictures.push_back({"static.png", Static()});
     const char *const maps[] = {"mapaus", "mapbra", "mapcan", "mapcro", "mapcze", "mapfra",
                                 "mapken", "mapmex", "mapmor", "mapswe", "mapusa"};

@@ -581,8 +581,12 @@ void NameEditorPage(std::vector<std::string> &lines)
     lines.push_back("MENU NAMEEDITMENU");
     Heading(lines, "EDITNAME");
     // The names stand on a dark backing of their own: the page behind them is busy.
+    // Rows as high as the font's glyph cells (20) and the list as high as
+    // 16 of them: a list shows whatever of a row reaches into it, so a row
+    // not whole at its bottom edge would show cut through, and a row lower
+    // than the cells would show the letters of the row scrolled out over its top.
     lines.insert(lines.end(), {" OBJECT MENULIST PLAYERSUBMENU", "  POSWH 20 90 190 320", "  FONT 2 0", "  TEXT \"Players\"",
-                               "  MENULISTRENDERCOMPONENT LISTBACK", "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
+                               "  MENULISTRENDERCOMPONENT LISTBACK", "  MENULISTTEXTPOS 6 0", "  MENULISTTEXTHEIGHT 20", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 24 32 72 255"});
     for (int p = 1; p <= 32; p++)
         lines.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));
@@ -592,11 +596,15 @@ void NameEditorPage(std::vector<std::string> &lines)
         lines.insert(lines.end(), {Format("   IF SELECTION == %d", p), Format("    SETTEXT WHOSE PLAYERNAME%d", p + 1),
                                    "   ENDIF"});
     // The list stays beside the editor with the name being changed greyed
-    // out, and takes the focus back with that name chosen again.
+    // out, and takes the focus back with that name chosen again. With the
+    // focus on the list (the page's start, after Done) the keyboard holds no
+    // name and no cursor, as on the page's first visit: handing the editor a
+    // player puts both cursors away, and its name is then emptied (the player
+    // is handed over again when one is chosen).
     lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 0",
                                "   ACTIVATE EDITOR", "  END", "  ONACTIVATE", "   VISIBLE",
                                "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 1", "   SETTEXT EDITHEAD CHOOSEPLAYER",
-                               "   SETTEXT WHOSE \" \"", "  END", " END"});
+                               "   SETTEXT WHOSE \" \"", "   CALL EDITOR 0", "   SETTEXT EDITOR \"\"", "  END", " END"});
     Label(lines, "EDITHEAD", 230, 84, "CHOOSEPLAYER");
     Label(lines, "WHOSE", 230, 106);
     lines.insert(lines.end(), {" OBJECT CUSTOMNAMEEDITOR EDITOR", Format("  POSWH 230 136 %d 250", kNameEditorWidth),
@@ -695,8 +703,10 @@ std::vector<std::string> ExhibitionScript()
     lines.push_back("MENU PLAYERSELECTMENU");
     lines.insert(lines.end(), {" OBJECT TENNISCOURT COURT", " END", " OBJECT IMAGE3D LINES", "  IMAGE MLINES", "  NOTVISIBLE", " END",
                                " OBJECT IMAGE3D NET", "  IMAGE MNET", "  NOTVISIBLE", " END", " OBJECT QORPLAYER PLAYER", " END",
+                               // 15 whole rows as high as the font's glyph cells (as the name
+                               // editor's list).
                                " OBJECT MENULIST PLAYERSUBMENU", "  POSWH 40 120 200 300", "  FONT 2 0", "  TEXT \"Players\"",
-                               "  MENULISTTEXTPOS 6 2", "  MENULISTTEXTHEIGHT 18", "  MENULISTTEXTCOLOR 255 255 255 255",
+                               "  MENULISTTEXTPOS 6 0", "  MENULISTTEXTHEIGHT 20", "  MENULISTTEXTCOLOR 255 255 255 255",
                                "  MENULISTACTIVETEXTCOLOR 20 30 70 255", "  ONUP", "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER",
                                "   ADD STATPLAYER 51", "   CALL COURT STATPLAYER", "  END", "  ONDOWN",
                                "   MENULISTGETSELECTION PLAYERSUBMENU STATPLAYER", "   ADD STATPLAYER 51",
@@ -900,6 +910,13 @@ const char *const kLastNames[32] = {
 } // namespace
 
 std::string DemoRosterShortName(int player) { return kLastNames[player & 31]; }
+
+int DemoPictureNumber(int player)
+{
+    static const int kPictures[32] = {0,  1,  2,  3,  16, 17, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                      14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    return player >= 0 && player < 32 ? kPictures[player] + 1 : 0;
+}
 
 std::string DemoRosterName(int player) { return std::string(kFirstNames[player % 8]) + " " + DemoRosterShortName(player); }
 

@@ -54,3 +54,7 @@ const char *DemoCourtSurface(int court);
 // name the roster file gives them (the player lists show the full name).
 std::string DemoRosterName(int player);
 std::string DemoRosterShortName(int player);
+// The number n of the picture "player<n>" the game's screens show for roster
+// player 0 to 31: the screens' own picture table, which keeps players 5 and 6
+// on pictures 17 and 18 (0 for a number outside the roster).
+int DemoPictureNumber(int player);

@@ -94,8 +94,10 @@ std::vector<std::string> DemoKeptGlobals()
 
 std::vector<std::string> PickWhoObjects()
 {
-    return {" OBJECT LABEL PICKWHO", "  POSWH 40 74 400 20", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
-            " OBJECT LABEL PICKKEYS", "  TEXT PICKKEYS", "  POSWH 40 96 400 20", "  COLOR 255 255 255 255",
+    // Both lines stand clear of the list's scroll arrow, drawn 4 to 10
+    // pixels above the list's top (120).
+    return {" OBJECT LABEL PICKWHO", "  POSWH 40 54 400 20", "  COLOR 255 255 255 255", "  FONT 2 0", " END",
+            " OBJECT LABEL PICKKEYS", "  TEXT PICKKEYS", "  POSWH 40 76 400 20", "  COLOR 255 255 255 255",
             "  FONT 2 0", " END"};
 }
 

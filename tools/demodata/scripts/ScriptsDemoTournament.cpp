@@ -52,12 +52,14 @@ std::vector<std::string> TournamentText()
     return lines;
 }
 
+// The chosen player's name and portrait (by the screens' picture table, as
+// the court screen shows it).
 std::vector<std::string> PlayerText()
 {
     std::vector<std::string> lines;
     for (int p = 0; p < 32; p++)
         lines.insert(lines.end(), {Format("IF TOURNPLAYER == %d", p), Format(" SETTEXT PLAYERCHOICE PLAYERNAME%d", p + 1),
-                                   Format(" SETIMAGE PLAYERPIC player%d", p + 1), "ENDIF"});
+                                   Format(" SETIMAGE PLAYERPIC player%d", DemoPictureNumber(p)), "ENDIF"});
     return lines;
 }
 
