@@ -295,4 +295,44 @@ TEST(ReadmeProgram, WritesItsKeysLogAndSavesFolderWhereItSays)
     EXPECT_NE(std::string::npos, Readme().find("`Saves` folder"));
 }
 
+// "-log FILE" holds the log's lines from the engine's start, as the README
+// quotes that line, to the engine's close: one unbroken run of the log, with
+// the start-up report before it and the shutdown after it left out.
+TEST(ReadmeProgram, TheLogOptionsFileHoldsTheLinesItSays)
+{
+    // The option's line with the lines that carry it on.
+    std::string option;
+    bool inside = false;
+    for (const std::string &line : Section("Getting started")) {
+        if (line.rfind("- ", 0) == 0)
+            inside = line.rfind("- `-log FILE`", 0) == 0;
+        else if (line.rfind("  ", 0) != 0)
+            inside = false;
+        if (inside)
+            option += (option.empty() ? "" : " ") + line.substr(line.find_first_not_of(' '));
+    }
+    const size_t open = option.find("(\"");
+    const size_t close = option.find("\")", open);
+    ASSERT_NE(close, std::string::npos) << "the README's -log line quotes no first line: " << option;
+    const std::string first = option.substr(open + 2, close - open - 2);
+
+    TempFolder folder;
+    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {"-log", "second.log"});
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n"));
+    kill(child, SIGTERM);
+    EXPECT_EQ(0, game_process::WaitForExit(child));
+
+    const std::string log = game_process::ReadLog(folder);
+    const std::string second = ReadText(folder.Path() + "/second.log");
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.rfind(first + "\n", 0), 0u) << "the file starts with: " << second.substr(0, second.find('\n'));
+    const size_t at = log.find(second);
+    ASSERT_NE(at, std::string::npos) << "the file is not one run of the log's lines";
+    EXPECT_TRUE(at > 0 && log[at - 1] == '\n');
+    EXPECT_NE(log.substr(0, at).find("Mode #"), std::string::npos) << "the display modes come before the engine's start";
+    EXPECT_GT(log.size(), at + second.size()) << "the log goes on after the engine's close";
+}
+
 } // namespace

@@ -371,10 +371,14 @@ void CHud::RenderGamesView()
     const bool doubles = !teamMode && m_Host.IsDoubles();
     const bool over = MatchOver();
 
-    // Each line: the team's names, first to last.
+    // Each line: the team's names, first to last. A side with no player (the
+    // practice's, where the person plays alone) has no line at all: neither a
+    // blank name nor games it cannot win.
     Row lines[2][2];
     int count = doubles ? 2 : 1;
+    bool shown[2] = {true, true};
     for (int team = 0; team < 2; ++team) {
+        shown[team] = teamMode || m_Host.GetPlayerName(team, 0) != nullptr;
         for (int m = 0; m < count; ++m) {
             Row &row = lines[team][m];
             if (teamMode) {
@@ -402,6 +406,8 @@ void CHud::RenderGamesView()
 
     const int andWidth = m_Canvas.GetTextWidth(kNameFont, " & ");
     for (int team = 0; team < 2; ++team) {
+        if (!shown[team])
+            continue;
         float y = top + (team == 0 ? 6.0f : 32.0f);
         int cursor = x;
         for (int m = count - 1; m >= 0; --m) {
@@ -432,6 +438,8 @@ void CHud::RenderGamesView()
         int orange = games[0] > games[1] ? 0 : 1;
         float cx = (float)(x + 35 + 30 * set);
         for (int team = 0; team < 2; ++team) {
+            if (!shown[team])
+                continue;
             char text[16];
             snprintf(text, sizeof(text), "%d", games[team]);
             int r = 255, g = 255, b = 255;

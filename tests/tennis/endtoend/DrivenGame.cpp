@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -318,6 +319,20 @@ std::function<bool()> OnPage(const std::string &page, const std::string &focus)
 std::function<bool()> Always()
 {
     return [] { return true; };
+}
+
+std::function<bool()> PageAtRest(const CDrivenGame &game, int frames)
+{
+    auto since = std::make_shared<int>(-1);
+    return [&game, frames, since] {
+        if (!gc_MenuScriptHandler.IsPageVisible() || gc_MenuScriptHandler.GetCurrentPage() == nullptr) {
+            *since = -1;
+            return false;
+        }
+        if (*since < 0)
+            *since = game.Frames();
+        return game.Frames() >= *since + frames;
+    };
 }
 
 void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus)

@@ -149,6 +149,10 @@ bool SameName(const std::string &a, const std::string &b);
 std::function<bool()> OnPage(const std::string &page, const std::string &focus = "");
 // A step's wait that is over at once.
 std::function<bool()> Always();
+// A step's wait for a picture of the page at rest: its entry effects over,
+// then that many frames more (a highlight's fade-in, a teletype's first
+// words). Each call makes a wait of its own.
+std::function<bool()> PageAtRest(const CDrivenGame &game, int frames = 40);
 // Down pressed that many times, the last press waiting for the page's focus.
 void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, const std::string &focus);
 // The main menu's focus moved by the arrow keys from one button to another

@@ -164,14 +164,17 @@ struct SChoiceCase {
     int m_Choices;      // choices checked (the next one would leave the page)
     bool m_TakenAgain;  // Return on the first player again before the second choice
     bool m_ComeAgain;   // back to the exhibition, then a first choice again
+    // The docs' picture: in singles the opponent's choice under way, the
+    // fourth player highlighted; in doubles the page held after two choices.
+    const char *m_Picture;
 };
 
 void PrintTo(const SChoiceCase &test, std::ostream *out) { *out << test.m_Name; }
 
 const SChoiceCase kChoiceCases[] = {
-    {"singles", 0, 1, false, false},
-    {"doubles", 2, 3, true, false},
-    {"singles-again", 0, 1, false, true},
+    {"singles", 0, 1, false, false, "menu-court-screen.png"},
+    {"doubles", 2, 3, true, false, "menu-players-doubles.png"},
+    {"singles-again", 0, 1, false, true, nullptr},
 };
 
 class CourtChoiceEndToEnd : public ::testing::TestWithParam<SChoiceCase> {};
@@ -207,6 +210,9 @@ TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachCho
                 with->Save((s_Here / ("court-choice-" + std::string(test.m_Name) + "-" + std::to_string(seen.size()) +
                                       ".png"))
                                .string());
+                // The docs' picture of the doubles' court screen after two choices.
+                if (test.m_Picture != nullptr && test.m_Setup == 2 && view == "choice 2" && *samples == 1)
+                    with->Save((s_Here / test.m_Picture).string());
             }
             return *samples == 3;
         };
@@ -231,6 +237,12 @@ TEST_P(CourtChoiceEndToEnd, TheCourtStaysBetweenTheListAndThePictureAfterEachCho
             steps.push_back({"player " + std::to_string(n), DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 50 + n; }});
         steps.push_back({choice, DIK_RETURN, taken(n)});
         steps.push_back({choice + " held", 0, held(choice), [] {}, 800});
+    }
+    if (test.m_Picture != nullptr && test.m_Setup == 0) {
+        for (int n = 2; n <= 4; n++)
+            steps.push_back({"to player " + std::to_string(n), DIK_DOWN, [n] { return DrivenInt("STATPLAYER") == 50 + n; }});
+        steps.push_back({"page at rest", 0, PageAtRest(game),
+                         [&] { frame.Save((s_Here / test.m_Picture).string()); }});
     }
     if (test.m_ComeAgain) {
         // The exhibition page comes back with Play, which led here, focused.

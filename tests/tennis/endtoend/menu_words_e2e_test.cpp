@@ -10,6 +10,7 @@
 // (menu-clubhouse.png, menu-court-view.png, menu-cup-news.png).
 #include "DrivenGame.h"
 #include "PageFit.h"
+#include "TestOutput.h"
 
 #include "CustomNameEditor.h"
 #include "MenuKeywords.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const std::filesystem::path s_Here = std::filesystem::current_path();
+const std::filesystem::path s_Here = TestOutputFolder();
 std::string Here(const char *name) { return (s_Here / name).string(); }
 
 std::function<bool()> OnSettledPage(const std::string &page, const std::string &focus = "")

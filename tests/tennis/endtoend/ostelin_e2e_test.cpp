@@ -164,8 +164,9 @@ TEST(OstelinEndToEnd, TitleToAnExhibitionCourtAndACupTieSavedAndLoaded)
              EXPECT_EQ(DrivenInt("LANGUAGE_SELECT_DONE"), 1);
              ExpectColour(frame, kButtonX, ButtonY(0), kLit, "exhibition lit");
              ExpectColour(frame, kButtonX, ButtonY(1), kUnlit, "cup unlit");
-             frame.Save(Here("frontend-main-menu.png"));
          }},
+        // The docs' picture once every button has come in.
+        {"main menu at rest", 0, PageAtRest(game), [&] { frame.Save(Here("frontend-main-menu.png")); }},
         {"cup focused", DIK_DOWN, OnPage("MAINMENU", "CUP"),
          [&] {
              ExpectColour(frame, kButtonX, ButtonY(0), kUnlit, "exhibition unlit");
@@ -481,11 +482,9 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
     down(steps, 5, "MAINMENU", "OPTIONS");
     steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"), [] { EXPECT_EQ(PageText("SFXVALUE"), "200"); }});
     steps.push_back({"louder", DIK_RIGHT, [] { return DrivenInt("SFXVOLUME") == 215 && gc_Sound.GetSfxVolume() == 215; },
-                     [&] {
-                         EXPECT_EQ(PageText("SFXVALUE"), "215");
-                         game.LastFrame().Save(Here("frontend-options.png"));
-                     },
-                     60});
+                     [&] { EXPECT_EQ(PageText("SFXVALUE"), "215"); }, 60});
+    steps.push_back({"options at rest", 0, PageAtRest(game),
+                     [&] { game.LastFrame().Save(Here("frontend-options.png")); }});
     down(steps, 10, "OPTIONSMENU", "SAVE");
     // The main menu comes back focused on the button it was left from.
     steps.push_back({"saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"), [&] {
@@ -505,9 +504,10 @@ TEST(OstelinEndToEnd, ModesOptionsAndKeysFromTheMainMenuAndTheNextStart)
                      [&] {
                          EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Kind, BINDING_KEYBOARD);
                          EXPECT_EQ(GbindingTables[0].m_Entries[7].m_Code, kTopspinKey);
-                         game.LastFrame().Save(Here("frontend-controls.png"));
                      },
                      60});
+    steps.push_back({"controls at rest", 0, PageAtRest(game),
+                     [&] { game.LastFrame().Save(Here("frontend-controls.png")); }});
     steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "CONTROLS")});
     // Practice: one player, the person's, on the chosen court.
     MainMenuMove(steps, "CONTROLS", "PRACTICE");

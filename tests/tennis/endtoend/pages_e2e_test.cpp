@@ -191,8 +191,8 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
          [&] {
              EXPECT_EQ(Text("COURTCHOICE"), "Court: Brazil");
              EXPECT_EQ(Text("COURTINFOTEXT"), "Brazil\nHard court");
-             frame.Save(Here("menu-exhibition-court.png"));
          }},
+        {"exhibition at rest", 0, PageAtRest(game), [&] { frame.Save(Here("menu-exhibition-court.png")); }},
         {"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")},
         {"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")},
         {"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU"), [] {}, 300},
@@ -250,9 +250,10 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
              EXPECT_NE(Text("PLAYERINFOTEXT1").find("Name:"), std::string::npos) << Text("PLAYERINFOTEXT1");
              EXPECT_NE(Text("PLAYERINFOTEXT1").find(", Porto Serrano\n"), std::string::npos) << Text("PLAYERINFOTEXT1");
              EXPECT_NE(Text("PLAYERINFOTEXT2").find(", Vila Aurora\n"), std::string::npos) << Text("PLAYERINFOTEXT2");
-             frame.Save(Here("menu-cup-chooser.png"));
          },
          120},
+        // The docs' picture with the cup's news typed out.
+        {"cup chooser at rest", 0, PageAtRest(game, 300), [&] { frame.Save(Here("menu-cup-chooser.png")); }, 400},
         {"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"),
          [&] { EXPECT_EQ(Text("HOMENOTE"), "(c) the home side,\nwho chooses the court"); }},
         {"tie", DIK_RETURN,
@@ -269,6 +270,12 @@ TEST(PagesEndToEnd, ThePagesNameTheCourtThePlayersAndTheCountries)
     EXPECT_EQ(failed, "") << failed;
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");
+    // Every object the walk's keys went to has a text to name it by in the
+    // menus' trace; "null!" there stands for an object whose text is missing.
+    const std::string log = game.Log();
+    const size_t missing = log.find("text: null!");
+    EXPECT_EQ(missing, std::string::npos) << log.substr(log.rfind('\n', missing) + 1,
+                                                        log.find('\n', missing) - log.rfind('\n', missing));
 }
 
 } // namespace

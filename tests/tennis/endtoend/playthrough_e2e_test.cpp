@@ -276,6 +276,7 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          EXPECT_EQ(editor->GetKeyCursor(), editor->GetKeyCount() - 4) << "the cursor on the clear key";
                          EXPECT_EQ(PageText("EDITHEAD"), "Renaming");
                          EXPECT_EQ(PageText("WHOSE"), startName);
+                         game.CaptureFrame();
                          frame.Save(Here("menu-name-editor.png"));
                      }});
     steps.push_back({"one row down", DIK_DOWN,
@@ -427,6 +428,13 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          return true;
                      }});
     steps.push_back({"doubles paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")});
+    // The pause page for the docs, once its buttons have come in (taken last:
+    // frames added earlier would change the practice's play).
+    steps.push_back({"pause page at rest", 0, PageAtRest(game),
+                     [&] {
+                         game.CaptureFrame();
+                         frame.Save(Here("menu-pause.png"));
+                     }});
     steps.push_back({"doubles quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
     steps.push_back({"doubles left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); },
                      [] {}, 600});

@@ -6,6 +6,7 @@
 // point, and once the match is decided the court fades out to the main menu
 // instead of stopping on a frozen frame.
 #include "DrivenGame.h"
+#include "TestOutput.h"
 
 #include "GameState.h"
 #include "Hud.h"
@@ -31,6 +32,7 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
     CDrivenGame game;
     int balls = 0;
     bool wasInPlay = false, panelSeen = false;
+    int finalLooked = -1, upperLine = 0;  // light pixels on the final panel's lower and upper lines
     std::string name, scoreAtMatchPoint;
     std::set<std::string> callOuts;
     // Each frame of the practice: the balls served, the call-outs shown and,
@@ -54,6 +56,21 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
             const SDrivenFrame &frame = game.LastFrame();
             panelSeen = frame.Near(100, 400, kBar[0], kBar[1], kBar[2], 16) &&
                         frame.Near(540, 400, kBar[0], kBar[1], kBar[2], 16);
+        }
+        // The decided practice's games, once the panel stands open: the
+        // person's line, and nothing on the lower line (no one plays there).
+        if (finalLooked < 0 && GetTennisApp()->GetMatchOverState() != 0 && panel.m_Top == hudPANELSHOWN &&
+            panel.m_DoorHalfWidth == hudDOORSOPEN) {
+            game.CaptureFrame();
+            const SDrivenFrame &frame = game.LastFrame();
+            finalLooked = 0;
+            for (int y = hudPANELSHOWN + 32; y < hudPANELSHOWN + 56; y++)
+                for (int x = 200; x < 460; x++)
+                    finalLooked += frame.m_Rgb[((size_t)y * frame.m_Width + x) * 3] > 150 ? 1 : 0;
+            for (int y = hudPANELSHOWN + 6; y < hudPANELSHOWN + 30; y++)
+                for (int x = 200; x < 460; x++)
+                    upperLine += frame.m_Rgb[((size_t)y * frame.m_Width + x) * 3] > 150 ? 1 : 0;
+            frame.Save(TestOutputPath("practice-final-games.png"));
         }
     };
     std::vector<SDrivenStep> steps = {
@@ -90,6 +107,8 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
     EXPECT_EQ(failed, "");
     EXPECT_GE(balls, 4) << "the next balls came by themselves";
     EXPECT_TRUE(panelSeen) << "the score panel over the practice";
+    EXPECT_GT(upperLine, 100) << "the person's name and games on the final panel";
+    EXPECT_EQ(finalLooked, 0) << "the final panel's lower line shows something (-1: the panel was not seen)";
     // Only the person scores: the match point comes at 40 - 0, and the last
     // ball wins game, set and match.
     EXPECT_EQ(callOuts.count("Match point 1P - " + name), 1u) << "call-outs seen: " << callOuts.size();

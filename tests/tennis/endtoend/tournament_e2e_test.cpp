@@ -117,6 +117,11 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
         {"player chosen", DIK_RIGHT, [] { return DrivenInt("TOURNPLAYER") == 1; }},
         {"another player", DIK_RIGHT, [] { return DrivenInt("TOURNPLAYER") == 2; },
          [] { EXPECT_EQ(Text("PLAYERCHOICE"), "3 - Cleo Moreau"); }},
+        {"chooser at rest", 0, PageAtRest(game),
+         [&] {
+             game.CaptureFrame();
+             frame.Save(Here("menu-tournament-chooser.png"));
+         }},
         {"start focused", DIK_DOWN, OnPage("TOURNMENU", "STARTTOURN")},
         {"draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
          [&] {
@@ -140,6 +145,7 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
              EXPECT_EQ(Text("TOURNSTATUS"), "Your match is lit: Play starts it.  Prize money: $0");
              // The person's line carries the chosen player's short name.
              EXPECT_STREQ(gc_Tournament.GetState().m_LineNames[firstMatch][person], "Moreau");
+             game.CaptureFrame();
              frame.Save(Here("tournament-draw.png"));
          }},
         {"play chosen", 0, [] { return true; }, [&game, courtFrom] { *courtFrom = game.FrameTimes().size(); }},

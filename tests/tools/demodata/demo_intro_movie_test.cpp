@@ -57,11 +57,19 @@ bool SavePng(const std::string &path, int width, int height, const std::vector<u
     return std::fclose(file) == 0 && ok;
 }
 
+// The intro movies and the menus' films, all made the same way.
+std::vector<CDemoMovie> AllMovies()
+{
+    std::vector<CDemoMovie> movies = DemoIntroMovies();
+    movies.insert(movies.end(), DemoMenuMovies().begin(), DemoMenuMovies().end());
+    return movies;
+}
+
 TEST(DemoIntroMovies, EachIsASmallMpegSystemStreamWritingTheSameBytesTwice)
 {
     TempFolder folder;
     ASSERT_EQ(DemoIntroMovies().size(), 2u);
-    for (const CDemoMovie &movie : DemoIntroMovies()) {
+    for (const CDemoMovie &movie : AllMovies()) {
         SCOPED_TRACE(movie.m_Name);
         std::string error;
         ASSERT_TRUE(DemoWriteIntroMovie(movie, OSTELIN_DEJAVU_DIR, folder / "a.mpg", &error)) << error;
@@ -80,7 +88,7 @@ TEST(DemoIntroMovies, EachIsASmallMpegSystemStreamWritingTheSameBytesTwice)
 
 TEST(DemoIntroMovies, TheTitleFadesIn)
 {
-    for (const CDemoMovie &movie : DemoIntroMovies()) {
+    for (const CDemoMovie &movie : AllMovies()) {
         SCOPED_TRACE(movie.m_Name);
         std::vector<unsigned char> first, last;
         std::string error;
@@ -89,7 +97,7 @@ TEST(DemoIntroMovies, TheTitleFadesIn)
         ASSERT_EQ(last.size(), (size_t)kDemoMovieWidth * kDemoMovieHeight * 3);
         EXPECT_EQ(GoldPixels(first), 0);
         EXPECT_GT(GoldPixels(last), 500) << "the title in gold";
-        if (&movie == &DemoIntroMovies().back()) {
+        if (movie.m_Name == DemoIntroMovies().back().m_Name) {
             EXPECT_TRUE(SavePng(TestOutputPath("intro-frame.png"), kDemoMovieWidth, kDemoMovieHeight, last));
         }
     }

@@ -104,7 +104,9 @@ TEST_F(DemoLookups, TheProgramsOwnNamesAreInTheArchiveAndTheMoviesBesideIt)
             m_Missing += name + "\n";
     EXPECT_EQ(m_Missing, "");
     const std::filesystem::path game = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path();
-    for (const CDemoMovie &movie : DemoIntroMovies()) {
+    std::vector<CDemoMovie> movies = DemoIntroMovies();
+    movies.insert(movies.end(), DemoMenuMovies().begin(), DemoMenuMovies().end());
+    for (const CDemoMovie &movie : movies) {
         std::string file = movie.m_Name;
         file.replace(file.find('\\'), 1, "/");
         EXPECT_GT(std::filesystem::file_size(game / file), 0u) << file;
@@ -115,7 +117,7 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
 {
     std::set<std::string> loaded;  // pictures the scripts load, upper case
     std::vector<std::pair<std::string, std::string>> shown;  // picture objects' images, with the object
-    int checked = 0;
+    int checked = 0, films = 0;
     const std::filesystem::path game = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path();
     for (const CDemoScript &script : DemoScripts()) {
         std::string objectType, objectName;
@@ -174,6 +176,17 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
                         c = c == '\\' ? '/' : c;
                     if (!file.empty() && !std::filesystem::exists(game / file))
                         m_Missing += w[1] + " plays " + file + ", which is not beside the archive\n";
+                    // A page's film is one made for the menus: the intro
+                    // movies' words ("press any key") are wrong on a page.
+                    const CDemoMovie *film = nullptr;
+                    for (const CDemoMovie &movie : DemoMenuMovies())
+                        if (movie.m_Name == Unquote(w[2]))
+                            film = &movie;
+                    if (!file.empty() && film == nullptr)
+                        m_Missing += w[1] + " plays " + file + ", which is not one of the menus' films\n";
+                    if (film != nullptr && Upper(film->m_Title + " " + film->m_Line).find("PRESS") != std::string::npos)
+                        m_Missing += w[1] + " plays " + file + ", whose words ask for a key\n";
+                    films++;
                 } else if (type != "ANIMATEDFLAG") {
                     shown.push_back({Upper(Unquote(w[2])), w[1]});
                 }
@@ -186,6 +199,7 @@ TEST_F(DemoLookups, EveryFileAndPictureTheScriptsNameIsThere)
         }
     }
     EXPECT_GT(checked, 60);
+    EXPECT_GT(films, 0) << "no page plays a film";
     ASSERT_GT(shown.size(), 50u);
     for (const auto &[picture, object] : shown)
         if (!loaded.count(picture))

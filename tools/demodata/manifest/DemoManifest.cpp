@@ -205,8 +205,14 @@ std::vector<CDemoEntry> BuildRows()
                             return DemoWriteSoundArchive(archive, path, error);
                         }});
     // The intro movies the program plays before the menus (copied beside DATAPC.PAK with the sound archives).
-    for (const CDemoMovie &movie : DemoIntroMovies()) {
-        const CDemoMovie *made = &movie;
+    // The menus' films beside them.
+    std::vector<const CDemoMovie *> movies;
+    for (const CDemoMovie &movie : DemoIntroMovies())
+        movies.push_back(&movie);
+    for (const CDemoMovie &movie : DemoMenuMovies())
+        movies.push_back(&movie);
+    for (const CDemoMovie *made : movies) {
+        const CDemoMovie &movie = *made;
         rows.push_back({movie.m_Name, DemoKind::Data, [made](const std::string &path, std::string *error) {
                             return DemoWriteIntroMovie(*made, OSTELIN_DEJAVU_DIR, path, error);
                         }});

@@ -24,6 +24,11 @@ const std::vector<CDemoMovie> kMovies = {
     {"AVPC\\dremmick-352.mpg", "OSTELIN TENNIS", "press any key", 50, 1},
 };
 
+// The clubhouse's film: a loop of its own, with nothing to press.
+const std::vector<CDemoMovie> kMenuMovies = {
+    {"AVPC\\clubhouse-352.mpg", "CLUBHOUSE", "the season's highlights", 100, 2},
+};
+
 constexpr int W = kDemoMovieWidth, H = kDemoMovieHeight;
 
 // A line of text as coverage (0..255), w x h, drawn once.
@@ -120,8 +125,8 @@ void DrawFrame(const CDemoMovie &movie, const CTitles &titles, int frame, std::v
 {
     std::vector<unsigned char> &rgb = *out;
     rgb.assign((size_t)W * H * 3, 0);
-    const unsigned char sky[2][3] = {{18, 40, 30}, {16, 24, 48}};
-    const unsigned char surface[2][3] = {{40, 120, 60}, {40, 80, 150}};
+    const unsigned char sky[3][3] = {{18, 40, 30}, {16, 24, 48}, {44, 22, 16}};
+    const unsigned char surface[3][3] = {{40, 120, 60}, {40, 80, 150}, {176, 88, 48}};
     const unsigned char white[3] = {240, 240, 240}, net[3] = {30, 30, 30}, ball[3] = {230, 230, 60};
     const unsigned char gold[3] = {250, 210, 70};
     Rect(rgb, 0, 0, W, H, sky[movie.m_Hue]);
@@ -212,6 +217,8 @@ bool Encode(AVFormatContext *out, AVCodecContext *context, AVStream *stream, AVF
 } // namespace
 
 const std::vector<CDemoMovie> &DemoIntroMovies() { return kMovies; }
+
+const std::vector<CDemoMovie> &DemoMenuMovies() { return kMenuMovies; }
 
 bool DemoIntroMovieFrame(const CDemoMovie &movie, const std::string &fontDir, int frame,
                          std::vector<unsigned char> *rgb, std::string *error)

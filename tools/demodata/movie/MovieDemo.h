@@ -14,11 +14,14 @@ struct CDemoMovie {
     std::string m_Title;  // the large line of the title animation
     std::string m_Line;   // the small line under it
     int m_Frames;         // length in frames, 25 a second
-    int m_Hue;            // 0 green court, 1 blue court: the two movies' colours
+    int m_Hue;            // 0 green court, 1 blue court, 2 clay court
 };
 
 // The two intro movies, in the order the shell plays them.
 const std::vector<CDemoMovie> &DemoIntroMovies();
+
+// The films the menu pages play (MPEGMOVIE objects), written the same way.
+const std::vector<CDemoMovie> &DemoMenuMovies();
 
 // Encodes the movie into the file at path; false with the reason in *error.
 // fontDir is the folder of the DejaVu faces the titles are drawn with.

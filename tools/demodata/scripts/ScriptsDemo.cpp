@@ -780,7 +780,8 @@ std::vector<std::string> CupScript()
 {
     std::vector<std::string> lines = {"MENU DCCOUNTRYMENU"};
     Heading(lines, "CUP");
-    lines.insert(lines.end(), {" OBJECT CUSTOMCHAMPCOUNTRY CHOOSER", "  ONRIGHT", "   ADD DCCOUNTRY 1",
+    // The chooser takes the page's keys; its text names it in the menus' trace.
+    lines.insert(lines.end(), {" OBJECT CUSTOMCHAMPCOUNTRY CHOOSER", "  TEXT \"Country\"", "  ONRIGHT", "   ADD DCCOUNTRY 1",
                                "   IF DCCOUNTRY > 15", "    SET DCCOUNTRY 0", "   ENDIF", "   CALL CHOOSER DCCOUNTRY"});
     for (const std::string &line : CountryText())
         lines.push_back("   " + line);

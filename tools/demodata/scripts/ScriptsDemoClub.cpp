@@ -209,7 +209,7 @@ void ClubPage(std::vector<std::string> &lines)
                                "   SETHISELOFF MARKER", "   SETSELECTEDOFF MARKER", "   SETHILIGHTOFF MARKER",
                                "   SETENABLED MARKER", "  END", " END"});
     // The movie runs only while the page is up; the music rests over it.
-    lines.insert(lines.end(), {" ONMENUENTER", "  SETIMAGE HIGHLIGHTS \"AVPC\\dremmick-352.mpg\"", "  PAUSESOUND", "  SFX2 2", "  GETTOTALPADS PADCOUNT",
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETIMAGE HIGHLIGHTS \"AVPC\\clubhouse-352.mpg\"", "  PAUSESOUND", "  SFX2 2", "  GETTOTALPADS PADCOUNT",
                                "  SETTEXT PADS PADCOUNT", "  GETSTARTPARAMETER CLUBVISITS", "  ADD CLUBVISITS 1",
                                "  SETEFFECTON STORAGE FADEIN", "  SETEFFECTONDELAY STORAGE 10",
                                "  SETEFFECTONSPEED STORAGE 6", "  SETEFFECTOFF STORAGE FADEOUT",

@@ -95,6 +95,7 @@ struct FakeHudHost : CHudHost {
     bool singles = true;
     int deuces = 0;
     std::string names[2][2] = {{"Ann", "Bea"}, {"Cid", "Dot"}};
+    bool present[2] = {true, true};  // false: the side has no player (the practice's second side)
     bool doubles = false;
     bool replaying = false;
     bool splitScreen = false;
@@ -127,7 +128,7 @@ struct FakeHudHost : CHudHost {
     int GetDeuceCount() const override { return deuces; }
     const char *GetPlayerName(int team, int member) const override
     {
-        if (member == 1 && !doubles)
+        if ((member == 1 && !doubles) || !present[team])
             return nullptr;
         return names[team][member].c_str();
     }

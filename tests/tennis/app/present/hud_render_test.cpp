@@ -147,6 +147,29 @@ TEST_F(HudRender, OverMatchForcesGamesViewWithoutCurrentSetOrServeMarker)
         EXPECT_FALSE(q.u == 0 && q.v == 111) << "no serve marker";
 }
 
+// The practice: only the person's side has a player. Its final games show
+// one line; the empty side gets neither a blank name nor a column of games.
+TEST_F(HudRender, GamesViewLeavesOutASideWithNoPlayer)
+{
+    host.present[1] = false;
+    host.matchOver = 1;
+    host.currentSet = 1;
+    host.games[0][0] = 1;
+    hud.RenderScorePanel();
+    ASSERT_NE(canvas.FindText("Ann"), nullptr);
+    for (const HudText &t : canvas.texts) {
+        EXPECT_NE(t.y, 380 + 32) << "a name on the empty side's line: \"" << t.text << "\"";
+        EXPECT_NE(t.y, 380 + 36) << "games on the empty side's line: \"" << t.text << "\"";
+    }
+    const HudText *games = nullptr;
+    for (const HudText &t : canvas.texts)
+        if (t.font == 0)
+            games = &t;
+    ASSERT_NE(games, nullptr);
+    EXPECT_EQ(games->text, "1");
+    EXPECT_EQ(games->y, 390);
+}
+
 TEST_F(HudRender, DoublesGamesViewWidensAndJoinsNames)
 {
     hud.GetPanel().m_View = 2;
