@@ -4,7 +4,8 @@
 // its bones are (something of it within 2 pixels of its projected head);
 // then a puff of clay dust on FRANCE's clay. The picture is kept for the docs.
 // Seen from straight above, each line judge's and ball boy's shadow alone is
-// soft or shaped like him, never a hard square.
+// soft or shaped like him, never a hard square; seen from in front, each
+// official is drawn with his head.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -452,4 +453,69 @@ TEST_F(CourtOfficialsGLTest, EachOfficialsShadowIsSoftOrShapedNeverAHardSquare)
         }
     passes.renderOfficialShadow = s_RenderOfficialShadow;
     EXPECT_EQ(looked, 10);
+}
+
+namespace {
+
+// The officials pass drawing one official alone (kind -1: none).
+int s_BodyKind = -1, s_BodyIndex = -1;
+void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
+void OneOfficial(CCourt &court, int kind, int index)
+{
+    if (kind == s_BodyKind && index == s_BodyIndex)
+        s_RenderOfficial(court, kind, index);
+}
+
+} // namespace
+
+// Each official seen from 4 m in front of him at his head's height, drawn
+// alone: the picture changes where the top of his head is (a tenth of a
+// metre above the head's bone), not only at his neck. The officials' bodies
+// once ended at a neck stub, and a replay showed a ball boy so.
+TEST_F(CourtOfficialsGLTest, EachOfficialIsDrawnWithHisHead)
+{
+    GameSrand(3);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    m_Court->SetCamera(m_Camera);
+    m_Court->ResetLineJudges();
+    m_Court->ResetBallBoys();
+    for (int i = 0; i < 4; i++)
+        m_Court->UpdateOfficials(1.0f / 60.0f);
+    const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
+    RwCameraSetViewWindow(m_Camera, &window);
+    CourtPasses &passes = m_Court->Passes();
+    s_RenderOfficial = passes.renderOfficial;
+    ASSERT_NE(s_RenderOfficial, nullptr);
+    passes.renderOfficial = OneOfficial;
+    int looked = 0;
+    for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+        COfficial *official = m_Court->GetOfficial(i);
+        // The court's officials in its passes' kinds and indices.
+        int kind = okUMPIRE, index = 0;
+        for (int j = 0; j < m_Court->GetNumLineJudges(); j++)
+            if (static_cast<COfficial *>(m_Court->GetLineJudge(j)) == official)
+                kind = okLINEJUDGE, index = j;
+        for (int j = 0; j < m_Court->GetNumBallBoys(); j++)
+            if (static_cast<COfficial *>(m_Court->GetBallBoy(j)) == official)
+                kind = okBALLBOY, index = j;
+        RwV3d head;
+        ASSERT_TRUE(official->GetHeadPos(&head)) << i;
+        const RwMatrix *ltm = RwFrameGetLTM(official->GetFrame());
+        const RwV3d eye = {head.x + 4.0f * ltm->at.x, head.y, head.z + 4.0f * ltm->at.z};
+        LookAt(eye, head);
+        s_BodyKind = -1;
+        const std::vector<RwUInt32> bare = Frame(true);
+        s_BodyKind = kind, s_BodyIndex = index;
+        const std::vector<RwUInt32> drawn = Frame(true);
+        ASSERT_EQ(drawn.size(), (size_t)kWidth * kHeight);
+        int nx, ny, tx, ty;
+        ASSERT_TRUE(Project(head, &nx, &ny) && Project({head.x, head.y + 0.1f, head.z}, &tx, &ty));
+        EXPECT_TRUE(ChangedNear(bare, drawn, nx, ny, 2)) << "official " << i << ": nothing at his head's bone";
+        EXPECT_TRUE(ChangedNear(bare, drawn, tx, ty, 2))
+            << "official " << i << " (kind " << kind << ", " << index << ") is drawn without the top of his head";
+        looked++;
+    }
+    passes.renderOfficial = s_RenderOfficial;
+    EXPECT_EQ(looked, 11);
 }

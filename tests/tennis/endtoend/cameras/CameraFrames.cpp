@@ -382,12 +382,8 @@ float MiddleShare(RwCamera *camera, COfficial &official)
     return across * down / (4.0f * kThird * kThird);
 }
 
-// An official beside what the view looks at, and no larger there than
-// kBesideBox of the middle, is not in its way.
-bool PassedOver(int view, RwCamera *camera, COfficial &official, float share)
-{
-    return LookedAtBeside(view, official) && (share >= 0.0f ? share : MiddleShare(camera, official)) <= kBesideBox;
-}
+// An official beside what the view looks at is not in its way.
+bool PassedOver(int view, COfficial &official) { return LookedAtBeside(view, official); }
 
 std::string Named(const SOfficial &o)
 {
@@ -420,7 +416,7 @@ SOfficialSeen OfficialInTheMiddle(int view)
         if (view == 0 && seen.m_Headless.empty() && DrawnWithoutHead(camera, *o.m_Official))
             seen.m_Headless = Named(o);
         const float share = MiddleShare(camera, *o.m_Official);
-        if (share > seen.m_Middle && !PassedOver(view, camera, *o.m_Official, share)) {
+        if (share > seen.m_Middle && !PassedOver(view, *o.m_Official)) {
             seen.m_Middle = share;
             seen.m_Who = Named(o);
         }
@@ -463,9 +459,8 @@ int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
     CourtPasses &passes = gc_Court.Passes();
     s_RenderOfficial = passes.renderOfficial;
     s_Beside.clear();
-    RwCamera *camera = gc_Camera.GetCamera(0);
     for (const SOfficial &o : Officials())
-        if (camera != nullptr && PassedOver(0, camera, *o.m_Official, -1.0f))
+        if (PassedOver(0, *o.m_Official))
             s_Beside.push_back({o.m_Kind, o.m_Index});
     passes.renderOfficial = OnlyBeside;
     const SDrivenFrame without = Drawn(game);

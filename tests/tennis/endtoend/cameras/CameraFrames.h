@@ -63,9 +63,7 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // count (the character's own test of its screen probes). An official
 // standing at what the camera looks at (within a metre and a half of the
 // feet: a replay follows the ball to rest at a ball boy's feet) is not in
-// its way and is passed over while his box covers no more than kBesideBox of
-// the middle; a replay camera standing right behind a ball boy beside the
-// ball showed him over a third of its picture. Also an official drawn
+// its way and is passed over. Also an official drawn
 // without his head in view 0's picture: drawn, within kHeadlessReach of the
 // camera, his feet beyond the near plane and the top of his head in front of
 // it (the replay corner's plane 5 m out cut a ball boy's head away, the
@@ -86,7 +84,6 @@ SOfficialSeen OfficialInTheMiddle(int view);
 // outline fills a third of it or so. A box under a tenth of the middle is
 // not looked at further.
 constexpr int kOfficialPixels = (640 / 3) * (448 / 3) / 10;
-constexpr float kBesideBox = 0.25f;
 constexpr float kHeadlessReach = 12.0f;
 constexpr float kOfficialBox = 0.4f;
 constexpr float kOfficialBoxPrefilter = 0.1f;
