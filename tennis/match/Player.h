@@ -435,6 +435,7 @@ protected:
     char m_Caption[PLAYER_TEXT_SIZE] = {};
     float m_IndicatorScale = 0.0f; // 0..1
     float m_AutoServeTimer = 0.0f;
+    bool m_bServePressKept = false; // a shot press waiting to start the serve once it can
     float m_HitPressTime = 0.0f;
     RwV3d m_ToDestination = {0.0f, 0.0f, 0.0f};
     float m_DistToDestination = 0.0f;    // m squared

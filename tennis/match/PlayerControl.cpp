@@ -103,6 +103,13 @@ void CPlayer::ProcessInput(float, CPad *pad)
         y = -y;
     }
     int shotSlot = PressedShotSlot();
+    // The scored practice's next ball comes by itself a moment after the
+    // last: a press made in that wait is kept and serves the ball as soon as
+    // the player has it.
+    if (shotSlot >= 0 && gc_GameState.GetGameMode() == 6 && !gc_GameState.IsPointInPlay()) {
+        m_bServePressKept = true;
+        shotSlot = -1;
+    }
 
     // The net and the side lines stop the stick.
     if (m_CourtEnd == ceBOTTOM && y < 0.0f && m_Position.z <= 1.0f)
@@ -138,7 +145,12 @@ void CPlayer::ProcessInput(float, CPad *pad)
 
 void CPlayer::InputPreparingToServe(float x, float y, bool canMove, int shotSlot)
 {
-    if (canMove && shotSlot >= 0 && gc_Court.AreBallBoysHome()) {
+    // A press the serve cannot follow yet (the ball boys still out, the
+    // player not at his mark) is kept until it can, never lost to the
+    // automatic serve.
+    if (shotSlot >= 0)
+        m_bServePressKept = true;
+    if (canMove && m_bServePressKept && gc_Court.AreBallBoysHome()) {
         m_AutoServeTimer = 0.0f;
         StartHumanServe(false);
         return;

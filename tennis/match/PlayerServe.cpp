@@ -98,6 +98,7 @@ void CPlayer::GetReadyToServe(int side)
 
 void CPlayer::GetReadyToReceive(int side)
 {
+    m_bServePressKept = false;
     Trace(5, TRACE_PLAYER, "CPlayer::GetReadyToReceive() Entered\n");
     Trace(5, TRACE_PLAYER, "Player: Get Ready To Receive (%d)\n", side);
     Trace(5, TRACE_PLAYER, "\nGet Ready To Receive\n");
@@ -111,6 +112,7 @@ void CPlayer::GetReadyToReceive(int side)
 
 void CPlayer::GetReadyToReceiveAtNet(int side)
 {
+    m_bServePressKept = false;
     Trace(5, TRACE_PLAYER, "CPlayer::GetReadyToReceiveAtNet() Entered\n");
     m_Mode = pmRECEIVING;
     SetFlag(bNetPlayer, true);
@@ -156,6 +158,7 @@ void CPlayer::StartHumanServe(bool automatic)
         ReachedTarget(false);
     }
     Trace(5, TRACE_PLAYER, "Player (%d) HUMAN STARTING SERVE (Auto = %d)\n", m_PlayerNumber, automatic ? 1 : 0);
+    m_bServePressKept = false;
     Match().StartServeForPlayer(this);
     m_AimOffset = RwV3d{0.0f, 0.0f, 0.0f};
     SetFlag(bAutoServe, automatic);

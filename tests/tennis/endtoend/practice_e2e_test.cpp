@@ -4,25 +4,56 @@
 // practice counts the person's good serves as the points of that match: the
 // score panel shows them over the court, the umpire's calls name the match
 // point, and once the match is decided the court fades out to the main menu
-// instead of stopping on a frozen frame.
+// instead of stopping on a frozen frame. The person presses the key twice
+// for each ball (the serve, then its power half a second later), starting at
+// a moment that moves on from ball to ball: early in the wait between balls,
+// while the score panel goes down and up between its views, and after the
+// next ball has come. Every press made while the player stands ready with
+// the ball throws it up at once, and no press leaves the player waiting for
+// the serve he makes by himself after twelve seconds.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
 #include "GameState.h"
 #include "Hud.h"
 #include "MenuScriptHandler.h"
+#include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppMatch.h"
 #include "TennisAppPresent.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <strings.h>
 
 namespace {
 
 CHud &Hud() { return GetTennisApp()->Present().Hud(); }
+
+CPlayer *PersonsPlayer()
+{
+    auto *match = dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match());
+    return match != nullptr ? match->GetPlayer(0) : nullptr;
+}
+
+// Frames from the end of a ball (or the court's first frame) to the person's
+// first press for the next, ball by ball in turn: the next ball comes 1.5 s
+// (90 frames) after a ball ends, while the score panel switches views.
+constexpr int kPressAfter[] = {10, 45, 75, 88, 100, 140, 30, 60};
+// Frames from the serve's press to its power press.
+constexpr int kPowerPress = 30;
+
+// The scripted person's presses, each judged as it is made.
+struct SServePress {
+    int m_Frame;
+    int m_Ball;
+    bool m_First;   // the serve's press (else its power press)
+    bool m_Ready;   // the player stood with the ball, waiting to serve
+    int m_Tossed;   // frames until the player next threw the ball up (-1: not after it)
+};
 
 // The score panel's bar in the demo picture's blue, seen through a little.
 constexpr int kBar[3] = {26, 56, 123};
@@ -73,6 +104,51 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
             frame.Save(TestOutputPath("practice-final-games.png"));
         }
     };
+    // The person's hands: a press is the key down for two frames.
+    std::vector<SServePress> presses;
+    int frame = 0, ballEnd = -1, ballsEnded = 0, nextPress = -1, pressUp = -1, autoServes = 0;
+    bool inPlayBefore = false, servingBefore = false;
+    game.SetEachFrame([&] {
+        frame++;
+        if (pressUp == frame)
+            game.HoldKey(DIK_RETURN, false);
+        CPlayer *player = DrivenCourtOnScreen() ? PersonsPlayer() : nullptr;
+        if (player == nullptr || GetTennisApp()->GetMatchOverState() != 0) {
+            nextPress = -1;
+            return;
+        }
+        if (ballEnd < 0)
+            ballEnd = frame;  // the court's first frame
+        const bool inPlay = gc_GameState.IsPointInPlay(), serving = player->GetMode() == pmSERVING;
+        if (inPlayBefore && !inPlay) {
+            ballEnd = frame;
+            ballsEnded++;
+        }
+        inPlayBefore = inPlay;
+        if (serving && !servingBefore) {
+            autoServes += player->TestFlag(bAutoServe) ? 1 : 0;
+            for (SServePress &press : presses)
+                if (press.m_Tossed < 0)
+                    press.m_Tossed = frame - press.m_Frame;
+        }
+        servingBefore = serving;
+        if (nextPress < 0) {
+            // The pair for this ball, once: its first press at the ball's turn's moment.
+            const bool pressed = !presses.empty() && presses.back().m_Ball == ballsEnded;
+            if (!pressed)
+                nextPress = ballEnd + kPressAfter[ballsEnded % (sizeof kPressAfter / sizeof kPressAfter[0])];
+        }
+        if (frame == nextPress) {
+            const bool ready = inPlay && player->GetMode() == pmPREPARINGTOSERVE;
+            const bool first = presses.empty() || presses.back().m_Ball != ballsEnded;
+            presses.push_back({frame, ballsEnded, first, ready, -1});
+            game.HoldKey(DIK_RETURN, true);
+            pressUp = frame + 2;
+            nextPress = first ? frame + kPowerPress : -2;  // -2: this ball's pair is done
+        }
+        if (nextPress == -2 && ballsEnded != presses.back().m_Ball)
+            nextPress = -1;
+    });
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -95,13 +171,13 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
                          name = gc_GameState.GetPlayer(0, 0)->GetName();
                      },
                      1200});
-    // The shot key serves now and then; every ball after the first comes by itself.
+    // The person serves each ball with the shot key; every ball after the first comes by itself.
     steps.push_back({"practice decided and left", 0,
                      [&] {
                          watch();
                          return !DrivenCourtOnScreen() && OnPage("MAINMENU")();
                      },
-                     [] {}, 12000, nullptr, DIK_RETURN, 30});
+                     [] {}, 12000});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
@@ -114,6 +190,22 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
     EXPECT_EQ(callOuts.count("Match point 1P - " + name), 1u) << "call-outs seen: " << callOuts.size();
     EXPECT_EQ(scoreAtMatchPoint, "40 - 0");
     EXPECT_EQ(callOuts.count("Game, set and match 1P - " + name), 1u);
+    // Each press made while the player stood ready threw the ball up at once.
+    std::ostringstream seen;
+    int ready = 0, early = 0;
+    for (const SServePress &press : presses) {
+        seen << "  ball " << press.m_Ball << (press.m_First ? " serve" : " power") << " press at frame "
+             << press.m_Frame << (press.m_Ready ? " ready" : "") << ": tossed after " << press.m_Tossed << " frames\n";
+        ready += press.m_First && press.m_Ready ? 1 : 0;
+        early += press.m_First && !press.m_Ready ? 1 : 0;
+    }
+    for (const SServePress &press : presses)
+        if (press.m_Ready)
+            EXPECT_TRUE(press.m_Tossed >= 0 && press.m_Tossed <= 3) << "a press while ready served no ball:\n"
+                                                                    << seen.str();
+    EXPECT_GE(ready, 2) << seen.str();
+    EXPECT_GE(early, 2) << seen.str();
+    EXPECT_EQ(autoServes, 0) << "a ball served by itself after the person's presses:\n" << seen.str();
 }
 
 } // namespace

@@ -126,11 +126,29 @@ CDemoMesh DemoCloudsMesh()
 
 CDemoMesh DemoBallBoyShadowMesh()
 {
-    // A dark square under a ball boy, a little above the court, facing up.
+    // A soft round shade under a ball boy, a little above the court, facing
+    // up: darkest at his feet, fading through a ring half way out to nothing
+    // at its rim, so it shows no edge or corner on the court. Vertex alpha
+    // carries the fade (the shade is black).
     CDemoMesh mesh;
     const uint16_t shade = mesh.Material("", {0, 0, 0, 255});
-    constexpr float h = 0.35f, y = 0.008f;
-    mesh.Quad({-h, y, -h}, {-h, y, h}, {h, y, h}, {h, y, -h}, shade, {0, 0, 0, 110});
+    constexpr int kSegments = 16;
+    constexpr float y = 0.008f, kMiddle = 0.22f, kRim = 0.45f;
+    constexpr RwV3d up = {0.0f, 1.0f, 0.0f};
+    const uint16_t centre = mesh.Vertex({{0.0f, y, 0.0f}, up, {0.5f, 0.5f}, {0, 0, 0, 120}});
+    uint16_t middle[kSegments], rim[kSegments];
+    for (int i = 0; i < kSegments; i++) {
+        // Clockwise seen from above, as the front faces of the court's flat pieces go.
+        const float a = -6.2831853f * (float)i / (float)kSegments, c = std::cos(a), s = std::sin(a);
+        middle[i] = mesh.Vertex({{kMiddle * c, y, kMiddle * s}, up, {0.5f, 0.5f}, {0, 0, 0, 80}});
+        rim[i] = mesh.Vertex({{kRim * c, y, kRim * s}, up, {0.5f, 0.5f}, {0, 0, 0, 0}});
+    }
+    for (int i = 0; i < kSegments; i++) {
+        const int j = (i + 1) % kSegments;
+        mesh.Triangle(centre, middle[i], middle[j], shade);
+        mesh.Triangle(middle[i], rim[i], rim[j], shade);
+        mesh.Triangle(middle[i], rim[j], middle[j], shade);
+    }
     return mesh;
 }
 

@@ -29,7 +29,11 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "BSP ARENA\n"
            "COURTCENTRE 0 0 0\n"
            "COURTSURFACE " + court.m_Surface + "\n"
-           "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 3\nARENASIZE 2\n"
+           // The replays' corner camera stands over the boards' corner nearest
+           // the ball, its near plane 5 m out. 3 m up, the corner's ball boy
+           // behind the baseline stood across that plane for a ball run out
+           // toward him, drawn without his head; 5 m up it looks down past him.
+           "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 5\nARENASIZE 2\n"
            "AMBIENT 0.35 0.35 0.38 1\n"
            // Positive turns about x point the lights down onto the court.
            "DIRECT SUN 0.85 0.82 0.75 1 55 35 0\n"

@@ -829,9 +829,25 @@ void BuildBody(BodyMesh &m, const Skeleton &s, float height, float build, int si
         {at(0, 1.52f, -0.01f), 0.055f * g, 0.055f * g, Half(E_CHEST, E_NECK)},
         {at(0, 1.64f, 0.0f), 0.05f * g, 0.05f * g, Half(E_NECK, E_HEAD)},
     };
-    m.Tube(torso, {P_SHORTS, P_SHORTS, P_SHIRT, P_SHIRT, P_SHIRT, P_SHIRT, P_NECK}, sides, ahead);
+    std::vector<Part> torsoParts = {P_SHORTS, P_SHORTS, P_SHIRT, P_SHIRT, P_SHIRT, P_SHIRT, P_NECK};
+    const bool official = s.entries.size() == (size_t)kDemoOfficialNodes;
+    if (official && !m.kit) {
+        // A player's head is a model of its own, set on the neck; an
+        // official has none, so his body (and the officials' shadow copy)
+        // carries a plain head in skin on its head bone. Without it the
+        // officials stood with their shoulders ending at a neck stub.
+        const std::vector<Ring> head = {
+            {at(0, 1.67f, 0.01f), 0.07f * g, 0.075f * g, One(E_HEAD)},
+            {at(0, 1.72f, 0.015f), 0.088f * g, 0.098f * g, One(E_HEAD)},
+            {at(0, 1.79f, 0.015f), 0.09f * g, 0.1f * g, One(E_HEAD)},
+            {at(0, 1.85f, 0.01f), 0.072f * g, 0.082f * g, One(E_HEAD)},
+        };
+        torso.insert(torso.end(), head.begin(), head.end());
+        torsoParts.insert(torsoParts.end(), head.size(), P_NECK);
+    }
+    m.Tube(torso, torsoParts, sides, ahead);
     m.Cap(0, sides, at(0, 0.80f, -0.01f), One(E_PELVIS), P_SHORTS, true);
-    m.Cap(7, sides, at(0, 1.66f, 0.0f), One(E_HEAD), P_NECK, true);
+    m.Cap((int)torso.size() - 1, sides, at(0, official && !m.kit ? 1.89f : 1.66f, 0.0f), One(E_HEAD), P_NECK, true);
     // Legs: shorts over the thigh, then skin (or trousers) to the ankle, and a shoe.
     for (int side = 0; side < 2; side++) {
         const int thigh = side == 0 ? E_LTHIGH : E_RTHIGH, shin = thigh + 1, foot = thigh + 2, toe = thigh + 3;

@@ -139,7 +139,7 @@ std::vector<std::string> DemoModesStrings()
         "SDEFINE KEYESCAPE \"Escape\"",
         "SDEFINE KEYTWO \"2\"",
         "SDEFINE KEYNONE \"None\"",
-        "SDEFINE SKIPNOTE \"Space: start the next point, skip a replay\"",
+        "SDEFINE SKIPNOTE \"Space: next point. Space, arrows, Tab, F1: skip a replay or close-up\"",
         "SDEFINE PADSETTINGS \"Pad settings\"",
         "SDEFINE VIBRATION \"Vibration\"",
         "SDEFINE KEEP \"Keep\"",

@@ -125,7 +125,8 @@ void ControlsPage(std::vector<std::string> &lines)
     ButtonAt(lines, "PADSETUP", "PADSETTINGS", 120, y + step * (count + 1), 260, 22, controls[count - 1].m_Button,
              "BACK", {LeftFrom(1), "GOTOMENU PADSETTINGSMENU"});
     ButtonAt(lines, "BACK", "BACK", 120, y + step * (count + 2), 260, 22, "PADSETUP", "", {"GOTOMENU MAINMENU"});
-    Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE", 400);
+    // The keys that skip a replay or a close-up: every menu key of the keyboard but Enter and Escape.
+    Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE", 500);
     // A key that another control of the set has too: the note names that control.
     lines.insert(lines.end(), {" OBJECT NOTE ClashNote", "  POSWH 388 84 246 24", "  COLOR 255 120 80 255",
                                "  FONT 2 0", "  NOTVISIBLE", " END"});

@@ -3,11 +3,15 @@
 // the ball boys at their posts and a red out mark, every official drawn where
 // its bones are (something of it within 2 pixels of its projected head);
 // then a puff of clay dust on FRANCE's clay. The picture is kept for the docs.
+// Seen from straight above, each line judge's and ball boy's shadow alone is
+// soft or shaped like him, never a hard square; seen from in front, each
+// official is drawn with his head.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "Court.h"
 #include "FakeCourtHost.h"
 #include "GameRand.h"
+#include "BallBoy.h"
 #include "LineJudge.h"
 #include "Official.h"
 #include "Onscreen.h"
@@ -341,4 +346,176 @@ TEST_F(CourtOfficialsGLTest, OfficialsFromTheUmpiresSideAndClayDust)
     ASSERT_TRUE(Project({0.0f, 0.1f, 3.0f}, &px, &py));
     EXPECT_TRUE(ChangedNear(before, puff, px, py, 30));
     EXPECT_TRUE(Save(puff, OSTELIN_COURT_CLAYDUST_PNG));
+}
+
+namespace {
+
+// The shadows pass drawing one official's shadow alone (kind -1: none).
+int s_ShadowKind = -1, s_ShadowIndex = -1;
+void (*s_RenderOfficialShadow)(CCourt &, int, int) = nullptr;
+void OneOfficialsShadow(CCourt &court, int kind, int index)
+{
+    if (kind == s_ShadowKind && index == s_ShadowIndex)
+        s_RenderOfficialShadow(court, kind, index);
+}
+
+int Brightness(RwUInt32 p) { return Channel(p, 16) + Channel(p, 8) + Channel(p, 0); }
+
+} // namespace
+
+// Each line judge's and ball boy's shadow, drawn alone as the court's shadows
+// pass draws it and seen from 8 m straight above his feet: the patch it
+// darkens is soft (fading to its edge) or shaped like him, so the corners of
+// the box round the patch are far lighter than its darkest middle. A hard
+// square or rectangle is as dark at its corners as in its middle.
+TEST_F(CourtOfficialsGLTest, EachOfficialsShadowIsSoftOrShapedNeverAHardSquare)
+{
+    GameSrand(3);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    ASSERT_EQ(m_Court->GetNumLights(), 2) << "line judges and ball boys cast shadows under two lights";
+    m_Court->SetCamera(m_Camera);
+    m_Court->ResetLineJudges();
+    m_Court->ResetBallBoys();
+    // Two updates: the shadows of every other official are rendered each frame.
+    for (int i = 0; i < 4; i++) {
+        m_Court->UpdateOfficials(1.0f / 60.0f);
+        m_Court->UpdateOfficialShadows();
+    }
+    const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
+    RwCameraSetViewWindow(m_Camera, &window);
+    CourtPasses &passes = m_Court->Passes();
+    s_RenderOfficialShadow = passes.renderOfficialShadow;
+    ASSERT_NE(s_RenderOfficialShadow, nullptr);
+    passes.renderOfficialShadow = OneOfficialsShadow;
+    passes.renderOfficial = nullptr;  // the bodies are left out: only the shadows darken the floor
+    struct SCase {
+        int m_Kind;
+        int m_Count;
+        const char *m_Who;
+    };
+    const SCase cases[] = {{okLINEJUDGE, 4, "line judge"}, {okBALLBOY, 6, "ball boy"}};
+    int looked = 0;
+    bool saved = false;
+    for (const SCase &c : cases)
+        for (int index = 0; index < c.m_Count; index++) {
+            COfficial *official = c.m_Kind == okLINEJUDGE ? static_cast<COfficial *>(m_Court->GetLineJudge(index))
+                                                          : static_cast<COfficial *>(m_Court->GetBallBoy(index));
+            ASSERT_NE(official, nullptr) << c.m_Who << " " << index;
+            const RwV3d feet = RwFrameGetLTM(official->GetFrame())->pos;
+            // Straight down on the feet, the picture's top toward +z.
+            RwFrame *frame = RwCameraGetFrame(m_Camera);
+            RwMatrix *m = RwFrameGetMatrix(frame);
+            m->right = {1.0f, 0.0f, 0.0f}, m->up = {0.0f, 0.0f, 1.0f}, m->at = {0.0f, -1.0f, 0.0f};
+            m->pos = {feet.x, 8.0f, feet.z};
+            RwMatrixUpdate(m);
+            RwFrameUpdateObjects(frame);
+            s_ShadowKind = -1;
+            const std::vector<RwUInt32> bare = Frame(true);
+            s_ShadowKind = c.m_Kind, s_ShadowIndex = index;
+            const std::vector<RwUInt32> shaded = Frame(true);
+            ASSERT_EQ(bare.size(), (size_t)kWidth * kHeight);
+            ASSERT_EQ(shaded.size(), bare.size());
+            // The patch: pixels darkened by more than a few levels, its box and darkest level.
+            std::vector<int> dark(bare.size(), 0);
+            int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1, darkest = 0;
+            for (int y = 0; y < kHeight; y++)
+                for (int x = 0; x < kWidth; x++) {
+                    const size_t p = (size_t)y * kWidth + (size_t)x;
+                    dark[p] = std::max(0, Brightness(bare[p]) - Brightness(shaded[p]));
+                    if (dark[p] <= 6)
+                        continue;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    darkest = std::max(darkest, dark[p]);
+                }
+            const std::string who = std::string(c.m_Who) + " " + std::to_string(index);
+            ASSERT_GT(darkest, 20) << who << ": no shadow under him";
+            ASSERT_TRUE(x1 - x0 >= 8 && y1 - y0 >= 8) << who << ": a patch of " << x1 - x0 << " x " << y1 - y0;
+            // Each corner's darkening, over the 3 x 3 pixels inside it.
+            auto corner = [&](int cx, int cy, int sx, int sy) {
+                int sum = 0;
+                for (int dy = 0; dy < 3; dy++)
+                    for (int dx = 0; dx < 3; dx++)
+                        sum += dark[(size_t)(cy + sy * dy) * kWidth + (size_t)(cx + sx * dx)];
+                return sum / 9;
+            };
+            const int corners[4] = {corner(x0, y0, 1, 1), corner(x1, y0, -1, 1), corner(x0, y1, 1, -1),
+                                    corner(x1, y1, -1, -1)};
+            for (int k = 0; k < 4; k++)
+                EXPECT_LT(corners[k], darkest / 2)
+                    << who << ": corner " << k << " of his shadow's " << x1 - x0 + 1 << " x " << y1 - y0 + 1
+                    << " patch is darkened by " << corners[k] << " levels, its middle at most by " << darkest;
+            looked++;
+            if (HasFailure() && !saved)
+                saved = Save(shaded, (std::filesystem::path(OSTELIN_COURT_OFFICIALS_PNG).parent_path() /
+                                      "official-shadow-failed.png")
+                                         .c_str());
+        }
+    passes.renderOfficialShadow = s_RenderOfficialShadow;
+    EXPECT_EQ(looked, 10);
+}
+
+namespace {
+
+// The officials pass drawing one official alone (kind -1: none).
+int s_BodyKind = -1, s_BodyIndex = -1;
+void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
+void OneOfficial(CCourt &court, int kind, int index)
+{
+    if (kind == s_BodyKind && index == s_BodyIndex)
+        s_RenderOfficial(court, kind, index);
+}
+
+} // namespace
+
+// Each official seen from 4 m in front of him at his head's height, drawn
+// alone: the picture changes where the top of his head is (a tenth of a
+// metre above the head's bone), not only at his neck. The officials' bodies
+// once ended at a neck stub, and a replay showed a ball boy so.
+TEST_F(CourtOfficialsGLTest, EachOfficialIsDrawnWithHisHead)
+{
+    GameSrand(3);
+    m_Court->LoadOfficials();
+    ASSERT_TRUE(m_Court->Load("BRITAIN", true));
+    m_Court->SetCamera(m_Camera);
+    m_Court->ResetLineJudges();
+    m_Court->ResetBallBoys();
+    for (int i = 0; i < 4; i++)
+        m_Court->UpdateOfficials(1.0f / 60.0f);
+    const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
+    RwCameraSetViewWindow(m_Camera, &window);
+    CourtPasses &passes = m_Court->Passes();
+    s_RenderOfficial = passes.renderOfficial;
+    ASSERT_NE(s_RenderOfficial, nullptr);
+    passes.renderOfficial = OneOfficial;
+    int looked = 0;
+    for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+        COfficial *official = m_Court->GetOfficial(i);
+        // The court's officials in its passes' kinds and indices.
+        int kind = okUMPIRE, index = 0;
+        for (int j = 0; j < m_Court->GetNumLineJudges(); j++)
+            if (static_cast<COfficial *>(m_Court->GetLineJudge(j)) == official)
+                kind = okLINEJUDGE, index = j;
+        for (int j = 0; j < m_Court->GetNumBallBoys(); j++)
+            if (static_cast<COfficial *>(m_Court->GetBallBoy(j)) == official)
+                kind = okBALLBOY, index = j;
+        RwV3d head;
+        ASSERT_TRUE(official->GetHeadPos(&head)) << i;
+        const RwMatrix *ltm = RwFrameGetLTM(official->GetFrame());
+        const RwV3d eye = {head.x + 4.0f * ltm->at.x, head.y, head.z + 4.0f * ltm->at.z};
+        LookAt(eye, head);
+        s_BodyKind = -1;
+        const std::vector<RwUInt32> bare = Frame(true);
+        s_BodyKind = kind, s_BodyIndex = index;
+        const std::vector<RwUInt32> drawn = Frame(true);
+        ASSERT_EQ(drawn.size(), (size_t)kWidth * kHeight);
+        int nx, ny, tx, ty;
+        ASSERT_TRUE(Project(head, &nx, &ny) && Project({head.x, head.y + 0.1f, head.z}, &tx, &ty));
+        EXPECT_TRUE(ChangedNear(bare, drawn, nx, ny, 2)) << "official " << i << ": nothing at his head's bone";
+        EXPECT_TRUE(ChangedNear(bare, drawn, tx, ty, 2))
+            << "official " << i << " (kind " << kind << ", " << index << ") is drawn without the top of his head";
+        looked++;
+    }
+    passes.renderOfficial = s_RenderOfficial;
+    EXPECT_EQ(looked, 11);
 }

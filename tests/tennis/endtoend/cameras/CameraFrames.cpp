@@ -4,6 +4,8 @@
 #include "CameraDef.h"
 #include "Cinematic.h"
 #include "BallBoy.h"
+#include "CharDraw.h"
+#include "CharFile.h"
 #include "Court.h"
 #include "CourtPasses.h"
 #include "LineJudge.h"
@@ -282,36 +284,49 @@ bool ScreenBox(RwCamera *camera, COfficial &official, float box[4])
     return any;
 }
 
-// A point's place in the camera's view window (-1 to 1 across and down);
-// false behind the camera.
-bool InWindow(RwCamera *camera, const RwV3d &p, float *x, float *y)
-{
-    const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
-    const RwV2d *window = RwCameraGetViewWindow(camera);
-    const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
-    const float depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
-    if (depth <= 0.0f)
-        return false;
-    *x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (depth * window->x);
-    *y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (depth * window->y);
-    return true;
-}
-
-// Whether the court draws the official's body for the camera: it leaves out
-// a body none of whose probe points (its feet, 1 m and 2 m up, and half a
-// metre either side at 1 m) falls on the screen or its 5-pixel margin, so an
-// official the camera stands in shows nothing.
+// Whether the court draws the official's body for the camera, by the
+// character's own rule: not when its test point lies behind the camera, nor
+// when every one of its screen probes falls off the screen (so an official
+// the camera stands in shows nothing). The probes are placed as the
+// character places them, in the 640 x 448 screen of the camera's view.
 bool BodyDrawn(RwCamera *camera, COfficial &official)
 {
-    const RwV3d at = RwFrameGetLTM(official.GetFrame())->pos;
-    const RwV3d probes[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0.5f, 1, 0}, {-0.5f, 1, 0}};
-    for (const RwV3d &probe : probes) {
-        float x, y;
-        if (InWindow(camera, {at.x + probe.x, at.y + probe.y, at.z + probe.z}, &x, &y) &&
-            std::fabs(x) <= 1.0f + 5.0f / 320.0f && std::fabs(y) <= 1.0f + 5.0f / 224.0f)
-            return true;
+    const RwMatrix *view = RwCameraGetViewMatrix(camera);
+    const RwV3d at = *official.GetPosition();
+    const CSequenceData *seq = official.GetSequenceData();
+    if (seq == nullptr || CharBehindCamera(view, {at.x, seq->m_HeightOffset, at.z}))
+        return false;
+    RwV2d probes[CHAR_SCREEN_PROBES];
+    for (int i = 0; i < CHAR_SCREEN_PROBES; i++) {
+        const RwV3d &offset = kCharScreenProbeOffsets[i];
+        const RwV3d point = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
+        RwV3d v;
+        RwV3dTransformPoints(&v, &point, 1, view);
+        probes[i] = v.z > 0.0f ? RwV2d{v.x / v.z * 640.0f, v.y / v.z * 448.0f} : RwV2d{v.x, v.y};
     }
-    return false;
+    return !CharAllOffScreen(probes);
+}
+
+// Whether the official's body is drawn for the camera without its head: a
+// body the court draws, within kHeadlessReach of the camera, whose feet lie
+// beyond the near plane while the top of its head is in front of it (cut
+// away, wherever the picture's top is).
+bool DrawnWithoutHead(RwCamera *camera, COfficial &official)
+{
+    RwV3d head{};
+    if (!BodyDrawn(camera, official) || !official.GetHeadPos(&head))
+        return false;
+    const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
+    const RwV3d feet = RwFrameGetLTM(official.GetFrame())->pos;
+    const RwV3d d = {feet.x - eye->pos.x, feet.y - eye->pos.y, feet.z - eye->pos.z};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > kHeadlessReach * kHeadlessReach)
+        return false;
+    const float nearClip = RwCameraGetNearClipPlane(camera);
+    const RwV3d top = {head.x, head.y + 0.15f, head.z};  // the head's bone is at its middle
+    const RwV3d toTop = {top.x - eye->pos.x, top.y - eye->pos.y, top.z - eye->pos.z};
+    const float feetDepth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
+    const float topDepth = toTop.x * eye->at.x + toTop.y * eye->at.y + toTop.z * eye->at.z;
+    return feetDepth > nearClip && topDepth <= nearClip;
 }
 
 // The officials of the court, each with its kind, index and name.
@@ -353,7 +368,31 @@ bool LookedAtBeside(int view, COfficial &official)
     return dx * dx + dz * dz < 1.5f * 1.5f;
 }
 
-// The officials' bodies pass: only those looked at beside are drawn.
+// The share of the middle of the camera's picture (its middle third across
+// and down) that the official's box covers; 0 for a body the court does not
+// draw.
+float MiddleShare(RwCamera *camera, COfficial &official)
+{
+    constexpr float kThird = 1.0f / 3.0f;
+    float box[4];
+    if (!BodyDrawn(camera, official) || !ScreenBox(camera, official, box))
+        return 0.0f;
+    const float across = std::max(0.0f, std::min(box[1], kThird) - std::max(box[0], -kThird));
+    const float down = std::max(0.0f, std::min(box[3], kThird) - std::max(box[2], -kThird));
+    return across * down / (4.0f * kThird * kThird);
+}
+
+// An official beside what the view looks at is not in its way.
+bool PassedOver(int view, COfficial &official) { return LookedAtBeside(view, official); }
+
+std::string Named(const SOfficial &o)
+{
+    const RwV3d at = RwFrameGetLTM(o.m_Official->GetFrame())->pos;
+    return o.m_Who + " at (" + std::to_string((int)std::lround(at.x)) + ", " + std::to_string((int)std::lround(at.y)) +
+           ", " + std::to_string((int)std::lround(at.z)) + ")";
+}
+
+// The officials' bodies pass: only those passed over are drawn.
 void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
 std::vector<std::pair<int, int>> s_Beside;
 void OnlyBeside(CCourt &court, int kind, int index)
@@ -371,20 +410,15 @@ SOfficialSeen OfficialInTheMiddle(int view)
     RwCamera *camera = gc_Camera.GetCamera(view);
     if (camera == nullptr || RwCameraGetFrame(camera) == nullptr)
         return seen;
-    constexpr float kThird = 1.0f / 3.0f;
     for (const SOfficial &o : Officials()) {
-        float box[4];
-        if (o.m_Official->IsHidden() || !BodyDrawn(camera, *o.m_Official) || LookedAtBeside(view, *o.m_Official) ||
-            !ScreenBox(camera, *o.m_Official, box))
+        if (o.m_Official->IsHidden())
             continue;
-        const float across = std::max(0.0f, std::min(box[1], kThird) - std::max(box[0], -kThird));
-        const float down = std::max(0.0f, std::min(box[3], kThird) - std::max(box[2], -kThird));
-        const float share = across * down / (4.0f * kThird * kThird);
-        if (share > seen.m_Middle) {
+        if (view == 0 && seen.m_Headless.empty() && DrawnWithoutHead(camera, *o.m_Official))
+            seen.m_Headless = Named(o);
+        const float share = MiddleShare(camera, *o.m_Official);
+        if (share > seen.m_Middle && !PassedOver(view, *o.m_Official)) {
             seen.m_Middle = share;
-            const RwV3d at = RwFrameGetLTM(o.m_Official->GetFrame())->pos;
-            seen.m_Who = o.m_Who + " at (" + std::to_string((int)std::lround(at.x)) + ", " +
-                         std::to_string((int)std::lround(at.y)) + ", " + std::to_string((int)std::lround(at.z)) + ")";
+            seen.m_Who = Named(o);
         }
     }
     return seen;
@@ -405,14 +439,18 @@ std::vector<int> ShownViews()
 SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
 {
     SOfficialSeen most;
+    std::string headless;
     for (int shown : ShownViews()) {
         const SOfficialSeen seen = OfficialInTheMiddle(shown);
+        if (headless.empty() && !seen.m_Headless.empty())
+            headless = seen.m_Headless + " in view " + std::to_string(shown);
         if (seen.m_Middle > most.m_Middle || most.m_Who.empty()) {
             most = seen;
             if (view != nullptr)
                 *view = shown;
         }
     }
+    most.m_Headless = headless;
     return most;
 }
 
@@ -422,7 +460,7 @@ int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
     s_RenderOfficial = passes.renderOfficial;
     s_Beside.clear();
     for (const SOfficial &o : Officials())
-        if (LookedAtBeside(0, *o.m_Official))
+        if (PassedOver(0, *o.m_Official))
             s_Beside.push_back({o.m_Kind, o.m_Index});
     passes.renderOfficial = OnlyBeside;
     const SDrivenFrame without = Drawn(game);

@@ -59,12 +59,19 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // picture: the share of its middle (the middle third across and down) that
 // the box of the one most in it covers, the box standing from the official's
 // feet to the top of the head, half a metre wide, facing the camera; and who
-// that is ("" for none). An official standing at what the camera looks at
-// (within a metre and a half of the feet: a replay follows the ball to rest
-// at a ball boy's feet) is not in its way and is passed over.
+// that is ("" for none). Only bodies the court draws for the view's camera
+// count (the character's own test of its screen probes). An official
+// standing at what the camera looks at (within a metre and a half of the
+// feet: a replay follows the ball to rest at a ball boy's feet) is not in
+// its way and is passed over. Also an official drawn
+// without his head in view 0's picture: drawn, within kHeadlessReach of the
+// camera, his feet beyond the near plane and the top of his head in front of
+// it (the replay corner's plane 5 m out cut a ball boy's head away, the
+// picture's top well above him).
 struct SOfficialSeen {
     float m_Middle = 0.0f;
     std::string m_Who;
+    std::string m_Headless;  // an official drawn without his head ("" for none)
 };
 SOfficialSeen OfficialInTheMiddle(int view);
 // An official's body in the middle of a picture: a tenth of its pixels at
@@ -77,6 +84,7 @@ SOfficialSeen OfficialInTheMiddle(int view);
 // outline fills a third of it or so. A box under a tenth of the middle is
 // not looked at further.
 constexpr int kOfficialPixels = (640 / 3) * (448 / 3) / 10;
+constexpr float kHeadlessReach = 12.0f;
 constexpr float kOfficialBox = 0.4f;
 constexpr float kOfficialBoxPrefilter = 0.1f;
 // The views whose pictures are on the screen: view 0, or a cut scene's two

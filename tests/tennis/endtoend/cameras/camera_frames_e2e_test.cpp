@@ -18,8 +18,9 @@
 // sections it leaves out must add next to nothing to its frame; and at the
 // first point the crowd is looked at from the broadcast camera (the end
 // stand it looks at must show its crowd too) and from the game's other
-// cameras at that same moment. On every frame no official's body may fill
-// the middle of any picture the screen shows.
+// cameras at that same moment. On every frame to the end of the winner's
+// scene no official's body may fill the middle of any picture the screen
+// shows, nor be drawn without his head in a replay or the winner's scene.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -257,21 +258,33 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     };
     std::vector<SCrowdView> moment;
     bool crowdLooked = false;
-    // Every frame from the first point: no official's body in the middle of
-    // any picture on the screen; each camera's worst moment is kept.
+    // Every frame from the first point to the court's fade at the end (the
+    // replays and the winner's scene among them): no official's body in the
+    // middle of any picture on the screen, nor, in a replay or the winner's
+    // scene, one drawn without his head; each camera's worst moment is kept.
     std::map<std::string, std::string> officialFaults;
     std::map<std::string, float> officialWorst;
     auto watchOfficials = [&] {
-        if (over || !started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
+        if (!started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
             return;
         int view = 0;
         const SOfficialSeen official = OfficialInTheMiddleOfTheScreen(&view);
         gc_Camera.SetCurrentView(view);
         const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
         gc_Camera.SetCurrentView(0);
-        const std::string camera = (GetTennisApp()->IsSplitScreen() ? "(cut scene) " : "") +
+        const std::string camera = (GetTennisApp()->GetMatchOverState() != 0 ? "(winner's scene) " : "") +
+                                   std::string(GetTennisApp()->IsSplitScreen() ? "(cut scene) " : "") +
+                                   std::string(GetTennisApp()->IsReplaying() ? "(replay) " : "") +
                                    std::string(def != nullptr && def->GetName() != nullptr ? def->GetName() : "?") +
                                    " in view " + std::to_string(view);
+        // Bodies without heads are looked for in the replays and the winner's scene.
+        const bool replayOrWinner = GetTennisApp()->IsReplaying() || GetTennisApp()->GetMatchOverState() != 0;
+        if (replayOrWinner && !official.m_Headless.empty() && officialFaults.count(camera + " headless") == 0) {
+            if (saved < 12)
+                Drawn(game).Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" +
+                                             std::to_string(saved++) + ".png"));
+            officialFaults[camera + " headless"] = official.m_Headless + " is drawn without his head in " + camera;
+        }
         // Each camera's worst box is looked at further: in view 0's frame
         // drawn, its pixels, elsewhere its box.
         float &worst = officialWorst[camera];
@@ -378,7 +391,13 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                          return over;
                      },
                      [] {}, 40000, nullptr, c.m_ShotKey, c.m_ShotKey != 0 ? 30 : 0});
-    steps.push_back({"main menu again", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 1200});
+    // The winner's scene and the court's fade: the officials still watched.
+    steps.push_back({"main menu again", 0,
+                     [&] {
+                         watchOfficials();
+                         return !DrivenCourtOnScreen() && OnPage("MAINMENU")();
+                     },
+                     [] {}, 1200});
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");

@@ -3,12 +3,13 @@
 // page, played, then left from the pause page): the cameras of the arena's
 // camera file switched to by name and run as the game runs them (spline
 // cameras looked at along their path), the corner camera of the replays at
-// each of its four corners and the cameras the cut scenes place round the
-// players. Each must stand with no wall, stand or board between it and the
+// each of its four corners (for a ball in that quarter and one run on to the
+// corner's ball boy) and the cameras the cut scenes place round the players. Each must stand with no wall, stand or board between it and the
 // court's centre, and the frames drawn from the file's cameras and the
 // replay corners must show a fair part of the court. The default camera
 // must show the crowd of the end stand it looks at. On the first court of
-// each run no official's body may fill the middle of any of these pictures.
+// each run no official's body (ball boys among them) may fill the middle of
+// any of these pictures, nor be drawn without his head.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -80,6 +81,10 @@ void LookForOfficials(int view, const std::string &what, SFindings &findings, CD
                       const SDrivenFrame *shown = nullptr)
 {
     const SOfficialSeen official = OfficialInTheMiddle(view);
+    if (!official.m_Headless.empty())
+        findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + official.m_Headless +
+                         " is drawn without his head",
+                     shown);
     if (official.m_Middle <= kOfficialBoxPrefilter)
         return;
     std::string line = what + " at " + Where(ViewPosition(view)) + ": " + official.m_Who + " covers ";
@@ -166,7 +171,13 @@ void LookAfterTheBallGoneOut(CDrivenGame &game, const std::string &arena, SFindi
         }
 }
 
-// The replays' corner camera, placed as a replay places it for a ball in each quarter.
+// The replays' corner camera, placed as a replay places it for a ball in
+// each quarter: in the quarter's court; and where officials are looked for,
+// for a ball bouncing on past the baseline toward the corner's ball boy (a
+// replay follows it until it nears the arena's edge, 3 m inside the court's
+// length and width), the lens widened as the replay widens it after a bounce
+// (a view window of 0.26 for a ball bouncing a metre up). That picture shows
+// the run-off, not the court, and only its officials are looked at.
 void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     CCameraDef *def = gc_Camera.FindCameraDef("Replay Cam");
@@ -175,20 +186,32 @@ void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFind
         return;
     }
     CBall *ball = gc_GameState.GetBall();
-    for (int corner = 0; corner < 4; corner++) {
+    struct SSpot {
+        RwV3d m_At;
+        float m_Fov;
+    };
+    const SSpot spots[] = {{{3.0f, 1.0f, 6.0f}, 0.2f}, {{7.5f, 0.1f, 17.5f}, 0.26f}};
+    for (int look = 0; look < (findings.m_Officials ? 8 : 4); look++) {
+        const int corner = look % 4;
+        const RwV3d &spot = spots[look / 4].m_At;
         const float sx = corner & 1 ? 1.0f : -1.0f, sz = corner & 2 ? 1.0f : -1.0f;
-        // A replay follows a ball in the corner's quarter of the court.
         if (ball != nullptr)
-            ball->SetPosition(gc_Court.GetCentreX() + sx * 3.0f, gc_Court.GetCentreY() + 1.0f,
-                              gc_Court.GetCentreZ() + sz * 6.0f);
-        def->SetFOV(0.2f, 0.0f, 1.0f, false);
+            ball->SetPosition(gc_Court.GetCentreX() + sx * spot.x, gc_Court.GetCentreY() + spot.y,
+                              gc_Court.GetCentreZ() + sz * spot.z);
+        def->SetFOV(spots[look / 4].m_Fov, 0.0f, 1.0f, false);
         def->SetPosition(sx * gc_Court.GetCourtWidth() / 2, gc_Court.GetReplayCameraHeight(),
                          sz * gc_Court.GetCourtLength() / 2);
         def->SetFarClip(100.0f);
         def->SetNearClip(5.0f);
         gc_Camera.SetCurrentView(0);
         gc_Camera.SetCamera("Replay Cam", false, 1, true);
-        LookAtView0(game, arena + " replay corner " + std::to_string(corner), findings);
+        const std::string what = arena + " replay corner " + std::to_string(corner) + " with the ball at " + Where(spot);
+        if (look < 4) {
+            LookAtView0(game, what, findings);
+        } else {
+            const SDrivenFrame shown = Drawn(game);
+            LookForOfficials(0, what, findings, &game, &shown);
+        }
     }
 }
 
