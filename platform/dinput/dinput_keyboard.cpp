@@ -3,6 +3,11 @@
 // a loop that takes no window messages still sees keys. A foreground device
 // loses its acquisition when its window is not the active one and reads
 // nothing until it is acquired again in the foreground.
+//
+// The state read is the keys held now, and also every key pressed since the
+// last read: a tap that went down and up between two reads (a slow frame, a
+// quick finger) still reads as down once, as it would have at a frame a
+// keystroke's length.
 #include "dinput_internal.h"
 
 #include <cstring>
@@ -77,6 +82,7 @@ public:
             return DI_NOEFFECT;
         m_Acquired = true;
         m_Events.clear();
+        std::memset(m_PressedSinceRead, 0, sizeof(m_PressedSinceRead));
         return DI_OK;
     }
 
@@ -112,6 +118,11 @@ public:
         if (FAILED(acquired))
             return acquired;
         std::memcpy(data, DInputKeyState(), 256);
+        BYTE *keys = static_cast<BYTE *>(data);
+        for (int code = 0; code < 256; code++)
+            if (m_PressedSinceRead[code])
+                keys[code] = 0x80;
+        std::memset(m_PressedSinceRead, 0, sizeof(m_PressedSinceRead));
         return DI_OK;
     }
 
@@ -174,6 +185,8 @@ private:
     {
         if (!m_Acquired || !InForeground())
             return;
+        if (down && scanCode >= 0 && scanCode < 256)
+            m_PressedSinceRead[scanCode] = true;
         if (m_Events.size() >= m_BufferSize) {
             m_Overflow = true; // the newest change is lost, as DirectInput does
             return;
@@ -195,6 +208,7 @@ private:
     DWORD m_BufferSize = 0; // events kept between reads; 0 keeps none
     DWORD m_Sequence = 0;
     std::deque<DIDEVICEOBJECTDATA> m_Events;
+    bool m_PressedSinceRead[256] = {}; // went down since the last state read
 };
 
 } // namespace

@@ -90,8 +90,15 @@ TEST_F(DInputKeyboard, ReadsKeyStateAndBufferedChangesWhileAcquired)
     DInputTestKey(DIK_UP, TRUE);
     DInputTestKey(DIK_RETURN, TRUE);
     DInputTestKey(DIK_RETURN, FALSE);
-    EXPECT_EQ(0x80, Key(DIK_UP));
-    EXPECT_EQ(0x00, Key(DIK_RETURN));
+    BYTE first[256], second[256];
+    ASSERT_EQ(DI_OK, m_Keyboard->GetDeviceState(256, first));
+    ASSERT_EQ(DI_OK, m_Keyboard->GetDeviceState(256, second));
+    // A key tapped between two reads reads as down once (a press is never
+    // lost to a slow frame); a held key reads as down until it is let go.
+    EXPECT_EQ(0x80, first[DIK_UP]);
+    EXPECT_EQ(0x80, first[DIK_RETURN]);
+    EXPECT_EQ(0x80, second[DIK_UP]);
+    EXPECT_EQ(0x00, second[DIK_RETURN]);
 
     DIDEVICEOBJECTDATA events[10];
     DWORD count = 10;

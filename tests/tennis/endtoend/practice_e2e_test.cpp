@@ -104,7 +104,7 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
             frame.Save(TestOutputPath("practice-final-games.png"));
         }
     };
-    // The person's hands: a press is the key down for two frames.
+    // The person's hands: a press is the key down for two frames, or a tap.
     std::vector<SServePress> presses;
     int frame = 0, ballEnd = -1, ballsEnded = 0, nextPress = -1, pressUp = -1, autoServes = 0;
     bool inPlayBefore = false, servingBefore = false;
@@ -143,7 +143,12 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
             const bool first = presses.empty() || presses.back().m_Ball != ballsEnded;
             presses.push_back({frame, ballsEnded, first, ready, -1});
             game.HoldKey(DIK_RETURN, true);
-            pressUp = frame + 2;
+            // Every other ball's serve press is a quick tap: down and up
+            // before the game next reads the keys.
+            const bool tap = first && ballsEnded % 2 == 0;
+            if (tap)
+                game.HoldKey(DIK_RETURN, false);
+            pressUp = tap ? -1 : frame + 2;
             nextPress = first ? frame + kPowerPress : -2;  // -2: this ball's pair is done
         }
         if (nextPress == -2 && ballsEnded != presses.back().m_Ball)
