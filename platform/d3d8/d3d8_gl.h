@@ -66,7 +66,8 @@ void D3D8GLWriteBuffersWhole(BOOL whole);
 // process. Any word, even one that matches nothing, makes every draw described.
 void D3D8GLSkipDraws(const char *words);
 // Tests: while TRUE, draws reach OpenGL up to the rasterisation (programs, uniforms, textures and
-// buffers are all made and bound as for a drawn frame) but draw no pixels. End-to-end tests that
+// buffers are all made and bound as for a drawn frame) but draw no pixels, except into textures
+// (their pictures outlive the frame: shadow masks, scoreboards). End-to-end tests that
 // judge a game by its state rather than its pictures so leave out the software rasteriser's work on
 // the frames nobody looks at.
 void D3D8GLDrawNoPixels(BOOL on);

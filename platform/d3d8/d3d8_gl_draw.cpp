@@ -1051,7 +1051,11 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     if (!BindVertexInput(state, call, input, &first, &base, &offset)) {
         return D3DERR_INVALIDCALL;
     }
-    if (g_DrawNoPixels) {
+    // A texture drawn into keeps its picture from frame to frame (a shadow's mask, a scoreboard):
+    // left with only its clear, it would show so on the frames that are looked at.
+    const Object *container = state.renderTarget ? state.renderTarget->Container() : nullptr;
+    const bool intoTexture = dynamic_cast<const Texture *>(container) || dynamic_cast<const CubeTexture *>(container);
+    if (g_DrawNoPixels && !intoTexture) {
         return D3D_OK;
     }
     const bool stats = StatsActive();

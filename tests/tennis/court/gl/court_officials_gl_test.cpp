@@ -367,7 +367,10 @@ int Brightness(RwUInt32 p) { return Channel(p, 16) + Channel(p, 8) + Channel(p, 
 // pass draws it and seen from 8 m straight above his feet: the patch it
 // darkens is soft (fading to its edge) or shaped like him, so the corners of
 // the box round the patch are far lighter than its darkest middle. A hard
-// square or rectangle is as dark at its corners as in its middle.
+// square or rectangle is as dark at its corners as in its middle. So also when
+// the masks were rendered on frames the driven games draw without pixels (only
+// the frames they look at are rasterised): a mask left with its clear alone
+// made every close-up they saved show the figures on hard squares.
 TEST_F(CourtOfficialsGLTest, EachOfficialsShadowIsSoftOrShapedNeverAHardSquare)
 {
     GameSrand(3);
@@ -377,82 +380,116 @@ TEST_F(CourtOfficialsGLTest, EachOfficialsShadowIsSoftOrShapedNeverAHardSquare)
     m_Court->SetCamera(m_Camera);
     m_Court->ResetLineJudges();
     m_Court->ResetBallBoys();
-    // Two updates: the shadows of every other official are rendered each frame.
-    for (int i = 0; i < 4; i++) {
-        m_Court->UpdateOfficials(1.0f / 60.0f);
-        m_Court->UpdateOfficialShadows();
-    }
-    const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
-    RwCameraSetViewWindow(m_Camera, &window);
-    CourtPasses &passes = m_Court->Passes();
-    s_RenderOfficialShadow = passes.renderOfficialShadow;
-    ASSERT_NE(s_RenderOfficialShadow, nullptr);
-    passes.renderOfficialShadow = OneOfficialsShadow;
-    passes.renderOfficial = nullptr;  // the bodies are left out: only the shadows darken the floor
-    struct SCase {
-        int m_Kind;
-        int m_Count;
-        const char *m_Who;
-    };
-    const SCase cases[] = {{okLINEJUDGE, 4, "line judge"}, {okBALLBOY, 6, "ball boy"}};
-    int looked = 0;
-    bool saved = false;
-    for (const SCase &c : cases)
-        for (int index = 0; index < c.m_Count; index++) {
-            COfficial *official = c.m_Kind == okLINEJUDGE ? static_cast<COfficial *>(m_Court->GetLineJudge(index))
-                                                          : static_cast<COfficial *>(m_Court->GetBallBoy(index));
-            ASSERT_NE(official, nullptr) << c.m_Who << " " << index;
-            const RwV3d feet = RwFrameGetLTM(official->GetFrame())->pos;
-            // Straight down on the feet, the picture's top toward +z.
-            RwFrame *frame = RwCameraGetFrame(m_Camera);
-            RwMatrix *m = RwFrameGetMatrix(frame);
-            m->right = {1.0f, 0.0f, 0.0f}, m->up = {0.0f, 0.0f, 1.0f}, m->at = {0.0f, -1.0f, 0.0f};
-            m->pos = {feet.x, 8.0f, feet.z};
-            RwMatrixUpdate(m);
-            RwFrameUpdateObjects(frame);
-            s_ShadowKind = -1;
-            const std::vector<RwUInt32> bare = Frame(true);
-            s_ShadowKind = c.m_Kind, s_ShadowIndex = index;
-            const std::vector<RwUInt32> shaded = Frame(true);
-            ASSERT_EQ(bare.size(), (size_t)kWidth * kHeight);
-            ASSERT_EQ(shaded.size(), bare.size());
-            // The patch: pixels darkened by more than a few levels, its box and darkest level.
-            std::vector<int> dark(bare.size(), 0);
-            int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1, darkest = 0;
-            for (int y = 0; y < kHeight; y++)
-                for (int x = 0; x < kWidth; x++) {
-                    const size_t p = (size_t)y * kWidth + (size_t)x;
-                    dark[p] = std::max(0, Brightness(bare[p]) - Brightness(shaded[p]));
-                    if (dark[p] <= 6)
-                        continue;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    darkest = std::max(darkest, dark[p]);
-                }
-            const std::string who = std::string(c.m_Who) + " " + std::to_string(index);
-            ASSERT_GT(darkest, 20) << who << ": no shadow under him";
-            ASSERT_TRUE(x1 - x0 >= 8 && y1 - y0 >= 8) << who << ": a patch of " << x1 - x0 << " x " << y1 - y0;
-            // Each corner's darkening, over the 3 x 3 pixels inside it.
-            auto corner = [&](int cx, int cy, int sx, int sy) {
-                int sum = 0;
-                for (int dy = 0; dy < 3; dy++)
-                    for (int dx = 0; dx < 3; dx++)
-                        sum += dark[(size_t)(cy + sy * dy) * kWidth + (size_t)(cx + sx * dx)];
-                return sum / 9;
-            };
-            const int corners[4] = {corner(x0, y0, 1, 1), corner(x1, y0, -1, 1), corner(x0, y1, 1, -1),
-                                    corner(x1, y1, -1, -1)};
-            for (int k = 0; k < 4; k++)
-                EXPECT_LT(corners[k], darkest / 2)
-                    << who << ": corner " << k << " of his shadow's " << x1 - x0 + 1 << " x " << y1 - y0 + 1
-                    << " patch is darkened by " << corners[k] << " levels, its middle at most by " << darkest;
-            looked++;
-            if (HasFailure() && !saved)
-                saved = Save(shaded, (std::filesystem::path(OSTELIN_COURT_OFFICIALS_PNG).parent_path() /
-                                      "official-shadow-failed.png")
-                                         .c_str());
+    for (const bool noPixels : {false, true}) {
+        SCOPED_TRACE(noPixels ? "masks rendered on frames drawn without pixels" : "every frame drawn");
+        for (int i = 0; i < m_Court->GetOfficialCount(); i++)
+            m_Court->GetOfficial(i)->MarkShadowDirty();
+        D3D8GLDrawNoPixels(noPixels ? TRUE : FALSE);
+        // Two updates: the shadows of every other official are rendered each frame.
+        for (int i = 0; i < 4; i++) {
+            m_Court->UpdateOfficials(1.0f / 60.0f);
+            m_Court->UpdateOfficialShadows();
         }
-    passes.renderOfficialShadow = s_RenderOfficialShadow;
-    EXPECT_EQ(looked, 10);
+        D3D8GLDrawNoPixels(FALSE);
+        const RwV2d window = {0.5f * kWidth / kHeight, 0.5f};
+        RwCameraSetViewWindow(m_Camera, &window);
+        CourtPasses &passes = m_Court->Passes();
+        s_RenderOfficialShadow = passes.renderOfficialShadow;
+        ASSERT_NE(s_RenderOfficialShadow, nullptr);
+        passes.renderOfficialShadow = OneOfficialsShadow;
+        passes.renderOfficial = nullptr;  // the bodies are left out: only the shadows darken the floor
+        struct SCase {
+            int m_Kind;
+            int m_Count;
+            const char *m_Who;
+        };
+        const SCase cases[] = {{okLINEJUDGE, 4, "line judge"}, {okBALLBOY, 6, "ball boy"}};
+        int looked = 0;
+        bool saved = false;
+        for (const SCase &c : cases)
+            for (int index = 0; index < c.m_Count; index++) {
+                COfficial *official = c.m_Kind == okLINEJUDGE ? static_cast<COfficial *>(m_Court->GetLineJudge(index))
+                                                              : static_cast<COfficial *>(m_Court->GetBallBoy(index));
+                ASSERT_NE(official, nullptr) << c.m_Who << " " << index;
+                const RwV3d feet = RwFrameGetLTM(official->GetFrame())->pos;
+                // Straight down on the feet, the picture's top toward +z.
+                RwFrame *frame = RwCameraGetFrame(m_Camera);
+                RwMatrix *m = RwFrameGetMatrix(frame);
+                m->right = {1.0f, 0.0f, 0.0f}, m->up = {0.0f, 0.0f, 1.0f}, m->at = {0.0f, -1.0f, 0.0f};
+                m->pos = {feet.x, 8.0f, feet.z};
+                RwMatrixUpdate(m);
+                RwFrameUpdateObjects(frame);
+                s_ShadowKind = -1;
+                const std::vector<RwUInt32> bare = Frame(true);
+                s_ShadowKind = c.m_Kind, s_ShadowIndex = index;
+                const std::vector<RwUInt32> shaded = Frame(true);
+                ASSERT_EQ(bare.size(), (size_t)kWidth * kHeight);
+                ASSERT_EQ(shaded.size(), bare.size());
+                // The patch: pixels darkened by more than a few levels, its box and darkest level.
+                std::vector<int> dark(bare.size(), 0);
+                int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1, darkest = 0;
+                for (int y = 0; y < kHeight; y++)
+                    for (int x = 0; x < kWidth; x++) {
+                        const size_t p = (size_t)y * kWidth + (size_t)x;
+                        dark[p] = std::max(0, Brightness(bare[p]) - Brightness(shaded[p]));
+                        if (dark[p] <= 6)
+                            continue;
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                        darkest = std::max(darkest, dark[p]);
+                    }
+                const std::string who = std::string(c.m_Who) + " " + std::to_string(index);
+                ASSERT_GT(darkest, 20) << who << ": no shadow under him";
+                ASSERT_TRUE(x1 - x0 >= 8 && y1 - y0 >= 8) << who << ": a patch of " << x1 - x0 << " x " << y1 - y0;
+                // Each corner's darkening, over the 3 x 3 pixels inside it.
+                auto corner = [&](int cx, int cy, int sx, int sy) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 3; dy++)
+                        for (int dx = 0; dx < 3; dx++)
+                            sum += dark[(size_t)(cy + sy * dy) * kWidth + (size_t)(cx + sx * dx)];
+                    return sum / 9;
+                };
+                const int corners[4] = {corner(x0, y0, 1, 1), corner(x1, y0, -1, 1), corner(x0, y1, 1, -1),
+                                        corner(x1, y1, -1, -1)};
+                for (int k = 0; k < 4; k++)
+                    EXPECT_LT(corners[k], darkest / 2)
+                        << who << ": corner " << k << " of his shadow's " << x1 - x0 + 1 << " x " << y1 - y0 + 1
+                        << " patch is darkened by " << corners[k] << " levels, its middle at most by " << darkest;
+                // The corners of each light's quad, a little inside them: the quad lies along the
+                // light, so a mask left white shows as a slanted patch whose box's corners are bare.
+                const CCharShadows &masks = official->GetTextureShadows();
+                for (int k = 0; k < masks.GetCount(); k++) {
+                    RwV3d quad[4];
+                    masks.GetShadow(k)->ComputeFloorCorners(quad);
+                    const RwV3d &at = *official->GetPosition();
+                    int sx[4] = {}, sy[4] = {}, mx = 0, my = 0, seen = 0;
+                    for (int q = 0; q < 4; q++) {
+                        const RwV3d world = {m_Court->GetCentreX() + at.x + quad[q].x, m_Court->GetCentreY(),
+                                             m_Court->GetCentreZ() + at.z + quad[q].z};
+                        seen += Project(world, &sx[q], &sy[q]) ? 1 : 0;
+                        mx += sx[q], my += sy[q];
+                    }
+                    ASSERT_EQ(seen, 4) << who << ": light " << k;
+                    for (int q = 0; q < 4; q++) {
+                        const int px = sx[q] + (mx / 4 - sx[q]) / 6, py = sy[q] + (my / 4 - sy[q]) / 6;
+                        if (px < 1 || py < 1 || px >= kWidth - 1 || py >= kHeight - 1)
+                            continue;
+                        int sum = 0;
+                        for (int dy = -1; dy <= 1; dy++)
+                            for (int dx = -1; dx <= 1; dx++)
+                                sum += dark[(size_t)(py + dy) * kWidth + (size_t)(px + dx)];
+                        EXPECT_LT(sum / 9, darkest / 2) << who << ": corner " << q << " of light " << k
+                                                        << "'s shadow quad is as dark as his shadow's middle";
+                    }
+                }
+                looked++;
+                if (HasFailure() && !saved)
+                    saved = Save(shaded, (std::filesystem::path(OSTELIN_COURT_OFFICIALS_PNG).parent_path() /
+                                          "official-shadow-failed.png")
+                                             .c_str());
+            }
+        passes.renderOfficialShadow = s_RenderOfficialShadow;
+        EXPECT_EQ(looked, 10);
+    }
 }
 
 namespace {
