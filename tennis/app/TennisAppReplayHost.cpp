@@ -6,15 +6,20 @@
 
 #include "AnimCharReplayRing.h"
 #include "Ball.h"
+#include "BallBoy.h"
 #include "Camera.h"
 #include "Court.h"
 #include "GameState.h"
+#include "LineJudge.h"
 #include "MenuScriptHandler.h"
 #include "Net.h"
 #include "Official.h"
 #include "Player.h"
 #include "SoundManager.h"
 #include "TennisApp.h"
+
+#include <algorithm>
+#include <cmath>
 
 bool AnyEnabledPadButton(CTennisApp &app);
 
@@ -72,6 +77,22 @@ public:
             ball->SeekReplay(time);
     }
     bool ProcessBallReplay(float dt) override { return ReplayBall() != nullptr && ReplayBall()->ProcessReplay(dt); }
+    float GetOfficialDistance(const RwV3d &at) override
+    {
+        float nearest = 1.0e6f;
+        auto measure = [&](COfficial *official) {
+            if (official == nullptr || official->IsHidden() || official->GetFrame() == nullptr)
+                return;
+            const RwV3d feet = RwFrameGetLTM(official->GetFrame())->pos;
+            const float dx = feet.x - gc_Court.GetCentreX() - at.x, dz = feet.z - gc_Court.GetCentreZ() - at.z;
+            nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+        };
+        for (int i = 0; i < gc_Court.GetNumBallBoys(); i++)
+            measure(gc_Court.GetBallBoy(i));
+        for (int i = 0; i < gc_Court.GetNumLineJudges(); i++)
+            measure(gc_Court.GetLineJudge(i));
+        return nearest;
+    }
     bool BallReplayHasFloorCollision(float) override
     {
         return ReplayBall() != nullptr && ReplayBall()->ReplayHasFloorCollision();

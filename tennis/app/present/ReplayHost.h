@@ -28,6 +28,9 @@ public:
     // False at the end of the data.
     virtual bool ProcessBallReplay(float dt) = 0;
     virtual bool BallReplayHasFloorCollision(float time) = 0;
+    // The distance across the ground from the point (court coordinates) to
+    // the nearest ball boy or line judge on show (large for none).
+    virtual float GetOfficialDistance(const RwV3d &at) = 0;
     virtual RwV3d GetReplayBallVelocity() = 0;
     virtual RwV3d GetReplayBallPosition() = 0;   // court coordinates
     virtual RwV3d GetMatchBallPosition() = 0;    // court coordinates

@@ -6,6 +6,7 @@
 #include "CameraDef.h"
 #include "ReplayHost.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ struct FakeReplayHost : CReplayHost {
     RwV3d matchBall = {2.0f, 0.0f, -5.0f};
     bool floorCollision = false;
     bool dataLeft = true;
+    RwV3d ballBoy = {-5.0f, 0.0f, -12.0f};  // the one official on the ground, a ball boy at a baseline post
     unsigned int shotFlags = 0;
     bool shotTimesFound = true;
     CReplayShotTimes shotTimes = {8.0f, 9.0f, 8.5f};
@@ -66,6 +68,11 @@ struct FakeReplayHost : CReplayHost {
     void SeekBallReplay(float t) override { ballSeek = t; }
     bool ProcessBallReplay(float) override { return dataLeft; }
     bool BallReplayHasFloorCollision(float) override { return floorCollision; }
+    float GetOfficialDistance(const RwV3d &at) override
+    {
+        const float dx = at.x - ballBoy.x, dz = at.z - ballBoy.z;
+        return std::sqrt(dx * dx + dz * dz);
+    }
     RwV3d GetReplayBallVelocity() override { return ballVelocity; }
     RwV3d GetReplayBallPosition() override { return ballPosition; }
     RwV3d GetMatchBallPosition() override { return matchBall; }

@@ -350,24 +350,6 @@ std::vector<SOfficial> Officials()
     return officials;
 }
 
-// Whether the view's camera looks at what stands at the official (within a
-// metre and a half across the ground of the feet): a replay following the
-// ball to where it came to rest by a ball boy shows him beside it, not in
-// its way.
-bool LookedAtBeside(int view, COfficial &official)
-{
-    const int current = gc_Camera.GetCurrentView();
-    gc_Camera.SetCurrentView(view);
-    const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
-    gc_Camera.SetCurrentView(current);
-    if (def == nullptr)
-        return false;
-    const RwV3d at = def->GetLookAt();
-    const RwV3d feet = RwFrameGetLTM(official.GetFrame())->pos;
-    const float dx = at.x + gc_Court.GetCentreX() - feet.x, dz = at.z + gc_Court.GetCentreZ() - feet.z;
-    return dx * dx + dz * dz < 1.5f * 1.5f;
-}
-
 // The share of the middle of the camera's picture (its middle third across
 // and down) that the official's box covers; 0 for a body the court does not
 // draw.
@@ -382,24 +364,11 @@ float MiddleShare(RwCamera *camera, COfficial &official)
     return across * down / (4.0f * kThird * kThird);
 }
 
-// An official beside what the view looks at is not in its way.
-bool PassedOver(int view, COfficial &official) { return LookedAtBeside(view, official); }
-
 std::string Named(const SOfficial &o)
 {
     const RwV3d at = RwFrameGetLTM(o.m_Official->GetFrame())->pos;
     return o.m_Who + " at (" + std::to_string((int)std::lround(at.x)) + ", " + std::to_string((int)std::lround(at.y)) +
            ", " + std::to_string((int)std::lround(at.z)) + ")";
-}
-
-// The officials' bodies pass: only those passed over are drawn.
-void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
-std::vector<std::pair<int, int>> s_Beside;
-void OnlyBeside(CCourt &court, int kind, int index)
-{
-    for (const auto &[k, i] : s_Beside)
-        if (k == kind && i == index)
-            s_RenderOfficial(court, kind, index);
 }
 
 } // namespace
@@ -416,7 +385,7 @@ SOfficialSeen OfficialInTheMiddle(int view)
         if (view == 0 && seen.m_Headless.empty() && DrawnWithoutHead(camera, *o.m_Official))
             seen.m_Headless = Named(o);
         const float share = MiddleShare(camera, *o.m_Official);
-        if (share > seen.m_Middle && !PassedOver(view, *o.m_Official)) {
+        if (share > seen.m_Middle) {
             seen.m_Middle = share;
             seen.m_Who = Named(o);
         }
@@ -457,14 +426,10 @@ SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
 int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
 {
     CourtPasses &passes = gc_Court.Passes();
-    s_RenderOfficial = passes.renderOfficial;
-    s_Beside.clear();
-    for (const SOfficial &o : Officials())
-        if (PassedOver(0, *o.m_Official))
-            s_Beside.push_back({o.m_Kind, o.m_Index});
-    passes.renderOfficial = OnlyBeside;
+    void (*renderOfficial)(CCourt &, int, int) = passes.renderOfficial;
+    passes.renderOfficial = [](CCourt &, int, int) {};
     const SDrivenFrame without = Drawn(game);
-    passes.renderOfficial = s_RenderOfficial;
+    passes.renderOfficial = renderOfficial;
     if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)
         return -1;
     int pixels = 0;

@@ -60,10 +60,11 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // the box of the one most in it covers, the box standing from the official's
 // feet to the top of the head, half a metre wide, facing the camera; and who
 // that is ("" for none). Only bodies the court draws for the view's camera
-// count (the character's own test of its screen probes). An official
-// standing at what the camera looks at (within a metre and a half of the
-// feet: a replay follows the ball to rest at a ball boy's feet) is not in
-// its way and is passed over. Also an official drawn
+// count (the character's own test of its screen probes), wherever the
+// camera looks: a ball boy at the ball a replay follows is in its way as
+// much as any other (the replay's corner camera behind a baseline post
+// followed a ball to his feet, his body over a third of its picture). Also
+// an official drawn
 // without his head in view 0's picture: drawn, within kHeadlessReach of the
 // camera, his feet beyond the near plane and the top of his head in front of
 // it (the replay corner's plane 5 m out cut a ball boy's head away, the
@@ -93,8 +94,7 @@ std::vector<int> ShownViews();
 // The official most in the middle of any view on the screen, and which view.
 SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view = nullptr);
 // The officials' pixels in the middle third (across and down) of view 0's
-// frame shown: the frame drawn again without their bodies (but those passed
-// over above).
+// frame shown: the frame drawn again without their bodies.
 int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);
 // The name of view 0's camera ("" for none), and its position kind (-1 for none).
 std::string ViewCamera();

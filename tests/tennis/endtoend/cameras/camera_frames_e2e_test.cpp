@@ -32,6 +32,7 @@
 #include "PlayerInfo.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
+#include "TennisAppPresent.h"
 #include "dinput.h"
 #include "win32_message.h"
 
@@ -309,6 +310,11 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         }
         fault << " of the middle of the picture of " << camera << " at (" << std::lround(at.x) << ", "
               << std::lround(at.y) << ", " << std::lround(at.z) << ")";
+        if (CBall *ball = GetTennisApp()->IsReplaying() ? GetTennisApp()->Present().GetReplayBall() : nullptr) {
+            RwV3d b{};
+            ball->GetPositionXYZ(&b.x, &b.y, &b.z);
+            fault << ", the ball at (" << b.x << ", " << b.y << ", " << b.z << ")";
+        }
         if (saved < 12)
             shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" + std::to_string(saved++) +
                                    ".png"));
