@@ -14,8 +14,10 @@ constexpr int kDestBall = 3;
 constexpr int kDestPlayer1 = 10;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kPrimeStep = 0.0001f;
-// How near a ball boy or line judge the ball ends the replay, across the ground.
+// How near a ball boy or line judge the ball ends the replay, across the
+// ground, once it is past a baseline (half the court's 23.77 m).
 constexpr float kOfficialReach = 2.0f;
+constexpr float kBaselineZ = 11.885f;
 
 float FloatSign(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
 
@@ -255,11 +257,14 @@ void CReplayDirector::UpdateReplay(float dt)
             TrackBounce(*def, step);
         m_Host.ProcessCamera(step);
 
-        // A ball come to a ball boy or a line judge is out of play: the
-        // corner camera, which stands behind the posts at the court's
-        // corners, would follow it on to his feet, his body filling the
-        // middle of the picture.
-        const bool atOfficial = m_Host.GetOfficialDistance(m_Host.GetReplayBallPosition()) < kOfficialReach;
+        // A ball past a baseline and come to a ball boy or a line judge
+        // there is out of play: the corner camera, which stands behind the
+        // posts at the court's corners, would follow it on to his feet, his
+        // body filling the middle of the picture. A ball still over the
+        // court (passing the net's ball boys) plays on.
+        const RwV3d played = m_Host.GetReplayBallPosition();
+        const bool atOfficial =
+            std::fabs(played.z) > kBaselineZ && m_Host.GetOfficialDistance(played) < kOfficialReach;
         if (exhausted || m_ReplayTime >= m_Host.GetGameTime() || atOfficial)
             m_Host.RequestExitReplay();
         for (int c : m_Players)

@@ -31,7 +31,8 @@ struct FakeReplayHost : CReplayHost {
     RwV3d matchBall = {2.0f, 0.0f, -5.0f};
     bool floorCollision = false;
     bool dataLeft = true;
-    RwV3d ballBoy = {-5.0f, 0.0f, -12.0f};  // the one official on the ground, a ball boy at a baseline post
+    // The officials on the ground: a ball boy behind a baseline, one at the net.
+    RwV3d ballBoys[2] = {{-5.0f, 0.0f, -13.0f}, {5.0f, 0.0f, 1.0f}};
     unsigned int shotFlags = 0;
     bool shotTimesFound = true;
     CReplayShotTimes shotTimes = {8.0f, 9.0f, 8.5f};
@@ -70,8 +71,12 @@ struct FakeReplayHost : CReplayHost {
     bool BallReplayHasFloorCollision(float) override { return floorCollision; }
     float GetOfficialDistance(const RwV3d &at) override
     {
-        const float dx = at.x - ballBoy.x, dz = at.z - ballBoy.z;
-        return std::sqrt(dx * dx + dz * dz);
+        float nearest = 1.0e6f;
+        for (const RwV3d &boy : ballBoys) {
+            const float dx = at.x - boy.x, dz = at.z - boy.z;
+            nearest = std::fmin(nearest, std::sqrt(dx * dx + dz * dz));
+        }
+        return nearest;
     }
     RwV3d GetReplayBallVelocity() override { return ballVelocity; }
     RwV3d GetReplayBallPosition() override { return ballPosition; }

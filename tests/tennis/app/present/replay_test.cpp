@@ -234,8 +234,9 @@ TEST_F(Replay, EndRequests)
     } cases[] = {
         {"button within the skip delay", true, {0, 1.5f, 0}, true, 10, false},
         {"button after the skip delay", true, {0, 1.5f, 0}, true, 70, true},
-        {"ball come to a ball boy", false, {-4.0f, 0.2f, -11.0f}, true, 1, true},
-        {"ball beyond a ball boy's reach", false, {-2.5f, 0.2f, -10.5f}, true, 1, false},
+        {"ball come to a ball boy behind the baseline", false, {-4.0f, 0.2f, -12.5f}, true, 1, true},
+        {"ball beyond a ball boy's reach", false, {-2.5f, 0.2f, -12.5f}, true, 1, false},
+        {"ball crossing the net beside the net's ball boy", false, {4.0f, 1.0f, 0.0f}, true, 1, false},
         {"ball far out across", false, {7.5f, 1.5f, 0}, true, 1, true},
         {"ball far out along", false, {0, 1.5f, -15.5f}, true, 1, true},
         {"data exhausted", false, {0, 1.5f, 0}, false, 1, true},
