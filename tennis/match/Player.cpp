@@ -273,6 +273,8 @@ void CPlayer::SetCaption(const char *text)
     Trace(10, TRACE_PLAYER, "CPlayer::SetCaption() Exiting\n");
 }
 
+int CPlayer::GetTeam() const { return m_pTeam != nullptr ? m_pTeam->GetTeamIndex() : -1; }
+
 void CPlayer::SetCourtEnd(int end)
 {
     Trace(10, TRACE_PLAYER, "CPlayer::SetCourtEnd() Entered\n");

@@ -152,7 +152,8 @@ public:
     void SetCourtEnd(int end) override;
     void SetCourtEndNow(int end);
     int GetCourtEnd() const { return m_CourtEnd; }
-    int GetTeam() const { return m_TeamIndex; }
+    // The index of the team the player was added to (-1 before one).
+    int GetTeam() const;
     CTeam *GetTeamObject() const { return m_pTeam; }
     int GetPlayerNumber() const override { return m_PlayerNumber; }
     // Null-safe on a null player (GetInfo is the same without the test).
@@ -446,7 +447,6 @@ protected:
     float m_AI_Time = 0.0f;
     float m_ShotChoiceData = 0.0f;
     CStrategyMap *m_pStrategyMap = nullptr; // owned
-    int m_TeamIndex = 0;
     int m_Mode = pmNONE;
     int m_State = psWAITING;
     int m_CourtEnd = ceUNASSIGNED;

@@ -383,4 +383,17 @@ TEST_F(PlayerEventsTest, SkipToGameEmptiesTheRecording)
     EXPECT_EQ(m_Player->GetMode(), pmREADY);
 }
 
+// A player names the team the match put it in: the end-of-match poses sit
+// every player whose team is not the winner's on the chairs, so a player of
+// the second team read as the first's sat the winner down and filmed him there.
+TEST_F(PlayerEventsTest, APlayerNamesTheTeamItWasPutIn)
+{
+    TestPlayer other(&m_File, 1, &m_Ball, &m_Info);
+    EXPECT_EQ(m_Player->GetTeam(), -1) << "a player in no team yet";
+    m_Match.SetTeamPlayer(1, m_Player.get());
+    m_Match.SetTeamPlayer(0, &other);
+    EXPECT_EQ(m_Player->GetTeam(), 1);
+    EXPECT_EQ(other.GetTeam(), 0);
+}
+
 } // namespace

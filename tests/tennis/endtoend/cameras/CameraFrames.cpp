@@ -284,43 +284,96 @@ bool ScreenBox(RwCamera *camera, COfficial &official, float box[4])
     return any;
 }
 
-// Whether the court draws the official's body for the camera, by the
-// character's own rule: not when its test point lies behind the camera, nor
-// when every one of its screen probes falls off the screen (so an official
-// the camera stands in shows nothing). The probes are placed as the
-// character places them, in the 640 x 448 screen of the camera's view.
-bool BodyDrawn(RwCamera *camera, COfficial &official)
+// The official's screen probes, placed as the character places them, in the
+// 640 x 448 screen of the camera's view, and each one's depth (a probe behind
+// the camera keeps its view x and y, as the character keeps them).
+void Probes(RwCamera *camera, COfficial &official, RwV2d probes[CHAR_SCREEN_PROBES], float depths[CHAR_SCREEN_PROBES])
 {
     const RwMatrix *view = RwCameraGetViewMatrix(camera);
     const RwV3d at = *official.GetPosition();
-    const CSequenceData *seq = official.GetSequenceData();
-    if (seq == nullptr || CharBehindCamera(view, {at.x, seq->m_HeightOffset, at.z}))
-        return false;
-    RwV2d probes[CHAR_SCREEN_PROBES];
     for (int i = 0; i < CHAR_SCREEN_PROBES; i++) {
         const RwV3d &offset = kCharScreenProbeOffsets[i];
         const RwV3d point = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
         RwV3d v;
         RwV3dTransformPoints(&v, &point, 1, view);
         probes[i] = v.z > 0.0f ? RwV2d{v.x / v.z * 640.0f, v.y / v.z * 448.0f} : RwV2d{v.x, v.y};
+        depths[i] = v.z;
     }
+}
+
+bool OnScreen(const RwV2d &p) { return p.x >= 0.0f && p.x <= 640.0f && p.y >= 0.0f && p.y <= 448.0f; }
+
+// Whether the court draws the official's body for the camera, by the
+// character's own rule: not when its test point lies behind the camera, nor
+// when every one of its screen probes falls off the screen (so an official
+// the camera stands in shows nothing).
+bool BodyDrawn(RwCamera *camera, COfficial &official)
+{
+    const RwV3d at = *official.GetPosition();
+    const CSequenceData *seq = official.GetSequenceData();
+    if (seq == nullptr || CharBehindCamera(RwCameraGetViewMatrix(camera), {at.x, seq->m_HeightOffset, at.z}))
+        return false;
+    RwV2d probes[CHAR_SCREEN_PROBES];
+    float depths[CHAR_SCREEN_PROBES];
+    Probes(camera, official, probes, depths);
     return !CharAllOffScreen(probes);
 }
 
+// Whether some screen probe of the official lies on the screen beyond the
+// near plane: something of him is in the picture. (One beside the camera
+// passes the character's own test by a probe behind it, and is drawn, but
+// nothing of him shows.)
+bool SomeProbeSeen(RwCamera *camera, COfficial &official)
+{
+    const float nearClip = RwCameraGetNearClipPlane(camera);
+    RwV2d probes[CHAR_SCREEN_PROBES];
+    float depths[CHAR_SCREEN_PROBES];
+    Probes(camera, official, probes, depths);
+    for (int i = 0; i < CHAR_SCREEN_PROBES; i++)
+        if (depths[i] > nearClip && OnScreen(probes[i]))
+            return true;
+    return false;
+}
+
+// Whether the official's feet lie within kHeadlessReach of the camera.
+bool Near(RwCamera *camera, COfficial &official)
+{
+    const RwV3d eye = RwFrameGetLTM(RwCameraGetFrame(camera))->pos;
+    const RwV3d feet = RwFrameGetLTM(official.GetFrame())->pos;
+    const RwV3d d = {feet.x - eye.x, feet.y - eye.y, feet.z - eye.z};
+    return d.x * d.x + d.y * d.y + d.z * d.z <= kHeadlessReach * kHeadlessReach;
+}
+
+// Whether a near official's body hangs into the picture from its edge: a
+// body the court draws, within kHeadlessReach, some screen probe of it on
+// the screen beyond the near plane, while his head (its bone, the head's
+// middle) lies beyond the near plane too but off the screen.
+bool CutByTheEdge(RwCamera *camera, COfficial &official)
+{
+    RwV3d head{};
+    if (!BodyDrawn(camera, official) || !Near(camera, official) || !official.GetHeadPos(&head))
+        return false;
+    const float nearClip = RwCameraGetNearClipPlane(camera);
+    RwV3d v;
+    RwV3dTransformPoints(&v, &head, 1, RwCameraGetViewMatrix(camera));
+    if (v.z <= nearClip || OnScreen({v.x / v.z * 640.0f, v.y / v.z * 448.0f}))
+        return false;
+    return SomeProbeSeen(camera, official);
+}
+
 // Whether the official's body is drawn for the camera without its head: a
-// body the court draws, within kHeadlessReach of the camera, whose feet lie
-// beyond the near plane while the top of its head is in front of it (cut
-// away, wherever the picture's top is).
+// body the court draws, within kHeadlessReach of the camera and partly in
+// the picture, whose feet lie beyond the near plane while the top of its head
+// is in front of it (cut away, wherever the picture's top is).
 bool DrawnWithoutHead(RwCamera *camera, COfficial &official)
 {
     RwV3d head{};
-    if (!BodyDrawn(camera, official) || !official.GetHeadPos(&head))
+    if (!BodyDrawn(camera, official) || !Near(camera, official) || !official.GetHeadPos(&head) ||
+        !SomeProbeSeen(camera, official))
         return false;
     const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
     const RwV3d feet = RwFrameGetLTM(official.GetFrame())->pos;
     const RwV3d d = {feet.x - eye->pos.x, feet.y - eye->pos.y, feet.z - eye->pos.z};
-    if (d.x * d.x + d.y * d.y + d.z * d.z > kHeadlessReach * kHeadlessReach)
-        return false;
     const float nearClip = RwCameraGetNearClipPlane(camera);
     const RwV3d top = {head.x, head.y + 0.15f, head.z};  // the head's bone is at its middle
     const RwV3d toTop = {top.x - eye->pos.x, top.y - eye->pos.y, top.z - eye->pos.z};
@@ -421,6 +474,44 @@ SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
     }
     most.m_Headless = headless;
     return most;
+}
+
+namespace {
+
+// The court's official pass stood in for by one that leaves one official out.
+void (*s_RenderOfficial)(CCourt &, int, int) = nullptr;
+int s_LeftOutKind = -1, s_LeftOutIndex = -1;
+
+void RenderOfficialBut(CCourt &court, int kind, int index)
+{
+    if (kind != s_LeftOutKind || index != s_LeftOutIndex)
+        s_RenderOfficial(court, kind, index);
+}
+
+} // namespace
+
+SOfficialCut OfficialCutByTheEdge(CDrivenGame &game)
+{
+    SOfficialCut cut;
+    RwCamera *camera = gc_Camera.GetCamera(0);
+    if (camera == nullptr || RwCameraGetFrame(camera) == nullptr)
+        return cut;
+    CourtPasses &passes = gc_Court.Passes();
+    for (const SOfficial &o : Officials()) {
+        if (o.m_Official->IsHidden() || !CutByTheEdge(camera, *o.m_Official) || passes.renderOfficial == nullptr)
+            continue;
+        if (cut.m_Shown.m_Rgb.empty())
+            cut.m_Shown = Drawn(game);
+        s_RenderOfficial = passes.renderOfficial;
+        s_LeftOutKind = o.m_Kind, s_LeftOutIndex = o.m_Index;
+        passes.renderOfficial = RenderOfficialBut;
+        const SDrivenFrame without = Drawn(game);
+        passes.renderOfficial = s_RenderOfficial;
+        const int pixels = Differing(cut.m_Shown, without);
+        if (pixels > cut.m_Pixels)
+            cut.m_Who = Named(o), cut.m_Pixels = pixels;
+    }
+    return cut;
 }
 
 int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)

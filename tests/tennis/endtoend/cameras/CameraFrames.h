@@ -93,6 +93,26 @@ constexpr float kOfficialBoxPrefilter = 0.1f;
 std::vector<int> ShownViews();
 // The official most in the middle of any view on the screen, and which view.
 SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view = nullptr);
+// A near official hanging into view 0's picture from its edge, his head out
+// of it: drawn, within kHeadlessReach of the camera, some screen probe of
+// his body on the screen and his head (its middle) beyond the near plane but
+// off the screen, and the most pixels of such a one in the frame (drawn as
+// it stands and again without him, only when some official is so placed).
+// The winner's wide shot of a winner sat on the players' chairs showed the
+// seated umpire's legs in its top-left corner, the rest of him above and
+// left of the picture. A figure farther off at the picture's
+// edge is a figure in the scene, and a probe on the screen alone may show
+// nothing of him (the probe at the foot of the umpire's chair).
+struct SOfficialCut {
+    std::string m_Who;  // "" for none
+    int m_Pixels = 0;
+    SDrivenFrame m_Shown;  // the frame as it stands, when drawn
+};
+SOfficialCut OfficialCutByTheEdge(CDrivenGame &game);
+// A near official's pixels hanging into a picture: a thousandth of it at
+// the least is a fault (the umpire's legs grew to 1,000 pixels as the
+// winner's shot widened; a hand of his at the edge shows a hundred or so).
+constexpr int kCutPixels = 640 * 448 / 1000;
 // The officials' pixels in the middle third (across and down) of view 0's
 // frame shown: the frame drawn again without their bodies.
 int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);

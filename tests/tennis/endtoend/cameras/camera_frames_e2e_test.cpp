@@ -20,7 +20,8 @@
 // stand it looks at must show its crowd too) and from the game's other
 // cameras at that same moment. On every frame to the end of the winner's
 // scene no official's body may fill the middle of any picture the screen
-// shows, nor be drawn without his head in a replay or the winner's scene.
+// shows, nor be drawn without his head in a replay or the winner's scene,
+// nor hang into the winner's scene from the picture's edge.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -273,9 +274,10 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         gc_Camera.SetCurrentView(view);
         const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
         gc_Camera.SetCurrentView(0);
-        const std::string camera = (GetTennisApp()->GetMatchOverState() != 0 ? "(winner's scene) " : "") +
+        const std::string prefix = (GetTennisApp()->GetMatchOverState() != 0 ? "(winner's scene) " : "") +
                                    std::string(GetTennisApp()->IsSplitScreen() ? "(cut scene) " : "") +
-                                   std::string(GetTennisApp()->IsReplaying() ? "(replay) " : "") +
+                                   std::string(GetTennisApp()->IsReplaying() ? "(replay) " : "");
+        const std::string camera = prefix +
                                    std::string(def != nullptr && def->GetName() != nullptr ? def->GetName() : "?") +
                                    " in view " + std::to_string(view);
         // Bodies without heads are looked for in the replays and the winner's scene.
@@ -285,6 +287,27 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                 Drawn(game).Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" +
                                              std::to_string(saved++) + ".png"));
             officialFaults[camera + " headless"] = official.m_Headless + " is drawn without his head in " + camera;
+        }
+        // In the winner's scene, a near official hanging into view 0's
+        // picture from its edge. (A replay's camera zoomed in on a ball by a
+        // line judge shows his legs at its edge as a close-up shows anything
+        // beside the ball.)
+        const std::string camera0 = prefix + ViewCamera() + " in view 0";
+        if (GetTennisApp()->GetMatchOverState() != 0 && officialFaults.count(camera0 + " cut") == 0) {
+            const SOfficialCut cut = OfficialCutByTheEdge(game);
+            if (getenv("E2E_CAMERAS") != nullptr && !cut.m_Who.empty())
+                fprintf(stderr, "%s cut: %s, %d pixels, in %s\n", c.m_Name, cut.m_Who.c_str(), cut.m_Pixels,
+                        camera0.c_str());
+            if (cut.m_Pixels >= kCutPixels) {
+                const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos;
+                if (saved < 12)
+                    cut.m_Shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" +
+                                                 std::to_string(saved++) + ".png"));
+                std::ostringstream fault;
+                fault << cut.m_Who << " hangs into the picture from its edge, his head out of it (" << cut.m_Pixels
+                      << " pixels), in " << camera0 << " at (" << at.x << ", " << at.y << ", " << at.z << ")";
+                officialFaults[camera0 + " cut"] = fault.str();
+            }
         }
         // Each camera's worst box is looked at further: in view 0's frame
         // drawn, its pixels, elsewhere its box.
