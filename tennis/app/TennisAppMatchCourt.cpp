@@ -680,6 +680,12 @@ void CTennisAppMatch::RenderScene(CTennisApp &app, int view)
     gc_Court.RedrawScoreboard();
     gc_Camera.SetCurrentView(view);
     gc_Court.SetCamera(gc_Camera.GetCurrentCamera());
+    // The view takes its camera's clip planes before its update begins: the
+    // engine fixes the projection and the sectors in view there, and the
+    // court's render sets them again only inside the update. The inset's
+    // first scene still had the engine's own far plane of 10 m then, and its
+    // first frame showed no court, no stands, only the net and the players.
+    gc_Camera.SetClipPlanes(gc_Camera.GetNearClipPlane(), gc_Camera.GetFarClipPlane());
     gc_Camera.Clear(3);
     gc_Camera.BeginUpdate(0);
     gc_Court.Render(false);

@@ -9,7 +9,9 @@
 // replay corners must show a fair part of the court. The default camera
 // must show the crowd of the end stand it looks at. On the first court of
 // each run no official's body (ball boys among them) may fill the middle of
-// any of these pictures, nor be drawn without his head.
+// any of these pictures, nor be drawn without his head; and there the first
+// frame of a cut scene drawn through views not yet shown (the split halves,
+// the inset) must be the same frame as drawn again.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <strings.h>
 
@@ -45,6 +48,9 @@ CTennisApp &App() { return *GetTennisApp(); }
 constexpr int kCourtPixels = 640 * 448 / 25;
 // The crowd of the end stand a broadcast camera looks at.
 constexpr int kEndStandPixels = 640 * 448 / 200;
+// A frame drawn again from the same state: a two-hundredth of it may change
+// (the bounce dust each drawing advances, the lens flare's flicker).
+constexpr int kRedrawnPixels = 640 * 448 / 200;
 
 // The failures found, one line each.
 struct SFindings {
@@ -243,6 +249,27 @@ std::vector<int> StartCutScene(CCinematic &cinematic, unsigned int seed, unsigne
     return views;
 }
 
+// The cut scene's frame as the program draws it, twice: the first drawing of
+// views the run has not shown before must show what the second shows. (The
+// inset's first frame, drawn with its camera's first clip planes, showed
+// only the net and the players on black.) Both drawings see the same camera
+// flashes in the stands.
+void LookAtTheFirstFrame(CDrivenGame &game, const std::string &what, SFindings &findings)
+{
+    App().SetSplitScreenActive(true);
+    const unsigned int flashes = (unsigned int)GameRand();
+    GameSrand(flashes);
+    const SDrivenFrame first = Drawn(game);
+    GameSrand(flashes);
+    const SDrivenFrame again = Drawn(game);
+    App().SetSplitScreenActive(false);
+    const int changed = Differing(first, again);
+    if (changed > kRedrawnPixels)
+        findings.Add(what + ": its first frame differs from the same frame drawn again in " +
+                         std::to_string(changed) + " pixels",
+                     &first);
+}
+
 // The cut scenes' cameras, placed by the director for many draws of its dice.
 // The seed in a finding brings its scene back: each seed's scenes are
 // started once more at the end and must choose the same cameras.
@@ -251,10 +278,19 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
     CCinematic &cinematic = App().Present().Cinematic();
     const unsigned int kinds[] = {cinTWOVIEWS, cinMAINVIEW, cinMAINVIEW | cinFILMTEAM1, 0, cinFILMTEAM1};
     std::vector<std::string> chosen;
+    std::set<int> shown;  // the views drawn so far in the run
     for (unsigned int seed = 1; seed <= 4; seed++)
         for (unsigned int flags : kinds) {
             chosen.emplace_back();
             const std::vector<int> views = StartCutScene(cinematic, seed, flags, &chosen.back());
+            const bool unshown = std::any_of(views.begin(), views.end(), [&](int v) { return shown.count(v) == 0; });
+            if (findings.m_Officials && unshown) {
+                LookAtTheFirstFrame(game,
+                                    arena + " cut scene (seed " + std::to_string(seed) + ", flags " +
+                                        std::to_string(flags) + ") " + chosen.back(),
+                                    findings);
+                shown.insert(views.begin(), views.end());
+            }
             for (int view : views) {
                 gc_Camera.SetCurrentView(view);
                 const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
