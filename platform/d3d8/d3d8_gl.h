@@ -71,5 +71,9 @@ void D3D8GLSkipDraws(const char *words);
 // judge a game by its state rather than its pictures so leave out the software rasteriser's work on
 // the frames nobody looks at.
 void D3D8GLDrawNoPixels(BOOL on);
+// Tests: while TRUE, and while D3D8GLDrawNoPixels holds, the draws and clears into textures are
+// left out too: a texture keeps the picture it was last given (a shadow's mask its last shape, never
+// only its clear). A driven game turns it on for the frames whose textures no drawn frame shows.
+void D3D8GLDrawNoTexturePixels(BOOL on);
 // Benchmarks: draws left out so far by D3D8GLSkipDraws or OSTELIN_D3D8_SKIP_DRAWS.
 int D3D8GLSkippedDraws(void);

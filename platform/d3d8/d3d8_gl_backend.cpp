@@ -751,6 +751,10 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    // A texture whose draws are left out keeps its last picture, not a bare clear.
+    if (g_DrawNoPixels && g_DrawNoTexturePixels && TextureOf(*state.renderTarget)) {
+        return D3D_OK;
+    }
     const bool whole = rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
                        (UINT)rects[0].right == state.renderTarget->Width() &&
                        (UINT)rects[0].bottom == state.renderTarget->Height();

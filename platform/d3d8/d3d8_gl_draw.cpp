@@ -1055,7 +1055,7 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     // left with only its clear, it would show so on the frames that are looked at.
     const Object *container = state.renderTarget ? state.renderTarget->Container() : nullptr;
     const bool intoTexture = dynamic_cast<const Texture *>(container) || dynamic_cast<const CubeTexture *>(container);
-    if (g_DrawNoPixels && !intoTexture) {
+    if (g_DrawNoPixels && (!intoTexture || g_DrawNoTexturePixels)) {
         return D3D_OK;
     }
     const bool stats = StatsActive();

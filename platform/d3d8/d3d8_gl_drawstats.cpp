@@ -44,6 +44,7 @@ bool g_SkipWordsGiven = false;
 int g_SkipGeneration = 0;
 int g_SkippedDraws = 0;
 bool g_DrawNoPixels = false;
+bool g_DrawNoTexturePixels = false;
 
 void GLBackend::DrawStats::Read() {
     read = true;
@@ -193,3 +194,5 @@ void D3D8GLSkipDraws(const char *words) {
 int D3D8GLSkippedDraws(void) { return d3d8::glb::g_SkippedDraws; }
 
 void D3D8GLDrawNoPixels(BOOL on) { d3d8::glb::g_DrawNoPixels = on != FALSE; }
+
+void D3D8GLDrawNoTexturePixels(BOOL on) { d3d8::glb::g_DrawNoTexturePixels = on != FALSE; }

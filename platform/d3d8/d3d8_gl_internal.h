@@ -41,6 +41,7 @@ extern bool g_SkipWordsGiven;
 extern int g_SkipGeneration;
 extern int g_SkippedDraws; // draws left out by either since the process started
 extern bool g_DrawNoPixels;  // D3D8GLDrawNoPixels
+extern bool g_DrawNoTexturePixels;  // D3D8GLDrawNoTexturePixels
 
 // ---- Formats ----
 

@@ -165,6 +165,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     UnregisterClassA("RwAppClass", reinterpret_cast<HINSTANCE>(&instanceTag));
     ReleaseKeys();
     D3D8GLDrawNoPixels(FALSE);
+    D3D8GLDrawNoTexturePixels(FALSE);
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
@@ -207,6 +208,11 @@ void CDrivenGame::BeforeFrame()
         return;
     m_FrameDrawn = m_PixelsEvery <= 1 || m_Frames % m_PixelsEvery == 0 || !DrivenCourtOnScreen();
     D3D8GLDrawNoPixels(m_FrameDrawn ? FALSE : TRUE);
+    // The shadows' masks a drawn frame shows were drawn on it and on the frame
+    // before (the officials' on every other frame); on the others they are left
+    // out, most of the software rasteriser's work on a frame nobody looks at.
+    const bool nextDrawn = m_PixelsEvery <= 1 || (m_Frames + 1) % m_PixelsEvery == 0;
+    D3D8GLDrawNoTexturePixels(m_FrameDrawn || nextDrawn ? FALSE : TRUE);
     if (m_EachFrame && m_Step < m_Steps->size())
         m_EachFrame();
     if (m_Step >= m_Steps->size()) {
