@@ -112,6 +112,7 @@ public:
     int GetGamesPerSet() override { return gc_GameState.GetGamesPerSet(); }
     void SetSetsPerMatch(int sets) override { gc_GameState.SetSetsPerMatch(sets, true); }
     void SetGamesPerSet(int games) override { gc_GameState.SetGamesPerSet(games, true); }
+    bool GetTieBreak() override { return gc_GameState.GetTieBreak(); }
     bool GetSetRecord(int set, int *games0, int *games1) override
     {
         const SSetRecord *record = gc_GameState.GetScore().GetSetRecord(set);
@@ -193,6 +194,11 @@ public:
         ::SaveWorldGroupTournament(name, nameSize, state);
     }
     bool LoadWorldGroupTournament(const unsigned char *state) override { return ::LoadWorldGroupTournament(state); }
+    bool IsWorldGroupSaveReadable(const unsigned char *state) override
+    {
+        SWorldGroupTournament record;
+        return ReadWorldGroupRecord(state, &record);
+    }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
     {
         ::GetWorldGroupSaveDisplayName(name, nameSize, state);

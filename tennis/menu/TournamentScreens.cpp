@@ -10,6 +10,7 @@
 
 #include "GameRand.h"
 #include "GameSaves.h"
+#include "HostPath.h"
 #include "MenuArgs.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
@@ -28,6 +29,15 @@
 const char *const gc_TournamentSaveFile = "Saves\\tournament1.sav";
 
 namespace {
+
+bool SaveFileExists(const char *path)
+{
+    FILE *file = HostFileOpen(path, "rb");
+    if (file == nullptr)
+        return false;
+    fclose(file);
+    return true;
+}
 
 bool s_Started = false;
 bool s_HasSavePoint = false;
@@ -158,8 +168,10 @@ void CCustomTournamentDraw::OnCall(int call)
         return;
     }
     case 3: {
+        // SAVERESULT 1 loaded, 0 no save, -1 a save that cannot be read: the
+        // main menu says which; a failed load changes nothing, the file included.
         const bool loaded = gc_Tournament.LoadTournamentFile(gc_TournamentSaveFile);
-        gc_MenuScriptHandler.SetVariableInt("SAVERESULT", loaded ? 1 : -1);
+        gc_MenuScriptHandler.SetVariableInt("SAVERESULT", loaded ? 1 : SaveFileExists(gc_TournamentSaveFile) ? -1 : 0);
         if (!loaded) {
             gc_MenuScriptHandler.GotoMenuByName("MAINMENU");
             return;

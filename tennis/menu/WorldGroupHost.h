@@ -1,7 +1,7 @@
 // IWorldGroupHost: what the national-team cup needs of the match rules and the
 // application, which are built on top of the menus. The application installs
 // its implementation; until then a host of no game answers (sets per match
-// and games per set 0, no set records) and the match start fields nobody.
+// and games per set 0, no tie-breaks, no set records) and the match start fields nobody.
 #pragma once
 
 struct SPlayerInfoView {
@@ -22,6 +22,8 @@ public:
     virtual int GetGamesPerSet() = 0;
     virtual void SetSetsPerMatch(int sets) = 0;
     virtual void SetGamesPerSet(int games) = 0;
+    // Whether a set at six games all goes to a tie-break (a match's last set never does).
+    virtual bool GetTieBreak() = 0;
     // Games of team 0 and team 1 in set 'set' of the last match; false (and
     // 0, 0) for a set the score does not hold.
     virtual bool GetSetRecord(int set, int *games0, int *games1) = 0;

@@ -1,6 +1,10 @@
-// Recording the match the person played for the current rubber. A match left
-// unfinished (quit, or the set count short of a win) is completed in the
-// opponent's favour, so a recorded rubber always has a winner on the sets.
+// Recording the match the person played for the current rubber. A set counts
+// only once it is won by the match's rules (six games two clear, or seven-six
+// after a tie-break where the set has one), so a set still in play when the
+// person left from the pause page counts for nobody. A match left unfinished
+// is lost: the set in play and the sets after it are completed for the
+// opponent until it has the sets that win, so a recorded rubber always has
+// a winner on the sets and a left rubber is never won.
 #include "WorldGroupTournament.h"
 
 #include "MenuScriptHandler.h"
@@ -8,41 +12,37 @@
 
 namespace {
 
+// Every rubber's sets are of six games (ApplyWorldGroupRubberRules).
+constexpr int kSetGames = 6;
+
 int8_t Games(int games)
 {
     return (int8_t)(games < 0 ? 0 : games > 127 ? 127 : games);
 }
 
-void CountSet(SWorldGroupRubber &rubber, int set)
+// The side (0 or 1) that has won the set, -1 while it is in play.
+int SetWinner(const int8_t *games, bool tieBreak)
 {
-    int a = rubber.m_Games[set][0];
-    int b = rubber.m_Games[set][1];
-    if (a > b)
-        rubber.m_Sets[0]++;
-    else if (b > a)
-        rubber.m_Sets[1]++;
+    for (int s = 0; s < 2; s++) {
+        int mine = games[s], theirs = games[1 - s];
+        if (mine >= kSetGames && mine - theirs >= 2)
+            return s;
+        if (tieBreak && mine == kSetGames + 1 && theirs == kSetGames)
+            return s;
+    }
+    return -1;
 }
 
-// The opponent takes every set still open; sets past the ones it needs are
-// wiped again.
-void CompleteForOpponent(SWorldGroupRubber &rubber, int n, int w, int h, int o)
+// The opponent's games that win a set in play from the person's 'mine': six
+// against four or fewer, seven against five, seven-six by the tie-break where
+// the set has one, else two clear.
+int8_t CompletingGames(int mine, bool tieBreak)
 {
-    rubber.m_Sets[0] = rubber.m_Sets[1] = 0;
-    for (int i = 0; i < n; i++) {
-        int8_t *games = rubber.m_Games[i];
-        if (games[h] == 0 && games[o] == 0)
-            games[o] = 6;
-        else if (games[h] < 6 && games[o] < 6)
-            games[o] = games[h] >= 5 ? 7 : 6;
-    }
-    rubber.m_Sets[0] = rubber.m_Sets[1] = 0;
-    for (int i = 0; i < n; i++) {
-        CountSet(rubber, i);
-        if (rubber.m_Sets[o] > w) {
-            rubber.m_Sets[o]--;
-            rubber.m_Games[i][0] = rubber.m_Games[i][1] = 0;
-        }
-    }
+    if (mine <= kSetGames - 2)
+        return kSetGames;
+    if (mine == kSetGames - 1 || tieBreak)
+        return kSetGames + 1;
+    return Games(mine + 2);
 }
 
 } // namespace
@@ -73,15 +73,30 @@ bool RecordWorldGroupRubber()
         rubber.m_Games[i][h] = Games(mine);
         rubber.m_Games[i][o] = Games(theirs);
     }
-    for (int i = 0; i < n; i++)
-        CountSet(rubber, i);
-    int winner = rubber.m_Sets[0] == w ? 0 : rubber.m_Sets[1] == w ? 1 : -1;
-    if (winner == h) {
+    // The match's last set has no tie-break; the others one when the rules have it.
+    const bool tieBreaks = host.GetTieBreak();
+    int played = 0; // the sets won, in order; the first not won is the one in play
+    while (played < n && rubber.m_Sets[0] < w && rubber.m_Sets[1] < w) {
+        int winner = SetWinner(rubber.m_Games[played], tieBreaks && played < n - 1);
+        if (winner < 0)
+            break;
+        rubber.m_Sets[winner]++;
+        played++;
+    }
+    if (rubber.m_Sets[h] == w) {
         tie.m_Rubbers[h]++;
     } else {
         tie.m_Rubbers[o]++;
-        if (rubber.m_Sets[o] != w)
-            CompleteForOpponent(rubber, n, w, h, o);
+        for (int i = played; i < n; i++) {
+            int8_t *games = rubber.m_Games[i];
+            if (rubber.m_Sets[o] < w) {
+                int8_t needed = CompletingGames(games[h], tieBreaks && i < n - 1);
+                games[o] = games[o] > needed ? games[o] : needed;
+                rubber.m_Sets[o]++;
+            } else {
+                games[h] = games[o] = 0;
+            }
+        }
     }
     tie.m_NextRubber++;
     if (tie.m_NextRubber < WORLD_GROUP_RUBBERS)

@@ -34,6 +34,7 @@ public:
     int GetGamesPerSet() override { return 0; }
     void SetSetsPerMatch(int) override {}
     void SetGamesPerSet(int) override {}
+    bool GetTieBreak() override { return false; }
     bool GetSetRecord(int, int *games0, int *games1) override
     {
         *games0 = *games1 = 0;

@@ -281,8 +281,14 @@ int CGameSaves::LoadGameSave(int which, int slot)
         return -1;
     unsigned char state[TOURNAMENT_SAVE_SIZE];
     bool opened;
-    if (!ReadSave(path, state, &opened))
-        return -1;
+    if (!ReadSave(path, state, &opened)) {
+        // The page tells "nothing saved" from "a save it cannot read".
+        if (!opened)
+            Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - no %s\n", fileName);
+        else
+            Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - %s is not one whole save\n", fileName);
+        return opened ? -1 : 0;
+    }
     if (!GetGameSavesHost().LoadWorldGroupTournament(state)) {
         Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSave() - %s refused\n", fileName);
         return -1;
@@ -307,7 +313,8 @@ int CGameSaves::GetTotalGameSaves(int which)
             Trace(-1, TRACE_PLATFORM, "Couldn't find save slot %s - stopping search\n", fileName);
             break;
         }
-        if (!whole) {
+        // Only a save that would load is counted (a load always reads slot 1).
+        if (!whole || !GetGameSavesHost().IsWorldGroupSaveReadable(state)) {
             Trace(-1, TRACE_PLATFORM, "Had issues reading from save slot %s - stopping search\n", fileName);
             break;
         }

@@ -51,10 +51,13 @@ public:
     int ReadSettingsRecord(const unsigned char *data, size_t size);
     const unsigned char *GetSettingsRecord() const { return m_Settings; }
 
-    // Slots 1..8. 1 when saved / loaded and applied, -1 otherwise.
+    // Slots 1..8. 1 when saved, -1 otherwise.
     int SaveGameSave(int which, int slot);
+    // 1 when loaded and applied, 0 when the slot holds no save, -1 when its
+    // save cannot be read or is refused (the file and the cup in play untouched).
     int LoadGameSave(int which, int slot);
-    // Consecutive save files from slot 1 (0..8), caching their display names.
+    // Consecutive saves from slot 1 that would load (0..8), caching their
+    // display names; the first missing or unreadable one ends the count.
     int GetTotalGameSaves(int which);
     // The cached name of slot index + 1, null outside 0..7.
     const char *GetGameSaveDisplayName(int index);

@@ -47,6 +47,7 @@ public:
             state[i] = 0;
     }
     bool LoadWorldGroupTournament(const unsigned char *) override { return true; }
+    bool IsWorldGroupSaveReadable(const unsigned char *) override { return true; }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *) override
     {
         if (nameSize > 0)

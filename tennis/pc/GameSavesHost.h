@@ -4,7 +4,7 @@
 // live in code built on top of this layer, so the saves declare this interface
 // and the application installs its implementation at start-up. Until one is
 // installed, a host of no game answers: every getter gives 0, setters and
-// tournament loads do nothing, and a tournament save is all zeros.
+// tournament loads do nothing (every save reads), and a tournament save is all zeros.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,8 @@ public:
     // the loader validates every index and count it takes from them, and
     // returns false (the state in play unchanged) for a record it refuses.
     virtual bool LoadWorldGroupTournament(const unsigned char *state) = 0;
+    // Whether the loader would take a saved state; nothing is applied.
+    virtual bool IsWorldGroupSaveReadable(const unsigned char *state) = 0;
     // The display name of a saved state ("%s, %s%d": country, round prefix, tie).
     virtual void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) = 0;
 };

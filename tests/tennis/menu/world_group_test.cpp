@@ -282,6 +282,7 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
         Sets recorded; // person first, sets 0..4
         int personSets, opponentSets;
         bool personWins;
+        bool tieBreaks = true; // the person's rules: a set at 6-6 goes to a tie-break
     } cases[] = {
         // Left from the pause page before a game was won: recorded as a skipped rubber is.
         {"left before the first game", 0, {}, {{0, 6}, {0, 6}}, 0, 2, false},
@@ -293,6 +294,19 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
         {"lost on the set count", 0, {{2, 6}, {3, 6}}, {{2, 6}, {3, 6}}, 0, 2, false},
         {"doubles quit after two sets", 2, {{0, 6}, {1, 6}}, {{0, 6}, {1, 6}, {0, 6}}, 0, 3, false},
         {"doubles won in four", 2, {{6, 3}, {2, 6}, {7, 6}, {6, 4}}, {{6, 3}, {2, 6}, {7, 6}, {6, 4}}, 3, 1, true},
+        // Left from the pause page while ahead: the set in play is nobody's, and the rubber is lost.
+        {"left ahead 6-2 1-0", 0, {{6, 2}, {1, 0}}, {{6, 2}, {1, 6}, {0, 6}}, 1, 2, false},
+        {"doubles left ahead two sets to one", 2, {{6, 1}, {2, 6}, {6, 0}, {3, 2}},
+         {{6, 1}, {2, 6}, {6, 0}, {3, 6}, {0, 6}}, 2, 3, false},
+        // A set left with six games on the board goes to the opponent by the games it still needed.
+        {"left at 6-5", 1, {{6, 5}}, {{6, 7}, {0, 6}}, 0, 2, false},
+        {"left at 5-6", 1, {{5, 6}}, {{5, 7}, {0, 6}}, 0, 2, false},
+        {"left at 6-6", 3, {{6, 6}}, {{6, 7}, {0, 6}}, 0, 2, false},
+        {"left at 6-6, no tie-breaks", 1, {{6, 6}}, {{6, 8}, {0, 6}}, 0, 2, false, false},
+        {"left at 7-6, no tie-breaks", 0, {{7, 6}}, {{7, 9}, {0, 6}}, 0, 2, false, false},
+        // The last set has no tie-break.
+        {"last set left at 6-6", 3, {{6, 3}, {3, 6}, {6, 6}}, {{6, 3}, {3, 6}, {6, 8}}, 1, 2, false},
+        {"last set won 8-6", 3, {{6, 3}, {3, 6}, {8, 6}}, {{6, 3}, {3, 6}, {8, 6}}, 2, 1, true},
     };
     for (int personSide = 0; personSide < 2; personSide++) {
         for (const Case &c : cases) {
@@ -300,6 +314,7 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
             ClearWorldGroupTournament();
             SWorldGroupTie &tie = personSide == 0 ? Place(10, 8, 10, 12) : Place(10, 8, 12, 10);
             tie.m_NextRubber = (int8_t)c.rubber;
+            m_Host.m_TieBreak = c.tieBreaks;
             EXPECT_FALSE(Play(c.played));
             EXPECT_FALSE(IsWorldGroupMatchInProgress());
             EXPECT_EQ(Int("DCSAVETOURNAMENT"), 1);

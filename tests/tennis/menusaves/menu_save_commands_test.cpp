@@ -159,7 +159,7 @@ TEST_F(MenuSaveCommandsTest, SaveAndLoadAnswerTheirResults)
     EXPECT_EQ(Int("R"), -1);
     EXPECT_TRUE(std::filesystem::exists("Saves/valdrix2.sav"));
     Run("LOADGAMEDATA 0 3 R");
-    EXPECT_EQ(Int("R"), -1);
+    EXPECT_EQ(Int("R"), 0) << "no save in the slot";
     Run("SAVEGAMESETTINGS 0 R");
     EXPECT_EQ(Int("R"), 1);
     Run("LOADGAMESETTINGS 0 R");
@@ -185,6 +185,11 @@ public:
         ::SaveWorldGroupTournament(name, nameSize, state);
     }
     bool LoadWorldGroupTournament(const unsigned char *state) override { return ::LoadWorldGroupTournament(state); }
+    bool IsWorldGroupSaveReadable(const unsigned char *state) override
+    {
+        SWorldGroupTournament record;
+        return ReadWorldGroupRecord(state, &record);
+    }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
     {
         ::GetWorldGroupSaveDisplayName(name, nameSize, state);
@@ -208,6 +213,15 @@ TEST_F(MenuSaveCommandsTest, DamagedCupSaveFailsToLoadAndTheCupInPlayStays)
     WriteWorldGroupRecord(*GetWorldGroupTournament(), after.data());
     EXPECT_EQ(before, after);
     EXPECT_EQ(std::filesystem::file_size("Saves/valdrix2.sav"), WORLD_GROUP_RECORD_SIZE);
+    // Only the save that loads is counted; the count ends at the damaged one.
+    Run("GETAMOUNTGAMESAVES 0 R");
+    EXPECT_EQ(Int("R"), 1);
+    std::filesystem::rename("Saves/valdrix2.sav", "Saves/valdrix1.sav");
+    Run("GETAMOUNTGAMESAVES 0 R");
+    EXPECT_EQ(Int("R"), 0);
+    EXPECT_EQ(std::filesystem::file_size("Saves/valdrix1.sav"), WORLD_GROUP_RECORD_SIZE);
+    Run("SAVEGAMEDATA 0 1 R");
+    ASSERT_EQ(Int("R"), 1);
     // The earlier save still loads.
     Run("LOADGAMEDATA 0 1 R");
     EXPECT_EQ(Int("R"), 1);

@@ -329,14 +329,19 @@ TEST_F(Saves, SaveThenLoadHandsTheSameBytesBack)
     EXPECT_TRUE(Contains("CGameSaves::LoadGameSave(which=0, saveslot=3)\n"));
 }
 
+// A save the loader refuses is neither loaded nor listed (the listing ends
+// there), and the file stays as it was.
 TEST_F(Saves, RecordTheLoaderRefusesFailsTheLoadAndKeepsTheFile)
 {
     std::filesystem::create_directory("Saves");
+    WriteFile(SaveFile(1), State(1, 1, TOURNAMENT_SAVE_SIZE));
     WriteFile(SaveFile(2), State(1, 1, TOURNAMENT_SAVE_SIZE));
     std::vector<unsigned char> before = ReadFile(SaveFile(2));
     m_Host.m_Accept = false;
     EXPECT_EQ(-1, m_Saves.LoadGameSave(0, 2));
     EXPECT_TRUE(Contains("valdrix2.sav refused"));
+    EXPECT_EQ(0, m_Saves.GetTotalGameSaves(0));
+    EXPECT_TRUE(Contains("Had issues reading from save slot valdrix1.sav - stopping search\n"));
     EXPECT_EQ(before, ReadFile(SaveFile(2)));
 }
 
@@ -344,8 +349,9 @@ TEST_F(Saves, NoFolderOrNoSuchSlotFails)
 {
     EXPECT_EQ(-1, m_Saves.SaveGameSave(0, 1));
     EXPECT_EQ(0, m_Saves.GetTotalGameSaves(0));
-    EXPECT_EQ(-1, m_Saves.LoadGameSave(0, 1));
+    EXPECT_EQ(0, m_Saves.LoadGameSave(0, 1)) << "no save: nothing to load";
     std::filesystem::create_directory("Saves");
+    EXPECT_EQ(0, m_Saves.LoadGameSave(0, 1));
     for (int slot : {0, 9, -1}) {
         EXPECT_EQ(-1, m_Saves.SaveGameSave(0, slot)) << slot;
         EXPECT_EQ(-1, m_Saves.LoadGameSave(0, slot)) << slot;

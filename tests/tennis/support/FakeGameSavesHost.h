@@ -71,6 +71,7 @@ public:
         m_Loaded.assign(state, state + TOURNAMENT_SAVE_SIZE);
         return m_Accept;
     }
+    bool IsWorldGroupSaveReadable(const unsigned char *) override { return m_Accept; }
     void GetWorldGroupSaveDisplayName(char *name, size_t nameSize, const unsigned char *state) override
     {
         m_Directories.push_back(Cwd());

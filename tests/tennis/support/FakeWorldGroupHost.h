@@ -21,6 +21,7 @@ public:
         m_GamesPerSet = games;
         m_Calls.push_back("games " + std::to_string(games));
     }
+    bool GetTieBreak() override { return m_TieBreak; }
     bool GetSetRecord(int set, int *games0, int *games1) override
     {
         bool known = set >= 0 && set < (int)m_Sets.size();
@@ -54,6 +55,7 @@ public:
 
     int m_SetsPerMatch = 3;
     int m_GamesPerSet = 6;
+    bool m_TieBreak = true;
     bool m_Metric = true;
     std::vector<std::pair<int, int>> m_Sets; // games of team 0 (the person's) and team 1
     std::vector<SPlayerInfoView> m_Players;

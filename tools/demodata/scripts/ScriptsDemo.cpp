@@ -508,6 +508,12 @@ std::vector<std::string> MainMenuScript()
     // The menu court stays loaded under the main menu, unseen.
     lines.insert(lines.end(), {" OBJECT TENNISCOURT MENUCOURT", "  NOTVISIBLE", " END"});
     // One column, 30 apart from y 110: every mode, the settings and the way out.
+    // A cup that does not load leaves the page as it is and says why beside the buttons.
+    std::vector<std::string> loadCup = {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5",
+                                        " GOTOMENU DCDRAWMENU", "ELSE", " SET SAVEDWHAT 5"};
+    for (const std::string &line : SaveNoteText())
+        loadCup.push_back(" " + line);
+    loadCup.push_back("ENDIF");
     const struct {
         const char *m_Name;
         std::vector<std::string> m_Select;
@@ -515,8 +521,7 @@ std::vector<std::string> MainMenuScript()
         {"EXHIBITION", {"SET GAMEMODE 2", "GOTOMENU EXHIBITIONMENU"}},
         {"CUP", {"SET GAMEMODE 5", "GOTOMENU DCCOUNTRYMENU"}},
         // The cup saved in slot 1 goes on from its draw.
-        {"LOADCUP", {"LOADGAMEDATA 0 1 SAVERESULT", "IF SAVERESULT == 1", " SET GAMEMODE 5", " GOTOMENU DCDRAWMENU",
-                     "ENDIF"}},
+        {"LOADCUP", loadCup},
         {"PRACTICE", {"SET GAMEMODE 6", "GOTOMENU PRACTICEMENU"}},
         {"ARCADE", {"GOTOMENU ARCADEMENU"}},
         {"OPTIONS", {"GOTOMENU OPTIONSMENU"}},

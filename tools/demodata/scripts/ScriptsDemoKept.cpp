@@ -48,6 +48,10 @@ std::vector<std::string> DemoKeptStrings()
         "SDEFINE SAVEDTOURN \"The tournament\\nis saved.\"",
         "SDEFINE SAVEDOPTIONS \"The options\\nare saved.\"",
         "SDEFINE SAVEFAILED \"The save could\\nnot be written.\"",
+        "SDEFINE NOCUPSAVED \"No cup is saved.\"",
+        "SDEFINE CUPUNREADABLE \"The saved cup\\ncannot be read.\"",
+        "SDEFINE NOTOURNSAVED \"No tournament\\nis saved.\"",
+        "SDEFINE TOURNUNREADABLE \"The saved tournament\\ncannot be read.\"",
         "SDEFINE ARCADEWON \"You won the\\narcade ladder!\"",
     };
     // How the arcade ended, by the round it ended in: the note beside the
@@ -173,6 +177,14 @@ std::vector<std::string> SaveNoteText()
         lines.insert(lines.end(), {Format("IF SAVEDWHAT == %d", n), " IF SAVERESULT == 1",
                                    std::string("  SETTEXT SAVENOTE ") + saved[n - 1], " ELSE",
                                    "  SETTEXT SAVENOTE SAVEFAILED", " ENDIF", " SETVISIBLE SAVENOTE", "ENDIF"});
+    // A load of the cup (5) or the tournament (6) that did not load:
+    // SAVERESULT 0 when nothing was saved, else the save cannot be read.
+    const char *const unloaded[2][2] = {{"NOCUPSAVED", "CUPUNREADABLE"}, {"NOTOURNSAVED", "TOURNUNREADABLE"}};
+    for (int n = 5; n <= 6; n++)
+        lines.insert(lines.end(), {Format("IF SAVEDWHAT == %d", n), " IF SAVERESULT == 0",
+                                   std::string("  SETTEXT SAVENOTE ") + unloaded[n - 5][0], " ELSE",
+                                   std::string("  SETTEXT SAVENOTE ") + unloaded[n - 5][1], " ENDIF",
+                                   " SETVISIBLE SAVENOTE", "ENDIF"});
     // Back from the arcade ladder: won, lost in a round, or left from the pause page.
     auto byRound = [](const char *note) {
         std::vector<std::string> lines;

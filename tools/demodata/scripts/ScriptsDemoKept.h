@@ -28,6 +28,8 @@ std::vector<std::string> PauseTitleObjects();
 
 // The main menu's note of the last save or ladder: SAVEDWHAT 1 the cup, 2
 // the tournament, 3 the options (SAVERESULT 1 for a save written), 4 the
-// arcade ladder just left (won, lost or left in the round ARCADEROUND).
+// arcade ladder just left (won, lost or left in the round ARCADEROUND), 5 the
+// cup's and 6 the tournament's load that did not load (SAVERESULT 0 nothing
+// saved, else a save that cannot be read).
 std::vector<std::string> SaveNoteObjects();
 std::vector<std::string> SaveNoteText();

@@ -131,8 +131,10 @@ void DrawPage(std::vector<std::string> &lines)
     RowButton(lines, "PLAYTOURN", "PLAY", 20, "", "SAVETOURN", {"CALL DRAW 1"});
     RowButton(lines, "SAVETOURN", "SAVETOURN", 230, "PLAYTOURN", "BACK", {"CALL DRAW 2", "SET SAVEDWHAT 2", "GOTOMENU MAINMENU"});
     RowButton(lines, "BACK", "BACK", 440, "SAVETOURN", "", {"GOTOMENU MAINMENU"});
-    // A load from the main menu is taken before the draw is shown.
-    lines.insert(lines.end(), {" ONMENUENTER", "  IF TOURNLOAD == 1", "   SET TOURNLOAD 0", "   CALL DRAW 3", "  ENDIF",
+    // A load from the main menu is taken before the draw is shown; one that
+    // fails goes back to the main menu, whose note says why (SAVEDWHAT 6).
+    lines.insert(lines.end(), {" ONMENUENTER", "  IF TOURNLOAD == 1", "   SET TOURNLOAD 0", "   SET SAVEDWHAT 6",
+                               "   CALL DRAW 3", "   SET SAVEDWHAT 0", "  ENDIF",
                                "  CALL DRAW 0", "  ACTIVATE PLAYTOURN", " END", " ONMENUCNTRLCANCEL",
                                "  GOTOMENU MAINMENU", " END", "END"});
 }

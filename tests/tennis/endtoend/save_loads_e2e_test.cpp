@@ -1,0 +1,192 @@
+// Load a cup and Load a tournament walked by key presses on the built
+// archives, with no save, a save of random bytes and a real save cut to 500
+// bytes: each load says on the main menu why it did not load, changes nothing
+// (the cup and the tournament in play, the match rules, the save file byte
+// for byte), and the clubhouse counts only the cups that would load.
+#include "DrivenGame.h"
+#include "PageFit.h"
+
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "Tournament.h"
+#include "TournamentScreens.h"
+#include "WorldGroupTournament.h"
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes FileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path &path, const Bytes &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+// The text of an object of the page as the person sees it: "(hidden)" when it is not shown.
+std::string Shown(const char *object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    if (found == nullptr || found->GetText() == nullptr)
+        return "(none)";
+    return found->IsVisible() ? found->GetText() : "(hidden)";
+}
+
+// Everything a load may change: the cup and the tournament in play and the match rules.
+struct SInPlay {
+    Bytes m_Cup;
+    bool m_CupStarted = false;
+    Bytes m_Tournament;
+    int m_Sets = 0, m_Games = 0;
+    bool operator==(const SInPlay &o) const
+    {
+        return m_Cup == o.m_Cup && m_CupStarted == o.m_CupStarted && m_Tournament == o.m_Tournament &&
+               m_Sets == o.m_Sets && m_Games == o.m_Games;
+    }
+};
+
+SInPlay InPlay()
+{
+    SInPlay now;
+    now.m_Cup.resize(WORLD_GROUP_RECORD_SIZE);
+    WriteWorldGroupRecord(*GetWorldGroupTournament(), now.m_Cup.data());
+    now.m_CupStarted = IsWorldGroupStarted();
+    now.m_Tournament.resize(TOURNAMENT_STATE_SIZE);
+    WriteTournamentState(gc_Tournament.GetState(), now.m_Tournament.data());
+    now.m_Sets = DrivenInt("SETSPERMATCH");
+    now.m_Games = DrivenInt("GAMESPERSET");
+    return now;
+}
+
+std::vector<SDrivenStep> ToMainMenu()
+{
+    return {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+}
+
+// Both loads from the main menu, each refused with its note and nothing
+// changed, then the clubhouse's count of cups.
+void RefusedLoads(std::vector<SDrivenStep> &steps, const std::string &cupNote, const std::string &tournamentNote)
+{
+    auto before = std::make_shared<SInPlay>();
+    MainMenuMove(steps, "EXHIBITION", "LOADCUP");
+    steps.back().m_Check = [before] { *before = InPlay(); };
+    steps.push_back({"cup not loaded", DIK_RETURN,
+                     [cupNote] { return OnPage("MAINMENU", "LOADCUP")() && Shown("SAVENOTE") == cupNote; },
+                     [before] { EXPECT_TRUE(InPlay() == *before) << "a cup that did not load changed the game"; }});
+    MainMenuMove(steps, "LOADCUP", "LOADTOURN");
+    steps.push_back({"tournament not loaded", DIK_RETURN,
+                     [tournamentNote] {
+                         return OnPage("MAINMENU", "LOADTOURN")() && Shown("SAVENOTE") == tournamentNote;
+                     },
+                     [before] { EXPECT_TRUE(InPlay() == *before) << "a tournament that did not load changed the game"; },
+                     600});
+}
+
+// The clubhouse's count of saved cups (its storage line).
+void Clubhouse(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &count)
+{
+    MainMenuMove(steps, from, "CLUB");
+    steps.push_back({"clubhouse", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON"),
+                     [count] { EXPECT_EQ(Shown("STORAGE"), count) << "the clubhouse's count of cups"; }});
+    steps.push_back({"clubhouse left", DIK_ESCAPE, OnPage("MAINMENU", "CLUB")});
+}
+
+std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
+{
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    if (failed.empty())
+        return "";
+    std::ostringstream out;
+    out << failed << "\npages:";
+    for (const std::string &page : game.Pages())
+        out << " " << page;
+    return out.str();
+}
+
+TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
+{
+    ResetTournamentScreens();
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
+    const std::filesystem::path cup = game.Folder() / "Saves" / "valdrix1.sav";
+    const std::filesystem::path tournament = game.Folder() / "Saves" / "tournament1.sav";
+
+    // Nothing saved yet; then a cup and a tournament saved as they stand after their draws.
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    RefusedLoads(steps, "No cup is saved.", "No tournament\nis saved.");
+    Clubhouse(steps, "LOADTOURN", "none");
+    MainMenuMove(steps, "CLUB", "CUP");
+    steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
+    steps.push_back({"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")});
+    steps.push_back({"current tie", DIK_RETURN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
+                     [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }});
+    Down(steps, 2, "DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP");
+    steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "CUP"),
+                     [] { EXPECT_EQ(Shown("SAVENOTE"), "The cup is saved."); }});
+    MainMenuMove(steps, "CUP", "TOURNAMENT");
+    steps.push_back({"tournament chooser", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")});
+    Down(steps, 2, "TOURNMENU", "STARTTOURN");
+    steps.push_back({"tournament draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN")});
+    steps.push_back({"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")});
+    steps.push_back({"tournament saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
+                     [] { EXPECT_EQ(Shown("SAVENOTE"), "The tournament\nis saved."); }});
+    Clubhouse(steps, "TOURNAMENT", "1");
+    ASSERT_EQ(Walk(game, steps), "");
+    const Bytes savedCup = FileBytes(cup), savedTournament = FileBytes(tournament);
+    ASSERT_EQ(savedCup.size(), WORLD_GROUP_RECORD_SIZE);
+    ASSERT_EQ(savedTournament.size(), TOURNAMENT_STATE_SIZE);
+
+    // Each a new start over saves it cannot read, left as they were.
+    std::mt19937 random(117);
+    auto noise = [&random](size_t size) {
+        Bytes bytes(size);
+        for (unsigned char &b : bytes)
+            b = (unsigned char)(random() & 0xFF);
+        return bytes;
+    };
+    const struct {
+        const char *m_What;
+        Bytes m_Cup, m_Tournament;
+    } damaged[] = {
+        {"random bytes", noise(savedCup.size()), noise(savedTournament.size())},
+        {"cut to 500 bytes", Bytes(savedCup.begin(), savedCup.begin() + 500),
+         Bytes(savedTournament.begin(), savedTournament.begin() + 500)},
+    };
+    for (const auto &saves : damaged) {
+        SCOPED_TRACE(saves.m_What);
+        WriteBytes(cup, saves.m_Cup);
+        WriteBytes(tournament, saves.m_Tournament);
+        std::vector<SDrivenStep> again = ToMainMenu();
+        RefusedLoads(again, "The saved cup\ncannot be read.", "The saved tournament\ncannot be read.");
+        Clubhouse(again, "LOADTOURN", "none");
+        EXPECT_EQ(Walk(game, again), "");
+        EXPECT_EQ(FileBytes(cup), saves.m_Cup);
+        EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);
+    }
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
+}
+
+} // namespace
