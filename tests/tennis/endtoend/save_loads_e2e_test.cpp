@@ -107,7 +107,9 @@ void Clubhouse(std::vector<SDrivenStep> &steps, const std::string &from, const s
     MainMenuMove(steps, from, "CLUB");
     steps.push_back({"clubhouse", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON"),
                      [count] { EXPECT_EQ(Shown("STORAGE"), count) << "the clubhouse's count of cups"; }});
-    steps.push_back({"clubhouse left", DIK_ESCAPE, OnPage("MAINMENU", "CLUB")});
+    // Keys go to the main menu once the clubhouse has left the screen.
+    steps.push_back({"clubhouse left", DIK_ESCAPE,
+                     [] { return OnPage("MAINMENU", "CLUB")() && gc_MenuScriptHandler.GetLeavingPage() == nullptr; }});
 }
 
 std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
@@ -130,8 +132,8 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     CDrivenGame game;
     CPageFit fit;
     game.SetEachFrame([&fit] { fit.NextFrame(); });
-    const std::filesystem::path cup = game.Folder() / "Saves" / "valdrix1.sav";
-    const std::filesystem::path tournament = game.Folder() / "Saves" / "tournament1.sav";
+    const std::filesystem::path cup = std::filesystem::path(game.Folder() / "Saves") / "valdrix1.sav";
+    const std::filesystem::path tournament = std::filesystem::path(game.Folder() / "Saves") / "tournament1.sav";
 
     // Nothing saved yet; then a cup and a tournament saved as they stand after their draws.
     std::vector<SDrivenStep> steps = ToMainMenu();
@@ -140,7 +142,10 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     MainMenuMove(steps, "CLUB", "CUP");
     steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
     steps.push_back({"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")});
-    steps.push_back({"current tie", DIK_RETURN, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
+    steps.push_back({"tie or surface", DIK_RETURN, [] {
+                         return OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH")() || !DrivenDialog().empty();
+                     }});
+    steps.push_back({"current tie", 0, OnPage("DAVISCUPCURRENTROUNDRESULTSTABLE", "PLAYMATCH"), [] {}, 300,
                      [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }});
     Down(steps, 2, "DAVISCUPCURRENTROUNDRESULTSTABLE", "SAVECUP");
     steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "CUP"),
