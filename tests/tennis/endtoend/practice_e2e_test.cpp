@@ -223,6 +223,9 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
 // baseline too, until "Game, set and match" and the fade to the main menu.
 // The first practice is paused once the ends have changed: the pause page's
 // score box has the person's row only (no one plays on the other side).
+// Sets of four to six games play the same games, only more of them (the
+// other side never scores, so no set comes to a tie break); the score's own
+// test plays every length the Options offer.
 struct SPracticeLength {
     int m_Sets, m_Games;
 };
@@ -329,8 +332,10 @@ TEST(PracticeEndToEnd, EveryLengthPlaysToGameSetAndMatchThroughItsChangesOfEnds)
             steps.push_back({"resumed", DIK_ESCAPE,
                              [] { return !GetTennisApp()->IsPaused() && !OnPage("PauseMenu")(); }});
         }
+        // A game takes the person about a thousand frames (four good serves, a fault now and then).
+        const int games = (length.m_Sets + 1) / 2 * length.m_Games;
         steps.push_back({"practice decided and left", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); },
-                         [] {}, 40000});
+                         [] {}, 2500 * games});
     }
     std::string failed;
     EXPECT_EQ(game.Run(steps, &failed), 0);
