@@ -3,7 +3,9 @@
 // the set's odd game count), as the rules of tennis have it; the game records
 // grow, so a long advantage set never writes past them; and a set of one game
 // is won by its first game with tie breaks on as well as off, as the umpire's
-// set and match points always have it.
+// set and match points always have it. The practice's serve never passes,
+// after a game or in a tie break: its other team has no player, and a point
+// that team was to serve could never start.
 #include "MatchScore.h"
 
 #include "trace.h"
@@ -149,12 +151,11 @@ void CMatchScore::TieBreakPoint(int team)
     }
     if (IsPractice())
         EVENTS.CrowdEvent(0);
-    if ((total - 1) % 2 == 0) {
+    if ((total - 1) % 2 == 0 && !IsPractice()) {
         const int old = m_ServingTeam;
         m_ServingTeam = m_ReceivingTeam;
         m_ReceivingTeam = old;
-        if (!IsPractice())
-            EVENTS.NextServer(m_ServingTeam);
+        EVENTS.NextServer(m_ServingTeam);
     }
     if (!m_MatchOver && total % 6 == 0)
         ChangeEnds();
@@ -280,11 +281,14 @@ void CMatchScore::NewGame()
     const int setFirstGame = m_SetFirstGame;
     const bool wasTieBreak = m_TieBreak;
 
-    // The team that received the tie break's first point serves next.
-    const int next = wasTieBreak ? 1 - m_TieBreakFirstServer : m_ReceivingTeam;
-    m_ServingTeam = next;
-    m_ReceivingTeam = 1 - next;
-    EVENTS.NextServer(m_ServingTeam);
+    // The team that received the tie break's first point serves next. The
+    // practice's serve stays with the one team on court.
+    if (!IsPractice()) {
+        const int next = wasTieBreak ? 1 - m_TieBreakFirstServer : m_ReceivingTeam;
+        m_ServingTeam = next;
+        m_ReceivingTeam = 1 - next;
+        EVENTS.NextServer(m_ServingTeam);
+    }
 
     if (m_CurrentSet < 0 || m_CurrentSet >= MATCH_MAX_SETS) {
         Trace(0, TRACE_GAMESTATE, "CGameState::NewGame: no set open (%d)\n", m_CurrentSet);

@@ -303,6 +303,13 @@ void CCustomPauseHandler::DrawScoreBox()
     const float ym = (float)(Truncate(y0) + 35);
     const bool doubles = host.IsDoubles();
     const bool over = host.GetMatchOverState() != 0;
+    // A side with no player (the practice's other side: the person plays
+    // alone) has no row: neither a blank name nor games and points it cannot
+    // win. The box then ends below the first row.
+    bool present[2];
+    for (int team = 0; team < 2; ++team)
+        present[team] = host.GetPlayer(team, 0) != nullptr || host.GetPlayer(team, 1) != nullptr;
+    const float H = present[1] ? 69.0f : ym - y0;
 
     // Band.
     overlay->ClearTexture();
@@ -318,12 +325,13 @@ void CCustomPauseHandler::DrawScoreBox()
     // Frame and column lines.
     overlay->SetQuadColour(242, 228, 80, 255);
     Bar(overlay, x0, y0, W, 1.0f);
-    Bar(overlay, x0, y0 + 69.0f, W, 1.0f);
-    Bar(overlay, x0, y0 + 1.0f, 1.0f, 68.0f);
-    Bar(overlay, x0 + W - 1.0f, y0 + 1.0f, 1.0f, 68.0f);
-    Bar(overlay, x0 + 1.0f, ym, W - 2.0f, 1.0f);
+    Bar(overlay, x0, y0 + H, W, 1.0f);
+    Bar(overlay, x0, y0 + 1.0f, 1.0f, H - 1.0f);
+    Bar(overlay, x0 + W - 1.0f, y0 + 1.0f, 1.0f, H - 1.0f);
+    if (present[1])
+        Bar(overlay, x0 + 1.0f, ym, W - 2.0f, 1.0f);
     for (int i = 0; i <= sets; ++i)
-        Bar(overlay, x0 + 245.0f + 30.0f * (float)i, y0 + 1.0f, 1.0f, 68.0f);
+        Bar(overlay, x0 + 245.0f + 30.0f * (float)i, y0 + 1.0f, 1.0f, H - 1.0f);
 
     // Serve marker.
     const int serving = host.GetServingTeam();
@@ -341,6 +349,8 @@ void CCustomPauseHandler::DrawScoreBox()
     const float rows[2] = {y0, ym};
     if (!doubles) {
         for (int team = 0; team < 2; ++team) {
+            if (!present[team])
+                continue;
             IMenuMatchPlayer *player = host.GetPlayer(team, 0);
             const char *name = host.GetGameMode() == 5 ? host.GetTeamDisplayName(team)
                                : player != nullptr    ? player->GetName(2, 176)
@@ -402,12 +412,14 @@ void CCustomPauseHandler::DrawScoreBox()
             }
         }
         for (int team = 0; team < 2; ++team)
-            Print(overlay, 0, x, rows[team] + 8.0f, text[team], colour[team][0], colour[team][1], colour[team][2],
-                  255);
+            if (present[team])
+                Print(overlay, 0, x, rows[team] + 8.0f, text[team], colour[team][0], colour[team][1],
+                      colour[team][2], 255);
     }
     if (!over) {
         const float px = (float)Truncate(x0 + 250.0f + 30.0f * (float)sets + 8.0f);
         for (int team = 0; team < 2; ++team)
-            Print(overlay, 0, px, rows[team] + 8.0f, host.GetPoints(team), 255, 255, 0, 255);
+            if (present[team])
+                Print(overlay, 0, px, rows[team] + 8.0f, host.GetPoints(team), 255, 255, 0, 255);
     }
 }

@@ -12,10 +12,12 @@
 // the ball throws it up at once, and no press leaves the player waiting for
 // the serve he makes by himself after twelve seconds.
 #include "DrivenGame.h"
+#include "ScriptedPerson.h"
 #include "TestOutput.h"
 
 #include "GameState.h"
 #include "Hud.h"
+#include "MatchScore.h"
 #include "MenuScriptHandler.h"
 #include "Player.h"
 #include "TennisApp.h"
@@ -211,6 +213,152 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
     EXPECT_GE(ready, 2) << seen.str();
     EXPECT_GE(early, 2) << seen.str();
     EXPECT_EQ(autoServes, 0) << "a ball served by itself after the person's presses:\n" << seen.str();
+}
+
+// Longer practices, each set on the Options page and played by the scripted
+// person in one start of the program: sets of two and of three games, and a
+// practice of two sets (best of three). Each serve that lands in is the
+// person's point, so the practice plays its games one after another, the
+// person changing ends after every odd game of it and serving from the far
+// baseline too, until "Game, set and match" and the fade to the main menu.
+// The first practice is paused once the ends have changed: the pause page's
+// score box has the person's row only (no one plays on the other side).
+// Sets of four to six games play the same games, only more of them (the
+// other side never scores, so no set comes to a tie break); the score's own
+// test plays every length the Options offer.
+struct SPracticeLength {
+    int m_Sets, m_Games;
+};
+constexpr SPracticeLength kLengths[] = {{1, 2}, {1, 3}, {3, 2}};
+
+// What each practice came to.
+struct SPracticeSeen {
+    std::set<std::string> m_CallOuts;
+    int m_EndChanges = 0;
+    std::set<int> m_ServedFrom;  // the person's court ends at its serves
+    std::string m_Sets;          // the games of each set, once decided ("2-0 2-0")
+};
+
+// Bright pixels (names, scores, the frame's yellow) in a box of the frame.
+int BrightIn(const SDrivenFrame &frame, int x0, int y0, int x1, int y1)
+{
+    int bright = 0;
+    for (int y = y0; y < y1 && y < frame.m_Height; y++)
+        for (int x = x0; x < x1 && x < frame.m_Width; x++) {
+            const RwUInt8 *rgb = &frame.m_Rgb[((size_t)y * frame.m_Width + x) * 3];
+            bright += rgb[0] > 200 && rgb[1] > 200 ? 1 : 0;
+        }
+    return bright;
+}
+
+TEST(PracticeEndToEnd, EveryLengthPlaysToGameSetAndMatchThroughItsChangesOfEnds)
+{
+    CDrivenGame game;
+    CScriptedPerson person(game, 0, SPersonKeys::Player1());
+    std::vector<SPracticeSeen> seen;
+    bool courtBefore = false, servingBefore = false;
+    int endBefore = -1;
+    game.SetPixelsEvery(30);
+    game.SetEachFrame([&] {
+        const bool court = DrivenCourtOnScreen() && PersonsPlayer() != nullptr;
+        if (court && !courtBefore) {
+            seen.emplace_back();
+            endBefore = gc_GameState.GetScore().GetTeam0End();
+        }
+        courtBefore = court;
+        if (!court || gc_GameState.IsMenuPageShown())
+            return;
+        person.Frame();
+        SPracticeSeen &now = seen.back();
+        const CMatchScore &score = gc_GameState.GetScore();
+        now.m_EndChanges += score.GetTeam0End() != endBefore ? 1 : 0;
+        endBefore = score.GetTeam0End();
+        CPlayer *player = PersonsPlayer();
+        const bool serving = player->GetMode() == pmSERVING;
+        if (serving && !servingBefore)
+            now.m_ServedFrom.insert(player->GetCourtEnd());
+        servingBefore = serving;
+        const CHudCallout &callOut = Hud().GetCallout(0);
+        if (callOut.m_Active)
+            now.m_CallOuts.insert(Hud().ComposeCalloutText(callOut));
+        if (now.m_Sets.empty() && GetTennisApp()->GetMatchOverState() != 0)
+            for (int set = 0; set < score.GetCurrentSet(); set++)
+                now.m_Sets += (set > 0 ? " " : "") + std::to_string(score.GetSetRecord(set)->m_Games[0]) + "-" +
+                              std::to_string(score.GetSetRecord(set)->m_Games[1]);
+    });
+    std::string name;
+    int pausedRow[2] = {-1, -1};  // bright pixels in the pause box's first and second rows
+    std::vector<SDrivenStep> steps = TitleToMatchRules(kLengths[0].m_Sets, kLengths[0].m_Games);
+    for (size_t i = 0; i < sizeof kLengths / sizeof kLengths[0]; i++) {
+        const SPracticeLength length = kLengths[i];
+        if (i > 0) {
+            MainMenuMove(steps, "PRACTICE", "OPTIONS");
+            steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
+            Down(steps, 5, "OPTIONSMENU", "SETS");
+            SetValue(steps, "SETSPERMATCH", length.m_Sets, 3);
+            Down(steps, 1, "OPTIONSMENU", "GAMES");
+            SetValue(steps, "GAMESPERSET", length.m_Games, 6);
+        }
+        steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+        MainMenuMove(steps, "OPTIONS", "PRACTICE");
+        steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
+        steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
+        steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        steps.push_back({"practice court", DIK_RETURN, [] { return DrivenCourtOnScreen() && PersonsPlayer() != nullptr; },
+                         [&name, length] {
+                             EXPECT_EQ(gc_GameState.GetGameMode(), 6);
+                             EXPECT_EQ(gc_GameState.GetSetsPerMatch(), length.m_Sets);
+                             EXPECT_EQ(gc_GameState.GetGamesPerSet(), length.m_Games);
+                             name = PersonsPlayer()->GetName();
+                         },
+                         1200});
+        if (i == 0) {
+            // Once the ends have changed, between two balls.
+            steps.push_back({"ends changed", 0,
+                             [] {
+                                 return gc_GameState.GetScore().GetCurrentGame() >= 1 && !gc_GameState.IsPointInPlay();
+                             },
+                             [] {}, 6000});
+            steps.push_back({"paused", DIK_ESCAPE, OnPage("PauseMenu", "RESUMEMATCH")});
+            steps.push_back({"pause page looked at", 0, PageAtRest(game),
+                             [&] {
+                                 game.CaptureFrame();
+                                 const SDrivenFrame &frame = game.LastFrame();
+                                 frame.Save(TestOutputPath("practice-pause.png"));
+                                 // The box stands at (120, 70), its rows 35 high, one set's column wide.
+                                 pausedRow[0] = BrightIn(frame, 125, 73, 440, 103);
+                                 pausedRow[1] = BrightIn(frame, 125, 108, 440, 138);
+                             }});
+            steps.push_back({"resumed", DIK_ESCAPE,
+                             [] { return !GetTennisApp()->IsPaused() && !OnPage("PauseMenu")(); }});
+        }
+        // A game takes the person about a thousand frames (four good serves, a fault now and then).
+        const int games = (length.m_Sets + 1) / 2 * length.m_Games;
+        steps.push_back({"practice decided and left", 0, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); },
+                         [] {}, 2500 * games});
+    }
+    std::string failed;
+    EXPECT_EQ(game.Run(steps, &failed), 0);
+    EXPECT_EQ(failed, "");
+    if (!failed.empty())
+        game.LastFrame().Save(TestOutputPath("practice-lengths-last-frame.png"));
+    EXPECT_GT(pausedRow[0], 50) << "the person's name and score on the pause page";
+    EXPECT_EQ(pausedRow[1], 0) << "a second row on the practice's pause page";
+    ASSERT_EQ(seen.size(), sizeof kLengths / sizeof kLengths[0]) << person.Figures().Describe();
+    for (size_t i = 0; i < seen.size(); i++) {
+        const SPracticeLength length = kLengths[i];
+        const SPracticeSeen &now = seen[i];
+        const int games = (length.m_Sets + 1) / 2 * length.m_Games;
+        std::string sets;
+        for (int set = 0; set < (length.m_Sets + 1) / 2; set++)
+            sets += (set > 0 ? " " : "") + std::to_string(length.m_Games) + "-0";
+        SCOPED_TRACE(std::to_string(length.m_Sets) + " sets of " + std::to_string(length.m_Games) + " games");
+        EXPECT_EQ(now.m_CallOuts.count("Game, set and match 1P - " + name), 1u) << now.m_CallOuts.size() << " call-outs";
+        EXPECT_EQ(now.m_Sets, sets);
+        // The ends change after every odd game but the last.
+        EXPECT_EQ(now.m_EndChanges, games / 2);
+        EXPECT_EQ(now.m_ServedFrom, (std::set<int>{0, 1})) << "the person served from both ends";
+    }
 }
 
 } // namespace

@@ -142,8 +142,9 @@ TEST_F(MatchScoreTest, ScriptsLeaveTheStateTheRulesGive)
 
 // What the score says the next point would win, against what winning it
 // does, before every point of seeded matches in every setting the options
-// offer (and the practice, where only the person scores and the last set has
-// no tie break): the set and match points the umpire calls come from this.
+// offer (and the practice, where only the person scores, the last set has
+// no tie break and the serve never leaves the person's team, the only one on
+// court): the set and match points the umpire calls come from this.
 TEST_F(MatchScoreTest, WhatTheNextPointWouldWinIsWhatItWins)
 {
     uint32_t seed = 12345;
@@ -164,6 +165,8 @@ TEST_F(MatchScoreTest, WhatTheNextPointWouldWinIsWhatItWins)
                     while (!m_Score.IsMatchOver() && played < 2000) {
                         // Close scores: each side wins about half the points.
                         const int w = mode == 6 ? 0 : static_cast<int>(next() % 2);
+                        if (mode == 6)
+                            ASSERT_EQ(m_Score.GetServingTeam(), 0) << "point " << played;
                         const bool game = m_Score.PointWinsGame(w), set = m_Score.PointWinsSet(w),
                                    match = m_Score.PointWinsMatch(w);
                         const bool inTieBreak = m_Score.IsTieBreak();

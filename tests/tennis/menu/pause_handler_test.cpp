@@ -156,6 +156,31 @@ TEST_F(PauseHandlerTest, ScoreBoxOfBestOfThree)
     EXPECT_EQ(Draw().find("385"), std::string::npos);
 }
 
+// The practice: the person plays alone, so the other side has no row at all
+// (no blank name, no games or points of its own) and the box ends below the
+// person's row.
+TEST_F(PauseHandlerTest, ScoreBoxLeavesOutASideWithNoPlayer)
+{
+    m_Host.m_HasPlayer[2] = false;
+    m_Host.m_Sets = 1;
+    m_Host.m_Games[0] = 1;
+    m_Pause->OnCall(0);
+    const std::string calls = Draw();
+    // 30 + 295 wide, one row of 35: the frame's foot where the rows' line was.
+    EXPECT_EQ(Count(calls, "SetQuadRect 120 70 325 1"), 1);
+    EXPECT_EQ(Count(calls, "SetQuadRect 120 105 325 1"), 1);
+    EXPECT_EQ(Count(calls, "SetQuadRect 121 105 "), 0) << "no line between rows";
+    EXPECT_EQ(Count(calls, " 71 1 34"), 4) << "the sides and the two column lines, one row high";
+    EXPECT_EQ(calls.find("139"), std::string::npos);
+    // The person's games and points; nothing on the row below.
+    EXPECT_NE(calls.find("SetQuadRect 374 78 0 16; SetQuadColour 255 255 255 255; DrawQuadText \"1\""),
+              std::string::npos);
+    EXPECT_NE(calls.find("DrawQuadText \"15\""), std::string::npos);
+    for (const char *row : {"SetQuadRect 190 110 ", "SetQuadRect 374 113 ", "SetQuadRect 408 113 ",
+                            "DrawQuadText \"40\""})
+        EXPECT_EQ(calls.find(row), std::string::npos) << row << " in\n" << calls;
+}
+
 TEST_F(PauseHandlerTest, ComputerIconRows)
 {
     m_Pause->OnCall(0);
