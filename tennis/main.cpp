@@ -6,17 +6,17 @@
 // The C heap keeps the memory it was given: the OpenGL driver (Mesa's
 // llvmpipe) takes and frees vertex and index storage of hundreds of
 // kilobytes for every draw, and with the C library's defaults each of those
-// came from fresh pages, mapped for the block or grown at the heap's top and
-// given back when freed, some 2,000 page faults a second during a match. With
+// would come from fresh pages, mapped for the block or grown at the heap's top
+// and given back when freed, some 2,000 page faults a second during a match. With
 // blocks below 32 MB taken from the heap and freed memory kept there for the
 // next frame, a frame reuses the pages of the last one (under 200 faults a
 // second, most of them the driver's first use of new shaders).
 //
 // Every thread allocates from the one heap (the C library would otherwise
-// give threads arenas of their own): a helper thread's arena held some 4 MB
-// through a match, all of it free and never reused by the threads that do
-// allocate, and the driver's rasterising threads barely allocate, so they do
-// not contend for the one heap.
+// give threads arenas of their own): a helper thread's arena would hold some
+// 4 MB through a match, all of it free and never reused by the threads that
+// do allocate, and the driver's rasterising threads barely allocate, so they
+// do not contend for the one heap.
 #include "AppGlobals.h"
 #include "Shell.h"
 #include "Crowd.h"

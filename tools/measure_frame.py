@@ -383,8 +383,9 @@ def start_display(cpus):
 
 def program_env(display, hud_folder):
     env = dict(os.environ)
+    # The game's trace lines, which the measurement waits for, reach standard error only when asked.
     env.update(DISPLAY=display, GALLIUM_HUD="fps", GALLIUM_HUD_VISIBLE="false", GALLIUM_HUD_PERIOD="1",
-               GALLIUM_HUD_DUMP_DIR=hud_folder, SDL_AUDIODRIVER="dummy")
+               GALLIUM_HUD_DUMP_DIR=hud_folder, SDL_AUDIODRIVER="dummy", OSTELIN_DEBUG_OUTPUT="1")
     env.pop("SDL_VIDEODRIVER", None)
     return env
 

@@ -1002,13 +1002,17 @@ BOOL D3D8UseOpenGL(BOOL enable) {
     // to the screen at a present) waits for what was recorded before it. Read when the driver
     // starts, so set before SDL's video; a value set by the user stays.
     setenv("mesa_glthread", "true", 0);
+    // Mesa says on standard error that the environment set that option ("ATTENTION: default
+    // value of option mesa_glthread overridden by environment."), a line for nobody at the
+    // player's terminal; its messages stay off unless the user sets MESA_DEBUG.
+    setenv("MESA_DEBUG", "silent", 0);
     // llvmpipe rasterises on threads of its own, one per processor, woken and waited for at
     // every flush of its scene: a change of render target (a shadow raster), a read, a present.
     // With the game's frames (a dozen flushes each, small targets among them) that hand-over
-    // cost more than it shared out: no threads of its own (the thread above rasterises as it
-    // goes) took a match frame on 2 processors from about 15 to about 11 ms of processor time
-    // over all threads, at the same frame rate (bench_court_frame's BM_MatchFrameRasterThreads
-    // compares the counts). A value set by the user stays.
+    // costs more than it shares out: with no threads of its own (the thread above rasterises as
+    // it goes) a match frame on 2 processors takes about 11 ms of processor time over all
+    // threads instead of about 15, at the same frame rate (bench_court_frame's
+    // BM_MatchFrameRasterThreads compares the counts). A value set by the user stays.
     setenv("LP_NUM_THREADS", "0", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return FALSE;

@@ -7,8 +7,8 @@
 // present on (most textures are written once, while loading); a later lock
 // reads its levels back, and the texture keeps its copies from then on. The pages
 // those copies (and whatever else the loading freed, the driver's compilers'
-// scratch among it) leave free in the C heap go back to the system then (some
-// 17 MB after a court start were found free but kept by the heap). Such a texture
+// scratch among it) leave free in the C heap go back to the system then (the
+// heap would otherwise keep some 17 MB free after a court start). Such a texture
 // whose texels are all grey (font atlases, masks) goes, at that present, to storage
 // of one or two bytes a texel read through swizzles (see GreyStorage); a lock gives
 // it its whole format again. Formats map onto
@@ -562,8 +562,8 @@ void WriteBuffer(size_t offset, size_t size, const void *data) {
 
 // A discard (or a rewrite of every byte) gives the buffer fresh storage before the range is
 // written: draws made before keep the old storage and nothing waits for them. Other ranges are
-// written in place. (Writing a no-overwrite range through an unsynchronised mapping instead was
-// measured slower on Mesa's llvmpipe, which reads vertices when the draw is made.)
+// written in place. (Writing a no-overwrite range through an unsynchronised mapping instead is
+// slower on Mesa's llvmpipe, which reads vertices when the draw is made.)
 void GLBackend::BufferUnlocked(Buffer &buffer, UINT offset, UINT size, DWORD flags) {
     if (!MakeCurrent()) {
         return;

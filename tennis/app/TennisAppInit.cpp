@@ -18,6 +18,7 @@
 
 #include "rwcore.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -41,6 +42,9 @@ void CTennisApp::OpenArchives()
     if (!gc_DataPak.OpenArchive("DATAPC.PAK")) {
         Trace(-1, TRACE_MAIN, "Couldn't open DATAPC.PAK file!! argh!!\n");
         Trace(-1, TRACE_MAIN, "Bailing out...\n");
+        // The game carries on with nothing to show: the person at the terminal
+        // hears why there too, as the debugger output reaches it only when asked.
+        fprintf(stderr, "Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n");
         return;
     }
     Trace(-1, TRACE_MAIN, "Opened PAK file.\n");

@@ -218,9 +218,9 @@ void CTennisAppMatch::BuildNet(CTennisApp &)
 void CTennisAppMatch::BuildCommon(CTennisApp &app)
 {
     // The court's draw host answers for the menus too: the court's own
-    // default says the game is on screen, and the menus' players, drawn
-    // while no court is up, then tested their bodies against the match
-    // camera and showed only their heads and rackets.
+    // default says the game is on screen, so the menus' players, drawn
+    // while no court is up, would test their bodies against the match
+    // camera and show only their heads and rackets.
     s_DrawHost.app = &app;
     gc_Court.SetDrawHost(&s_DrawHost);
     gc_Clumps.LoadDFF("ballm.dff", false);
@@ -682,9 +682,10 @@ void CTennisAppMatch::RenderScene(CTennisApp &app, int view)
     gc_Court.SetCamera(gc_Camera.GetCurrentCamera());
     // The view takes its camera's clip planes before its update begins: the
     // engine fixes the projection and the sectors in view there, and the
-    // court's render sets them again only inside the update. The inset's
-    // first scene still had the engine's own far plane of 10 m then, and its
-    // first frame showed no court, no stands, only the net and the players.
+    // court's render sets them again only inside the update. A view's first
+    // scene (the inset's) would otherwise keep the engine's own far plane of
+    // 10 m, and its first frame show no court and no stands, only the net and
+    // the players.
     gc_Camera.SetClipPlanes(gc_Camera.GetNearClipPlane(), gc_Camera.GetFarClipPlane());
     gc_Camera.Clear(3);
     gc_Camera.BeginUpdate(0);

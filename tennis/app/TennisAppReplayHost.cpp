@@ -9,6 +9,7 @@
 #include "BallBoy.h"
 #include "Camera.h"
 #include "Court.h"
+#include "CourtLines.h"
 #include "GameState.h"
 #include "LineJudge.h"
 #include "MenuScriptHandler.h"
@@ -205,6 +206,7 @@ public:
     }
     float GetCourtWidth() override { return gc_Court.GetCourtWidth(); }
     float GetCourtLength() override { return gc_Court.GetCourtLength(); }
+    float GetBaselineZ() override { return COURT_BASELINE_Z; }
     float GetReplayCameraHeight() override { return gc_Court.GetReplayCameraHeight(); }
 
     void SetCurrentView(int view) override { gc_Camera.SetCurrentView(view); }

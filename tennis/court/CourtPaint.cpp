@@ -2,6 +2,7 @@
 // with distance from their origin, the darker outer sectors, and palette
 // edits for textures that carry their transparency in dark entries.
 #include "Court.h"
+#include "CourtLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ RpWorldSector *DarkenSector(RpWorldSector *sector, void *data)
     int count = RpWorldSectorGetNumVertices(sector);
     for (int i = 0; i < count; i++) {
         const RwV3d &v = sector->vertices[i];
-        if (std::fabs(v.x) <= 5.5325f && std::fabs(v.z) <= 11.98f)
+        if (std::fabs(v.x) <= 5.5325f && std::fabs(v.z) <= COURT_BASELINE_Z)
             continue;
         RwRGBA &c = sector->preLitLum[i];
         c.red = (RwUInt8)(int)((float)c.red * factor);

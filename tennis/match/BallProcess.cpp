@@ -9,6 +9,7 @@
 #include "Ball.h"
 
 #include "Angles.h"
+#include "CourtLines.h"
 
 #include "GameRand.h"
 #include "trace.h"
@@ -23,7 +24,6 @@ constexpr int kTableTail = 10; // samples left to live integration
 constexpr int kBounceSound = 10;
 constexpr int kNetServeSound = 12;
 constexpr int kNetServeEvent = -9;
-constexpr float kBaselineZ = 11.98f;
 constexpr float kSinglesSideX = 4.192f;
 constexpr float kDoublesSideX = 5.5325f;
 
@@ -169,7 +169,7 @@ void CBall::MarkFirstBounce()
     CBallArena &arena = BallArena();
     const RwV3d &at = m_FirstBounce;
     const float sideX = BallHost().IsSingles() ? kSinglesSideX : kDoublesSideX;
-    const bool close = m_ShotType == bst_SERVE || std::fabs(std::fabs(at.z) - kBaselineZ) <= 1.5f ||
+    const bool close = m_ShotType == bst_SERVE || std::fabs(std::fabs(at.z) - COURT_BASELINE_Z) <= 1.5f ||
                        std::fabs(std::fabs(at.x) - sideX) <= 0.5f;
     if (close) {
         const bool in = BallHost().WasBallIn(&at, m_HitFromBottom, m_ServiceSide, 0.0f);

@@ -4,6 +4,7 @@
 #include "GameState.h"
 
 #include "Ball.h"
+#include "CourtLines.h"
 
 #include "trace.h"
 
@@ -41,8 +42,10 @@ void KeepMargin(float &kept, float value)
 // service lines and the centre service line.
 constexpr float kLineHeight = 0.001f;
 const float kLinePoints[14][2] = {
-    {-5.5325f, -11.98f}, {5.5325f, -11.98f}, {5.5325f, 11.98f}, {-5.5325f, 11.98f}, // doubles
-    {-4.192f, -11.98f},  {-4.192f, 11.98f},  {4.192f, -11.98f}, {4.192f, 11.98f},   // singles sides
+    // doubles
+    {-5.5325f, -COURT_BASELINE_Z}, {5.5325f, -COURT_BASELINE_Z}, {5.5325f, COURT_BASELINE_Z}, {-5.5325f, COURT_BASELINE_Z},
+    // singles sides
+    {-4.192f, -COURT_BASELINE_Z}, {-4.192f, COURT_BASELINE_Z}, {4.192f, -COURT_BASELINE_Z}, {4.192f, COURT_BASELINE_Z},
     {-4.192f, -6.495f},  {4.192f, -6.495f},  {-4.192f, 6.495f}, {4.192f, 6.495f},   // service lines
     {0.0f, -6.495f},     {0.0f, 6.495f},                                            // centre
 };

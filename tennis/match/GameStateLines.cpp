@@ -4,6 +4,7 @@
 // across and z along the court; end 1 is the half at negative z.
 #include "GameState.h"
 
+#include "CourtLines.h"
 #include "trace.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr float kSinglesHalfWidth = 4.192f;
 constexpr float kDoublesHalfWidth = 5.5325f;
-constexpr float kBaselineZ = 11.98f;
 constexpr float kServiceLineZ = 6.495f;
 constexpr float kPracticeCentreSlack = 0.08f; // one-player practice serves are forgiven this much
 constexpr float kNearLineBand = 0.2f;
@@ -39,8 +39,8 @@ bool CGameState::WasBallIn(const RwV3d *position, int end, int box, float leeway
     SCourtBox court; // starts as the centre point
     if (box < 0) {
         const float half = m_Singles ? kSinglesHalfWidth : kDoublesHalfWidth;
-        court.Grow(-half, side * kBaselineZ);
-        court.Grow(half, side * kBaselineZ);
+        court.Grow(-half, side * COURT_BASELINE_Z);
+        court.Grow(half, side * COURT_BASELINE_Z);
     } else {
         // Box 0 lies at positive x at end 0 and at negative x at end 1.
         const float across = (box == 0 ? 1.0f : -1.0f) * side;

@@ -383,7 +383,8 @@ protected:
     float m_StepLevel = 1.3f;
     // The controller's marker clump has been placed under this player by its
     // update: till then it stands wherever it was left (the court's centre,
-    // or another match's last spot), and the opening frames drew it there.
+    // or another match's last spot), so the overlay draws it only once this
+    // is set.
     bool m_MarkerPlaced = false;
     int m_ServeBounceType = 0; // 0-3
     // Shot-search results (written by the search, read by the hit).

@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 #include "Ball.h"
+#include "CourtLines.h"
 #include "GameRand.h"
 #include "GameState.h"
 #include "Player.h"
@@ -22,7 +23,6 @@ RwV3d s_ReturnTarget[2];
 RwV3d s_MoveGoal;
 
 constexpr float kSinglesHalfWidth = 4.192f;
-constexpr float kBaseline = 11.98f;
 constexpr float kServiceDepth = 5.495f;
 
 float Draw(int modulus) { return static_cast<float>(GameRand() % modulus); }
@@ -48,7 +48,7 @@ bool AimAtOpponent(const RwV3d &opponent, float dx, RwV3d *target)
     float depth = std::fabs(t.z);
     if (depth < 6.495f)
         depth = 6.495f;
-    else if (depth > kBaseline)
+    else if (depth > COURT_BASELINE_Z)
         depth = 11.23f;
     t.z = sign * depth;
     *target = t;
@@ -84,7 +84,7 @@ RwV3d TargetFor(const RwV3d &ball, const RwV3d &o, float s, bool *lob)
 
     *lob = false;
     if (o.z <= -9.0f) {
-        t.z = -kBaseline + (Draw(800) / 1000.0f + 0.1f) * 3.25f * s;
+        t.z = -COURT_BASELINE_Z + (Draw(800) / 1000.0f + 0.1f) * 3.25f * s;
     } else if (o.z <= -kServiceDepth) {
         if ((GameRand() & 1) != 0)
             t.z = o.z - (Draw(500) / 1000.0f + 0.1f) * 3.25f * s;
@@ -93,7 +93,7 @@ RwV3d TargetFor(const RwV3d &ball, const RwV3d &o, float s, bool *lob)
     } else {
         float q = Draw(1000) / 1000.0f + 1.0f;
         if (q <= s) {
-            t.z = -kBaseline + 0.15f + Draw(100) / 1000.0f;
+            t.z = -COURT_BASELINE_Z + 0.15f + Draw(100) / 1000.0f;
             *lob = true;
         } else {
             t.z = o.z - (Draw(2000) / 1000.0f + 2.5f) * 3.0f * s;
@@ -283,7 +283,7 @@ RwV3d *CStrategyMap::GetMovePosition(const CStrategyMove &in) const
         else if (p.x >= 0.0f && p.x <= 2.5f)
             c = -2.75f;
         // One player up, one back.
-        float z = std::fabs(p.z) >= 8.5f ? (2.0f - s) * 1.25f + 4.5f : kBaseline - Draw(500) / 1000.0f;
+        float z = std::fabs(p.z) >= 8.5f ? (2.0f - s) * 1.25f + 4.5f : COURT_BASELINE_Z - Draw(500) / 1000.0f;
         if (in.m_CourtEnd == 1)
             z = -z;
         float x = c + (Draw(4000) / 1000.0f - 2.0f) * (2.0f - s);
@@ -321,10 +321,10 @@ RwV3d *CStrategyMap::GetMovePosition(const CStrategyMove &in) const
 
     float z;
     if (oz <= 3.2475f) {
-        z = kBaseline - Draw(2500) / 1000.0f;
+        z = COURT_BASELINE_Z - Draw(2500) / 1000.0f;
         Trace(0, TRACE_STRATEGY, "strategy map stand by baseline %.2f\n", (double)z);
-    } else if (oz <= kBaseline) {
-        z = kBaseline - Draw(3000) / 1000.0f * s;
+    } else if (oz <= COURT_BASELINE_Z) {
+        z = COURT_BASELINE_Z - Draw(3000) / 1000.0f * s;
         Trace(0, TRACE_STRATEGY, "strategy map stand between serviceline and baseline %.2f\n", (double)z);
     } else if (in.m_Baseliner) {
         z = (2.0f - s) * 2.0f + 3.5f + Draw(3700) / 1000.0f;

@@ -8,7 +8,7 @@
 // its texture is read when the picture is first used, or when its handler
 // reads every waiting picture, into the dictionary that was current at Load.
 // The start-up script names some fifty pictures for pages not shown yet; read
-// at once they were a tenth of the time to the program's first frame.
+// at once they would take a tenth of the time to the program's first frame.
 #pragma once
 
 #include "MenuNode.h"

@@ -4,6 +4,10 @@
 // handler (while it terminates the engine) must reach CrashHandler2 rather than
 // be held back until a handler that never returns has returned.
 //
+// A crash also says so on standard error, where the person who started the
+// program looks first (the debugger output reaches it only when asked); it is
+// written straight to the file descriptor, the stream's buffers untouched.
+//
 // NullFree leaks by design: once the engine is being torn down in a hurry (or
 // at the end of the run), nothing it releases is given back. Under the leak
 // checker each block it is handed is marked as deliberately kept, so the
@@ -79,6 +83,11 @@ void InstallCrashHandler(void (*handler)(int))
 void CrashHandler(int signal)
 {
     InstallCrashHandler(CrashHandler2);
+    char said[128];
+    const int length = snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); the log %s says more.\n",
+                                signal, GlogName);
+    if (length > 0)
+        (void)!write(STDERR_FILENO, said, (size_t)length < sizeof said ? (size_t)length : sizeof said - 1);
     Trace(-1, TRACE_PLATFORM, "DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = %d\n", signal);
     if (GengineUp) {
         InstallNullFree();

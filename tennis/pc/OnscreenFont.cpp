@@ -7,8 +7,8 @@
 //
 // The table is read when a font is first asked for, not by LoadFonts: its ten
 // atlases (each read with itself as mask, made 32-bit and handed to the
-// driver) were a tenth of the time from the program's start to its first
-// frame, and nothing draws text before the intro movies end. The read then
+// driver) would take a tenth of the time from the program's start to its
+// first frame, and nothing draws text before the intro movies end. The read then
 // goes into the texture dictionary and image path that were current at
 // LoadFonts, so it finds and places the atlases as a read there would have.
 #include "Onscreen.h"

@@ -10,6 +10,10 @@
 // the services it started, the window, its class, COM and the log), so that
 // the process is left as it was found: a second run in the same process
 // registers its window class afresh instead of failing at once.
+//
+// A start-up that fails also says why on standard error, in one line naming
+// the log: the person who started the program from a terminal sees nothing
+// else, since the debugger output reaches the terminal only when asked.
 #include "Shell.h"
 
 #include "Bindings.h"
@@ -47,6 +51,17 @@ void OpenComputerLog(char *computerName, DWORD nameSize)
         computerName[0] = '\0';
     snprintf(GlogName, sizeof(GlogName), "valdrix_pc_%.15s.log", computerName);
     LogFile = HostFileOpen(GlogName, "w");
+    if (LogFile == nullptr)
+        fprintf(stderr, "Ostelin: cannot write the log %s in this folder; the game goes on without it.\n", GlogName);
+}
+
+// The terminal's line for a start-up that failed; run while the log is still open.
+void SayWhyTheStartFailed(const char *why)
+{
+    if (LogFile != nullptr)
+        fprintf(stderr, "Ostelin: the game cannot start: %s (the log %s says more).\n", why, GlogName);
+    else
+        fprintf(stderr, "Ostelin: the game cannot start: %s.\n", why);
 }
 
 // Start-up step: find or make the "Saves" folder, leaving the working directory as it was.
@@ -102,6 +117,7 @@ bool StartServices()
     Trace(-1, TRACE_PLATFORM, "InitializeKeyboard...\n");
     if (!InitializeKeyboard()) {
         Trace(0, TRACE_PLATFORM, "Failed to initialize keyboard.\n");
+        SayWhyTheStartFailed("the keyboard cannot be read");
         return false;
     }
     Trace(-1, TRACE_PLATFORM, "InitializeJoystick...\n");
@@ -284,6 +300,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     GmainWindow = nullptr;
     App = s_Host != nullptr ? s_Host->CreateTennisApp() : nullptr;
     if (App == nullptr) {
+        SayWhyTheStartFailed("the application could not be made");
         EndRun(instance, false, false);
         return 0;
     }
@@ -292,6 +309,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     App->SetPlatform(&gc_Platform);
     if (!RegisterMainWindowClass(instance)) {
         // The class name is someone else's: it stays registered.
+        SayWhyTheStartFailed("the window's class could not be registered");
         delete App;
         App = nullptr;
         EndRun(instance, true, false);
@@ -299,6 +317,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     }
     GmainWindow = CreateMainWindow(instance);
     if (GmainWindow == nullptr) {
+        SayWhyTheStartFailed("the window could not be opened");
         AbandonStartUp(instance);
         return 0;
     }
@@ -308,6 +327,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     Trace(-1, TRACE_PLATFORM, "Going for RwInitialise...\n");
     if (!App->RwInitialise(GmainWindow)) {
         Trace(-1, TRACE_PLATFORM, "RwInitialise crashed and burned. D'oh.\n");
+        SayWhyTheStartFailed("the engine did not start");
         AbandonStartUp(instance);
         return 0;
     }

@@ -169,7 +169,7 @@ float CScriptReader::ReadNumber()
 // The table's id for token, or SCRIPT_KEYWORD_UNKNOWN. The first letters are
 // compared before the whole words: a file's every line goes through the
 // table. A coverage build (the fuzz targets) does not trace this search: its
-// sixty-odd comparisons per line were a tenth of the time of the target
+// sixty-odd comparisons per line would be a tenth of the time of the target
 // playing a match on each roster it reads; which keyword was found is still
 // traced where the caller handles it.
 #if defined(__clang__)

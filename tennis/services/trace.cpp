@@ -11,6 +11,7 @@
 #include "HostPath.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 GLOBAL_OBJECT(GLOBAL_SLOT_TRACE_SETTINGS) CTraceSettings gc_TraceSettings;
@@ -25,14 +26,29 @@ CTraceSettings::CTraceSettings()
 {
 }
 
-// The debugger output of this platform: standard error unless replaced.
+// Whether the environment asks for the debugger output on standard error
+// (OSTELIN_DEBUG_OUTPUT set to anything but "" or "0"), read once.
+static bool DebuggerOutputOnStandardError()
+{
+    static const bool asked = [] {
+        const char *value = getenv(TRACE_DEBUG_OUTPUT_VARIABLE);
+        return value != nullptr && value[0] != '\0' && strcmp(value, "0") != 0;
+    }();
+    return asked;
+}
+
+// The debugger output of this platform. The game's platform shows it only to
+// an attached debugger, so it reaches standard error only when asked: a
+// player's terminal gets none of the log's thousands of lines, which the log
+// files keep.
 static void DebuggerOutput(const char *text)
 {
     if (s_DebugOutput != nullptr) {
         s_DebugOutput(text);
         return;
     }
-    fputs(text, stderr);
+    if (DebuggerOutputOnStandardError())
+        fputs(text, stderr);
 }
 
 void SetTraceDebugOutput(TraceDebugOutputFunc output)

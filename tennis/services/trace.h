@@ -107,8 +107,10 @@ void CloseTraceLog();
 typedef int (*TraceEngineRunningQuery)();
 void SetTraceEngineRunningQuery(TraceEngineRunningQuery query);
 
-// Where debugger output goes. The default writes to standard error; null
-// restores it. Tests install a recorder.
+// Where debugger output goes. The default writes to standard error when the
+// environment variable below is set to anything but "" or "0", else nowhere;
+// null restores it. Tests install a recorder.
+#define TRACE_DEBUG_OUTPUT_VARIABLE "OSTELIN_DEBUG_OUTPUT"
 typedef void (*TraceDebugOutputFunc)(const char *text);
 void SetTraceDebugOutput(TraceDebugOutputFunc output);
 

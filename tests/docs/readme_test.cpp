@@ -1,16 +1,20 @@
 // The players' README checked against the program: every key and button it
-// lists is the default binding of that action, every option it lists is taken
-// by the program's parsers, every picture it shows exists, and every file it
-// says the game writes is the one the game writes. It holds no build notes.
+// lists is the default binding of that action, named as the Controls page
+// names it, every option it lists is taken by the program's parsers, every
+// picture it shows exists, every file it says the game writes is the one the
+// game writes, and the terminal gets none of the log. It holds no build notes.
 #include "Bindings.h"
 #include "DisplayOptions.h"
 #include "GameProcess.h"
 #include "GameSaves.h"
 #include "FakeGameSavesHost.h"
 #include "KeyNames.h"
+#include "MenuInput.h"
+#include "MenuScriptHandler.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
 #include "TennisApp.h"
+#include "TennisAppHosts.h"
 #include "trace.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,17 +84,18 @@ std::vector<std::string> Cells(const std::string &row)
     return cells;
 }
 
-// What the README calls a binding the defaults leave empty.
-const char kNone[] = "none";
-
-std::string DefaultBindingName(int table, int control)
+// The name the Controls page shows for a control of a player's set: the
+// menus' bindings host gives it (the pause key, which the page does not list,
+// by the key's name, "None" when it has none).
+std::string ShownBindingName(int table, int control)
 {
-    const BindingEntry &entry = GbindingTables[table].m_Entries[control];
-    const char *name = nullptr;
-    if (entry.m_Kind == BINDING_KEYBOARD)
-        name = entry.m_Code == 0 ? kNone : GetKeyName(entry.m_Code);
-    else if (entry.m_Kind == BINDING_JOYSTICK)
-        name = GetJoystickCodeName(entry.m_Code);
+    IMenuBindings *bindings = gc_MenuScriptHandler.GetBindings();
+    if (bindings == nullptr)
+        return "<no bindings host>";
+    const int set = GcurrentBindingSet;
+    GcurrentBindingSet = table + 1;
+    const char *name = bindings->GetBindingName(control);
+    GcurrentBindingSet = set;
     return name != nullptr ? name : "<no name>";
 }
 
@@ -121,7 +127,8 @@ TEST(Readme, HoldsNoBuildNotes)
     EXPECT_TRUE(std::filesystem::exists(std::string(OSTELIN_SOURCE_DIR) + "/docs/DEVELOPING.md"));
 }
 
-TEST(Readme, KeysAndButtonsAreTheDefaultBindings)
+// The key table names every control as the Controls page does.
+TEST(Readme, KeysAndButtonsAreTheDefaultBindingsInTheGamesNames)
 {
     const std::map<std::string, int> actions = {
         {"Move left", CONTROL_LEFT},   {"Move right", CONTROL_RIGHT},  {"Move up", CONTROL_UP},
@@ -131,12 +138,18 @@ TEST(Readme, KeysAndButtonsAreTheDefaultBindings)
     };
     Glanguage = LANGUAGE_ENGLISH;
     SetDefaultBindingTables();
+    struct AppHosts {
+        AppHosts() { InstallTennisAppHosts(); }
+        ~AppHosts() { RemoveTennisAppHosts(); }
+    } hosts;
     std::vector<bool> listed(CONTROL_COUNT, false);
     bool header = false;
     for (const std::string &line : Section("Playing")) {
         if (line.rfind("| Action |", 0) == 0) {
             header = true;
-            EXPECT_EQ((std::vector<std::string>{"Action", "Player 1", "Player 2", "Pad 1", "Pad 2"}), Cells(line));
+            EXPECT_EQ((std::vector<std::string>{"Action", "Player 1", "Player 2", "Player 3 (first pad)",
+                                                "Player 4 (second pad)"}),
+                      Cells(line));
             continue;
         }
         if (!header || line.rfind("|---", 0) == 0 || line.rfind("| ", 0) != 0)
@@ -153,7 +166,7 @@ TEST(Readme, KeysAndButtonsAreTheDefaultBindings)
         ASSERT_NE(actions.end(), action) << "no control for the README's action \"" << cells[0] << "\"";
         listed[action->second] = true;
         for (int table = 0; table < BINDING_TABLES; table++)
-            EXPECT_EQ(DefaultBindingName(table, action->second), cells[table + 1]) << cells[0] << ", column " << table + 1;
+            EXPECT_EQ(ShownBindingName(table, action->second), cells[table + 1]) << cells[0] << ", column " << table + 1;
     }
     EXPECT_TRUE(header) << "no key table in \"## Playing\"";
     for (int control = 0; control < CONTROL_COUNT; control++)
@@ -273,11 +286,16 @@ TEST_F(ReadmeFiles, SettingsAndSavesGoWhereItSays)
     }
 }
 
-TEST(ReadmeProgram, WritesItsKeysLogAndSavesFolderWhereItSays)
+// Started as ./run.sh starts it, the program writes its keys, log and saves
+// folder where the README says, and the terminal gets none of the log: the
+// log holds the start-up report and the shutdown's "f-freeing" lines, the
+// program's standard error not one line of it. The README says how to see
+// the debugger output there.
+TEST(ReadmeProgram, WritesWhereItSaysAndKeepsTheTerminalQuiet)
 {
     TempFolder folder;
     BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
-    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder);
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n"));
     kill(child, SIGTERM);
@@ -293,6 +311,27 @@ TEST(ReadmeProgram, WritesItsKeysLogAndSavesFolderWhereItSays)
     EXPECT_NE(std::string::npos, Readme().find("`Bindings.DAT`"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Saves"));
     EXPECT_NE(std::string::npos, Readme().find("`Saves` folder"));
+
+    const std::string log = game_process::ReadLog(folder);
+    for (const char *line : {"Valdrix (PC) - opened log file.\n", "Enumerating installed video adapters:\n",
+                             "Memory status dump complete.\n", "f-freeing #0: "})
+        EXPECT_NE(std::string::npos, log.find(line)) << "the log lacks " << line;
+    std::set<std::string> logLines;
+    std::istringstream logText(log);
+    for (std::string line; std::getline(logText, line);)
+        logLines.insert(line);
+    std::istringstream terminal(ReadText(folder.Path() + "/stderr.txt"));
+    int shown = 0;
+    for (std::string line; std::getline(terminal, line);) {
+        if (line.empty() || logLines.count(line) == 0)
+            continue;
+        if (shown++ < 5)
+            ADD_FAILURE() << "the terminal shows the log's line \"" << line << "\"";
+    }
+    EXPECT_EQ(0, shown) << "lines of the log on the terminal";
+    // Nor does the drawing driver tell it what the game asked of it.
+    EXPECT_EQ(std::string::npos, ReadText(folder.Path() + "/stderr.txt").find("overridden by environment"));
+    EXPECT_NE(std::string::npos, Readme().find(std::string("`") + TRACE_DEBUG_OUTPUT_VARIABLE + "=1 ./run.sh"));
 }
 
 // "-log FILE" holds the log's lines from the engine's start, as the README

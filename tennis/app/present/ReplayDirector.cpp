@@ -14,10 +14,12 @@ constexpr int kDestBall = 3;
 constexpr int kDestPlayer1 = 10;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kPrimeStep = 0.0001f;
-// How near a ball boy or line judge the ball ends the replay, across the
-// ground, once it is past a baseline (half the court's 23.77 m).
+// A ball past a baseline ends the replay when it comes to a ball boy or a
+// line judge: within this distance of him across the ground and lower than
+// this height, which none of them reaches standing. A ball above it flies
+// over him and plays on to its bounce.
 constexpr float kOfficialReach = 2.0f;
-constexpr float kBaselineZ = 11.885f;
+constexpr float kOfficialHeight = 2.0f;
 
 float FloatSign(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
 
@@ -261,10 +263,12 @@ void CReplayDirector::UpdateReplay(float dt)
         // there is out of play: the corner camera, which stands behind the
         // posts at the court's corners, would follow it on to his feet, his
         // body filling the middle of the picture. A ball still over the
-        // court (passing the net's ball boys) plays on.
+        // court (passing the net's ball boys) plays on, and so does one
+        // high above an official (a lob flying over a line judge), whose
+        // bounce is still to come.
         const RwV3d played = m_Host.GetReplayBallPosition();
-        const bool atOfficial =
-            std::fabs(played.z) > kBaselineZ && m_Host.GetOfficialDistance(played) < kOfficialReach;
+        const bool atOfficial = std::fabs(played.z) > m_Host.GetBaselineZ() && played.y < kOfficialHeight &&
+                                m_Host.GetOfficialDistance(played) < kOfficialReach;
         if (exhausted || m_ReplayTime >= m_Host.GetGameTime() || atOfficial)
             m_Host.RequestExitReplay();
         for (int c : m_Players)

@@ -3,8 +3,11 @@
 // seeks everything to a start at most 3 s back and plays it forward, filmed
 // by a corner camera that follows the ball and slows near the bounce, or,
 // after a smash, first by a close camera on the hitter in slow motion and
-// then once more by the corner camera. It ends when the ball comes to a
-// ball boy or line judge. Exit reopens the recordings.
+// then once more by the corner camera. It ends when the ball, past a
+// baseline, comes down to a ball boy or line judge (a ball flying high over
+// him plays on to its bounce), when the ball nears the arena's edge, when
+// the recordings run out or at a button pressed after a moment. Exit
+// reopens the recordings.
 #pragma once
 
 #include "ReplayHost.h"

@@ -68,6 +68,7 @@ public:
     virtual void UpdateNet(float dt) = 0;
     virtual float GetCourtWidth() = 0;
     virtual float GetCourtLength() = 0;
+    virtual float GetBaselineZ() = 0;                // |z| of the baselines, as the line calls put them
     virtual float GetReplayCameraHeight() = 0;
 
     // --- Cameras ---

@@ -154,7 +154,7 @@ std::vector<SFontGlyphLayout> BuildLayouts()
     std::vector<SFontGlyphLayout> layouts;
 
     // The score panel's games columns are written in it: the bold face (the
-    // regular one's thin strokes were hard to read over the panel at 640 x
+    // regular one's thin strokes are hard to read over the panel at 640 x
     // 448). A larger size would push the underscore below the 16-pixel cell.
     SFontGlyphLayout ocr{"ocrb14", "ocrb14", "DejaVuSansMono-Bold.ttf", 14, {}};
     for (int code = 33; code <= 126; code++)

@@ -1,8 +1,8 @@
 // The program itself, started in a fresh folder with no display (SDL's
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
 // becomes the window's close message) and shuts down with exit code 0 and no
-// leak of its own; without its archive it carries on without archives, and
-// also ends with 0.
+// leak of its own; without its archive it carries on without archives,
+// saying so on the terminal, and also ends with 0.
 #include "GameProcess.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
@@ -91,7 +91,8 @@ TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
 TEST(Ostelin, WithoutItsArchiveCarriesOn)
 {
     TempFolder folder;
-    const pid_t child = StartGame(folder);
+    // Started as a player starts it: no debugger output on the terminal.
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
     ASSERT_GT(child, 0);
     game_process::WaitForLogLine(folder, "Vellum is now initialised.\n");
     kill(child, SIGTERM);
@@ -103,6 +104,11 @@ TEST(Ostelin, WithoutItsArchiveCarriesOn)
     EXPECT_NE(std::string::npos, log.find("CTennisApp::Initialize()", missing)) << log;
     EXPECT_EQ(std::string::npos, log.find("Opened PATCH.PAK")) << log;
     EXPECT_NE(std::string::npos, log.find("Deleting App...\n")) << log;
+    // The terminal says so in a line of its own.
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::stringstream terminal;
+    terminal << in.rdbuf();
+    EXPECT_NE(std::string::npos, terminal.str().find("Ostelin: the game's data DATAPC.PAK cannot be opened in this folder"));
 }
 
 // With no display to open a window on, and no headless driver asked for, the

@@ -28,8 +28,11 @@ namespace game_process {
 constexpr auto kPatience = std::chrono::seconds(90);
 
 // Starts program in folder with "-windowed" and the extra words; the child's
-// standard error goes to "stderr.txt" there. Returns the child, or -1.
-inline pid_t Start(const char *program, const TempFolder &folder, const std::vector<std::string> &extra = {})
+// standard error goes to "stderr.txt" there, with the debugger output (the
+// plug-ins' lines among it) unless debuggerOutput is false, as in a player's
+// start. Returns the child, or -1.
+inline pid_t Start(const char *program, const TempFolder &folder, const std::vector<std::string> &extra = {},
+                   bool debuggerOutput = true)
 {
     pid_t child = fork();
     if (child == 0) {
@@ -39,7 +42,10 @@ inline pid_t Start(const char *program, const TempFolder &folder, const std::vec
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
         setenv("LSAN_OPTIONS", "exitcode=0", 1);
-        // The debugger output (the plug-ins' lines among it) goes to standard error.
+        if (debuggerOutput)
+            setenv("OSTELIN_DEBUG_OUTPUT", "1", 1);
+        else
+            unsetenv("OSTELIN_DEBUG_OUTPUT");
         FILE *err = freopen("stderr.txt", "w", stderr);
         (void)err;
         std::vector<char *> argv{const_cast<char *>("Ostelin"), const_cast<char *>("-windowed")};

@@ -111,7 +111,7 @@ const std::vector<CDemoCamera> s_Table = {
     // up, and its end-of-match scene zooms it with a FOV of its own. Its
     // own FOV, for a switch to it by name, is wide enough that the court
     // before the winner's feet shows above the score panel, also for a
-    // winner behind the baseline: at 0.6 it was a strip of court there,
+    // winner behind the baseline: at 0.6 the court there would be a strip
     // under a twenty-fifth of the frame on the carpet courts.
     {"WINNINGCAM", "INTRO", "CINEMATICWINNER FOV 0.8 0.8 1 ENDGAME 300", true, true},
 };

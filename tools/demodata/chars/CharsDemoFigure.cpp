@@ -834,8 +834,8 @@ void BuildBody(BodyMesh &m, const Skeleton &s, float height, float build, int si
     if (official && !m.kit) {
         // A player's head is a model of its own, set on the neck; an
         // official has none, so his body (and the officials' shadow copy)
-        // carries a plain head in skin on its head bone. Without it the
-        // officials stood with their shoulders ending at a neck stub.
+        // carries a plain head in skin on its head bone; without it an
+        // official's shoulders would end at a neck stub.
         const std::vector<Ring> head = {
             {at(0, 1.67f, 0.01f), 0.07f * g, 0.075f * g, One(E_HEAD)},
             {at(0, 1.72f, 0.015f), 0.088f * g, 0.098f * g, One(E_HEAD)},

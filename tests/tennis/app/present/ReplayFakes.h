@@ -32,7 +32,9 @@ struct FakeReplayHost : CReplayHost {
     bool floorCollision = false;
     bool dataLeft = true;
     // The officials on the ground: a ball boy behind a baseline, one at the net.
-    RwV3d ballBoys[2] = {{-5.0f, 0.0f, -13.0f}, {5.0f, 0.0f, 1.0f}};
+    // Two ball boys (a corner behind a baseline, beside the net) and a line
+    // judge behind the other baseline, on the ground.
+    RwV3d officials[3] = {{-5.0f, 0.0f, -13.0f}, {5.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 13.5f}};
     unsigned int shotFlags = 0;
     bool shotTimesFound = true;
     CReplayShotTimes shotTimes = {8.0f, 9.0f, 8.5f};
@@ -72,8 +74,8 @@ struct FakeReplayHost : CReplayHost {
     float GetOfficialDistance(const RwV3d &at) override
     {
         float nearest = 1.0e6f;
-        for (const RwV3d &boy : ballBoys) {
-            const float dx = at.x - boy.x, dz = at.z - boy.z;
+        for (const RwV3d &official : officials) {
+            const float dx = at.x - official.x, dz = at.z - official.z;
             nearest = std::fmin(nearest, std::sqrt(dx * dx + dz * dz));
         }
         return nearest;
@@ -116,6 +118,7 @@ struct FakeReplayHost : CReplayHost {
     void UpdateNet(float) override {}
     float GetCourtWidth() override { return 20.0f; }
     float GetCourtLength() override { return 36.0f; }
+    float GetBaselineZ() override { return 11.98f; }
     float GetReplayCameraHeight() override { return 3.0f; }
 
     void SetCurrentView(int) override {}

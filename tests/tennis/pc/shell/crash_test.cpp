@@ -1,6 +1,7 @@
 // The crash handlers and the global objects' order, each in a forked child so
 // that the process under test can end as the program would: exit code 255
-// after the crash lines, the engine terminated when it was up, a second fault
+// after the crash lines (and one line on standard error), the engine
+// terminated when it was up, a second fault
 // ending at once without exit handlers; and the global objects built in their
 // order and destroyed in the reverse order at exit.
 #include "FakeDisplayModes.h"
@@ -65,6 +66,8 @@ void Quiet(const char *) {}
 void PrepareCrash(const TempFolder &folder)
 {
     SetTraceDebugOutput(Quiet);
+    FILE *terminal = freopen((folder / "stderr.txt").c_str(), "w", stderr);
+    (void)terminal;
     LogFile = fopen((folder / "crash.log").c_str(), "w");
     snprintf(GlogName, sizeof(GlogName), "crash.log");
     static std::string marker;
@@ -137,6 +140,9 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
         for (const std::string &line : c.absent)
             EXPECT_EQ(std::string::npos, log.find(line)) << line;
         EXPECT_EQ(c.exitHandlersRun, access((folder / "exit-handlers-ran").c_str(), F_OK) == 0);
+        // The terminal learns of it in one line, whatever the debugger output does.
+        EXPECT_NE(std::string::npos,
+                  ReadFile(folder / "stderr.txt").find("Ostelin: the game crashed (signal 11); the log crash.log says more.\n"));
     }
 }
 

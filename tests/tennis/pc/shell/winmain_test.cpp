@@ -13,12 +13,64 @@
 #include "PcPlatform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
 class WinMainTest : public ShellFixture {};
+
+// What the program writes to standard error while it lives (the file
+// descriptor itself, so the sanitizers' and the stand-in's lines are in too).
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        fflush(stderr);
+        m_Saved = dup(2);
+        m_File = tmpfile();
+        if (m_Saved >= 0 && m_File != nullptr)
+            dup2(fileno(m_File), 2);
+    }
+    ~StandardErrorCapture()
+    {
+        Restore();
+        if (m_File != nullptr)
+            fclose(m_File);
+    }
+    StandardErrorCapture(const StandardErrorCapture &) = delete;
+    StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+    // Everything written so far; the capture ends.
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        if (m_File == nullptr)
+            return text;
+        rewind(m_File);
+        char buffer[512];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, m_File)) > 0;)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        fflush(stderr);
+        dup2(m_Saved, 2);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    int m_Saved = -1;
+    FILE *m_File = nullptr;
+};
 
 uint64_t FakeMicroseconds()
 {
@@ -254,6 +306,7 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         const char *commandLine;
         const char *line; // null: none
         bool triedEngine;
+        const char *why; // the terminal's line says this
     };
     // What each failed run must have given back, whatever stage it reached.
     const auto expectGivenBack = [this](const Case &c) {
@@ -283,7 +336,8 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         }
     };
     const Case cases[] = {
-        {"no application", [](FakeShellHost &h) { h.m_FailCreate = true; }, "", nullptr, false},
+        {"no application", [](FakeShellHost &h) { h.m_FailCreate = true; }, "", nullptr, false,
+         "the application could not be made"},
         {"window class taken",
          [](FakeShellHost &) {
              WNDCLASSEXA other{};
@@ -292,19 +346,19 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
              other.lpszClassName = "RwAppClass";
              RegisterClassExA(&other);
          },
-         "", nullptr, false},
+         "", nullptr, false, "the window's class could not be registered"},
         {"engine start-up", [](FakeShellHost &h) { h.m_FailRwInitialise = true; }, "",
-         "RwInitialise crashed and burned. D'oh.\n", true},
+         "RwInitialise crashed and burned. D'oh.\n", true, "the engine did not start"},
         {"no keyboard",
          [](FakeShellHost &) { DInputTestFail(DINPUT_TEST_CREATE_DEVICE, DINPUT_TEST_KEYBOARD, E_FAIL); },
-         "traceverbositylevel=1", "Failed to initialize keyboard.\n", true},
+         "traceverbositylevel=1", "Failed to initialize keyboard.\n", true, "the keyboard cannot be read"},
         // Last: SDL's video cannot start, so no window can be made.
         {"no window",
          [](FakeShellHost &) {
              setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
              Win32TestCreateVirtualWindows(FALSE);
          },
-         "", nullptr, false},
+         "", nullptr, false, "the window could not be opened"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +367,12 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         Win32TestCreateVirtualWindows(TRUE);
         c.prepare(m_Host);
         Lines().clear();
+        StandardErrorCapture terminal;
         EXPECT_EQ(0, Run(c.commandLine));
+        // The person at the terminal learns why, and where to read more.
+        EXPECT_NE(std::string::npos, terminal.Text().find(std::string("Ostelin: the game cannot start: ") + c.why +
+                                                          " (the log valdrix_pc_court.log says more).\n"))
+            << terminal.Text();
         if (c.line != nullptr) {
             EXPECT_TRUE(Contains(c.line)) << Output();
         }
