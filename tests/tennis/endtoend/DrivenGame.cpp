@@ -51,6 +51,10 @@ extern "C" const char *__asan_default_options()
     return "quarantine_size_mb=16";
 }
 
+// From dshow_testctl.h, whose COM header declares IUnknown as the Direct3D
+// header here does.
+void DShowTestPicturesFollowTheClock(BOOL on);
+
 namespace {
 
 // Fixed so the game's random numbers are the same on every run.
@@ -176,6 +180,9 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     }
     Win32TestUseFakeClock(TRUE, 5000000);
     SetShellClock([] { return kWallClock; });
+    // The fake clock runs faster than the movie decoder may: a movie shows
+    // the picture of its clock, not the one its decoder had reached.
+    DShowTestPicturesFollowTheClock(TRUE);
     DInputTestReset();
     int count = 0;
     TennisGlobalObjects(&count);
@@ -201,6 +208,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
+    DShowTestPicturesFollowTheClock(FALSE);
     DInputTestReset();
     Win32TestUseFakeClock(FALSE);
     if (chdir(m_StartFolder) != 0)
