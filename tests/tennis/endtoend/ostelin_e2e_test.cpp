@@ -10,6 +10,7 @@
 #include "GameState.h"
 #include "Camera.h"
 #include "Court.h"
+#include "CourtDrawHost.h"
 #include "MenuHost.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
@@ -18,11 +19,13 @@
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
 #include "PakFile.h"
+#include "Shell.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -388,6 +391,16 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
         if (!DrivenCourtOnScreen() || !gc_Court.IsScoreboardWanted() || gc_GameState.GetScore().IsMatchOver() ||
             ScoreboardScore() == boardScore)
             return;
+        if (boardScore.empty()) {
+            // The arena's clock boards show the program's clock (held still
+            // in a driven game), not the minute the test runs in.
+            const time_t now = ShellClockNow();
+            std::tm local{};
+            ASSERT_NE(localtime_r(&now, &local), nullptr);
+            int hours = -1, minutes = -1;
+            EXPECT_TRUE(gc_Court.GetDrawHost()->GetLocalTime(&hours, &minutes));
+            EXPECT_EQ(hours * 60 + minutes, local.tm_hour * 60 + local.tm_min);
+        }
         const std::string score = ScoreboardScore();
         game.RedrawFrame();
         const std::vector<RwUInt8> shown = ScoreboardPixels();
