@@ -37,9 +37,10 @@ fi
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs" --target test_ostelin_e2e
 
-# The cases take pictures here; the test run checks them for leaks. The leak checker's stop of
-# every thread at the program's end can itself crash while the sound and movie threads wind
-# down, which would fail a retake whose pictures were all made.
+# The cases run in UTC: the arena's clock boards show the driven game's fixed wall clock in the local
+# time zone, and every machine is to take the same pictures. They run without the leak checker (the
+# test run checks for leaks): its stop of every thread at the program's end can itself crash while
+# the sound and movie threads wind down, which would fail a retake whose pictures were all made.
 asan="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 logs=$(mktemp -d)
@@ -58,7 +59,7 @@ run_cases() {
     failed=0
     echo "$cases" | xargs -P "$jobs" -I{} sh -c '
         log="$1/$(echo "$2" | tr "/" "_").log"
-        if (cd "$3" && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS="$4" \
+        if (cd "$3" && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS="$4" TZ=UTC \
             ./test_ostelin_e2e --gtest_filter="$2") >"$log" 2>&1; then
             echo "  made by $2"
         else
