@@ -75,5 +75,13 @@ void D3D8GLDrawNoPixels(BOOL on);
 // left out too: a texture keeps the picture it was last given (a shadow's mask its last shape, never
 // only its clear). A driven game turns it on for the frames whose textures no drawn frame shows.
 void D3D8GLDrawNoTexturePixels(BOOL on);
+// Tests: draws and clears into textures that D3D8GLDrawNoTexturePixels left out since the process
+// started. While it has moved, a picture the game keeps in a texture (one drawn only when it changes)
+// may be from another moment until the game draws it again.
+int D3D8GLTextureDrawsLeftOut(void);
+// Tests: draws that put pixels on their target while sampling a texture that missed a draw or clear
+// left out since it was last cleared whole, since the process started: each is a picture showing a
+// texture from another moment.
+int D3D8GLStaleTextureDraws(void);
 // Benchmarks: draws left out so far by D3D8GLSkipDraws or OSTELIN_D3D8_SKIP_DRAWS.
 int D3D8GLSkippedDraws(void);

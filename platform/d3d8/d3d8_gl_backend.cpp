@@ -753,6 +753,7 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     }
     // A texture whose draws are left out keeps its last picture, not a bare clear.
     if (g_DrawNoPixels && g_DrawNoTexturePixels && TextureOf(*state.renderTarget)) {
+        NoteTextureDrawLeftOut(*TextureOf(*state.renderTarget));
         return D3D_OK;
     }
     const bool whole = rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
@@ -811,6 +812,11 @@ HRESULT GLBackend::Clear(Device &, const DeviceState &state, const std::vector<R
     }
     if (stats) {
         StatsEnd();
+    }
+    // A texture cleared whole holds nothing from before: what is drawn into it from now on is its picture.
+    if (Resource *texture = TextureOf(*state.renderTarget); texture && (flags & D3DCLEAR_TARGET) && whole &&
+                                                            texture->backendData) {
+        static_cast<GLTextureRecord *>(texture->backendData)->missedDraw = false;
     }
     GLSurfaceRecord *record = static_cast<GLSurfaceRecord *>(state.renderTarget->backendData);
     if ((flags & D3DCLEAR_TARGET) && !TextureOf(*state.renderTarget) && record) {

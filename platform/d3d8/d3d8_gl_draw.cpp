@@ -799,6 +799,13 @@ void GLBackend::UpdateMiscUniforms(const DeviceState &state, Program &program) {
 
 // ---- Textures of the stages ----
 
+void GLBackend::NoteTextureDrawLeftOut(Resource &texture) {
+    ++g_TextureDrawsLeftOut;
+    if (GLTextureRecord *record = EnsureTexture(texture)) {
+        record->missedDraw = true;
+    }
+}
+
 bool GLBackend::BindStageTextures(const DeviceState &state, const ProgramKey &key) {
     for (UINT s = 0; s < kMaxStages; ++s) {
         if (!key.stage[s].texture) {
@@ -1056,7 +1063,16 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     const Object *container = state.renderTarget ? state.renderTarget->Container() : nullptr;
     const bool intoTexture = dynamic_cast<const Texture *>(container) || dynamic_cast<const CubeTexture *>(container);
     if (g_DrawNoPixels && (!intoTexture || g_DrawNoTexturePixels)) {
+        if (intoTexture) {
+            NoteTextureDrawLeftOut(*static_cast<Resource *>(state.renderTarget->Container()));
+        }
         return D3D_OK;
+    }
+    for (UINT s = 0; s < kMaxStages; ++s) {
+        if (key.stage[s].texture && static_cast<GLTextureRecord *>(state.texture[s]->backendData)->missedDraw) {
+            ++g_StaleTextureDraws;
+            break;
+        }
     }
     const bool stats = StatsActive();
     if (stats) {

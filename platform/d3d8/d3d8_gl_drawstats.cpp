@@ -45,6 +45,8 @@ int g_SkipGeneration = 0;
 int g_SkippedDraws = 0;
 bool g_DrawNoPixels = false;
 bool g_DrawNoTexturePixels = false;
+int g_TextureDrawsLeftOut = 0;
+int g_StaleTextureDraws = 0;
 
 void GLBackend::DrawStats::Read() {
     read = true;
@@ -196,3 +198,7 @@ int D3D8GLSkippedDraws(void) { return d3d8::glb::g_SkippedDraws; }
 void D3D8GLDrawNoPixels(BOOL on) { d3d8::glb::g_DrawNoPixels = on != FALSE; }
 
 void D3D8GLDrawNoTexturePixels(BOOL on) { d3d8::glb::g_DrawNoTexturePixels = on != FALSE; }
+
+int D3D8GLTextureDrawsLeftOut(void) { return d3d8::glb::g_TextureDrawsLeftOut; }
+
+int D3D8GLStaleTextureDraws(void) { return d3d8::glb::g_StaleTextureDraws; }

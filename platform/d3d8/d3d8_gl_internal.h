@@ -42,6 +42,8 @@ extern int g_SkipGeneration;
 extern int g_SkippedDraws; // draws left out by either since the process started
 extern bool g_DrawNoPixels;  // D3D8GLDrawNoPixels
 extern bool g_DrawNoTexturePixels;  // D3D8GLDrawNoTexturePixels
+extern int g_TextureDrawsLeftOut;   // D3D8GLTextureDrawsLeftOut
+extern int g_StaleTextureDraws;     // D3D8GLStaleTextureDraws
 
 // ---- Formats ----
 
@@ -96,6 +98,9 @@ struct GLTextureRecord {
     bool holdsTexels = false;       // may live in OpenGL alone: levels' system copies given up at a present
     bool queued = false;            // in the queue of textures whose copies go at the next present
     GreyStorage grey = GreyStorage::None; // texels in OpenGL alone, kept in one or two bytes (see GreyStorage)
+    // A draw or clear into it was left out (D3D8GLDrawNoTexturePixels) since it was last cleared
+    // whole: its picture is from another moment until the next whole clear.
+    bool missedDraw = false;
 };
 
 struct GLSurfaceRecord {
@@ -325,6 +330,9 @@ private:
     // ---- Textures and buffers (d3d8_gl_textures.cpp) ----
     // The texture of a Texture or CubeTexture, created and filled on first use; null on failure.
     GLTextureRecord *EnsureTexture(Resource &texture);
+    // A draw or clear into the texture left out (D3D8GLDrawNoTexturePixels): counted, and the
+    // texture's picture marked as from another moment.
+    void NoteTextureDrawLeftOut(Resource &texture);
     // Sets the texture's swizzles for its format, or for its grey storage.
     void SetTextureSwizzle(const GLTextureRecord &record);
     // A texture about to live in OpenGL alone whose texels are all grey goes to grey storage, sent

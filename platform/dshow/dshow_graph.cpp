@@ -504,7 +504,7 @@ public:
             // sound gives one frame's), and a decoder behind the clock is waited for.
             const int64_t elapsed = std::max<int64_t>(0, ClockUnits() - m_Start);
             VideoFrame frame;
-            if (m_Source->TakeDueFrame(elapsed, &frame)) {
+            if (m_Source->TakeDueFrame(elapsed, &frame, PicturesFollowTheClock())) {
                 PictureToRgb24(frame, &m_SampleBytes);
                 FrameSample sample(m_SampleBytes);
                 m_Renderer->DoRenderSample(&sample);

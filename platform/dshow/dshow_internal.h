@@ -39,6 +39,9 @@ void SetDecoderPath(const std::string &path); // empty: the program's folder's a
 // How long the source waits for the decoder's next bytes before it gives it up.
 int DecoderWaitMs();
 void SetDecoderWaitMs(int ms); // 0: the default again
+// Whether a renderer's movie waits for its decoder to reach the clock before it picks the picture
+// to show (DShowTestPicturesFollowTheClock).
+bool PicturesFollowTheClock();
 
 // One run of the decoder program on one movie file.
 class DecoderProcess {
@@ -111,8 +114,11 @@ public:
     void Start(MovieSound *sound);
     // Ends the reading thread (waits for it) and the decoder.
     void Stop();
-    // Takes the newest frame due at position, dropping older ones; false when none is due.
-    bool TakeDueFrame(int64_t position, VideoFrame *frame);
+    // Takes the newest frame due at position, dropping older ones; false when none is due. With
+    // waitForDecoder, first waits (up to the decoder's wait) until every frame due at position has
+    // been queued, or the movie has been received or has failed, taking due frames meanwhile so
+    // that a full queue never holds the decoder up.
+    bool TakeDueFrame(int64_t position, VideoFrame *frame, bool waitForDecoder = false);
     // True once every frame was received; then the end of the last frame (100 ns).
     bool Finished(int64_t *lastFrameEnd) const;
     // True once the decoder failed before the end.

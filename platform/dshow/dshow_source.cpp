@@ -291,24 +291,33 @@ MovieSource::Step MovieSource::ReadSound(uint32_t length) {
     return Step::Ok;
 }
 
-bool MovieSource::TakeDueFrame(int64_t position, VideoFrame *frame) {
-    std::lock_guard<std::mutex> lock(m_Lock);
+bool MovieSource::TakeDueFrame(int64_t position, VideoFrame *frame, bool waitForDecoder) {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DecoderWaitMs());
     bool found = false;
-    const bool wasFull = m_Queue.size() >= kQueueFrames;
-    while (!m_Queue.empty() && m_Queue.front().time <= position) {
-        *frame = std::move(m_Queue.front());
-        m_Queue.pop_front();
-        found = true;
-    }
-    if (found) {
-        m_Changed.notify_all();
-        if (wasFull && m_Space >= 0) {
-            const uint64_t one = 1;
-            ssize_t ignored = write(m_Space, &one, sizeof one); // the reading thread may go on
-            (void)ignored;
+    for (;;) {
+        const bool wasFull = m_Queue.size() >= kQueueFrames;
+        bool took = false;
+        while (!m_Queue.empty() && m_Queue.front().time <= position) {
+            *frame = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            took = true;
+        }
+        if (took) {
+            found = true;
+            m_Changed.notify_all();
+            if (wasFull && m_Space >= 0) {
+                const uint64_t one = 1;
+                ssize_t ignored = write(m_Space, &one, sizeof one); // the reading thread may go on
+                (void)ignored;
+            }
+        }
+        // A frame queued at or after the position: none due at it is still to come.
+        if (!waitForDecoder || m_Finished || m_Failed || m_LastQueued >= position ||
+            m_Changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+            return found;
         }
     }
-    return found;
 }
 
 bool MovieSource::Finished(int64_t *lastFrameEnd) const {

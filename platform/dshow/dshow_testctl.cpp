@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<int> g_LiveGraphs{0};
 std::atomic<bool> g_QuietTrace{false};
+std::atomic<bool> g_PicturesFollowTheClock{false};
 std::atomic<long> g_TraceLines{0};
 
 struct Record {
@@ -32,6 +33,8 @@ Record &TheRecord() {
 }
 
 } // namespace
+
+bool PicturesFollowTheClock() { return g_PicturesFollowTheClock.load(); }
 
 void Trace(const char *format, ...) {
     ++g_TraceLines;
@@ -107,6 +110,8 @@ int DShowTestDecoderProcess(IUnknown *graph) {
 
 void DShowTestQuietTrace(BOOL on) { dshow::g_QuietTrace = on != FALSE; }
 
+void DShowTestPicturesFollowTheClock(BOOL on) { dshow::g_PicturesFollowTheClock = on != FALSE; }
+
 long DShowTestTraceLines(void) { return dshow::g_TraceLines.load(); }
 
 void DShowTestReset(void) {
@@ -116,4 +121,5 @@ void DShowTestReset(void) {
     r.hook = nullptr;
     r.context = nullptr;
     dshow::SetDecoderWaitMs(0);
+    dshow::g_PicturesFollowTheClock = false;
 }

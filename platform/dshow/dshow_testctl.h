@@ -54,5 +54,11 @@ void DShowTestQuietTrace(BOOL on);
 // Trace lines the stand-in has had to write, written or dropped, since the program started.
 long DShowTestTraceLines(void);
 
-// Forgets the record and the run hook; the decoder's wait is the default again.
+// With on, a movie shown through a renderer picks each picture by its clock alone: where its
+// decoder is behind, the picture due is waited for (up to the decoder's wait). A program on a fake
+// clock that runs faster than real time then shows the same pictures on every run.
+void DShowTestPicturesFollowTheClock(BOOL on);
+
+// Forgets the record and the run hook; the decoder's wait is the default again and pictures no
+// longer wait for the decoder.
 void DShowTestReset(void);

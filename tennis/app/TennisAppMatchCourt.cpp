@@ -25,6 +25,7 @@
 #include "Player.h"
 #include "PlayerSequence.h"
 #include "Replay.h"
+#include "Shell.h"
 #include "ShotStrategy.h"
 #include "SoundManager.h"
 #include "StrategyMap.h"
@@ -73,7 +74,8 @@ public:
     void QuietenCrowd() override { gc_GameState.QuietenCrowd(); }
     bool IsCommentaryBusy() override { return gc_Sound.IsCommentaryBusy(); }
     bool IsStreamLoading() override { return gc_Sound.IsStreamLoading(); }
-    bool GetLocalTime(int *hours, int *minutes) override { return CourtLocalTime(hours, minutes); }
+    // The program's clock, which a driven test holds still.
+    bool GetLocalTime(int *hours, int *minutes) override { return CourtLocalTimeAt(ShellClockNow(), hours, minutes); }
     void RenderBalls() override
     {
         if (match == nullptr || app == nullptr)

@@ -5,6 +5,8 @@
 // official shown, the computer's clock).
 #pragma once
 
+#include <ctime>
+
 class ICourtDrawHost {
 public:
     virtual ~ICourtDrawHost() = default;
@@ -38,3 +40,5 @@ public:
 ICourtDrawHost *DefaultCourtDrawHost();
 // The computer's local time of day; false when it cannot be had.
 bool CourtLocalTime(int *hours, int *minutes);
+// The local time of day of a moment given in seconds since 1970.
+bool CourtLocalTimeAt(std::time_t when, int *hours, int *minutes);

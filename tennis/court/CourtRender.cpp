@@ -44,11 +44,12 @@ public:
 
 } // namespace
 
-bool CourtLocalTime(int *hours, int *minutes)
+bool CourtLocalTime(int *hours, int *minutes) { return CourtLocalTimeAt(std::time(nullptr), hours, minutes); }
+
+bool CourtLocalTimeAt(std::time_t when, int *hours, int *minutes)
 {
-    std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local))
+    if (!localtime_r(&when, &local))
         return false;
     *hours = local.tm_hour;
     *minutes = local.tm_min;

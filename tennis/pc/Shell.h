@@ -58,7 +58,8 @@ void NullFree(void *pointer);
 bool InstallNullFree();
 
 // The wall clock the shell seeds the random numbers with and dates its report
-// by; tests put a fake one in (null restores time()).
+// by, and the arena's clock boards show; tests put a fake one in (null
+// restores time()).
 typedef time_t (*ShellClockFunc)();
 void SetShellClock(ShellClockFunc clock);
 time_t ShellClockNow();

@@ -239,6 +239,24 @@ TEST_F(RendererGraphTest, FramesArriveOnlyThroughTheEventPollNewestFirst) {
     EXPECT_EQ(0, Poll());
 }
 
+// A program whose fake clock outruns the decoder: with pictures following the
+// clock, each poll shows the picture due at the clock however far the decoder
+// had got, polled before it could have sent any or seven frames on at once.
+TEST_F(RendererGraphTest, PicturesFollowingTheClockWaitForTheDecoder) {
+    DShowTestPicturesFollowTheClock(TRUE);
+    ASSERT_EQ(S_OK, Build(MoviePath()));
+    m_Control = Query<IMediaControl>(m_Graph, IID_IMediaControl);
+    ASSERT_EQ(S_OK, m_Control->Run());
+    EXPECT_EQ(0, Poll());
+    ASSERT_EQ(1u, m_Renderer->m_Samples.size()) << "the first picture, shown at once";
+    EXPECT_GE(m_Renderer->m_Samples[0].red, 0xF0);
+    Advance(7 * kFrameUnits);
+    EXPECT_EQ(0, Poll());
+    ASSERT_EQ(2u, m_Renderer->m_Samples.size());
+    EXPECT_GE(m_Renderer->m_Samples[1].blue, 0xF0) << "the seventh picture";
+    EXPECT_EQ(S_OK, m_Control->Stop());
+}
+
 // An MPEG stream without sound gives a container length of one frame; a
 // renderer's movie still plays all its frames before it ends.
 TEST_F(RendererGraphTest, SilentMovieEndsAfterItsLastFrameNotItsContainerLength) {

@@ -267,3 +267,71 @@ TEST_F(D3D8GLTest, AdapterNamesTheOpenGLDriverOnceAContextExists) {
     EXPECT_NE('\0', id.Description[0]);
     EXPECT_NE('\0', id.Driver[0]);
 }
+
+// A driven game's frames that nobody looks at leave out their draws and clears into textures: a
+// texture so left keeps its last picture, every drawn frame that shows it is counted as showing
+// a picture from another moment, and only a whole clear with pixels makes it its own picture again.
+TEST_F(D3D8GLTest, ATextureThatMissedADrawIsCountedWhenShownUntilClearedWhole) {
+    IDirect3DTexture8 *texture = nullptr;
+    ASSERT_EQ(D3D_OK, m_Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                              &texture));
+    IDirect3DSurface8 *level = nullptr, *back = nullptr, *depth = nullptr;
+    texture->GetSurfaceLevel(0, &level);
+    m_Device->GetRenderTarget(&back);
+    m_Device->GetDepthStencilSurface(&depth);
+    // The texture cleared to the colour (whole, or only its middle) and a quad drawn in its corner.
+    auto paint = [&](D3DCOLOR colour, bool whole) {
+        m_Device->SetRenderTarget(level, nullptr);
+        SetBaselineState(m_Device);
+        m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        m_Device->BeginScene();
+        const D3DRECT middle = {4, 4, 12, 12};
+        m_Device->Clear(whole ? 0 : 1, whole ? nullptr : &middle, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        DrawScreenQuad(m_Device, 0, 0, 2, 2, colour);
+        m_Device->EndScene();
+    };
+    // The texture over the whole back buffer, with pixels.
+    auto show = [&] {
+        m_Device->SetRenderTarget(back, depth);
+        BeginFrame();
+        m_Device->SetTexture(0, texture);
+        m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        DrawScreenQuad(m_Device, -0.5f, -0.5f, kSceneSize - 0.5f, kSceneSize - 0.5f, 0xFFFFFFFF);
+        m_Device->EndScene();
+        m_Device->SetTexture(0, nullptr);
+    };
+    const Rgb red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255};
+    const struct {
+        const char *what;
+        bool noPixels, noTexturePixels, whole;
+        D3DCOLOR colour;
+        int leftOut, stale;  // draws and clears left out by the paint, stale draws counted by the show
+        Rgb shown;
+    } kSteps[] = {
+        {"drawn", false, false, true, 0xFFFF0000, 0, 0, red},
+        {"no pixels but the texture's", true, false, true, 0xFF00FF00, 0, 0, green},
+        {"left out: the last picture stays", true, true, true, 0xFF0000FF, 2, 1, green},
+        {"drawn after only a part was cleared", false, false, false, 0xFF0000FF, 0, 1, blue},
+        {"drawn after a whole clear", false, false, true, 0xFFFF0000, 0, 0, red},
+    };
+    for (const auto &step : kSteps) {
+        SCOPED_TRACE(step.what);
+        const int leftOut = D3D8GLTextureDrawsLeftOut(), stale = D3D8GLStaleTextureDraws();
+        D3D8GLDrawNoPixels(step.noPixels ? TRUE : FALSE);
+        D3D8GLDrawNoTexturePixels(step.noTexturePixels ? TRUE : FALSE);
+        paint(step.colour, step.whole);
+        D3D8GLDrawNoPixels(FALSE);
+        D3D8GLDrawNoTexturePixels(FALSE);
+        EXPECT_EQ(D3D8GLTextureDrawsLeftOut() - leftOut, step.leftOut);
+        show();
+        EXPECT_EQ(D3D8GLStaleTextureDraws() - stale, step.stale);
+        EXPECT_TRUE(PixelNear((int)kSceneSize / 2, (int)kSceneSize / 2, step.shown));
+    }
+    level->Release();
+    back->Release();
+    if (depth) {
+        depth->Release();
+    }
+    texture->Release();
+}

@@ -5,17 +5,21 @@
 
 #include "AppGlobals.h"
 #include "Clumps.h"
+#include "Court.h"
 #include "Crowd.h"
 #include "CrowdPlugin.h"
 #include "GameState.h"
 #include "MenuDialog.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "Official.h"
+#include "Player.h"
 #include "Shell.h"
 #include "ShellApp.h"
 #include "ShellGlobals.h"
 #include "TennisApp.h"
 #include "TennisAppHosts.h"
+#include "TennisAppMatch.h"
 #include "d3d8_gl.h"
 #include "dinput.h"
 #include "dinput_testctl.h"
@@ -46,6 +50,10 @@ extern "C" const char *__asan_default_options()
 {
     return "quarantine_size_mb=16";
 }
+
+// From dshow_testctl.h, whose COM header declares IUnknown as the Direct3D
+// header here does.
+void DShowTestPicturesFollowTheClock(BOOL on);
 
 namespace {
 
@@ -83,6 +91,32 @@ public:
 };
 
 CDrivenHost s_Host;
+
+// The pictures the game keeps in textures and draws again only when they
+// change: the arena's scoreboard (at a score change) and each figure's shadow
+// masks (when its pose changed; the players' a pair a frame, the officials'
+// every other frame). A frame whose texture draws were left out may have been
+// the one that changed them. Each is drawn again from the game's present
+// state by the game's own steps, run twice so that every pair and every
+// other official gets its turn; the scoreboard at the frame's render.
+void RedrawKeptTextures()
+{
+    CTennisApp *app = GetTennisApp();
+    auto *match = app != nullptr ? dynamic_cast<CTennisAppMatch *>(&app->Match()) : nullptr;
+    if (match == nullptr)
+        return;
+    gc_Court.UpdateScoreboard();
+    for (int slot = 0; slot < 4; slot++)
+        if (CPlayer *player = match->GetPlayer(slot))
+            player->MarkShadowDirty();
+    for (int i = 0; i < gc_Court.GetOfficialCount(); i++)
+        if (COfficial *official = gc_Court.GetOfficial(i))
+            official->MarkShadowDirty();
+    for (int turn = 0; turn < 2; turn++) {
+        match->UpdateShadowRasters(*app);
+        gc_Court.UpdateOfficialShadows();
+    }
+}
 
 } // namespace
 
@@ -138,12 +172,17 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     m_FirstPageSeconds = -1.0;
     m_RunFrames = 0;
     m_RunStart = MachineSeconds();
+    m_TextureDrawsLeftOut = D3D8GLTextureDrawsLeftOut();
+    m_StaleTextureDraws = D3D8GLStaleTextureDraws();
     if (getcwd(m_StartFolder, sizeof m_StartFolder) == nullptr || chdir(m_Folder.Path().c_str()) != 0) {
         *failed = "cannot enter the game folder";
         return -1;
     }
     Win32TestUseFakeClock(TRUE, 5000000);
     SetShellClock([] { return kWallClock; });
+    // The fake clock runs faster than the movie decoder may: a movie shows
+    // the picture of its clock, not the one its decoder had reached.
+    DShowTestPicturesFollowTheClock(TRUE);
     DInputTestReset();
     int count = 0;
     TennisGlobalObjects(&count);
@@ -169,6 +208,7 @@ int CDrivenGame::Run(const std::vector<SDrivenStep> &steps, std::string *failed,
     s_Driver = nullptr;
     SetShellHost(nullptr);
     SetShellClock(nullptr);
+    DShowTestPicturesFollowTheClock(FALSE);
     DInputTestReset();
     Win32TestUseFakeClock(FALSE);
     if (chdir(m_StartFolder) != 0)
@@ -208,11 +248,13 @@ void CDrivenGame::BeforeFrame()
         return;
     m_FrameDrawn = m_PixelsEvery <= 1 || m_Frames % m_PixelsEvery == 0 || !DrivenCourtOnScreen();
     D3D8GLDrawNoPixels(m_FrameDrawn ? FALSE : TRUE);
-    // The shadows' masks a drawn frame shows were drawn on it and on the frame
-    // before (the officials' on every other frame); on the others they are left
-    // out, most of the software rasteriser's work on a frame nobody looks at.
-    const bool nextDrawn = m_PixelsEvery <= 1 || (m_Frames + 1) % m_PixelsEvery == 0;
-    D3D8GLDrawNoTexturePixels(m_FrameDrawn || nextDrawn ? FALSE : TRUE);
+    // The frames nobody looks at leave out their draws into textures too (the
+    // shadows' masks are most of the software rasteriser's work on them); a
+    // frame that is looked at first has the textures that missed a draw drawn
+    // again.
+    D3D8GLDrawNoTexturePixels(m_FrameDrawn ? FALSE : TRUE);
+    if (m_FrameDrawn)
+        RedrawMissedTextures();
     if (m_EachFrame && m_Step < m_Steps->size())
         m_EachFrame();
     if (m_Step >= m_Steps->size()) {
@@ -252,9 +294,31 @@ void CDrivenGame::BeforeFrame()
 void CDrivenGame::RedrawFrame()
 {
     D3D8GLDrawNoPixels(FALSE);
+    RedrawMissedTextures();
     GetTennisApp()->RenderFrame();
     m_FrameDrawn = true;
+    CheckTexturesOfTheFrame();
     ReadFrame();
+}
+
+void CDrivenGame::RedrawMissedTextures()
+{
+    if (D3D8GLTextureDrawsLeftOut() == m_TextureDrawsLeftOut || !DrivenCourtOnScreen())
+        return;
+    RedrawKeptTextures();
+    m_TextureDrawsLeftOut = D3D8GLTextureDrawsLeftOut();
+}
+
+void CDrivenGame::CheckTexturesOfTheFrame()
+{
+    if (D3D8GLStaleTextureDraws() == m_StaleTextureDraws)
+        return;
+    m_StaleTextureDraws = D3D8GLStaleTextureDraws();
+    if (m_Failed.empty() && !m_Closing) {
+        m_Failed = "frame " + std::to_string(m_Frames) + " showed a texture that missed a draw";
+        m_Closing = true;
+        PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
+    }
 }
 
 void CDrivenGame::ReadFrame()
@@ -273,6 +337,7 @@ void CDrivenGame::ReadFrame()
 void CDrivenGame::AfterFrame(double seconds)
 {
     m_Frames++;
+    CheckTexturesOfTheFrame();
     const std::string page = DrivenPage();
     m_FrameTimes.push_back({seconds, page, gc_MenuScriptHandler.GetLeavingPage() != nullptr, DrivenCourtOnScreen()});
     if (m_FirstPageSeconds < 0.0 && !page.empty())

@@ -98,7 +98,10 @@ public:
     // its drawing on every frame, down to the OpenGL calls; only the pixels
     // are left out. The menus' frames are all drawn, and a frame read back
     // (a step's end, CaptureFrame) is first drawn again with its pixels.
-    // 1, the default, draws every frame.
+    // The frames left out skip their draws into textures too; the textures
+    // that so missed a draw are drawn again before a frame that is looked at,
+    // and a looked-at frame still showing a texture from another moment ends
+    // the walk as a failure. 1, the default, draws every frame.
     void SetPixelsEvery(int frames) { m_PixelsEvery = frames; }
 
     // Called by the driven application around each of its frames.
@@ -107,6 +110,8 @@ public:
 
 private:
     void ReadFrame();
+    void RedrawMissedTextures();
+    void CheckTexturesOfTheFrame();
 
     TempFolder m_Folder;
     char m_StartFolder[4096] = {};
@@ -124,6 +129,8 @@ private:
     std::set<int> m_HeldKeys;
     int m_PixelsEvery = 1;
     bool m_FrameDrawn = true;  // the last frame was rasterised
+    int m_TextureDrawsLeftOut = 0;  // D3D8GLTextureDrawsLeftOut when the kept textures were last drawn again
+    int m_StaleTextureDraws = 0;    // D3D8GLStaleTextureDraws last seen
     bool m_Closing = false;
     SDrivenFrame m_Frame;
     std::vector<std::string> m_Pages;

@@ -9,6 +9,8 @@
 #include "Bindings.h"
 #include "GameState.h"
 #include "Camera.h"
+#include "Court.h"
+#include "CourtDrawHost.h"
 #include "MenuHost.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
@@ -17,11 +19,13 @@
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
 #include "PakFile.h"
+#include "Shell.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -343,6 +347,30 @@ void ExpectCourtScreenCamera()
         << "menu camera at (" << at.x << ", " << at.y << ", " << at.z << ")";
 }
 
+// The match's score as the arena's scoreboard shows it: points, the current
+// set's games and the set.
+std::string ScoreboardScore()
+{
+    const CMatchScore &score = gc_GameState.GetScore();
+    const int set = score.GetCurrentSet();
+    return std::to_string(score.GetPointsValue(0)) + "-" + std::to_string(score.GetPointsValue(1)) + ", games " +
+           std::to_string(score.GetGamesInSet(0, set)) + "-" + std::to_string(score.GetGamesInSet(1, set)) +
+           ", set " + std::to_string(set);
+}
+
+// The arena scoreboard's picture as a frame drawn now shows it: the
+// scoreboard camera's raster, read back; empty when it cannot be read.
+std::vector<RwUInt8> ScoreboardPixels()
+{
+    RwRaster *raster = gc_Camera.GetScoreboardRaster();
+    RwUInt8 *bits = raster != nullptr ? RwRasterLock(raster, 0, rwRASTERLOCKREAD) : nullptr;
+    if (bits == nullptr)
+        return {};
+    std::vector<RwUInt8> pixels(bits, bits + (size_t)RwRasterGetStride(raster) * RwRasterGetHeight(raster));
+    RwRasterUnlock(raster);
+    return pixels;
+}
+
 TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
 {
     CDrivenGame game;
@@ -351,6 +379,42 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
     bool courtSeen = false, matchOver = false;
     int setsWon[2] = {};
     SListArrows arrows;
+    // The frame after each change of the score is looked at, as a picture
+    // saved then shows it: the arena's scoreboard in it is the board drawn
+    // afresh for that score, not the one before (the board is drawn once, at
+    // the frame's render after the change, which may be a frame drawn without
+    // pixels). The frame after the first point is saved.
+    std::string boardScore;
+    std::vector<RwUInt8> board;
+    int boardsLooked = 0;
+    game.SetEachFrame([&] {
+        if (!DrivenCourtOnScreen() || !gc_Court.IsScoreboardWanted() || gc_GameState.GetScore().IsMatchOver() ||
+            ScoreboardScore() == boardScore)
+            return;
+        if (boardScore.empty()) {
+            // The arena's clock boards show the program's clock (held still
+            // in a driven game), not the minute the test runs in.
+            const time_t now = ShellClockNow();
+            std::tm local{};
+            ASSERT_NE(localtime_r(&now, &local), nullptr);
+            int hours = -1, minutes = -1;
+            EXPECT_TRUE(gc_Court.GetDrawHost()->GetLocalTime(&hours, &minutes));
+            EXPECT_EQ(hours * 60 + minutes, local.tm_hour * 60 + local.tm_min);
+        }
+        const std::string score = ScoreboardScore();
+        game.RedrawFrame();
+        const std::vector<RwUInt8> shown = ScoreboardPixels();
+        if (boardsLooked++ == 1)
+            game.LastFrame().Save(Here("e2e-after-the-first-point.png"));
+        gc_Court.UpdateScoreboard();
+        game.RedrawFrame();
+        EXPECT_FALSE(shown.empty()) << "the scoreboard's raster was not read";
+        EXPECT_TRUE(shown == ScoreboardPixels()) << "at " << score << " the frame shows the board of another score";
+        EXPECT_TRUE(boardScore.empty() || shown != board) << "the board stayed as it was from " << boardScore << " to "
+                                                          << score;
+        boardScore = score;
+        board = shown;
+    });
     std::vector<SDrivenStep> steps = {
         {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
@@ -386,6 +450,7 @@ TEST(OstelinEndToEnd, AnExhibitionMatchPlayedToItsEndReturnsToTheMainMenu)
          [&] {
              EXPECT_TRUE(matchOver) << "the court was left before the match was decided";
              EXPECT_EQ(setsWon[0] + setsWon[1], 1) << "one set was played and won";
+             EXPECT_GE(boardsLooked, 4) << "the arena's scoreboard was looked at after too few points";
          },
          12000, nullptr, kSkipKey, 30},
         // The menus answer again, lit as before the match.
