@@ -167,17 +167,28 @@ public:
     void SetCommentaryVolume(int volume, bool store) override { gc_Sound.SetCommentaryVolume(volume, store); }
 
     int GetGameSpeedMode() override { return gc_GameState.GetGameSpeedMode(); }
-    int GetSetsPerMatch() override { return gc_GameState.GetSetsPerMatch(); }
+    // The settings file keeps the person's own rules, never a loaded
+    // tournament's or a cup rubber's standing in Options; rules read from a
+    // settings record are the person's.
+    int GetSetsPerMatch() override { return gc_GameState.GetOwnSetsPerMatch(); }
     int GetTieBreak() override { return gc_GameState.GetTieBreak() ? 1 : 0; }
     int GetDifficulty() override { return gc_GameState.GetDifficulty(); }
     int GetDifficultyLevel() override { return gc_GameState.GetDifficultyLevel(); }
-    int GetGamesPerSet() override { return gc_GameState.GetGamesPerSet(); }
+    int GetGamesPerSet() override { return gc_GameState.GetOwnGamesPerSet(); }
     void SetGameSpeed(int speed, bool store) override { gc_GameState.SetGameSpeed(speed, store); }
-    void SetSetsPerMatch(int sets, bool store) override { gc_GameState.SetSetsPerMatch(sets, store); }
+    void SetSetsPerMatch(int sets, bool store) override
+    {
+        gc_GameState.SetSetsPerMatch(sets, store);
+        gc_GameState.TakeMatchRulesAsOwn();
+    }
     void SetTieBreak(bool on, bool store) override { gc_GameState.SetTieBreak(on, store); }
     void SetDifficultyLevel(int level, bool store) override { gc_GameState.SetDifficultyLevel(level, store); }
     void SetAIDifficultyLevel(int level, bool store) override { gc_GameState.SetAIDifficultyLevel(level, store); }
-    void SetGamesPerSet(int games, bool store) override { gc_GameState.SetGamesPerSet(games, store); }
+    void SetGamesPerSet(int games, bool store) override
+    {
+        gc_GameState.SetGamesPerSet(games, store);
+        gc_GameState.TakeMatchRulesAsOwn();
+    }
 
     int GetWidescreen() override { return gc_Camera.GetWidescreen() ? 1 : 0; }
     int GetScreenX() override { return gc_Camera.GetScreenX(); }

@@ -2,6 +2,9 @@
 // mirrored in the menu variables: the frontend edits the variables, the state
 // re-reads them every frame while no match is on screen, and a setter with
 // write-back pushes a value the other way (the settings loader relies on it).
+// The person's own match rules are kept beside the rules in force: the game
+// puts a loaded tournament's or a cup rubber's rules in Options, and the
+// settings file must still get the person's.
 #include "GameState.h"
 #include "GlobalOrder.h"
 
@@ -87,6 +90,7 @@ CGameState::CGameState()
     SetAutoReplay(true, false);
     SetTieBreak(true, false);
     SetGameSpeed(1, false);
+    TakeMatchRulesAsOwn();
     Trace(5, TRACE_GAMESTATE, "CGameState::CGameState() Exiting\n");
 }
 
@@ -284,9 +288,21 @@ void CGameState::ReadSettingsFromMenus()
     SetIndicators(host.GetMenuVariable("INDICATORS", m_Indicators) != 0, false);
     SetGameSpeed(host.GetMenuVariable("GAMESPEED", m_GameSpeed), false);
     SetTieBreak(host.GetMenuVariable("TIEBREAK", GetTieBreak()) != 0, false);
-    SetSetsPerMatch(host.GetMenuVariable("SETSPERMATCH", GetSetsPerMatch()), false);
-    SetGamesPerSet(host.GetMenuVariable("GAMESPERSET", GetGamesPerSet()), false);
+    const int sets = GetSetsPerMatch(), games = GetGamesPerSet();
+    SetSetsPerMatch(host.GetMenuVariable("SETSPERMATCH", sets), false);
+    SetGamesPerSet(host.GetMenuVariable("GAMESPERSET", games), false);
+    // The game's own setters write their variables too, so a rule that comes in
+    // changed was changed in the menus: by the person, in Options. What Options
+    // then shows is the person's, a loaded tournament's other rule included.
+    if (GetSetsPerMatch() != sets || GetGamesPerSet() != games)
+        TakeMatchRulesAsOwn();
     SetDifficultyLevel(host.GetMenuVariable("DIFFICULTYLEVEL", m_DifficultyLevel), false);
+}
+
+void CGameState::TakeMatchRulesAsOwn()
+{
+    m_OwnSetsPerMatch = GetSetsPerMatch();
+    m_OwnGamesPerSet = GetGamesPerSet();
 }
 
 int CGameState::GetDifficulty()

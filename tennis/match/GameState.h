@@ -41,8 +41,17 @@ public:
     void SetGamesPerSet(int games, bool writeBack);
     void SetDifficultyLevel(int level, bool writeBack);
     void SetAIDifficultyLevel(int level, bool writeBack);
-    // Re-reads the settings from the menu variables without writing back.
+    // Re-reads the settings from the menu variables without writing back. A
+    // match rule that comes in changed from them is the person's own choice.
     void ReadSettingsFromMenus();
+    // The person's own match rules, which the settings file keeps: the last
+    // ones chosen in Options or applied from a settings record. Rules the game
+    // sets itself (a loaded tournament's, a cup rubber's) stand in Options and
+    // rule the matches but are not the person's.
+    int GetOwnSetsPerMatch() const { return m_OwnSetsPerMatch; }
+    int GetOwnGamesPerSet() const { return m_OwnGamesPerSet; }
+    // The match rules in force become the person's own.
+    void TakeMatchRulesAsOwn();
     // The frame's update; while no match is on screen the menus edit the
     // settings directly, so they are re-read.
     void Process(float dt);
@@ -237,6 +246,8 @@ private:
     bool m_Indicators = false;
     bool m_AutoReplay = true;
     int m_DifficultyLevel = 0;
+    int m_OwnSetsPerMatch = 0; // the person's own rules (GetOwnSetsPerMatch)
+    int m_OwnGamesPerSet = 0;
     int m_AIDifficultyLevel = 0;
     int m_GameMode = 2;
     float m_BallOutOfPlay = 0.0f; // seconds before a finished point is scored; 0: none pending

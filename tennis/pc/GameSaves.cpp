@@ -217,7 +217,9 @@ int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size)
     if (version != SETTINGS_VERSION) {
         Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - version %u is not %d, ignored\n", version,
               SETTINGS_VERSION);
-        return 1;
+        // Read but not taken: a caller that goes on to save (the reset to the
+        // defaults) must not report or write settings that were never applied.
+        return 0;
     }
     memcpy(m_Settings, data, SETTINGS_RECORD_SIZE);
     TraceSettings(m_Settings, "LOADING SETTINGS -    ", "Games per set         = ");

@@ -44,8 +44,9 @@ public:
 
     // 1 when written, 0 when the write failed, -1 when the file cannot be created.
     int SaveGameSettings(int which);
-    // n <= 0 "settings.cfg", n > 0 "default.cfg": 1 for a whole record (applied
-    // when its version is 12), -1 when missing or short.
+    // n <= 0 "settings.cfg", n > 0 "default.cfg": 1 for a whole record of
+    // version 12, applied; 0 for a whole record of another version, read and
+    // ignored (nothing applied); -1 when missing or short.
     int LoadGameSettings(int n);
     // The same for a record already in memory (what LoadGameSettings does after reading).
     int ReadSettingsRecord(const unsigned char *data, size_t size);

@@ -32,7 +32,9 @@ public:
     virtual void SetCrowdVolume(int volume, bool store) = 0;
     virtual void SetCommentaryVolume(int volume, bool store) = 0;
 
-    // Match rules; store also writes the menu variable.
+    // Match rules; store also writes the menu variable. The sets per match and
+    // games per set are the person's own: got, the person's even while other
+    // rules stand in Options; set, they become the person's.
     virtual int GetGameSpeedMode() = 0;
     virtual int GetSetsPerMatch() = 0;
     virtual int GetTieBreak() = 0;

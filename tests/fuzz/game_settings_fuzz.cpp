@@ -1,6 +1,8 @@
 // Fuzz target for the settings record: any bytes as the contents of
-// "settings.cfg". A record is taken only when whole and of version 12, and
-// the audio mode and game speed that reach their owners are in range.
+// "settings.cfg". A record is taken only when whole and of version 12, the
+// result tells a record taken (1) from one read and ignored (0) and from a
+// short one (-1), and the audio mode and game speed that reach their owners
+// are in range.
 #include "FakeGameSavesHost.h"
 #include "GameSaves.h"
 #include "trace.h"
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int result = saves.ReadSettingsRecord(data, size);
     bool whole = size >= SETTINGS_RECORD_SIZE;
     bool good = whole && data[0] == 12 && data[1] == 0;
-    if (result != (whole ? 1 : -1) || host.m_Applied != good)
+    if (result != (!whole ? -1 : good ? 1 : 0) || host.m_Applied != good)
         abort();
     if (!good && memcmp(before, saves.GetSettingsRecord(), sizeof(before)) != 0)
         abort(); // a record that was not taken must leave the old one alone

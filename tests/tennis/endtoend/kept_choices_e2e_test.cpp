@@ -2,8 +2,9 @@
 // archives: the match rules saved in Options come back after a cup rubber and
 // after the cup is left (in the menus, in the match and in settings.cfg, and
 // after a new start); "Settings as they came" puts back every setting or,
-// without its defaults, says it did not and changes nothing; a saved
-// tournament shows the same draw on every load; and either person's pause key
+// without defaults it can take, says it did not and changes nothing; a saved
+// tournament shows the same draw on every load, and settings saved while its
+// rules stand in Options keep the person's own; and either person's pause key
 // closes the pause page it opened.
 #include "DrivenGame.h"
 #include "PageFit.h"
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include <strings.h>
@@ -296,12 +298,13 @@ std::string Differences(const SettingValues &got, const SettingValues &wanted)
 }
 
 // Every option changed on the Options page and the pad settings page, and
-// saved; then "Settings as they came" with its defaults gone: the page says the
-// settings were not put back, and neither the game nor settings.cfg changes.
-// With the defaults there but settings.cfg not writable, the page says they
-// were put back but not saved. With both, every option is back as the game
-// started, in the game, on the Options page and in settings.cfg, and again
-// after a new start.
+// saved; then "Settings as they came" with its defaults gone, of another
+// version or random bytes of a record's size: the page says the settings were
+// not put back, and neither the game nor settings.cfg changes. With the
+// defaults there but settings.cfg not writable, the page says they were put
+// back but not saved. With both, every option is back as the game started, in
+// the game, on the Options page and in settings.cfg, and again after a new
+// start.
 TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
 {
     CDrivenGame game;
@@ -361,40 +364,69 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
     MainMenuMove(steps, "CONTROLS", "CLUB");
     steps.push_back({"clubhouse", DIK_RETURN, settled("CLUBMENU", "FLAGBUTTON")});
     steps.push_back({"news button", DIK_DOWN, settled("CLUBMENU", "NEWSBUTTON")});
-    // The defaults cannot be read: nothing changes, and the page says so.
-    steps.push_back({"defaults button", DIK_DOWN, settled("CLUBMENU", "DEFAULTS"), [=] {
-                         std::filesystem::remove(defaults);
-                         *saved = FileBytes(settings);
-                     }});
-    // Yes in the dialog, then the page's answer once it is a new one.
-    auto reset = [&steps](const std::string &name, std::function<void()> check) {
-        auto before = std::make_shared<std::string>();
+    steps.push_back({"defaults button", DIK_DOWN, settled("CLUBMENU", "DEFAULTS"),
+                     [=] { *saved = FileBytes(settings); }});
+    // default.cfg made as the case has it, Yes in the dialog, then the page's
+    // answer once the page has taken the dialog's (SAVERESULT, cleared before).
+    auto reset = [&steps](const std::string &name, std::function<void()> prepare, std::function<void()> check) {
         steps.push_back({name + ": asked", DIK_RETURN, [] { return SameName(DrivenDialog(), "CLUBCONFIRM"); },
-                         [before] { *before = Text("ANSWER"); }});
+                         [prepare] {
+                             prepare();
+                             gc_MenuScriptHandler.SetVariableInt("SAVERESULT", -1);
+                         }});
         steps.push_back({name + ": yes", DIK_LEFT, [] { return SameName(DrivenFocus(), "YES"); }});
-        steps.push_back({name, DIK_RETURN, [before] { return DrivenDialog().empty() && Text("ANSWER") != *before; },
+        steps.push_back({name, DIK_RETURN, [] { return DrivenDialog().empty() && DrivenInt("SAVERESULT") != -1; },
                          check});
     };
-    reset("not put back", [=] {
-        EXPECT_EQ(Text("ANSWER"), "Settings not put back");
-        EXPECT_EQ(Differences(Settings(), *changed), "") << "the game's settings";
-        EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
+    // Defaults that cannot be read or are not a settings record of this
+    // version: nothing changes, and the page says so.
+    const std::vector<unsigned char> shipped = FileBytes(std::filesystem::path(OSTELIN_GAME_FOLDER) / "default.cfg");
+    ASSERT_EQ(shipped.size(), 1574u);
+    std::vector<unsigned char> otherVersion = shipped;
+    otherVersion[0] = 11;
+    std::vector<unsigned char> noise(1574);
+    std::mt19937 random(117);
+    for (unsigned char &byte : noise)
+        byte = (unsigned char)(random() & 0xFF);
+    ASSERT_FALSE(noise[0] == 12 && noise[1] == 0) << "the random bytes must not begin as a record of this version";
+    const struct {
+        const char *m_Name;
+        std::vector<unsigned char> m_Bytes;  // empty: no default.cfg
+    } unread[] = {{"no defaults", {}}, {"defaults of version 11", otherVersion}, {"random defaults", noise}};
+    for (const auto &c : unread) {
+        const std::string name = c.m_Name;
+        const std::vector<unsigned char> bytes = c.m_Bytes;
+        reset(
+            name,
+            [=] {
+                std::filesystem::remove(defaults);
+                if (!bytes.empty())
+                    std::ofstream(defaults, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+            },
+            [=] {
+                EXPECT_EQ(Text("ANSWER"), "Settings not put back") << name;
+                EXPECT_EQ(Differences(Settings(), *changed), "") << name << ": the game's settings";
+                EXPECT_TRUE(FileBytes(settings) == *saved) << name << ": settings.cfg";
+            });
+    }
+    auto shippedDefaults = [=] {
+        std::filesystem::remove(defaults);
         std::error_code ec;
         std::filesystem::create_symlink(std::filesystem::path(OSTELIN_GAME_FOLDER) / "default.cfg", defaults, ec);
         EXPECT_FALSE(ec) << ec.message();
         // The next save cannot write its file.
         std::filesystem::create_directory(blocker, ec);
         EXPECT_FALSE(ec) << ec.message();
-    });
+    };
     // Read but not saved: the game has its defaults, settings.cfg is as it was, and the page says which.
-    reset("not saved", [=] {
+    reset("not saved", shippedDefaults, [=] {
         EXPECT_EQ(Text("ANSWER"), "Put back, not saved");
         EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
         EXPECT_TRUE(FileBytes(settings) == *saved) << "settings.cfg";
         std::filesystem::remove(blocker);
     });
     // Read and saved: every setting as the game started, in the game and in the file.
-    reset("put back", [=] {
+    reset("put back", [] {}, [=] {
         EXPECT_EQ(Text("ANSWER"), "Settings put back");
         EXPECT_EQ(Differences(Settings(), *first), "") << "the game's settings";
         EXPECT_EQ(Differences(FileSettings(settings), RecordFields(*first)), "") << "settings.cfg";
@@ -466,6 +498,110 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
         steps.push_back({"draw left " + std::to_string(load), DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
     }
     EXPECT_EQ(Walk(game, steps), "");
+}
+
+// The person's own rules (one set of one game) saved in Options, then a
+// tournament saved with three sets of four games loaded: Options shows the
+// tournament's rules, and every page that saves the settings meanwhile
+// (Options' Save with a volume changed, Pad settings' Keep) writes the
+// person's own to settings.cfg, so a new start shows them. A change of the
+// games per set on the Options page makes the rules it then shows the
+// person's, saved and shown after the next start.
+TEST(KeptChoicesEndToEnd, SettingsSavedOverALoadedTournamentKeepThePersonsRules)
+{
+    ResetTournamentScreens();
+    CDrivenGame game;
+    const std::filesystem::path settings = game.Folder() / "settings.cfg";
+    // "sets/games" as settings.cfg holds them, and as Options and the match state have them.
+    auto inFile = [settings] {
+        const std::vector<unsigned char> file = FileBytes(settings);
+        if (file.size() != 1574)
+            return std::string("no whole settings.cfg");
+        return std::to_string(file[kSetsByte]) + "/" + std::to_string(file[kGamesByte]);
+    };
+    auto inGame = [] {
+        return std::to_string(gc_GameState.GetSetsPerMatch()) + "/" + std::to_string(gc_GameState.GetGamesPerSet());
+    };
+    auto onOptions = [] { return Text("SETSVALUE") + "/" + Text("GAMESVALUE"); };
+    auto toOptions = [](std::vector<SDrivenStep> &steps, const std::string &from, std::function<void()> check) {
+        MainMenuMove(steps, from, "OPTIONS");
+        steps.push_back({"options from " + from, DIK_RETURN, OnPage("OPTIONSMENU", "SFX"), check});
+    };
+    // The tournament is drawn and saved at three sets of four games, not saved as the person's.
+    std::vector<SDrivenStep> steps = TitleToMatchRules(3, 4);
+    steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+    MainMenuMove(steps, "OPTIONS", "TOURNAMENT");
+    steps.push_back({"chooser", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")});
+    Press(steps, DIK_DOWN, 2, "TOURNMENU", "STARTTOURN");
+    steps.push_back({"draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN")});
+    steps.push_back({"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")});
+    steps.push_back({"tournament saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
+                     [=] { EXPECT_EQ(DrivenInt("SAVERESULT"), 1); }});
+    // The person's own rules, saved.
+    toOptions(steps, "TOURNAMENT", [] {});
+    Down(steps, 5, "OPTIONSMENU", "SETS");
+    SetValue(steps, "SETSPERMATCH", 1, 3);
+    Down(steps, 1, "OPTIONSMENU", "GAMES");
+    SetValue(steps, "GAMESPERSET", 1, 6);
+    Down(steps, 4, "OPTIONSMENU", "SAVE");
+    steps.push_back({"own rules saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"),
+                     [=] { EXPECT_EQ(inFile(), "1/1"); }});
+    MainMenuMove(steps, "OPTIONS", "LOADTOURN");
+    steps.push_back({"tournament loaded", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"), [=] {
+                         EXPECT_EQ(DrivenInt("SAVERESULT"), 1);
+                         EXPECT_EQ(inGame(), "3/4") << "the tournament's rules";
+                         EXPECT_EQ(inFile(), "1/1") << "loading writes no settings";
+                     }});
+    steps.push_back({"draw left", DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
+    // Options' Save with the effects volume changed: the volume is saved, the rules are the person's.
+    auto effects = std::make_shared<int>(-1);
+    toOptions(steps, "LOADTOURN", [=] {
+        EXPECT_EQ(onOptions(), "3/4") << "Options shows the tournament's rules";
+        *effects = DrivenInt("SFXVOLUME");
+    });
+    steps.push_back({"effects changed", DIK_RIGHT, [=] { return DrivenInt("SFXVOLUME") != *effects; }});
+    Down(steps, 10, "OPTIONSMENU", "SAVE");
+    steps.push_back({"saved over the tournament", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"), [=] {
+                         EXPECT_EQ(inFile(), "1/1") << "Options' Save";
+                         EXPECT_EQ(FileBytes(settings).at(5), DrivenInt("SFXVOLUME")) << "the volume is saved";
+                         EXPECT_EQ(inGame(), "3/4") << "the tournament's rules still stand";
+                     }});
+    // Pad settings' Keep.
+    MainMenuMove(steps, "OPTIONS", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PlayerSelect")});
+    steps.push_back({"pad button", 0, OnPage("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8});
+    steps.push_back({"pad settings", DIK_RETURN, OnPage("PADSETTINGSMENU", "VIBRATE")});
+    steps.push_back({"vibration on", DIK_RIGHT, [] { return DrivenInt("CONTROLVIBRATE") == 1; }});
+    steps.push_back({"keep focused", DIK_DOWN, OnPage("PADSETTINGSMENU", "KEEP")});
+    steps.push_back({"pad kept", DIK_RETURN, OnPage("CONTROLSMENU", "PADSETUP"), [=] {
+                         EXPECT_EQ(inFile(), "1/1") << "Pad settings' Keep";
+                         EXPECT_EQ(inGame(), "3/4");
+                     }});
+    EXPECT_EQ(Walk(game, steps), "");
+
+    // A new start shows the person's rules. The tournament loaded again, the
+    // games per set changed on the Options page: the rules shown are the person's.
+    std::vector<SDrivenStep> again = ToMainMenu();
+    toOptions(again, "EXHIBITION", [=] {
+        EXPECT_EQ(onOptions(), "1/1") << "a new start";
+        EXPECT_EQ(inGame(), "1/1");
+    });
+    again.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+    MainMenuMove(again, "OPTIONS", "LOADTOURN");
+    again.push_back({"tournament loaded", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
+                     [=] { EXPECT_EQ(inGame(), "3/4"); }});
+    again.push_back({"draw left", DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
+    toOptions(again, "LOADTOURN", [] {});
+    Down(again, 6, "OPTIONSMENU", "GAMES");
+    SetValue(again, "GAMESPERSET", 5, 1);
+    Down(again, 4, "OPTIONSMENU", "SAVE");
+    again.push_back({"changed rules saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"),
+                     [=] { EXPECT_EQ(inFile(), "3/5") << "the rules Options showed"; }});
+    EXPECT_EQ(Walk(game, again), "");
+
+    std::vector<SDrivenStep> last = ToMainMenu();
+    toOptions(last, "EXHIBITION", [=] { EXPECT_EQ(onOptions(), "3/5") << "the next start"; });
+    EXPECT_EQ(Walk(game, last), "");
 }
 
 // Player 1's topspin bound to K, slice's key: the controls page takes it and

@@ -69,6 +69,28 @@ TEST_F(GameStateTest, SettingsFollowTheMenusOnlyWhileNoMatchIsOnScreen)
     EXPECT_EQ(m_State.GetDifficultyLevel(), 4);
 }
 
+// The person's own match rules (the settings file's) follow the menus, not the
+// rules the game puts in Options itself, until the person changes one there.
+TEST_F(GameStateTest, OwnMatchRulesAreThePersonsChoiceNotTheGames)
+{
+    auto rules = [this] {
+        m_State.Process(0.02f);
+        return std::to_string(m_State.GetSetsPerMatch()) + "/" + std::to_string(m_State.GetGamesPerSet()) + " own " +
+               std::to_string(m_State.GetOwnSetsPerMatch()) + "/" + std::to_string(m_State.GetOwnGamesPerSet());
+    };
+    m_Host.m_Variables = {{"SETSPERMATCH", 1}, {"GAMESPERSET", 1}};
+    EXPECT_EQ(rules(), "1/1 own 1/1") << "chosen in Options";
+    m_State.SetSetsPerMatch(3, true); // a loaded tournament's rules
+    m_State.SetGamesPerSet(4, true);
+    EXPECT_EQ(rules(), "3/4 own 1/1") << "the game's rules in Options";
+    EXPECT_EQ(rules(), "3/4 own 1/1") << "and still, frames on";
+    m_Host.m_Variables["GAMESPERSET"] = 5;
+    EXPECT_EQ(rules(), "3/5 own 3/5") << "one changed in Options: what Options shows is the person's";
+    m_State.SetSetsPerMatch(5, true);
+    m_State.TakeMatchRulesAsOwn(); // a settings record applied
+    EXPECT_EQ(rules(), "5/5 own 5/5");
+}
+
 TEST_F(GameStateTest, WriteBackUsesTheVariableOfTheSameName)
 {
     m_State.SetSetsPerMatch(3, true);

@@ -166,8 +166,9 @@ TEST_F(Settings, ShortOrForeignFilesChangeNothingNowOrInTheNextSave)
         Bytes bytes;
         int result;
     } cases[] = {
-        {"version 11", [] { Bytes b = SettingsFile(1); b[0] = 11; return b; }(), 1},
-        {"12, 1", [] { Bytes b = SettingsFile(1); b[1] = 1; return b; }(), 1},
+        // Whole but of another version: read, nothing taken, and the result says so.
+        {"version 11", [] { Bytes b = SettingsFile(1); b[0] = 11; return b; }(), 0},
+        {"12, 1", [] { Bytes b = SettingsFile(1); b[1] = 1; return b; }(), 0},
         {"one byte short", [] { Bytes b = SettingsFile(1); b.pop_back(); return b; }(), -1},
         {"empty", Bytes(), -1},
     };

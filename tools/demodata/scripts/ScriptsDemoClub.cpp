@@ -255,8 +255,9 @@ void ClubPage(std::vector<std::string> &lines)
                                "  TEXT DEFAULTSASK", "  POSWH 10 8 210 40", "  COLOR 255 255 255 255", "  FONT 2 0",
                                " END"});
     ButtonAt(lines, "YES", "\"Yes\"", 10, 66, 100, 28, "", "",
-             // Only defaults that were read are applied and saved; without them
-             // nothing changes and the page says so.
+             // Only defaults that were read and taken (1) are saved; a file of
+             // another version (0) or none (-1) changes nothing, and the page
+             // says so.
              {"LOADGAMESETTINGS 1 SETTINGSREAD", "IF SETTINGSREAD == 1", " SAVEGAMESETTINGS 0 SETTINGSREAD",
               " IF SETTINGSREAD == 1", "  ENDDIALOG 1", " ELSE", "  ENDDIALOG 3", " ENDIF", "ELSE", " ENDDIALOG 2",
               "ENDIF"},
