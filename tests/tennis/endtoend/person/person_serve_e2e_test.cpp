@@ -132,7 +132,7 @@ TEST(ScriptedPersonServe, DownHeldAimsShorterIntoTheNetSaveTheSlowestServe)
     const Case cases[] = {
         {"the meter stopped a fifth of the way", 0.2f, true},
         {"the meter stopped half way", 0.5f, true},
-        {"the meter stopped at its top", 1.0f, true},
+        {"the meter stopped near its top", 1.0f, true},
         {"no second press: the slowest serve", -1.0f, false},
     };
     constexpr int kCases = (int)(sizeof cases / sizeof cases[0]);
