@@ -51,6 +51,14 @@ public:
     void ProcessAsCut() override { gc_Camera.ProcessAsCut(); }
     void SetCamera(const char *name) override { gc_Camera.SetCamera(name, false, 0, true); }
     CCameraDef *FindCameraDef(const char *name) override { return gc_Camera.FindCameraDef(name); }
+    float GetCameraFadeTimeLeft() override
+    {
+        const int view = gc_Camera.GetCurrentView();
+        gc_Camera.SetCurrentView(0);
+        const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+        gc_Camera.SetCurrentView(view);
+        return def != nullptr ? def->GetEndGameTimeLeft() : -1.0f;
+    }
     void PushCamera() override { gc_Camera.PushCamera(); }
     int PopCamera(bool restart) override { return gc_Camera.PopCamera(restart); }
     int GetCurrentCameraMode() override { return gc_Camera.GetCurrentCameraMode(); }
@@ -160,6 +168,11 @@ public:
     {
         CPlayer *p = FindSlotPlayer(player);
         return p != nullptr ? p->ChooseCinematicSequence((uint32_t)mode) : 1.0f;
+    }
+    float GetSceneEndTimeLeft(int player) override
+    {
+        CPlayer *p = FindSlotPlayer(player);
+        return p != nullptr ? p->GetSceneEndTimeLeft() : -1.0f;
     }
     float GetPlayerMood(int slot) override
     {

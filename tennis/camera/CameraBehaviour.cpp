@@ -87,7 +87,7 @@ void CCameraDef::Process(CCamera *camera, float dt)
     }
     if (m_EndGameCount > 0) {
         m_EndGameTimer += dt * 60.0f;
-        if (m_EndGameTimer >= (float)m_EndGameCount + 1.0f) {
+        if (GetEndGameTimeLeft() <= 0.0f) {
             camera->App()->StartFadeOut();
             return;
         }

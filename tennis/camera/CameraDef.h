@@ -138,6 +138,12 @@ public:
     const char *GetSwitchCamera() const { return m_SwitchCamera; }
     int GetSwitchCount() const { return m_SwitchCount; }
     int GetEndGameCount() const { return m_EndGameCount; }
+    // Seconds of the camera's updates until its end-game count starts the
+    // fade; negative without a count.
+    float GetEndGameTimeLeft() const
+    {
+        return m_EndGameCount > 0 ? ((float)m_EndGameCount + 1.0f - m_EndGameTimer) / 60.0f : -1.0f;
+    }
     float GetFOVStart() const { return m_FOVStart; }
     float GetFOVEnd() const { return m_FOVEnd; }
     float GetFOVTime() const { return m_FOVTime; }

@@ -187,6 +187,11 @@ public:
     uint32_t GetSeqShotFlags() const { return m_SeqShotFlags; }
     uint32_t *GetSeqShotFlagsAddress() { return &m_SeqShotFlags; }
     uint32_t GetCinematicFlags() const { return m_CinematicFlags; }
+    // In a cut scene: whether the end of the current sequence ends the scene
+    // (the director's held poses and the match winner's triumph go on), and
+    // the seconds until that end; negative when it does not end the scene.
+    bool SequenceEndEndsScene() const;
+    float GetSceneEndTimeLeft();
     // Record accessors: times divided by the record's speed.
     static float GetContactTime(const CSequenceData *record);
     static float GetEventTime0(const CSequenceData *record);

@@ -3,6 +3,8 @@
 // sequence (by state) and the end of a head animation.
 #include "Player.h"
 
+#include "AnimChannel.h"
+
 #include "Angles.h"
 #include "CharFile.h"
 #include "GameRand.h"
@@ -11,6 +13,7 @@
 #include "PlayerHost.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,6 +152,19 @@ bool CPlayer::OnEndOfHeadAnim(int headSeq)
     return true;
 }
 
+bool CPlayer::SequenceEndEndsScene() const
+{
+    return m_CinematicFlags != 0x20000000u && m_CinematicFlags != 0x40000000u && m_CurrentSeq != seqWONMATCH;
+}
+
+float CPlayer::GetSceneEndTimeLeft()
+{
+    const CAnimChannel *channel = GetCurrentAnimChannel();
+    if (!SequenceEndEndsScene() || channel == nullptr || channel->m_Speed <= 0.0f)
+        return -1.0f;
+    return std::max(0.0f, (channel->GetRangeLength() - channel->m_Time) / channel->m_Speed);
+}
+
 bool CPlayer::OnEndOfSequence(int anim)
 {
     Trace(10, TRACE_PLAYER, "CPlayer(%s)::OnEndOfSequence() Entered\n", m_Name);
@@ -157,7 +173,7 @@ bool CPlayer::OnEndOfSequence(int anim)
     if (host.IsSplitScreen()) {
         if (m_CinematicFlags == 0x20000000u || m_CinematicFlags == 0x40000000u)
             return false;
-        if (m_CurrentSeq != seqWONMATCH) {
+        if (SequenceEndEndsScene()) {
             host.EndSplitScreen();
             return false;
         }

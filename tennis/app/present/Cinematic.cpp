@@ -4,6 +4,7 @@
 #include "GameRand.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,21 @@ float CCinematic::SetDuration(float seconds)
 }
 
 int CCinematic::PlayerCount() { return m_Host.IsSingles() ? 2 : 4; }
+
+float CCinematic::GetSceneLength()
+{
+    float length = m_Duration;
+    const float fade = m_Host.GetCameraFadeTimeLeft();
+    if (fade >= 0.0f)
+        length = std::min(length, m_Elapsed + fade);
+    for (int i = 0, n = PlayerCount(); i < n; ++i) {
+        const int player = m_Host.GetPlayerByIndex(i);
+        const float end = player >= 0 ? m_Host.GetSceneEndTimeLeft(player) : -1.0f;
+        if (end >= 0.0f)
+            length = std::min(length, m_Elapsed + end);
+    }
+    return length;
+}
 
 void CCinematic::LimitTimeScale(float value)
 {

@@ -25,6 +25,10 @@ public:
     float GetTimeLeft() const { return m_Duration - m_Elapsed; }
     float GetElapsed() const { return m_Elapsed; }
     float GetTimeScale() const { return m_TimeScale; }
+    // The running scene's length in its seconds, as it stands: its own time,
+    // cut short by its camera's count to the fade and by the end of a
+    // player's sequence that ends the scene, whichever comes first.
+    float GetSceneLength();
 
     void Start();
     void Update(float dt);

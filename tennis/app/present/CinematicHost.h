@@ -20,6 +20,9 @@ public:
     // Switches the current view's camera (no remembering, players' detail
     // levels updated).
     virtual void SetCamera(const char *name) = 0;
+    // Seconds of scene time until view 0's camera starts the fade by its own
+    // count; negative when it has none.
+    virtual float GetCameraFadeTimeLeft() = 0;
     virtual CCameraDef *FindCameraDef(const char *name) = 0;
     virtual void PushCamera() = 0;
     virtual int PopCamera(bool restart) = 0;
@@ -65,6 +68,9 @@ public:
     virtual bool HoldTrophy(int player) = 0;
     // Starts the player's cinematic sequence for a mode; returns its playback speed.
     virtual float ChooseCinematicSequence(int player, int mode, bool play) = 0;
+    // Seconds of scene time until the end of the player's sequence ends the
+    // scene; negative when its end does not end it.
+    virtual float GetSceneEndTimeLeft(int player) = 0;
     virtual float GetPlayerMood(int slot) = 0;
     virtual void OnCinematicEnd() = 0;
 

@@ -5,8 +5,9 @@
 // menu-players.png, menu-cup-chooser.png, menu-cup-tie.png). Both pages that
 // show a player's portrait (the court screen and the tournament chooser)
 // show, for every one of the 32 players, the picture that shows that player:
-// in the skin the player's kit gives arms and face on court, with the
-// player's whole number.
+// in the skin the player's kit gives arms and face on court, bare-headed with
+// the hair of the head the player wears on court, with the player's whole
+// number.
 #include "DrivenGame.h"
 #include "PageFit.h"
 #include "TestOutput.h"
@@ -20,6 +21,7 @@
 #include "PlayerInfo.h"
 #include "TennisApp.h"
 #include "dinput.h"
+#include "rpworld.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,52 @@ bool SkinOnCourt(int p, RwRGBA *skin)
     return found;
 }
 
+// The hair of roster player p's head on court: the crown of the face
+// picture its head model reads (the first texture of the model's materials),
+// as the match loads it from CHARS and TEXTURES. Read into a dictionary of
+// its own, so that nothing the menus or a later match use changes.
+bool HairOnCourt(int p, RwRGBA *hair)
+{
+    const CPlayerInfo *info = GetTennisApp()->GetPlayerInfo(p);
+    if (info == nullptr || info->m_HeadModel[0] == '\0')
+        return false;
+    const std::string file = std::string("CHARS\\") + info->m_HeadModel + ".DFF";
+    const std::string path = RwImageGetPath() != nullptr ? RwImageGetPath() : "";
+    RwTexDictionary *current = RwTexDictionaryGetCurrent();
+    RwTexDictionary *own = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(own);
+    SetImagePath("TEXTURES");
+    RpClump *head = nullptr;
+    if (RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, file.c_str())) {
+        if (RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+            head = RpClumpStreamRead(stream);
+        RwStreamClose(stream, nullptr);
+    }
+    RwImageSetPath(path.c_str());
+    RwTexDictionarySetCurrent(current);
+    RwTexture *face = nullptr;
+    if (head != nullptr)
+        RpClumpForAllAtomics(
+            head,
+            [](RpAtomic *atomic, void *data) -> RpAtomic * {
+                RpGeometry *geometry = RpAtomicGetGeometry(atomic);
+                auto *found = static_cast<RwTexture **>(data);
+                for (int m = 0; geometry != nullptr && *found == nullptr && m < RpGeometryGetNumMaterials(geometry); m++)
+                    *found = RpMaterialGetTexture(RpGeometryGetMaterial(geometry, m));
+                return atomic;
+            },
+            &face);
+    // The face picture's top rows are the crown, all hair.
+    const SPicture texels = Texels(face);
+    const bool found = !texels.m_Texels.empty();
+    if (found)
+        *hair = texels.At(texels.m_Width / 2, 1);
+    if (head != nullptr)
+        RpClumpDestroy(head);
+    RwTexDictionaryDestroy(own);
+    return found;
+}
+
 // The portrait's number as its white seven-segment digits in the top right
 // corner read it (two boxes of 7 x 14 at x 46 and 55, y 3; -1 unreadable).
 int NumberOn(const SPicture &portrait)
@@ -147,7 +195,8 @@ int NumberOn(const SPicture &portrait)
 }
 
 // Every roster player's portrait as the menus loaded it: the player's skin
-// on the face and neck, and the player's number.
+// on the face and neck, the head's hair on the crown (no cap or band the
+// figure on court does not wear), and the player's number.
 void ExpectEachPortraitShowsItsPlayer()
 {
     ASSERT_EQ(GetTennisApp()->GetRosterSize(), 32);
@@ -158,13 +207,20 @@ void ExpectEachPortraitShowsItsPlayer()
         const SPicture portrait = Texels(image->GetTexture());
         ASSERT_EQ(portrait.m_Width, 64);
         ASSERT_EQ(portrait.m_Height, 64);
-        RwRGBA skin{};
+        RwRGBA skin{}, hair{};
         ASSERT_TRUE(SkinOnCourt(p, &skin));
-        for (const auto &[x, y] : {std::pair{32, 28}, std::pair{32, 40}}) {
-            const RwRGBA &shown = portrait.At(x, y);
-            EXPECT_TRUE(Close(shown, skin)) << "at (" << x << ", " << y << "): (" << (int)shown.red << ", "
-                                            << (int)shown.green << ", " << (int)shown.blue << ") against the skin ("
-                                            << (int)skin.red << ", " << (int)skin.green << ", " << (int)skin.blue << ")";
+        ASSERT_TRUE(HairOnCourt(p, &hair));
+        const struct {
+            int x, y;
+            const char *what;
+            RwRGBA colour;
+        } looks[] = {{32, 28, "the skin", skin}, {32, 40, "the skin", skin}, {32, 13, "the hair", hair}};
+        for (const auto &look : looks) {
+            const RwRGBA &shown = portrait.At(look.x, look.y);
+            const RwRGBA &c = look.colour;
+            EXPECT_TRUE(Close(shown, c)) << "at (" << look.x << ", " << look.y << "): (" << (int)shown.red << ", "
+                                         << (int)shown.green << ", " << (int)shown.blue << ") against " << look.what
+                                         << " (" << (int)c.red << ", " << (int)c.green << ", " << (int)c.blue << ")";
         }
         EXPECT_EQ(NumberOn(portrait), p + 1);
     }

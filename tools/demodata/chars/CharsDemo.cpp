@@ -345,6 +345,13 @@ RwRGBA KitColour(int kit, int part)
     }
 }
 
+// The hair on the crown and down the back of kit k's head.
+RwRGBA HairColour(int kit)
+{
+    static const RwRGBA hair[4] = {{60, 40, 26, 255}, {24, 20, 18, 255}, {150, 110, 60, 255}, {90, 56, 30, 255}};
+    return hair[kit % 4];
+}
+
 } // namespace
 
 std::string DemoHeadName(int kit, bool low)
@@ -362,6 +369,8 @@ RwRGBA DemoPlayerKitColour(int p, int part)
 {
     return KitColour(((p % kKits) + kKits) % kKits, part < 0 || part > 8 ? 0 : part);
 }
+
+RwRGBA DemoPlayerHairColour(int p) { return HairColour(((p % kKits) + kKits) % kKits); }
 
 namespace {
 
@@ -751,13 +760,12 @@ std::map<std::string, Bytes> MakeAll()
     for (auto &[name, clump] : models)
         if (clump != nullptr)
             RpClumpDestroy(clump);
-    static const RwRGBA kHair[4] = {{60, 40, 26, 255}, {24, 20, 18, 255}, {150, 110, 60, 255}, {90, 56, 30, 255}};
     for (int kit = 0; kit < kKits; kit++) {
         const std::string face = DemoFaceName(kit);
         files["CHARS\\" + DemoHeadName(kit, false) + ".DFF"] = DemoHeadModelBytes(false, face.c_str());
         files["CHARS\\" + DemoHeadName(kit, true) + ".DFF"] = DemoHeadModelBytes(true, face.c_str());
         files["CHARS\\" + DemoHeadName(kit, false) + ".ANM"] = DemoHeadAnimationBytes();
-        files["TEXTURES\\" + face + ".bmp"] = DemoHeadFacePicture(KitColour(kit, 4), kHair[kit % 4]);
+        files["TEXTURES\\" + face + ".bmp"] = DemoHeadFacePicture(KitColour(kit, 4), HairColour(kit));
     }
     std::string roster = Roster();
     files["SCRIPTS\\PLAYERSPC.INF"] = Bytes(roster.begin(), roster.end());

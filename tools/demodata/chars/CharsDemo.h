@@ -35,6 +35,8 @@ inline constexpr int kDemoRosterPlayers = 32;
 // The colour of body part 0 to 8 (front shirt, back shirt, front shorts, back
 // shorts, arm, leg, hand, shoe, neck) of roster player p's kit.
 RwRGBA DemoPlayerKitColour(int p, int part);
+// The hair of roster player p's head on court (its face picture's crown).
+RwRGBA DemoPlayerHairColour(int p);
 
 // The motion an official's sequence plays, by its name, length and place in
 // the officials' files (bends, runs and arm gestures by name; every other one

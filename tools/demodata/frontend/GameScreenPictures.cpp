@@ -1,6 +1,6 @@
 // The set-up screens' pictures in "frontend\": a portrait of each roster
 // player ("player1" to "player32", by the screens' picture numbers) drawn
-// from the colours of the player's kit and skin, the television static
+// from the colours of the player's kit, skin and hair, the television static
 // ("static") and the court chooser's satellite pictures ("mapaus" and the
 // others).
 #include "FrontendDemo.h"
@@ -26,8 +26,10 @@ CDemoImage DemoPortrait(int p)
     CDemoImage image(64, 64, back);
     image.Rect(10, 44, 44, 20, shirt);
     image.Rect(26, 36, 12, 10, skin);
-    image.Disc(32.0f, 24.0f, 12.0f, skin);
-    image.Rect(20, 12, 24, 6, DemoPlayerKitColour(p, 7));  // a cap in the shoes' colour
+    // Bare-headed, as on court: the head's hair over the crown and the sides
+    // (rows 12 to 15 above the face), the face in the skin below it.
+    image.Disc(32.0f, 24.0f, 12.0f, DemoPlayerHairColour(p));
+    image.Disc(32.0f, 27.0f, 11.0f, skin);
     // The player's number, 1 to 32, in the top right corner clear of the
     // head and the picture's edge (digits of 7 x 14, 2 apart, the last at x 55).
     const RwRGBA white = {255, 255, 255, 255};

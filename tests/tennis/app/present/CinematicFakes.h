@@ -30,6 +30,8 @@ struct FakeCinematicHost : CCinematicHost {
     bool secondBoard = false;
     float mood = 0.0f;
     float sequenceSpeed = 1.0f;
+    float cameraFade = -1.0f;          // GetCameraFadeTimeLeft's answer
+    std::map<int, float> sceneEnds;    // GetSceneEndTimeLeft's answers by player (else -1)
     int endRequests = 0;
     int stack = 0;
     RwV3d positions[4] = {{0, 0, -11}, {0, 0, 11}, {1, 0, -11}, {1, 0, 11}};
@@ -60,6 +62,7 @@ struct FakeCinematicHost : CCinematicHost {
     void ProcessCamera(float) override {}
     void ProcessAsCut() override {}
     void SetCamera(const char *name) override { switches.push_back({view, name}); }
+    float GetCameraFadeTimeLeft() override { return cameraFade; }
     CCameraDef *FindCameraDef(const char *name) override
     {
         auto it = defs.find(name);
@@ -108,6 +111,11 @@ struct FakeCinematicHost : CCinematicHost {
         return true;
     }
     float ChooseCinematicSequence(int, int, bool play) override { return play ? sequenceSpeed : 1.0f; }
+    float GetSceneEndTimeLeft(int p) override
+    {
+        auto it = sceneEnds.find(p);
+        return it == sceneEnds.end() ? -1.0f : it->second;
+    }
     float GetPlayerMood(int) override { return mood; }
     void OnCinematicEnd() override {}
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace {
@@ -154,6 +155,39 @@ TEST_F(Cinematic, SlowSequenceStretchesTheSceneAndFinishRestoresTheScale)
     cinematic.Finish();
     EXPECT_FLOAT_EQ(cinematic.GetTimeScale(), 1.0f);
     EXPECT_EQ(host.stack, 0) << "the game camera popped back";
+}
+
+// The scene's length: its own time, cut short by its camera's count to the
+// fade or by a player's sequence whose end ends the scene, each counted on
+// from the scene's seconds so far; a negative answer is no end.
+TEST_F(Cinematic, TheSceneLastsToTheFirstOfItsEnds)
+{
+    struct Case {
+        const char *name;
+        float cameraFade;
+        std::map<int, float> sceneEnds;
+        float length;
+    };
+    const Case cases[] = {
+        {"its own time", -1.0f, {}, 16.5f},
+        {"the camera's count first", 4.0f, {}, 5.0f},
+        {"a player's sequence first", 4.0f, {{0, 2.0f}, {1, 0.5f}}, 1.5f},
+        {"a sequence ending after the time", -1.0f, {{1, 30.0f}}, 16.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCinematicHost host;
+        host.cameraFade = c.cameraFade;
+        host.sceneEnds = c.sceneEnds;
+        CCinematic cinematic(host);
+        cinematic.SetFlags(cinMAINVIEW);
+        cinematic.SetDuration(16.5f);
+        GameSrand(3);
+        cinematic.Start();
+        cinematic.Update(1.0f);
+        ASSERT_FLOAT_EQ(cinematic.GetElapsed(), 1.0f);
+        EXPECT_FLOAT_EQ(cinematic.GetSceneLength(), c.length);
+    }
 }
 
 TEST_F(Cinematic, MissingTestcam8IsTracedAndTheSceneGoesOn)

@@ -4,6 +4,10 @@
 // person watching the lines would call it. A serve that clips the net tape,
 // lands past the service line or wide is a fault the person's tuning, the
 // serve's aim or its flight put there.
+//
+// Down held from before the press until after the stroke aims the serve
+// shorter, as the README says: struck with any power from the meter it goes
+// into the net; the slowest serve (no second press) still drops into the box.
 #include "DrivenGame.h"
 #include "ScriptedPerson.h"
 
@@ -39,6 +43,35 @@ bool InTheBox(const RwV3d &bounce, float serverX, float serverZ)
            std::fabs(bounce.x) <= 4.115f;
 }
 
+// The first bounce of the ball's flight as the table holds it.
+RwV3d FirstBounce(CBall *ball)
+{
+    for (int i = 1; i < ball->GetFlightPathSize(); i++) {
+        const FlightPathSample &before = *ball->GetFlightPathSample(i - 1), &after = *ball->GetFlightPathSample(i);
+        if (before.velocity.y < 0.0f && after.velocity.y >= 0.0f)
+            return after.position;
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+// Menus to a practice on the first court with the first player.
+std::vector<SDrivenStep> ToPractice()
+{
+    std::vector<SDrivenStep> steps = {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+    for (int i = 0; i < 3; i++)
+        steps.push_back({"down to practice", DIK_DOWN, i < 2 ? std::function<bool()>([] { return true; })
+                                                             : OnPage("MAINMENU", "PRACTICE")});
+    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
+    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
+    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    steps.push_back({"court", DIK_RETURN, [] { return DrivenCourtOnScreen(); }, [] {}, 1200});
+    return steps;
+}
+
 TEST(ScriptedPersonServe, ServesLandInTheBoxDiagonallyOpposite)
 {
     // The practice's four points: two serves from each side.
@@ -66,14 +99,7 @@ TEST(ScriptedPersonServe, ServesLandInTheBoxDiagonallyOpposite)
         lastFlight = ball->GetFlightTime();
         if (!fresh || ball->GetShotType() != bst_SERVE || ball->GetHitter() != me->GetPlayerNumber() || serves >= kServes)
             return;
-        RwV3d bounce = {0.0f, 0.0f, 0.0f};
-        for (int i = 1; i < ball->GetFlightPathSize(); i++) {
-            const FlightPathSample &before = *ball->GetFlightPathSample(i - 1), &after = *ball->GetFlightPathSample(i);
-            if (before.velocity.y < 0.0f && after.velocity.y >= 0.0f) {
-                bounce = after.position;
-                break;
-            }
-        }
+        const RwV3d bounce = FirstBounce(ball);
         serves++;
         const bool good = InTheBox(bounce, me->GetPosition()->x, me->GetPosition()->z);
         in += good ? 1 : 0;
@@ -81,18 +107,7 @@ TEST(ScriptedPersonServe, ServesLandInTheBoxDiagonallyOpposite)
         snprintf(call, sizeof(call), " (%.2f, %.2f)%s", bounce.x, bounce.z, good ? "" : " fault");
         calls += call;
     });
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
-    for (int i = 0; i < 3; i++)
-        steps.push_back({"down to practice", DIK_DOWN, i < 2 ? std::function<bool()>([] { return true; })
-                                                             : OnPage("MAINMENU", "PRACTICE")});
-    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
-    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
-    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
-    steps.push_back({"court", DIK_RETURN, [] { return DrivenCourtOnScreen(); }, [] {}, 1200});
+    std::vector<SDrivenStep> steps = ToPractice();
     steps.push_back({"serves struck", 0, [&] { return serves >= kServes; }, [] {}, 4000});
     std::string failed;
     game.Run(steps, &failed);
@@ -101,6 +116,92 @@ TEST(ScriptedPersonServe, ServesLandInTheBoxDiagonallyOpposite)
     // The game is the same every run, so the person's serves are too: each
     // is expected in.
     EXPECT_EQ(in, serves) << calls;
+}
+
+// A person's serves with Down held from the stance, before the press that
+// starts the serve, until half a second after the stroke: one serve a case,
+// the meter stopped at a share of its height by the second press (or no
+// second press at all).
+TEST(ScriptedPersonServe, DownHeldAimsShorterIntoTheNetSaveTheSlowestServe)
+{
+    struct Case {
+        const char *name;
+        float meter;  // the share of the meter's height at the second press; < 0 for none
+        bool intoTheNet;
+    };
+    const Case cases[] = {
+        {"the meter stopped a fifth of the way", 0.2f, true},
+        {"the meter stopped half way", 0.5f, true},
+        {"the meter stopped near its top", 1.0f, true},
+        {"no second press: the slowest serve", -1.0f, false},
+    };
+    constexpr int kCases = (int)(sizeof cases / sizeof cases[0]);
+    CDrivenGame game;
+    int serve = 0, stance = 0, after = -1;
+    bool started = false, metered = false;
+    std::string calls;
+    std::vector<RwV3d> bounces;
+    std::vector<RwV3d> servers;
+    game.SetEachFrame([&] {
+        CPlayer *me = DrivenCourtOnScreen() ? Server() : nullptr;
+        game.HoldKey(DIK_RETURN, false);  // a press lasts one frame
+        if (me == nullptr || serve >= kCases)
+            return;
+        if (after >= 0) {
+            if (++after > 30) {
+                game.HoldKey(DIK_DOWN, false);
+                after = -1;
+                serve++;
+            }
+            return;
+        }
+        const Case &c = cases[serve];
+        if (me->GetMode() == pmPREPARINGTOSERVE) {
+            game.HoldKey(DIK_DOWN, true);
+            if (++stance == 1)
+                started = metered = false;
+            if (stance == 40) {
+                game.HoldKey(DIK_RETURN, true);
+                started = true;
+            }
+            return;
+        }
+        stance = 0;
+        if (me->GetMode() == pmSERVING && me->GetState() == psSERVING) {
+            const float top = me->GetInfo() != nullptr ? (float)(me->GetInfo()->m_ServeSpeed - 80) : 0.0f;
+            if (!metered && c.meter >= 0.0f && me->GetServePower() > 0.0f && me->GetServePower() >= c.meter * top - 0.5f) {
+                metered = true;
+                game.HoldKey(DIK_RETURN, true);
+            }
+            return;
+        }
+        CBall *ball = gc_GameState.GetBall();
+        if (!started || ball == nullptr || !ball->IsLaunched() || ball->GetShotType() != bst_SERVE ||
+            ball->GetHitter() != me->GetPlayerNumber())
+            return;
+        started = false;
+        bounces.push_back(FirstBounce(ball));
+        servers.push_back(*me->GetPosition());
+        char call[160];
+        snprintf(call, sizeof call, " %s: speed %.1f, bounce (%.2f, %.2f);", c.name, me->GetServeSpeed(),
+                 bounces.back().x, bounces.back().z);
+        calls += call;
+        after = 0;
+    });
+    std::vector<SDrivenStep> steps = ToPractice();
+    steps.push_back({"serves struck", 0, [&] { return serve >= kCases; }, [] {}, 600 * kCases});
+    std::string failed;
+    game.Run(steps, &failed);
+    fprintf(stderr, "Down held:%s\n", calls.c_str());
+    ASSERT_EQ(failed, "") << calls;
+    ASSERT_EQ((int)bounces.size(), kCases) << calls;
+    for (int i = 0; i < kCases; i++) {
+        SCOPED_TRACE(std::string(cases[i].name) + calls);
+        // A serve in the net drops on the server's own half.
+        EXPECT_EQ(bounces[i].z * servers[i].z > 0.0f, cases[i].intoTheNet);
+        if (!cases[i].intoTheNet)
+            EXPECT_TRUE(InTheBox(bounces[i], servers[i].x, servers[i].z));
+    }
 }
 
 } // namespace

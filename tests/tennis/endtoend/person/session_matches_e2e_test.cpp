@@ -10,8 +10,8 @@
 // whatever one match leaves behind shows in the next:
 // - its end: the final call-out ("Game, set and match", or in the arcade the
 //   winner's and "Game over"), then the winner's scene with the games of the
-//   match on the panel, held for the scene's own length (its time, or its
-//   camera's count to the fade, whichever ends first), and the fade complete
+//   match on the panel, held for the scene's own length as its director
+//   tells it at its start, and the fade complete
 //   before the menus come back (the fade that ended one match's scene once
 //   ended the next match's on its first frame: no call-out, no scene, the
 //   menus at once);
@@ -22,14 +22,14 @@
 //   replay, hold, score or camera of the last match;
 // - every player on court drawn in their own kit and skin: the shirt's and
 //   the skin's pixels of each player's figure, each player in the broadcast
-//   view and the winner in the close-up of the winner's scene.
+//   view (one too far there to tell its skin also carried nearer the camera
+//   for a closer look) and the winner in the close-up of the winner's scene.
 // The frames looked at are saved as session-<match>-<view>.png.
 #include "DrivenGame.h"
 #include "ScriptedPerson.h"
 #include "TestOutput.h"
 
 #include "Camera.h"
-#include "AnimChannel.h"
 #include "CameraDef.h"
 #include "Cinematic.h"
 #include "GameState.h"
@@ -193,8 +193,28 @@ SKitSeen FigureKit(CDrivenGame &game, CPlayer *player, const std::string &save)
     return KitSeen(with, without);
 }
 
+// A figure too far in the broadcast view to tell its skin, looked at closer:
+// carried across the net to the same place on the near half, where the near
+// players stand in that view (still facing the camera, so its face and the
+// front of its arms show), every other player carried away meanwhile; then
+// looked at as FigureKit does. Everyone is put back where they stood.
+SKitSeen CloserKit(CDrivenGame &game, CPlayer *player, const std::vector<CPlayer *> &players, const std::string &save)
+{
+    const RwV3d away = {500.0f, 0.0f, 500.0f};
+    for (CPlayer *other : players)
+        if (other != nullptr && other != player)
+            RwFrameTranslate(other->GetFrame(), &away, rwCOMBINEPOSTCONCAT);
+    const RwV3d across = {0.0f, 0.0f, -2.0f * player->GetPosition()->z};
+    RwFrameTranslate(player->GetFrame(), &across, rwCOMBINEPOSTCONCAT);
+    const SKitSeen seen = FigureKit(game, player, save);
+    for (CPlayer *other : players)
+        if (other != nullptr)
+            other->SetPositionV(other->GetPosition());
+    return seen;
+}
+
 struct SKitCheck {
-    std::string m_View;  // "broadcast" or "close-up"
+    std::string m_View;  // "broadcast", "closer look" or "close-up"
     std::string m_Name;  // the player's
     int m_Kit = -1;      // the kit the roster gives the player
     SKitSeen m_Seen;
@@ -221,28 +241,9 @@ struct SEnding {
 };
 
 // The winner's scene just begun: its length in its seconds, as the dice
-// chose it. It ends at the first of its time, its camera's count to the
-// fade (in sixtieths of its seconds), and the end of a player's sequence
-// that is not held looping: the director's looping poses (cinematic flags
-// 0x20000000 and 0x40000000) and the match winner's own sequence go on.
-float SceneLength()
-{
-    CCinematic &cinematic = App().Present().Cinematic();
-    float length = cinematic.GetTimeLeft() + cinematic.GetElapsed();
-    const CCameraDef *camera = gc_Camera.FindCameraDef("WINNINGCAM");
-    if (camera != nullptr && camera->GetEndGameCount() > 0)
-        length = std::min(length, (camera->GetEndGameCount() + 1) / 60.0f);
-    const int players = gc_GameState.IsSingles() ? 2 : 4;
-    for (int slot = 0; slot < players; slot++) {
-        CPlayer *player = Match()->GetPlayer(slot);
-        const CAnimChannel *channel = player != nullptr ? player->GetCurrentAnimChannel() : nullptr;
-        if (channel == nullptr || channel->m_Speed <= 0.0f || player->GetSeq() == seqWONMATCH ||
-            player->GetCinematicFlags() == 0x20000000u || player->GetCinematicFlags() == 0x40000000u)
-            continue;
-        length = std::min(length, cinematic.GetElapsed() + (channel->GetRangeLength() - channel->m_Time) / channel->m_Speed);
-    }
-    return length;
-}
+// chose it and as its director tells it (its time, its camera's count to
+// the fade, the end of a player's sequence that ends the scene).
+float SceneLength() { return App().Present().Cinematic().GetSceneLength(); }
 
 // "Game, set and match", or in the arcade the winner's name and, when the
 // person lost, "Game over".
@@ -438,12 +439,16 @@ public:
     const CScriptedPerson &Person() const { return m_Person; }
 
 private:
-    // Every player in view: in the broadcast view all of them, in the
-    // close-up the player the camera follows.
+    // Every player in view: in the broadcast view all of them (and each too
+    // far to tell its skin in a closer look), in the close-up the player the
+    // camera follows.
     void LookAtKits(const std::string &view)
     {
         m_Kits.resize(m_Match + 1);
         const int players = gc_GameState.IsSingles() ? 2 : 4;
+        std::vector<CPlayer *> all;
+        for (int slot = 0; slot < players; slot++)
+            all.push_back(Match()->GetPlayer(slot));
         for (int slot = 0; slot < players; slot++) {
             if (view == "close-up" && slot != App().GetViewPlayer(0))
                 continue;
@@ -460,6 +465,12 @@ private:
             if (player != nullptr)
                 check.m_Seen = FigureKit(m_Game, player, save);
             m_Kits[m_Match].push_back(check);
+            if (view == "broadcast" && player != nullptr && check.m_Seen.m_Pixels < kFarFigure) {
+                check.m_View = "closer look";
+                check.m_Seen = CloserKit(m_Game, player, all,
+                                         "session-" + std::to_string(m_Match + 1) + "-closer-" + std::to_string(slot) + ".png");
+                m_Kits[m_Match].push_back(check);
+            }
         }
     }
 
@@ -598,11 +609,15 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
         ExpectCourtScreenAgrees(seen);
 
     // Every player in their own kit and skin, in every match: each player
-    // in the broadcast view, the winner in the close-up.
+    // in the broadcast view (a far one's skin in a closer look), the winner
+    // in the close-up.
     ASSERT_EQ(session.Kits().size(), 3u);
     for (size_t m = 0; m < session.Kits().size(); m++) {
         int closeUps = 0, broadcast = 0;
+        std::vector<std::string> skinJudged, seenPlayers;
         for (const SKitCheck &check : session.Kits()[m]) {
+            if (std::find(seenPlayers.begin(), seenPlayers.end(), check.m_Name) == seenPlayers.end())
+                seenPlayers.push_back(check.m_Name);
             closeUps += check.m_View == "close-up" ? 1 : 0;
             broadcast += check.m_View == "broadcast" ? 1 : 0;
             SCOPED_TRACE(std::string("the ") + names[m] + " match, " + check.m_View + ", " + check.m_Name + " (kit " +
@@ -622,9 +637,11 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
             // neighbours within a kind under 0.06. A figure at the far end
             // of the broadcast view is some 70 pixels, a fifth of them its
             // shirt and a handful its arms, legs and neck, too few to tell a
-            // skin from its neighbours: its shirt is judged alone.
+            // skin from its neighbours: its shirt is judged there, its skin
+            // in the closer look.
             if (check.m_View == "broadcast" && seen.m_Pixels < kFarFigure)
                 continue;
+            skinJudged.push_back(check.m_Name);
             const int *own = kSkins[check.m_Kit];
             if (seen.SkinPixels() < 8) {
                 ADD_FAILURE() << "the player's skin is not seen";
@@ -634,6 +651,9 @@ TEST(SessionEndToEnd, EveryMatchOfAStartEndsAndLooksAsTheFirst)
                 << "the player has another player's skin";
         }
         EXPECT_EQ(closeUps, 1) << "the winner's scene's close-up was not looked at in the " << names[m] << " match";
+        for (const std::string &name : seenPlayers)
+            EXPECT_NE(std::find(skinJudged.begin(), skinJudged.end(), name), skinJudged.end())
+                << name << "'s skin was never judged in the " << names[m] << " match";
         EXPECT_EQ(broadcast, m == 1 ? 4 : 2) << "not every player was looked at in the broadcast view in the "
                                              << names[m] << " match";
     }
