@@ -137,10 +137,17 @@ int CCinematic::PoseAtEndOfMatch(int player, int scene)
     const bool top = m_Host.GetCourtEnd(player) == kTopEnd;
     if (m_Host.GetTeam(player) != m_Host.GetWinningTeam()) {
         if (scene == -1) {
+            // In doubles the partner of the higher number stands a metre
+            // along, as on the players' chairs: both at one spot were drawn
+            // inside each other.
+            float x = 0.0f;
+            const int partner = m_Host.IsSingles() ? -1 : m_Host.GetPartner(player);
+            if (partner >= 0 && m_Host.GetPlayerNumber(player) > m_Host.GetPlayerNumber(partner))
+                x = 1.0f;
             if (top)
-                m_Host.SetPosition(player, 0.0f, 0.0f, 9.5f);
+                m_Host.SetPosition(player, x, 0.0f, 9.5f);
             else
-                m_Host.SetPosition(player, -0.5f, 0.0f, -9.5f);
+                m_Host.SetPosition(player, x - 0.5f, 0.0f, -9.5f);
             Face(player, 35.0f);
             m_Host.ClearDoneCalculation(player);
             return 0x40;

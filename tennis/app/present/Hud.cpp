@@ -89,11 +89,17 @@ void CHud::SetCalloutCounts(int advantages, int setPoints, int matchPoints)
 void CHud::Update(float dt)
 {
     UpdateCallout(m_Callouts[1], dt);
-    UpdateCallout(m_Callouts[0], dt);
+    // A call stands above the score panel. While the overlays are hidden
+    // (the cut scene's close camera, right after the point that posted a
+    // set or match point, deuce or advantage) it fades in over the picture
+    // but its hold waits: whether the close-up runs its time, is cut short
+    // with a key or paused, the call stands above the panel for its hold
+    // after it.
+    UpdateCallout(m_Callouts[0], dt, !m_Overlays);
     UpdatePanel(dt);
 }
 
-void CHud::UpdateCallout(CHudCallout &c, float dt)
+void CHud::UpdateCallout(CHudCallout &c, float dt, bool holdWaits)
 {
     if (!c.m_Active)
         return;
@@ -109,6 +115,9 @@ void CHud::UpdateCallout(CHudCallout &c, float dt)
         }
         return;
     }
+    // A call already fading out goes on fading.
+    if (holdWaits && c.m_ShownTime <= c.m_Hold)
+        return;
     c.m_ShownTime += dt;
     if (c.m_ShownTime > c.m_Hold) {
         c.m_Alpha -= 5.0f * dt;

@@ -97,7 +97,8 @@ public:
     static float &ViewTimer();
 
 private:
-    void UpdateCallout(CHudCallout &slot, float dt);
+    // holdWaits: its shown time stands still unless it is already fading out.
+    void UpdateCallout(CHudCallout &slot, float dt, bool holdWaits = false);
     void UpdatePanel(float dt);
     void RenderCaption();
     void RenderPointsView(int rows);

@@ -332,6 +332,11 @@ int GamesPlayed()
 
 enum ECall { eMatchPoint, eDeuce, eAdvantage, eCalls };
 const char *const kCallNames[eCalls] = {"set or match point", "deuce", "advantage"};
+// How the person meets the close-up after the call: left to run, cut short
+// with Space half a second in (as soon as a key may skip it), or paused with
+// Escape for half a second and resumed with Escape.
+enum EWay { eLeftToRun, eSkipped, ePaused, eWays };
+const char *const kWayNames[eWays] = {"left to run", "skipped", "paused"};
 
 // One call followed by the cut scene, watched from its post until it is gone.
 struct SCall {
@@ -339,8 +344,9 @@ struct SCall {
     std::string m_Text;
     std::string m_Score;
     bool m_CloseUp = false;  // the scene hid the overlays (its close camera)
-    bool m_Skipped = false;  // the person skipped the scene with Space
-    float m_Seen = 0.0f;     // seconds its box was found in the frame
+    EWay m_Way = eLeftToRun;
+    float m_Seen = 0.0f;       // seconds its box was found in the frame
+    float m_SeenAfter = 0.0f;  // of them, after the scene, over the panel
     int m_Looks = 0;
 };
 
@@ -348,25 +354,27 @@ struct SCall {
 
 // A set or match point, a deuce and an advantage each called as the point
 // ends, and the cut scene after it filming a player close with the overlays
-// hidden: left to run, or skipped after a second of it with Space (the key
-// that starts the next point at once), as a person watches. In a match of
+// hidden: left to run, skipped half a second in with Space (the key that
+// starts the next point at once), or paused and resumed, as a person
+// watches; whichever way, the call then stands above the score panel. In a match of
 // three sets of one game the points are ended for the side the test
 // chooses. In each game the person serves, the person has 30-0 and wins the
 // next (set or match point), the computer the two after (set or match point
 // 2 and 3), then the third (deuce) once the set and match points have been
-// met with a close-up left to run and with one skipped (else the person
+// met with a close-up each way (else the person
 // wins the game, and the next of the person's games calls them again); from
 // deuce advantage and deuce alternate until each call has been met both
 // ways. The computer wins its own games, unwatched; other scenes are skipped
 // at once. Each call's box must be in the frame (its pixels, looked at every
-// ten frames) for the call's hold.
+// ten frames) for the call's hold once the scene is over, over the panel the
+// person's serve waits under, and so for its hold at the least in all.
 TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
 {
     using namespace calls;
     CDrivenGame game;
     game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
     std::vector<SCall> calls;
-    bool met[eCalls][2] = {};  // [call][skipped]: met with a close-up
+    bool met[eCalls][eWays] = {};  // [call][way]: met with a close-up
     int pointsForced = 0, lastTotal = -1, courtFrames = 0, setUpGame = -1;
     bool started = false;
     bool requested = false, done = false;
@@ -379,13 +387,28 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     };
     auto allMet = [&] {
         for (auto &call : met)
-            if (!call[0] || !call[1])
-                return false;
+            for (bool way : call)
+                if (!way)
+                    return false;
         return true;
+    };
+    // The first way this call has not been met with.
+    auto nextWay = [&](ECall kind) {
+        int way = 0;
+        while (way + 1 < eWays && met[kind][way])
+            way++;
+        return (EWay)way;
     };
     // Space, the key that starts the next point at once, pressed for three
     // frames from the given one.
     auto skip = [&](int frame, int at) { game.HoldKey(DIK_SPACE, frame >= at && frame < at + 3); };
+    // Escape, the person's pause key, pressed for three frames from the
+    // scene's given frame, and again half a second into the pause.
+    int pausedFrames = 0;
+    auto pause = [&](int frame, int at) {
+        pausedFrames = GetTennisApp()->IsPaused() ? pausedFrames + 1 : 0;
+        game.HoldKey(DIK_ESCAPE, (frame >= at && frame < at + 3) || (pausedFrames >= 30 && pausedFrames < 33));
+    };
     game.SetEachFrame([&] {
         CTennisApp &app = *GetTennisApp();
         if (done || !DrivenCourtOnScreen() || app.GetFadeLevel() > 0 || app.IsFadingIn())
@@ -413,12 +436,12 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
             }
         }
         if (watching >= 0 && app.IsSplitScreen() && sceneFrames == 2) {
-            // The scene has chosen its camera. A close-up is left to run or
-            // skipped, whichever this call has not yet been met with; after
-            // any other scene the call is not looked at.
+            // The scene has chosen its camera. A close-up is met the first
+            // way this call has not yet been met with; after any other scene
+            // the call is not looked at.
             SCall &call = calls[(size_t)watching];
             call.m_CloseUp = !Hud().AreOverlaysShown();
-            call.m_Skipped = met[call.m_Kind][0];
+            call.m_Way = nextWay(call.m_Kind);
             if (!call.m_CloseUp) {
                 calls.pop_back();
                 watching = -1;
@@ -427,15 +450,20 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         if (watching >= 0) {
             SCall &call = calls[(size_t)watching];
             const CHudCallout &slot = Hud().GetCallout(0);
-            skip(call.m_Skipped ? sceneFrames : 0, 60);
-            if (slot.m_Active && callFrames < 600) {
-                if (++callFrames % 10 == 0) {
+            skip(call.m_Way == eSkipped ? sceneFrames : 0, 30);
+            pause(call.m_Way == ePaused ? sceneFrames : 0, 30);
+            if (slot.m_Active && callFrames < 900) {
+                // The paused page covers the court; its frames are not looked at.
+                if (!app.IsPaused() && ++callFrames % 10 == 0) {
                     call.m_Looks++;
-                    if (CallBoxPixels(game) >= (kBoxRight - kBoxLeft) * kBoxHeight / 2)
+                    if (CallBoxPixels(game) >= (kBoxRight - kBoxLeft) * kBoxHeight / 2) {
                         call.m_Seen += 10.0f / 60.0f;
+                        if (!app.IsSplitScreen())
+                            call.m_SeenAfter += 10.0f / 60.0f;
+                    }
                 }
-            } else if (!app.IsSplitScreen()) {
-                met[call.m_Kind][call.m_Skipped ? 1 : 0] = true;
+            } else if (!app.IsSplitScreen() && !app.IsPaused()) {
+                met[call.m_Kind][call.m_Way] = true;
                 watching = -1;
             }
             return;
@@ -457,7 +485,7 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                 score.TeamWonPoint(s);
             }
         }
-        if (allMet() || pointsForced >= 40) {
+        if (allMet() || pointsForced >= 60) {
             done = true;
             app.RequestExitCourt();
             return;
@@ -470,7 +498,7 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         // deuce the side behind takes the deuce back, and the sides take the
         // advantage in turn.
         const int ps = score.GetPointsValue(s), pr = score.GetPointsValue(r);
-        const bool stakesMet = met[eMatchPoint][0] && met[eMatchPoint][1];
+        const bool stakesMet = nextWay(eMatchPoint) == eWays - 1 && met[eMatchPoint][eWays - 1];
         const int winner = s != 0 ? s
                            : ps < 40  ? s
                            : pr < 30  ? r
@@ -504,7 +532,7 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
     steps.push_back({"next in the list", DIK_DOWN, [] { return true; }});
     steps.push_back({"court", DIK_RETURN, [] { return gc_GameState.IsGameOnscreen(); }, [] {}, 900});
-    steps.push_back({"calls met", 0, [&] { return done; }, [] {}, 12000});
+    steps.push_back({"calls met", 0, [&] { return done; }, [] {}, 18000});
     steps.push_back(
         {"main menu again", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
          [] {}, 900});
@@ -513,16 +541,17 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     EXPECT_EQ(failed, "");
     std::ostringstream all;
     for (const SCall &call : calls)
-        all << "  " << call.m_Score << " \"" << call.m_Text << "\" close-up" << (call.m_Skipped ? " skipped" : " left to run") << ": seen " << call.m_Seen << " s in "
-            << call.m_Looks << " looks\n";
+        all << "  " << call.m_Score << " \"" << call.m_Text << "\" close-up " << kWayNames[call.m_Way] << ": seen "
+            << call.m_Seen << " s, " << call.m_SeenAfter << " s of it over the panel, in " << call.m_Looks << " looks\n";
     for (int kind = 0; kind < eCalls; kind++)
-        for (int skipped = 0; skipped < 2; skipped++)
-            EXPECT_TRUE(met[kind][skipped]) << "no " << kCallNames[kind] << " met with a close-up "
-                                            << (skipped ? "skipped" : "left to run") << "\n"
-                                            << all.str();
-    // Its hold (1.5 s, counted from 0.1 once faded in), less a look.
+        for (int way = 0; way < eWays; way++)
+            EXPECT_TRUE(met[kind][way]) << "no " << kCallNames[kind] << " met with a close-up " << kWayNames[way] << "\n"
+                                        << all.str();
+    // Its hold (1.5 s, counted from 0.1 once faded in), less a look, over
+    // the panel after the scene.
     for (const SCall &call : calls)
-        EXPECT_GE(call.m_Seen, 1.4f - 10.0f / 60.0f) << call.m_Text << "\n" << all.str();
+        EXPECT_GE(call.m_SeenAfter, 1.4f - 10.0f / 60.0f)
+            << call.m_Text << " after a close-up " << kWayNames[call.m_Way] << "\n" << all.str();
     if (getenv("E2E_CALLS") != nullptr)
         fprintf(stderr, "%s", all.str().c_str());
 }

@@ -111,10 +111,11 @@ TEST_F(HudCallout, FadesInHoldsFadesOutAfterItsDelay)
 }
 
 // A cut scene's close-up hides the overlays right after the point that posts
-// a call, for all of the call's time, for a part of it (the scene skipped)
-// or not at all: whichever, the call is drawn fully shown for its hold, and
-// the score panel only while the overlays are up.
-TEST_F(HudCallout, ShownForItsHoldWhetherTheOverlaysAreUpOrNot)
+// a call, for all of the scene's time, for a part of it (the scene skipped,
+// or paused and cut short) or not at all: whichever, the call is drawn fully
+// shown through the close-up once faded in, and then over the score panel
+// for its hold; the panel only while the overlays are up.
+TEST_F(HudCallout, ShownOverThePanelForItsHoldAfterACloseUp)
 {
     struct Case {
         const char *name;
@@ -124,23 +125,27 @@ TEST_F(HudCallout, ShownForItsHoldWhetherTheOverlaysAreUpOrNot)
         SCOPED_TRACE(c.name);
         hud.ClearCallouts();
         hud.PostCallout(0, 0, hudMATCHPOINT, 0, hudMATCHPOINT, 0.0f, 0.0f, 1.5f);
-        float fullyShown = 0.0f, panelHidden = 0.0f;
+        float fullyShown = 0.0f, overThePanel = 0.0f, panelHidden = 0.0f;
         const float dt = 1.0f / 60.0f;
-        for (float t = 0.0f; t < 3.0f; t += dt) {
+        for (float t = 0.0f; t < 14.0f; t += dt) {
             hud.ShowOverlays(t >= c.hiddenFor);
             hud.Update(dt);
             canvas.Clear();
             hud.Render();
             const HudText *call = canvas.FindText("MATCH POINT P1 - Ann");
-            fullyShown += call != nullptr && call->a == 255 ? dt : 0.0f;
             bool panel = false;
             for (const HudQuad &q : canvas.quads)
                 panel = panel || (q.image == 7 && q.y == 380.0f);
+            const bool shown = call != nullptr && call->a == 255;
+            fullyShown += shown ? dt : 0.0f;
+            overThePanel += shown && panel ? dt : 0.0f;
             panelHidden += panel ? 0.0f : dt;
         }
         EXPECT_FALSE(hud.GetCallout(0).m_Active);
-        EXPECT_NEAR(fullyShown, 1.5f - 0.1f, 0.04f) << "the shown time counts from 0.1";
-        EXPECT_NEAR(panelHidden, std::min(c.hiddenFor, 3.0f), 0.04f);
+        EXPECT_NEAR(overThePanel, 1.5f - 0.1f, 0.04f) << "the shown time counts from 0.1";
+        // Faded in within a fifth of a second, then shown through the close-up.
+        EXPECT_NEAR(fullyShown - overThePanel, std::max(0.0f, c.hiddenFor - 0.2f), 0.04f);
+        EXPECT_NEAR(panelHidden, c.hiddenFor, 0.04f);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "GameRand.h"
 #include "Player.h"
 #include "TennisApp.h"
+#include "TennisAppMatch.h"
 #include "TennisAppMatchHosts.h"
 #include "TennisAppPresent.h"
 
@@ -20,6 +21,7 @@
 #include "rpworld.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -528,6 +530,51 @@ int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
         for (int x = shown.m_Width / 3; x < 2 * shown.m_Width / 3; x++)
             pixels += Changed(shown, without, (size_t)y * shown.m_Width + x) ? 1 : 0;
     return pixels;
+}
+
+std::vector<std::string> FiguresPlacedWrong(bool placed)
+{
+    struct SFigure {
+        std::string m_Who;
+        RwV3d m_Feet;  // from the court's centre
+    };
+    std::vector<SFigure> figures;
+    const RwV3d centre = {gc_Court.GetCentreX(), gc_Court.GetCentreY(), gc_Court.GetCentreZ()};
+    auto fromCentre = [&](RwFrame *frame) {
+        const RwV3d at = RwFrameGetLTM(frame)->pos;
+        return RwV3d{at.x - centre.x, at.y - centre.y, at.z - centre.z};
+    };
+    CTennisAppMatch *match = dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match());
+    for (int slot = 0; match != nullptr && slot < 4; slot++) {
+        CPlayer *player = match->GetPlayer(slot);
+        if (player != nullptr && player->GetFrame() != nullptr)
+            figures.push_back({"player " + std::to_string(slot), fromCentre(player->GetFrame())});
+    }
+    for (const SOfficial &o : Officials())
+        if (!o.m_Official->IsHidden() && o.m_Official->GetFrame() != nullptr)
+            figures.push_back({o.m_Who, fromCentre(o.m_Official->GetFrame())});
+    std::vector<std::string> faults;
+    auto where = [](const RwV3d &p) {
+        char text[64];
+        snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+        return std::string(text);
+    };
+    const float halfWidth = gc_Court.GetCourtWidth() / 2.0f, halfLength = gc_Court.GetCourtLength() / 2.0f;
+    for (size_t i = 0; i < figures.size(); i++) {
+        const SFigure &f = figures[i];
+        if (std::fabs(f.m_Feet.x) > halfWidth || std::fabs(f.m_Feet.z) > halfLength)
+            faults.push_back(f.m_Who + " stands outside the boards at " + where(f.m_Feet));
+        for (size_t j = i + 1; placed && j < figures.size(); j++) {
+            const SFigure &g = figures[j];
+            if (f.m_Who.rfind("player", 0) != 0 && g.m_Who.rfind("player", 0) != 0)
+                continue;
+            const float dx = f.m_Feet.x - g.m_Feet.x, dz = f.m_Feet.z - g.m_Feet.z;
+            if (dx * dx + dz * dz < kFiguresApart * kFiguresApart && std::fabs(f.m_Feet.y - g.m_Feet.y) < 1.0f)
+                faults.push_back(f.m_Who + " at " + where(f.m_Feet) + " and " + g.m_Who + " at " + where(g.m_Feet) +
+                                 " stand inside each other");
+        }
+    }
+    return faults;
 }
 
 std::string ViewCamera()

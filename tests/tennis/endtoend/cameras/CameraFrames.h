@@ -116,6 +116,15 @@ constexpr int kCutPixels = 640 * 448 / 1000;
 // The officials' pixels in the middle third (across and down) of view 0's
 // frame shown: the frame drawn again without their bodies.
 int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);
+// The figures on the court (the players, the umpire, the line judges and the
+// ball boys not hidden), each where its feet stand, and what is wrong with
+// where they stand, one line a fault: a figure outside the arena's boards
+// (in the stands), and, with placed, a player and another figure whose feet
+// stand closer than kFiguresApart, drawn inside each other (the figures a
+// cut scene or the winner's scene places; a ball boy running for a ball
+// passes close by a line judge).
+constexpr float kFiguresApart = 0.45f;
+std::vector<std::string> FiguresPlacedWrong(bool placed);
 // The name of view 0's camera ("" for none), and its position kind (-1 for none).
 std::string ViewCamera();
 int ViewCameraType();

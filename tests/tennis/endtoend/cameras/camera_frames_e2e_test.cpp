@@ -1,11 +1,13 @@
 // Whole matches watched as a person watches them: the shortest match (one
-// set of one game, no tie break) in singles, in doubles with one person and as a scored
-// practice, started from the title, with the match playing itself and the
-// person's shot key pressed now and then; and a singles match of two games
-// in which the person only watches, so that the computer serves the second
-// game past him and its aces are shown again. From the first point to the
-// end of the match a frame is looked at every half second of the program's
-// clock: the court's surface must cover a fair part of it and no board or
+// set of one game, no tie break) in singles and as a scored practice,
+// started from the title, with the match playing itself and the person's
+// shot key pressed now and then; in doubles with one person who only
+// watches while every point goes to the other side a third of a second
+// after its serve, so that the winner's scene films the two losers; and a
+// singles match of two games in which the person only watches, so that the
+// computer serves the second game past him and its aces are shown again.
+// From the first point to the end of the match a frame is looked at every
+// half second of the program's clock: the court's surface must cover a fair part of it and no board or
 // stand may stand in front of it, whatever camera the game cut to
 // (broadcast, replay, cut scene), and while a point is played every
 // person's player must be in it. In the watched match the person also
@@ -21,7 +23,10 @@
 // cameras at that same moment. On every frame to the end of the winner's
 // scene no official's body may fill the middle of any picture the screen
 // shows, nor be drawn without his head in a replay or the winner's scene,
-// nor hang into the winner's scene from the picture's edge.
+// nor hang into the winner's scene from the picture's edge; and no figure
+// may stand in the stands, nor a player placed by a cut scene or the
+// winner's scene inside another figure (the doubles' losers were placed on
+// one spot).
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -98,6 +103,10 @@ struct SMatchCase {
     int m_Games = 1;
     // The camera key pressed once a serve, and the serve meter looked at.
     bool m_MeterRound = false;
+    // The other side is handed every point a third of a second after its
+    // serve, so the person's side loses and the winner's scene films the
+    // losers.
+    bool m_PersonLoses = false;
 };
 
 std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
@@ -218,6 +227,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
     std::vector<SSample> samples;
     bool started = false, over = false;
+    int winner = -1;
     DWORD next = 0;
     int saved = 0, netPixels = -1;
     std::vector<SMeterLook> meterLooks;
@@ -288,6 +298,19 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                                              std::to_string(saved++) + ".png"));
             officialFaults[camera + " headless"] = official.m_Headless + " is drawn without his head in " + camera;
         }
+        // Every figure where someone can stand, and each in its own place:
+        // the cut scenes and the winner's scene place the players and the
+        // officials themselves.
+        const bool placed = GetTennisApp()->IsSplitScreen() || GetTennisApp()->GetMatchOverState() != 0;
+        for (const std::string &fault : FiguresPlacedWrong(placed)) {
+            const std::string key = prefix + fault.substr(0, fault.find(" at ("));
+            if (officialFaults.count(key) == 0) {
+                if (saved < 12)
+                    Drawn(game).Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-placed-" +
+                                                 std::to_string(saved++) + ".png"));
+                officialFaults[key] = prefix + fault + " (" + camera + ")";
+            }
+        }
         // In the winner's scene, a near official hanging into view 0's
         // picture from its edge. (A replay's camera zoomed in on a ball by a
         // line judge shows his legs at its edge as a close-up shows anything
@@ -349,6 +372,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         CTennisApp &app = *GetTennisApp();
         if (app.GetMatchOverState() != 0) {
             over = true;
+            winner = gc_GameState.GetWinningTeam();
             return;
         }
         started = started || gc_GameState.IsPointInPlay();
@@ -412,8 +436,18 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         samples.push_back(sample);
     };
     std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match, c.m_Games);
+    int servedFrames = 0;
+    auto handThePoint = [&] {
+        if (!c.m_PersonLoses || over || !DrivenCourtOnScreen() || GetTennisApp()->IsSplitScreen())
+            return;
+        CBall *ball = gc_GameState.GetBall();
+        servedFrames = gc_GameState.IsPointInPlay() && ball != nullptr && ball->IsInPlay() ? servedFrames + 1 : 0;
+        if (servedFrames == 20)
+            gc_GameState.PointFinished(gc_GameState.GetPlayer(1, 0)->GetPlayerNumber(), 1, 0.05f);
+    };
     steps.push_back({"match played to its end", 0,
                      [&] {
+                         handThePoint();
                          lookAtMeter();
                          look();
                          watchOfficials();
@@ -431,6 +465,8 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
     EXPECT_TRUE(over) << "the match was not played to its end";
+    if (c.m_PersonLoses)
+        EXPECT_EQ(winner, 1) << "the person's side won";
     EXPECT_GE(samples.size(), 20u) << "too few frames looked at";
     if (c.m_Match == ePractice)
         EXPECT_GE(netPixels, 1000) << "the practice court's net";
@@ -499,7 +535,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
 INSTANTIATE_TEST_SUITE_P(Matches, CameraFramesEndToEnd,
                          testing::Values(SMatchCase{"singles", eSingles},
                                          SMatchCase{"singles_watched", eSingles, 0, 2, true},
-                                         SMatchCase{"doubles", eDoubles},
+                                         SMatchCase{"doubles", eDoubles, 0, 1, false, true},
                                          SMatchCase{"practice", ePractice}),
                          [](const testing::TestParamInfo<SMatchCase> &info) { return std::string(info.param.m_Name); });
 
