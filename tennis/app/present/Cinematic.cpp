@@ -138,8 +138,8 @@ int CCinematic::PoseAtEndOfMatch(int player, int scene)
     if (m_Host.GetTeam(player) != m_Host.GetWinningTeam()) {
         if (scene == -1) {
             // In doubles the partner of the higher number stands a metre
-            // along, as on the players' chairs: both at one spot were drawn
-            // inside each other.
+            // along, as on the players' chairs, so the two losers the scene
+            // films stand side by side.
             float x = 0.0f;
             const int partner = m_Host.IsSingles() ? -1 : m_Host.GetPartner(player);
             if (partner >= 0 && m_Host.GetPlayerNumber(player) > m_Host.GetPlayerNumber(partner))

@@ -301,3 +301,31 @@ TEST_F(Cinematic, ChangeOfEndsSeatsThePlayersAndFilmsTheUmpire)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cinematic, EveryFigureOfADoublesEndingStandsInItsOwnPlace)
+{
+    struct Case {
+        int scene, winner;
+    } cases[] = {{-1, 0}, {-1, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+    for (const Case &c : cases) {
+        FakeCinematicHost host;
+        host.singles = false;
+        host.endScene = c.scene;
+        host.winningTeam = c.winner;
+        for (int p = 0; p < 4; ++p)
+            host.positions[p] = {100.0f * (float)(p + 1), 0.0f, 0.0f};
+        StartScene(host, 1);
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+                const float dx = host.positions[a].x - host.positions[b].x;
+                const float dz = host.positions[a].z - host.positions[b].z;
+                EXPECT_GE(std::sqrt(dx * dx + dz * dz), 0.5f)
+                    << "players " << a << " and " << b << " inside each other in scene " << c.scene << ", team "
+                    << c.winner << " winning";
+            }
+    }
+}
+
+} // namespace
