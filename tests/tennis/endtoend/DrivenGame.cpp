@@ -436,6 +436,26 @@ void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, cons
         steps.push_back({"main menu: towards " + to, keys[i], i + 1 < keys.size() ? Always() : OnPage("MAINMENU", to)});
 }
 
+void PracticeToPlayers(std::vector<SDrivenStep> &steps)
+{
+    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
+    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
+    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+}
+
+std::string DrivenWalk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
+{
+    std::string failed;
+    const int code = game.Run(steps, &failed);
+    if (failed.empty() && code == 0)
+        return "";
+    std::ostringstream out;
+    out << (failed.empty() ? "every step ran" : failed) << "\nexit code " << code << "\npages:";
+    for (const std::string &page : game.Pages())
+        out << " " << page;
+    return out.str();
+}
+
 std::vector<SDrivenStep> TitleToMatchRules(int sets, int games)
 {
     std::vector<SDrivenStep> steps = {

@@ -167,6 +167,12 @@ void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, c
 // last press waiting for the focus. The page comes back focused on the
 // button last chosen, so a walk names where it starts.
 void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &to);
+// From the main menu focused on Practice: the practice page on its first
+// court, then Play to the practice's player list.
+void PracticeToPlayers(std::vector<SDrivenStep> &steps);
+// Runs the steps; "" when every step ran and the program ended with 0, else
+// the failed step and the exit code, followed by the pages the walk visited.
+std::string DrivenWalk(CDrivenGame &game, const std::vector<SDrivenStep> &steps);
 // The title and the language to the main menu, then on the Options page the
 // match's sets and games per set, as a person sets them; the focus is left on
 // the games row for the walk's own settings.

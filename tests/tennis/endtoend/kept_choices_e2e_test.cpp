@@ -106,19 +106,6 @@ void PlayAndQuit(std::vector<SDrivenStep> &steps, CDrivenGame &game, const std::
                      [] {}, 900});
 }
 
-std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
-{
-    std::string failed;
-    EXPECT_EQ(game.Run(steps, &failed), 0);
-    if (failed.empty())
-        return "";
-    std::ostringstream out;
-    out << failed << "\npages:";
-    for (const std::string &page : game.Pages())
-        out << " " << page;
-    return out.str();
-}
-
 // A cup rubber is played by the cup's rules (three sets of six), and the
 // person's own rules (games per set 2, saved in Options) are back after it,
 // after saving the cup, after loading it and after a new start.
@@ -216,12 +203,12 @@ TEST(KeptChoicesEndToEnd, CupRulesApplyToItsRubbersOnly)
     MainMenuMove(steps, "LOADCUP", "OPTIONS");
     steps.push_back({"options again", DIK_RETURN, OnPage("OPTIONSMENU", "SFX"),
                      [] { EXPECT_EQ(Text("GAMESVALUE"), "2") << "the Options page shows the person's games per set"; }});
-    EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_EQ(DrivenWalk(game, steps), "");
 
     // A new start reads the same rules back.
     std::vector<SDrivenStep> again = ToMainMenu();
     again.back().m_Check = [=] { persons("a new start"); };
-    EXPECT_EQ(Walk(game, again), "");
+    EXPECT_EQ(DrivenWalk(game, again), "");
 }
 
 // Every setting the settings record holds, as the game has it now: by the
@@ -441,7 +428,7 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
                                      << row.m_Row;
                          EXPECT_EQ(Text("TIEBREAKSVALUE"), first->at("TIEBREAK") != 0 ? "On" : "Off");
                      }});
-    EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_EQ(DrivenWalk(game, steps), "");
     // The answers, as every page walked, fit the screen and read.
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");
@@ -449,7 +436,7 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
     // A new start reads the same back.
     std::vector<SDrivenStep> again = ToMainMenu();
     again.back().m_Check = [=] { EXPECT_EQ(Differences(Settings(), *first), "") << "a new start"; };
-    EXPECT_EQ(Walk(game, again), "");
+    EXPECT_EQ(DrivenWalk(game, again), "");
 }
 
 // The whole draw as the menus show it: every draw, name, winner, prize and
@@ -497,7 +484,7 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
                          }});
         steps.push_back({"draw left " + std::to_string(load), DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
     }
-    EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_EQ(DrivenWalk(game, steps), "");
 }
 
 // The person's own rules (one set of one game) saved in Options, then a
@@ -577,7 +564,7 @@ TEST(KeptChoicesEndToEnd, SettingsSavedOverALoadedTournamentKeepThePersonsRules)
                          EXPECT_EQ(inFile(), "1/1") << "Pad settings' Keep";
                          EXPECT_EQ(inGame(), "3/4");
                      }});
-    EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_EQ(DrivenWalk(game, steps), "");
 
     // A new start shows the person's rules. The tournament loaded again, the
     // games per set changed on the Options page: the rules shown are the person's.
@@ -597,11 +584,11 @@ TEST(KeptChoicesEndToEnd, SettingsSavedOverALoadedTournamentKeepThePersonsRules)
     Down(again, 4, "OPTIONSMENU", "SAVE");
     again.push_back({"changed rules saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"),
                      [=] { EXPECT_EQ(inFile(), "3/5") << "the rules Options showed"; }});
-    EXPECT_EQ(Walk(game, again), "");
+    EXPECT_EQ(DrivenWalk(game, again), "");
 
     std::vector<SDrivenStep> last = ToMainMenu();
     toOptions(last, "EXHIBITION", [=] { EXPECT_EQ(onOptions(), "3/5") << "the next start"; });
-    EXPECT_EQ(Walk(game, last), "");
+    EXPECT_EQ(DrivenWalk(game, last), "");
 }
 
 // Player 1's topspin bound to K, slice's key: the controls page takes it and
@@ -660,7 +647,7 @@ TEST(KeptChoicesEndToEnd, EitherPersonsPauseKeyClosesThePausePage)
     steps.push_back({"paused by 2", DIK_2, OnPage("PauseMenu", "RESUMEMATCH")});
     steps.push_back({"quit focused", DIK_DOWN, OnPage("PauseMenu", "QUITMATCH")});
     steps.push_back({"court left", DIK_RETURN, [] { return !DrivenCourtOnScreen() && OnPage("MAINMENU")(); }, [] {}, 600});
-    EXPECT_EQ(Walk(game, steps), "");
+    EXPECT_EQ(DrivenWalk(game, steps), "");
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");
 }

@@ -165,12 +165,8 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
              gc_MenuScriptHandler.SetVariableInt("GAMESPERSET", 1);
          }},
     };
-    for (int i = 0; i < 3; i++)
-        steps.push_back({"down to practice", DIK_DOWN, i < 2 ? std::function<bool()>([] { return true; })
-                                                             : OnPage("MAINMENU", "PRACTICE")});
-    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
-    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
-    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    Down(steps, 3, "MAINMENU", "PRACTICE");
+    PracticeToPlayers(steps);
     steps.push_back({"practice court", DIK_RETURN, [] { return DrivenCourtOnScreen() && gc_GameState.IsPointInPlay(); },
                      [&] {
                          EXPECT_EQ(gc_GameState.GetGameMode(), 6);
@@ -301,9 +297,7 @@ TEST(PracticeEndToEnd, EveryLengthPlaysToGameSetAndMatchThroughItsChangesOfEnds)
         }
         steps.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
         MainMenuMove(steps, "OPTIONS", "PRACTICE");
-        steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
-        steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
-        steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        PracticeToPlayers(steps);
         steps.push_back({"practice court", DIK_RETURN, [] { return DrivenCourtOnScreen() && PersonsPlayer() != nullptr; },
                          [&name, length] {
                              EXPECT_EQ(gc_GameState.GetGameMode(), 6);

@@ -112,19 +112,6 @@ void Clubhouse(std::vector<SDrivenStep> &steps, const std::string &from, const s
                      [] { return OnPage("MAINMENU", "CLUB")() && gc_MenuScriptHandler.GetLeavingPage() == nullptr; }});
 }
 
-std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
-{
-    std::string failed;
-    EXPECT_EQ(game.Run(steps, &failed), 0);
-    if (failed.empty())
-        return "";
-    std::ostringstream out;
-    out << failed << "\npages:";
-    for (const std::string &page : game.Pages())
-        out << " " << page;
-    return out.str();
-}
-
 TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
 {
     ResetTournamentScreens();
@@ -158,7 +145,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     steps.push_back({"tournament saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
                      [] { EXPECT_EQ(Shown("SAVENOTE"), "The tournament\nis saved."); }});
     Clubhouse(steps, "TOURNAMENT", "1");
-    ASSERT_EQ(Walk(game, steps), "");
+    ASSERT_EQ(DrivenWalk(game, steps), "");
     const Bytes savedCup = FileBytes(cup), savedTournament = FileBytes(tournament);
     ASSERT_EQ(savedCup.size(), WORLD_GROUP_RECORD_SIZE);
     ASSERT_EQ(savedTournament.size(), TOURNAMENT_STATE_SIZE);
@@ -186,7 +173,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         std::vector<SDrivenStep> again = ToMainMenu();
         RefusedLoads(again, "The saved cup\ncannot be read.", "The saved tournament\ncannot be read.");
         Clubhouse(again, "LOADTOURN", "none");
-        EXPECT_EQ(Walk(game, again), "");
+        EXPECT_EQ(DrivenWalk(game, again), "");
         EXPECT_EQ(FileBytes(cup), saves.m_Cup);
         EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);
     }

@@ -79,12 +79,8 @@ TEST(ServeMeterEndToEnd, OneUnpressedServeFillsTheMeterToItsTopThenEmptiesItOnSc
         {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
         {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
     };
-    for (int i = 0; i < 3; i++)
-        steps.push_back({"down to practice", DIK_DOWN, i < 2 ? std::function<bool()>([] { return true; })
-                                                             : OnPage("MAINMENU", "PRACTICE")});
-    steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
-    steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
-    steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    Down(steps, 3, "MAINMENU", "PRACTICE");
+    PracticeToPlayers(steps);
     // The Enter that picks the player is a person's press: it goes down on
     // the page and comes up only once the court is there.
     steps.push_back({"court shown", 0, [] { return DrivenCourtOnScreen() && Server() != nullptr; },

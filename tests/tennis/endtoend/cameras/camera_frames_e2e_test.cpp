@@ -122,9 +122,7 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
     auto court = [] { return DrivenCourtOnScreen() && Match() != nullptr && Match()->GetPlayer(0) != nullptr; };
     if (match == ePractice) {
         Down(steps, 3, "MAINMENU", "PRACTICE");
-        steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
-        steps.push_back({"practice play focused", DIK_DOWN, OnPage("PracticeMenu", "PLAY")});
-        steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        PracticeToPlayers(steps);
         steps.push_back({"practice court", DIK_RETURN, court, [] {}, 3000});
         return steps;
     }
