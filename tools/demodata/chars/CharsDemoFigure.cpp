@@ -495,7 +495,8 @@ Pose Overhead(float u, float contact, bool toss)
     return FromKeys(keys, u);
 }
 
-Pose Moving(const CDemoMotion &m, float u);
+// The motion's pose as its kind makes it, standing.
+Pose Upright(const CDemoMotion &m, float u);
 
 // The seated official: thighs level forward from the hips, shins straight
 // down to the footrest, the root at rest (the chair on it stays still).
@@ -515,10 +516,10 @@ Pose Seated(Pose p)
 
 Pose PoseAt(const CDemoMotion &m, float u)
 {
-    return m.m_Seated ? Seated(Moving(m, u)) : Moving(m, u);
+    return m.m_Seated ? Seated(Upright(m, u)) : Upright(m, u);
 }
 
-Pose Moving(const CDemoMotion &m, float u)
+Pose Upright(const CDemoMotion &m, float u)
 {
     const float phi = 2.0f * kPi * u;
     switch (m.m_Kind) {
