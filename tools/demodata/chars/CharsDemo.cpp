@@ -40,6 +40,7 @@ struct Figure {
     bool kit;            // materials carry the body-part textures
     int cloth;           // official: which cloth (kOfficialCloths), -1 for a player or a shadow
     bool silhouette;     // a shadow copy's figure (CDemoFigureStyle::m_Silhouette)
+    float chair = 0.0f;  // the high chair the figure sits on (CDemoFigureStyle::m_ChairDrop), 0 for none
 };
 
 // A character file's shadow copy is its character "shadow" (else a clone of
@@ -49,7 +50,10 @@ struct Figure {
 // once with positions only, fewer vertices than a clone of a body.
 const Figure kFigures[] = {
     {"plbodyA", 56, 1.9f, 1.0f, 8, true, -1, false},   {"plbodyB", 56, 1.9f, 1.12f, 8, true, -1, false},
-    {"umpire", 34, 1.7f, 1.1f, 8, false, 0, false},    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0, false},
+    // The umpire sits on his high chair beside the net, placed as high above
+    // the ground as its legs reach.
+    {"umpire", 34, 1.7f, 1.1f, 8, false, 0, false, kDemoUmpireChairDrop},
+    {"umpire_low", 34, 1.7f, 1.1f, 6, false, 0, false, kDemoUmpireChairDrop},
     {"LJ", 34, 1.75f, 1.0f, 6, false, 1, false},       {"LJhigh", 34, 1.75f, 1.0f, 8, false, 1, false},
     {"bb", 34, 1.4f, 0.85f, 6, false, 2, false},       {"shadow", 34, 1.72f, 1.0f, 6, false, -1, true},
     {"plshadow", 56, 1.9f, 1.06f, 8, false, -1, true},
@@ -63,13 +67,15 @@ struct Official {
     const char *file;
     std::vector<const char *> figures;
     std::vector<const char *> sequences;
+    bool seated = false; // every sequence sits (the umpire on the chair his figure carries)
 };
 
 const Official kOfficials[] = {
     {"Umpire.chr",
      {"umpire", "umpire_low", "shadow"},
      {"quietplease", "readscrore", "right2left", "whingeleft", "whingeright", "ump-thoughtful", "ump-rubhead",
-      "ump-sketch", "ump-stretch", "ump-foldarms"}},
+      "ump-sketch", "ump-stretch", "ump-foldarms"},
+     true},
     {"LinesMen.chr",
      {"LJ", "LJhigh", "shadow"},
      {"LJ - bend down, get up", "LJ - step left", "LJ - step right", "LJ - bend down", "linesit", "lineleft",
@@ -148,6 +154,7 @@ Bytes FigureBytes(const Figure &f, RpClump **keep)
     style.m_Sides = f.sides;
     style.m_Kit = f.kit;
     style.m_Silhouette = f.silhouette;
+    style.m_ChairDrop = f.chair;
     // The shadow copy only casts a silhouette: plain grey, no pictures.
     if (!f.kit) {
         style.m_Cloth = f.cloth >= 0 ? kOfficialCloths[f.cloth].texture : nullptr;
@@ -431,9 +438,7 @@ std::string Roster()
     return text;
 }
 
-} // namespace
-
-CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index)
+CDemoMotion OfficialMove(const std::string &name, float duration, int index)
 {
     std::string lower = name;
     for (char &c : lower)
@@ -452,6 +457,15 @@ CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int inde
     if (has("right") || has("rite"))
         return {DEMO_MOTION_GESTURE, duration, 0.0f, 0.0f, 0};
     return {DEMO_MOTION_STAND, duration, 0.0f, 0.0f, index};
+}
+
+} // namespace
+
+CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index, bool seated)
+{
+    CDemoMotion motion = OfficialMove(name, duration, index);
+    motion.m_Seated = seated;
+    return motion;
 }
 
 namespace {
@@ -644,7 +658,7 @@ std::map<std::string, Bytes> MakeAll()
                 s.m_Stride = 1.2f;
             }
             files["chars\\" + AnimationName(animation)] =
-                AnimationBytes(DemoOfficialMotion(name, duration, animation), CHARFILE_OFFICIAL_NODES,
+                AnimationBytes(DemoOfficialMotion(name, duration, animation, o.seated), CHARFILE_OFFICIAL_NODES,
                                FigureHeight(o.figures[0]));
             Append(file, s);
             animation++;

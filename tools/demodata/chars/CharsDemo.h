@@ -40,8 +40,9 @@ RwRGBA DemoPlayerHairColour(int p);
 
 // The motion an official's sequence plays, by its name, length and place in
 // the officials' files (bends, runs and arm gestures by name; every other one
-// stands, each holding the arms its own way).
-CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index);
+// stands, each holding the arms its own way), sitting through it when seated
+// (the umpire in his chair).
+CDemoMotion DemoOfficialMotion(const std::string &name, float duration, int index, bool seated);
 
 // The players' animations are made for a figure of this height; the
 // officials' for their own figures' heights.

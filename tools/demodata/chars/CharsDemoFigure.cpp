@@ -495,7 +495,31 @@ Pose Overhead(float u, float contact, bool toss)
     return FromKeys(keys, u);
 }
 
+// The motion's pose as its kind makes it, standing.
+Pose Upright(const CDemoMotion &m, float u);
+
+// The seated official: thighs level forward from the hips, shins straight
+// down to the footrest, the root at rest (the chair on it stays still).
+Pose Seated(Pose p)
+{
+    p.root = RwV3d{0.0f, 0.0f, 0.0f};
+    p.j[J_ROOT] = Ang{0, 0, 0};
+    p.j[J_SPINE] = Ang{0, 0, 0};
+    p.j[J_LTHIGH] = Ang{-90, 4, 0};
+    p.j[J_RTHIGH] = Ang{-90, -4, 0};
+    p.j[J_LSHIN] = Ang{90, 0, 0};
+    p.j[J_RSHIN] = Ang{90, 0, 0};
+    p.j[J_LFOOT] = Ang{0, 0, 0};
+    p.j[J_RFOOT] = Ang{0, 0, 0};
+    return p;
+}
+
 Pose PoseAt(const CDemoMotion &m, float u)
+{
+    return m.m_Seated ? Seated(Upright(m, u)) : Upright(m, u);
+}
+
+Pose Upright(const CDemoMotion &m, float u)
 {
     const float phi = 2.0f * kPi * u;
     switch (m.m_Kind) {
@@ -900,6 +924,38 @@ void BuildBody(BodyMesh &m, const Skeleton &s, float height, float build, int si
     }
 }
 
+// The high chair of a seated official (CDemoMotion::m_Seated), in the
+// shoes' dark colour, all on the root bone: the seat under the hips, a back
+// and two arms, the footrest under the soles, and four legs down to `drop`
+// below the figure's origin, braced half way.
+void BuildChair(BodyMesh &m, float height, float drop)
+{
+    const float k = height / kBaseHeight;
+    const Weighted root[8] = {One(E_ROOT), One(E_ROOT), One(E_ROOT), One(E_ROOT),
+                              One(E_ROOT), One(E_ROOT), One(E_ROOT), One(E_ROOT)};
+    auto box = [&](float x0, float y0, float z0, float x1, float y1, float z1) {
+        const RwV3d c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                            {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+        m.Box(c, root, P_SHOE);
+    };
+    // Seated, the hips rest where they stand (the pelvis's lowest point at
+    // 0.80 of the body's base height) and the thighs and shins, each 0.44
+    // long, put the soles at 0.44 and the feet 0.35 to 0.57 ahead.
+    const float seat = 0.80f * k, sole = 0.44f * k, side = 0.315f, post = 0.05f;
+    const float back = -0.26f, front = 0.62f;
+    box(-side, seat - 0.05f, back, side, seat, 0.30f);                        // seat
+    box(-side, seat, back, side, seat + 0.55f, back + 0.04f);                 // back
+    box(-side, sole - 0.04f, 0.30f, side, sole, front);                       // footrest
+    for (float x : {-side, side - post}) {
+        box(x, seat + 0.2f, back, x + post, seat + 0.24f, front);             // arm
+        for (float z : {back, front - post})
+            box(x, -drop, z, x + post, seat + 0.2f, z + post);                // leg
+        box(x, -0.5f * drop - 0.03f, back, x + post, -0.5f * drop, front);    // side brace
+    }
+    for (float z : {back, front - post})
+        box(-side, -0.5f * drop - 0.03f, z, side, -0.5f * drop, z + post);   // cross brace
+}
+
 // The rest frame of an entry as an engine matrix, and its inverse.
 void RestMatrix(const Skeleton &s, int e, float height, RwMatrix *m, bool inverse)
 {
@@ -1151,6 +1207,8 @@ RpClump *DemoFigureClump(const CDemoFigureStyle &style)
     BodyMesh body;
     body.kit = style.m_Kit;
     BuildBody(body, s, style.m_Height, style.m_Build, style.m_Sides);
+    if (style.m_ChairDrop > 0.0f)
+        BuildChair(body, style.m_Height, style.m_ChairDrop);
     const BodyMesh arranged = Arranged(style, body);
     RpGeometry *g = BodyGeometry(style, arranged);
     if (g != nullptr) {

@@ -45,6 +45,11 @@ struct CDemoMotion {
     float m_Contact;   // fraction of the duration at which a shot meets the ball
     float m_Lift;      // m the racket swings higher at contact (reaches and smashes)
     int m_Variant;     // 0.. small differences between officials' sequences
+    // An official sitting through the motion on a chair his figure carries
+    // (CDemoFigureStyle::m_ChairDrop): thighs level on the seat, shins down
+    // to the footrest, and the root bone, which holds the chair, kept still
+    // so that the chair never moves; the arms and the head move as standing.
+    bool m_Seated = false;
 };
 
 // Node counts of the two skeletons.
@@ -77,7 +82,15 @@ struct CDemoFigureStyle {
     // positions only, each corner shared by every part it bounds (the
     // rasters it is drawn into see no colour, only where it covers).
     bool m_Silhouette;
+    // Above 0: the figure carries a high chair on its root bone, seat,
+    // back and footrest where a seated pose (CDemoMotion::m_Seated) puts
+    // him and four legs reaching this far below his origin, to the ground
+    // when the character is placed that high.
+    float m_ChairDrop = 0.0f;
 };
+// How high the court sets the chair umpire above the ground: his chair's legs
+// reach down that far.
+inline constexpr float kDemoUmpireChairDrop = 2.253f;
 // Where an official's part (0 shirt, 1 trousers, 2 skin, 3 shoes) takes its
 // colour in the cloth picture: the middle of its quarter.
 RwTexCoords DemoClothQuarterUv(int part);

@@ -42,7 +42,8 @@ IAnimCharReplayBuffer *MakeFake(int) { return new FakeReplayBuffer; }
 // The umpire's first two sequences as the builder makes them.
 CDemoMotion Motion(int seq)
 {
-    return seq == 0 ? DemoOfficialMotion("quietplease", kDuration0, 0) : DemoOfficialMotion("readscrore", kDuration1, 1);
+    return seq == 0 ? DemoOfficialMotion("quietplease", kDuration0, 0, true)
+                      : DemoOfficialMotion("readscrore", kDuration1, 1, true);
 }
 // A bone's place relative to the character at time t of sequence seq.
 RwV3d BoneAt(int seq, RwInt32 id, float t) { return DemoMotionBonePosition(Motion(seq), kNodes, kUmpireHeight, t, id); }

@@ -283,4 +283,90 @@ TEST_F(DemoOfficials, BallBoysRunToTheBallAndBack)
     }
 }
 
+// Where each vertex of an official's skinned figure stands in the world, as
+// his bones' frames pose it now.
+std::vector<RwV3d> SkinnedVertices(COfficial *official)
+{
+    std::vector<RwV3d> out;
+    RpAtomic *atomic = official->GetAtomic(0);
+    RpHAnimHierarchy *h = official->GetSkinHierarchy();
+    RpGeometry *g = atomic != nullptr ? RpAtomicGetGeometry(atomic) : nullptr;
+    RpSkin *skin = g != nullptr ? RpSkinGeometryGetSkin(g) : nullptr;
+    if (skin == nullptr || h == nullptr)
+        return out;
+    const RwMatrix *toBone = RpSkinGetSkinToBoneMatrices(skin);
+    const RwMatrixWeights *weights = RpSkinGetVertexBoneWeights(skin);
+    const RwUInt32 *indices = RpSkinGetVertexBoneIndices(skin);
+    const RwV3d *verts = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));
+    for (int i = 0; i < RpGeometryGetNumVertices(g); i++) {
+        const float w[4] = {weights[i].w0, weights[i].w1, weights[i].w2, weights[i].w3};
+        RwV3d sum = {0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < 4; j++) {
+            if (w[j] == 0.0f)
+                continue;
+            const int node = static_cast<int>((indices[i] >> (8 * j)) & 0xff);
+            RwMatrix m;
+            RwMatrixMultiply(&m, &toBone[node], RwFrameGetLTM(h->pNodeInfo[node].pFrame));
+            const RwV3d &v = verts[i];
+            const RwV3d p = {v.x * m.right.x + v.y * m.up.x + v.z * m.at.x + m.pos.x,
+                             v.x * m.right.y + v.y * m.up.y + v.z * m.at.y + m.pos.y,
+                             v.x * m.right.z + v.y * m.up.z + v.z * m.at.z + m.pos.z};
+            sum = {sum.x + w[j] * p.x, sum.y + w[j] * p.y, sum.z + w[j] * p.z};
+        }
+        out.push_back(sum);
+    }
+    return out;
+}
+
+// The umpire is placed 2.253 m up beside the net (further out in doubles):
+// through his first animation and an idle he sits, his hips little above
+// his feet, on a chair of his figure whose legs stand on the ground below
+// him; nothing of him hangs in the air.
+TEST_F(DemoOfficials, UmpireSitsOnAChairStandingOnTheGround)
+{
+    struct Case {
+        bool singles;
+        float homeX;
+    };
+    for (const Case c : {Case{true, -7.885f}, Case{false, -9.185f}}) {
+        SCOPED_TRACE(c.singles ? "singles" : "doubles");
+        GameSrand(1);
+        m_Match.m_Singles = c.singles;
+        m_Host.m_Doubles = !c.singles;
+        m_Court->LoadOfficials();
+        ASSERT_TRUE(m_Court->Load("BRITAIN", c.singles));
+        CUmpire *umpire = m_Court->GetUmpire();
+        ASSERT_NE(umpire, nullptr);
+        RpHAnimHierarchy *h = umpire->GetSkinHierarchy();
+        ASSERT_NE(h, nullptr);
+        auto bone = [h](RwInt32 id) {
+            const int node = RpHAnimIDGetIndex(h, id);
+            return node >= 0 ? RwFrameGetLTM(h->pNodeInfo[node].pFrame)->pos : RwV3d{0.0f, -99.0f, 0.0f};
+        };
+        for (int frame = 0; frame <= 360; frame++) {
+            m_Court->UpdateOfficials(kFrame);
+            if (frame % 60 != 0)
+                continue;
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const RwV3d hips = bone(1045), ankle = bone(1024);
+            EXPECT_NEAR(hips.x, c.homeX, 0.3f);
+            EXPECT_GT(hips.y, 2.253f);
+            EXPECT_LT(hips.y - ankle.y, 0.6f) << "standing, not seated";
+            const std::vector<RwV3d> vertices = SkinnedVertices(umpire);
+            ASSERT_FALSE(vertices.empty());
+            float lowest = vertices[0].y;
+            float nearestFoot = 1e9f;
+            for (const RwV3d &v : vertices) {
+                lowest = std::min(lowest, v.y);
+                if (v.y < 0.05f)
+                    nearestFoot = std::min(nearestFoot, std::hypot(v.x - hips.x, v.z - hips.z));
+            }
+            EXPECT_NEAR(lowest, 0.0f, 0.02f) << "his lowest point, on the ground";
+            EXPECT_LT(nearestFoot, 0.8f) << "something stands on the ground below him";
+        }
+        m_Court->Destroy();
+        m_Court->UnloadOfficials();
+    }
+}
+
 } // namespace
