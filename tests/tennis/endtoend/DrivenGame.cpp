@@ -436,6 +436,15 @@ void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, cons
         steps.push_back({"main menu: towards " + to, keys[i], i + 1 < keys.size() ? Always() : OnPage("MAINMENU", to)});
 }
 
+std::vector<SDrivenStep> TitleToMainMenu()
+{
+    return {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+}
+
 void PracticeToPlayers(std::vector<SDrivenStep> &steps)
 {
     steps.push_back({"practice", DIK_RETURN, OnPage("PracticeMenu", "COURTCHOICE")});
@@ -458,11 +467,7 @@ std::string DrivenWalk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
 
 std::vector<SDrivenStep> TitleToMatchRules(int sets, int games)
 {
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     Down(steps, 5, "MAINMENU", "OPTIONS");
     steps.push_back({"options", DIK_RETURN, OnPage("OPTIONSMENU", "SFX")});
     Down(steps, 5, "OPTIONSMENU", "SETS");

@@ -167,6 +167,8 @@ void Down(std::vector<SDrivenStep> &steps, int times, const std::string &page, c
 // last press waiting for the focus. The page comes back focused on the
 // button last chosen, so a walk names where it starts.
 void MainMenuMove(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &to);
+// The title and the language to the main menu, focused on Exhibition.
+std::vector<SDrivenStep> TitleToMainMenu();
 // From the main menu focused on Practice: the practice page on its first
 // court, then Play to the practice's player list.
 void PracticeToPlayers(std::vector<SDrivenStep> &steps);

@@ -74,11 +74,7 @@ TEST(ServeMeterEndToEnd, OneUnpressedServeFillsTheMeterToItsTopThenEmptiesItOnSc
             topSeen = true;
         }
     };
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     Down(steps, 3, "MAINMENU", "PRACTICE");
     PracticeToPlayers(steps);
     // The Enter that picks the player is a person's press: it goes down on

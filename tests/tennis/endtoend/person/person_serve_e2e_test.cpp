@@ -57,11 +57,7 @@ RwV3d FirstBounce(CBall *ball)
 // Menus to a practice on the first court with the first player.
 std::vector<SDrivenStep> ToPractice()
 {
-    std::vector<SDrivenStep> steps = {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     Down(steps, 3, "MAINMENU", "PRACTICE");
     PracticeToPlayers(steps);
     steps.push_back({"court", DIK_RETURN, [] { return DrivenCourtOnScreen(); }, [] {}, 1200});
