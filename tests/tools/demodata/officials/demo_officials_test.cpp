@@ -287,11 +287,11 @@ TEST_F(DemoOfficials, BallBoysRunToTheBallAndBack)
 
 // Where each vertex of a character's skinned figure stands in the world, as
 // his bones' frames pose it now.
-std::vector<RwV3d> SkinnedVertices(CAnimChar *official)
+std::vector<RwV3d> SkinnedVertices(CAnimChar *character)
 {
     std::vector<RwV3d> out;
-    RpAtomic *atomic = official->GetAtomic(0);
-    RpHAnimHierarchy *h = official->GetSkinHierarchy();
+    RpAtomic *atomic = character->GetAtomic(0);
+    RpHAnimHierarchy *h = character->GetSkinHierarchy();
     RpGeometry *g = atomic != nullptr ? RpAtomicGetGeometry(atomic) : nullptr;
     RpSkin *skin = g != nullptr ? RpSkinGeometryGetSkin(g) : nullptr;
     if (skin == nullptr || h == nullptr)
@@ -443,7 +443,8 @@ float TopUnder(const std::vector<std::array<RwV3d, 3>> &triangles, float x, floa
 // doubles arenas, both ends, the partners side by side, through each
 // sequence: his hips rest on the seat of a chair of the arena standing
 // under him on the ground, his soles on the ground, the racket above it and
-// held low, and partners' bodies and rackets keep clear of each other.
+// held low, and partners' bodies and rackets keep clear of each other. The
+// chairs stand clear of the officials' posts.
 TEST_F(DemoOfficials, PlayersSitOnTheArenasChairsWhereTheCutScenesSeatThem)
 {
     CCharFile players;
@@ -461,6 +462,16 @@ TEST_F(DemoOfficials, PlayersSitOnTheArenasChairsWhereTheCutScenesSeatThem)
         RpClump *chairs = m_Court->GetDff(m_Court->FindDffIndex("CHAIRS"));
         ASSERT_NE(chairs, nullptr) << "the arena has no players' chairs";
         const std::vector<std::array<RwV3d, 3>> chair = WorldTriangles(chairs);
+        // Clear of every official's post: the umpire's chair reaches some
+        // 0.65 m from his, a judge or a ball boy stands on his.
+        for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+            const RwV3d &home = m_Court->GetOfficial(i)->GetHomePos();
+            float nearest = 1e9f;
+            for (const auto &t : chair)
+                for (const RwV3d &v : t)
+                    nearest = std::min(nearest, std::hypot(v.x - home.x, v.z - home.z));
+            EXPECT_GT(nearest, 1.0f) << "a chair at official " << i << "'s post";
+        }
         const float x = m_Court->GetPlayerChairsXOffset() - (singles ? 0.0f : 1.15f);
         for (const float end : {1.0f, -1.0f}) {
             // Each player plays either sequence, whichever his partner plays.
