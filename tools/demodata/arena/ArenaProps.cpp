@@ -1,7 +1,9 @@
 // The demo arena's props: the painted lines, a net post, the practice net,
-// the floor wear overlay, the ball boys' blob shadow and the crowd's base
-// model.
+// the floor wear overlay, the ball boys' blob shadow, the players' chairs
+// and the crowd's base model.
 #include "DemoArena.h"
+
+#include "CharsDemoFigure.h"
 
 #include <cmath>
 
@@ -148,6 +150,56 @@ CDemoMesh DemoBallBoyShadowMesh()
         mesh.Triangle(centre, middle[i], middle[j], shade);
         mesh.Triangle(middle[i], rim[i], rim[j], shade);
         mesh.Triangle(middle[i], rim[j], middle[j], shade);
+    }
+    return mesh;
+}
+
+std::vector<RwV3d> DemoPlayersChairSpots(bool doubles)
+{
+    // As the cut scenes seat the players: COURT.INF's spot, the far end's z
+    // turned round; doubles partners further out, the higher number further
+    // from the net.
+    const float x = kDemoPlayerChairsX - (doubles ? kDoublesChairsOut : 0.0f);
+    std::vector<RwV3d> spots;
+    for (float end : {1.0f, -1.0f})
+        for (int partner = 0; partner < (doubles ? 2 : 1); partner++)
+            spots.push_back({x, 0.0f, end * (kDemoPlayerChairsZ + kPartnerChairAlong * (float)partner)});
+    return spots;
+}
+
+CDemoMesh DemoPlayersChairsMesh(bool doubles)
+{
+    // A plain wooden chair at each spot, facing the court (+x) as the seated
+    // player does: a seat whose top the seated motions put the hips on and
+    // whose middle is the spot, four legs on the ground, the back legs
+    // running on up to hold the backrest behind the player's back. The
+    // faces are pre-lit by the way they face, the top lightest, so the
+    // chair keeps its shape in the arena's light.
+    CDemoMesh mesh;
+    const uint16_t wood = mesh.Material("", {128, 84, 48, 255});
+    constexpr float seat = kDemoPlayerSeatHeight, thick = 0.07f, back = 0.5f;  // m
+    constexpr float rear = -0.24f, front = 0.24f, half = 0.24f, post = 0.04f;
+    auto box = [&](RwV3d at, float x0, float y0, float z0, float x1, float y1, float z1) {
+        const RwV3d lo = {at.x + x0, y0, at.z + z0}, hi = {at.x + x1, y1, at.z + z1};
+        // Top, then the four sides (no bottom: it faces the ground or the seat).
+        mesh.Quad({lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, wood,
+                  {255, 255, 255, 255});
+        mesh.Quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, wood,
+                  {190, 190, 190, 255});
+        mesh.Quad({hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, wood,
+                  {190, 190, 190, 255});
+        mesh.Quad({lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, wood,
+                  {160, 160, 160, 255});
+        mesh.Quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, wood,
+                  {225, 225, 225, 255});
+    };
+    for (const RwV3d &spot : DemoPlayersChairSpots(doubles)) {
+        box(spot, rear, seat - thick, -half, front, seat, half);                          // seat
+        box(spot, rear, seat + 0.18f, -half, rear + post, seat + back, half);             // backrest
+        for (float z : {-half, half - post}) {
+            box(spot, front - post, 0.0f, z, front, seat - thick, z + post);              // front leg
+            box(spot, rear, 0.0f, z, rear + post, seat + back, z + post);                 // back leg
+        }
     }
     return mesh;
 }

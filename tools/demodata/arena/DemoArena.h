@@ -32,6 +32,11 @@ inline constexpr float kEndWalkway = 3.5f;
 // it loads the arena; the file holds them that far forward so the lines fall
 // on the world's.
 inline constexpr float kLinesShift = -0.095f;
+// In doubles the cut scenes seat both partners of a team further out from
+// the court than the singles spot, the higher player number further along
+// the side, away from the net.
+inline constexpr float kDoublesChairsOut = 1.15f;
+inline constexpr float kPartnerChairAlong = 0.9f;
 } // namespace demo_court
 
 // A painted line: a rectangle on the court in x and z.
@@ -55,6 +60,12 @@ CDemoMesh DemoCrowdMesh();     // CROWD.DFF, the long stands' crowd section's ba
 CDemoMesh DemoCrowdPlusZMesh();  // CROWDPZ.DFF, the base of the crowd on the end stand at +z
 CDemoMesh DemoCrowdMinusZMesh(); // CROWDMZ.DFF, the base of the crowd on the end stand at -z
 CDemoMesh DemoBallBoyShadowMesh(); // BBSHAD.DFF: a ball boy's blob shadow, centred on its origin
+// CHAIRS.DFF: the players' chairs, one at each spot the cut scenes seat a
+// player on in singles or in doubles, from the court's centre.
+CDemoMesh DemoPlayersChairsMesh(bool doubles);
+// Those spots (the seat's middle, at the ground), near end first, each end's
+// lower player number first.
+std::vector<RwV3d> DemoPlayersChairSpots(bool doubles);
 
 // Models of MODELS.
 CDemoMesh DemoNetMesh();       // NETNEW.DFF: doubles net, 1.07 m at the posts, 0.914 m at the centre

@@ -4,7 +4,10 @@
 // then what refers to props (doors, render list).
 #include "DemoCourts.h"
 
+#include "CharsDemoFigure.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 const std::vector<CDemoCourt> &DemoCourts()
@@ -23,6 +26,12 @@ const std::vector<CDemoCourt> &DemoCourts()
 std::string DemoCourtInf(const CDemoCourt &court)
 {
     const std::string &n = court.m_Name;
+    // The players' chairs: the spot the cut scenes seat the players on, the
+    // same values the arena's chairs (CHAIRS.DFF) and the players' seated
+    // motions are made by.
+    char chairs[128];
+    std::snprintf(chairs, sizeof chairs, "PLAYERCHAIRSXOFFSET %g\nPLAYERCHAIRSYOFFSET %g\nPLAYERCHAIRSOFFSET %g\n",
+                  (double)kDemoPlayerChairsX, (double)kDemoPlayerChairsY, (double)kDemoPlayerChairsZ);
     return "// " + n + ": the demo arena with a " + court.m_Surface + " court\n"
            "BSPDIRECTORY " + n + "\n"
            "DFFDIRECTORY " + n + "\n"
@@ -34,6 +43,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            // behind the baseline stood across that plane for a ball run out
            // toward him, drawn without his head; 5 m up it looks down past him.
            "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 5\nARENASIZE 2\n"
+           + std::string(chairs) +
            "AMBIENT 0.35 0.35 0.38 1\n"
            // Positive turns about x point the lights down onto the court.
            "DIRECT SUN 0.85 0.82 0.75 1 55 35 0\n"
@@ -47,6 +57,9 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "DFF DOOR1 10.5 0 -20.5 0\n"
            "DFF CLOUDSV 0 14 0 0\n"
            "DFF BBSHAD 0 0 0 0\n"
+           // The singles folder's chairs are the singles spots, the doubles
+           // folder's the doubles ones.
+           "DFF CHAIRS 0 0 0 0\n"
            // The crowd fills every stand. The long stands' take the section
            // that every camera draws; sections 0 and 1 are the end stands at
            // +z and -z, since a broadcast camera at one end leaves out the
@@ -75,7 +88,7 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "RENDERSHADOWS\nRENDERTARGETS\nRENDERDFF LINES\n"
            "ROTATEDFFX DOOR1 0\nROTATEDFFY DOOR1 0\nROTATEDFFZ DOOR1 0\n"
            "MOVEDFFX DOOR1 0\nMOVEDFFY DOOR1 0\nMOVEDFFZ DOOR1 0\n"
-           "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\nRENDERDFF PRACNET\n"
+           "RENDERDFF DOOR1\nRENDERDFF NETPOSTS\nRENDERDFF PRACNET\nRENDERDFF CHAIRS\n"
            "RENDERCROWD\nRENDERFLAGS\nRENDERSCORE\n"
            "RENDERPLAYERS\nRENDEROFFICIALS\n"
            // The cloud layer is a shadow: the court makes its vertices black

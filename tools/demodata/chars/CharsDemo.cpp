@@ -637,6 +637,23 @@ void AddRunningShots(std::map<std::string, Bytes> &files, CCharFile &players, in
     }
 }
 
+// The players' seats in the cut scenes: each sits on the arena's chair where
+// the game places him, a cycle of its own that plays on for the scene.
+const char *const kSeatedMoves[] = {"423 - sit in chair racket", "424 - sit in chair bag"};
+constexpr float kSeatedDuration = 3.0f;
+
+void AddSeatedMoves(std::map<std::string, Bytes> &files, CCharFile &players, int &animation)
+{
+    for (int variant = 0; variant < (int)std::size(kSeatedMoves); variant++) {
+        CSequenceData s = Sequence(kSeatedMoves[variant], kSeatedDuration, animation);
+        s.m_EndBehaviour = 1;
+        const CDemoMotion motion = {DEMO_MOTION_SIT, kSeatedDuration, 0.0f, 0.0f, variant};
+        files["chars\\" + AnimationName(animation)] = AnimationBytes(motion, CHARFILE_PLAYER_NODES, kDemoPlayerHeight);
+        Append(players, s);
+        animation++;
+    }
+}
+
 std::map<std::string, Bytes> MakeAll()
 {
     std::map<std::string, Bytes> files;
@@ -726,6 +743,7 @@ std::map<std::string, Bytes> MakeAll()
     AddLaterMoves(files, players, animation);
     AddRunningShots(files, players, animation);
     AddLiftedShots(files, players, animation);
+    AddSeatedMoves(files, players, animation);
     // Every animation name of the player sequence table, as a clone of the
     // starter set's forehand or its mid or high reach (shots) or idle, so
     // that every sequence maps. The runs, steps and walks move the player:
@@ -829,6 +847,8 @@ std::vector<std::string> DemoCharacterFileNames()
         animation++;
     }
     for (size_t i = 0; i < std::size(kLiftedShots); i++)
+        names.push_back("chars\\" + AnimationName(animation++));
+    for (size_t i = 0; i < std::size(kSeatedMoves); i++)
         names.push_back("chars\\" + AnimationName(animation++));
     names.push_back("Newmoves.chr");
     for (int kit = 0; kit < kKits; kit++)

@@ -514,8 +514,58 @@ Pose Seated(Pose p)
     return p;
 }
 
-Pose PoseAt(const CDemoMotion &m, float u)
+// A player on his chair (DEMO_MOTION_SIT), on a figure k times the base
+// height. The hips rest on the seat, the hip joints a tenth of the base
+// height above its top (the thighs' undersides just clear of it); the
+// shins hang straight down to the soles on the ground and the thighs reach
+// forward to the knees, level when the seat is as high as a shin is long.
+// The origin stands kDemoPlayerChairsY above the ground, where the game
+// sets it, so the pelvis drops from its rest place to meet the seat. The
+// other hand rests on its thigh; the racket hand holds the racket low in
+// front of the knee, its head low ahead of the foot (variant 1
+// leans forward over it, the forearms on the thighs). The chest rises and
+// falls and the head turns a little through the cycle.
+Pose SitOnChair(const CDemoMotion &m, float u, float k)
 {
+    constexpr float kHip = 0.97f, kKnee = 0.53f, kThigh = 0.44f;  // rest heights and length, base units
+    const float phi = 2.0f * kPi * u;
+    const float hip = kDemoPlayerSeatHeight / k + 0.10f;
+    const float slope = std::asin(std::clamp((hip - kKnee) / kThigh, -1.0f, 1.0f)) * 180.0f / kPi;
+    Pose p = {};
+    p.root = RwV3d{0.0f, hip - kDemoPlayerChairsY / k - kHip, 0.0f};
+    p.j[J_LTHIGH] = Ang{-90 + slope, 6, 0};
+    p.j[J_RTHIGH] = Ang{-90 + slope, -6, 0};
+    p.j[J_LSHIN] = Ang{90 - slope, 0, 0};
+    p.j[J_RSHIN] = Ang{90 - slope, 0, 0};
+    if (m.m_Variant == 1) {
+        p.j[J_SPINE] = Ang{24, 0, 0};
+        p.j[J_CHEST] = Ang{8, 0, 0};
+        p.j[J_HEAD] = Ang{-28, 0, 0};
+        // The upper arms hang straight down from the leaning shoulders,
+        // the forearms lie forward along the thighs.
+        p.j[J_LUPPER] = Ang{-32, 8, 0};
+        p.j[J_LFORE] = Ang{-88, 0, -12};
+        p.j[J_RUPPER] = Ang{-32, -8, 0};
+        p.j[J_RFORE] = Ang{-88, 0, 12};
+        p.j[J_GRIP] = Ang{140, 0, 0};
+    } else {
+        p.j[J_SPINE] = Ang{-4, 0, 0};
+        p.j[J_HEAD] = Ang{4, 0, 0};
+        p.j[J_LUPPER] = Ang{-14, 8, 0};
+        p.j[J_LFORE] = Ang{-52, 0, -10};
+        p.j[J_RUPPER] = Ang{-14, -16, 0};
+        p.j[J_RFORE] = Ang{-48, 0, 0};
+        p.j[J_GRIP] = Ang{108, 0, 0};
+    }
+    p.j[J_CHEST].x += 1.5f * std::sin(phi);
+    p.j[J_HEAD].y += 12.0f * std::sin(phi);
+    return p;
+}
+
+Pose PoseAt(const CDemoMotion &m, float u, float k)
+{
+    if (m.m_Kind == DEMO_MOTION_SIT)
+        return SitOnChair(m, u, k);
     return m.m_Seated ? Seated(Upright(m, u)) : Upright(m, u);
 }
 
@@ -609,6 +659,7 @@ Pose Upright(const CDemoMotion &m, float u)
         return p;
     }
     case DEMO_MOTION_HEAD:
+    case DEMO_MOTION_SIT:
         break;
     }
     return Pose{};
@@ -666,7 +717,7 @@ void KeyOf(const Skeleton &s, const Posed &posed, int entry, RtQuat *q, RwV3d *t
 bool IsCycle(EDemoMotion kind)
 {
     return kind == DEMO_MOTION_IDLE || kind == DEMO_MOTION_RUN || kind == DEMO_MOTION_SIDESTEP ||
-           kind == DEMO_MOTION_STAND;
+           kind == DEMO_MOTION_STAND || kind == DEMO_MOTION_SIT;
 }
 
 Bytes Drain(RwStream *stream)
@@ -1271,7 +1322,8 @@ std::vector<uint8_t> DemoMotionBytes(const CDemoMotion &motion, int nodes, float
     auto *frames = static_cast<RpHAnimStdKeyFrame *>(anim->pFrames);
     for (int k = 0; k < keys; k++) {
         const float u = at[(size_t)k];
-        const Posed posed = Solve(s, height, PoseAt(motion, IsCycle(motion.m_Kind) && k == keys - 1 ? 0.0f : u));
+        const Posed posed =
+            Solve(s, height, PoseAt(motion, IsCycle(motion.m_Kind) && k == keys - 1 ? 0.0f : u, height / kBaseHeight));
         for (int b = 0; b < bones; b++) {
             RpHAnimStdKeyFrame &key = frames[k * bones + b];
             key.prevFrame = k > 0 ? &frames[(k - 1) * bones + b] : nullptr;
@@ -1300,7 +1352,7 @@ RwV3d DemoMotionBonePosition(const CDemoMotion &motion, int nodes, float height,
 {
     const Skeleton &s = SkeletonOf(nodes);
     const float duration = motion.m_Duration > 0.0f ? motion.m_Duration : 1.0f;
-    const Posed posed = Solve(s, height, PoseAt(motion, std::clamp(t / duration, 0.0f, 1.0f)));
+    const Posed posed = Solve(s, height, PoseAt(motion, std::clamp(t / duration, 0.0f, 1.0f), height / kBaseHeight));
     for (size_t e = 0; e < s.entries.size(); e++)
         if (s.entries[e].id == id)
             return posed.at[e];

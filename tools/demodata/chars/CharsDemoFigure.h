@@ -36,6 +36,8 @@ enum EDemoMotion {
     DEMO_MOTION_GESTURE,     // an official's arm raised and lowered again
     DEMO_MOTION_BEND,        // an official bending down and up again
     DEMO_MOTION_HEAD,        // the head's face bones (a head sequence)
+    DEMO_MOTION_SIT,         // a player on his chair beside the court (a cycle): variant 0 the racket held
+                             // on the knee, 1 leaning forward over it
 };
 
 // The shape of one motion as a sequence plays it.
@@ -91,6 +93,17 @@ struct CDemoFigureStyle {
 // How high the court sets the chair umpire above the ground: his chair's legs
 // reach down that far.
 inline constexpr float kDemoUmpireChairDrop = 2.253f;
+// Where the cut scenes seat a singles player at the near end: the arena's
+// COURT.INF gives it (PLAYERCHAIRSXOFFSET, PLAYERCHAIRSYOFFSET,
+// PLAYERCHAIRSOFFSET, from the court's centre) and the arena's chairs stand
+// by it. The player's origin is set that high above the ground, so a
+// seated motion reaches down that far to put the soles on it.
+inline constexpr float kDemoPlayerChairsX = -7.8f;
+inline constexpr float kDemoPlayerChairsY = 0.1f;
+inline constexpr float kDemoPlayerChairsZ = 2.8f;
+// The top of a players' chair's seat above the ground, where a seated
+// player's hips rest: a player's soles reach the ground from there.
+inline constexpr float kDemoPlayerSeatHeight = 0.43f;
 // Where an official's part (0 shirt, 1 trousers, 2 skin, 3 shoes) takes its
 // colour in the cloth picture: the middle of its quarter.
 RwTexCoords DemoClothQuarterUv(int part);

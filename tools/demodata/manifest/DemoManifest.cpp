@@ -73,6 +73,11 @@ void AddCourtRows(std::vector<CDemoEntry> &rows)
                 rows.push_back({Join(folder, file), DemoKind::Clump, [mesh = mesh](const std::string &path, std::string *error) {
                                     return DemoWriteClump({mesh()}, path, error);
                                 }});
+            // The players' chairs stand where the folder's form of the match seats the players.
+            const bool doubles = folder.size() > 4 && folder.compare(folder.size() - 4, 4, ".DBL") == 0;
+            rows.push_back({Join(folder, "CHAIRS.DFF"), DemoKind::Clump, [doubles](const std::string &path, std::string *error) {
+                                return DemoWriteClump({DemoPlayersChairsMesh(doubles)}, path, error);
+                            }});
             for (size_t i = 0; i < pictures->size(); i++)
                 rows.push_back({Join(folder, (*pictures)[i].m_File), DemoKind::Image,
                                 [pictures, i, surface = court.m_Surface](const std::string &path, std::string *error) {

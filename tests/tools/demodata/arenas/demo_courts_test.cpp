@@ -149,9 +149,9 @@ TEST_F(DemoCourtsTest, EveryCourtLoadsInBothForms)
             EXPECT_NE(m_Court->GetWorld(), nullptr);
             EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
             EXPECT_EQ(m_Court->GetNumLights(), 2);
-            EXPECT_EQ(m_Court->GetDffCount(), 7);
+            EXPECT_EQ(m_Court->GetDffCount(), 8);
             // The load benchmarks' own check of a whole arena.
-            EXPECT_EQ(CountArenaModelLines(court.m_Name.c_str(), singles), 7);
+            EXPECT_EQ(CountArenaModelLines(court.m_Name.c_str(), singles), 8);
             EXPECT_TRUE(ArenaCameWhole(*m_Court, court.m_Name.c_str(), singles, 2));
             EXPECT_NE(m_Court->GetCourtLineClump(), nullptr);
             EXPECT_EQ(m_Court->GetDoorCount(), 1);
@@ -379,7 +379,7 @@ TEST_F(DemoCourtsTest, ReloadsTakeEachArenaFromItsOwnFile)
     EXPECT_FALSE(m_Court->IsMetric());
     EXPECT_NE(m_Court->GetAmbientLight(), nullptr);
     EXPECT_EQ(m_Court->GetNumLights(), 2);
-    EXPECT_EQ(m_Court->GetDffCount(), 7);
+    EXPECT_EQ(m_Court->GetDffCount(), 8);
     EXPECT_EQ(m_Court->GetColCylinderCount(), 2);
     EXPECT_EQ(m_Court->GetColCylinder(0)->x, 6.4f);
     m_Court->RestoreReplacedTextures();

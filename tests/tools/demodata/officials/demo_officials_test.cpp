@@ -6,10 +6,12 @@
 // half second the states and sequences of all eleven are written out and
 // compared with the table below; after the first frame the update allocates
 // nothing of the engine's memory. Ball boys sent for balls run there and back.
+// The players the cut scenes seat beside the court sit on the arena's chairs.
 #include <gtest/gtest.h>
 #include "FakeCourtMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -283,13 +285,13 @@ TEST_F(DemoOfficials, BallBoysRunToTheBallAndBack)
     }
 }
 
-// Where each vertex of an official's skinned figure stands in the world, as
+// Where each vertex of a character's skinned figure stands in the world, as
 // his bones' frames pose it now.
-std::vector<RwV3d> SkinnedVertices(COfficial *official)
+std::vector<RwV3d> SkinnedVertices(CAnimChar *character)
 {
     std::vector<RwV3d> out;
-    RpAtomic *atomic = official->GetAtomic(0);
-    RpHAnimHierarchy *h = official->GetSkinHierarchy();
+    RpAtomic *atomic = character->GetAtomic(0);
+    RpHAnimHierarchy *h = character->GetSkinHierarchy();
     RpGeometry *g = atomic != nullptr ? RpAtomicGetGeometry(atomic) : nullptr;
     RpSkin *skin = g != nullptr ? RpSkinGeometryGetSkin(g) : nullptr;
     if (skin == nullptr || h == nullptr)
@@ -367,6 +369,176 @@ TEST_F(DemoOfficials, UmpireSitsOnAChairStandingOnTheGround)
         m_Court->Destroy();
         m_Court->UnloadOfficials();
     }
+}
+
+// A player's body vertices' lowest height and their nearest distance to
+// another set of points.
+float Lowest(const std::vector<RwV3d> &body)
+{
+    float lowest = 1e9f;
+    for (const RwV3d &v : body)
+        lowest = std::min(lowest, v.y);
+    return lowest;
+}
+float Nearest(const std::vector<RwV3d> &body, const std::vector<RwV3d> &others)
+{
+    float nearest = 1e9f;
+    for (const RwV3d &a : body)
+        for (const RwV3d &b : others)
+            nearest = std::min(nearest, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z));
+    return nearest;
+}
+
+// The triangles of a clump as the court placed it, in the world.
+std::vector<std::array<RwV3d, 3>> WorldTriangles(RpClump *clump)
+{
+    std::vector<std::array<RwV3d, 3>> out;
+    RpClumpForAllAtomics(
+        clump,
+        [](RpAtomic *atomic, void *data) {
+            auto *triangles = static_cast<std::vector<std::array<RwV3d, 3>> *>(data);
+            const RwMatrix *m = RwFrameGetLTM(RpAtomicGetFrame(atomic));
+            RpGeometry *g = RpAtomicGetGeometry(atomic);
+            const RwV3d *v = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));
+            for (int t = 0; t < RpGeometryGetNumTriangles(g); t++) {
+                std::array<RwV3d, 3> tri;
+                for (int k = 0; k < 3; k++) {
+                    const RwV3d &p = v[RpGeometryGetTriangles(g)[t].vertIndex[k]];
+                    tri[(size_t)k] = {p.x * m->right.x + p.y * m->up.x + p.z * m->at.x + m->pos.x,
+                                      p.x * m->right.y + p.y * m->up.y + p.z * m->at.y + m->pos.y,
+                                      p.x * m->right.z + p.y * m->up.z + p.z * m->at.z + m->pos.z};
+                }
+                triangles->push_back(tri);
+            }
+            return atomic;
+        },
+        &out);
+    return out;
+}
+
+// The top of what lies under a point (x, z) below the height y among the
+// triangles that face up, or -1 when none does.
+float TopUnder(const std::vector<std::array<RwV3d, 3>> &triangles, float x, float y, float z)
+{
+    float top = -1.0f;
+    for (const auto &t : triangles) {
+        const RwV3d &a = t[0], &b = t[1], &c = t[2];
+        const float ny = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);  // up part of the normal, doubled area
+        const float d0 = (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
+        const float d1 = (c.x - b.x) * (z - b.z) - (c.z - b.z) * (x - b.x);
+        const float d2 = (a.x - c.x) * (z - c.z) - (a.z - c.z) * (x - c.x);
+        const bool inside = (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+        const float height = std::max({a.y, b.y, c.y});
+        if (std::fabs(ny) > 1e-6f && inside && a.y == b.y && b.y == c.y && height < y)
+            top = std::max(top, height);
+    }
+    return top;
+}
+
+// After a change of ends, and as the losers of a doubles match's winner's
+// scene, the game seats each player at the court's chairs spot (COURT.INF's
+// players' chairs values; in doubles 1.15 m further out, the higher player
+// number 0.9 m further along; the far end's z turned round), facing the
+// court, and plays one of the two sit sequences. On BRITAIN's singles and
+// doubles arenas, both ends, the partners side by side, through each
+// sequence: his hips rest on the seat of a chair of the arena standing
+// under him on the ground, his soles on the ground, the racket above it and
+// held low, and partners' bodies and rackets keep clear of each other. The
+// chairs stand clear of the officials' posts.
+TEST_F(DemoOfficials, PlayersSitOnTheArenasChairsWhereTheCutScenesSeatThem)
+{
+    CCharFile players;
+    ASSERT_TRUE(players.Read("Newmoves.chr", true, true, false, "TEXTURES\\PHIGH\\"));
+    const int sits[2] = {players.FindSequence("423 - sit in chair racket"), players.FindSequence("424 - sit in chair bag")};
+    ASSERT_GE(sits[0], 0);
+    ASSERT_GE(sits[1], 0);
+    constexpr float kRacketLength = 0.705f;  // the racket's tip from the grip bone, as the game holds it
+    for (const bool singles : {true, false}) {
+        SCOPED_TRACE(singles ? "singles" : "doubles");
+        m_Match.m_Singles = singles;
+        m_Host.m_Doubles = !singles;
+        m_Court->LoadOfficials();
+        ASSERT_TRUE(m_Court->Load("BRITAIN", singles));
+        RpClump *chairs = m_Court->GetDff(m_Court->FindDffIndex("CHAIRS"));
+        ASSERT_NE(chairs, nullptr) << "the arena has no players' chairs";
+        const std::vector<std::array<RwV3d, 3>> chair = WorldTriangles(chairs);
+        // Clear of every official's post: the umpire's chair reaches some
+        // 0.65 m from his, a judge or a ball boy stands on his.
+        for (int i = 0; i < m_Court->GetOfficialCount(); i++) {
+            const RwV3d &home = m_Court->GetOfficial(i)->GetHomePos();
+            float nearest = 1e9f;
+            for (const auto &t : chair)
+                for (const RwV3d &v : t)
+                    nearest = std::min(nearest, std::hypot(v.x - home.x, v.z - home.z));
+            EXPECT_GT(nearest, 1.0f) << "a chair at official " << i << "'s post";
+        }
+        const float x = m_Court->GetPlayerChairsXOffset() - (singles ? 0.0f : 1.15f);
+        for (const float end : {1.0f, -1.0f}) {
+            // Each player plays either sequence, whichever his partner plays.
+            const int seated = singles ? 1 : 2;
+            for (int pair = 0; pair < (1 << seated); pair++) {
+                SCOPED_TRACE((end > 0 ? "near end, sequences " : "far end, sequences ") + std::to_string(pair));
+                CAnimChar people[2];
+                for (int p = 0; p < seated; p++) {
+                    people[p].SetCharFile(&players);
+                    people[p].SetCharacter(p);
+                    ASSERT_TRUE(people[p].HasAtomics());
+                    people[p].SetCurrentRotation(90.0f);
+                    people[p].SetTargetRotation(90.0f, 0.0f);
+                    people[p].SetPosition(x, m_Court->GetPlayerChairsYOffset(),
+                                          end * (m_Court->GetPlayerChairsOffset() + 0.9f * (float)p));
+                    people[p].SetAnim(sits[(pair >> p) & 1], 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                    people[p].Play(1);
+                }
+                for (int frame = 0; frame <= 240; frame++) {
+                    for (int p = 0; p < seated; p++)
+                        people[p].Process(kFrame);
+                    if (frame % 60 != 0)
+                        continue;
+                    SCOPED_TRACE("frame " + std::to_string(frame));
+                    std::vector<RwV3d> bodies[2], rackets[2];
+                    for (int p = 0; p < seated; p++) {
+                        SCOPED_TRACE("player " + std::to_string(p));
+                        RpHAnimHierarchy *h = people[p].GetSkinHierarchy();
+                        ASSERT_NE(h, nullptr);
+                        const RwV3d hips = RwFrameGetLTM(h->pNodeInfo[RpHAnimIDGetIndex(h, 1045)].pFrame)->pos;
+                        const float seat = TopUnder(chair, hips.x, hips.y, hips.z);
+                        EXPECT_GT(seat, 0.3f) << "no chair's seat under his hips";
+                        EXPECT_GT(hips.y - seat, 0.05f) << "his hips sunk into the seat";
+                        EXPECT_LT(hips.y - seat, 0.3f) << "his hips above the seat";
+                        bodies[p] = SkinnedVertices(&people[p]);
+                        ASSERT_FALSE(bodies[p].empty());
+                        EXPECT_NEAR(Lowest(bodies[p]), 0.0f, 0.03f) << "his soles on the ground";
+                        const RwMatrix *grip = RwFrameGetLTM(h->pNodeInfo[RpHAnimIDGetIndex(h, 1058)].pFrame);
+                        for (int i = 0; i <= 10; i++) {
+                            const float t = kRacketLength * (float)i / 10.0f;
+                            rackets[p].push_back({grip->pos.x + t * grip->up.x, grip->pos.y + t * grip->up.y,
+                                                  grip->pos.z + t * grip->up.z});
+                        }
+                        EXPECT_GT(Lowest(rackets[p]), -0.01f) << "the racket in the ground";
+                        EXPECT_LT(std::max(grip->pos.y, rackets[p].back().y), hips.y + 0.3f) << "the racket held up";
+                        // The chair stands on the ground: its lowest point near his hips is on it.
+                        float legs = 1e9f;
+                        for (const auto &t : chair)
+                            for (const RwV3d &v : t)
+                                if (std::hypot(v.x - hips.x, v.z - hips.z) < 0.5f)
+                                    legs = std::min(legs, v.y);
+                        EXPECT_NEAR(legs, 0.0f, 1e-3f) << "the chair under him stands on the ground";
+                    }
+                    if (seated == 2) {
+                        EXPECT_GT(Nearest(bodies[0], bodies[1]), 0.1f) << "the partners' bodies inside each other";
+                        EXPECT_GT(Nearest(rackets[0], bodies[1]), 0.05f) << "a racket in the partner";
+                        EXPECT_GT(Nearest(rackets[1], bodies[0]), 0.05f) << "a racket in the partner";
+                    }
+                }
+                for (CAnimChar &person : people)
+                    person.Destroy();
+            }
+        }
+        m_Court->Destroy();
+        m_Court->UnloadOfficials();
+    }
+    players.Destroy();
 }
 
 } // namespace
