@@ -1,9 +1,11 @@
 // Whole matches watched as a person watches them: the shortest match (one
 // set of one game, no tie break) in singles and as a scored practice,
 // started from the title, with the match playing itself and the person's
-// shot key pressed now and then; in doubles with one person who only
-// watches while every point goes to the other side a third of a second
-// after its serve, so that the winner's scene films the two losers; and a
+// shot key pressed now and then; in doubles, every point going to the other
+// side a third of a second after its serve: an exhibition with one person
+// who only watches (its winners filmed), and the doubles arcade ladder's
+// first round of two partners, lost, so that the lost scene films the two
+// losers, who must both be filmed; and a
 // singles match of two games in which the person only watches, so that the
 // computer serves the second game past him and its aces are shown again.
 // From the first point to the end of the match a frame is looked at every
@@ -72,6 +74,10 @@ constexpr int kSidesInFrontRows = 448 / 4;
 // A person's figure: at the least a small far figure's pixels, or a near one
 // half behind its partner in doubles (57 pixels seen).
 constexpr int kFigurePixels = 40;
+// A figure the lost scene films: some 2,000 pixels at the least when its
+// shot of the losers begins, growing as it closes in; the same camera
+// turned on the winners showed the losers beyond them at 100 to 500.
+constexpr int kFilmedPixels = 1000;
 // The serve meter's lit bars: a few bars of a far server's meter, lit to
 // a half, show some ninety pixels.
 constexpr int kMeterPixels = 30;
@@ -92,7 +98,7 @@ constexpr int kEndStandPixels = 640 * 448 / 200;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 
-enum EMatch { eSingles, eDoubles, ePractice };
+enum EMatch { eSingles, eDoubles, ePractice, eArcadeDoubles };
 struct SMatchCase {
     const char *m_Name;
     EMatch m_Match;
@@ -124,6 +130,26 @@ std::vector<SDrivenStep> ToTheCourt(EMatch match, int games)
         Down(steps, 3, "MAINMENU", "PRACTICE");
         PracticeToPlayers(steps);
         steps.push_back({"practice court", DIK_RETURN, court, [] {}, 3000});
+        return steps;
+    }
+    if (match == eArcadeDoubles) {
+        // The doubles ladder of two partners: the two people's players
+        // chosen, the game picks the computer's pair and the first round's
+        // court.
+        Down(steps, 4, "MAINMENU", "ARCADE");
+        steps.push_back({"arcade", DIK_RETURN, OnPage("ARCADEMENU", "ARCADESINGLES")});
+        steps.push_back({"doubles ladder", DIK_DOWN, OnPage("ARCADEMENU", "ARCADEDOUBLES")});
+        steps.push_back({"arcade players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+        steps.push_back({"first person's player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
+        steps.push_back({"next", DIK_DOWN, [] { return true; }});
+        steps.push_back({"arcade court", DIK_RETURN, court,
+                         [] {
+                             EXPECT_EQ(gc_GameState.GetGameMode(), 3);
+                             EXPECT_EQ(DrivenInt("ARCADEROUND"), 1);
+                             EXPECT_TRUE(GetTennisApp()->IsDoubles());
+                             EXPECT_NE(GetTennisApp()->GetControllerAssignment(1), -1) << "no second person";
+                         },
+                         3000});
         return steps;
     }
     steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
@@ -364,6 +390,41 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                                    ".png"));
         officialFaults[camera] = fault.str();
     };
+    // The lost scene (the arcade's round lost) films the losing side: both
+    // losers must be filmed together at some look, each a figure of its own.
+    // Looked at every half second of the scene itself until they are (once
+    // the match is decided the broadcast camera shows the players where the
+    // last point left them for a while before the scene starts).
+    bool lostScene = false, losersFilmed = false;
+    DWORD nextLosersLook = 0;
+    std::string losersLooks;
+    auto watchLosers = [&] {
+        CTennisApp &app = *GetTennisApp();
+        if (losersFilmed || !DrivenCourtOnScreen() || Match() == nullptr || app.GetMatchOverState() == 0 ||
+            !app.IsSplitScreen() || gc_GameState.GetEndOfMatchScene() != -1 || app.GetFadeLevel() > 0)
+            return;
+        lostScene = true;
+        if (timeGetTime() < nextLosersLook)
+            return;
+        nextLosersLook = timeGetTime() + kEvery;
+        const SDrivenFrame shown = Drawn(game);
+        int losers = 0, filmed = 0;
+        std::string look = "  " + ViewCamera() + ":";
+        for (int slot = 0; slot < 4; slot++) {
+            CPlayer *player = Match()->GetPlayer(slot);
+            if (player == nullptr || player->GetTeam() == gc_GameState.GetWinningTeam())
+                continue;
+            const int figure = FigurePixels(game, shown, player);
+            losers++;
+            filmed += figure >= kFilmedPixels ? 1 : 0;
+            look += " player " + std::to_string(slot) + " " + std::to_string(figure) + " pixels";
+        }
+        losersLooks += look + "\n";
+        losersFilmed = losers == 2 && filmed == 2;
+        if (!losersFilmed && saved < 12)
+            shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-losers-" + std::to_string(saved++) +
+                                   ".png"));
+    };
     auto look = [&] {
         if (over || !DrivenCourtOnScreen() || Match() == nullptr)
             return;
@@ -449,6 +510,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                          lookAtMeter();
                          look();
                          watchOfficials();
+                         watchLosers();
                          return over;
                      },
                      [] {}, 40000, nullptr, c.m_ShotKey, c.m_ShotKey != 0 ? 30 : 0});
@@ -456,6 +518,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     steps.push_back({"main menu again", 0,
                      [&] {
                          watchOfficials();
+                         watchLosers();
                          return !DrivenCourtOnScreen() && OnPage("MAINMENU")();
                      },
                      [] {}, 1200});
@@ -465,6 +528,12 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     EXPECT_TRUE(over) << "the match was not played to its end";
     if (c.m_PersonLoses)
         EXPECT_EQ(winner, 1) << "the person's side won";
+    if (getenv("E2E_CAMERAS") != nullptr)
+        fprintf(stderr, "%s losers in the lost scene:\n%s", c.m_Name, losersLooks.c_str());
+    if (c.m_Match == eArcadeDoubles) {
+        EXPECT_TRUE(lostScene) << "the arcade's round lost did not end in the lost scene";
+        EXPECT_TRUE(losersFilmed) << "the lost scene never filmed the two losers together:\n" << losersLooks;
+    }
     EXPECT_GE(samples.size(), 20u) << "too few frames looked at";
     if (c.m_Match == ePractice)
         EXPECT_GE(netPixels, 1000) << "the practice court's net";
@@ -534,7 +603,8 @@ INSTANTIATE_TEST_SUITE_P(Matches, CameraFramesEndToEnd,
                          testing::Values(SMatchCase{"singles", eSingles},
                                          SMatchCase{"singles_watched", eSingles, 0, 2, true},
                                          SMatchCase{"doubles", eDoubles, 0, 1, false, true},
-                                         SMatchCase{"practice", ePractice}),
+                                         SMatchCase{"practice", ePractice},
+                                         SMatchCase{"arcade_doubles_lost", eArcadeDoubles, DIK_RETURN, 1, false, true}),
                          [](const testing::TestParamInfo<SMatchCase> &info) { return std::string(info.param.m_Name); });
 
 } // namespace
