@@ -12,6 +12,8 @@
 #include "Umpire.h"
 #include "GameRand.h"
 #include "Player.h"
+#include "PlayerSequence.h"
+#include "SkinnedVertices.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
 #include "TennisAppMatchHosts.h"
@@ -575,6 +577,22 @@ std::vector<std::string> FiguresPlacedWrong(bool placed)
         }
     }
     return faults;
+}
+
+bool SeatedPlayerLowestPoint(int slot, float *lowest)
+{
+    CTennisAppMatch *match = dynamic_cast<CTennisAppMatch *>(&GetTennisApp()->Match());
+    CPlayer *player = match != nullptr ? match->GetPlayer(slot) : nullptr;
+    if (player == nullptr || (player->GetSeq() != seqSITRACKET && player->GetSeq() != seqSITBAG))
+        return false;
+    const std::vector<RwV3d> body = SkinnedVertices(player);
+    if (body.empty())
+        return false;
+    *lowest = body.front().y;
+    for (const RwV3d &v : body)
+        *lowest = std::min(*lowest, v.y);
+    *lowest -= gc_Court.GetCentreY();
+    return true;
 }
 
 std::string ViewCamera()

@@ -125,6 +125,11 @@ int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);
 // passes close by a line judge).
 constexpr float kFiguresApart = 0.45f;
 std::vector<std::string> FiguresPlacedWrong(bool placed);
+// How high the lowest point of a player's body stands above the court while
+// he plays a sequence that seats him on the players' chairs (a change of
+// ends, the losers in the winner's scene); false when he is not seated. A
+// player sitting with nothing under him hangs in the air.
+bool SeatedPlayerLowestPoint(int slot, float *lowest);
 // The name of view 0's camera ("" for none), and its position kind (-1 for none).
 std::string ViewCamera();
 int ViewCameraType();

@@ -28,7 +28,8 @@
 // nor hang into the winner's scene from the picture's edge; and no figure
 // may stand in the stands, nor a player placed by a cut scene or the
 // winner's scene inside another figure (the doubles' losers were placed on
-// one spot).
+// one spot); and a player the scene seats on the players' chairs must come
+// down to the ground, not stand seated in the air.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -95,6 +96,9 @@ constexpr int kCrowdPixels = 640 * 448 / 50;
 // The crowd on the end stand a broadcast camera looks at, beyond the far
 // baseline in the middle of its picture.
 constexpr int kEndStandPixels = 640 * 448 / 200;
+// A seated player's lowest point, his soles, above the ground at the most:
+// the chairs' seats carry his weight, his feet rest on the ground.
+constexpr float kSeatedFeetOffTheGround = 0.03f;
 // Program milliseconds between two frames looked at.
 constexpr DWORD kEvery = 500;
 
@@ -299,6 +303,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     // middle of any picture on the screen, nor, in a replay or the winner's
     // scene, one drawn without his head; each camera's worst moment is kept.
     std::map<std::string, std::string> officialFaults;
+    std::map<int, float> seatedLowest;
     std::map<std::string, float> officialWorst;
     auto watchOfficials = [&] {
         if (!started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
@@ -334,6 +339,14 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                                                  std::to_string(saved++) + ".png"));
                 officialFaults[key] = prefix + fault + " (" + camera + ")";
             }
+        }
+        // A player the scene seats on the players' chairs comes down to the
+        // ground over the scene (his soles below the seat); the lowest his
+        // body came is kept for each.
+        for (int slot = 0; placed && slot < 4; slot++) {
+            float lowest = 0.0f;
+            if (SeatedPlayerLowestPoint(slot, &lowest))
+                seatedLowest[slot] = seatedLowest.count(slot) != 0 ? std::min(seatedLowest[slot], lowest) : lowest;
         }
         // In the winner's scene, a near official hanging into view 0's
         // picture from its edge. (A replay's camera zoomed in on a ball by a
@@ -567,6 +580,16 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     EXPECT_EQ(bad, 0) << bad << " of " << samples.size() << " frames looked at fail:\n" << faults.str();
     for (const auto &[camera, fault] : officialFaults)
         ADD_FAILURE() << fault;
+    // The doubles exhibition ends in the won scene, which seats the two
+    // losers side by side; a player seated with nothing under him stood in
+    // the air beside the court, and the two losers' standing figures, seen
+    // from behind the baseline, looked like one tangle.
+    if (c.m_Match == eDoubles)
+        EXPECT_EQ(seatedLowest.size(), 2u) << "the winner's scene did not seat the two losers";
+    for (const auto &[slot, lowest] : seatedLowest)
+        EXPECT_LT(lowest, kSeatedFeetOffTheGround)
+            << "player " << slot << ", seated on the players' chairs, never came lower than " << lowest
+            << " m above the ground";
     if (getenv("E2E_CAMERAS") != nullptr)
         for (const auto &[camera, worst] : officialWorst)
             fprintf(stderr, "%s officials: %s at most %.2f of the middle\n", c.m_Name, camera.c_str(), worst);
