@@ -6,7 +6,9 @@
 // (docs/match-overlay.png). In doubles with the roster's widest names, both
 // views of the panel keep every name between its open doors, and the
 // longest call-out fits the screen. A set or match point, a deuce and an
-// advantage called as the point ends show through the close-up after it.
+// advantage called as the point ends show through the cut scene after it
+// (a close-up, or a view that keeps the panel) and above the panel for their
+// hold once it is over.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
