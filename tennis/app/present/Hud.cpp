@@ -89,13 +89,15 @@ void CHud::SetCalloutCounts(int advantages, int setPoints, int matchPoints)
 void CHud::Update(float dt)
 {
     UpdateCallout(m_Callouts[1], dt);
-    // A call stands above the score panel. While the overlays are hidden
-    // (the cut scene's close camera, right after the point that posted a
-    // set or match point, deuce or advantage) it fades in over the picture
-    // but its hold waits: whether the close-up runs its time, is cut short
-    // with a key or paused, the call stands above the panel for its hold
-    // after it.
-    UpdateCallout(m_Callouts[0], dt, !m_Overlays);
+    // A call stands above the score panel between points. While the cut
+    // scene or the replay after the point that posted it (a set or match
+    // point, deuce or advantage) runs, or the overlays are hidden, it fades in
+    // over the picture but its hold waits. The scene's close camera hides the
+    // panel; a view that keeps the panel is as often cut short with a key a
+    // moment in, and its hold would be nearly spent. So whether the scene
+    // runs its time, is skipped or paused, and whichever camera films it, the
+    // call stands above the panel for its hold after it.
+    UpdateCallout(m_Callouts[0], dt, !m_Overlays || m_Host.IsSplitScreen() || m_Host.IsReplaying());
     UpdatePanel(dt);
 }
 

@@ -6,7 +6,9 @@
 // (docs/match-overlay.png). In doubles with the roster's widest names, both
 // views of the panel keep every name between its open doors, and the
 // longest call-out fits the screen. A set or match point, a deuce and an
-// advantage called as the point ends show through the close-up after it.
+// advantage called as the point ends show through the cut scene after it
+// (a close-up, or a view that keeps the panel) and above the panel for their
+// hold once it is over.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
@@ -332,11 +334,15 @@ int GamesPlayed()
 
 enum ECall { eMatchPoint, eDeuce, eAdvantage, eCalls };
 const char *const kCallNames[eCalls] = {"set or match point", "deuce", "advantage"};
-// How the person meets the close-up after the call: left to run, cut short
-// with Space half a second in (as soon as a key may skip it), or paused with
-// Escape for half a second and resumed with Escape.
-enum EWay { eLeftToRun, eSkipped, ePaused, eWays };
-const char *const kWayNames[eWays] = {"left to run", "skipped", "paused"};
+// How the person meets the scene after the call. A close-up (the overlays
+// hidden): left to run, cut short with Space half a second in (as soon as a
+// key may skip it), or paused with Escape for half a second and resumed with
+// Escape. A scene that keeps the overlays up (a view of the court or of a
+// player with the panel over it): cut short with Space a second in, as a
+// person does who has watched it a moment.
+enum EWay { eLeftToRun, eSkipped, ePaused, eCloseUpWays, eKeptSkipped = eCloseUpWays, eWays };
+const char *const kWayNames[eWays] = {"close-up left to run", "close-up skipped", "close-up paused",
+                                      "scene with the panel skipped"};
 
 // One call followed by the cut scene, watched from its post until it is gone.
 struct SCall {
@@ -344,6 +350,7 @@ struct SCall {
     std::string m_Text;
     std::string m_Score;
     bool m_CloseUp = false;  // the scene hid the overlays (its close camera)
+    int m_SceneFrames = 0;   // the scene's frames, to its end
     EWay m_Way = eLeftToRun;
     float m_Seen = 0.0f;       // seconds its box was found in the frame
     float m_SeenAfter = 0.0f;  // of them, after the scene, over the panel
@@ -356,15 +363,16 @@ struct SCall {
 // ends, and the cut scene after it filming a player close with the overlays
 // hidden: left to run, skipped half a second in with Space (the key that
 // starts the next point at once), or paused and resumed, as a person
-// watches; whichever way, the call then stands above the score panel. In a match of
+// watches; or a scene that keeps the panel up, skipped a second in. Whichever
+// way, the call then stands above the score panel for its hold. In a match of
 // three sets of one game the points are ended for the side the test
 // chooses. In each game the person serves, the person has 30-0 and wins the
 // next (set or match point), the computer the two after (set or match point
 // 2 and 3), then the third (deuce) once the set and match points have been
-// met with a close-up each way (else the person
+// met with a scene each way (else the person
 // wins the game, and the next of the person's games calls them again); from
-// deuce advantage and deuce alternate until each call has been met both
-// ways. The computer wins its own games, unwatched; other scenes are skipped
+// deuce advantage and deuce alternate until each call has been met every
+// way. The computer wins its own games, unwatched; other scenes are skipped
 // at once. Each call's box must be in the frame (its pixels, looked at every
 // ten frames) for the call's hold once the scene is over, over the panel the
 // person's serve waits under, and so for its hold at the least in all.
@@ -374,7 +382,7 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     CDrivenGame game;
     game.SetPixelsEvery(30);  // only the looks read pixels, and each draws its own frames
     std::vector<SCall> calls;
-    bool met[eCalls][eWays] = {};  // [call][way]: met with a close-up
+    bool met[eCalls][eWays] = {};  // [call][way]: met with a scene that way
     int pointsForced = 0, lastTotal = -1, courtFrames = 0, setUpGame = -1;
     bool started = false;
     bool requested = false, done = false;
@@ -392,12 +400,13 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                     return false;
         return true;
     };
-    // The first way this call has not been met with.
-    auto nextWay = [&](ECall kind) {
-        int way = 0;
-        while (way + 1 < eWays && met[kind][way])
-            way++;
-        return (EWay)way;
+    // The first way this call has not been met with a close-up; once all
+    // are, the quickest (skipped).
+    auto nextCloseUpWay = [&](ECall kind) {
+        for (int way = 0; way < eCloseUpWays; way++)
+            if (!met[kind][way])
+                return (EWay)way;
+        return eSkipped;
     };
     // Space, the key that starts the next point at once, pressed for three
     // frames from the given one.
@@ -437,20 +446,19 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         }
         if (watching >= 0 && app.IsSplitScreen() && sceneFrames == 2) {
             // The scene has chosen its camera. A close-up is met the first
-            // way this call has not yet been met with; after any other scene
-            // the call is not looked at.
+            // way this call has not yet been met with; a scene that keeps the
+            // panel up is skipped.
             SCall &call = calls[(size_t)watching];
             call.m_CloseUp = !Hud().AreOverlaysShown();
-            call.m_Way = nextWay(call.m_Kind);
-            if (!call.m_CloseUp) {
-                calls.pop_back();
-                watching = -1;
-            }
+            call.m_Way = call.m_CloseUp ? nextCloseUpWay(call.m_Kind) : eKeptSkipped;
         }
         if (watching >= 0) {
             SCall &call = calls[(size_t)watching];
             const CHudCallout &slot = Hud().GetCallout(0);
-            skip(call.m_Way == eSkipped ? sceneFrames : 0, 30);
+            if (app.IsSplitScreen())
+                call.m_SceneFrames = sceneFrames;
+            const int skipAt = call.m_Way == eSkipped ? 30 : call.m_Way == eKeptSkipped ? 60 : 0;
+            skip(skipAt > 0 ? sceneFrames : 0, std::max(skipAt, 1));
             pause(call.m_Way == ePaused ? sceneFrames : 0, 30);
             if (slot.m_Active && callFrames < 900) {
                 // The paused page covers the court; its frames are not looked at.
@@ -463,7 +471,9 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                     }
                 }
             } else if (!app.IsSplitScreen() && !app.IsPaused()) {
-                met[call.m_Kind][call.m_Way] = true;
+                // A scene that ended before its skip was left to run.
+                if (call.m_Way != eKeptSkipped || call.m_SceneFrames > 60)
+                    met[call.m_Kind][call.m_Way] = true;
                 watching = -1;
             }
             return;
@@ -498,7 +508,9 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         // deuce the side behind takes the deuce back, and the sides take the
         // advantage in turn.
         const int ps = score.GetPointsValue(s), pr = score.GetPointsValue(r);
-        const bool stakesMet = nextWay(eMatchPoint) == eWays - 1 && met[eMatchPoint][eWays - 1];
+        bool stakesMet = true;
+        for (bool way : met[eMatchPoint])
+            stakesMet = stakesMet && way;
         const int winner = s != 0 ? s
                            : ps < 40  ? s
                            : pr < 30  ? r
@@ -541,17 +553,17 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     EXPECT_EQ(failed, "");
     std::ostringstream all;
     for (const SCall &call : calls)
-        all << "  " << call.m_Score << " \"" << call.m_Text << "\" close-up " << kWayNames[call.m_Way] << ": seen "
+        all << "  " << call.m_Score << " \"" << call.m_Text << "\" " << kWayNames[call.m_Way] << ": seen "
             << call.m_Seen << " s, " << call.m_SeenAfter << " s of it over the panel, in " << call.m_Looks << " looks\n";
     for (int kind = 0; kind < eCalls; kind++)
         for (int way = 0; way < eWays; way++)
-            EXPECT_TRUE(met[kind][way]) << "no " << kCallNames[kind] << " met with a close-up " << kWayNames[way] << "\n"
+            EXPECT_TRUE(met[kind][way]) << "no " << kCallNames[kind] << " met with a " << kWayNames[way] << "\n"
                                         << all.str();
     // Its hold (1.5 s, counted from 0.1 once faded in), less a look, over
     // the panel after the scene.
     for (const SCall &call : calls)
         EXPECT_GE(call.m_SeenAfter, 1.4f - 10.0f / 60.0f)
-            << call.m_Text << " after a close-up " << kWayNames[call.m_Way] << "\n" << all.str();
+            << call.m_Text << " after a " << kWayNames[call.m_Way] << "\n" << all.str();
     if (getenv("E2E_CALLS") != nullptr)
         fprintf(stderr, "%s", all.str().c_str());
 }

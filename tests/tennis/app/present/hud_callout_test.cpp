@@ -110,25 +110,38 @@ TEST_F(HudCallout, FadesInHoldsFadesOutAfterItsDelay)
     EXPECT_EQ(slot.m_Alpha, 0.0f);
 }
 
-// A cut scene's close-up hides the overlays right after the point that posts
-// a call, for all of the scene's time, for a part of it (the scene skipped,
-// or paused and cut short) or not at all: whichever, the call is drawn fully
-// shown through the close-up once faded in, and then over the score panel
-// for its hold; the panel only while the overlays are up.
-TEST_F(HudCallout, ShownOverThePanelForItsHoldAfterACloseUp)
+// After the point that posts a call, a cut scene or a replay runs: the cut
+// scene's close-up hides the overlays, for all of the scene's time or a part
+// of it (the scene skipped, or paused and cut short); a scene or replay that
+// keeps the panel up is as often skipped a moment in. Whichever, the call is
+// drawn fully shown through the scene once faded in, and then over the score
+// panel for its hold; the panel only while the overlays are up.
+TEST_F(HudCallout, ShownOverThePanelForItsHoldAfterTheScene)
 {
+    enum EScene { eCloseUp, eKeepsPanel, eReplay };
     struct Case {
         const char *name;
-        float hiddenFor;  // seconds from the post
-    } cases[] = {{"close-up left to run", 10.0f}, {"close-up skipped", 0.4f}, {"no close-up", 0.0f}};
+        EScene scene;
+        float sceneFor;  // seconds from the post
+    } cases[] = {
+        {"close-up left to run", eCloseUp, 10.0f},
+        {"close-up skipped", eCloseUp, 0.4f},
+        {"scene with the panel skipped", eKeepsPanel, 1.0f},
+        {"scene with the panel left to run", eKeepsPanel, 3.5f},
+        {"replay skipped", eReplay, 1.0f},
+        {"no scene", eCloseUp, 0.0f},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         hud.ClearCallouts();
         hud.PostCallout(0, 0, hudMATCHPOINT, 0, hudMATCHPOINT, 0.0f, 0.0f, 1.5f);
-        float fullyShown = 0.0f, overThePanel = 0.0f, panelHidden = 0.0f;
+        float fullyShown = 0.0f, overThePanelAfter = 0.0f, panelHidden = 0.0f;
         const float dt = 1.0f / 60.0f;
         for (float t = 0.0f; t < 14.0f; t += dt) {
-            hud.ShowOverlays(t >= c.hiddenFor);
+            const bool inScene = t < c.sceneFor;
+            host.splitScreen = inScene && c.scene != eReplay;
+            host.replaying = inScene && c.scene == eReplay;
+            hud.ShowOverlays(!inScene || c.scene != eCloseUp);
             hud.Update(dt);
             canvas.Clear();
             hud.Render();
@@ -138,14 +151,15 @@ TEST_F(HudCallout, ShownOverThePanelForItsHoldAfterACloseUp)
                 panel = panel || (q.image == 7 && q.y == 380.0f);
             const bool shown = call != nullptr && call->a == 255;
             fullyShown += shown ? dt : 0.0f;
-            overThePanel += shown && panel ? dt : 0.0f;
+            overThePanelAfter += shown && panel && !inScene ? dt : 0.0f;
             panelHidden += panel ? 0.0f : dt;
         }
+        host.splitScreen = host.replaying = false;
         EXPECT_FALSE(hud.GetCallout(0).m_Active);
-        EXPECT_NEAR(overThePanel, 1.5f - 0.1f, 0.04f) << "the shown time counts from 0.1";
-        // Faded in within a fifth of a second, then shown through the close-up.
-        EXPECT_NEAR(fullyShown - overThePanel, std::max(0.0f, c.hiddenFor - 0.2f), 0.04f);
-        EXPECT_NEAR(panelHidden, c.hiddenFor, 0.04f);
+        EXPECT_NEAR(overThePanelAfter, 1.5f - 0.1f, 0.04f) << "the shown time counts from 0.1";
+        // Faded in within a fifth of a second, then shown through the scene.
+        EXPECT_NEAR(fullyShown - overThePanelAfter, std::max(0.0f, c.sceneFor - 0.2f), 0.04f);
+        EXPECT_NEAR(panelHidden, c.scene == eCloseUp ? c.sceneFor : 0.0f, 0.04f);
     }
 }
 
