@@ -114,7 +114,10 @@ public:
     void ReleaseCommon();
     // The scored practice's next ball, served a pause after the last one is
     // over (no replay or scene ends a practice ball); Space brings it sooner.
+    // Its camera is kept behind the person's end first.
     void StepPractice(float seconds);
+    // The practice's camera behind the end the person's player plays from.
+    void KeepPracticeCameraBehindPlayer();
 
     CPlayer *GetPlayer(int slot) const { return slot >= 0 && slot < 4 ? m_pPlayers[slot] : nullptr; }
     CBall *GetBall() const { return m_pBall; }

@@ -39,8 +39,11 @@
 
 namespace {
 
-// The camera a scored practice plays under, when the court's CAMERA.INF has it.
+// The cameras a scored practice plays under, when the court's CAMERA.INF has
+// them: behind the near end (ceBOTTOM, where the person starts) and behind
+// the far end (ceTOP).
 constexpr const char *kPracticeCamera = "PRACTICECAM";
+constexpr const char *kPracticeCameraTop = "PRACTICECAMTOP";
 
 bool HasCameraDef(const char *name)
 {
@@ -599,8 +602,27 @@ void CTennisAppMatch::UpdateMatch(CTennisApp &app, float seconds)
     StepPractice(seconds);
 }
 
+void CTennisAppMatch::KeepPracticeCameraBehindPlayer()
+{
+    // The person's team changes ends in a practice as in a match, where the
+    // default camera turns to stay behind the one person's team. The practice's
+    // cameras stand still, one behind each end: the view cuts to the other
+    // once the next ball has put the player at his new end (until then he
+    // walks off at the old one, and the ends read as changed).
+    if (gc_GameState.GetGameMode() != 6 || gc_GameState.HaveEndsChanged())
+        return;
+    CCameraDef *current = gc_Camera.GetCurrentCameraDef();
+    const char *name = current != nullptr ? current->GetName() : nullptr;
+    if (name == nullptr || (std::strcmp(name, kPracticeCamera) != 0 && std::strcmp(name, kPracticeCameraTop) != 0))
+        return;
+    const char *wanted = gc_GameState.GetScore().GetTeam0End() == ceTOP ? kPracticeCameraTop : kPracticeCamera;
+    if (std::strcmp(name, wanted) != 0 && HasCameraDef(wanted))
+        gc_Camera.SetCamera(wanted, false, 0, true);
+}
+
 void CTennisAppMatch::StepPractice(float seconds)
 {
+    KeepPracticeCameraBehindPlayer();
     CTennisApp *app = GetTennisApp();
     if (gc_GameState.GetGameMode() != 6 || !gc_GameState.IsGameOnscreen() || !gc_GameState.IsMatchRunning() ||
         gc_GameState.IsPointInPlay() || (app != nullptr && app->GetMatchOverState() != 0)) {

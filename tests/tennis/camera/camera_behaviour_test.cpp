@@ -368,7 +368,7 @@ TEST_F(CameraBehaviourTest, DemoMatchCamerasShowTheMarksAgainAfterACutSceneTaken
             EXPECT_EQ(last("PlayerCaptions"), "ShowPlayerCaptions");
             EXPECT_EQ(last("Overlays"), "ShowOverlays");
         }
-        EXPECT_EQ(played, doubles ? 1 : 4);
+        EXPECT_EQ(played, doubles ? 1 : 5);
     }
 }
 

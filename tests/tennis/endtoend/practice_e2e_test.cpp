@@ -15,6 +15,8 @@
 #include "ScriptedPerson.h"
 #include "TestOutput.h"
 
+#include "Camera.h"
+#include "Court.h"
 #include "GameState.h"
 #include "Hud.h"
 #include "MatchScore.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <strings.h>
@@ -217,6 +220,7 @@ TEST(PracticeEndToEnd, ThePracticeScoresItsBallsAsAMatchShowsItAndFadesOutToTheM
 // person's point, so the practice plays its games one after another, the
 // person changing ends after every odd game of it and serving from the far
 // baseline too, until "Game, set and match" and the fade to the main menu.
+// Every serve is seen from behind the person's end, from either end.
 // The first practice is paused once the ends have changed: the pause page's
 // score box has the person's row only (no one plays on the other side).
 // Sets of four to six games play the same games, only more of them (the
@@ -232,6 +236,7 @@ struct SPracticeSeen {
     std::set<std::string> m_CallOuts;
     int m_EndChanges = 0;
     std::set<int> m_ServedFrom;  // the person's court ends at its serves
+    std::set<int> m_SeenFromFront;  // those of them where the view did not stand behind the person
     std::string m_Sets;          // the games of each set, once decided ("2-0 2-0")
 };
 
@@ -271,8 +276,14 @@ TEST(PracticeEndToEnd, EveryLengthPlaysToGameSetAndMatchThroughItsChangesOfEnds)
         endBefore = score.GetTeam0End();
         CPlayer *player = PersonsPlayer();
         const bool serving = player->GetMode() == pmSERVING;
-        if (serving && !servingBefore)
+        if (serving && !servingBefore) {
             now.m_ServedFrom.insert(player->GetCourtEnd());
+            // The view stands behind the server's end, looking down the court past him.
+            const float camera = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos.z - gc_Court.GetCentreZ();
+            const float server = player->GetPosition()->z;
+            if (!(camera * server > 0.0f && std::fabs(camera) > std::fabs(server)))
+                now.m_SeenFromFront.insert(player->GetCourtEnd());
+        }
         servingBefore = serving;
         const CHudCallout &callOut = Hud().GetCallout(0);
         if (callOut.m_Active)
@@ -352,6 +363,7 @@ TEST(PracticeEndToEnd, EveryLengthPlaysToGameSetAndMatchThroughItsChangesOfEnds)
         // The ends change after every odd game but the last.
         EXPECT_EQ(now.m_EndChanges, games / 2);
         EXPECT_EQ(now.m_ServedFrom, (std::set<int>{0, 1})) << "the person served from both ends";
+        EXPECT_EQ(now.m_SeenFromFront, std::set<int>{}) << "court ends where a serve was seen from the other end";
     }
 }
 

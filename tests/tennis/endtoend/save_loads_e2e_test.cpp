@@ -2,7 +2,8 @@
 // archives, with no save, a save of random bytes and a real save cut to 500
 // bytes: each load says on the main menu why it did not load, changes nothing
 // (the cup and the tournament in play, the match rules, the save file byte
-// for byte), and the clubhouse counts only the cups that would load.
+// for byte), and the clubhouse counts only the cups that would load and names
+// the one saved.
 #include "DrivenGame.h"
 #include "PageFit.h"
 
@@ -101,12 +102,16 @@ void RefusedLoads(std::vector<SDrivenStep> &steps, const std::string &cupNote, c
                      600});
 }
 
-// The clubhouse's count of saved cups (its storage line).
-void Clubhouse(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &count)
+// The clubhouse's count of saved cups (its storage line) and, under it, the
+// name of the cup saved: its country and tie ("(none)": no line at all).
+void Clubhouse(std::vector<SDrivenStep> &steps, const std::string &from, const std::string &count,
+               const std::string &name)
 {
     MainMenuMove(steps, from, "CLUB");
-    steps.push_back({"clubhouse", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON"),
-                     [count] { EXPECT_EQ(Shown("STORAGE"), count) << "the clubhouse's count of cups"; }});
+    steps.push_back({"clubhouse", DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON"), [count, name] {
+                         EXPECT_EQ(Shown("STORAGE"), count) << "the clubhouse's count of cups";
+                         EXPECT_EQ(Shown("SAVEDNAME"), name) << "the clubhouse's saved cup";
+                     }});
     // Keys go to the main menu once the clubhouse has left the screen.
     steps.push_back({"clubhouse left", DIK_ESCAPE,
                      [] { return OnPage("MAINMENU", "CLUB")() && gc_MenuScriptHandler.GetLeavingPage() == nullptr; }});
@@ -125,7 +130,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     // Nothing saved yet; then a cup and a tournament saved as they stand after their draws.
     std::vector<SDrivenStep> steps = ToMainMenu();
     RefusedLoads(steps, "No cup is saved.", "No tournament\nis saved.");
-    Clubhouse(steps, "LOADTOURN", "none");
+    Clubhouse(steps, "LOADTOURN", "none", "(none)");
     MainMenuMove(steps, "CLUB", "CUP");
     steps.push_back({"cup country", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
     steps.push_back({"cup draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE")});
@@ -144,7 +149,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     steps.push_back({"save focused", DIK_RIGHT, OnPage("TOURNDRAWMENU", "SAVETOURN")});
     steps.push_back({"tournament saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
                      [] { EXPECT_EQ(Shown("SAVENOTE"), "The tournament\nis saved."); }});
-    Clubhouse(steps, "TOURNAMENT", "1");
+    Clubhouse(steps, "TOURNAMENT", "1", "AUS, R1.1");
     ASSERT_EQ(DrivenWalk(game, steps), "");
     const Bytes savedCup = FileBytes(cup), savedTournament = FileBytes(tournament);
     ASSERT_EQ(savedCup.size(), WORLD_GROUP_RECORD_SIZE);
@@ -172,7 +177,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         WriteBytes(tournament, saves.m_Tournament);
         std::vector<SDrivenStep> again = ToMainMenu();
         RefusedLoads(again, "The saved cup\ncannot be read.", "The saved tournament\ncannot be read.");
-        Clubhouse(again, "LOADTOURN", "none");
+        Clubhouse(again, "LOADTOURN", "none", "(none)");
         EXPECT_EQ(DrivenWalk(game, again), "");
         EXPECT_EQ(FileBytes(cup), saves.m_Cup);
         EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);

@@ -64,7 +64,7 @@ const std::vector<CDemoCamera> s_Table = {
      "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
      false, true},
     // The scored practice's camera (the game starts a practice on it): fixed
-    // high behind the end the person's team takes, looking down the court
+    // high behind the near end, where the person's team starts, looking down the court
     // steeply enough that the far service line shows, so the person, the
     // serve and its bounce are in view, the person standing at the baseline
     // above the score panel that rises between balls. After the singles defaults, so no match takes it as its default
@@ -72,6 +72,13 @@ const std::vector<CDemoCamera> s_Table = {
     // The game draws no net in the scored practice: the arena's own is shown.
     {"PRACTICECAM", "PLAYER",
      "FIXED POSITION 0 9 21 DESTPOSITION 0 0 5 FOV 0.65 0.65 1 NEXT PRACTICECAM\n"
+     "  ONENTER ENABLEDFF PRACNET SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
+     false, true},
+    // The same behind the other end, where the person serves after a change
+    // of ends: the game cuts between the two as the person's team changes
+    // ends. Its back is to the scoreboards above the -z stand.
+    {"PRACTICECAMTOP", "PLAYER",
+     "FIXED POSITION 0 9 -21 DESTPOSITION 0 0 -5 FOV 0.65 0.65 1 NEXT PRACTICECAMTOP\n"
      "  ONENTER ENABLEDFF PRACNET SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
      false, true},
     // The game puts the doubles camera 30.8 m behind the centre, 10.6 m up,

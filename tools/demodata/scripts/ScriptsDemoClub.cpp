@@ -78,7 +78,8 @@ void CourtViewPage(std::vector<std::string> &lines)
 }
 
 // Storage: one card on this machine, always there and formatted; the page
-// says how many cups are saved and names the first.
+// says how many cups are saved and names the first. The save names count
+// from 0 for slot 1, the slot a cup is saved in and loaded from.
 std::vector<std::string> StorageCheck()
 {
     return {"GETAVAILABLEMEMCARDS CARDS",
@@ -90,7 +91,7 @@ std::vector<std::string> StorageCheck()
             "HASMEMORYCARDALTERED CARDID CARDCHANGED",
             "GETAMOUNTGAMESAVES 0 SAVECOUNT",
             "SET SAVENAME \" \"",
-            "GETSAVENAME 1 SAVENAME",
+            "GETSAVENAME 0 SAVENAME",
             "IF CARDS < 1",
             " SETTEXT STORAGE NOCARD",
             "ELSEIF CARDREADY == 0",
