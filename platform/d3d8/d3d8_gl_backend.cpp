@@ -231,6 +231,10 @@ void GLBackend::ApplyPresentation(const D3DPRESENT_PARAMETERS &p) {
             if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode)) {
                 SDL_SetWindowDisplayMode(w, &mode);
             }
+            // The device's window covers the mode from now on, as the engine
+            // sizes its camera rasters by it straight away: a window manager
+            // may answer the full-screen request late, or, without one, never.
+            SDL_SetWindowSize(w, want.w, want.h);
             if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
                 fprintf(stderr, "d3d8 OpenGL: full screen refused: %s\n", SDL_GetError());
             }

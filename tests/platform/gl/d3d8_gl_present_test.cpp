@@ -380,3 +380,32 @@ TEST_F(D3D8GLPresentTest, ScenesDrawnInTheWindowMatchTheBackBufferTexture) {
 }
 
 } // namespace
+
+// A full-screen device takes its window to the mode's size at once: the
+// game's window opens smaller than the mode it then asks for, and the
+// camera rasters it makes straight after are refused when larger than the
+// window's client area (a window manager may answer the full-screen request
+// late, or, without one, never).
+TEST_F(D3D8GLPresentTest, FullScreenDeviceGivesItsWindowTheModesSize) {
+    D3DDISPLAYMODE mode = {};
+    ASSERT_EQ(D3D_OK, m_D3D->EnumAdapterModes(0, 0, &mode));
+    HWND window = Win32WindowCreate("full screen", (int)mode.Width, (int)mode.Height - 32, WS_OVERLAPPEDWINDOW, 0);
+    ASSERT_NE(nullptr, window);
+    D3DPRESENT_PARAMETERS p = {};
+    p.Windowed = FALSE;
+    p.SwapEffect = D3DSWAPEFFECT_FLIP;
+    p.BackBufferWidth = mode.Width;
+    p.BackBufferHeight = mode.Height;
+    p.BackBufferFormat = mode.Format;
+    p.hDeviceWindow = window;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice8 *device = nullptr;
+    ASSERT_EQ(D3D_OK, m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
+    RECT client = {};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ((LONG)mode.Width, client.right - client.left);
+    EXPECT_EQ((LONG)mode.Height, client.bottom - client.top);
+    EXPECT_EQ(0u, device->Release());
+    Win32WindowDestroy(window);
+}
