@@ -231,16 +231,21 @@ void GLBackend::ApplyPresentation(const D3DPRESENT_PARAMETERS &p) {
             if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode)) {
                 SDL_SetWindowDisplayMode(w, &mode);
             }
-            // The device's window covers the mode from now on, as the engine
-            // sizes its camera rasters by it straight away: a window manager
-            // may answer the full-screen request late, or, without one, never.
-            SDL_SetWindowSize(w, want.w, want.h);
             if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
                 fprintf(stderr, "d3d8 OpenGL: full screen refused: %s\n", SDL_GetError());
             }
         } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
             SDL_SetWindowFullscreen(w, 0);
         }
+    }
+    // The device's window covers the mode from the device's start, as the
+    // engine sizes its camera rasters by its client area straight away; the
+    // window system carries out the full-screen request later (a hidden
+    // window's only once it is shown; without a window manager, never).
+    if (p.Windowed) {
+        Win32WindowSetFullScreenSize(p.hDeviceWindow, 0, 0);
+    } else {
+        Win32WindowSetFullScreenSize(p.hDeviceWindow, (int)p.BackBufferWidth, (int)p.BackBufferHeight);
     }
     // Windowed presents wait for the vertical blank only with the copy-and-wait swap effect.
     int interval = 0;

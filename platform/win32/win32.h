@@ -154,6 +154,9 @@ HWND Win32WindowCreateVirtual(int clientWidth, int clientHeight, DWORD style, DW
 void Win32WindowDestroy(HWND window);
 // The SDL window behind a handle (an SDL_Window *), or null for a virtual window.
 void *Win32WindowGetSDLWindow(HWND window);
+// A full-screen device took the window to a mode of that size (0, 0: it is
+// windowed again); its client area is that size meanwhile.
+void Win32WindowSetFullScreenSize(HWND window, int width, int height);
 // Virtual windows: what the user would do (resize the client area, minimise or restore).
 void Win32WindowSetClientSize(HWND window, int width, int height);
 void Win32WindowSetIconic(HWND window, BOOL iconic);

@@ -31,6 +31,10 @@ struct Win32Window {
     int maxClientWidth = 0, maxClientHeight = 0;
     int dcCount = 0;         // device contexts handed out by GetDC and not yet released
     bool destroying = false; // DestroyWindow is under way (WM_DESTROY sent)
+    // The mode a full-screen device holds the window in (0: none): its client
+    // area is that size from the device's start, whenever the window system
+    // carries out the full-screen request (a hidden window only when shown).
+    int fullScreenWidth = 0, fullScreenHeight = 0;
 };
 
 // Registry of live records (thread-safe).

@@ -49,7 +49,10 @@ Win32Frame Win32FrameOf(DWORD style, bool hasMenu) {
 namespace {
 
 void ClientSize(const Win32Window *w, int *width, int *height) {
-    if (w->sdl) {
+    if (w->fullScreenWidth > 0 && w->fullScreenHeight > 0) {
+        *width = w->fullScreenWidth;
+        *height = w->fullScreenHeight;
+    } else if (w->sdl) {
         SDL_GetWindowSize(w->sdl, width, height);
     } else {
         *width = w->width;
@@ -255,6 +258,13 @@ bool Win32IsLive(const Win32Window *window) {
 BOOL IsWindow(HWND window) { return Win32IsLive(window) ? TRUE : FALSE; }
 
 void *Win32WindowGetSDLWindow(HWND window) { return Win32IsLive(window) ? window->sdl : nullptr; }
+
+void Win32WindowSetFullScreenSize(HWND window, int width, int height) {
+    if (Win32IsLive(window)) {
+        window->fullScreenWidth = width;
+        window->fullScreenHeight = height;
+    }
+}
 
 void Win32WindowSetClientSize(HWND window, int width, int height) {
     if (!Win32IsLive(window)) {
