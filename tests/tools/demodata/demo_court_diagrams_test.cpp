@@ -135,24 +135,26 @@ std::optional<float> Hit(RwV3d from, RwV3d dir, RwV3d a, RwV3d b, RwV3d c)
     return t;
 }
 
-// The menu court as the court view page's camera sees it: at (0, 0, 10)
-// looking at the origin with a view window of 1, 320 pixels to a unit on the
-// 640 x 448 page, its rows sampled `shift` of a pixel down from their tops
-// (the rasteriser's convention is not the test's to choose).
-CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
+// Where the menu court lies in its world: its paint, net and ground, and
+// the ground's middle and edges (across the court and along it).
+struct SCourtFrame {
+    uint16_t line, net, ground;
+    RwV3d centre, across, along;
+};
+
+std::optional<SCourtFrame> FindCourt(const CDemoMesh &mesh)
 {
-    // The materials: the paint is the brightest, the net the darkest, and the
+    // The paint is the brightest material, the net the darkest, and the
     // court's ground the smaller of the two others' quads (the run-off is larger).
     auto brightness = [&](uint16_t m) {
         const RwRGBA c = mesh.m_Materials[m].m_Colour;
         return c.red + c.green + c.blue;
     };
-    uint16_t line = 0, net = 0;
+    SCourtFrame frame{};
     for (uint16_t m = 0; m < mesh.m_Materials.size(); m++) {
-        line = brightness(m) > brightness(line) ? m : line;
-        net = brightness(m) < brightness(net) ? m : net;
+        frame.line = brightness(m) > brightness(frame.line) ? m : frame.line;
+        frame.net = brightness(m) < brightness(frame.net) ? m : frame.net;
     }
-    // Each material's corners' box, to find the ground's corners.
     std::map<uint16_t, std::vector<RwV3d>> corners;
     for (const CDemoTriangle &t : mesh.m_Triangles)
         for (uint16_t v : t.m_V)
@@ -166,25 +168,37 @@ CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
     };
     std::optional<uint16_t> ground;
     for (const auto &[m, points] : corners)
-        if (m != line && m != net && (!ground || spread(points) < spread(corners[*ground])))
+        if (m != frame.line && m != frame.net && (!ground || spread(points) < spread(corners[*ground])))
             ground = m;
-    EXPECT_TRUE(ground.has_value());
     if (!ground)
-        return {};
-    // The ground's first triangle: the court's corners a, b, c (a quad's first half).
-    const CDemoTriangle *first = nullptr;
-    for (const CDemoTriangle &t : mesh.m_Triangles)
-        if (t.m_Material == *ground && !first)
-            first = &t;
-    const RwV3d a = mesh.m_Vertices[first->m_V[0]].m_Pos, b = mesh.m_Vertices[first->m_V[1]].m_Pos,
-                c = mesh.m_Vertices[first->m_V[2]].m_Pos;
-    const RwV3d centre = {(a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2};
-    RwV3d acrossEdge = Sub(b, a), alongEdge = Sub(c, b);
-    if (Dot(acrossEdge, acrossEdge) > Dot(alongEdge, alongEdge))
-        std::swap(acrossEdge, alongEdge);
-    const float acrossLength = std::sqrt(Dot(acrossEdge, acrossEdge));
-    const float alongLength = std::sqrt(Dot(alongEdge, alongEdge));
+        return std::nullopt;
+    frame.ground = *ground;
+    // The ground's first triangle: corners a, b, c of the court (a quad's first half).
+    for (const CDemoTriangle &t : mesh.m_Triangles) {
+        if (t.m_Material != frame.ground)
+            continue;
+        const RwV3d a = mesh.m_Vertices[t.m_V[0]].m_Pos, b = mesh.m_Vertices[t.m_V[1]].m_Pos,
+                    c = mesh.m_Vertices[t.m_V[2]].m_Pos;
+        frame.centre = {(a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2};
+        frame.across = Sub(b, a);
+        frame.along = Sub(c, b);
+        if (Dot(frame.across, frame.across) > Dot(frame.along, frame.along))
+            std::swap(frame.across, frame.along);
+        break;
+    }
+    return frame;
+}
 
+// The menu court as the court view page's camera sees it: at (0, 0, 10)
+// looking at the origin with a view window of 1, 320 pixels to a unit on the
+// 640 x 448 page, its rows sampled `shift` of a pixel down from their tops
+// (the rasteriser's convention is not the test's to choose).
+CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
+{
+    const std::optional<SCourtFrame> court = FindCourt(mesh);
+    EXPECT_TRUE(court.has_value());
+    if (!court)
+        return {};
     const RwV3d eye = {0, 0, 10};
     // Each triangle's box on the page (all lie in front of the camera), so
     // that a pixel tries only the few triangles around it.
@@ -197,10 +211,12 @@ CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
         for (uint16_t i : t.m_V) {
             const RwV3d p = mesh.m_Vertices[i].m_Pos;
             const float sx = 320 + 320 * p.x / (eye.z - p.z), sy = 224 - 320 * p.y / (eye.z - p.z);
-            box = {std::min(box.x0, sx - 1), std::max(box.x1, sx + 1), std::min(box.y0, sy - 1), std::max(box.y1, sy + 1)};
+            box = {std::min(box.x0, sx - 1), std::max(box.x1, sx + 1), std::min(box.y0, sy - 1),
+                   std::max(box.y1, sy + 1)};
         }
         boxes.push_back(box);
     }
+    const float acrossSquared = Dot(court->across, court->across), alongSquared = Dot(court->along, court->along);
     CDiagram pixels;
     for (int y = 190; y < 340; y++)
         for (int x = 370; x < 600; x++) {
@@ -208,7 +224,6 @@ CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
             const RwV3d dir = {(sx - 320) / 320, (224 - sy) / 320, -1};
             float nearest = 1e30f;
             uint16_t material = 0;
-            RwV3d at{};
             for (size_t i = 0; i < mesh.m_Triangles.size(); i++) {
                 const CDemoTriangle &t = mesh.m_Triangles[i];
                 if (sx < boxes[i].x0 || sx > boxes[i].x1 || sy < boxes[i].y0 || sy > boxes[i].y1)
@@ -218,17 +233,21 @@ CDiagram WorldDiagram(const CDemoMesh &mesh, float shift)
                 if (d && *d < nearest) {
                     nearest = *d;
                     material = t.m_Material;
-                    at = {eye.x + dir.x * *d, eye.y + dir.y * *d, eye.z + dir.z * *d};
                 }
             }
-            if (nearest > 1e29f || (material != line && material != net && material != *ground))
+            if (nearest > 1e29f || (material != court->line && material != court->net && material != court->ground))
                 continue;
-            const RwV3d off = Sub(at, centre);
-            const float u = Dot(off, acrossEdge) / acrossLength / (acrossLength / 2) * kHalfWidth;
-            const float v = Dot(off, alongEdge) / alongLength / (alongLength / 2) * kHalfLength;
+            const RwV3d at = {eye.x + dir.x * nearest, eye.y + dir.y * nearest, eye.z + dir.z * nearest};
+            const RwV3d off = Sub(at, court->centre);
+            // From the middle to an edge is half the edge: the court's half width and half length.
+            const float u = Dot(off, court->across) / acrossSquared * 2 * kHalfWidth;
+            const float v = Dot(off, court->along) / alongSquared * 2 * kHalfLength;
             if (std::fabs(u) > kHalfWidth + 0.5f || std::fabs(v) > kHalfLength + 0.5f)
                 continue;
-            pixels.push_back({y, u, v, material == line ? EPaint::Line : material == net ? EPaint::Net : EPaint::Surface});
+            const EPaint paint = material == court->line  ? EPaint::Line
+                                 : material == court->net ? EPaint::Net
+                                                          : EPaint::Surface;
+            pixels.push_back({y, u, v, paint});
         }
     return pixels;
 }
