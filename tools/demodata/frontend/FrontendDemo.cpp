@@ -402,7 +402,7 @@ CDemoMesh MenuCourtWorld(RwRGBA surface)
     };
     // The doubles court is 10.97 by 23.77 metres: here 2.8 by 6.0 units.
     const float w = 1.4f, l = 3.0f, singles = w * 8.23f / 10.97f, service = l * 6.40f / 11.885f, t = 0.03f;
-    // The lines across the court are seen foreshortened: at half t the far
+    // The lines across the court are seen foreshortened: at t either side the far
     // service line and baseline cover under a pixel's height on the page and
     // fall between its rows, so they are twice as wide, over 1.3 pixels each.
     const float across = 2.0f * t, mark = 0.12f;
