@@ -238,8 +238,12 @@ std::vector<uint8_t> DemoTexDictionaryFile(const std::vector<CDemoPicture> &text
 
 namespace {
 
-// A court surface seen from above, 128 x 96: its colour, a little grain and
-// the lines of one half.
+// A court surface seen from above, 128 x 96: its colour, a little grain, the
+// lines and the net across the middle. Across, the lines are to scale (the
+// doubles court 102 pixels between the side lines' middles); along, the court
+// is squeezed into 78 rows between the baselines' middles (rows 9 and 87, the
+// middle at 48), and the service lines keep their place 6.40 of the 11.885
+// metres from the middle to each baseline: 21 rows either side of it.
 CDemoImage SurfaceSwatch(int surface)
 {
     const RwRGBA colours[4] = {{60, 140, 60, 255}, {190, 100, 60, 255}, {60, 100, 170, 255}, {110, 60, 120, 255}};
@@ -258,8 +262,11 @@ CDemoImage SurfaceSwatch(int surface)
     swatch.Rect(114, 8, 2, 80, line);
     swatch.Rect(24, 8, 2, 80, line);
     swatch.Rect(102, 8, 2, 80, line);
-    swatch.Rect(24, 60, 80, 2, line);
-    swatch.Rect(63, 60, 2, 28, line);
+    swatch.Rect(24, 26, 80, 2, line);  // the service lines
+    swatch.Rect(24, 68, 80, 2, line);
+    swatch.Rect(63, 26, 2, 44, line);  // the centre service line joins them under the net
+    swatch.Rect(63, 10, 2, 2, line);   // the baselines' short centre marks
+    swatch.Rect(63, 84, 2, 2, line);
     swatch.Rect(8, 46, 112, 3, {30, 30, 30, 255});
     return swatch;
 }
@@ -395,16 +402,22 @@ CDemoMesh MenuCourtWorld(RwRGBA surface)
     };
     // The doubles court is 10.97 by 23.77 metres: here 2.8 by 6.0 units.
     const float w = 1.4f, l = 3.0f, singles = w * 8.23f / 10.97f, service = l * 6.40f / 11.885f, t = 0.03f;
+    // The lines across the court are seen foreshortened: at t either side the far
+    // service line and baseline cover under a pixel's height on the page and
+    // fall between its rows, so they are twice as wide, over 1.3 pixels each.
+    const float across = 2.0f * t, mark = 0.12f;
     flat(runOff, -w - 0.35f, w + 0.35f, -l - 0.6f, l + 0.6f, 0.0f);
     flat(ground, -w, w, -l, l, 0.005f);
     const float h = 0.01f;
     for (float v : {-l, l})
-        flat(line, -w, w, v - t, v + t, h);  // the baselines
+        flat(line, -w, w, v - across, v + across, h);  // the baselines
     for (float u : {-w, w, -singles, singles})
         flat(line, u - t, u + t, -l, l, h);  // the side lines
     for (float v : {-service, service})
-        flat(line, -singles, singles, v - t, v + t, h);  // the service lines
-    flat(line, -t, t, -service, service, h);  // the centre service line
+        flat(line, -singles, singles, v - across, v + across, h);  // the service lines
+    flat(line, -t, t, -service, service, h);  // the centre service line, across the net
+    flat(line, -t, t, -l, -l + mark, h);      // the baselines' short centre marks
+    flat(line, -t, t, l - mark, l, h);
     // The net: a dark band standing up across the middle, seen from either side.
     const float top = 0.25f, post = w + 0.1f;
     mesh.Quad(at(-post, 0.0f, h), at(post, 0.0f, h), at(post, 0.0f, top), at(-post, 0.0f, top), net, lit);
