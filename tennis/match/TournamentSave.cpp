@@ -7,14 +7,17 @@
 // names are printed: so the tournament must be below 10, the round at most 4,
 // the match at most 30, every entry of every draw empty or a roster index
 // below 32 with only the winner and computer bits besides, the matches played
-// 0 to 31, the saved sets per match 1 to 5, the person's player (kept in the
+// 0 to 31, the saved result a side (0 or 1), the person's player (kept in the
 // first reserved byte) none or 1 to 32, and every name ended within its 40
-// bytes.
+// bytes. The saved sets per match and games per set become the match's rules,
+// so they must be ones the Options page offers (the settings' table of
+// values): a match of -2 games a set would never end.
 #include "Tournament.h"
 
 #include "GameSaves.h"
 #include "GameState.h"
 #include "HostPath.h"
+#include "SettingRanges.h"
 #include "trace.h"
 
 #include <cstdio>
@@ -89,8 +92,12 @@ const char *CheckState(const STournamentState &s)
                     return "draw entry out of range";
     if (s.m_MatchesPlayed < 0 || s.m_MatchesPlayed > TOURNAMENT_MATCHES)
         return "matches played out of range";
-    if (s.m_SavedSetsPerMatch < 1 || s.m_SavedSetsPerMatch > 5)
+    if (!IsSettingAllowed("SETSPERMATCH", s.m_SavedSetsPerMatch))
         return "sets per match out of range";
+    if (!IsSettingAllowed("GAMESPERSET", s.m_SavedGamesPerSet))
+        return "games per set out of range";
+    if (s.m_SavedResult != 0 && s.m_SavedResult != 1)
+        return "result out of range";
     for (const auto &line : s.m_LineNames)
         for (const char *name : {line[0], line[1]})
             if (memchr(name, '\0', TOURNAMENT_LINE_NAME_SIZE) == nullptr)

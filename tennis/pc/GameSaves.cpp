@@ -5,6 +5,7 @@
 
 #include "HostPath.h"
 #include "Pad.h"
+#include "SettingRanges.h"
 #include "trace.h"
 
 #include <cstdio>
@@ -41,8 +42,44 @@ enum : size_t {
 };
 
 constexpr int kPads = 4;
-constexpr int kMaxAudioMode = 2;
-constexpr int kMaxGameSpeed = 2;
+
+// The record's fields held to the settings' table of values, by the menu
+// variable that keeps each. The screen's fields and the pads' have no page
+// that steps them: they are kept as read (on and off fields: non-zero is on).
+const struct {
+    size_t m_At;
+    const char *m_Variable;
+} kRangedFields[] = {
+    {SET_AUDIO_MODE, "AUDIOMODE"},
+    {SET_SFX_VOLUME, "SFXVOLUME"},
+    {SET_SPEECH_VOLUME, "SPEECHVOLUME"},
+    {SET_MUSIC_VOLUME, "MUSICVOLUME"},
+    {SET_CROWD_VOLUME, "CROWDVOLUME"},
+    {SET_COMMENTARY_VOLUME, "COMMENTARYVOLUME"},
+    {SET_GAME_SPEED, "GAMESPEED"},
+    {SET_SETS_PER_MATCH, "SETSPERMATCH"},
+    {SET_TIE_BREAK, "TIEBREAK"},
+    {SET_DIFFICULTY, "DIFFICULTYLEVEL"},
+    {SET_AI_DIFFICULTY, "AIDIFFICULTYLEVEL"},
+    {SET_GAMES_PER_SET, "GAMESPERSET"},
+};
+
+// Whether the record's field at the offset holds a value its setting may
+// take; a field the table holds no values for is taken as it is. A value
+// refused is named in the log.
+bool Accepted(const unsigned char *r, size_t at)
+{
+    for (const auto &field : kRangedFields) {
+        if (field.m_At != at)
+            continue;
+        const SSettingRange *range = FindSettingRange(field.m_Variable);
+        if (range == nullptr || range->Allows(r[at]))
+            return true;
+        Trace(0, TRACE_PLATFORM, "CGameSaves: %s %d refused\n", range->m_Name, r[at]);
+        return false;
+    }
+    return true;
+}
 constexpr const char *kSettingsFile = "settings.cfg";
 constexpr const char *kDefaultsFile = "default.cfg";
 constexpr const char *kSavesFolder = "Saves";
@@ -204,10 +241,11 @@ int CGameSaves::LoadGameSettings(int n)
     unsigned char record[SETTINGS_RECORD_SIZE];
     size_t got = fread(record, 1, sizeof(record), file);
     fclose(file);
-    return ReadSettingsRecord(record, got);
+    // The defaults are put back whole or not at all; settings.cfg field by field.
+    return ReadSettingsRecord(record, got, n > 0 ? SETTINGS_TAKE_WHOLE : SETTINGS_TAKE_EACH);
 }
 
-int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size)
+int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size, ESettingsTake take)
 {
     if (size < SETTINGS_RECORD_SIZE) {
         Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %zu bytes is not a whole record\n", size);
@@ -221,6 +259,15 @@ int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size)
         // defaults) must not report or write settings that were never applied.
         return 0;
     }
+    if (take == SETTINGS_TAKE_WHOLE) {
+        bool every = true;
+        for (const auto &field : kRangedFields)
+            every = Accepted(data, field.m_At) && every;
+        if (!every) {
+            Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - not every value can be taken, ignored\n");
+            return 0;
+        }
+    }
     memcpy(m_Settings, data, SETTINGS_RECORD_SIZE);
     TraceSettings(m_Settings, "LOADING SETTINGS -    ", "Games per set         = ");
     ApplySettings();
@@ -230,25 +277,32 @@ int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size)
 void CGameSaves::ApplySettings()
 {
     CGameSavesHost &host = GetGameSavesHost();
-    unsigned char *r = m_Settings;
-    if (r[SET_AUDIO_MODE] <= kMaxAudioMode)
+    const unsigned char *r = m_Settings;
+    // A value refused keeps what the setting holds now (the game's own at the start).
+    if (Accepted(r, SET_AUDIO_MODE))
         host.SetAudioMode(r[SET_AUDIO_MODE], true);
-    else
-        Trace(0, TRACE_PLATFORM, "CGameSaves: audio mode %d refused\n", r[SET_AUDIO_MODE]);
-    host.SetSfxVolume(r[SET_SFX_VOLUME], true);
-    host.SetSpeechVolume(r[SET_SPEECH_VOLUME], true);
-    host.SetMusicVolume(r[SET_MUSIC_VOLUME], true);
-    host.SetCrowdVolume(r[SET_CROWD_VOLUME], true);
-    host.SetCommentaryVolume(r[SET_COMMENTARY_VOLUME], true);
-    if (r[SET_GAME_SPEED] <= kMaxGameSpeed)
+    if (Accepted(r, SET_SFX_VOLUME))
+        host.SetSfxVolume(r[SET_SFX_VOLUME], true);
+    if (Accepted(r, SET_SPEECH_VOLUME))
+        host.SetSpeechVolume(r[SET_SPEECH_VOLUME], true);
+    if (Accepted(r, SET_MUSIC_VOLUME))
+        host.SetMusicVolume(r[SET_MUSIC_VOLUME], true);
+    if (Accepted(r, SET_CROWD_VOLUME))
+        host.SetCrowdVolume(r[SET_CROWD_VOLUME], true);
+    if (Accepted(r, SET_COMMENTARY_VOLUME))
+        host.SetCommentaryVolume(r[SET_COMMENTARY_VOLUME], true);
+    if (Accepted(r, SET_GAME_SPEED))
         host.SetGameSpeed(r[SET_GAME_SPEED], true);
-    else
-        Trace(0, TRACE_PLATFORM, "CGameSaves: game speed %d refused\n", r[SET_GAME_SPEED]);
-    host.SetSetsPerMatch(r[SET_SETS_PER_MATCH], true);
-    host.SetTieBreak(r[SET_TIE_BREAK] != 0, true);
-    host.SetDifficultyLevel(r[SET_DIFFICULTY], true);
-    host.SetAIDifficultyLevel(r[SET_AI_DIFFICULTY], true);
-    host.SetGamesPerSet(r[SET_GAMES_PER_SET], true);
+    if (Accepted(r, SET_SETS_PER_MATCH))
+        host.SetSetsPerMatch(r[SET_SETS_PER_MATCH], true);
+    if (Accepted(r, SET_TIE_BREAK))
+        host.SetTieBreak(r[SET_TIE_BREAK] != 0, true);
+    if (Accepted(r, SET_DIFFICULTY))
+        host.SetDifficultyLevel(r[SET_DIFFICULTY], true);
+    if (Accepted(r, SET_AI_DIFFICULTY))
+        host.SetAIDifficultyLevel(r[SET_AI_DIFFICULTY], true);
+    if (Accepted(r, SET_GAMES_PER_SET))
+        host.SetGamesPerSet(r[SET_GAMES_PER_SET], true);
     host.SetWidescreen(r[SET_WIDESCREEN] != 0, 0, true);
     host.SetScreenPosition(r[SET_SCREEN_X], r[SET_SCREEN_Y], true);
     host.SetGamma(r[SET_GAMMA], true);

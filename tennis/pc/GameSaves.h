@@ -7,8 +7,11 @@
 // per setting at fixed offsets (see GameSaves.cpp); bytes the program does not
 // write keep what the last good file held. A file is read into a buffer of its
 // own and taken only when it is whole and of version 12, so a short or foreign
-// file changes nothing that the next save writes back. Values out of range are
-// refused one by one. Files are written to a temporary name and then renamed
+// file changes nothing that the next save writes back. A value its setting
+// cannot hold (the settings' table of values, SettingRanges.h) is refused
+// with a log line and the setting keeps what it had: field by field for
+// "settings.cfg", the whole record for "default.cfg", which is put back
+// whole or not at all. Files are written to a temporary name and then renamed
 // over the old one, so a failed write leaves the old file as it was.
 #pragma once
 
@@ -20,6 +23,12 @@
 constexpr size_t SETTINGS_RECORD_SIZE = 1574;
 constexpr int SETTINGS_VERSION = 12;
 constexpr int GAME_SAVE_SLOTS = 8;
+
+// How a record with a value its setting cannot hold is taken.
+enum ESettingsTake {
+    SETTINGS_TAKE_EACH,  // every other field taken
+    SETTINGS_TAKE_WHOLE, // nothing taken
+};
 
 // The values of a settings record, as their owners give them.
 struct SSettingsValues {
@@ -45,11 +54,12 @@ public:
     // 1 when written, 0 when the write failed, -1 when the file cannot be created.
     int SaveGameSettings(int which);
     // n <= 0 "settings.cfg", n > 0 "default.cfg": 1 for a whole record of
-    // version 12, applied; 0 for a whole record of another version, read and
-    // ignored (nothing applied); -1 when missing or short.
+    // version 12, applied (of "settings.cfg", the values it may hold); 0 for
+    // a whole record of another version, or "default.cfg" with a value it may
+    // not hold, read and ignored (nothing applied); -1 when missing or short.
     int LoadGameSettings(int n);
     // The same for a record already in memory (what LoadGameSettings does after reading).
-    int ReadSettingsRecord(const unsigned char *data, size_t size);
+    int ReadSettingsRecord(const unsigned char *data, size_t size, ESettingsTake take = SETTINGS_TAKE_EACH);
     const unsigned char *GetSettingsRecord() const { return m_Settings; }
 
     // Slots 1..8. 1 when saved, -1 otherwise.

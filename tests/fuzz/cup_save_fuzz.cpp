@@ -4,10 +4,13 @@
 // the person plays. A refused record must leave the cup in play as it was;
 // an accepted one is played to the end (computer ties simulated, the
 // person's rubbers played, skipped, or started and recorded through the
-// current-tie screen), and must stay a record the loader takes all the way.
+// current-tie screen), and must stay a record the loader takes all the way,
+// holding every index within its table and giving the matches only rules the
+// Options page offers (the settings' table of values).
 #include "FakeWorldGroupHost.h"
 #include "GameRand.h"
 #include "MenuScriptHandler.h"
+#include "SettingRanges.h"
 #include "WorldGroupScreens.h"
 #include "WorldGroupTournament.h"
 #include "trace.h"
@@ -35,12 +38,27 @@ std::vector<unsigned char> Bytes()
     return bytes;
 }
 
-// Play must never leave a record its own loader would refuse.
-void CheckStillValid()
+bool Within(int value, int low, int high) { return value >= low && value <= high; }
+
+// Play must never leave a record its own loader would refuse, an index
+// outside its table, or rules the Options page cannot show.
+void CheckStillValid(const FakeWorldGroupHost &host)
 {
     std::vector<unsigned char> bytes = Bytes();
     SWorldGroupTournament copy;
     if (!ReadWorldGroupRecord(bytes.data(), &copy))
+        abort();
+    if (!Within(copy.m_Country, 0, WORLD_GROUP_COUNTRIES - 1) || !Within(copy.m_CurrentTie, 0, WORLD_GROUP_TIES))
+        abort();
+    for (const SWorldGroupTie &tie : copy.m_Ties) {
+        if (!Within(tie.m_Court, 0, WORLD_GROUP_COUNTRIES - 1) || !Within(tie.m_HomeSide, 0, 1) ||
+            !Within(tie.m_NextRubber, 0, WORLD_GROUP_RUBBERS))
+            abort();
+        for (int s = 0; s < 2; s++)
+            if (!Within(tie.m_Country[s], -1, WORLD_GROUP_COUNTRIES - 1))
+                abort();
+    }
+    if (!IsSettingAllowed("SETSPERMATCH", host.m_SetsPerMatch) || !IsSettingAllowed("GAMESPERSET", host.m_GamesPerSet))
         abort();
 }
 
@@ -69,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     char name[64];
     GetWorldGroupSaveDisplayName(name, sizeof name, save.data());
+    CheckStillValid(host);
     Results results{data + WORLD_GROUP_RECORD_SIZE, size - WORLD_GROUP_RECORD_SIZE};
     CCustomCurrentRoundControl screen;
     // Every step moves a tie or a rubber on, so this many steps end any cup.
@@ -89,13 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 host.m_Sets.push_back({results.Next() % 9, results.Next() % 9});
             screen.OnCall(0);
         }
-        CheckStillValid();
+        CheckStillValid(host);
     }
     SimulateNextWorldGroupTie();
     for (int call : {0, 1, 2})
         screen.OnCall(call);
     SaveWorldGroupTournament(name, sizeof name, save.data());
-    CheckStillValid();
+    CheckStillValid(host);
     SetWorldGroupHost(nullptr);
     ClearWorldGroupTournament();
     return 0;

@@ -1,9 +1,12 @@
 // Fuzz target for a saved tournament: any bytes through LoadTournament. A
-// refused block must leave the state as it was; an accepted one is played on
-// to the final (each match's result drawn from the input), its names rebuilt
-// and saved again, which must read back.
+// refused block must leave the state as it was; an accepted one gives the
+// match rules the Options page offers (the settings' table of values) and
+// holds every index within its table, and is played on to the final (each
+// match's result drawn from the input), its names rebuilt and saved again,
+// which must read back.
 #include "FakeTournamentHost.h"
 #include "GameRand.h"
+#include "SettingRanges.h"
 #include "Tournament.h"
 #include "trace.h"
 
@@ -12,7 +15,25 @@
 #include <cstring>
 
 namespace {
+
 void Quiet(const char *) {}
+
+// The rules the host was given and every index of the state are ones the game can play.
+void CheckPlayable(const FakeTournamentHost &host, const STournamentState &s)
+{
+    if (!IsSettingAllowed("SETSPERMATCH", host.m_Sets) || !IsSettingAllowed("GAMESPERSET", host.m_Games))
+        abort();
+    if (s.m_Tournament >= TOURNAMENT_COUNT || s.m_Round > 4 || s.m_Match > TOURNAMENT_FINAL)
+        abort();
+    if (s.m_SavedResult < 0 || s.m_SavedResult > 1 || s.m_Reserved[0] > TOURNAMENT_PLAYERS)
+        abort();
+    for (const auto &draw : s.m_Draws)
+        for (const auto &record : draw)
+            for (uint8_t entry : record)
+                if (entry != DRAW_EMPTY && (entry & DRAW_INDEX) >= TOURNAMENT_PLAYERS)
+                    abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -31,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         return 0;
     }
+    CheckPlayable(host, tournament.GetState());
     GameSrand((unsigned)size ^ (size > 0 ? data[size - 1] : 0));
     for (int step = 0; step < 40 && tournament.GetTournamentMatchNumber() < TOURNAMENT_FINAL; step++) {
         host.m_WinningTeam = GameRand() % 2;
@@ -51,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     STournamentState again;
     if (!ReadTournamentState(saved, sizeof(saved), &again))
         abort();
+    CheckPlayable(host, again);
     return 0;
 }

@@ -64,20 +64,24 @@ TEST(MatchSeeds, DISABLED_WriteFuzzSeeds)
     Step(t, host, 12, true);
     t.GetTournamentSaveData(nullptr, 0, nullptr, 0);
     t.EditState().m_SavedSetsPerMatch = 3;
+    t.EditState().m_SavedGamesPerSet = 6;
     Write(corpus / "tournament_save" / "valid_mid", Block(t));
     t.InitTournament(0, 1);
     t.EditState().m_SavedSetsPerMatch = 1;
+    t.EditState().m_SavedGamesPerSet = 6;
     Write(corpus / "tournament_save" / "empty_draw", Block(t));
     GameSrand(8);
     t.InitTournament(9, 0);
     Step(t, host, 29, false);
     t.EditState().m_SavedSetsPerMatch = 5;
+    t.EditState().m_SavedGamesPerSet = 6;
     Write(corpus / "tournament_save" / "semi_final", Block(t));
     GameSrand(4);
     t.InitTournament(1, 0);
     t.SetPersonPlayer(6);
     t.PlayComputerMatches();
     t.EditState().m_SavedSetsPerMatch = 1;
+    t.EditState().m_SavedGamesPerSet = 6;
     Write(corpus / "tournament_save" / "person_chosen", Block(t));
 }
 

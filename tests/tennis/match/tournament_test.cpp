@@ -375,6 +375,18 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"matches played 32", [&](Block &b) { put32(b, 4168, 32); }, "matches played"},
         {"sets 0", [&](Block &b) { put32(b, 4172, 0); }, "sets per match"},
         {"sets 6", [&](Block &b) { put32(b, 4172, 6); }, "sets per match"},
+        // Best of two or of four: the Options page offers one, three or five.
+        {"sets 2", [&](Block &b) { put32(b, 4172, 2); }, "sets per match"},
+        {"sets 4", [&](Block &b) { put32(b, 4172, 4); }, "sets per match"},
+        // A set of -2 games never ends; -1 ends after a game; the extremes overflow.
+        {"games -2", [&](Block &b) { put32(b, 4176, -2); }, "games per set"},
+        {"games -1", [&](Block &b) { put32(b, 4176, -1); }, "games per set"},
+        {"games 0", [&](Block &b) { put32(b, 4176, 0); }, "games per set"},
+        {"games 7", [&](Block &b) { put32(b, 4176, 7); }, "games per set"},
+        {"games INT_MAX", [&](Block &b) { put32(b, 4176, INT32_MAX); }, "games per set"},
+        {"games INT_MIN", [&](Block &b) { put32(b, 4176, INT32_MIN); }, "games per set"},
+        {"result 2", [&](Block &b) { put32(b, 4180, 2); }, "result"},
+        {"result -1", [&](Block &b) { put32(b, 4180, -1); }, "result"},
         {"person's player 33", [](Block &b) { b[2802] = 33; }, "person's player"},
         {"unterminated name", [](Block &b) { memset(b.data() + 260 + 40 * 7, 'A', 40); }, "name"},
         {"short block", [](Block &b) { b.pop_back(); }, "bytes"},
@@ -390,6 +402,24 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         EXPECT_NE(Output().find(c.m_Why), std::string::npos) << c.m_What << ": " << Output();
     }
     EXPECT_EQ(m_Host.m_CareerState, 0); // nothing of the menus was touched either
+}
+
+// Every rule the Options page offers loads, and becomes the match's.
+TEST_F(TournamentTest, EveryRuleTheOptionsOfferLoads)
+{
+    Block valid = MidTournament();
+    for (int sets : {1, 3, 5}) {
+        for (int games = 1; games <= 6; games++) {
+            Block block = valid;
+            for (int i = 0; i < 4; i++) {
+                block[4172 + (size_t)i] = (uint8_t)((uint32_t)sets >> (8 * i));
+                block[4176 + (size_t)i] = (uint8_t)((uint32_t)games >> (8 * i));
+            }
+            ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size())) << sets << "/" << games;
+            EXPECT_EQ(m_Host.m_Sets, sets);
+            EXPECT_EQ(m_Host.m_Games, games);
+        }
+    }
 }
 
 TEST_F(TournamentTest, SaveFilesAreWrittenWholeAndDamagedOnesRefused)
@@ -445,6 +475,7 @@ TEST_F(TournamentTest, ThePersonsChosenPlayerTradesPlacesWithPlayerThirtyOne)
         }
     }
     m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    m_Tournament->EditState().m_SavedGamesPerSet = 6;
     Block saved = Bytes();
     CTournament other;
     other.SetHost(&m_Host);
@@ -503,6 +534,7 @@ TEST_F(TournamentTest, EveryLoadOfASavePlaysTheRestOutTheSameWay)
     m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
     m_Tournament->RecordTournamentMatchWinner();
     m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    m_Tournament->EditState().m_SavedGamesPerSet = 6;
     const Block saved = Bytes();
     m_Tournament->TournamentNextMatch();
     m_Tournament->PlayComputerMatches();

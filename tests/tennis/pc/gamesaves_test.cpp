@@ -200,19 +200,48 @@ TEST_F(Settings, OutOfRangeModesAreRefusedOneByOne)
     EXPECT_TRUE(Contains("CGameSaves: game speed 9 refused\n"));
 }
 
-// The last accepted value of each mode loads; the one past it is refused.
-TEST_F(Settings, TheHighestModesLoadAndTheNextAreRefused)
+// Every setting the Options page steps (and the sound's mode) loads the
+// values the page offers, first and last, and refuses the ones next to them
+// and the ones it cannot show, with a log line; the other settings load.
+TEST_F(Settings, OnlyTheValuesTheOptionsOfferLoad)
 {
     struct Case {
         size_t at;
         unsigned char value;
-        const char *call; // or null when refused
-        const char *refusal;
+        const char *setter;
+        const char *refusal; // null when the value loads
     } cases[] = {
-        {4, 2, "SetAudioMode 2 store", nullptr},
-        {4, 3, nullptr, "CGameSaves: audio mode 3 refused\n"},
-        {10, 2, "SetGameSpeed 2 store", nullptr},
-        {10, 3, nullptr, "CGameSaves: game speed 3 refused\n"},
+        {4, 0, "SetAudioMode", nullptr},
+        {4, 2, "SetAudioMode", nullptr},
+        {4, 3, "SetAudioMode", "CGameSaves: audio mode 3 refused\n"},
+        {5, 0, "SetSfxVolume", nullptr},
+        {5, 10, "SetSfxVolume", nullptr}, // a level between the page's steps
+        {5, 255, "SetSfxVolume", nullptr},
+        {10, 0, "SetGameSpeed", nullptr},
+        {10, 2, "SetGameSpeed", nullptr},
+        {10, 3, "SetGameSpeed", "CGameSaves: game speed 3 refused\n"},
+        {11, 1, "SetSetsPerMatch", nullptr},
+        {11, 5, "SetSetsPerMatch", nullptr},
+        {11, 0, "SetSetsPerMatch", "CGameSaves: sets per match 0 refused\n"},
+        {11, 2, "SetSetsPerMatch", "CGameSaves: sets per match 2 refused\n"},
+        {11, 4, "SetSetsPerMatch", "CGameSaves: sets per match 4 refused\n"},
+        {11, 6, "SetSetsPerMatch", "CGameSaves: sets per match 6 refused\n"},
+        {11, 255, "SetSetsPerMatch", "CGameSaves: sets per match 255 refused\n"},
+        {12, 0, "SetTieBreak", nullptr},
+        {12, 2, "SetTieBreak", "CGameSaves: tie break 2 refused\n"},
+        {13, 1, "SetDifficultyLevel", nullptr},
+        {13, 3, "SetDifficultyLevel", nullptr},
+        {13, 0, "SetDifficultyLevel", "CGameSaves: difficulty 0 refused\n"},
+        {13, 4, "SetDifficultyLevel", "CGameSaves: difficulty 4 refused\n"},
+        {13, 200, "SetDifficultyLevel", "CGameSaves: difficulty 200 refused\n"},
+        {14, 3, "SetAIDifficultyLevel", nullptr},
+        {14, 200, "SetAIDifficultyLevel", "CGameSaves: computer difficulty 200 refused\n"},
+        {15, 1, "SetGamesPerSet", nullptr},
+        {15, 6, "SetGamesPerSet", nullptr},
+        {15, 0, "SetGamesPerSet", "CGameSaves: games per set 0 refused\n"},
+        {15, 7, "SetGamesPerSet", "CGameSaves: games per set 7 refused\n"},
+        {15, 200, "SetGamesPerSet", "CGameSaves: games per set 200 refused\n"},
+        {15, 243, "SetGamesPerSet", "CGameSaves: games per set 243 refused\n"},
     };
     gc_TraceSettings.m_Verbosity = 0;
     for (const Case &c : cases) {
@@ -223,18 +252,50 @@ TEST_F(Settings, TheHighestModesLoadAndTheNextAreRefused)
         m_Host.m_Calls.clear();
         Lines().clear();
         ASSERT_EQ(1, m_Saves.LoadGameSettings(0));
-        const std::string name = c.at == 4 ? "SetAudioMode" : "SetGameSpeed";
         int made = 0;
         for (const std::string &call : m_Host.m_Calls)
-            made += call.rfind(name, 0) == 0;
-        if (c.call != nullptr) {
-            EXPECT_EQ(1, std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), c.call));
+            made += call.rfind(std::string(c.setter) + " ", 0) == 0;
+        if (c.refusal == nullptr) {
+            const std::string call = std::string(c.setter) + " " + std::to_string(c.value) + " store";
+            EXPECT_EQ(1, std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), call));
             EXPECT_FALSE(Contains("refused"));
         } else {
             EXPECT_EQ(0, made);
             EXPECT_TRUE(Contains(c.refusal));
         }
+        EXPECT_EQ(15 - (c.refusal != nullptr ? 1 : 0), (int)m_Host.m_Calls.size()) << "every other setting loads";
     }
+}
+
+// "default.cfg" is put back whole or not at all: with one value the Options
+// page cannot show nothing is taken, and the answer says it was read and
+// ignored; the same record as "settings.cfg" loads every other value.
+TEST_F(Settings, DefaultsWithAValueTheOptionsCannotShowChangeNothing)
+{
+    WriteFile("settings.cfg", SettingsFile(0x5A));
+    ASSERT_EQ(1, m_Saves.LoadGameSettings(0));
+    const Bytes before(m_Saves.GetSettingsRecord(), m_Saves.GetSettingsRecord() + SETTINGS_RECORD_SIZE);
+    const struct {
+        size_t at;
+        unsigned char value;
+    } cases[] = {{13, 200}, {14, 200}, {15, 200}, {11, 2}, {12, 7}, {4, 9}};
+    gc_TraceSettings.m_Verbosity = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " = " + std::to_string(c.value));
+        Bytes r = SettingsFile();
+        r[c.at] = c.value;
+        WriteFile("default.cfg", r);
+        m_Host.m_Calls.clear();
+        Lines().clear();
+        EXPECT_EQ(0, m_Saves.LoadGameSettings(1));
+        EXPECT_TRUE(m_Host.m_Calls.empty());
+        EXPECT_TRUE(Contains("refused"));
+        EXPECT_EQ(before, Bytes(m_Saves.GetSettingsRecord(), m_Saves.GetSettingsRecord() + SETTINGS_RECORD_SIZE));
+    }
+    WriteFile("default.cfg", SettingsFile());
+    m_Host.m_Calls.clear();
+    EXPECT_EQ(1, m_Saves.LoadGameSettings(1));
+    EXPECT_EQ(15u, m_Host.m_Calls.size());
 }
 
 TEST_F(Settings, AFailedWriteKeepsTheOldFile)

@@ -7,32 +7,38 @@
 #include "ScriptsDemoModes.h"
 #include "ScriptsDemoPages.h"
 
+#include "SettingRanges.h"
+
 using namespace DemoPages;
 
 namespace {
 
 // One row of a settings column: a button whose left and right step a
-// variable, with the value shown in a label to its right.
+// variable through its values, shown in a label to its right.
 struct SDemoSetting {
     const char *m_Button;
-    const char *m_Text;      // define of the button's text
-    const char *m_Variable;
-    int m_Step, m_Low, m_High;
-    bool m_OnOff;            // shown as "On" and "Off" instead of a number
+    const char *m_Text;           // define of the button's text
+    const SSettingRange *m_Range; // the variable and the values it steps through
+    bool m_OnOff;                 // shown as "On" and "Off" instead of a number
 };
 
+// The Options page's rows take their values from the settings' own table,
+// which the settings readers hold the files to.
 const SDemoSetting kOptions[] = {
-    {"SFX", "OPTSFX", "SFXVOLUME", 15, 0, 255, false},
-    {"MUSIC", "OPTMUSIC", "MUSICVOLUME", 15, 0, 255, false},
-    {"SPEECH", "OPTSPEECH", "SPEECHVOLUME", 15, 0, 255, false},
-    {"CROWD", "OPTCROWD", "CROWDVOLUME", 15, 0, 255, false},
-    {"COMMENTARY", "OPTCOMMENTARY", "COMMENTARYVOLUME", 15, 0, 255, false},
-    {"SETS", "OPTSETS", "SETSPERMATCH", 2, 1, 5, false},
-    {"GAMES", "OPTGAMES", "GAMESPERSET", 1, 1, 6, false},
-    {"LEVEL", "DIFFICULTY", "DIFFICULTYLEVEL", 1, 1, 3, false},
-    {"TIEBREAKS", "OPTTIEBREAK", "TIEBREAK", 1, 0, 1, true},
-    {"SPEED", "OPTSPEED", "GAMESPEED", 1, 0, 2, false},
+    {"SFX", "OPTSFX", FindSettingRange("SFXVOLUME"), false},
+    {"MUSIC", "OPTMUSIC", FindSettingRange("MUSICVOLUME"), false},
+    {"SPEECH", "OPTSPEECH", FindSettingRange("SPEECHVOLUME"), false},
+    {"CROWD", "OPTCROWD", FindSettingRange("CROWDVOLUME"), false},
+    {"COMMENTARY", "OPTCOMMENTARY", FindSettingRange("COMMENTARYVOLUME"), false},
+    {"SETS", "OPTSETS", FindSettingRange("SETSPERMATCH"), false},
+    {"GAMES", "OPTGAMES", FindSettingRange("GAMESPERSET"), false},
+    {"LEVEL", "DIFFICULTY", FindSettingRange("DIFFICULTYLEVEL"), false},
+    {"TIEBREAKS", "OPTTIEBREAK", FindSettingRange("TIEBREAK"), true},
+    {"SPEED", "OPTSPEED", FindSettingRange("GAMESPEED"), false},
 };
+
+// The pad settings page's vibration: on or off (the record keeps it per pad).
+const SSettingRange kVibration = {"CONTROLVIBRATE", "vibration", 0, 1, 1, false};
 
 // The value label's name of a row.
 std::string ValueName(const SDemoSetting &row) { return std::string(row.m_Button) + "VALUE"; }
@@ -40,7 +46,7 @@ std::string ValueName(const SDemoSetting &row) { return std::string(row.m_Button
 // Lines that show a row's value in its label.
 std::vector<std::string> ShowValue(const SDemoSetting &row)
 {
-    const std::string label = ValueName(row), variable = row.m_Variable;
+    const std::string label = ValueName(row), variable = row.m_Range->m_Variable;
     if (!row.m_OnOff)
         return {"SETTEXT " + label + " " + variable};
     return {"IF " + variable + " == 0", " SETTEXT " + label + " OPTOFF", "ENDIF", "IF " + variable + " != 0",
@@ -56,7 +62,8 @@ void SettingRows(std::vector<std::string> &lines, const SDemoSetting *rows, int 
         const std::string down = i + 1 < count ? rows[i + 1].m_Button : after;
         ButtonAt(lines, row.m_Button, row.m_Text, 120, y + 28 * i, 260, 24, i > 0 ? rows[i - 1].m_Button : up, down,
                  {"ACTIVATE " + down}, true);
-        Stepper(lines, row.m_Variable, row.m_Step, row.m_Low, row.m_High, row.m_OnOff, ShowValue(row));
+        const SSettingRange &range = *row.m_Range;
+        Stepper(lines, range.m_Variable, range.m_Step, range.m_Low, range.m_High, row.m_OnOff, ShowValue(row));
         lines.push_back(" END");
         Label(lines, ValueName(row), 400, y + 28 * i);
     }
@@ -156,7 +163,7 @@ void ControlsPage(std::vector<std::string> &lines)
 // otherwise.
 void PadSettingsPage(std::vector<std::string> &lines)
 {
-    const SDemoSetting vibration = {"VIBRATE", "VIBRATION", "CONTROLVIBRATE", 1, 0, 1, true};
+    const SDemoSetting vibration = {"VIBRATE", "VIBRATION", &kVibration, true};
     lines.push_back("MENU PADSETTINGSMENU");
     Heading(lines, "PADSETTINGS");
     lines.insert(lines.end(), {" OBJECT CUSTOMSETTINGSSETUP PADSETUP", " END"});
