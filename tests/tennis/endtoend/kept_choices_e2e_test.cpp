@@ -286,7 +286,8 @@ std::string Differences(const SettingValues &got, const SettingValues &wanted)
 
 // Every option changed on the Options page and the pad settings page, and
 // saved; then "Settings as they came" with its defaults gone, of another
-// version or random bytes of a record's size: the page says the settings were
+// version, random bytes of a record's size or values the Options page does
+// not offer: the page says the settings were
 // not put back, and neither the game nor settings.cfg changes. With the
 // defaults there but settings.cfg not writable, the page says they were put
 // back but not saved. With both, every option is back as the game started, in
@@ -376,10 +377,17 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
     for (unsigned char &byte : noise)
         byte = (unsigned char)(random() & 0xFF);
     ASSERT_FALSE(noise[0] == 12 && noise[1] == 0) << "the random bytes must not begin as a record of this version";
+    // Values the Options page does not offer: difficulty 200 (the computer's too), 200 games, two sets.
+    std::vector<unsigned char> unoffered = shipped;
+    unoffered[13] = unoffered[14] = unoffered[15] = 200;
+    unoffered[11] = 2;
     const struct {
         const char *m_Name;
         std::vector<unsigned char> m_Bytes;  // empty: no default.cfg
-    } unread[] = {{"no defaults", {}}, {"defaults of version 11", otherVersion}, {"random defaults", noise}};
+    } unread[] = {{"no defaults", {}},
+                  {"defaults of version 11", otherVersion},
+                  {"random defaults", noise},
+                  {"defaults the Options page cannot show", unoffered}};
     for (const auto &c : unread) {
         const std::string name = c.m_Name;
         const std::vector<unsigned char> bytes = c.m_Bytes;
