@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -135,7 +136,8 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 }
 
 // With no display to open a window on, and no headless driver asked for, the
-// program says so and stops with exit code 1 instead of running unseen.
+// program says so in one line and stops with exit code 1 instead of running
+// unseen.
 TEST(Ostelin, WithoutADisplayStopsWithAMessage)
 {
     TempFolder folder;
@@ -146,6 +148,8 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
             _exit(97);
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("WAYLAND_DISPLAY");
+        // No Wayland session either (whose library would otherwise say it has no runtime folder).
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
         setenv("DISPLAY", ":999", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         FILE *err = freopen("stderr.txt", "w", stderr);
@@ -161,5 +165,7 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
     err << in.rdbuf();
     EXPECT_NE(err.str().find("Ostelin: cannot open a window"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("DISPLAY=:999"), std::string::npos) << err.str();
+    const std::string said = err.str().substr(0, err.str().find("\n====="));
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << "one line:\n" << said;
     EXPECT_EQ(ReadLog(folder), "") << "the game started without a display";
 }
