@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     if (!Win32OpenDisplay(why, sizeof why)) {
         const char *display = std::getenv("DISPLAY");
         std::fprintf(stderr,
-                     "Ostelin: cannot open a window: %s (DISPLAY=%s).\n"
-                     "Start it on a running X display, or with SDL_VIDEODRIVER=offscreen to run unseen.\n",
+                     "Ostelin: cannot open a window: %s (DISPLAY=%s); start it on a running X display, or with "
+                     "SDL_VIDEODRIVER=offscreen to run unseen.\n",
                      why, display != nullptr ? display : "not set");
         return 1;
     }

@@ -3,6 +3,7 @@
 // The pointers are process-wide: on Linux every context of one process
 // shares the same dispatch, so they are fetched once and kept.
 #include "d3d8_gl_api.h"
+#include "win32.h"
 
 #include <SDL.h>
 
@@ -22,7 +23,7 @@ bool LoadGLApi() {
 #define D3D8_GL_LOAD(type, name)                                                        \
     gl.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                \
     if (!gl.name) {                                                                     \
-        fprintf(stderr, "d3d8 OpenGL: the entry point gl%s is missing\n", #name);      \
+        Win32Diagnostic("d3d8 OpenGL: the entry point gl%s is missing\n", #name);              \
         ok = false;                                                                     \
     }
     D3D8_GL_FUNCTIONS(D3D8_GL_LOAD)

@@ -54,7 +54,7 @@ void NoteGLErrors(const char *where) {
             return;
         }
         if (g_GLErrorCount++ < 8) {
-            fprintf(stderr, "d3d8 OpenGL: error 0x%04X in %s\n", e, where);
+            Win32Diagnostic("d3d8 OpenGL: error 0x%04X in %s\n", e, where);
         }
     }
 }
@@ -114,7 +114,7 @@ GLBackend::~GLBackend() {
 
 bool GLBackend::Open(HWND window) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "d3d8 OpenGL: SDL video: %s\n", SDL_GetError());
+        Win32Diagnostic("d3d8 OpenGL: SDL video: %s\n", SDL_GetError());
         return false;
     }
     m_VideoInitialised = true;
@@ -123,7 +123,7 @@ bool GLBackend::Open(HWND window) {
         w = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!w) {
-            fprintf(stderr, "d3d8 OpenGL: no window for a context: %s\n", SDL_GetError());
+            Win32Diagnostic("d3d8 OpenGL: no window for a context: %s\n", SDL_GetError());
             return false;
         }
         m_OwnWindow = true;
@@ -138,7 +138,7 @@ bool GLBackend::Open(HWND window) {
         m_Context = SDL_GL_CreateContext(w); // whatever the driver gives; checked below
     }
     if (!m_Context) {
-        fprintf(stderr, "d3d8 OpenGL: no context: %s\n", SDL_GetError());
+        Win32Diagnostic("d3d8 OpenGL: no context: %s\n", SDL_GetError());
         return false;
     }
     if (SDL_GL_MakeCurrent(w, m_Context) != 0 || !LoadGLApi()) {
@@ -148,7 +148,7 @@ bool GLBackend::Open(HWND window) {
     gl.GetIntegerv(GL_MAJOR_VERSION, &major);
     gl.GetIntegerv(GL_MINOR_VERSION, &minor);
     if (major < 3 || (major == 3 && minor < 3)) {
-        fprintf(stderr, "d3d8 OpenGL: version %d.%d is below 3.3\n", major, minor);
+        Win32Diagnostic("d3d8 OpenGL: version %d.%d is below 3.3\n", major, minor);
         return false;
     }
     gl.GetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
@@ -232,7 +232,7 @@ void GLBackend::ApplyPresentation(const D3DPRESENT_PARAMETERS &p) {
                 SDL_SetWindowDisplayMode(w, &mode);
             }
             if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
-                fprintf(stderr, "d3d8 OpenGL: full screen refused: %s\n", SDL_GetError());
+                Win32Diagnostic("d3d8 OpenGL: full screen refused: %s\n", SDL_GetError());
             }
         } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
             SDL_SetWindowFullscreen(w, 0);
@@ -608,7 +608,7 @@ GLuint GLBackend::Framebuffer(Surface *color, Surface *depth) {
     }
     GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        fprintf(stderr, "d3d8 OpenGL: framebuffer incomplete (0x%04X)\n", status);
+        Win32Diagnostic("d3d8 OpenGL: framebuffer incomplete (0x%04X)\n", status);
         gl.DeleteFramebuffers(1, &fbo);
         m_DrawFbo = m_ReadFbo = ~0u;
         return 0;

@@ -1022,7 +1022,7 @@ HRESULT GLBackend::Draw(Device &, const DeviceState &state, const DrawCall &call
     VertexInput input = call.vertexShader ? InputOfDeclaration(*call.vertexShader) : InputOfFvf(call.fvf);
     if (!input.supported) {
         if (m_Warnings++ < 4) {
-            fprintf(stderr, "d3d8 OpenGL: programmable vertex shaders are not drawn\n");
+            Win32Diagnostic("d3d8 OpenGL: programmable vertex shaders are not drawn\n");
         }
         return D3D_OK;
     }

@@ -5,6 +5,7 @@
 // The adapters are the test configuration's (d3d8_testctl.h); without a test
 // touching it, that is one adapter of the full profile.
 #include "d3d8_device.h"
+#include "win32.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -27,7 +28,7 @@ ULONG Object::ExternalAddRef() { return ++m_External; }
 ULONG Object::ExternalRelease() {
     if (m_External == 0) {
         // A release the caller does not own: refused rather than freeing what others hold.
-        fprintf(stderr, "d3d8: Release of an object without references\n");
+        Win32Diagnostic("d3d8: Release of an object without references\n");
         return 0;
     }
     ULONG count = --m_External;
@@ -44,7 +45,7 @@ void Object::InternalAddRef() { ++m_Internal; }
 
 void Object::InternalRelease() {
     if (m_Internal == 0) {
-        fprintf(stderr, "d3d8: internal release without a reference\n");
+        Win32Diagnostic("d3d8: internal release without a reference\n");
         return;
     }
     --m_Internal;

@@ -1,6 +1,7 @@
 // The DirectShow stand-in's test controls and the record behind them.
 #include "dshow_testctl.h"
 #include "dshow_internal.h"
+#include "win32.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -41,10 +42,14 @@ void Trace(const char *format, ...) {
     if (g_QuietTrace.load()) {
         return;
     }
+    // Through the window stand-in's diagnostic output: the program's trace
+    // when it installed one, else standard error.
+    char line[1024];
     va_list arguments;
     va_start(arguments, format);
-    vfprintf(stderr, format, arguments);
+    vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
+    Win32Diagnostic("%s", line);
 }
 
 void TestNoteGraph(int delta) { g_LiveGraphs += delta; }

@@ -266,6 +266,9 @@ int ReleaseDC(HWND window, HDC dc);
 int MessageBoxA(HWND window, const char *text, const char *caption, UINT type);
 
 // Where the stand-in's diagnostic lines go (message boxes without a display,
-// SDL failures). Default: standard error. Null restores it.
+// SDL failures, and the Direct3D 8 stand-in's failures of the drawing).
+// Default: standard error. Null restores it.
 typedef void (*Win32DiagnosticOutput)(const char *line);
 void Win32SetDiagnosticOutput(Win32DiagnosticOutput output);
+// Writes one diagnostic line (at most 1,023 characters) through the installed output.
+void Win32Diagnostic(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -187,7 +187,7 @@ HWND Win32WindowCreate(const char *title, int clientWidth, int clientHeight, DWO
                                clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
     }
     if (!sdl) {
-        fprintf(stderr, "Win32WindowCreate: %s\n", SDL_GetError());
+        Win32Diagnostic("Win32WindowCreate: %s\n", SDL_GetError());
         return nullptr;
     }
     Win32Window *w = new Win32Window;

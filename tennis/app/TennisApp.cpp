@@ -141,7 +141,8 @@ int CTennisApp::RwInitialise(HWND window)
     SetTraceEngineRunningQuery(EngineUpQuery);
     Trace(-1, TRACE_MAIN, "CTennisApp::RwInitialise() - Vellum was initialised successfully.\n");
     Trace(-1, TRACE_MAIN, "Using PAK file - attempting to load it.\n");
-    OpenArchives();
+    if (!OpenArchives())
+        return 0;
     DebugPrint("Allocating Screen\n");
     Initialize();
     return 1;

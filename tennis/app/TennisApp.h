@@ -66,9 +66,11 @@ public:
     void InitPads() override;
     CPad *GetPad(int n) override;
     void UpdatePads();
+    const char *GetStartFailure() const override { return m_StartFailure; }
 
     // Start-up steps (TennisAppInit.cpp).
-    void OpenArchives();
+    // The main archive (false, with the start's failure, when it cannot be opened), the replay buffer and the patch.
+    bool OpenArchives();
     void Initialize();
     void InitializeAllFrontendAndCommonStuff();
     void InitializeGame(int stage);
@@ -209,6 +211,7 @@ private:
     void LeaveCourt();
 
     char m_ScriptsDirectory[APP_SCRIPTS_DIRECTORY_SIZE];
+    const char *m_StartFailure = nullptr; // a static text, set when RwInitialise refuses to start
     float m_WalkingSpeed = 1.67f;
     float m_RunningSpeed = 5.5f;
     float m_MaximumSpeed = 5.5f;

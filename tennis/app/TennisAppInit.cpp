@@ -37,15 +37,15 @@ bool SetImagePath(const char *directory)
     return RwImageSetPath(path.c_str()) != nullptr;
 }
 
-void CTennisApp::OpenArchives()
+bool CTennisApp::OpenArchives()
 {
     if (!gc_DataPak.OpenArchive("DATAPC.PAK")) {
         Trace(-1, TRACE_MAIN, "Couldn't open DATAPC.PAK file!! argh!!\n");
         Trace(-1, TRACE_MAIN, "Bailing out...\n");
-        // The game carries on with nothing to show: the person at the terminal
-        // hears why there too, as the debugger output reaches it only when asked.
-        fprintf(stderr, "Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n");
-        return;
+        // Every picture, menu and model comes from the archive: without it
+        // nothing can be shown, and the start ends here.
+        m_StartFailure = "the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.";
+        return false;
     }
     Trace(-1, TRACE_MAIN, "Opened PAK file.\n");
     TakeCDBuffer(true);
@@ -53,6 +53,7 @@ void CTennisApp::OpenArchives()
         Trace(-1, TRACE_MAIN, "Opened PATCH.PAK file.\n");
     else
         Trace(-1, TRACE_MAIN, "Couldn't open PATCH.PAK file, oh well, didn't need one anyway...\n");
+    return true;
 }
 
 void CTennisApp::CreateScreenRasters()

@@ -33,7 +33,8 @@ public:
     int SaveGameSettings(int) override { return -1; }
     int LoadGameSettings(int) override { return -1; }
     int SaveGameSave(int, int) override { return -1; }
-    int LoadGameSave(int, int) override { return -1; }
+    // Nothing is saved where nothing can be (-1 would say a save is there that cannot be read).
+    int LoadGameSave(int, int) override { return 0; }
     const char *GetGameSaveDisplayName(int) override { return nullptr; }
     bool HasMemoryCardAltered(int, int) override { return false; }
 };

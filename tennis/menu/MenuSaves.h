@@ -2,7 +2,8 @@
 // the memory-card language of the consoles (see CGameSaves, which the
 // application puts behind it through MenuGameSaves.h). Without one installed
 // every command that finds its result variable stores what a missing storage
-// would answer: no cards, no saves, failures (-1).
+// would answer: no cards, no saves (a load finds nothing saved, 0), and -1
+// for every other operation, which fails.
 #pragma once
 
 class IMenuSaves {

@@ -10,7 +10,6 @@
 
 #include "GameRand.h"
 #include "GameSaves.h"
-#include "HostPath.h"
 #include "MenuArgs.h"
 #include "MenuContainer.h"
 #include "MenuDefine.h"
@@ -29,15 +28,6 @@
 const char *const gc_TournamentSaveFile = "Saves\\tournament1.sav";
 
 namespace {
-
-bool SaveFileExists(const char *path)
-{
-    FILE *file = HostFileOpen(path, "rb");
-    if (file == nullptr)
-        return false;
-    fclose(file);
-    return true;
-}
 
 bool s_Started = false;
 bool s_HasSavePoint = false;
@@ -171,7 +161,10 @@ void CCustomTournamentDraw::OnCall(int call)
         // SAVERESULT 1 loaded, 0 no save, -1 a save that cannot be read: the
         // main menu says which; a failed load changes nothing, the file included.
         const bool loaded = gc_Tournament.LoadTournamentFile(gc_TournamentSaveFile);
-        gc_MenuScriptHandler.SetVariableInt("SAVERESULT", loaded ? 1 : SaveFileExists(gc_TournamentSaveFile) ? -1 : 0);
+        int result = 1;
+        if (!loaded)
+            result = gc_GameSaves.DoesFileExist(0, 0, gc_TournamentSaveFile) ? -1 : 0;
+        gc_MenuScriptHandler.SetVariableInt("SAVERESULT", result);
         if (!loaded) {
             gc_MenuScriptHandler.GotoMenuByName("MAINMENU");
             return;

@@ -8,6 +8,7 @@
 #include "SettingRanges.h"
 #include "trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -451,13 +452,14 @@ int CGameSaves::DoesFileExist(int port, int slot, const char *fileName)
 {
     Trace(-1, TRACE_PLATFORM, "CGameSaves::DoesFileExist(port=%d, slot=%d, filename=\"%s\")\n", port, slot,
           fileName != nullptr ? fileName : "");
-    if (fileName == nullptr)
+    // Whatever holds the name counts, readable or not (a file without read
+    // permission, a folder, a link to nothing): the pages tell a save that
+    // cannot be read from none at all.
+    char hostPath[512];
+    if (fileName == nullptr || MakeHostPath(fileName, hostPath, sizeof(hostPath)) == nullptr)
         return 0;
-    FILE *file = HostFileOpen(fileName, "rb");
-    if (file == nullptr)
-        return 0;
-    fclose(file);
-    return 1;
+    struct stat info;
+    return lstat(hostPath, &info) == 0 || (errno != ENOENT && errno != ENOTDIR) ? 1 : 0;
 }
 
 bool CGameSaves::HasMemoryCardAltered(int port, int slot)

@@ -83,6 +83,7 @@ public:
     int FormatMemoryCard(int card);
     int FindMemoryCardContainingFile(int card);
     int GetAmountMemoryCardsContainingFile(const char *fileName, int *count, int *flag);
+    // 1 when something holds the name (even a file that cannot be opened), 0 when nothing does.
     int DoesFileExist(int port, int slot, const char *fileName);
     bool HasMemoryCardAltered(int port, int slot);
 

@@ -13,7 +13,7 @@
 #include <ctime>
 
 // The program's entry: start-up, main loop, shutdown. The command line is
-// lower-cased and split in place. 0 after a normal run and after every
+// lower-cased and split in place. 0 after a normal run, 1 after every
 // start-up failure.
 int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand);
 

@@ -19,6 +19,10 @@ public:
     virtual void InitPads() = 0;
     // Pad n (0..3), null before InitPads.
     virtual CPad *GetPad(int n) = 0;
+    // Why RwInitialise failed although the engine started, as the terminal's
+    // line says it (one sentence, without the program's name); null when it
+    // did not fail or the engine itself did not start.
+    virtual const char *GetStartFailure() const = 0;
 };
 
 class CShellHost {
@@ -30,6 +34,6 @@ public:
     virtual void DestroyBallLights() = 0;
 };
 
-// Installs the host WinMain uses (null: none, and WinMain ends at once with 0).
+// Installs the host WinMain uses (null: none, and WinMain ends at once with 1).
 void SetShellHost(CShellHost *host);
 CShellHost *GetShellHost();

@@ -4,7 +4,8 @@
 // window before the engine, the engine before the black frame and the sound,
 // the pads before the settings that configure them, the counter read just
 // before the loop so the first update gets the time since then. Every
-// start-up failure ends the program with 0.
+// start-up failure ends the program with exit status 1, so that whoever
+// started it (a terminal, a script) learns that nothing will be shown.
 //
 // Whatever way the run ends, it gives back what it took (the application and
 // the services it started, the window, its class, COM and the log), so that
@@ -12,8 +13,9 @@
 // registers its window class afresh instead of failing at once.
 //
 // A start-up that fails also says why on standard error, in one line naming
-// the log: the person who started the program from a terminal sees nothing
-// else, since the debugger output reaches the terminal only when asked.
+// the log (or the application's own line, when it refused to start): the
+// person who started the program from a terminal sees nothing else, since
+// the debugger output reaches the terminal only when asked.
 #include "Shell.h"
 
 #include "Bindings.h"
@@ -63,6 +65,9 @@ void SayWhyTheStartFailed(const char *why)
     else
         fprintf(stderr, "Ostelin: the game cannot start: %s.\n", why);
 }
+
+// WinMain's result for a start-up that failed.
+constexpr int kStartFailed = 1;
 
 // Start-up step: find or make the "Saves" folder, leaving the working directory as it was.
 void CheckSavesDirectory()
@@ -302,7 +307,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     if (App == nullptr) {
         SayWhyTheStartFailed("the application could not be made");
         EndRun(instance, false, false);
-        return 0;
+        return kStartFailed;
     }
     CoInitialize(nullptr);
     SplitCommandLine(commandLine);
@@ -313,13 +318,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
         delete App;
         App = nullptr;
         EndRun(instance, true, false);
-        return 0;
+        return kStartFailed;
     }
     GmainWindow = CreateMainWindow(instance);
     if (GmainWindow == nullptr) {
         SayWhyTheStartFailed("the window could not be opened");
         AbandonStartUp(instance);
-        return 0;
+        return kStartFailed;
     }
     gc_Platform.SetMainWindow(GmainWindow);
     gc_Platform.SetInstance(instance);
@@ -327,14 +332,17 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
     Trace(-1, TRACE_PLATFORM, "Going for RwInitialise...\n");
     if (!App->RwInitialise(GmainWindow)) {
         Trace(-1, TRACE_PLATFORM, "RwInitialise crashed and burned. D'oh.\n");
-        SayWhyTheStartFailed("the engine did not start");
+        if (const char *refusal = App->GetStartFailure())
+            fprintf(stderr, "Ostelin: %s\n", refusal);
+        else
+            SayWhyTheStartFailed("the engine did not start");
         AbandonStartUp(instance);
-        return 0;
+        return kStartFailed;
     }
     StartEngineUse(commandLine, showCommand);
     if (!StartServices()) {
         AbandonStartUp(instance);
-        return 0;
+        return kStartFailed;
     }
 
     LARGE_INTEGER frequency, last;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstring>
@@ -332,6 +333,28 @@ TEST(ReadmeProgram, WritesWhereItSaysAndKeepsTheTerminalQuiet)
     // Nor does the drawing driver tell it what the game asked of it.
     EXPECT_EQ(std::string::npos, ReadText(folder.Path() + "/stderr.txt").find("overridden by environment"));
     EXPECT_NE(std::string::npos, Readme().find(std::string("`") + TRACE_DEBUG_OUTPUT_VARIABLE + "=1 ./run.sh"));
+}
+
+// A start that fails, as the README's terminal paragraph says: one line that
+// the README quotes, beginning "Ostelin:", and the exit status it gives.
+TEST(ReadmeProgram, AFailedStartSaysWhyInTheLineItQuotes)
+{
+    TempFolder folder; // no DATAPC.PAK
+    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
+    ASSERT_GT(child, 0);
+    const int status = game_process::WaitForExit(child);
+    EXPECT_NE(std::string::npos, Readme().find("the game ends at once with exit status " + std::to_string(status)))
+        << status;
+    std::string terminal = ReadText(folder.Path() + "/stderr.txt");
+    terminal = terminal.substr(0, terminal.find("\n====="));
+    ASSERT_EQ(1, std::count(terminal.begin(), terminal.end(), '\n')) << terminal;
+    ASSERT_EQ(0u, terminal.rfind("Ostelin: ", 0)) << terminal;
+    // The README breaks and indents its lines where it likes.
+    std::string quoted;
+    for (char c : Readme())
+        if (!isspace((unsigned char)c) || (!quoted.empty() && quoted.back() != ' '))
+            quoted += isspace((unsigned char)c) ? ' ' : c;
+    EXPECT_NE(std::string::npos, quoted.find("(\"" + terminal.substr(0, terminal.size() - 1) + "\")")) << terminal;
 }
 
 // "-log FILE" holds the log's lines from the engine's start, as the README

@@ -30,6 +30,8 @@ public:
     }
     void InitPads() override {}
     CPad *GetPad(int) override { return nullptr; }
+    // The command line is split before any start-up: nothing has failed.
+    const char *GetStartFailure() const override { return nullptr; }
     std::vector<std::string> m_Words;
 };
 

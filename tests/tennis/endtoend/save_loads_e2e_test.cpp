@@ -1,9 +1,9 @@
 // Load a cup and Load a tournament walked by key presses on the built
-// archives, with no save, a save of random bytes and a real save cut to 500
-// bytes: each load says on the main menu why it did not load, changes nothing
-// (the cup and the tournament in play, the match rules, the save file byte
-// for byte), and the clubhouse counts only the cups that would load and names
-// the one saved.
+// archives, with no save, a save of random bytes, a real save cut to 500
+// bytes and a tournament save that cannot be opened: each load says on the
+// main menu why it did not load, changes nothing (the cup and the tournament
+// in play, the match rules, the save file byte for byte), and the clubhouse
+// counts only the cups that would load and names the one saved.
 #include "DrivenGame.h"
 #include "PageFit.h"
 
@@ -181,6 +181,27 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         EXPECT_EQ(DrivenWalk(game, again), "");
         EXPECT_EQ(FileBytes(cup), saves.m_Cup);
         EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);
+    }
+    // A tournament1.sav that is there but cannot be opened as a file is a
+    // save that cannot be read, not "no save"; it stays. (No cup is saved.)
+    std::filesystem::remove(cup);
+    const struct {
+        const char *m_What;
+        void (*m_Make)(const std::filesystem::path &path);
+    } unopenable[] = {
+        {"a folder", [](const std::filesystem::path &path) { std::filesystem::create_directory(path); }},
+        {"a link to nothing",
+         [](const std::filesystem::path &path) { std::filesystem::create_symlink("nowhere.sav", path); }},
+    };
+    for (const auto &there : unopenable) {
+        SCOPED_TRACE(there.m_What);
+        std::filesystem::remove(tournament);
+        there.m_Make(tournament);
+        std::vector<SDrivenStep> again = ToMainMenu();
+        RefusedLoads(again, "No cup is saved.", "The saved tournament\ncannot be read.");
+        EXPECT_EQ(DrivenWalk(game, again), "");
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(tournament, ec))) << "it stays";
     }
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");

@@ -166,13 +166,24 @@ TEST_F(MenuSaveCommandsTest, SaveAndLoadAnswerTheirResults)
     EXPECT_EQ(Int("R"), 1);
 }
 
-TEST_F(MenuSaveCommandsTest, WithoutStorageTheAnswersAreFailures)
+// Without storage nothing is saved: a load finds nothing (0, which the pages
+// tell from -1, a save there that cannot be read), and every write and
+// settings read fails.
+TEST_F(MenuSaveCommandsTest, WithoutStorageNothingIsSavedAndWritesFail)
 {
     SetMenuSaves(nullptr);
-    Run("GETAVAILABLEMEMCARDS R");
-    EXPECT_EQ(Int("R"), 0);
-    Run("LOADGAMEDATA 0 1 R");
-    EXPECT_EQ(Int("R"), -1);
+    const struct {
+        const char *command;
+        int answer;
+    } cases[] = {
+        {"GETAVAILABLEMEMCARDS R", 0}, {"GETAMOUNTGAMESAVES 0 R", 0},  {"LOADGAMEDATA 0 1 R", 0},
+        {"SAVEGAMEDATA 0 1 R", -1},    {"SAVEGAMESETTINGS 0 R", -1}, {"LOADGAMESETTINGS 1 R", -1},
+    };
+    for (const auto &c : cases) {
+        Run("SET R 7");
+        Run(c.command);
+        EXPECT_EQ(Int("R"), c.answer) << c.command;
+    }
     Run("GETSAVENAME 0 S");
     EXPECT_EQ(Text("S"), "kept");
 }

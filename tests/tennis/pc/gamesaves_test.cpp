@@ -424,6 +424,8 @@ TEST_F(Saves, NoFolderOrNoSuchSlotFails)
 TEST_F(Saves, MemoryCardAnswers)
 {
     WriteFile("there.txt", Bytes{1});
+    std::filesystem::create_directory("folder.sav");
+    std::filesystem::create_symlink("nowhere.sav", "dangling.sav");
     int count = 0, flag = 0;
     const struct {
         std::function<int()> call;
@@ -445,6 +447,13 @@ TEST_F(Saves, MemoryCardAnswers)
          "CGameSaves::DoesFileExist(port=0, slot=1, filename=\"there.txt\")\n"},
         {[&] { return m_Saves.DoesFileExist(0, 1, "missing.txt"); }, 0,
          "CGameSaves::DoesFileExist(port=0, slot=1, filename=\"missing.txt\")\n"},
+        {[&] { return m_Saves.DoesFileExist(0, 1, "nofolder\\missing.txt"); }, 0,
+         "CGameSaves::DoesFileExist(port=0, slot=1, filename=\"nofolder\\missing.txt\")\n"},
+        // There but not readable as a file: a folder, a link to nothing.
+        {[&] { return m_Saves.DoesFileExist(0, 1, "folder.sav"); }, 1,
+         "CGameSaves::DoesFileExist(port=0, slot=1, filename=\"folder.sav\")\n"},
+        {[&] { return m_Saves.DoesFileExist(0, 1, "dangling.sav"); }, 1,
+         "CGameSaves::DoesFileExist(port=0, slot=1, filename=\"dangling.sav\")\n"},
         {[&] { return (int)m_Saves.HasMemoryCardAltered(0, 1); }, 0,
          "CGameSaves::HasMemoryCardAltered(port=0, slot=1) - returning false\n"},
     };

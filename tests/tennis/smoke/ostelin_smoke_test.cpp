@@ -1,14 +1,15 @@
 // The program itself, started in a fresh folder with no display (SDL's
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
 // becomes the window's close message) and shuts down with exit code 0 and no
-// leak of its own; without its archive it carries on without archives,
-// saying so on the terminal, and also ends with 0.
+// leak of its own; without a usable archive it says so on the terminal and
+// ends by itself with 1.
 #include "GameProcess.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -88,31 +89,55 @@ TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
     EXPECT_EQ(std::string::npos, log.find("ASSERT: ")) << log;
 }
 
-TEST(Ostelin, WithoutItsArchiveCarriesOn)
+// A start whose archive is missing, empty or cut short has nothing to show:
+// it ends by itself with one line on the terminal and a failing exit status,
+// instead of running on behind a black window. (WaitForExit's patience only
+// catches a program that does not end.)
+TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 {
-    TempFolder folder;
-    // Started as a player starts it: no debugger output on the terminal.
-    const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
-    ASSERT_GT(child, 0);
-    game_process::WaitForLogLine(folder, "Vellum is now initialised.\n");
-    kill(child, SIGTERM);
-    EXPECT_EQ(0, WaitForExit(child));
-    EXPECT_EQ("", OwnLeaks(folder));
-    const std::string log = ReadLog(folder);
-    const size_t missing = log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n");
-    EXPECT_NE(std::string::npos, missing) << log;
-    EXPECT_NE(std::string::npos, log.find("CTennisApp::Initialize()", missing)) << log;
-    EXPECT_EQ(std::string::npos, log.find("Opened PATCH.PAK")) << log;
-    EXPECT_NE(std::string::npos, log.find("Deleting App...\n")) << log;
-    // The terminal says so in a line of its own.
-    std::ifstream in(folder / "stderr.txt", std::ios::binary);
-    std::stringstream terminal;
-    terminal << in.rdbuf();
-    EXPECT_NE(std::string::npos, terminal.str().find("Ostelin: the game's data DATAPC.PAK cannot be opened in this folder"));
+    struct Case {
+        const char *name;
+        void (*make)(const TempFolder &folder);
+    };
+    const Case cases[] = {
+        {"missing", [](const TempFolder &) {}},
+        {"empty", [](const TempFolder &folder) { WriteBytes(folder / "DATAPC.PAK", {}); }},
+        {"cut in half",
+         [](const TempFolder &folder) {
+             const std::string path = BuildPak(folder, "DATAPC.PAK", {{"FRONTEND/TITLE.BMP", std::string(4096, 'x')}});
+             std::vector<unsigned char> bytes = ReadBytes(path);
+             bytes.resize(bytes.size() / 2);
+             WriteBytes(path, bytes);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.make(folder);
+        // Started as a player starts it: no debugger output on the terminal.
+        const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(1, WaitForExit(child)) << "-1: it did not end by itself";
+        EXPECT_EQ("", OwnLeaks(folder));
+        const std::string log = ReadLog(folder);
+        const size_t missing = log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n");
+        EXPECT_NE(std::string::npos, missing) << log;
+        EXPECT_NE(std::string::npos, log.find("RwInitialise crashed and burned. D'oh.\n", missing)) << log;
+        EXPECT_EQ(std::string::npos, log.find("CTennisApp::Initialize()")) << log;
+        // The terminal holds that one line (before any leak checker's report).
+        std::ifstream in(folder / "stderr.txt", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string terminal = all.str();
+        terminal = terminal.substr(0, terminal.find("\n====="));
+        EXPECT_EQ("Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n",
+                  terminal);
+    }
 }
 
 // With no display to open a window on, and no headless driver asked for, the
-// program says so and stops with exit code 1 instead of running unseen.
+// program says so in one line and stops with exit code 1 instead of running
+// unseen.
 TEST(Ostelin, WithoutADisplayStopsWithAMessage)
 {
     TempFolder folder;
@@ -123,6 +148,8 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
             _exit(97);
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("WAYLAND_DISPLAY");
+        // No Wayland session either (whose library would otherwise say it has no runtime folder).
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
         setenv("DISPLAY", ":999", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         FILE *err = freopen("stderr.txt", "w", stderr);
@@ -138,5 +165,7 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
     err << in.rdbuf();
     EXPECT_NE(err.str().find("Ostelin: cannot open a window"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("DISPLAY=:999"), std::string::npos) << err.str();
+    const std::string said = err.str().substr(0, err.str().find("\n====="));
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << "one line:\n" << said;
     EXPECT_EQ(ReadLog(folder), "") << "the game started without a display";
 }

@@ -2,8 +2,8 @@
 // every call the shell makes goes into the host's event list (which outlives
 // the application), the skeleton's own start-up runs on the tests' fake
 // device, and a test script runs at every update with time (Update(0) is
-// recorded too). Failures can be asked of the application's creation and its
-// engine start-up.
+// recorded too). Failures can be asked of the application's creation, its
+// engine start-up and its own start-up after the engine started.
 #pragma once
 
 #include "Pad.h"
@@ -23,6 +23,8 @@ public:
 
     bool m_FailCreate = false;
     bool m_FailRwInitialise = false;
+    // Set: the application's start-up refuses after the engine started, with this as its reason.
+    const char *m_StartFailure = nullptr;
     // Runs at every update with time; the count is the number of such updates so far (1 for the first).
     std::function<void(FakeShellApp &app, int count, float seconds)> m_OnUpdate;
     // Runs when the application is asked to terminate the engine (before it does).
@@ -51,8 +53,9 @@ public:
         if (m_Host.m_FailRwInitialise || !RwSkel::RwInitialise(window))
             return 0;
         m_Running = true;
-        return 1;
+        return m_Host.m_StartFailure == nullptr ? 1 : 0;
     }
+    const char *GetStartFailure() const override { return m_Host.m_StartFailure; }
     int RwTerminate() override
     {
         m_Host.m_Events.push_back("RwTerminate");

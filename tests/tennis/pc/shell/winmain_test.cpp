@@ -296,7 +296,7 @@ TEST_F(WinMainTest, SavesFolderIsFoundOrMade)
     }
 }
 
-TEST_F(WinMainTest, StartUpFailuresEndWithZero)
+TEST_F(WinMainTest, StartUpFailuresEndWithOneLineAndAFailingStatus)
 {
     const char *video = getenv("SDL_VIDEODRIVER");
     const std::string savedVideo = video != nullptr ? video : "";
@@ -306,7 +306,8 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         const char *commandLine;
         const char *line; // null: none
         bool triedEngine;
-        const char *why; // the terminal's line says this
+        const char *why;     // the shell's line says this
+        const char *refusal; // or the application refused with this line of its own
     };
     // What each failed run must have given back, whatever stage it reached.
     const auto expectGivenBack = [this](const Case &c) {
@@ -326,7 +327,10 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         if (c.triedEngine) {
             EXPECT_FALSE(IsWindow(GmainWindow)) << "the window is destroyed";
         }
-        if (Count("RwInitialise") == 1 && !m_Host.m_FailRwInitialise) {
+        if (m_Host.m_StartFailure != nullptr) {
+            EXPECT_EQ(1, Count("RwTerminate")) << "the engine is ended";
+            EXPECT_EQ(0, Count("DestroyBallLights")) << "no service was started";
+        } else if (Count("RwInitialise") == 1 && !m_Host.m_FailRwInitialise) {
             EXPECT_EQ(1, Count("RwTerminate")) << "the engine is ended";
             EXPECT_EQ(1, Count("DestroyBallLights"));
             EXPECT_TRUE(PcSoundDevice() == nullptr || PcSoundDevice()->DirectSound() == nullptr)
@@ -337,7 +341,7 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
     };
     const Case cases[] = {
         {"no application", [](FakeShellHost &h) { h.m_FailCreate = true; }, "", nullptr, false,
-         "the application could not be made"},
+         "the application could not be made", nullptr},
         {"window class taken",
          [](FakeShellHost &) {
              WNDCLASSEXA other{};
@@ -346,19 +350,21 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
              other.lpszClassName = "RwAppClass";
              RegisterClassExA(&other);
          },
-         "", nullptr, false, "the window's class could not be registered"},
+         "", nullptr, false, "the window's class could not be registered", nullptr},
         {"engine start-up", [](FakeShellHost &h) { h.m_FailRwInitialise = true; }, "",
-         "RwInitialise crashed and burned. D'oh.\n", true, "the engine did not start"},
+         "RwInitialise crashed and burned. D'oh.\n", true, "the engine did not start", nullptr},
+        {"application refuses", [](FakeShellHost &h) { h.m_StartFailure = "its data cannot be read."; }, "",
+         "RwInitialise crashed and burned. D'oh.\n", true, nullptr, "Ostelin: its data cannot be read.\n"},
         {"no keyboard",
          [](FakeShellHost &) { DInputTestFail(DINPUT_TEST_CREATE_DEVICE, DINPUT_TEST_KEYBOARD, E_FAIL); },
-         "traceverbositylevel=1", "Failed to initialize keyboard.\n", true, "the keyboard cannot be read"},
+         "traceverbositylevel=1", "Failed to initialize keyboard.\n", true, "the keyboard cannot be read", nullptr},
         // Last: SDL's video cannot start, so no window can be made.
         {"no window",
          [](FakeShellHost &) {
              setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
              Win32TestCreateVirtualWindows(FALSE);
          },
-         "", nullptr, false, "the window could not be opened"},
+         "", nullptr, false, "the window could not be opened", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,11 +374,14 @@ TEST_F(WinMainTest, StartUpFailuresEndWithZero)
         c.prepare(m_Host);
         Lines().clear();
         StandardErrorCapture terminal;
-        EXPECT_EQ(0, Run(c.commandLine));
-        // The person at the terminal learns why, and where to read more.
-        EXPECT_NE(std::string::npos, terminal.Text().find(std::string("Ostelin: the game cannot start: ") + c.why +
-                                                          " (the log valdrix_pc_court.log says more).\n"))
-            << terminal.Text();
+        EXPECT_EQ(1, Run(c.commandLine)) << "a failing exit status";
+        // The person at the terminal learns why, and where to read more, in one line.
+        const std::string said = terminal.Text();
+        const std::string line = c.refusal != nullptr ? std::string(c.refusal)
+                                                      : std::string("Ostelin: the game cannot start: ") + c.why +
+                                                            " (the log valdrix_pc_court.log says more).\n";
+        EXPECT_NE(std::string::npos, said.find(line)) << said;
+        EXPECT_EQ(said.find("Ostelin: "), said.rfind("Ostelin: ")) << "one line of the program's own:\n" << said;
         if (c.line != nullptr) {
             EXPECT_TRUE(Contains(c.line)) << Output();
         }
