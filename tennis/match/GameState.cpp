@@ -292,10 +292,13 @@ void CGameState::ReadSettingsFromMenus()
     SetSetsPerMatch(host.GetMenuVariable("SETSPERMATCH", sets), false);
     SetGamesPerSet(host.GetMenuVariable("GAMESPERSET", games), false);
     // The game's own setters write their variables too, so a rule that comes in
-    // changed was changed in the menus: by the person, in Options. What Options
-    // then shows is the person's, a loaded tournament's other rule included.
-    if (GetSetsPerMatch() != sets || GetGamesPerSet() != games)
-        TakeMatchRulesAsOwn();
+    // changed was changed in the menus: by the person, in Options. That rule
+    // becomes the person's; the other stays as the person had it, even while a
+    // loaded tournament's stands in Options.
+    if (GetSetsPerMatch() != sets)
+        m_OwnSetsPerMatch = GetSetsPerMatch();
+    if (GetGamesPerSet() != games)
+        m_OwnGamesPerSet = GetGamesPerSet();
     SetDifficultyLevel(host.GetMenuVariable("DIFFICULTYLEVEL", m_DifficultyLevel), false);
 }
 

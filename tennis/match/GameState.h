@@ -42,7 +42,8 @@ public:
     void SetDifficultyLevel(int level, bool writeBack);
     void SetAIDifficultyLevel(int level, bool writeBack);
     // Re-reads the settings from the menu variables without writing back. A
-    // match rule that comes in changed from them is the person's own choice.
+    // match rule that comes in changed from them is the person's own choice;
+    // the other rule stays the person's as it was.
     void ReadSettingsFromMenus();
     // The person's own match rules, which the settings file keeps: the last
     // ones chosen in Options or applied from a settings record. Rules the game

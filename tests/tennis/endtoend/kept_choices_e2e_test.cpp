@@ -499,9 +499,9 @@ TEST(KeptChoicesEndToEnd, ALoadedTournamentShowsTheSameDrawEveryTime)
 // tournament saved with three sets of four games loaded: Options shows the
 // tournament's rules, and every page that saves the settings meanwhile
 // (Options' Save with a volume changed, Pad settings' Keep) writes the
-// person's own to settings.cfg, so a new start shows them. A change of the
-// games per set on the Options page makes the rules it then shows the
-// person's, saved and shown after the next start.
+// person's own to settings.cfg, so a new start shows them. A rule changed
+// on the Options page becomes the person's, saved and shown after the next
+// start; the other rule saved stays the person's own, not the tournament's.
 TEST(KeptChoicesEndToEnd, SettingsSavedOverALoadedTournamentKeepThePersonsRules)
 {
     ResetTournamentScreens();
@@ -574,28 +574,47 @@ TEST(KeptChoicesEndToEnd, SettingsSavedOverALoadedTournamentKeepThePersonsRules)
                      }});
     EXPECT_EQ(DrivenWalk(game, steps), "");
 
-    // A new start shows the person's rules. The tournament loaded again, the
-    // games per set changed on the Options page: the rules shown are the person's.
-    std::vector<SDrivenStep> again = ToMainMenu();
-    toOptions(again, "EXHIBITION", [=] {
-        EXPECT_EQ(onOptions(), "1/1") << "a new start";
-        EXPECT_EQ(inGame(), "1/1");
-    });
-    again.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
-    MainMenuMove(again, "OPTIONS", "LOADTOURN");
-    again.push_back({"tournament loaded", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
-                     [=] { EXPECT_EQ(inGame(), "3/4"); }});
-    again.push_back({"draw left", DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
-    toOptions(again, "LOADTOURN", [] {});
-    Down(again, 6, "OPTIONSMENU", "GAMES");
-    SetValue(again, "GAMESPERSET", 5, 1);
-    Down(again, 4, "OPTIONSMENU", "SAVE");
-    again.push_back({"changed rules saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"),
-                     [=] { EXPECT_EQ(inFile(), "3/5") << "the rules Options showed"; }});
-    EXPECT_EQ(DrivenWalk(game, again), "");
+    // Each row from a new start, which shows the person's rules: the
+    // tournament loaded again, rules changed on the Options page, and saved.
+    const struct {
+        const char *name;
+        int sets[2], games; // the sets stepped to in turn (0: not), then the games per set (0: not)
+        const char *saved;
+    } rows[] = {
+        {"games changed alone", {0, 0}, 5, "1/5"},
+        {"sets changed alone", {5, 0}, 0, "5/5"},
+        {"sets moved and moved back", {5, 3}, 0, "3/5"},
+    };
+    std::string before = "1/1";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<SDrivenStep> again = ToMainMenu();
+        toOptions(again, "EXHIBITION", [=] {
+            EXPECT_EQ(onOptions(), before) << "a new start";
+            EXPECT_EQ(inGame(), before);
+        });
+        again.push_back({"options left", DIK_ESCAPE, OnPage("MAINMENU", "OPTIONS")});
+        MainMenuMove(again, "OPTIONS", "LOADTOURN");
+        again.push_back({"tournament loaded", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"),
+                         [=] { EXPECT_EQ(inGame(), "3/4"); }});
+        again.push_back({"draw left", DIK_ESCAPE, OnPage("MAINMENU", "LOADTOURN")});
+        toOptions(again, "LOADTOURN", [] {});
+        Down(again, 5, "OPTIONSMENU", "SETS");
+        for (int sets : row.sets)
+            if (sets != 0)
+                SetValue(again, "SETSPERMATCH", sets, 1);
+        Down(again, 1, "OPTIONSMENU", "GAMES");
+        if (row.games != 0)
+            SetValue(again, "GAMESPERSET", row.games, 1);
+        Down(again, 4, "OPTIONSMENU", "SAVE");
+        again.push_back({"changed rules saved", DIK_RETURN, OnPage("MAINMENU", "OPTIONS"),
+                         [=] { EXPECT_EQ(inFile(), row.saved) << "the rule changed, and the person's other"; }});
+        EXPECT_EQ(DrivenWalk(game, again), "");
+        before = row.saved;
+    }
 
     std::vector<SDrivenStep> last = ToMainMenu();
-    toOptions(last, "EXHIBITION", [=] { EXPECT_EQ(onOptions(), "3/5") << "the next start"; });
+    toOptions(last, "EXHIBITION", [=] { EXPECT_EQ(onOptions(), before) << "the next start"; });
     EXPECT_EQ(DrivenWalk(game, last), "");
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,7 +72,8 @@ TEST_F(GameStateTest, SettingsFollowTheMenusOnlyWhileNoMatchIsOnScreen)
 }
 
 // The person's own match rules (the settings file's) follow the menus, not the
-// rules the game puts in Options itself, until the person changes one there.
+// rules the game puts in Options itself; a rule the person changes there
+// becomes the person's own, and only that one: the other stays as it was.
 TEST_F(GameStateTest, OwnMatchRulesAreThePersonsChoiceNotTheGames)
 {
     auto rules = [this] {
@@ -78,17 +81,36 @@ TEST_F(GameStateTest, OwnMatchRulesAreThePersonsChoiceNotTheGames)
         return std::to_string(m_State.GetSetsPerMatch()) + "/" + std::to_string(m_State.GetGamesPerSet()) + " own " +
                std::to_string(m_State.GetOwnSetsPerMatch()) + "/" + std::to_string(m_State.GetOwnGamesPerSet());
     };
-    m_Host.m_Variables = {{"SETSPERMATCH", 1}, {"GAMESPERSET", 1}};
-    EXPECT_EQ(rules(), "1/1 own 1/1") << "chosen in Options";
-    m_State.SetSetsPerMatch(3, true); // a loaded tournament's rules
-    m_State.SetGamesPerSet(4, true);
-    EXPECT_EQ(rules(), "3/4 own 1/1") << "the game's rules in Options";
-    EXPECT_EQ(rules(), "3/4 own 1/1") << "and still, frames on";
-    m_Host.m_Variables["GAMESPERSET"] = 5;
-    EXPECT_EQ(rules(), "3/5 own 3/5") << "one changed in Options: what Options shows is the person's";
-    m_State.SetSetsPerMatch(5, true);
+    // Frames of Options over a loaded tournament's three sets of four games,
+    // the person's own being one set of one game; each change is a frame.
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, int>> changes;
+        const char *after;
+    } rows[] = {
+        {"nothing changed, frames on", {}, "3/4 own 1/1"},
+        {"games changed alone", {{"GAMESPERSET", 5}}, "3/5 own 1/5"},
+        {"sets changed alone", {{"SETSPERMATCH", 5}}, "5/4 own 5/1"},
+        {"sets moved and moved back", {{"SETSPERMATCH", 5}, {"SETSPERMATCH", 3}}, "3/4 own 3/1"},
+        {"both changed", {{"SETSPERMATCH", 5}, {"GAMESPERSET", 2}}, "5/2 own 5/2"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_Host = FakeGameStateHost{};
+        m_Host.m_Variables = {{"SETSPERMATCH", 1}, {"GAMESPERSET", 1}};
+        EXPECT_EQ(rules(), "1/1 own 1/1") << "chosen in Options";
+        m_State.SetSetsPerMatch(3, true); // a loaded tournament's rules
+        m_State.SetGamesPerSet(4, true);
+        EXPECT_EQ(rules(), "3/4 own 1/1") << "the game's rules in Options";
+        for (const auto &[variable, value] : row.changes) {
+            m_Host.m_Variables[variable] = value;
+            rules();
+        }
+        EXPECT_EQ(rules(), row.after);
+    }
+    m_State.SetSetsPerMatch(1, true);
     m_State.TakeMatchRulesAsOwn(); // a settings record applied
-    EXPECT_EQ(rules(), "5/5 own 5/5");
+    EXPECT_EQ(rules(), "1/2 own 1/2");
 }
 
 TEST_F(GameStateTest, WriteBackUsesTheVariableOfTheSameName)

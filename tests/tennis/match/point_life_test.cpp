@@ -422,6 +422,55 @@ TEST_F(PointLifeTest, MatchOverCallsTheWinnerOnceAndAsksForTheSplitScreen)
     }
 }
 
+// Every match the Options page can set up ends when one side wins every
+// point, after exactly the points it needs: four a game, the set's games
+// (the other side never has one, so the tie-break rule never comes into it)
+// and the sets that win the match. Singles and doubles for either side, and
+// the scored practice, whose person alone scores; each point through its own
+// path, the ball in for the winner's player.
+TEST_F(PointLifeTest, EveryMatchTheOptionsOfferEndsWhenOneSideWinsEveryPoint)
+{
+    // The Options' values: sets 1, 3 and 5; games per set 1 to 6.
+    const struct {
+        int sets, games, points;
+    } rows[] = {
+        {1, 1, 4},  {1, 2, 8},  {1, 3, 12}, {1, 4, 16}, {1, 5, 20}, {1, 6, 24},
+        {3, 1, 8},  {3, 2, 16}, {3, 3, 24}, {3, 4, 32}, {3, 5, 40}, {3, 6, 48},
+        {5, 1, 12}, {5, 2, 24}, {5, 3, 36}, {5, 4, 48}, {5, 5, 60}, {5, 6, 72},
+    };
+    const struct {
+        const char *name;
+        int mode;
+        bool singles;
+        int team; // the side that wins every point
+    } kinds[] = {
+        {"singles, A", 2, true, 0}, {"singles, B", 2, true, 1}, {"doubles, A", 2, false, 0},
+        {"doubles, B", 2, false, 1}, {"practice", 6, true, 0},
+    };
+    gc_TraceSettings.m_Verbosity = 0;
+    for (const auto &row : rows)
+        for (const auto &kind : kinds)
+            for (const bool tieBreak : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(row.sets) + " sets of " +
+                             std::to_string(row.games) + (tieBreak ? ", tie-breaks" : ", no tie-breaks"));
+                Build(kind.mode, kind.singles, row.sets, row.games, tieBreak);
+                int points = 0;
+                while (!m_State->GetScore().IsMatchOver() && points < 1000) {
+                    // In doubles the winning side's two players take turns.
+                    const int player = kind.team * 2 + (kind.singles ? 0 : points % 2);
+                    m_State->SkipToGame();
+                    m_State->CountRallyShot();
+                    m_State->PointFinished(player, 1, 0.1f);
+                    m_State->PointFinishedNow();
+                    points++;
+                }
+                EXPECT_EQ(points, row.points);
+                EXPECT_EQ(m_State->GetWinningTeam(), kind.team);
+                EXPECT_EQ(m_State->GetScore().CountSetsWon(kind.team), (row.sets + 1) / 2);
+                EXPECT_EQ(m_Host.Count("over 1"), 1);
+            }
+}
+
 TEST_F(PointLifeTest, CrowdCheersComeFromTheirLevelClass)
 {
     // Streams with their lengths: class 1 (levels 4 to 7) and class 2 (7 to 10).
