@@ -458,7 +458,11 @@ void CMenuComponent::GetKeyCommand(int control)
     IMenuBindings *bindings = handler != nullptr ? handler->GetBindings() : nullptr;
     bool known = control == -1 || (control >= 0 && control <= 8) || (control >= 256 && control <= 259);
     if (!known) {
-        Trace(0, TRACE_MENUS, "GETKEY %d: no such control, nothing changed\n", control);
+        // No control to capture: a page waiting for its key (HITENTER) is told
+        // the wait is over, so it never waits for a key that cannot come.
+        Trace(0, TRACE_MENUS, "GETKEY %d: no such control, no key is awaited\n", control);
+        if (CMenuVariable *hitEnter = FindVariable("HITENTER"))
+            hitEnter->SetInt(-1);
         return;
     }
     if (bindings == nullptr)

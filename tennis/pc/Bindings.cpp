@@ -380,8 +380,10 @@ const char *CaptureBinding(int number)
         GcurrentBindingSet = number - 255;
         return kUndefined;
     }
-    if (number < 0 || number > CONTROL_ACTION4) {
-        TRACE_ASSERT(number >= 0 && number <= CONTROL_ACTION4);
+    // Controls 0 to 8 (the camera's too) have a name on the controls page and take a new input;
+    // the pause control has none and is not captured.
+    if (number < 0 || number >= BINDING_NAMES) {
+        TRACE_ASSERT(number >= 0 && number < BINDING_NAMES);
         return kUndefined;
     }
     int set = GcurrentBindingSet >= 1 && GcurrentBindingSet <= BINDING_TABLES ? GcurrentBindingSet : 1;

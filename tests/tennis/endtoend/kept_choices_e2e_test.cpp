@@ -285,7 +285,8 @@ std::string Differences(const SettingValues &got, const SettingValues &wanted)
 }
 
 // Every option changed on the Options page and the pad settings page, and
-// saved; then "Settings as they came" with its defaults gone, of another
+// saved (the pad settings' Keep first with settings.cfg not writable: the page
+// stays and says so); then "Settings as they came" with its defaults gone, of another
 // version, random bytes of a record's size or values the Options page does
 // not offer: the page says the settings were
 // not put back, and neither the game nor settings.cfg changes. With the
@@ -339,7 +340,24 @@ TEST(KeptChoicesEndToEnd, SettingsAsTheyCameGoBackOrSayTheyDidNot)
     steps.push_back({"pad button", 0, settled("CONTROLSMENU", "PADSETUP"), [] {}, 300, nullptr, DIK_DOWN, 8});
     steps.push_back({"pad settings", DIK_RETURN, settled("PADSETTINGSMENU", "VIBRATE")});
     steps.push_back({"vibration changed", DIK_RIGHT, [] { return DrivenInt("CONTROLVIBRATE") == 1; }});
-    steps.push_back({"keep focused", DIK_DOWN, settled("PADSETTINGSMENU", "KEEP")});
+    // Keep with settings.cfg not writable: the page stays as it was and says
+    // the save could not be written; the file is as Options saved it.
+    auto optionsSaved = std::make_shared<std::vector<unsigned char>>();
+    steps.push_back({"keep focused", DIK_DOWN, settled("PADSETTINGSMENU", "KEEP"), [=] {
+                         *optionsSaved = FileBytes(settings);
+                         std::error_code ec;
+                         std::filesystem::create_directory(blocker, ec);
+                         EXPECT_FALSE(ec) << ec.message();
+                     }});
+    steps.push_back({"pad not kept", DIK_RETURN,
+                     [=] { return settled("PADSETTINGSMENU", "KEEP")() && Shown("KEEPNOTE") != "(hidden)"; },
+                     [=] {
+                         EXPECT_EQ(Shown("KEEPNOTE"), "The save could\nnot be written.");
+                         EXPECT_EQ(DrivenInt("CONTROLVIBRATE"), 1);
+                         EXPECT_EQ(Shown("VIBRATEVALUE"), "On");
+                         EXPECT_TRUE(FileBytes(settings) == *optionsSaved) << "settings.cfg";
+                         std::filesystem::remove(blocker);
+                     }});
     steps.push_back({"pad kept", DIK_RETURN, settled("CONTROLSMENU", "PADSETUP")});
     steps.push_back({"main menu", DIK_ESCAPE, settled("MAINMENU", "CONTROLS"), [=] {
                          *changed = Settings();

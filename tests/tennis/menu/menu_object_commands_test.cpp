@@ -346,12 +346,17 @@ TEST_F(MenuObjectCommandsTest, GetKeyCapturesBindings)
     Run(caller, "GETKEY -1");
     EXPECT_STREQ(Object("MoveLeftBind")->GetText(), "S2C0");
     EXPECT_STREQ(Object("MoveDownBind")->GetText(), "S2C3");
+    // A number no control has captures nothing, and a page waiting for its key
+    // hears at once that none will come: it never waits for ever.
     size_t captures = m_Bindings.m_Captures.size();
     for (const char *line : {"GETKEY 9", "GETKEY 255", "GETKEY 260", "GETKEY -2"}) {
         SCOPED_TRACE(line);
         Lines().clear();
+        m_Handler.SetVariableInt("HITENTER", 0);
         Run(caller, line);
-        EXPECT_TRUE(Contains("no such control, nothing changed"));
+        EXPECT_TRUE(Contains("no such control, no key is awaited"));
+        EXPECT_EQ(Int("HITENTER"), -1);
+        EXPECT_STREQ(Object("MoveDownBind")->GetText(), "S2C3");
     }
     EXPECT_EQ(m_Bindings.m_Captures.size(), captures);
 }

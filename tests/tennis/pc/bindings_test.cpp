@@ -331,7 +331,48 @@ TEST_F(Capture, SetNumbersSelectTheSetAndNameQueriesFollowIt)
     GcurrentBindingSet = 0;
     EXPECT_STREQ("Up", GetBindingName(2));
     EXPECT_STREQ("", GetBindingName(9));
-    EXPECT_STREQ("UNDEFINED", CaptureBinding(8));
+}
+
+// Every control the controls page asks for, in each binding set, takes the
+// key pressed; a number no control has (the pause control, beyond, below)
+// ends at once, leaves no capture waiting and keeps the menus' keys working.
+TEST_F(Capture, EveryControlOfThePageTakesAKeyAndOthersEndAtOnce)
+{
+    const struct {
+        int m_Control;
+        int m_Key;           // scan code
+        const char *m_Name;  // nullptr: not a control the capture takes
+    } cases[] = {
+        {CONTROL_LEFT, 16, "Q"},     {CONTROL_RIGHT, 17, "W"},    {CONTROL_UP, 18, "E"},
+        {CONTROL_DOWN, 19, "R"},     {CONTROL_ACTION1, 20, "T"},  {CONTROL_ACTION2, 21, "Y"},
+        {CONTROL_ACTION3, 22, "U"},  {CONTROL_ACTION4, 23, "I"},  {CONTROL_CAMERA, 46, "C"},
+        {CONTROL_PAUSE, 25, nullptr}, {CONTROL_COUNT, 24, nullptr}, {-1, 44, nullptr},
+        {255, 45, nullptr},          {260, 47, nullptr},
+    };
+    for (int set = 1; set <= BINDING_TABLES; set++) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "set " << set << ", control " << c.m_Control);
+            CaptureBinding(255 + set);
+            const BindingTable before = GbindingTables[set - 1];
+            DInputTestKey(c.m_Key, TRUE);
+            const std::string answer = Poll(c.m_Control);
+            EXPECT_FALSE(IsInputCaptureActive()) << "a capture is left waiting";
+            if (c.m_Name != nullptr) {
+                EXPECT_EQ(c.m_Name, answer);
+                EXPECT_EQ(BINDING_KEYBOARD, GbindingTables[set - 1].m_Entries[c.m_Control].m_Kind);
+                EXPECT_EQ(c.m_Key, GbindingTables[set - 1].m_Entries[c.m_Control].m_Code);
+                EXPECT_STREQ(c.m_Name, GetBindingName(c.m_Control));
+            } else {
+                EXPECT_EQ("UNDEFINED", answer);
+                EXPECT_EQ(0, std::memcmp(&before, &GbindingTables[set - 1], sizeof before)) << "a binding changed";
+            }
+            DInputTestKey(c.m_Key, FALSE);
+            // The menus see their keys again at once.
+            Key(DIK_DOWN, true);
+            EXPECT_EQ(0x8u, GetKeyboardButtons());
+            Key(DIK_DOWN, false);
+        }
+    }
 }
 
 TEST_F(Capture, EnterIsBoundOnItsSecondPress)

@@ -160,7 +160,8 @@ void ControlsPage(std::vector<std::string> &lines)
 // The pad settings: the game's controller-settings screen keeps a copy of
 // every pad's settings on entry, shows the menus' pad in CONTROLVIBRATE,
 // applies it on "Keep" (saved with the settings) and puts the copy back
-// otherwise.
+// otherwise. A Keep whose save could not be written stays on the page and
+// says so beside it; Back or Escape then still put the copy back.
 void PadSettingsPage(std::vector<std::string> &lines)
 {
     const SDemoSetting vibration = {"VIBRATE", "VIBRATION", &kVibration, true};
@@ -170,9 +171,12 @@ void PadSettingsPage(std::vector<std::string> &lines)
     Label(lines, "CONTNAME", 120, 100);
     SettingRows(lines, &vibration, 1, 140, "", "KEEP");
     ButtonAt(lines, "KEEP", "KEEP", 120, 168, 260, 24, "VIBRATE", "BACK",
-             {"CALL PADSETUP 14", "SAVEGAMESETTINGS 0 SAVERESULT", "GOTOMENU CONTROLSMENU"});
+             {"CALL PADSETUP 14", "SAVEGAMESETTINGS 0 SAVERESULT", "IF SAVERESULT == 1", " GOTOMENU CONTROLSMENU",
+              "ELSE", " SETTEXT KEEPNOTE SAVEFAILED", " SETVISIBLE KEEPNOTE", "ENDIF"});
     ButtonAt(lines, "BACK", "BACK", 120, 196, 260, 24, "KEEP", "", {"CALL PADSETUP 11", "GOTOMENU CONTROLSMENU"});
-    lines.insert(lines.end(), {" ONMENUENTER", "  CALL PADSETUP 10", "  CALL PADSETUP 12"});
+    lines.insert(lines.end(), {" OBJECT LABEL KEEPNOTE", "  POSWH 400 168 180 44", "  COLOR 255 255 255 255",
+                               "  FONT 2 0", "  NOTVISIBLE", " END"});
+    lines.insert(lines.end(), {" ONMENUENTER", "  SETNOTVISIBLE KEEPNOTE", "  CALL PADSETUP 10", "  CALL PADSETUP 12"});
     for (const std::string &line : ShowValue(vibration))
         lines.push_back("  " + line);
     lines.insert(lines.end(), {"  ACTIVATE VIBRATE", " END", " ONMENUCNTRLCANCEL", "  CALL PADSETUP 11",
