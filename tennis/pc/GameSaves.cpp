@@ -81,6 +81,7 @@ bool Accepted(const unsigned char *r, size_t at)
     }
     return true;
 }
+
 constexpr const char *kSettingsFile = "settings.cfg";
 constexpr const char *kDefaultsFile = "default.cfg";
 constexpr const char *kSavesFolder = "Saves";
