@@ -23,7 +23,7 @@ bool LoadGLApi() {
 #define D3D8_GL_LOAD(type, name)                                                        \
     gl.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                \
     if (!gl.name) {                                                                     \
-        Win32Diagnostic("d3d8 OpenGL: the entry point gl%s is missing\n", #name);              \
+        Win32Diagnostic("d3d8 OpenGL: the entry point gl%s is missing\n", #name);       \
         ok = false;                                                                     \
     }
     D3D8_GL_FUNCTIONS(D3D8_GL_LOAD)

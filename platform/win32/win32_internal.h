@@ -76,7 +76,6 @@ void Win32ResetCallsAndCursor();
 void Win32RecordCall(const char *call, HWND window, long long a0 = 0, long long a1 = 0, long long a2 = 0,
                      long long a3 = 0, long long a4 = 0, const char *text = nullptr);
 
-
 // Frame metrics of our stand-in, the same for every caller.
 struct Win32Frame {
     int left, top, right, bottom;
