@@ -124,11 +124,24 @@ bool SavePath(int slot, char *path, size_t size, char *fileName, size_t fileName
     return true;
 }
 
+// Whatever holds the name counts, readable or not (a file without read
+// permission, a folder, a link to nothing): the pages tell a save that cannot
+// be read from none at all.
+bool NameIsHeld(const char *path)
+{
+    char hostPath[512];
+    if (path == nullptr || MakeHostPath(path, hostPath, sizeof(hostPath)) == nullptr)
+        return false;
+    struct stat info;
+    return lstat(hostPath, &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 // Reads a whole save: true only for exactly the tournament state's size.
+// *opened tells whether a save is there at all, read or not.
 bool ReadSave(const char *path, unsigned char state[TOURNAMENT_SAVE_SIZE], bool *opened)
 {
     FILE *file = HostFileOpen(path, "rb");
-    *opened = file != nullptr;
+    *opened = file != nullptr || NameIsHeld(path);
     if (file == nullptr)
         return false;
     unsigned char extra;
@@ -453,14 +466,7 @@ int CGameSaves::DoesFileExist(int port, int slot, const char *fileName)
 {
     Trace(-1, TRACE_PLATFORM, "CGameSaves::DoesFileExist(port=%d, slot=%d, filename=\"%s\")\n", port, slot,
           fileName != nullptr ? fileName : "");
-    // Whatever holds the name counts, readable or not (a file without read
-    // permission, a folder, a link to nothing): the pages tell a save that
-    // cannot be read from none at all.
-    char hostPath[512];
-    if (fileName == nullptr || MakeHostPath(fileName, hostPath, sizeof(hostPath)) == nullptr)
-        return 0;
-    struct stat info;
-    return lstat(hostPath, &info) == 0 || (errno != ENOENT && errno != ENOTDIR) ? 1 : 0;
+    return NameIsHeld(fileName) ? 1 : 0;
 }
 
 bool CGameSaves::HasMemoryCardAltered(int port, int slot)

@@ -182,9 +182,8 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         EXPECT_EQ(FileBytes(cup), saves.m_Cup);
         EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);
     }
-    // A tournament1.sav that is there but cannot be opened as a file is a
-    // save that cannot be read, not "no save"; it stays. (No cup is saved.)
-    std::filesystem::remove(cup);
+    // A save that is there but cannot be opened as a file is a save that
+    // cannot be read, not "no save"; it stays.
     const struct {
         const char *m_What;
         void (*m_Make)(const std::filesystem::path &path);
@@ -195,13 +194,16 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     };
     for (const auto &there : unopenable) {
         SCOPED_TRACE(there.m_What);
-        std::filesystem::remove(tournament);
-        there.m_Make(tournament);
+        for (const std::filesystem::path &save : {cup, tournament}) {
+            std::filesystem::remove(save);
+            there.m_Make(save);
+        }
         std::vector<SDrivenStep> again = ToMainMenu();
-        RefusedLoads(again, "No cup is saved.", "The saved tournament\ncannot be read.");
+        RefusedLoads(again, "The saved cup\ncannot be read.", "The saved tournament\ncannot be read.");
         EXPECT_EQ(DrivenWalk(game, again), "");
         std::error_code ec;
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(tournament, ec))) << "it stays";
+        for (const std::filesystem::path &save : {cup, tournament})
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(save, ec))) << save << " stays";
     }
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");
