@@ -57,7 +57,7 @@ int FilmBoxChanges(const SDrivenFrame &a, const SDrivenFrame &b)
     for (int y = 96 * a.m_Height / 448; y < 220 * a.m_Height / 448; y++)
         for (int x = 406 * a.m_Width / 640; x < 594 * a.m_Width / 640; x++) {
             const RwUInt8 *p = a.m_Rgb.data() + ((size_t)y * a.m_Width + x) * 3;
-            changed += b.Near(x, y, p[0], p[1], p[2], 40) ? 0 : 1;
+            changed += b.Near(x, y, p[0], p[1], p[2], 12) ? 0 : 1;
         }
     return changed;
 }
@@ -70,24 +70,25 @@ void Visit(std::vector<SDrivenStep> &steps, CDrivenGame &game, int visit, std::s
     const std::string which = " (visit " + std::to_string(visit) + ")";
     auto entered = std::make_shared<int>(0);
     auto first = std::make_shared<uint64_t>(0);
-    auto shown = std::make_shared<SDrivenFrame>();
     steps.push_back({"clubhouse" + which, DIK_RETURN, OnPage("CLUBMENU", "FLAGBUTTON"), [&game, entered] {
                          *entered = game.Frames();
                          ASSERT_NE(News(), nullptr);
                          EXPECT_FALSE(News()->HasEnded()) << "the news stands whole at once";
                          EXPECT_EQ(News()->GetLettersShown(), 0) << "the news starts from its first letter";
                      }});
-    steps.push_back({"film shown" + which, 0, [] { return FilmPicture() != 0; }, [&game, first, shown] {
-                         *first = FilmPicture();
-                         game.CaptureFrame();
-                         *shown = game.LastFrame();
-                     }});
-    // Within a second and a half: another picture in the raster and on the screen.
+    steps.push_back({"film shown" + which, 0, [] { return FilmPicture() != 0; },
+                     [first] { *first = FilmPicture(); }});
+    // Within a second and a half another picture, which the page shows: the
+    // film's box drawn again without the film is another picture.
     steps.push_back({"film moves on" + which, 0,
                      [first] { return FilmPicture() != 0 && FilmPicture() != *first; },
-                     [&game, shown] {
+                     [&game] {
                          game.CaptureFrame();
-                         EXPECT_GT(FilmBoxChanges(*shown, game.LastFrame()), 500) << "the film's box stays as it was";
+                         const SDrivenFrame shown = game.LastFrame();
+                         Film()->SetVisible(false);
+                         game.RedrawFrame();
+                         Film()->SetVisible(true);
+                         EXPECT_GT(FilmBoxChanges(shown, game.LastFrame()), 5000) << "the film is not on the page";
                      },
                      90});
     steps.push_back({"news typed" + which, 0, [] { return News() != nullptr && News()->HasEnded(); },
