@@ -2,6 +2,8 @@
 // installed; see BallLinks.h.
 #include "BallLinks.h"
 
+#include "CourtLines.h"
+
 namespace {
 
 class CDefaultArena : public CBallArena {
@@ -41,12 +43,12 @@ public:
     float GetServeEstimateBias() override { return 0.0f; }
     float GetGameSpeedFactor() override { return 1.0f; }
     int GetDifficulty() override { return 1; }
-    // The singles court: 8.23 m wide, 11.885 m from the net to the baseline;
+    // The singles court: 8.23 m wide, the court's baseline from the net;
     // end 0 is the +z half.
     bool WasBallIn(const RwV3d *p, int end, int, float leeway) override
     {
         const float halfWidth = 4.115f + leeway;
-        const float length = 11.885f + leeway;
+        const float length = COURT_BASELINE_Z + leeway;
         if (p->x < -halfWidth || p->x > halfWidth)
             return false;
         return end == 0 ? (p->z >= 0.0f && p->z <= length) : (p->z <= 0.0f && p->z >= -length);

@@ -34,7 +34,10 @@ bool CMenuMpegMovie::PageLeaving()
 void CMenuMpegMovie::SetImage(const char *name)
 {
     if (name == nullptr || name[0] == '\0') {
+        // Closed as a new component is: the name goes too, so that setting it
+        // again (a page shown again) opens the movie anew.
         CloseMovie();
+        CMenuComponent::SetImage("");
         return;
     }
     const char *current = GetImageName();

@@ -1,9 +1,10 @@
 // Load a cup and Load a tournament walked by key presses on the built
 // archives, with no save, a save of random bytes, a real save cut to 500
-// bytes and a tournament save that cannot be opened: each load says on the
-// main menu why it did not load, changes nothing (the cup and the tournament
-// in play, the match rules, the save file byte for byte), and the clubhouse
-// counts only the cups that would load and names the one saved.
+// bytes and saves that cannot be opened: each load says on the main menu why
+// it did not load, changes nothing (the cup and the tournament in play, the
+// match rules, the save file byte for byte), and the clubhouse counts only the
+// cups that would load and names the one saved (and none once the save is gone
+// while the game runs).
 #include "DrivenGame.h"
 #include "PageFit.h"
 
@@ -38,12 +39,13 @@ void WriteBytes(const std::filesystem::path &path, const Bytes &bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
-// The text of an object of the page as the person sees it: "(hidden)" when it is not shown.
+// The text of an object of the page as the person sees it: "(hidden)" when
+// it is not shown, "(none)" when it has no text or an empty one.
 std::string Shown(const char *object)
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
     CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
-    if (found == nullptr || found->GetText() == nullptr)
+    if (found == nullptr || found->GetText() == nullptr || found->GetText()[0] == '\0')
         return "(none)";
     return found->IsVisible() ? found->GetText() : "(hidden)";
 }
@@ -150,8 +152,16 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     steps.push_back({"tournament saved", DIK_RETURN, OnPage("MAINMENU", "TOURNAMENT"),
                      [] { EXPECT_EQ(Shown("SAVENOTE"), "The tournament\nis saved."); }});
     Clubhouse(steps, "TOURNAMENT", "1", "AUS, R1.1");
+    // The cup's save taken away while the game runs: the clubhouse counts
+    // none and names none, not the cup of the visit before.
+    auto removed = std::make_shared<Bytes>();
+    steps.push_back({"cup save removed", 0, Always(), [cup, removed] {
+                         *removed = FileBytes(cup);
+                         std::filesystem::remove(cup);
+                     }});
+    Clubhouse(steps, "CLUB", "none", "(none)");
     ASSERT_EQ(DrivenWalk(game, steps), "");
-    const Bytes savedCup = FileBytes(cup), savedTournament = FileBytes(tournament);
+    const Bytes savedCup = *removed, savedTournament = FileBytes(tournament);
     ASSERT_EQ(savedCup.size(), WORLD_GROUP_RECORD_SIZE);
     ASSERT_EQ(savedTournament.size(), TOURNAMENT_STATE_SIZE);
 

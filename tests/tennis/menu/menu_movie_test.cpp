@@ -291,6 +291,12 @@ TEST_F(MenuMovieTest, SameNameKeepsPlayingEmptyNameCloses)
     EXPECT_EQ(nullptr, movie->GetRaster());
     EXPECT_EQ(nullptr, movie->GetGraph());
     EXPECT_EQ(0, movie->GetVideoWidth());
+    // Closed, the name is gone with the movie: a page shown again that sets
+    // the same name plays it from the start.
+    movie->SetImage("MOVIES\\SMALL.MPG");
+    EXPECT_TRUE(movie->IsRunning());
+    EXPECT_NE(nullptr, movie->GetRaster());
+    EXPECT_EQ(32, movie->GetVideoWidth());
 }
 
 TEST_F(MenuMovieTest, DrawsOneQuadWithTheCornerAlphaScaledDown)

@@ -27,6 +27,10 @@ const int kClubFlags[4] = {15, 7, 5, 0};
 constexpr int kChoiceX = 40, kChoiceStep = 40, kChoiceY = 322, kChoiceW = 36, kChoiceH = 24;
 constexpr int kMarkerY = kChoiceY + kChoiceH + 2, kPointerY = kMarkerY + 5;
 
+// The news's pace, in updates: the cursor's blink, the wait before the first
+// letter, after each line and after each letter. Every visit starts with it.
+constexpr int kNewsBlink = 12, kNewsFirstDelay = 20, kNewsLineDelay = 12, kNewsLetterDelay = 2;
+
 // A script line with its numbers filled in.
 template <typename... Numbers> std::string Line(const char *format, Numbers... numbers)
 {
@@ -92,6 +96,8 @@ std::vector<std::string> StorageCheck()
             "GETAMOUNTGAMESAVES 0 SAVECOUNT",
             "SET SAVENAME \" \"",
             "GETSAVENAME 0 SAVENAME",
+            // No count, no name: the line under it is emptied of the last visit's.
+            "SETTEXT SAVEDNAME \"\"",
             "IF CARDS < 1",
             " SETTEXT STORAGE NOCARD",
             "ELSEIF CARDREADY == 0",
@@ -130,8 +136,9 @@ void ClubPage(std::vector<std::string> &lines)
     lines.insert(lines.end(), {" OBJECT PANEL NEWSBACK", "  POSWH 32 84 272 126", "  COLOR 12 22 48 200",
                                "  EFFECTON FADEIN 0 6", "  EFFECTOFF FADEOUT 0 6", " END",
                                " OBJECT TELETYPE NEWS", "  TEXT CLUBNEWS", "  POSWH 40 90 260 116", "  FONT 8 0",
-                               "  COLOR 255 255 255 255", "  TTCURSORFLASHSPEED 12", "  TTINITIALDELAY 20",
-                               "  TTNEWLINEDELAY 12", "  TTLETTERDELAY 2", "  EFFECTON FADEIN 0 6",
+                               "  COLOR 255 255 255 255", Line("  TTCURSORFLASHSPEED %d", kNewsBlink),
+                               Line("  TTINITIALDELAY %d", kNewsFirstDelay), Line("  TTNEWLINEDELAY %d", kNewsLineDelay),
+                               Line("  TTLETTERDELAY %d", kNewsLetterDelay), "  EFFECTON FADEIN 0 6",
                                "  EFFECTOFF FADEOUT 0 6", " END",
                                " OBJECT MPEGMOVIE HIGHLIGHTS", "  POSWH 400 90 200 136", "  COLOR 255 255 255 255",
                                "  EFFECTON SLIDELEFT 0 8", "  USETEXDICTIONARY 0", " END",
@@ -215,7 +222,14 @@ void ClubPage(std::vector<std::string> &lines)
                                "  SETEFFECTON STORAGE FADEIN", "  SETEFFECTONDELAY STORAGE 10",
                                "  SETEFFECTONSPEED STORAGE 6", "  SETEFFECTOFF STORAGE FADEOUT",
                                "  SETEFFECTOFFDELAY STORAGE 0", "  SETEFFECTOFFSPEED STORAGE 6", "  PLAYEFFECTON STORAGE",
-                               "  SETRENDERALPHA NEWS NEWSFADE", "  SPLINELOAD TROPHY.SPL", "  SPLINEATTACH TROPHY.SPL TROPHY",
+                               "  SETRENDERALPHA NEWS NEWSFADE",
+                               // The news types out anew at its first pace, whatever the
+                               // last visit's "read again" left.
+                               "  SET NEWSPACE 3", Line("  SETTTCURSORFLASHSPEED NEWS %d", kNewsBlink),
+                               Line("  SETTTINITIALDELAY NEWS %d", kNewsFirstDelay),
+                               Line("  SETTTNEWLINEDELAY NEWS %d", kNewsLineDelay),
+                               Line("  SETTTLETTERDELAY NEWS %d", kNewsLetterDelay), "  RESTARTTT NEWS",
+                               "  SPLINELOAD TROPHY.SPL", "  SPLINEATTACH TROPHY.SPL TROPHY",
                                "  SPLINESTART TROPHY 12 0", "  SETSCALE3D TROPHY 1 1 1", "  SETMORPHSPEED TROPHY 1",
                                "  RESETMORPH TROPHY", "  SETENVIROMENTMAP TROPHY 0 0",
                                "  ENVDIRECTIONLINK TROPHY CLUBFLAG", "  LIGHTDIRECTIONLINK TROPHY HOST",

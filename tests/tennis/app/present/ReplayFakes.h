@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CameraDef.h"
+#include "CourtLines.h"
 #include "ReplayHost.h"
 
 #include <cmath>
@@ -118,7 +119,7 @@ struct FakeReplayHost : CReplayHost {
     void UpdateNet(float) override {}
     float GetCourtWidth() override { return 20.0f; }
     float GetCourtLength() override { return 36.0f; }
-    float GetBaselineZ() override { return 11.98f; }
+    float GetBaselineZ() override { return COURT_BASELINE_Z; }
     float GetReplayCameraHeight() override { return 3.0f; }
 
     void SetCurrentView(int) override {}
