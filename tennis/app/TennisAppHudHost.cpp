@@ -27,6 +27,11 @@ public:
         const CPlayer *server = dynamic_cast<CPlayer *>(gc_GameState.GetServer());
         return server != nullptr ? server->GetMode() : -1;
     }
+    bool IsServerBouncingBall() const override
+    {
+        const CPlayer *server = dynamic_cast<CPlayer *>(gc_GameState.GetServer());
+        return server != nullptr && server->GetState() == psBOUNCINGBALL;
+    }
     bool IsPointStarted() const override { return gc_GameState.IsPointInPlay(); }
     int GetCurrentSet() const override { return gc_GameState.GetScore().GetCurrentSet(); }
     int GetGames(int team, int set) const override { return gc_GameState.GetScore().GetGamesInSet(team, set); }

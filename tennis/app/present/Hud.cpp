@@ -144,8 +144,14 @@ void CHud::UpdatePanel(float dt)
     bool inPlay = m_Host.IsBallInPlay();
     int serverMode = inPlay ? -1 : m_Host.GetServerMode();
     bool replaying = m_Host.IsReplaying();
+    // The panel goes down as the serve starts. A computer server is given the
+    // serve as soon as the point is set up, right after the scene or replay
+    // of the last point (at once when a key cuts it short), and bounces the
+    // ball before its serve motion: the panel, and the call over it, stand
+    // until that motion starts, as they stand until a person starts the serve.
+    bool serving = serverMode == kModeServing && !m_Host.IsServerBouncingBall();
 
-    if ((inPlay || serverMode == kModeServing) && !replaying) {
+    if ((inPlay || serving) && !replaying) {
         if (p.m_Top < hudPANELHIDDEN && p.m_Speed == 0) {
             p.m_Speed = kPanelSink;
             p.m_DoorSpeed = kDoorCloseSinking;
@@ -218,9 +224,8 @@ void CHud::Render()
     // The overlays flag takes the score panel away, not the call-outs. The
     // cut scene's close camera hides the overlays right after the point that
     // posted a call: the set or match point, the deuce or the advantage would
-    // run its hold out unseen (and a computer server serves as the scene
-    // ends, taking the panel down). Over the close-up the call shows at its
-    // own time, where it stands over the panel.
+    // run its hold out unseen. Over the close-up the call shows at its own
+    // time, where it stands over the panel.
     if (m_Overlays)
         RenderScorePanel();
     RenderCallouts();

@@ -10,6 +10,10 @@ public:
     virtual bool IsBallInPlay() const = 0;
     // The server's player mode; -1 when there is no server.
     virtual int GetServerMode() const = 0;
+    // The server still bounces the ball before its serve motion. A computer
+    // server takes the serving mode as the point is set up and serves as its
+    // bounce ends; a person's serve motion starts at the press.
+    virtual bool IsServerBouncingBall() const = 0;
     virtual bool IsPointStarted() const = 0;
     virtual int GetCurrentSet() const = 0;
     virtual int GetGames(int team, int set) const = 0;

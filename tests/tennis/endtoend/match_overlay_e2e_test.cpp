@@ -8,10 +8,11 @@
 // longest call-out fits the screen. A set or match point, a deuce and an
 // advantage called as the point ends show through the cut scene after it
 // (a close-up, or a view that keeps the panel) and above the panel for their
-// hold once it is over.
+// hold once it is over, whether the person or the computer serves next.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
+#include "Ball.h"
 #include "Camera.h"
 #include "GameState.h"
 #include "Hud.h"
@@ -339,10 +340,12 @@ const char *const kCallNames[eCalls] = {"set or match point", "deuce", "advantag
 // key may skip it), or paused with Escape for half a second and resumed with
 // Escape. A scene that keeps the overlays up (a view of the court or of a
 // player with the panel over it): cut short with Space a second in, as a
-// person does who has watched it a moment.
-enum EWay { eLeftToRun, eSkipped, ePaused, eCloseUpWays, eKeptSkipped = eCloseUpWays, eWays };
+// person does who has watched it a moment. And with the person receiving,
+// the computer serving next: any scene cut short with Space a second in (the
+// computer's serve, not the person's press, then takes the panel down).
+enum EWay { eLeftToRun, eSkipped, ePaused, eCloseUpWays, eKeptSkipped = eCloseUpWays, eComputerServes, eWays };
 const char *const kWayNames[eWays] = {"close-up left to run", "close-up skipped", "close-up paused",
-                                      "scene with the panel skipped"};
+                                      "scene with the panel skipped", "scene skipped, the computer serving next"};
 
 // One call followed by the cut scene, watched from its post until it is gone.
 struct SCall {
@@ -355,7 +358,18 @@ struct SCall {
     float m_Seen = 0.0f;       // seconds its box was found in the frame
     float m_SeenAfter = 0.0f;  // of them, after the scene, over the panel
     int m_Looks = 0;
+    int m_FramesAfter = 0;     // frames watched after the scene
+    bool m_Served = false;     // the computer's serve started while watched
+    int m_PanelDownFrame = -1; // the frame after the scene the panel first left its place before that
 };
+
+// The computer's serve has started: its serve motion, or the ball in play.
+bool ServeStarted()
+{
+    const CPlayer *server = dynamic_cast<CPlayer *>(gc_GameState.GetServer());
+    const CBall *ball = gc_GameState.GetBall();
+    return (server != nullptr && server->GetState() == psSERVING) || (ball != nullptr && ball->IsInPlay());
+}
 
 } // namespace calls
 
@@ -372,10 +386,16 @@ struct SCall {
 // met with a scene each way (else the person
 // wins the game, and the next of the person's games calls them again); from
 // deuce advantage and deuce alternate until each call has been met every
-// way. The computer wins its own games, unwatched; other scenes are skipped
-// at once. Each call's box must be in the frame (its pixels, looked at every
-// ten frames) for the call's hold once the scene is over, over the panel the
-// person's serve waits under, and so for its hold at the least in all.
+// way. In the computer's first game the person receives at 0-30 and wins the
+// next (0-40, the person's set or match point), the computer the three after
+// (15-40, 30-40, deuce), and from deuce the sides alternate as before until
+// each call has been met with its scene skipped a second in; then the
+// computer wins its games, unwatched. Other scenes are skipped at once. Each
+// call's box must be in the frame (its pixels, looked at every ten frames)
+// for the call's hold once the scene is over, over the panel that waits for
+// the next serve (the person's press, or the computer's serve after its
+// bounce), and so for its hold at the least in all; and with the computer
+// serving next, the panel stands from the scene's end until that serve.
 TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
 {
     using namespace calls;
@@ -398,6 +418,12 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
             for (bool way : call)
                 if (!way)
                     return false;
+        return true;
+    };
+    auto computerServesMet = [&] {
+        for (auto &call : met)
+            if (!call[eComputerServes])
+                return false;
         return true;
     };
     // The first way this call has not been met with a close-up; once all
@@ -433,13 +459,13 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                              : code == hudDEUCE                           ? eDeuce
                              : code == hudADVANTAGE                       ? eAdvantage
                                                                           : -1;
-            // The person serves the games whose calls are looked at: the
-            // computer serves as a scene ends, and a scene skipped takes the
-            // panel, and the rest of the call with it, down at once.
+            // The person serves next, or the computer does with the person
+            // receiving.
             const int s = score.GetServingTeam();
-            if (slot.m_Active && kind >= 0 && s == 0) {
+            if (slot.m_Active && kind >= 0 && (s == 0 || !computerServesMet())) {
                 calls.push_back({(ECall)kind, Hud().ComposeCalloutText(slot),
                                  std::string(score.GetPoints(s)) + "-" + score.GetPoints(1 - s)});
+                calls.back().m_Way = s == 0 ? eLeftToRun : eComputerServes;
                 watching = (int)calls.size() - 1;
                 callFrames = 0;
             }
@@ -450,16 +476,25 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
             // panel up is skipped.
             SCall &call = calls[(size_t)watching];
             call.m_CloseUp = !Hud().AreOverlaysShown();
-            call.m_Way = call.m_CloseUp ? nextCloseUpWay(call.m_Kind) : eKeptSkipped;
+            if (call.m_Way != eComputerServes)
+                call.m_Way = call.m_CloseUp ? nextCloseUpWay(call.m_Kind) : eKeptSkipped;
         }
         if (watching >= 0) {
             SCall &call = calls[(size_t)watching];
             const CHudCallout &slot = Hud().GetCallout(0);
             if (app.IsSplitScreen())
                 call.m_SceneFrames = sceneFrames;
-            const int skipAt = call.m_Way == eSkipped ? 30 : call.m_Way == eKeptSkipped ? 60 : 0;
+            const int skipAt = call.m_Way == eSkipped ? 30 : call.m_Way >= eKeptSkipped ? 60 : 0;
             skip(skipAt > 0 ? sceneFrames : 0, std::max(skipAt, 1));
             pause(call.m_Way == ePaused ? sceneFrames : 0, 30);
+            // The scene over (the panel, down in the rally, rises during it).
+            const bool after = call.m_SceneFrames > 0 && !app.IsSplitScreen() && !app.IsPaused();
+            if (call.m_Way == eComputerServes && after && !call.m_Served) {
+                call.m_Served = ServeStarted();
+                if (!call.m_Served && call.m_PanelDownFrame < 0 && Hud().GetPanel().m_Top != hudPANELSHOWN)
+                    call.m_PanelDownFrame = call.m_FramesAfter;
+                call.m_FramesAfter++;
+            }
             if (slot.m_Active && callFrames < 900) {
                 // The paused page covers the court; its frames are not looked at.
                 if (!app.IsPaused() && ++callFrames % 10 == 0) {
@@ -470,9 +505,9 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
                             call.m_SeenAfter += 10.0f / 60.0f;
                     }
                 }
-            } else if (!app.IsSplitScreen() && !app.IsPaused()) {
+            } else if (after && (call.m_Way != eComputerServes || call.m_Served || call.m_FramesAfter >= 900)) {
                 // A scene that ended before its skip was left to run.
-                if (call.m_Way != eKeptSkipped || call.m_SceneFrames > 60)
+                if (call.m_Way < eKeptSkipped || call.m_SceneFrames > 60)
                     met[call.m_Kind][call.m_Way] = true;
                 watching = -1;
             }
@@ -483,6 +518,9 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         skip(app.IsSplitScreen() ? sceneFrames : !started ? courtFrames : 0, 20);
         if (requested || app.IsSplitScreen() || app.IsReplaying() || !gc_GameState.IsPointInPlay())
             return;
+        // A serve once begun is struck before the point is ended.
+        if (ServeStarted() && !gc_GameState.GetBall()->IsInPlay())
+            return;
         // No replays, so every point ends in a cut scene; in each game the
         // person serves, the person is given 30-0.
         gc_GameState.SetAutoReplay(false, false);
@@ -490,17 +528,19 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         const int s = score.GetServingTeam(), r = 1 - s;
         if (setUpGame != GamesPlayed() && score.GetPointsValue(0) + score.GetPointsValue(1) == 0) {
             setUpGame = GamesPlayed();
-            if (s == 0) {
-                score.TeamWonPoint(s);
-                score.TeamWonPoint(s);
+            if (s == 0 || !computerServesMet()) {
+                score.TeamWonPoint(0);
+                score.TeamWonPoint(0);
             }
         }
-        if (allMet() || pointsForced >= 60) {
+        if (allMet() || pointsForced >= 90) {
             done = true;
             app.RequestExitCourt();
             return;
         }
-        // Who wins it. In the computer's games, the computer. In the
+        // Who wins it. In the computer's games, once their calls are met, the
+        // computer; before, the person at 0-30 (set or match point), then the
+        // computer to deuce, and from deuce as in the person's. In the
         // person's: the person at 30-0 (set or match point), then the
         // computer up to deuce (set or match point 2 and 3, deuce), unless
         // those calls still want a close-up, when the person wins the game
@@ -511,7 +551,11 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
         bool stakesMet = true;
         for (bool way : met[eMatchPoint])
             stakesMet = stakesMet && way;
-        const int winner = s != 0 ? s
+        const bool watched = s == 0 || !computerServesMet();
+        const int winner = !watched   ? s
+                           : s != 0 && pr < 40 ? r
+                           : s != 0 && ps < 40 ? s
+                           : s != 0   ? (ps > pr ? r : pr > ps ? s : pointsForced % 2 ? s : r)
                            : ps < 40  ? s
                            : pr < 30  ? r
                            : pr == 30 ? (stakesMet ? r : s)
@@ -544,7 +588,7 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     steps.push_back({"own player", DIK_RETURN, [] { return DrivenInt("SELECTION") == 100; }});
     steps.push_back({"next in the list", DIK_DOWN, [] { return true; }});
     steps.push_back({"court", DIK_RETURN, [] { return gc_GameState.IsGameOnscreen(); }, [] {}, 900});
-    steps.push_back({"calls met", 0, [&] { return done; }, [] {}, 18000});
+    steps.push_back({"calls met", 0, [&] { return done; }, [] {}, 27000});
     steps.push_back(
         {"main menu again", 0, [] { return !gc_GameState.IsGameOnscreen() && OnPage("MAINMENU", "EXHIBITION"); },
          [] {}, 900});
@@ -552,18 +596,30 @@ TEST(MatchOverlayEndToEnd, CallsAreSeenThroughTheCloseUpAfterThePoint)
     EXPECT_EQ(game.Run(steps, &failed), 0);
     EXPECT_EQ(failed, "");
     std::ostringstream all;
-    for (const SCall &call : calls)
+    for (const SCall &call : calls) {
         all << "  " << call.m_Score << " \"" << call.m_Text << "\" " << kWayNames[call.m_Way] << ": seen "
-            << call.m_Seen << " s, " << call.m_SeenAfter << " s of it over the panel, in " << call.m_Looks << " looks\n";
+            << call.m_Seen << " s, " << call.m_SeenAfter << " s of it over the panel, in " << call.m_Looks << " looks";
+        if (call.m_Way == eComputerServes)
+            all << "; the panel "
+                << (call.m_PanelDownFrame < 0 ? "stood"
+                                              : "went " + std::to_string(call.m_PanelDownFrame) + " frames after it")
+                << (call.m_Served ? " until the serve" : ", no serve seen");
+        all << "\n";
+    }
     for (int kind = 0; kind < eCalls; kind++)
         for (int way = 0; way < eWays; way++)
             EXPECT_TRUE(met[kind][way]) << "no " << kCallNames[kind] << " met with a " << kWayNames[way] << "\n"
                                         << all.str();
     // Its hold (1.5 s, counted from 0.1 once faded in), less a look, over
     // the panel after the scene.
-    for (const SCall &call : calls)
+    for (const SCall &call : calls) {
         EXPECT_GE(call.m_SeenAfter, 1.4f - 10.0f / 60.0f)
             << call.m_Text << " after a " << kWayNames[call.m_Way] << "\n" << all.str();
+        if (call.m_Way == eComputerServes) {
+            EXPECT_TRUE(call.m_Served) << call.m_Text << "\n" << all.str();
+            EXPECT_EQ(call.m_PanelDownFrame, -1) << call.m_Text << ": the panel went before the serve\n" << all.str();
+        }
+    }
     if (getenv("E2E_CALLS") != nullptr)
         fprintf(stderr, "%s", all.str().c_str());
 }

@@ -2,11 +2,13 @@
 // as the sound start-up reads it, every slot the menus and match play use
 // found in its archive under the name the back end asks for, and each a
 // wave the game's wave reader accepts. The built game folder holds them
-// beside DATAPC.PAK.
+// beside DATAPC.PAK, with the commentator's phrase lists in it that name the
+// voice-over recordings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@
 
 #include "CommentaryDemo.h"
 #include "CommentarySamples.h"
+#include "Commentator.h"
+#include "FakeCommentatorHost.h"
+#include "GameRand.h"
 #include "DemoManifest.h"
 #include "FakeSoundHost.h"
 #include "PakFile.h"
@@ -99,14 +104,61 @@ TEST_F(DemoSoundTest, MusicTracksAndCrowdStreamsAreInTheirArchives)
         ExpectWave(crowd, stream);
 }
 
-// Each language's voice-over archive opens as the sound start-up opens it
-// (from the game folder, by LANGUAGE) and holds every recording the
-// commentator's list names, under that language's stream name.
-TEST_F(DemoSoundTest, EveryLanguageHasItsVoiceOverArchive)
+// The streams the commentator speaks, in singles and in doubles, for every
+// event of a match, from the phrase records and lists it reads: each must be
+// a position of list 0 (stream k is the k-th recording the lists name).
+std::set<int> StreamsSpoken(CCommentator &commentator)
 {
+    std::set<int> spoken;
+    for (bool singles : {true, false}) {
+        FakeCommentatorHost host;
+        host.m_Setup.m_Singles = singles;
+        for (int i = 0; i < 4; i++)
+            host.m_Present[i] = singles ? i < 2 : true;
+        commentator.SetHost(&host);
+        for (int type = COMMENT_REALTIME; type <= COMMENT_END_OF_MATCH; type++)
+            for (int points : {0, 40})
+                for (unsigned seed = 1; seed <= 60; seed++) {
+                    host.m_Situation.m_Team[0].m_Points = points;
+                    host.m_Situation.m_Team[1].m_Points = points != 0 ? 30 : 0;
+                    GameSrand(seed);
+                    commentator.OnEvent(COMMENT_START_OF_MATCH, 0);
+                    commentator.OnEvent(type, 0);
+                    commentator.ChooseSplitScreenScene();
+                    commentator.ProcessReaction(1.0f);
+                }
+        for (const FakeCommentatorHost::Played &played : host.m_Played)
+            spoken.insert(played.m_Stream);
+        commentator.SetHost(nullptr);
+    }
+    return spoken;
+}
+
+// The built game's commentary agrees with its recordings: each language's
+// voice-over archive opens as the sound start-up opens it (from the game
+// folder, by LANGUAGE) and holds, under that language's stream name, the
+// recording of every stream the phrase lists name; and every stream the
+// commentator speaks is one of them.
+TEST(DemoSoundGameFolder, EveryStreamTheListsNameIsInEveryLanguagesArchive)
+{
+    CCommentator commentator;
+    {
+        CPakFile data(PAK_MAIN);
+        ASSERT_TRUE(data.OpenArchive(OSTELIN_TEST_DATAPAK));
+        ASSERT_TRUE(commentator.LoadData(data));
+    }
+    const int streams = commentator.GetListCount(0);
+    ASSERT_GT(streams, 0);
+    ASSERT_LE(streams, COMMENTARY_STREAM_COUNT);
+    const std::set<int> spoken = StreamsSpoken(commentator);
+    EXPECT_FALSE(spoken.empty());
+    for (int stream : spoken)
+        EXPECT_TRUE(stream >= 0 && stream < streams) << "stream " << stream << " is not in the lists";
+
     char start[4096];
     ASSERT_NE(getcwd(start, sizeof start), nullptr);
-    ASSERT_EQ(chdir(m_Folder.c_str()), 0);
+    const std::filesystem::path folder = std::filesystem::path(OSTELIN_TEST_DATAPAK).parent_path();
+    ASSERT_EQ(chdir(folder.string().c_str()), 0);
     FakeSoundHost host;
     int count = 0;
     const CommentaryPhrase *samples = GetCommentarySamples(&count);
@@ -118,7 +170,7 @@ TEST_F(DemoSoundTest, EveryLanguageHasItsVoiceOverArchive)
         PCLoadCommentaryStreams();
         ASSERT_TRUE(gc_VoicePak.IsArchiveOpen());
         EXPECT_EQ(PcSoundStreamCount(), COMMENTARY_STREAM_COUNT);
-        for (int16_t stream : DemoStreamPhrases())
+        for (int stream = 0; stream < streams; stream++)
             ExpectWave(gc_VoicePak, PcSoundStreamName(PcSoundCommentaryBase() + stream));
     }
     gc_VoicePak.CloseArchive();

@@ -33,10 +33,12 @@ std::string DemoVoiceArchiveName(int language)
 
 std::vector<std::string> DemoVoiceNames(int language)
 {
+    // Position k of list 0 is commentary stream k (its entry is the phrase
+    // the recording speaks): one recording per position.
     std::vector<std::string> names;
     std::set<std::string> seen;
-    for (int16_t stream : DemoStreamPhrases()) {
-        const char *name = GetCommentaryStreamName(stream);
+    for (size_t stream = 0; stream < DemoStreamPhrases().size(); stream++) {
+        const char *name = GetCommentaryStreamName((int)stream);
         if (name == nullptr)
             continue;
         std::string stem = name;

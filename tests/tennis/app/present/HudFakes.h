@@ -84,6 +84,7 @@ private:
 struct FakeHudHost : CHudHost {
     bool ballInPlay = false;
     int serverMode = 0;
+    bool serverBouncing = false;
     bool pointStarted = false;
     int currentSet = 0;
     int games[2][5] = {};
@@ -113,6 +114,7 @@ struct FakeHudHost : CHudHost {
 
     bool IsBallInPlay() const override { return ballInPlay; }
     int GetServerMode() const override { return serverMode; }
+    bool IsServerBouncingBall() const override { return serverBouncing; }
     bool IsPointStarted() const override { return pointStarted; }
     int GetCurrentSet() const override { return currentSet; }
     int GetGames(int team, int set) const override { return games[team][set]; }

@@ -142,6 +142,23 @@ TEST_F(HudPanel, RisesWhileTheServerPreparesEvenWithThePointStarted)
     EXPECT_EQ(other.GetPanel().m_Speed, 0);
 }
 
+// A computer server has the serving mode from the point's set-up and bounces
+// the ball first: the panel stands until its serve motion starts.
+TEST_F(HudPanel, StandsWhileAComputerServerBouncesTheBall)
+{
+    panel.m_Top = 380;
+    host.pointStarted = true;
+    host.serverMode = 5;
+    host.serverBouncing = true;
+    for (int i = 0; i < 120; ++i)
+        hud.Update(kFrame);
+    EXPECT_EQ(panel.m_Top, 380);
+    EXPECT_EQ(panel.m_Speed, 0);
+    host.serverBouncing = false;
+    hud.Update(kFrame);
+    EXPECT_EQ(panel.m_Speed, 8);
+}
+
 TEST_F(HudPanel, OnceTheMatchIsOverTheViewNoLongerAlternates)
 {
     host.matchOver = 1;
