@@ -4,6 +4,7 @@
 // then leaves the page; the keys are in Bindings.DAT once the program has
 // ended normally, and the next start uses them and shows them on the page.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "PageFit.h"
 
 #include "Bindings.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-std::vector<unsigned char> FileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Text(const std::string &object)
 {

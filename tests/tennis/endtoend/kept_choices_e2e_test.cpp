@@ -7,6 +7,7 @@
 // rules stand in Options keep the person's own; and either person's pause key
 // closes the pause page it opened.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "PageFit.h"
 #include "TestOutput.h"
 
@@ -42,11 +43,6 @@ constexpr size_t kGamesByte = 15;
 // The keyboard's K (scan code 0x25): player 1's slice key.
 constexpr int kKeyK = 0x25;
 
-std::vector<unsigned char> FileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Text(const char *object)
 {

@@ -6,6 +6,7 @@
 // cups that would load and names the one saved (and none once the save is gone
 // while the game runs).
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "PageFit.h"
 
 #include "MenuPage.h"
@@ -25,19 +26,6 @@
 #include <sstream>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes FileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path &path, const Bytes &bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 // The text of an object of the page as the person sees it: "(hidden)" when
 // it is not shown, "(none)" when it has no text or an empty one.

@@ -4,6 +4,7 @@
 // offers, the tournament is refused as one that cannot be read (its file left
 // as it was), and Options' Save writes no value the page cannot show.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 
 #include "GameState.h"
 #include "MenuPage.h"
@@ -22,19 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes FileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path &path, const Bytes &bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 void PutI32(Bytes &bytes, size_t at, int32_t value)
 {
