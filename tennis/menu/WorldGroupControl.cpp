@@ -1,14 +1,78 @@
 // The draw: entering it starts or continues the cup and simulates the
 // computer's ties up to the person's; the 15 ties are drawn at the objects
-// "MATCH1" to "MATCH15" of the page; CALL 1 goes on to the surface dialog or
-// the current tie's results page.
+// "MATCH1" to "MATCH15" of the page, and the object "CUPSTATUS" says how the
+// cup stands for the person's country; CALL 1 goes on to the surface dialog
+// or the current tie's results page, or, with no tie of the person's to
+// play, to the main menu.
 #include "WorldGroupScreens.h"
 
 #include "MenuContainer.h"
+#include "MenuDefine.h"
 #include "MenuOverlay.h"
 #include "MenuScriptHandler.h"
+#include "trace.h"
 
 #include <cstdio>
+#include <cstring>
+
+bool IsWorldGroupPersonTie(int tie)
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    return tie >= 0 && tie < WORLD_GROUP_TIES &&
+           (cup.m_Ties[tie].m_Country[0] == cup.m_Country || cup.m_Ties[tie].m_Country[1] == cup.m_Country);
+}
+
+int WorldGroupWinner()
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    if (cup.m_CurrentTie < WORLD_GROUP_TIES)
+        return -1;
+    const SWorldGroupTie &final = cup.m_Ties[WORLD_GROUP_TIES - 1];
+    const int country = final.m_Country[final.m_Rubbers[1] > final.m_Rubbers[0] ? 1 : 0];
+    return country >= 0 && country < WORLD_GROUP_COUNTRIES ? country : -1;
+}
+
+namespace {
+
+// The define's text, or "" (copied: see WorldGroupDefine).
+const char *DefineText(const char *name, char *out, size_t size)
+{
+    const CMenuDefine *define = GetDefine(name);
+    snprintf(out, size, "%s", define != nullptr && define->GetText() != nullptr ? define->GetText() : "");
+    return out;
+}
+
+// The person's tie, its country out, or the cup's end and its winner.
+void ShowStanding(CMenuContainer *page)
+{
+    CMenuComponent *status = page != nullptr ? page->FindObject("CUPSTATUS") : nullptr;
+    if (status == nullptr)
+        return;
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    char word[128], text[256];
+    if (IsWorldGroupPersonTie(cup.m_CurrentTie)) {
+        DefineText("CUPNEXT", word, sizeof word);
+        status->SetText(word);
+        return;
+    }
+    const int winner = WorldGroupWinner();
+    if (winner >= 0 && winner == cup.m_Country) {
+        DefineText("CUPWON", word, sizeof word);
+        status->SetText(word);
+        return;
+    }
+    DefineText("CUPOUT", text, sizeof text);
+    if (winner >= 0) {
+        char name[128];
+        DefineText("CUPWINNER", word, sizeof word);
+        WorldGroupDefine("COUNTRY", winner + 1, name, sizeof name);
+        const size_t used = strlen(text);
+        snprintf(text + used, sizeof text - used, "  %s %s", word, name);
+    }
+    status->SetText(text);
+}
+
+} // namespace
 
 CCustomWorldGroupControl::CCustomWorldGroupControl() : CMenuComponent(MENU_KIND_SCREEN_CONTROL), m_Matches{} {}
 
@@ -31,10 +95,16 @@ void CCustomWorldGroupControl::OnCall(int call)
             if (CMenuComponent *match = GetParent()->FindObject(name))
                 match->SetHighlighted(i == cup.m_CurrentTie + 1);
         }
+        ShowStanding(GetParent());
     } else if (call == 1) {
         int t = cup.m_CurrentTie;
-        if (t < 0 || t >= WORLD_GROUP_TIES)
+        // Out or over: no tie of the person's to go on with.
+        if (!IsWorldGroupPersonTie(t)) {
+            Trace(0, TRACE_MENUS, "CCustomWorldGroupControl: tie %d is not the person's: the cup is over for country %d\n",
+                  t, cup.m_Country);
+            gc_MenuScriptHandler.GotoMenuByName("MAINMENU");
             return;
+        }
         const SWorldGroupTie &tie = cup.m_Ties[t];
         if (tie.m_Country[tie.m_HomeSide & 1] == cup.m_Country && tie.m_NextRubber == 0) {
             SetWorldGroupPersonChoosingCourt(true);

@@ -1,7 +1,9 @@
 // The person's current tie: the results table of its five rubbers, the
 // buttons beside the next rubber, and the calls that record a played match,
-// skip a rubber or start its match. Once the cup is over (current tie 15)
-// every call and the drawing do nothing.
+// skip a rubber or start its match. Only a tie that holds the person's
+// country is played here: with any other current tie (the person's decided,
+// the country out, the cup over) the calls set ENDCRMENU, which sends the
+// page back to the draw, and skip or start nothing.
 #include "WorldGroupScreens.h"
 
 #include "GameRand.h"
@@ -30,6 +32,19 @@ int Player(int country, int entry)
     return 2 * country + (entry == 1 ? 0 : 1);
 }
 
+// True when the current tie is the person's; otherwise a trace line and
+// ENDCRMENU, so the page goes back to the draw.
+bool PersonTieOr(const char *refused)
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    if (IsWorldGroupPersonTie(cup.m_CurrentTie))
+        return true;
+    Trace(0, TRACE_MENUS, "CCustomCurrentRoundControl: tie %d does not hold country %d: %s\n", cup.m_CurrentTie,
+          cup.m_Country, refused);
+    gc_MenuScriptHandler.SetVariableInt("ENDCRMENU", 1);
+    return false;
+}
+
 const char *PlayerName(int roster)
 {
     static SPlayerInfoView info;
@@ -51,18 +66,23 @@ void CCustomCurrentRoundControl::OnCall(int call)
     case -1: ResetWorldGroupTournament(); return;
     case 0: {
         // The rubber's rules were for its match only: the person's own come back with its result.
-        const bool decided = IsWorldGroupMatchInProgress() && CurrentTie() != nullptr && RecordWorldGroupRubber();
+        // A match's result belongs to the person's tie; with none current it goes nowhere.
+        const bool person = IsWorldGroupPersonTie(GetWorldGroupTournament()->m_CurrentTie);
+        const bool decided = IsWorldGroupMatchInProgress() && person && RecordWorldGroupRubber();
+        if (!person)
+            SetWorldGroupMatchInProgress(false);
         RestoreWorldGroupPersonRules();
         if (decided) {
             gc_MenuScriptHandler.SetVariableInt("ENDCRMENU", 1);
             SetWorldGroupStarted(true);
             return;
         }
-        Continue();
+        if (PersonTieOr("back to the draw"))
+            Continue();
         return;
     }
     case 1:
-        if (CurrentTie() == nullptr)
+        if (!PersonTieOr("no rubber skipped"))
             return;
         gc_MenuScriptHandler.SetVariableInt("DCSAVETOURNAMENT", 1);
         if (SkipWorldGroupRubber()) {
@@ -102,6 +122,8 @@ void CCustomCurrentRoundControl::Continue()
 void CCustomCurrentRoundControl::StartMatch()
 {
     const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    if (!PersonTieOr("no match started"))
+        return;
     SWorldGroupTie *tie = CurrentTie();
     if (tie == nullptr || tie->m_NextRubber < 0 || tie->m_NextRubber >= WORLD_GROUP_RUBBERS)
         return;

@@ -56,6 +56,12 @@ private:
     void StartMatch();
 };
 
+// Whether tie (0..14) holds the person's country: the only ties the screens
+// offer or start; false once the cup is over.
+bool IsWorldGroupPersonTie(int tie);
+// The country that won the final, -1 while the cup is not over.
+int WorldGroupWinner();
+
 // Drawing shared by the screens: untextured cells and font-7 text.
 void WorldGroupCell(IMenuOverlay *overlay, float x, float y, float w, float h, const int *rgb, int alpha);
 void WorldGroupPrint(IMenuOverlay *overlay, float x, float y, const char *text, const int *rgb, int alpha,

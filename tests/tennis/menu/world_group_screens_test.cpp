@@ -24,9 +24,12 @@ const char *kScript =
     "SDEFINE SCOUNTRY5 \"Eta\"\nSDEFINE SCOUNTRY6 \"Fal\"\nSDEFINE COUNTRY2 \"Belmark\"\nSDEFINE COUNTRY5 \"Etavia\"\n"
     "SDEFINE COURTINFO4 \"Clay\\nin the hills\"\nSDEFINE COURTINFO5 \"Grass\"\nSDEFINE DCUPR \"Rubber\"\n"
     "SDEFINE NAME \"Name\"\nSDEFINE BORN \"Born\"\nSDEFINE HEIGHT \"Height\"\nSDEFINE SERVESPEED \"Serve\"\n"
+    "SDEFINE CUPNEXT \"Next\"\nSDEFINE CUPOUT \"Out.\"\nSDEFINE CUPWON \"Won!\"\nSDEFINE CUPWINNER \"Winner:\"\n"
+    "MENU MAINMENU\nEND\n"
     "MENU CHOOSER\n OBJECT CUSTOMCHAMPCOUNTRY CC\n END\n OBJECT TEXT PLAYERINFOTEXT1\n END\n"
     " OBJECT TEXT PLAYERINFOTEXT2\n END\nEND\n"
-    "MENU DRAW\n OBJECT CUSTOMWORLDGROUPCONTROL WG\n END\n OBJECT TEXT MATCH1\n END\n OBJECT TEXT MATCH9\n END\nEND\n"
+    "MENU DRAW\n OBJECT CUSTOMWORLDGROUPCONTROL WG\n END\n OBJECT TEXT MATCH1\n END\n OBJECT TEXT MATCH9\n END\n"
+    " OBJECT TEXT CUPSTATUS\n END\nEND\n"
     "MENU DAVISCUPCURRENTROUNDRESULTSTABLE\n OBJECT CUSTOMCURRENTROUNDCONTROL CR\n END\n OBJECT TEXT RESULTS\n END\n"
     " OBJECT TEXT MATCH\n END\n OBJECT TEXT Cross\n END\n OBJECT TEXT PLAYMATCH\n END\n OBJECT TEXT Circle\n END\n"
     " OBJECT TEXT SkipMatch\n END\nEND\n"
@@ -292,25 +295,89 @@ TEST_F(WorldGroupScreensTest, DoublesStartFieldsBothPlayersBesideTheComputer)
                                         "model 2 8", "model 3 9", "sets 5", "games 6"}));
 }
 
-TEST_F(WorldGroupScreensTest, FinishedCupLeavesTheCurrentTieScreenAlone)
+// Only a tie that holds the person's country is played: once the cup is
+// over, or with another current tie (a record whose person's tie was decided
+// and not moved on from), the tie's calls change nothing, start no match and
+// send the page back to the draw (ENDCRMENU), each with a trace line; Play
+// on the draw goes to the main menu.
+TEST_F(WorldGroupScreensTest, NoTieWithoutThePersonIsPlayedOrSkipped)
 {
-    Place(1, 14, 0, 4);
+    struct SCase {
+        const char *m_Name;
+        int m_CurrentTie;
+    } cases[] = {{"cup over", 15}, {"a tie of two other countries", 9}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        Place(1, 14, 0, 4);
+        Cup().m_Ties[9].m_Country[0] = 2;
+        Cup().m_Ties[9].m_Country[1] = 3;
+        Cup().m_CurrentTie = (int8_t)c.m_CurrentTie;
+        Cup().m_Round = (int8_t)WorldGroupRound(c.m_CurrentTie);
+        std::vector<unsigned char> before(WORLD_GROUP_RECORD_SIZE), after(WORLD_GROUP_RECORD_SIZE);
+        WriteWorldGroupRecord(Cup(), before.data());
+        CMenuComponent *round = Find("DAVISCUPCURRENTROUNDRESULTSTABLE", "CR");
+        // A match's result with no tie of the person's to go to is not recorded.
+        SetWorldGroupMatchInProgress(true);
+        m_Host.m_Sets = {{6, 1}, {6, 1}, {6, 1}};
+        for (int call : {0, 1, 2}) {
+            m_Handler.SetVariableInt("ENDCRMENU", 0);
+            Lines().clear();
+            round->OnCall(call);
+            EXPECT_EQ(Int("ENDCRMENU"), 1) << "CALL " << call;
+            EXPECT_TRUE(Contains("CCustomCurrentRoundControl: tie " + std::to_string(c.m_CurrentTie) +
+                                 " does not hold country 1"))
+                << "CALL " << call << "\n" << Output();
+        }
+        m_Handler.GotoMenu("DRAW", 0, false, -1);
+        Lines().clear();
+        Find("DRAW", "WG")->OnCall(1);
+        EXPECT_STREQ(m_Handler.GetCurrentPageName(), "MAINMENU");
+        EXPECT_TRUE(Contains("CCustomWorldGroupControl: tie " + std::to_string(c.m_CurrentTie) + " is not the person's"))
+            << Output();
+        WriteWorldGroupRecord(Cup(), after.data());
+        EXPECT_EQ(before, after);
+        EXPECT_TRUE(m_Host.m_Calls.empty());
+        EXPECT_EQ(Int("GAMEMODE"), 0);
+        EXPECT_FALSE(IsWorldGroupMatchInProgress());
+        EXPECT_FALSE(m_Handler.IsMenuFinished(true)) << "no match started";
+        EXPECT_FALSE(IsWorldGroupPersonChoosingCourt() && Int("DIALOGMODE") == 1) << "no surface dialog";
+    }
+    // The finished cup's tie page draws nothing.
     Cup().m_CurrentTie = 15;
-    Cup().m_Round = 4;
-    std::vector<unsigned char> before(WORLD_GROUP_RECORD_SIZE), after(WORLD_GROUP_RECORD_SIZE);
-    WriteWorldGroupRecord(Cup(), before.data());
-    CMenuComponent *round = Find("DAVISCUPCURRENTROUNDRESULTSTABLE", "CR");
-    round->SetVisible(true);
-    SetWorldGroupMatchInProgress(true);
-    for (int call : {0, 1, 2})
-        round->OnCall(call);
-    round->Render();
-    Find("DRAW", "WG")->OnCall(1);
-    WriteWorldGroupRecord(Cup(), after.data());
-    EXPECT_EQ(before, after);
+    Find("DAVISCUPCURRENTROUNDRESULTSTABLE", "CR")->SetVisible(true);
+    Find("DAVISCUPCURRENTROUNDRESULTSTABLE", "CR")->Render();
     EXPECT_TRUE(m_Overlay.m_Calls.empty());
-    EXPECT_TRUE(m_Host.m_Calls.empty());
-    EXPECT_EQ(Int("GAMEMODE"), 0);
+}
+
+// The draw's entry says how the cup stands for the person's country: its tie
+// to play, out with the cup's winner named, or the winner itself.
+TEST_F(WorldGroupScreensTest, DrawSaysWhereThePersonsCountryStands)
+{
+    struct SCase {
+        const char *m_Name;
+        int m_CurrentTie;
+        int m_FinalWinner; // country on side 0 of the final, which wins it 3-2
+        const char *m_Status;
+    } cases[] = {
+        {"the person's tie to play", 14, 1, "Next"},
+        {"won the cup", 15, 1, "Won!"},
+        {"out, another country won", 15, 4, "Out.  Winner: Etavia"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        SWorldGroupTie &final = Place(1, 14, 0, 4);
+        if (c.m_FinalWinner != 1) {
+            final.m_Country[0] = (int8_t)c.m_FinalWinner;
+            final.m_Country[1] = 2;
+        }
+        final.m_NextRubber = c.m_CurrentTie == 15 ? 5 : 0;
+        final.m_Rubbers[0] = c.m_CurrentTie == 15 ? 3 : 0;
+        final.m_Rubbers[1] = c.m_CurrentTie == 15 ? 2 : 0;
+        Cup().m_CurrentTie = (int8_t)c.m_CurrentTie;
+        Find("DRAW", "WG")->OnCall(0);
+        EXPECT_STREQ(Find("DRAW", "CUPSTATUS")->GetText(), c.m_Status);
+        EXPECT_EQ(Int("DCHUMANWINNER"), c.m_CurrentTie == 15 && c.m_FinalWinner == 1 ? 1 : 0);
+    }
 }
 
 } // namespace

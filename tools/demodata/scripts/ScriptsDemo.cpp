@@ -835,7 +835,11 @@ std::vector<std::string> CupScript()
     }
     // The draw's names and scores go over the ties' bars, so it comes after them.
     lines.insert(lines.end(), {" OBJECT CUSTOMWORLDGROUPCONTROL DRAW", " END"});
-    Button(lines, "PLAYTIE", "PLAY", 410, "", "", {"CALL DRAW 1"});
+    // Once the person's country is out or the cup is over there is no tie
+    // to play: Play goes to the main menu, whose note says so (SAVEDWHAT 7).
+    Button(lines, "PLAYTIE", "PLAY", 410, "", "", {"SET SAVEDWHAT 7", "CALL DRAW 1", "SET SAVEDWHAT 0"});
+    // How the cup stands for the person's country; the draw's component writes it.
+    Label(lines, "CUPSTATUS", 170, 374, "", 460);
     lines.insert(lines.end(), {" OBJECT LABEL HOMENOTE", "  TEXT \"(c) the home side,\\nwho chooses the court\"",
                                "  POSWH 460 400 180 40", "  COLOR 255 255 255 255", "  FONT 2 0", " END"});
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL DRAW 0", "  ACTIVATE PLAYTIE", " END", " ONMENUCNTRLCANCEL",
@@ -863,9 +867,16 @@ std::vector<std::string> CupScript()
     lines.insert(lines.end(), {" OBJECT PANEL RESULTS", "  POSWH 40 88 500 44", "  COLOR 232 232 224 255", " END",
                                " OBJECT PANEL MATCH", "  POSWH 40 140 452 230", "  COLOR 232 232 224 255", " END",
                                " OBJECT CUSTOMCURRENTROUNDCONTROL TIE", " END"});
-    ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", {"CALL TIE 2"}, true);
+    // A skip that decides the tie goes back to the draw, as a played rubber's
+    // result does; so does either button on a tie that is not the person's
+    // (the control then sets ENDCRMENU and plays nothing).
+    const std::vector<std::string> toDraw = {"IF ENDCRMENU == 1", " SET ENDCRMENU 0", " GOTOMENU DCDRAWMENU", "ENDIF"};
+    std::vector<std::string> play = {"CALL TIE 2"}, skip = {"CALL TIE 1"};
+    play.insert(play.end(), toDraw.begin(), toDraw.end());
+    skip.insert(skip.end(), toDraw.begin(), toDraw.end());
+    ButtonAt(lines, "PLAYMATCH", "PLAY", 0, 0, 60, 15, "", "SKIPMATCH", play, true);
     lines.insert(lines.end(), {"  FONT 7 1", " END"});
-    ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", {"CALL TIE 1"}, true);
+    ButtonAt(lines, "SKIPMATCH", "\"Skip\"", 0, 0, 60, 15, "PLAYMATCH", "SAVECUP", skip, true);
     lines.insert(lines.end(), {"  FONT 7 1", " END"});
     // The cup goes to slot 1, then the main menu.
     Button(lines, "SAVECUP", "SAVECUP", 420, "SKIPMATCH", "",

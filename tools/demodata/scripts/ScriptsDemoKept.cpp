@@ -53,6 +53,11 @@ std::vector<std::string> DemoKeptStrings()
         "SDEFINE NOTOURNSAVED \"No tournament\\nis saved.\"",
         "SDEFINE TOURNUNREADABLE \"The saved tournament\\ncannot be read.\"",
         "SDEFINE ARCADEWON \"You won the\\narcade ladder!\"",
+        "SDEFINE CUPOVER \"The cup is over.\"",
+        "SDEFINE CUPNEXT \"Your tie is lit: Play goes on with it.\"",
+        "SDEFINE CUPOUT \"Your country is out of the cup.\"",
+        "SDEFINE CUPWON \"Your country won the cup!\"",
+        "SDEFINE CUPWINNER \"Cup winner:\"",
     };
     // How the arcade ended, by the round it ended in: the note beside the
     // main menu's buttons is narrow, so each is its own lines.
@@ -185,6 +190,8 @@ std::vector<std::string> SaveNoteText()
                                    std::string("  SETTEXT SAVENOTE ") + unloaded[n - 5][0], " ELSE",
                                    std::string("  SETTEXT SAVENOTE ") + unloaded[n - 5][1], " ENDIF",
                                    " SETVISIBLE SAVENOTE", "ENDIF"});
+    // Play on the draw of a cup that is over for the person's country.
+    lines.insert(lines.end(), {"IF SAVEDWHAT == 7", " SETTEXT SAVENOTE CUPOVER", " SETVISIBLE SAVENOTE", "ENDIF"});
     // Back from the arcade ladder: won, lost in a round, or left from the pause page.
     auto byRound = [](const char *note) {
         std::vector<std::string> lines;

@@ -1,0 +1,340 @@
+// The national cup walked from its draw to its end by key presses on the
+// built archives, on each way the person's tie can end: all five rubbers
+// skipped; rubbers played and left from the pause page; and ties won (the
+// person's team is given the sets of the rubbers it plays) on to the final.
+// Throughout, a decided tie goes back to the draw, the current tie's page and
+// every match on court hold the person's country, and the draw and the main
+// menu say in words when the person's country is out or the cup is over. A
+// cup saved at a tie in the middle and loaded again, in the same run and
+// after a restart, comes to the same end.
+#include "DrivenGame.h"
+
+#include "GameState.h"
+#include "MenuDefine.h"
+#include "MenuPage.h"
+#include "MenuScriptHandler.h"
+#include "WorldGroupTournament.h"
+#include "dinput.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kTiePage = "DAVISCUPCURRENTROUNDRESULTSTABLE";
+
+// The text of an object of the page as the person sees it: "(hidden)" when
+// it is not shown, "(none)" when it has no text or an empty one.
+std::string Shown(const char *object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
+    if (found == nullptr || found->GetText() == nullptr || found->GetText()[0] == '\0')
+        return "(none)";
+    return found->IsVisible() ? found->GetText() : "(hidden)";
+}
+
+bool HoldsPerson(int t)
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    return t >= 0 && t < WORLD_GROUP_TIES &&
+           (cup.m_Ties[t].m_Country[0] == cup.m_Country || cup.m_Ties[t].m_Country[1] == cup.m_Country);
+}
+
+// What the walk must never see: the current tie's page, or a match on court,
+// for a tie without the person's country. Looked at on every frame.
+struct SCupWatch {
+    std::set<std::string> m_Faults;
+    bool m_OnCourt = false;
+    int m_Matches = 0;
+    void Frame()
+    {
+        const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+        const int t = cup.m_CurrentTie;
+        const bool court = DrivenCourtOnScreen();
+        if (court && !m_OnCourt) {
+            m_Matches++;
+            if (!HoldsPerson(t))
+                m_Faults.insert("a match started for tie " + std::to_string(t) + ", which does not hold the person's country");
+        }
+        m_OnCourt = court;
+        if (!court && SameName(DrivenPage(), kTiePage) && !HoldsPerson(t))
+            m_Faults.insert("the current tie's page shows tie " + std::to_string(t) +
+                            ", which does not hold the person's country");
+    }
+    std::string Faults() const
+    {
+        std::string all;
+        for (const std::string &fault : m_Faults)
+            all += fault + "\n";
+        return all;
+    }
+};
+
+// A country's full name as the pages print it.
+std::string FullName(int country)
+{
+    return GetDefineTextOrBlank(("COUNTRY" + std::to_string(country + 1)).c_str());
+}
+
+// The winner of the final, -1 while it is not decided.
+int CupWinner()
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    if (cup.m_CurrentTie < WORLD_GROUP_TIES)
+        return -1;
+    const SWorldGroupTie &final = cup.m_Ties[WORLD_GROUP_TIES - 1];
+    return final.m_Country[final.m_Rubbers[1] > final.m_Rubbers[0] ? 1 : 0];
+}
+
+// The person's tie is current and its rubber r is next.
+std::function<bool()> AtRubber(int r)
+{
+    return [r] {
+        const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+        return HoldsPerson(cup.m_CurrentTie) && cup.m_Ties[cup.m_CurrentTie].m_NextRubber == r;
+    };
+}
+
+std::vector<SDrivenStep> ToMainMenu()
+{
+    return {
+        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
+        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
+    };
+}
+
+// From the main menu on Exhibition: the cup for a country, to its draw.
+void ToDraw(std::vector<SDrivenStep> &steps, int country)
+{
+    MainMenuMove(steps, "EXHIBITION", "CUP");
+    steps.push_back({"country chooser", DIK_RETURN, OnPage("DCCOUNTRYMENU", "CHOOSER")});
+    for (int c = 1; c <= country; c++)
+        steps.push_back({"country " + std::to_string(c), DIK_RIGHT, [c] { return DrivenInt("DCCOUNTRY") == c; }});
+    steps.push_back({"draw", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [country] {
+                         EXPECT_EQ(GetWorldGroupTournament()->m_Country, country);
+                         EXPECT_EQ(Shown("CUPSTATUS"), "Your tie is lit: Play goes on with it.");
+                     }});
+}
+
+// From the draw: Play, through the surface dialog of a home tie, to the tie's first rubber.
+void ToTie(std::vector<SDrivenStep> &steps)
+{
+    steps.push_back({"tie or surface", DIK_RETURN,
+                     [] { return OnPage(kTiePage, "PLAYMATCH")() || !DrivenDialog().empty(); }});
+    steps.push_back({"current tie", 0, OnPage(kTiePage, "PLAYMATCH"), [] {}, 300,
+                     [] { return DrivenDialog().empty() ? 0 : DIK_RETURN; }});
+    steps.back().m_Check = [] { EXPECT_TRUE(AtRubber(0)()) << "the tie's page opens on its first rubber"; };
+}
+
+// Where a rubber's end leads: the tie's page on its next rubber, or, once
+// the tie is decided by it, the draw.
+std::function<bool()> AfterRubber(int r)
+{
+    if (r + 1 < WORLD_GROUP_RUBBERS)
+        return [r] { return !DrivenCourtOnScreen() && SameName(DrivenPage(), kTiePage) && AtRubber(r + 1)(); };
+    return [] { return !DrivenCourtOnScreen() && OnPage("DCDRAWMENU", "PLAYTIE")(); };
+}
+
+// Rubber r skipped with the Skip button.
+void Skip(std::vector<SDrivenStep> &steps, int r)
+{
+    const std::string name = "rubber " + std::to_string(r + 1);
+    steps.push_back({name + " skip focused", 0, OnPage(kTiePage, "SKIPMATCH"), [] {}, 300,
+                     [] { return SameName(DrivenFocus(), "SKIPMATCH") ? 0 : DIK_DOWN; }});
+    steps.push_back({name + " skipped", DIK_RETURN, AfterRubber(r)});
+}
+
+// Rubber r played on court and left from the pause page; when 'win' the
+// person's team is first given the sets that win it.
+void PlayAndLeave(std::vector<SDrivenStep> &steps, int r, bool win)
+{
+    const std::string name = "rubber " + std::to_string(r + 1);
+    auto courtFrames = std::make_shared<int>(0);
+    steps.push_back({name + " play focused", 0, OnPage(kTiePage, "PLAYMATCH"), [courtFrames] { *courtFrames = 0; }, 300,
+                     [] { return SameName(DrivenFocus(), "PLAYMATCH") ? 0 : DIK_UP; }});
+    steps.push_back({name + " on court", DIK_RETURN,
+                     [courtFrames] {
+                         *courtFrames = DrivenCourtOnScreen() ? *courtFrames + 1 : 0;
+                         return *courtFrames >= 60;
+                     },
+                     [r, win] {
+                         EXPECT_EQ(DrivenInt("GAMEMODE"), 5);
+                         EXPECT_TRUE(AtRubber(r)());
+                         if (win) {
+                             for (int s = 0; s < (r == WORLD_GROUP_DOUBLES ? 3 : 2); s++)
+                                 gc_GameState.GetScore().SkipSetForTeam(0);
+                         }
+                     },
+                     3000});
+    steps.push_back({name + " paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); },
+                     [] {}, 3000, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }});
+    steps.push_back({name + " quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
+                     [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }});
+    steps.push_back({name + " left", 0, AfterRubber(r), [] {}, 1200,
+                     [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }});
+}
+
+// The person's current tie, rubber by rubber: 'S' skipped, 'L' played and
+// left, 'W' played and won.
+void PlayTie(std::vector<SDrivenStep> &steps, const std::string &rubbers)
+{
+    ToTie(steps);
+    for (int r = 0; r < WORLD_GROUP_RUBBERS; r++) {
+        if (rubbers[(size_t)r] == 'S')
+            Skip(steps, r);
+        else
+            PlayAndLeave(steps, r, rubbers[(size_t)r] == 'W');
+    }
+}
+
+// On the draw after the person's last tie: the cup is over and the draw says
+// how it ended for the person's country; Play says so on the main menu.
+void CupOver(std::vector<SDrivenStep> &steps, bool won)
+{
+    steps.back().m_Check = [won] {
+        const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+        EXPECT_EQ(cup.m_CurrentTie, WORLD_GROUP_TIES) << "the cup is played to its end";
+        EXPECT_EQ(DrivenInt("DCGAMEOVER"), 1);
+        EXPECT_EQ(DrivenInt("DCHUMANWINNER"), won ? 1 : 0);
+        EXPECT_EQ(CupWinner() == cup.m_Country, won);
+        if (won)
+            EXPECT_EQ(Shown("CUPSTATUS"), "Your country won the cup!");
+        else
+            EXPECT_EQ(Shown("CUPSTATUS"), "Your country is out of the cup.  Cup winner: " + FullName(CupWinner()));
+    };
+    steps.push_back({"play on the finished cup", DIK_RETURN,
+                     [] { return OnPage("MAINMENU")() && Shown("SAVENOTE") == "The cup is over."; }});
+}
+
+// The next tie of a person still in the cup is lit on the draw.
+void NextTieLit(std::vector<SDrivenStep> &steps)
+{
+    steps.back().m_Check = [] {
+        const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+        EXPECT_TRUE(HoldsPerson(cup.m_CurrentTie));
+        EXPECT_GE(cup.m_CurrentTie, 8) << "the person's country is past the first round";
+        EXPECT_EQ(Shown("CUPSTATUS"), "Your tie is lit: Play goes on with it.");
+    };
+}
+
+std::string Walk(CDrivenGame &game, const std::vector<SDrivenStep> &steps, const SCupWatch &watch)
+{
+    const std::string walk = DrivenWalk(game, steps);
+    return walk + (walk.empty() ? "" : "\n") + watch.Faults();
+}
+
+TEST(CupEndToEnd, EveryRubberSkippedEndsTheTieOnTheDraw)
+{
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    SCupWatch watch;
+    game.SetEachFrame([&watch] { watch.Frame(); });
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    ToDraw(steps, 1);
+    PlayTie(steps, "SSSSS");
+    CupOver(steps, false);
+    EXPECT_EQ(Walk(game, steps, watch), "");
+    EXPECT_EQ(watch.m_Matches, 0);
+}
+
+TEST(CupEndToEnd, RubbersLeftFromThePauseEndTheTieOnTheDraw)
+{
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    game.SetPixelsEvery(30);
+    SCupWatch watch;
+    game.SetEachFrame([&watch] { watch.Frame(); });
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    ToDraw(steps, 1);
+    // The doubles left too; the fifth rubber, left, decides the tie.
+    PlayTie(steps, "SLLSL");
+    CupOver(steps, false);
+    EXPECT_EQ(Walk(game, steps, watch), "");
+    EXPECT_EQ(watch.m_Matches, 3);
+}
+
+// The person's ties as they ended, from the person's side (the opponents
+// and courts of later rounds come from the computer's ties, which a restart
+// plays anew): each tie's rubbers and every rubber's sets and games.
+std::vector<std::string> PersonTies()
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    std::vector<std::string> ties;
+    for (int t = 0; t < WORLD_GROUP_TIES; t++) {
+        if (!HoldsPerson(t))
+            continue;
+        const SWorldGroupTie &tie = cup.m_Ties[t];
+        const int h = tie.m_Country[0] == cup.m_Country ? 0 : 1;
+        std::ostringstream line;
+        line << "tie " << t << ": " << (int)tie.m_Rubbers[h] << "-" << (int)tie.m_Rubbers[1 - h] << ":";
+        for (const SWorldGroupRubber &rubber : tie.m_Rubber) {
+            line << " " << (int)rubber.m_Sets[h] << "-" << (int)rubber.m_Sets[1 - h] << " (";
+            for (int k = 0; k < WORLD_GROUP_SETS; k++)
+                line << (k ? " " : "") << (int)rubber.m_Games[k][h] << "-" << (int)rubber.m_Games[k][1 - h];
+            line << ")";
+        }
+        ties.push_back(line.str());
+    }
+    return ties;
+}
+
+TEST(CupEndToEnd, TiesWonGoOnToTheFinalAndASavedCupComesToTheSameEnd)
+{
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    game.SetPixelsEvery(30);
+    SCupWatch watch;
+    game.SetEachFrame([&watch] { watch.Frame(); });
+    // Three rubbers won and two skipped win a tie 3-2.
+    const std::string won = "WWWSS";
+    std::vector<SDrivenStep> steps = ToMainMenu();
+    ToDraw(steps, 5);
+    PlayTie(steps, won);
+    NextTieLit(steps);
+    // The quarter-final is saved at its first rubber and loaded again.
+    auto savedTie = std::make_shared<int>(-1);
+    ToTie(steps);
+    Down(steps, 2, kTiePage, "SAVECUP");
+    steps.push_back({"cup saved", DIK_RETURN, OnPage("MAINMENU", "CUP"), [savedTie] {
+                         EXPECT_EQ(Shown("SAVENOTE"), "The cup is saved.");
+                         *savedTie = GetWorldGroupTournament()->m_CurrentTie;
+                     }});
+    MainMenuMove(steps, "CUP", "LOADCUP");
+    steps.push_back({"cup loaded", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [savedTie] {
+                         EXPECT_EQ(GetWorldGroupTournament()->m_CurrentTie, *savedTie);
+                         EXPECT_EQ(Shown("CUPSTATUS"), "Your tie is lit: Play goes on with it.");
+                     }});
+    // Won to the end: the quarter-final, the semi-final and the final.
+    std::vector<SDrivenStep> toEnd;
+    for (int round = 2; round <= 4; round++) {
+        PlayTie(toEnd, won);
+        if (round < 4)
+            NextTieLit(toEnd);
+    }
+    CupOver(toEnd, true);
+    steps.insert(steps.end(), toEnd.begin(), toEnd.end());
+    EXPECT_EQ(Walk(game, steps, watch), "");
+    const std::vector<std::string> end = PersonTies();
+    EXPECT_EQ(end.size(), 4u) << "the person's country played four ties";
+
+    // A new start of the program in the same folder takes the saved cup up again.
+    ClearWorldGroupTournament();
+    std::vector<SDrivenStep> again = ToMainMenu();
+    MainMenuMove(again, "EXHIBITION", "LOADCUP");
+    again.push_back({"cup loaded after a restart", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [savedTie] {
+                         EXPECT_EQ(GetWorldGroupTournament()->m_CurrentTie, *savedTie);
+                         EXPECT_EQ(Shown("CUPSTATUS"), "Your tie is lit: Play goes on with it.");
+                     }});
+    again.insert(again.end(), toEnd.begin(), toEnd.end());
+    EXPECT_EQ(Walk(game, again, watch), "");
+    EXPECT_EQ(PersonTies(), end) << "the loaded cup came to another end";
+}
+
+} // namespace
