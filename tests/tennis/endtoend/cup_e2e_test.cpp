@@ -101,15 +101,6 @@ std::function<bool()> AtRubber(int r)
     };
 }
 
-std::vector<SDrivenStep> ToMainMenu()
-{
-    return {
-        {"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
-        {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")},
-        {"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")},
-    };
-}
-
 // From the main menu on Exhibition: the cup for a country, to its draw.
 void ToDraw(std::vector<SDrivenStep> &steps, int country)
 {
@@ -236,7 +227,7 @@ TEST(CupEndToEnd, EveryRubberSkippedEndsTheTieOnTheDraw)
     CDrivenGame game;
     SCupWatch watch;
     game.SetEachFrame([&watch] { watch.Frame(); });
-    std::vector<SDrivenStep> steps = ToMainMenu();
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     ToDraw(steps, 1);
     PlayTie(steps, "SSSSS");
     CupOver(steps, false);
@@ -251,7 +242,7 @@ TEST(CupEndToEnd, RubbersLeftFromThePauseEndTheTieOnTheDraw)
     game.SetPixelsEvery(30);
     SCupWatch watch;
     game.SetEachFrame([&watch] { watch.Frame(); });
-    std::vector<SDrivenStep> steps = ToMainMenu();
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     ToDraw(steps, 1);
     // The doubles left too; the fifth rubber, left, decides the tie.
     PlayTie(steps, "SLLSL");
@@ -294,7 +285,7 @@ TEST(CupEndToEnd, TiesWonGoOnToTheFinalAndASavedCupComesToTheSameEnd)
     game.SetEachFrame([&watch] { watch.Frame(); });
     // Three rubbers won and two skipped win a tie 3-2.
     const std::string won = "WWWSS";
-    std::vector<SDrivenStep> steps = ToMainMenu();
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
     ToDraw(steps, 5);
     PlayTie(steps, won);
     NextTieLit(steps);
@@ -326,7 +317,7 @@ TEST(CupEndToEnd, TiesWonGoOnToTheFinalAndASavedCupComesToTheSameEnd)
 
     // A new start of the program in the same folder takes the saved cup up again.
     ClearWorldGroupTournament();
-    std::vector<SDrivenStep> again = ToMainMenu();
+    std::vector<SDrivenStep> again = TitleToMainMenu();
     MainMenuMove(again, "EXHIBITION", "LOADCUP");
     again.push_back({"cup loaded after a restart", DIK_RETURN, OnPage("DCDRAWMENU", "PLAYTIE"), [savedTie] {
                          EXPECT_EQ(GetWorldGroupTournament()->m_CurrentTie, *savedTie);
