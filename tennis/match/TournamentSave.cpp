@@ -210,7 +210,7 @@ void WriteTournamentState(const STournamentState &s, uint8_t out[TOURNAMENT_STAT
 bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state)
 {
     if (data == nullptr || size != TOURNAMENT_STATE_SIZE) {
-        Trace(0, TRACE_TOURNAMENT, "LoadTournament: the saved tournament is %zu bytes, not %zu\n",
+        Trace(-1, TRACE_TOURNAMENT, "LoadTournament: the saved tournament is %zu bytes, not %zu\n",
               data != nullptr ? size : (size_t)0, TOURNAMENT_STATE_SIZE);
         return false;
     }
@@ -234,7 +234,7 @@ bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *sta
     s.m_SavedGamesPerSet = r.I32();
     s.m_SavedResult = r.I32();
     if (const char *why = CheckState(s)) {
-        Trace(0, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
+        Trace(-1, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
         return false;
     }
     *state = s;

@@ -218,7 +218,7 @@ bool ReadWorldGroupRecord(const unsigned char *data, SWorldGroupTournament *resu
     }
     int where;
     if (const char *fault = Check(r, &where)) {
-        Trace(0, TRACE_MENUS, "WorldGroupTournament: save refused, %s (tie %d)\n", fault, where);
+        Trace(-1, TRACE_MENUS, "WorldGroupTournament: save refused, %s (tie %d)\n", fault, where);
         return false;
     }
     *result = r;
