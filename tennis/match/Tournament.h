@@ -12,7 +12,8 @@
 // quarter finals, 28 and 29 the semi finals and 30 the final.
 //
 // A saved block comes from the user's disk: it is checked whole (every index
-// it holds, every count and every name) before any of it is taken, and a
+// it holds, every count and every name, and a current draw the tournament
+// could have come to) before any of it is taken, and a
 // block that does not fit is refused with the current state left as it was.
 // An empty place never counts as a winner, and nothing moves past the final.
 //

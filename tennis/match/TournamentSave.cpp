@@ -11,7 +11,10 @@
 // first reserved byte) none or 1 to 32, and every name ended within its 40
 // bytes. The saved sets per match and games per set become the match's rules,
 // so they must be ones the Options page offers (the settings' table of
-// values): a match of -2 games a set would never end.
+// values): a match of -2 games a set would never end. The current draw must
+// be one the tournament could have come to (CheckDraw): an edited block that
+// puts a player in the draw twice, or a round the draw does not agree with,
+// would otherwise be played on as if the game had written it.
 #include "Tournament.h"
 
 #include "GameSaves.h"
@@ -74,6 +77,81 @@ private:
     const uint8_t *m_In;
 };
 
+// The round (0 first .. 4 final) of a match.
+int RoundOfMatch(int match)
+{
+    return match < 16 ? 0 : match < 24 ? 1 : match < 28 ? 2 : match < 30 ? 3 : 4;
+}
+
+// The side whose first place carries the winner mark, -1 for none; -2 when both do.
+int MarkedSide(const uint8_t *record)
+{
+    const bool a = record[0] != DRAW_EMPTY && (record[0] & DRAW_WINNER);
+    const bool b = record[2] != DRAW_EMPTY && (record[2] & DRAW_WINNER);
+    return a && b ? -2 : a ? 0 : b ? 1 : -1;
+}
+
+// Why the current draw is not one the tournament could have come to, null
+// when it is. The first round holds each of the 32 players once, on the
+// first place of a side (the second places stay empty: the tournament plays
+// singles), the person (entry 31) alone without the computer mark; the
+// winner mark is on at most one side of a match; every match before the
+// current one is decided and every match after it is not; a later round's
+// place holds the winner of the match that feeds it once that match is
+// behind the current one, and is empty until then. So no player meets
+// themself, the round is the current match's, and the person is in the
+// current match, in one still to come, or out.
+const char *CheckDraw(const STournamentState &s)
+{
+    const uint8_t (*draw)[4] = s.m_Draws[s.m_Tournament];
+    if (s.m_Round != RoundOfMatch(s.m_Match))
+        return "round not the current match's";
+    bool seen[TOURNAMENT_PLAYERS] = {};
+    for (int m = 0; m < 16; m++) {
+        for (int side = 0; side < 2; side++) {
+            const uint8_t entry = draw[m][2 * side];
+            if (entry == DRAW_EMPTY || seen[entry & DRAW_INDEX] || draw[m][2 * side + 1] != DRAW_EMPTY)
+                return "first-round player";
+            seen[entry & DRAW_INDEX] = true;
+        }
+    }
+    for (int m = 0; m < TOURNAMENT_MATCHES; m++) {
+        const uint8_t *record = draw[m];
+        for (int place = 0; place < 4; place++) {
+            const uint8_t entry = record[place];
+            if (entry == DRAW_EMPTY)
+                continue;
+            if (((entry & DRAW_INDEX) == TOURNAMENT_HUMAN) == ((entry & DRAW_COMPUTER) != 0))
+                return "computer mark";
+            if ((place & 1) != 0)
+                return "second place of a side";
+        }
+        const int decided = MarkedSide(record);
+        if (decided == -2)
+            return "both sides marked winner";
+        if (m < s.m_Match && decided < 0)
+            return "match before the current one undecided";
+        if (m > s.m_Match && decided >= 0)
+            return "match after the current one decided";
+        if (m < 16)
+            continue;
+        // Matches [from, from + 2 * count) feed the round of matches [target, target + count).
+        const int target = m < 24 ? 16 : m < 28 ? 24 : m < 30 ? 28 : 30;
+        const int from = target == 16 ? 0 : target == 24 ? 16 : target == 28 ? 24 : 28;
+        for (int side = 0; side < 2; side++) {
+            const int feeder = from + 2 * (m - target) + side;
+            const uint8_t *fed = draw[feeder];
+            uint8_t expected = DRAW_EMPTY;
+            if (feeder < s.m_Match && MarkedSide(fed) >= 0)
+                expected = fed[2 * MarkedSide(fed)] & (uint8_t)~DRAW_WINNER;
+            const uint8_t place = record[2 * side];
+            if ((place == DRAW_EMPTY ? DRAW_EMPTY : (uint8_t)(place & ~DRAW_WINNER)) != expected)
+                return "player not the winner of the match before";
+        }
+    }
+    return nullptr;
+}
+
 // Why a block read into state does not fit, or null when it does.
 const char *CheckState(const STournamentState &s)
 {
@@ -102,7 +180,7 @@ const char *CheckState(const STournamentState &s)
         for (const char *name : {line[0], line[1]})
             if (memchr(name, '\0', TOURNAMENT_LINE_NAME_SIZE) == nullptr)
                 return "draw line name not terminated";
-    return nullptr;
+    return CheckDraw(s);
 }
 
 } // namespace
@@ -132,8 +210,8 @@ void WriteTournamentState(const STournamentState &s, uint8_t out[TOURNAMENT_STAT
 bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state)
 {
     if (data == nullptr || size != TOURNAMENT_STATE_SIZE) {
-        Trace(0, TRACE_TOURNAMENT, "LoadTournament: a saved tournament is %zu bytes, not %zu\n", TOURNAMENT_STATE_SIZE,
-              data != nullptr ? size : (size_t)0);
+        Trace(-1, TRACE_TOURNAMENT, "LoadTournament: the saved tournament is %zu bytes, not %zu\n",
+              data != nullptr ? size : (size_t)0, TOURNAMENT_STATE_SIZE);
         return false;
     }
     STournamentState s;
@@ -156,7 +234,7 @@ bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *sta
     s.m_SavedGamesPerSet = r.I32();
     s.m_SavedResult = r.I32();
     if (const char *why = CheckState(s)) {
-        Trace(0, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
+        Trace(-1, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
         return false;
     }
     *state = s;

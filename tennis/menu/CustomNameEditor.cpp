@@ -296,6 +296,9 @@ void CCustomNameEditor::OnExtra1()
     CPlayerInfo *info = GameScreenPlayerInfo(player, "CCustomNameEditor done");
     if (info != nullptr) {
         snprintf(info->m_Name, sizeof info->m_Name, "%s", name);
+        // The short name is what the tournament's draw and its match captions
+        // show: the edited name stands there too (cut to fit), not the old one.
+        snprintf(info->m_ShortName, sizeof info->m_ShortName, "%s", name);
         WriteDefine(player, info->m_Name);
     }
     if (GetParent() != nullptr) {

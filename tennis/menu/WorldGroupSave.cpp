@@ -1,7 +1,9 @@
 // The cup record in its saved form: written and read field by field, one
 // signed byte each. A saved record comes from the player's disk and may have
 // been edited, so every number that indexes a table is checked before any
-// of the record is taken.
+// of the record is taken, and so is the draw: only a cup the game itself
+// could have come to is taken, one that plays on to its end without a
+// country meeting itself or the person's country left behind.
 #include "WorldGroupTournament.h"
 
 #include "MenuDefine.h"
@@ -43,31 +45,100 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
+// The two ties whose winners fill tie t's sides (side s from feeder s); false for a first-round tie.
+bool Feeders(int t, int feeder[2])
+{
+    if (t < 8)
+        return false;
+    const int first = t < 12 ? 2 * (t - 8) : t < 14 ? 8 + 2 * (t - 12) : 12;
+    feeder[0] = first;
+    feeder[1] = first + 1;
+    return true;
+}
+
+// The side that won a decided tie: the one with more rubbers.
+int Winner(const SWorldGroupTie &tie)
+{
+    return tie.m_Rubbers[1] > tie.m_Rubbers[0] ? 1 : 0;
+}
+
+// Why the draw is not one the cup could have come to, null when it is. The
+// first round holds every country once; a tie before the current one has
+// been decided (three rubbers or more to its winner), and its winner, and
+// only it, stands in the tie it feeds; the current tie and those after it are
+// still to be decided, only the person's current tie has rubbers played, and
+// no tie after the current one has any. So no side meets itself, the person's
+// country is in the current tie, in a tie still to come, or out, and a
+// finished cup has all fifteen ties decided.
+const char *CheckDraw(const SWorldGroupTournament &r, int *where)
+{
+    bool seen[WORLD_GROUP_COUNTRIES] = {};
+    for (int t = 0; t < 8; t++) {
+        *where = t;
+        for (int s = 0; s < 2; s++) {
+            const int country = r.m_Ties[t].m_Country[s];
+            if (country < 0 || seen[country])
+                return "first-round country";
+            seen[country] = true;
+        }
+    }
+    for (int t = 0; t < WORLD_GROUP_TIES; t++) {
+        const SWorldGroupTie &tie = r.m_Ties[t];
+        *where = t;
+        if (t < r.m_CurrentTie) {
+            const int won = tie.m_Rubbers[Winner(tie)];
+            if (won < 3 || tie.m_Rubbers[0] + tie.m_Rubbers[1] > WORLD_GROUP_RUBBERS)
+                return "decided tie's rubbers";
+        } else if (t > r.m_CurrentTie && tie.m_NextRubber != 0) {
+            return "rubbers of a tie to come";
+        }
+        int feeder[2];
+        if (!Feeders(t, feeder))
+            continue;
+        for (int s = 0; s < 2; s++) {
+            const SWorldGroupTie &from = r.m_Ties[feeder[s]];
+            const int expected = feeder[s] < r.m_CurrentTie ? from.m_Country[Winner(from)] : -1;
+            if (tie.m_Country[s] != expected)
+                return "country not the winner of its tie";
+        }
+    }
+    const SWorldGroupTie *current = r.m_CurrentTie < WORLD_GROUP_TIES ? &r.m_Ties[r.m_CurrentTie] : nullptr;
+    *where = r.m_CurrentTie;
+    if (current == nullptr)
+        return nullptr;
+    // A tie whose five rubbers are played is decided and behind the current one.
+    if (current->m_NextRubber >= WORLD_GROUP_RUBBERS)
+        return "current tie's rubbers all played";
+    if (current->m_NextRubber != 0 && current->m_Country[0] != r.m_Country && current->m_Country[1] != r.m_Country)
+        return "rubbers of a tie without the person";
+    return nullptr;
+}
+
 // Why the record cannot be taken; null when it can.
 const char *Check(const SWorldGroupTournament &r, int *where)
 {
     *where = -1;
     if (!InRange(r.m_Country, 0, WORLD_GROUP_COUNTRIES - 1))
-        return "country";
+        return "country out of range";
     if (!InRange(r.m_CurrentTie, 0, WORLD_GROUP_TIES))
-        return "current tie";
+        return "current tie out of range";
     if (r.m_Round != WorldGroupRound(r.m_CurrentTie))
-        return "round";
+        return "round not the current tie's";
     for (int t = 0; t < WORLD_GROUP_TIES; t++) {
         const SWorldGroupTie &tie = r.m_Ties[t];
         *where = t;
         for (int s = 0; s < 2; s++) {
             if (!InRange(tie.m_Country[s], -1, WORLD_GROUP_COUNTRIES - 1))
-                return "tie country";
+                return "tie country out of range";
             if (!InRange(tie.m_Rubbers[s], 0, WORLD_GROUP_RUBBERS))
-                return "rubbers won";
+                return "rubbers won out of range";
         }
         if (!InRange(tie.m_HomeSide, 0, 1))
-            return "home side";
+            return "home side out of range";
         if (!InRange(tie.m_Court, 0, WORLD_GROUP_COUNTRIES - 1))
-            return "court";
+            return "court out of range";
         if (!InRange(tie.m_NextRubber, 0, WORLD_GROUP_RUBBERS))
-            return "next rubber";
+            return "next rubber out of range";
         // Ties still to come have won exactly the rubbers played so far, so
         // playing them on keeps every count within five.
         if (t >= r.m_CurrentTie && tie.m_Rubbers[0] + tie.m_Rubbers[1] != tie.m_NextRubber)
@@ -75,15 +146,15 @@ const char *Check(const SWorldGroupTournament &r, int *where)
         for (const SWorldGroupRubber &rubber : tie.m_Rubber) {
             for (int s = 0; s < 2; s++) {
                 if (rubber.m_Sets[s] < 0)
-                    return "set count";
+                    return "set count out of range";
                 for (int k = 0; k < WORLD_GROUP_SETS; k++) {
                     if (rubber.m_Games[k][s] < 0)
-                        return "game count";
+                        return "game count out of range";
                 }
             }
         }
     }
-    return nullptr;
+    return CheckDraw(r, where);
 }
 
 } // namespace
@@ -147,7 +218,7 @@ bool ReadWorldGroupRecord(const unsigned char *data, SWorldGroupTournament *resu
     }
     int where;
     if (const char *fault = Check(r, &where)) {
-        Trace(0, TRACE_MENUS, "WorldGroupTournament: save refused, %s out of range (tie %d)\n", fault, where);
+        Trace(-1, TRACE_MENUS, "WorldGroupTournament: save refused, %s (tie %d)\n", fault, where);
         return false;
     }
     *result = r;

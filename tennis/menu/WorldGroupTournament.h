@@ -6,7 +6,9 @@
 //
 // A save is the one file a player may copy or edit, so a loaded record is
 // checked whole before any of it is taken (every number that indexes a table,
-// and for the ties still to come rubbers won that add up to those played), and every operation on the
+// for the ties still to come rubbers won that add up to those played, and a
+// draw the cup could have come to: every country once in the first round,
+// later ties filled only by the winners of decided ones), and every operation on the
 // current tie does nothing once the cup is over (current tie 15) or the tie's
 // rubbers are all played.
 #pragma once

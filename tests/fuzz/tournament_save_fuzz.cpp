@@ -1,9 +1,11 @@
 // Fuzz target for a saved tournament: any bytes through LoadTournament. A
 // refused block must leave the state as it was; an accepted one gives the
-// match rules the Options page offers (the settings' table of values) and
-// holds every index within its table, and is played on to the final (each
-// match's result drawn from the input), its names rebuilt and saved again,
-// which must read back.
+// match rules the Options page offers (the settings' table of values),
+// holds every index within its table and a draw with each player once in
+// the first round and at most once in any later one (so nobody meets
+// themself), and is played on to the final (each match's result drawn from
+// the input), keeping that draw, its names rebuilt and saved again, which
+// must read back.
 #include "FakeTournamentHost.h"
 #include "GameRand.h"
 #include "SettingRanges.h"
@@ -34,6 +36,28 @@ void CheckPlayable(const FakeTournamentHost &host, const STournamentState &s)
                     abort();
 }
 
+// The current draw: each of the 32 players once in the first round, at
+// most once in each later round, and every match with two sides decided.
+void CheckDraw(const CTournament &t)
+{
+    const int rounds[6] = {0, 16, 24, 28, 30, 31};
+    for (int r = 0; r < 5; r++) {
+        int seen[TOURNAMENT_PLAYERS] = {};
+        for (int m = rounds[r]; m < rounds[r + 1]; m++) {
+            const uint8_t *record = t.GetMatchRecord(m);
+            for (int place = 0; place < 4; place++)
+                if (record[place] != DRAW_EMPTY && seen[record[place] & DRAW_INDEX]++ != 0)
+                    abort();
+            if (m < t.GetTournamentMatchNumber() && (record[0] == DRAW_EMPTY || record[2] == DRAW_EMPTY))
+                abort();
+        }
+        if (r == 0)
+            for (int n : seen)
+                if (n != 1)
+                    abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -53,12 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     CheckPlayable(host, tournament.GetState());
+    CheckDraw(tournament);
     GameSrand((unsigned)size ^ (size > 0 ? data[size - 1] : 0));
     for (int step = 0; step < 40 && tournament.GetTournamentMatchNumber() < TOURNAMENT_FINAL; step++) {
         host.m_WinningTeam = GameRand() % 2;
         tournament.SetMatchResult(tournament.TournamentGetMatchResult());
         tournament.RecordTournamentMatchWinner();
         tournament.TournamentNextMatch();
+        CheckDraw(tournament);
     }
     if (tournament.GetTournamentMatchNumber() != TOURNAMENT_FINAL)
         abort();

@@ -1,6 +1,7 @@
 // Load a cup and Load a tournament walked by key presses on the built
 // archives, with no save, a save of random bytes, a real save cut to 500
-// bytes and saves that cannot be opened: each load says on the main menu why
+// bytes, real saves edited into draws the game could never have written and
+// saves that cannot be opened: each load says on the main menu why
 // it did not load, changes nothing (the cup and the tournament in play, the
 // match rules, the save file byte for byte), and the clubhouse counts only the
 // cups that would load and names the one saved (and none once the save is gone
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -161,13 +163,38 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
             b = (unsigned char)(random() & 0xFF);
         return bytes;
     };
+    // Saves edited into a draw the game could never have written: the cup's
+    // current tie moved on past the person's undecided tie, a country on both
+    // sides of the person's tie; the person twice in the tournament's first
+    // round, the final's round over the first round.
+    auto edited = [](Bytes bytes, const std::function<void(Bytes &)> &edit) {
+        edit(bytes);
+        return bytes;
+    };
+    const int personsTie = savedCup[1];
+    const size_t personsTieAt = 4 + 75 * (size_t)personsTie;
+    const size_t draw = 2920 + 124 * (size_t)savedTournament[1];
+    const size_t otherMatch = savedTournament[draw + 4 * 6] & DRAW_COMPUTER ? 6 : 7;
     const struct {
         const char *m_What;
         Bytes m_Cup, m_Tournament;
+        const char *m_CupLog, *m_TournamentLog; // the log's reason, null: not looked at
     } damaged[] = {
-        {"random bytes", noise(savedCup.size()), noise(savedTournament.size())},
+        {"random bytes", noise(savedCup.size()), noise(savedTournament.size()), nullptr, nullptr},
         {"cut to 500 bytes", Bytes(savedCup.begin(), savedCup.begin() + 500),
-         Bytes(savedTournament.begin(), savedTournament.begin() + 500)},
+         Bytes(savedTournament.begin(), savedTournament.begin() + 500), nullptr, "is 500 bytes, not 4184"},
+        {"the current tie past the person's, the person twice in the first round",
+         edited(savedCup,
+                [&](Bytes &b) {
+                    b[1] = (unsigned char)(personsTie + 1);
+                    b[2] = (unsigned char)WorldGroupRound(personsTie + 1);
+                }),
+         edited(savedTournament, [&](Bytes &b) { b[draw + 4 * otherMatch] = TOURNAMENT_HUMAN; }),
+         "save refused, decided tie's rubbers", "saved tournament refused: first-round player"},
+        {"a country against itself, the final's round over the first",
+         edited(savedCup, [&](Bytes &b) { b[personsTieAt + 1] = b[personsTieAt]; }),
+         edited(savedTournament, [](Bytes &b) { b[2] = 4; }), "save refused, first-round country",
+         "saved tournament refused: round not the current match's"},
     };
     for (const auto &saves : damaged) {
         SCOPED_TRACE(saves.m_What);
@@ -179,6 +206,10 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         EXPECT_EQ(DrivenWalk(game, again), "");
         EXPECT_EQ(FileBytes(cup), saves.m_Cup);
         EXPECT_EQ(FileBytes(tournament), saves.m_Tournament);
+        const std::string log = game.Log();
+        for (const char *reason : {saves.m_CupLog, saves.m_TournamentLog})
+            if (reason != nullptr)
+                EXPECT_NE(log.find(reason), std::string::npos) << reason;
     }
     // A save that is there but cannot be opened as a file is a save that
     // cannot be read, not "no save"; it stays.

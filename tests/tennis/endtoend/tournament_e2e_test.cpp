@@ -4,11 +4,14 @@
 // is played to its end on the tournament's court, the draw records it on the
 // way back, the tournament is saved, a new one replaces it, and loading brings
 // the saved one back. The draw is saved as tournament-draw.png in the build's test folder.
+// A player renamed in the name editor is named so on the draw.
 #include "DrivenGame.h"
 #include "TestOutput.h"
 
+#include "CustomNameEditor.h"
 #include "GameState.h"
 
+#include "MenuList.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "TennisApp.h"
@@ -241,6 +244,59 @@ TEST(TournamentEndToEnd, ChosenPlayedRecordedSavedAndLoaded)
     if (!failed.empty() && game.LastFrame().Save(Here("tournament-e2e-last-frame.png")))
         pages << "\nlast frame saved as tournament-e2e-last-frame.png";
     EXPECT_EQ(failed, "") << "pages:" << pages.str();
+}
+
+} // namespace
+
+namespace {
+
+CMenuComponent *PageObject(const char *name)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    return page != nullptr ? page->FindObject(name) : nullptr;
+}
+CCustomNameEditor *Editor() { return dynamic_cast<CCustomNameEditor *>(PageObject("EDITOR")); }
+std::string EditorText() { return Editor() != nullptr && Editor()->GetText() != nullptr ? Editor()->GetText() : ""; }
+
+// The ninth player renamed "A" in the name editor, then a tournament played
+// as that player: the draw's line of the person's match shows "A", as the
+// chooser does, not the roster's old short name.
+TEST(TournamentEndToEnd, AnEditedNameIsTheNameTheDrawShows)
+{
+    ResetTournamentScreens();
+    CDrivenGame game;
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
+    MainMenuMove(steps, "EXHIBITION", "EDITNAME");
+    steps.push_back({"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU")});
+    for (int row = 1; row <= 8; row++)
+        steps.push_back({"player list down", DIK_DOWN, [row] {
+                             auto *list = dynamic_cast<CMenuList *>(PageObject("PLAYERSUBMENU"));
+                             return list != nullptr && list->GetSelection() == row;
+                         }});
+    steps.push_back({"ninth player chosen", DIK_RETURN,
+                     [] { return OnPage("NAMEEDITMENU", "EDITOR")() && Editor()->GetEditedPlayer() == 8; }});
+    steps.push_back({"cleared", DIK_RETURN, [] { return EditorText().empty(); }});
+    for (int key : {69, 70, 71, 0})
+        steps.push_back({"to A", DIK_RIGHT, [key] { return Editor()->GetKeyCursor() == key; }});
+    steps.push_back({"A typed", DIK_RETURN, [] { return EditorText() == "A"; }});
+    for (int key : {71, 70, 69})
+        steps.push_back({"to done", DIK_LEFT, [key] { return Editor()->GetKeyCursor() == key; }});
+    steps.push_back({"done", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU"),
+                     [] { EXPECT_EQ(RosterName(8), "A"); }});
+    steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EDITNAME")});
+    MainMenuMove(steps, "EDITNAME", "TOURNAMENT");
+    steps.push_back({"chooser", DIK_RETURN, OnPage("TOURNMENU", "TOURNCHOICE")});
+    steps.push_back({"player focused", DIK_DOWN, OnPage("TOURNMENU", "PLAYERCHOICE")});
+    SetValue(steps, "TOURNPLAYER", 8, 8);
+    steps.back().m_Check = [] { EXPECT_EQ(Text("PLAYERCHOICE"), "9 - A"); };
+    steps.push_back({"start focused", DIK_DOWN, OnPage("TOURNMENU", "STARTTOURN")});
+    steps.push_back({"draw", DIK_RETURN, OnPage("TOURNDRAWMENU", "PLAYTOURN"), [] {
+                         const int match = PersonMatch(0, 15);
+                         ASSERT_GE(match, 0);
+                         const int person = gc_Tournament.GetMatchRecord(match)[0] & DRAW_COMPUTER ? 1 : 0;
+                         EXPECT_STREQ(gc_Tournament.GetState().m_LineNames[match][person], "A");
+                     }});
+    EXPECT_EQ(DrivenWalk(game, steps), "");
 }
 
 } // namespace

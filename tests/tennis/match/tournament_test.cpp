@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -329,33 +330,76 @@ TEST_F(TournamentTest, LoadingMovesOnFromADecidedMatchAndFinishesAtTheFinal)
     ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
     EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), match + 1);
 
-    Block final = MidTournament();
-    final[1] = 9;
-    final[3] = TOURNAMENT_FINAL;
-    ASSERT_TRUE(m_Tournament->LoadTournament(final.data(), final.size()));
-    EXPECT_TRUE(m_Tournament->IsFinished());
+    // The last tournament of the ten played to its final.
+    m_Tournament->InitTournament(9, 0);
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
+    m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    m_Tournament->EditState().m_SavedGamesPerSet = 6;
+    Block final = Bytes();
+    CTournament loaded;
+    loaded.SetHost(&m_Host);
+    ASSERT_TRUE(loaded.LoadTournament(final.data(), final.size()));
+    EXPECT_TRUE(loaded.IsFinished());
     EXPECT_EQ(m_Host.m_FinishedFlags, 1);
     EXPECT_TRUE(m_Host.m_Series);
 }
 
-// A block may say the final's round before the final: stepping on keeps it
-// there, so the block saved at the end still loads.
-TEST_F(TournamentTest, TheRoundNeverRisesPastTheFinals)
+// Every block the draw screens save loads again: the save point after the
+// start, after each of the person's matches (won up to a round, then lost,
+// or won to the final), and after a load has moved on from one, up to the
+// tournament's end, where the round is the final's.
+TEST_F(TournamentTest, EveryBlockTheTournamentSavesLoads)
 {
-    Block block = MidTournament();
-    block[2] = 4;
-    ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
-    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
-    EXPECT_EQ(m_Tournament->GetState().m_Round, 4);
-    Block saved(TOURNAMENT_STATE_SIZE);
-    ASSERT_TRUE(m_Tournament->GetTournamentSaveData(nullptr, 0, saved.data(), saved.size()));
-    EXPECT_TRUE(m_Tournament->LoadTournament(saved.data(), saved.size()));
+    for (unsigned seed : {2u, 9u, 31u}) {
+        for (int lastWon : {0, 2, 5}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", matches won " + std::to_string(lastWon));
+            GameSrand(seed);
+            CTournament t;
+            t.SetHost(&m_Host);
+            t.InitTournament((int)seed % TOURNAMENT_COUNT, 0);
+            t.SetPersonPlayer((int)seed % TOURNAMENT_PLAYERS);
+            auto loads = [this, &t](const char *when) {
+                Block block(TOURNAMENT_STATE_SIZE);
+                STournamentState state = t.GetState();
+                state.m_SavedSetsPerMatch = 3;
+                state.m_SavedGamesPerSet = 6;
+                WriteTournamentState(state, block.data());
+                CTournament other;
+                other.SetHost(&m_Host);
+                EXPECT_TRUE(other.LoadTournament(block.data(), block.size())) << when << ": " << Output();
+            };
+            t.PlayComputerMatches();
+            loads("started");
+            for (int won = 0; t.IsPersonToPlay(); won++) {
+                m_Host.m_WinningTeam = won < lastWon ? 0 : 1;
+                Block saved(TOURNAMENT_STATE_SIZE);
+                ASSERT_TRUE(t.GetTournamentSaveData(nullptr, 0, saved.data(), saved.size()));
+                CTournament other;
+                other.SetHost(&m_Host);
+                EXPECT_TRUE(other.LoadTournament(saved.data(), saved.size())) << "after a match: " << Output();
+                if (t.GetTournamentMatchNumber() < TOURNAMENT_FINAL)
+                    t.TournamentNextMatch();
+                loads("moved on");
+                t.PlayComputerMatches();
+                loads("computer's matches played");
+            }
+            EXPECT_TRUE(t.IsFinished());
+            EXPECT_EQ(t.GetState().m_Round, 4);
+        }
+    }
 }
 
 // Each field that indexes or prints is checked; a refused block changes nothing.
 TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
 {
     Block valid = MidTournament();
+    const size_t draw = 2920 + 3 * 124;
+    ASSERT_EQ(valid[3], 10);
+    // A first-round computer player after the current match, and the loser of match 0.
+    int other = 11;
+    while (!(valid[draw + 4 * (size_t)other] & DRAW_COMPUTER))
+        other++;
+    const uint8_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)];
     auto put32 = [](Block &b, size_t at, int32_t v) {
         for (int i = 0; i < 4; i++)
             b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
@@ -389,8 +433,25 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"result -1", [&](Block &b) { put32(b, 4180, -1); }, "result"},
         {"person's player 33", [](Block &b) { b[2802] = 33; }, "person's player"},
         {"unterminated name", [](Block &b) { memset(b.data() + 260 + 40 * 7, 'A', 40); }, "name"},
-        {"short block", [](Block &b) { b.pop_back(); }, "bytes"},
-        {"long block", [](Block &b) { b.push_back(0); }, "bytes"},
+        {"short block", [](Block &b) { b.pop_back(); }, "is 4183 bytes, not 4184"},
+        {"long block", [](Block &b) { b.push_back(0); }, "is 4185 bytes, not 4184"},
+        // A draw the tournament could never have come to (the draw of tournament 3; match 10 is current).
+        {"the person twice in the first round", [&](Block &b) { b[draw + 4 * (size_t)other] = TOURNAMENT_HUMAN; },
+         "first-round player"},
+        {"a player on a side's second place", [&](Block &b) { b[draw + 4 * 12 + 1] = b[draw + 4 * 13]; },
+         "first-round player"},
+        {"the final's round over the first round", [](Block &b) { b[2] = 4; }, "round not the current match's"},
+        {"a computer player without its mark", [&](Block &b) { b[draw + 4 * (size_t)other] &= 0x7F; },
+         "computer mark"},
+        {"both sides of a match won", [&](Block &b) { b[draw + 2] |= DRAW_WINNER, b[draw] |= DRAW_WINNER; },
+         "both sides marked winner"},
+        {"a match before the current one undecided", [&](Block &b) { b[draw + 4 * 5] &= 0xBF, b[draw + 4 * 5 + 2] &= 0xBF; },
+         "match before the current one undecided"},
+        {"a match after the current one decided", [&](Block &b) { b[draw + 4 * 12] |= DRAW_WINNER; },
+         "match after the current one decided"},
+        {"a loser moved on", [&](Block &b) { b[draw + 4 * 16] = loser0; }, "not the winner of the match before"},
+        {"a quarter-final filled before its second round", [&](Block &b) { b[draw + 4 * 24] = b[draw + 4 * 16]; },
+         "not the winner of the match before"},
     };
     Block state = Bytes();
     for (const Case &c : cases) {

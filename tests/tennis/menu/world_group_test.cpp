@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -451,13 +453,140 @@ TEST_F(WorldGroupTest, DamagedRecordIsRefusedAndTheCupInPlayKept)
         EXPECT_EQ(Bytes(), inPlay) << c.what;
     }
     EXPECT_TRUE(Contains("save refused"));
-    // The round of tie 15 is the final's; a finished cup loads.
-    std::vector<unsigned char> over = good;
-    over[1] = 15;
-    over[2] = 4;
-    EXPECT_TRUE(LoadWorldGroupTournament(over.data()));
     EXPECT_TRUE(LoadWorldGroupTournament(good.data()));
     EXPECT_EQ(Bytes(), good);
+}
+
+// The person wins every rubber up to the semi-final and skips from there:
+// every record the cup holds on the way (after each simulated tie and each
+// rubber: a tie half played, a round won, the person out, the cup over) is
+// one its loader takes.
+TEST_F(WorldGroupTest, EveryRecordTheCupComesToLoads)
+{
+    for (unsigned seed : {3u, 17u, 40u}) {
+        ClearWorldGroupTournament();
+        GameSrand(seed);
+        StartWorldGroupTournament((int)seed % WORLD_GROUP_COUNTRIES);
+        bool out = false, over = false, wonARound = false;
+        for (int step = 0; step < 200 && !over; step++) {
+            std::vector<unsigned char> bytes = Bytes();
+            SWorldGroupTournament read;
+            ASSERT_TRUE(ReadWorldGroupRecord(bytes.data(), &read)) << "seed " << seed << " step " << step << "\n"
+                                                                   << Output();
+            over = Cup().m_CurrentTie == WORLD_GROUP_TIES;
+            if (over || SimulateNextWorldGroupTie())
+                continue;
+            const int t = Cup().m_CurrentTie;
+            if (t < 12) {
+                Play({{6, 2}, {6, 2}, {6, 2}});
+                wonARound |= Cup().m_CurrentTie != t;
+            } else if (SkipWorldGroupRubber()) {
+                out = true;
+            }
+        }
+        EXPECT_TRUE(over) << "seed " << seed;
+        EXPECT_TRUE(out && wonARound) << "seed " << seed;
+        std::vector<unsigned char> finished = Bytes();
+        ClearWorldGroupTournament();
+        EXPECT_TRUE(LoadWorldGroupTournament(finished.data()));
+    }
+}
+
+// A record the cup could never have come to is refused with a log line that
+// names what is wrong and where; the cup in play is kept. The record is a
+// quarter-final the person reached and has just skipped a rubber of.
+TEST_F(WorldGroupTest, ADrawTheCupCouldNeverHaveComeToIsRefused)
+{
+    GameSrand(8);
+    StartWorldGroupTournament(9);
+    while (Cup().m_CurrentTie < 8) {
+        if (SimulateNextWorldGroupTie())
+            continue;
+        for (int r = 0; r < WORLD_GROUP_RUBBERS; r++)
+            Play({{6, 1}, {6, 1}, {6, 1}});
+    }
+    while (SimulateNextWorldGroupTie()) {
+    }
+    ASSERT_LT(Cup().m_CurrentTie, 11) << "the person's quarter-final is not the last";
+    SkipWorldGroupRubber();
+    const std::vector<unsigned char> good = Bytes();
+    const int t = Cup().m_CurrentTie;
+    const size_t at = 4 + 75 * (size_t)t; // the person's tie
+    auto tie = [](int n) { return 4 + 75 * (size_t)n; };
+    // The first-round tie whose winner was not the person's opponent's feeder, and its loser's side.
+    const SWorldGroupTie &first = Cup().m_Ties[0];
+    const int loser0 = first.m_Rubbers[0] > first.m_Rubbers[1] ? 1 : 0;
+    struct Case {
+        const char *m_What;
+        std::function<void(std::vector<unsigned char> &)> m_Edit;
+        std::string m_Why;
+    } cases[] = {
+        {"the current tie moved past the person's undecided tie",
+         [&](std::vector<unsigned char> &b) { b[1] = (unsigned char)(t + 1); },
+         "decided tie's rubbers (tie " + std::to_string(t) + ")"},
+        {"the person's country on both sides of its tie",
+         [&](std::vector<unsigned char> &b) { b[at + 1] = b[at]; }, "not the winner of its tie"},
+        {"a country on both sides of a first-round tie",
+         [&](std::vector<unsigned char> &b) { b[tie(3) + 1] = b[tie(3)]; }, "first-round country (tie 3)"},
+        {"a first-round tie's loser moved on",
+         [&](std::vector<unsigned char> &b) { b[tie(8)] = (unsigned char)first.m_Country[loser0]; },
+         "not the winner of its tie (tie 8)"},
+        {"the final filled before its semi-finals",
+         [&](std::vector<unsigned char> &b) { b[tie(14)] = b[at]; }, "not the winner of its tie (tie 14)"},
+        {"a decided tie with no winner",
+         [&](std::vector<unsigned char> &b) {
+             b[tie(0) + 8] = 2;
+             b[tie(0) + 9] = 2;
+         },
+         "decided tie's rubbers (tie 0)"},
+        {"rubbers played in a tie still to come",
+         [&](std::vector<unsigned char> &b) {
+             b[tie(14) + 4] = 1;
+             b[tie(14) + 8] = 1;
+         },
+         "rubbers of a tie to come (tie 14)"},
+        {"every rubber of the current tie played",
+         [&](std::vector<unsigned char> &b) {
+             b[at + 4] = 5;
+             b[at + 8] = 1;
+             b[at + 9] = 4;
+         },
+         "rubbers all played"},
+        {"a cup said to be over with ties still to play",
+         [&](std::vector<unsigned char> &b) {
+             b[1] = 15;
+             b[2] = 4;
+         },
+         "decided tie's rubbers (tie " + std::to_string(t) + ")"},
+    };
+    // The cup in play: a new draw whose first tie the person's country 1 is not in.
+    ResetWorldGroupTournament();
+    for (unsigned seed = 9;; seed++) {
+        ClearWorldGroupTournament();
+        GameSrand(seed);
+        StartWorldGroupTournament(1);
+        if (Cup().m_Ties[0].m_Country[0] != 1 && Cup().m_Ties[0].m_Country[1] != 1)
+            break;
+    }
+    const std::vector<unsigned char> inPlay = Bytes();
+    for (const Case &c : cases) {
+        std::vector<unsigned char> bad = good;
+        c.m_Edit(bad);
+        Lines().clear();
+        SetWorldGroupStarted(false);
+        EXPECT_FALSE(LoadWorldGroupTournament(bad.data())) << c.m_What;
+        EXPECT_FALSE(IsWorldGroupStarted()) << c.m_What;
+        EXPECT_EQ(Bytes(), inPlay) << c.m_What;
+        EXPECT_TRUE(Contains("save refused, ") && Contains(c.m_Why)) << c.m_What << ": " << Output();
+    }
+    // Only the person's tie has rubbers played: the first tie's, the computer's in this draw, are refused.
+    std::vector<unsigned char> early = inPlay;
+    early[tie(0) + 4] = 1;
+    early[tie(0) + 8] = 1;
+    Lines().clear();
+    EXPECT_FALSE(LoadWorldGroupTournament(early.data()));
+    EXPECT_TRUE(Contains("rubbers of a tie without the person")) << Output();
+    EXPECT_TRUE(LoadWorldGroupTournament(good.data()));
 }
 
 std::vector<unsigned char> ReadFixture(const char *name)
