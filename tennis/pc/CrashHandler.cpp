@@ -1,5 +1,9 @@
 // The crash handlers and the engine free function that frees nothing.
 //
+// Every fatal signal of a fault (see kCrashSignals) is handled alike, not only
+// a segmentation fault: whatever the crash, the person who started the game
+// learns of it and the log is closed with its last lines.
+//
 // Both handlers are installed with SA_NODEFER: a second fault inside the first
 // handler (while it terminates the engine) must reach CrashHandler2 rather than
 // be held back until a handler that never returns has returned.
@@ -39,6 +43,12 @@ namespace {
 
 int s_NullFreeCount = 0;
 
+// Every signal that ends the program for a fault of its own: an abort (a
+// failed check of the C library's, std::terminate), a bad address or
+// alignment, arithmetic, an illegal instruction (a trap the compiler placed),
+// a breakpoint left in, a system call refused.
+const int kCrashSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTRAP, SIGSYS};
+
 // The last lines of a crash, and the log closed so they reach the disk.
 void CloseLogAfterCrash()
 {
@@ -77,7 +87,8 @@ void InstallCrashHandler(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_NODEFER;
-    sigaction(SIGSEGV, &action, nullptr);
+    for (int signal : kCrashSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void CrashHandler(int signal)
