@@ -92,8 +92,8 @@ bool Accepted(const unsigned char *r, size_t at)
         char pad[16] = "";
         if (field.m_Pad != 0)
             snprintf(pad, sizeof pad, "pad %d ", field.m_Pad);
-        Trace(0, TRACE_PLATFORM, "CGameSaves: %s%s %d refused\n", pad, range != nullptr ? range->m_Name : field.m_Variable,
-              r[at]);
+        const char *name = range != nullptr ? range->m_Name : field.m_Variable;
+        Trace(0, TRACE_PLATFORM, "CGameSaves: %s%s %d refused\n", pad, name, r[at]);
         return false;
     }
     TRACE_ASSERT(!"CGameSaves: a field outside the table of ranged fields");

@@ -313,11 +313,13 @@ TEST_F(Settings, PadAndScreenValuesTheGameCannotKeepAreRefused)
             EXPECT_FALSE(Contains("refused"));
         } else {
             EXPECT_TRUE(Contains(c.refusal));
-            EXPECT_EQ(1, std::count_if(Lines().begin(), Lines().end(),
-                                       [](const std::string &line) { return line.find("refused") != std::string::npos; }));
+            const auto refusal = [](const std::string &line) { return line.find("refused") != std::string::npos; };
+            EXPECT_EQ(1, std::count_if(Lines().begin(), Lines().end(), refusal));
         }
-        const bool wide = std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), "SetWidescreen 1 store view 0") == 1;
-        const bool narrow = std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), "SetWidescreen 0 store view 0") == 1;
+        const auto called = [&](const char *call) {
+            return std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), call) == 1;
+        };
+        const bool wide = called("SetWidescreen 1 store view 0"), narrow = called("SetWidescreen 0 store view 0");
         if (c.at == 17)
             EXPECT_EQ(c.refusal == nullptr, c.value == 0 ? narrow : wide);
         // What the game holds after the load is what the next save writes.

@@ -96,10 +96,13 @@ TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
 // does not end.)
 TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 {
-    const std::string unopened = "Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n";
-    const std::string noMenus = "Ostelin: the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.\n";
+    const std::string unopened =
+        "Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n";
+    const std::string noMenus =
+        "Ostelin: the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.\n";
     const std::string refusedOpen = "Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n";
-    const std::string refusedMenus = "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are missing; bailing out...\n";
+    const std::string refusedMenus =
+        "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are missing; bailing out...\n";
     struct Case {
         const char *name;
         void (*make)(const TempFolder &folder);
