@@ -5,6 +5,7 @@
 // way back, the tournament is saved, a new one replaces it, and loading brings
 // the saved one back. The draw is saved as tournament-draw.png in the build's test folder.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "TestOutput.h"
 
 #include "GameState.h"
@@ -64,12 +65,6 @@ std::string RosterName(int index)
 {
     const CPlayerInfo *info = GetTennisApp()->GetPlayerInfo(index);
     return info != nullptr ? info->m_Name : "(none)";
-}
-
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<unsigned char> Block()
