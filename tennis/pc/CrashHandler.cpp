@@ -94,9 +94,13 @@ void InstallCrashHandler(void (*handler)(int))
 void CrashHandler(int signal)
 {
     InstallCrashHandler(CrashHandler2);
+    // Without a log open (it could not be written) the crash's lines go nowhere: the line says so.
     char said[128];
-    const int length = snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); the log %s says more.\n",
-                                signal, GlogName);
+    const int length =
+        LogFile != nullptr
+            ? snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); the log %s says more.\n", signal,
+                       GlogName)
+            : snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); no log could be written.\n", signal);
     if (length > 0)
         (void)!write(STDERR_FILENO, said, (size_t)length < sizeof said ? (size_t)length : sizeof said - 1);
     Trace(-1, TRACE_PLATFORM, "DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = %d\n", signal);

@@ -155,16 +155,22 @@ TEST(CrashHandler, EveryFatalSignalEndsTheSameWay)
     struct Case {
         int signal;
         int whileTerminating; // 0: none
+        bool log = true;      // false: the log could not be written
     };
     const Case cases[] = {
-        {SIGABRT, 0}, {SIGBUS, 0}, {SIGFPE, 0},     {SIGILL, 0},     {SIGSEGV, 0},
-        {SIGTRAP, 0}, {SIGSYS, 0}, {SIGBUS, SIGABRT}, {SIGFPE, SIGILL},
+        {SIGABRT, 0}, {SIGBUS, 0}, {SIGFPE, 0},       {SIGILL, 0},      {SIGSEGV, 0},
+        {SIGTRAP, 0}, {SIGSYS, 0}, {SIGBUS, SIGABRT}, {SIGFPE, SIGILL}, {SIGABRT, 0, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.whileTerminating != 0 ? " then a second fault" : ""));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.whileTerminating != 0 ? " then a second fault" : "") +
+                     (c.log ? "" : " without a log"));
         TempFolder folder;
         const int code = InChild([&] {
             PrepareCrash(folder);
+            if (!c.log) {
+                fclose(LogFile);
+                LogFile = nullptr;
+            }
             FakeShellHost host;
             if (c.whileTerminating != 0) {
                 const int second = c.whileTerminating;
@@ -175,6 +181,12 @@ TEST(CrashHandler, EveryFatalSignalEndsTheSameWay)
         });
         EXPECT_EQ(255, code);
         const std::string number = std::to_string(c.signal);
+        std::string terminal = ReadFile(folder / "stderr.txt");
+        terminal = terminal.substr(0, terminal.find("\n====="));
+        if (!c.log) {
+            EXPECT_EQ("Ostelin: the game crashed (signal " + number + "); no log could be written.\n", terminal);
+            continue;
+        }
         const std::string log = ReadFile(folder / "crash.log");
         EXPECT_NE(std::string::npos,
                   log.find("DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = " + number + "\n"))
@@ -184,8 +196,6 @@ TEST(CrashHandler, EveryFatalSignalEndsTheSameWay)
                       log.find("IN CRASHHANDLER2!!\t\tsig = " + std::to_string(c.whileTerminating) + "\n"))
                 << log;
         EXPECT_TRUE(log.ends_with("Bailing out now...\ncrash.log - many issues, many dilemmas\n")) << log;
-        std::string terminal = ReadFile(folder / "stderr.txt");
-        terminal = terminal.substr(0, terminal.find("\n====="));
         EXPECT_EQ("Ostelin: the game crashed (signal " + number + "); the log crash.log says more.\n", terminal);
     }
 }
