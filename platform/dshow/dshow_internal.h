@@ -121,7 +121,8 @@ public:
     bool TakeDueFrame(int64_t position, VideoFrame *frame, bool waitForDecoder = false);
     // True once every frame was received; then the end of the last frame (100 ns).
     bool Finished(int64_t *lastFrameEnd) const;
-    // True once the decoder failed before the end.
+    // True once the decoder failed before the end; the first call after the failure (on the
+    // graph's thread) writes its trace line.
     bool Failed() const;
     // Waits until a frame due at or after position is queued, or the movie has been
     // received or has failed; false after timeoutMs.
@@ -142,8 +143,11 @@ private:
     static Step Received(DecoderProcess::Read read);
     Step ReadPicture(uint32_t length);
     Step ReadSound(uint32_t length);
-    // Ends the decoder (within graceMs) and marks the source failed, unless it is stopping.
+    // Ends the decoder (within graceMs) and marks the source failed, unless it is stopping;
+    // the failure's trace line waits for TraceFailure.
     void Fail(const char *fault, int graceMs);
+    // Writes the failure's trace line, once; on the thread that asks, never the reading thread.
+    void TraceFailure() const;
 
     std::string m_File;
     DecoderProcess m_Decoder;
@@ -159,6 +163,7 @@ private:
     int64_t m_LastEnd = 0;
     bool m_Finished = false;
     bool m_Failed = false;
+    mutable std::string m_FailLine; // the failure's trace line, until written
     bool m_Stopping = false;
     std::thread m_Thread;
 };

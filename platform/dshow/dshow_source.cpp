@@ -12,7 +12,10 @@
 // decoder that died mid-movie fails it without waiting for pictures to be
 // taken. Every record is checked against the description before its payload
 // is read; a decoder that breaks the rules, stalls or ends before its end
-// record is killed, with a trace line, and the source fails.
+// record is killed, with a trace line, and the source fails. The reading
+// thread writes no trace line itself (the program's trace belongs to its main
+// thread and takes no lock): it leaves the line with the source, and the
+// first caller to learn of the failure (Failed, Stop) writes it.
 // The same reader takes a record stream opened elsewhere (OpenRecords) one
 // record at a time on the caller's thread: how the records are fuzzed.
 #include "dshow_internal.h"
@@ -130,19 +133,34 @@ void MovieSource::Stop() {
         m_Thread.join();
     }
     m_Decoder.End(0);
+    TraceFailure();
 }
 
 void MovieSource::Fail(const char *fault, int graceMs) {
     std::string how = m_Decoder.End(graceMs);
+    char line[512];
+    snprintf(line, sizeof line, "dshow: the movie decoder %s before the end of %s (%s)\n", fault, m_File.c_str(),
+             how.c_str());
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Stopping) {
             return; // a stop, not a failure
         }
         m_Failed = true;
+        m_FailLine = line;
     }
     m_Changed.notify_all();
-    Trace("dshow: the movie decoder %s before the end of %s (%s)\n", fault, m_File.c_str(), how.c_str());
+}
+
+void MovieSource::TraceFailure() const {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        line.swap(m_FailLine);
+    }
+    if (!line.empty()) {
+        Trace("%s", line.c_str());
+    }
 }
 
 void MovieSource::Run() {
@@ -329,8 +347,15 @@ bool MovieSource::Finished(int64_t *lastFrameEnd) const {
 }
 
 bool MovieSource::Failed() const {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Failed;
+    bool failed;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        failed = m_Failed;
+    }
+    if (failed) {
+        TraceFailure();
+    }
+    return failed;
 }
 
 bool MovieSource::WaitDecoded(int64_t position, int timeoutMs) {

@@ -144,8 +144,7 @@ int CTennisApp::RwInitialise(HWND window)
     if (!OpenArchives())
         return 0;
     DebugPrint("Allocating Screen\n");
-    Initialize();
-    return 1;
+    return Initialize() ? 1 : 0;
 }
 
 void CTennisApp::ReleaseResources()

@@ -71,7 +71,9 @@ public:
     // Start-up steps (TennisAppInit.cpp).
     // The main archive (false, with the start's failure, when it cannot be opened), the replay buffer and the patch.
     bool OpenArchives();
-    void Initialize();
+    // What lasts the whole run, up to the title page; false, with the start's
+    // failure, when the archives lack the first menu scripts or their title page.
+    bool Initialize();
     void InitializeAllFrontendAndCommonStuff();
     void InitializeGame(int stage);
     void UseCommonTexDictionary();

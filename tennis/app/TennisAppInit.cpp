@@ -90,7 +90,7 @@ void CTennisApp::CreateScreenRasters()
     }
 }
 
-void CTennisApp::Initialize()
+bool CTennisApp::Initialize()
 {
     Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - going to create some camera rasters - w %d h %d\n",
           GetWidth(), GetHeight());
@@ -113,16 +113,25 @@ void CTennisApp::Initialize()
 
     CMenuScriptHandler &menus = gc_MenuScriptHandler;
     menus.SetScriptsDirectory(m_ScriptsDirectory);
+    bool read = true;
     for (const char *file : {"Objects", "ObjExPC", "ObjUS"})
-        menus.LoadComponentFile(file);
-    menus.LoadTextScript("globals");
+        read = menus.LoadComponentFile(file) && read;
+    read = menus.LoadTextScript("globals") && read;
     menus.SetVariableString("DATE", "");
     gc_Camera.SetScreenPosition(96, 124, true);
     menus.SetVariableString("MAINMENUNAME", "MAINMENU");
     menus.SetVariableInt("SKY", 0);
-    menus.LoadTextScript("title");
+    read = menus.LoadTextScript("title") && read;
     menus.AllocateMenuResources();
-    menus.LoadTextScript("languagepc");
+    read = menus.LoadTextScript("languagepc") && read;
+    // An archive that opens but lacks these (one that holds none of the
+    // game's files, say) would leave a black window with nobody told why.
+    if (!read || menus.FindPage("TitleScreen") == nullptr) {
+        Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are "
+                              "missing; bailing out...\n");
+        m_StartFailure = "the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.";
+        return false;
+    }
 
     if (CMenuImage *image = menus.FindImage("miscpc")) {
         Trace(-1, TRACE_MAIN, "Found menu texture miscpc - going to rename it.\n");
@@ -152,6 +161,7 @@ void CTennisApp::Initialize()
     menus.GotoMenu("TitleScreen", 0, false, 0);
     m_FrontendBuildPending = true;
     LoadRoster();
+    return true;
 }
 
 void CTennisApp::LoadRoster()

@@ -133,6 +133,14 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
         }
         return 1;
     }
+    // A list that is running is never recorded into: an ON<event> line run
+    // from a page's list (one whose END a damaged script lost) would otherwise
+    // have the rest of the list, run later, append itself to it for ever.
+    if (m_ListBeingDefined != nullptr && m_ListBeingDefined->IsRunning()) {
+        Trace(0, TRACE_MENUS, "%s: event list opened while it runs, closed\n",
+              GetName() != nullptr ? GetName() : "(unnamed)");
+        m_ListBeingDefined = nullptr;
+    }
     if (m_ListBeingDefined != nullptr) {
         if (token == TOKEN_END) {
             m_ListBeingDefined = nullptr;

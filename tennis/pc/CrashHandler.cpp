@@ -1,5 +1,9 @@
 // The crash handlers and the engine free function that frees nothing.
 //
+// Every fatal signal of a fault (see kCrashSignals) is handled alike, not only
+// a segmentation fault: whatever the crash, the person who started the game
+// learns of it and the log is closed with its last lines.
+//
 // Both handlers are installed with SA_NODEFER: a second fault inside the first
 // handler (while it terminates the engine) must reach CrashHandler2 rather than
 // be held back until a handler that never returns has returned.
@@ -39,6 +43,12 @@ namespace {
 
 int s_NullFreeCount = 0;
 
+// Every signal that ends the program for a fault of its own: an abort (a
+// failed check of the C library's, std::terminate), a bad address or
+// alignment, arithmetic, an illegal instruction (a trap the compiler placed),
+// a breakpoint left in, a system call refused.
+const int kCrashSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTRAP, SIGSYS};
+
 // The last lines of a crash, and the log closed so they reach the disk.
 void CloseLogAfterCrash()
 {
@@ -77,15 +87,20 @@ void InstallCrashHandler(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_NODEFER;
-    sigaction(SIGSEGV, &action, nullptr);
+    for (int signal : kCrashSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void CrashHandler(int signal)
 {
     InstallCrashHandler(CrashHandler2);
+    // Without a log open (it could not be written) the crash's lines go nowhere: the line says so.
     char said[128];
-    const int length = snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); the log %s says more.\n",
-                                signal, GlogName);
+    const int length =
+        LogFile != nullptr
+            ? snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); the log %s says more.\n", signal,
+                       GlogName)
+            : snprintf(said, sizeof said, "Ostelin: the game crashed (signal %d); no log could be written.\n", signal);
     if (length > 0)
         (void)!write(STDERR_FILENO, said, (size_t)length < sizeof said ? (size_t)length : sizeof said - 1);
     Trace(-1, TRACE_PLATFORM, "DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = %d\n", signal);

@@ -45,41 +45,59 @@ enum : size_t {
 constexpr int kPads = 4;
 
 // The record's fields held to the settings' table of values, by the menu
-// variable that keeps each. The screen's fields and the pads' have no page
-// that steps them: they are kept as read (on and off fields: non-zero is on).
-const struct {
+// variable that keeps each (the pad page shows a pad's control set one more
+// than the record keeps it). The screen's position and gamma have no page
+// that steps them: they are kept as read.
+struct SRangedField {
     size_t m_At;
     const char *m_Variable;
-} kRangedFields[] = {
-    {SET_AUDIO_MODE, "AUDIOMODE"},
-    {SET_SFX_VOLUME, "SFXVOLUME"},
-    {SET_SPEECH_VOLUME, "SPEECHVOLUME"},
-    {SET_MUSIC_VOLUME, "MUSICVOLUME"},
-    {SET_CROWD_VOLUME, "CROWDVOLUME"},
-    {SET_COMMENTARY_VOLUME, "COMMENTARYVOLUME"},
-    {SET_GAME_SPEED, "GAMESPEED"},
-    {SET_SETS_PER_MATCH, "SETSPERMATCH"},
-    {SET_TIE_BREAK, "TIEBREAK"},
-    {SET_DIFFICULTY, "DIFFICULTYLEVEL"},
-    {SET_AI_DIFFICULTY, "AIDIFFICULTYLEVEL"},
-    {SET_GAMES_PER_SET, "GAMESPERSET"},
+    int m_Shown; // added to the record's value to give the variable's
+    int m_Pad;   // 1 to 4 for a pad's field, else 0
+};
+const SRangedField kRangedFields[] = {
+    {SET_AUDIO_MODE, "AUDIOMODE", 0, 0},
+    {SET_SFX_VOLUME, "SFXVOLUME", 0, 0},
+    {SET_SPEECH_VOLUME, "SPEECHVOLUME", 0, 0},
+    {SET_MUSIC_VOLUME, "MUSICVOLUME", 0, 0},
+    {SET_CROWD_VOLUME, "CROWDVOLUME", 0, 0},
+    {SET_COMMENTARY_VOLUME, "COMMENTARYVOLUME", 0, 0},
+    {SET_GAME_SPEED, "GAMESPEED", 0, 0},
+    {SET_SETS_PER_MATCH, "SETSPERMATCH", 0, 0},
+    {SET_TIE_BREAK, "TIEBREAK", 0, 0},
+    {SET_DIFFICULTY, "DIFFICULTYLEVEL", 0, 0},
+    {SET_AI_DIFFICULTY, "AIDIFFICULTYLEVEL", 0, 0},
+    {SET_GAMES_PER_SET, "GAMESPERSET", 0, 0},
+    {SET_WIDESCREEN, "WIDESCREEN", 0, 0},
+    {SET_CONTROL_CONFIG + 0, "CONTROLCONFIG", 1, 1},
+    {SET_CONTROL_CONFIG + 1, "CONTROLCONFIG", 1, 2},
+    {SET_CONTROL_CONFIG + 2, "CONTROLCONFIG", 1, 3},
+    {SET_CONTROL_CONFIG + 3, "CONTROLCONFIG", 1, 4},
+    {SET_VIBRATION + 0, "CONTROLVIBRATE", 0, 1},
+    {SET_VIBRATION + 1, "CONTROLVIBRATE", 0, 2},
+    {SET_VIBRATION + 2, "CONTROLVIBRATE", 0, 3},
+    {SET_VIBRATION + 3, "CONTROLVIBRATE", 0, 4},
 };
 
 // Whether the record's field at the offset holds a value its setting may
-// take; a field the table holds no values for is taken as it is. A value
-// refused is named in the log.
+// take. A value refused is named in the log; so is a field the table of
+// values has no row for, which is refused too rather than let through unchecked.
 bool Accepted(const unsigned char *r, size_t at)
 {
-    for (const auto &field : kRangedFields) {
+    for (const SRangedField &field : kRangedFields) {
         if (field.m_At != at)
             continue;
         const SSettingRange *range = FindSettingRange(field.m_Variable);
-        if (range == nullptr || range->Allows(r[at]))
+        if (range != nullptr && range->Allows(r[at] + field.m_Shown))
             return true;
-        Trace(0, TRACE_PLATFORM, "CGameSaves: %s %d refused\n", range->m_Name, r[at]);
+        char pad[16] = "";
+        if (field.m_Pad != 0)
+            snprintf(pad, sizeof pad, "pad %d ", field.m_Pad);
+        const char *name = range != nullptr ? range->m_Name : field.m_Variable;
+        Trace(0, TRACE_PLATFORM, "CGameSaves: %s%s %d refused\n", pad, name, r[at]);
         return false;
     }
-    return true;
+    TRACE_ASSERT(!"CGameSaves: a field outside the table of ranged fields");
+    return false;
 }
 
 constexpr const char *kSettingsFile = "settings.cfg";
@@ -318,15 +336,18 @@ void CGameSaves::ApplySettings()
         host.SetAIDifficultyLevel(r[SET_AI_DIFFICULTY], true);
     if (Accepted(r, SET_GAMES_PER_SET))
         host.SetGamesPerSet(r[SET_GAMES_PER_SET], true);
-    host.SetWidescreen(r[SET_WIDESCREEN] != 0, 0, true);
+    if (Accepted(r, SET_WIDESCREEN))
+        host.SetWidescreen(r[SET_WIDESCREEN] != 0, 0, true);
     host.SetScreenPosition(r[SET_SCREEN_X], r[SET_SCREEN_Y], true);
     host.SetGamma(r[SET_GAMMA], true);
     for (int p = 0; p < kPads; p++) {
-        if (CPad *pad = host.GetPad(p))
+        CPad *pad = host.GetPad(p);
+        if (pad != nullptr && Accepted(r, SET_CONTROL_CONFIG + (size_t)p))
             pad->SetControlConfig(r[SET_CONTROL_CONFIG + p]);
     }
     for (int p = 0; p < kPads; p++) {
-        if (CPad *pad = host.GetPad(p))
+        CPad *pad = host.GetPad(p);
+        if (pad != nullptr && Accepted(r, SET_VIBRATION + (size_t)p))
             pad->SetVibrationEnabled(r[SET_VIBRATION + p] != 0);
     }
 }

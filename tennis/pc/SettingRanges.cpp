@@ -1,7 +1,10 @@
 // The settings' table of values (see SettingRanges.h). A volume is a level
 // the page moves in steps of 15, yet every level between plays and is kept;
 // a match is best of one, three or five sets, and the other settings are
-// choices of one step.
+// choices of one step. The sound plays in stereo only (every sound played
+// sets the mode back to stereo), so stereo is the one audio mode kept; the
+// PC's pads have one control set (the pad page shows it as 1, the record
+// keeps 0); on and off settings are 0 or 1.
 #include "SettingRanges.h"
 
 #include <cstring>
@@ -9,7 +12,7 @@
 namespace {
 
 const SSettingRange kRanges[] = {
-    {"AUDIOMODE", "audio mode", 0, 2, 1, false},
+    {"AUDIOMODE", "audio mode", 1, 1, 1, false},
     {"SFXVOLUME", "effects volume", 0, 255, 15, true},
     {"MUSICVOLUME", "music volume", 0, 255, 15, true},
     {"SPEECHVOLUME", "speech volume", 0, 255, 15, true},
@@ -21,6 +24,9 @@ const SSettingRange kRanges[] = {
     {"AIDIFFICULTYLEVEL", "computer difficulty", 1, 3, 1, false},
     {"TIEBREAK", "tie break", 0, 1, 1, false},
     {"GAMESPEED", "game speed", 0, 2, 1, false},
+    {"WIDESCREEN", "wide screen", 0, 1, 1, false},
+    {"CONTROLCONFIG", "control set", 1, 1, 1, false},
+    {"CONTROLVIBRATE", "vibration", 0, 1, 1, false},
 };
 
 } // namespace

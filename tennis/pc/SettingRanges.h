@@ -1,10 +1,11 @@
 // The values each setting of the settings record may hold: the rows of the
 // Options page (each steps a menu variable from its first value to its last),
-// the computer's difficulty (the difficulty's stored copy) and the sound's
-// mode. The menu-script builder makes the Options page's rows from this
-// table, and the readers of the settings files and of the tournament save
-// refuse a value it does not hold, so no file can bring in a value the page
-// could not show.
+// the computer's difficulty (the difficulty's stored copy), the sound's mode,
+// the wide screen and the pad page's control set and vibration. The
+// menu-script builder makes the Options and pad pages' rows from this table,
+// and the readers of the settings files and of the tournament save refuse a
+// value it does not hold, so no file can bring in a value the game would not
+// keep or the page could not show.
 #pragma once
 
 struct SSettingRange {

@@ -44,12 +44,14 @@ void WriteStartupReport(const char *computerName);
 // before anything else is drawn.
 void ShowBlackFrame(int width, int height, HWND window);
 
-// SIGSEGV handlers. CrashHandler terminates the engine when it runs and exits
-// with -1 through the normal exit path; CrashHandler2 (a fault during that)
-// exits at once. Neither returns.
+// Crash handlers, for every fatal signal of a fault (abort, bus error,
+// arithmetic, illegal instruction, segmentation fault, trap, bad system call).
+// CrashHandler terminates the engine when it runs and exits with -1 through
+// the normal exit path; CrashHandler2 (a fault during that) exits at once.
+// Neither returns.
 [[noreturn]] void CrashHandler(int signal);
 [[noreturn]] void CrashHandler2(int signal);
-// Installs handler for SIGSEGV (a fault inside a handler reaches the next one).
+// Installs handler for each of those signals (a fault inside a handler reaches the next one).
 void InstallCrashHandler(void (*handler)(int));
 
 // A free function for the engine that frees nothing and traces each block.

@@ -41,6 +41,9 @@ namespace {
 
 CShellHost *s_Host = nullptr;
 ShellClockFunc s_Clock = nullptr;
+// The log could not be written: said once the start has gone through, or
+// folded into the start's failure line, so a failed start says one line.
+bool s_LogRefused = false;
 
 // The shortest time between two updates: 1/60 s in single precision.
 constexpr float kUpdatePeriod = 0.016666668f;
@@ -53,15 +56,24 @@ void OpenComputerLog(char *computerName, DWORD nameSize)
         computerName[0] = '\0';
     snprintf(GlogName, sizeof(GlogName), "valdrix_pc_%.15s.log", computerName);
     LogFile = HostFileOpen(GlogName, "w");
-    if (LogFile == nullptr)
+    s_LogRefused = LogFile == nullptr;
+}
+
+// The terminal's line for a log that could not be written, once the start went through.
+void SayTheLogIsRefused()
+{
+    if (s_LogRefused)
         fprintf(stderr, "Ostelin: cannot write the log %s in this folder; the game goes on without it.\n", GlogName);
 }
 
-// The terminal's line for a start-up that failed; run while the log is still open.
+// The terminal's one line for a start-up that failed; run while the log is still open.
 void SayWhyTheStartFailed(const char *why)
 {
     if (LogFile != nullptr)
         fprintf(stderr, "Ostelin: the game cannot start: %s (the log %s says more).\n", why, GlogName);
+    else if (s_LogRefused)
+        fprintf(stderr, "Ostelin: the game cannot start: %s (and the log %s cannot be written in this folder).\n",
+                why, GlogName);
     else
         fprintf(stderr, "Ostelin: the game cannot start: %s.\n", why);
 }
@@ -344,6 +356,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showC
         AbandonStartUp(instance);
         return kStartFailed;
     }
+    SayTheLogIsRefused();
 
     LARGE_INTEGER frequency, last;
     QueryPerformanceFrequency(&frequency);

@@ -295,7 +295,7 @@ TEST_F(ReadmeFiles, SettingsAndSavesGoWhereItSays)
 TEST(ReadmeProgram, WritesWhereItSaysAndKeepsTheTerminalQuiet)
 {
     TempFolder folder;
-    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {}, false);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n"));
@@ -379,7 +379,7 @@ TEST(ReadmeProgram, TheLogOptionsFileHoldsTheLinesItSays)
     const std::string first = option.substr(open + 2, close - open - 2);
 
     TempFolder folder;
-    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {"-log", "second.log"});
     ASSERT_GT(child, 0);
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n"));

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <vector>
 
@@ -278,6 +280,53 @@ TEST_F(GraphTest, ADecoderDyingMidMovieFailsThePositions) {
         control->Release();
         EXPECT_EQ(0u, graph->Release());
     }
+}
+
+// The program's trace belongs to its main thread and takes no lock: a decoder that dies while
+// the reading thread reads is told in one line written on the thread the graph runs on, which
+// meanwhile goes on writing lines of its own.
+TEST_F(GraphTest, AFailureIsTracedOnTheGraphsThread) {
+    TestMovieDesc desc = RedThenBlue();
+    desc.frames = 100;
+    const std::string path = Folder() + "/long.mpg";
+    std::string error;
+    ASSERT_TRUE(WriteTestMovie(path, desc, &error)) << error;
+    struct Line {
+        std::thread::id thread;
+        std::string text;
+    };
+    static std::mutex linesLock; // only so that a line from another thread is seen, not a crash
+    static std::vector<Line> lines;
+    lines.clear();
+    Win32SetDiagnosticOutput([](const char *text) {
+        std::lock_guard<std::mutex> lock(linesLock);
+        lines.push_back({std::this_thread::get_id(), text});
+    });
+    IGraphBuilder *graph = NewGraph();
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->RenderFile(Wide(path).c_str(), nullptr));
+    IMediaControl *control = Query<IMediaControl>(graph, IID_IMediaControl);
+    IMediaSeeking *seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+    ASSERT_EQ(S_OK, control->Run());
+    ASSERT_TRUE(DShowTestWaitDecoded(graph, 400000, kDecodeWaitMs));
+    ASSERT_EQ(0, kill(DShowTestDecoderProcess(graph), SIGKILL));
+    while (!DShowTestWaitDecoded(graph, 1LL << 60, 1)) {
+        Win32Diagnostic("the game's own line\n");
+    }
+    LONGLONG position = 0;
+    EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
+    EXPECT_EQ(E_FAIL, seeking->GetCurrentPosition(&position));
+    seeking->Release();
+    control->Stop();
+    control->Release();
+    EXPECT_EQ(0u, graph->Release());
+    Win32SetDiagnosticOutput(nullptr);
+    int failures = 0;
+    for (const Line &line : lines) {
+        EXPECT_EQ(std::this_thread::get_id(), line.thread) << line.text;
+        failures += line.text.find("dshow: the movie decoder ended before the end of") == 0;
+    }
+    EXPECT_EQ(1, failures) << "one line for the failure";
 }
 
 // Records written straight into a file, which /bin/cat then "decodes": every record is checked

@@ -124,7 +124,8 @@ protected:
         gc_DataPak.CloseArchive();
         ASSERT_TRUE(gc_DataPak.OpenArchive(BuildPak(m_Folder, "DATAPC.PAK", m_Files).c_str()));
         m_Scripts.AddScript("globals", kAppTestScripts);
-        m_Scripts.AddScript("title", "");
+        for (const char *name : {"title", "Objects", "ObjExPC", "ObjUS", "languagepc"})
+            m_Scripts.AddScript(name, "");
         gc_MenuScriptHandler.SetScriptSource(&m_Scripts);
         m_App->SetMatch(&m_Match);
         gc_GameState.SetGameOnscreen(false);

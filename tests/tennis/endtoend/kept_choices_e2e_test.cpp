@@ -8,6 +8,7 @@
 // closes the pause page it opened.
 #include "DrivenGame.h"
 #include "FileBytes.h"
+#include "ShownText.h"
 #include "PageFit.h"
 #include "TestOutput.h"
 
@@ -49,16 +50,6 @@ std::string Text(const char *object)
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
     CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
     return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
-}
-
-// The text of an object of the page as the person sees it: "(hidden)" when it is not shown.
-std::string Shown(const char *object)
-{
-    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
-    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
-    if (found != nullptr && !found->IsVisible())
-        return "(hidden)";
-    return Text(object);
 }
 
 std::vector<SDrivenStep> ToMainMenu()

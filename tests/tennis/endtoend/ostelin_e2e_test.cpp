@@ -3,6 +3,7 @@
 // the menus' state and, at fixed points, by the presented frame's pixels.
 // The title and main menu frames are saved as the docs' pictures.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "PageFit.h"
 #include "TestOutput.h"
 
@@ -488,12 +489,6 @@ SCourtPlayers CourtPlayers()
             count.m_People += player->GetPadSlot() >= 0 ? 1 : 0;
         }
     return count;
-}
-
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The key the controls page binds to the first person's topspin: Q (scan code 0x10).

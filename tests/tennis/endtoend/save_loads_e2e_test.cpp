@@ -8,6 +8,7 @@
 // while the game runs).
 #include "DrivenGame.h"
 #include "FileBytes.h"
+#include "ShownText.h"
 #include "PageFit.h"
 
 #include "MenuPage.h"
@@ -28,17 +29,6 @@
 #include <sstream>
 
 namespace {
-
-// The text of an object of the page as the person sees it: "(hidden)" when
-// it is not shown, "(none)" when it has no text or an empty one.
-std::string Shown(const char *object)
-{
-    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
-    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
-    if (found == nullptr || found->GetText() == nullptr || found->GetText()[0] == '\0')
-        return "(none)";
-    return found->IsVisible() ? found->GetText() : "(hidden)";
-}
 
 // Everything a load may change: the cup and the tournament in play and the match rules.
 struct SInPlay {

@@ -6,6 +6,7 @@
 // the saved one back. The draw is saved as tournament-draw.png in the build's test folder.
 // A player renamed in the name editor is named so on the draw.
 #include "DrivenGame.h"
+#include "FileBytes.h"
 #include "TestOutput.h"
 
 #include "CustomNameEditor.h"
@@ -67,12 +68,6 @@ std::string RosterName(int index)
 {
     const CPlayerInfo *info = GetTennisApp()->GetPlayerInfo(index);
     return info != nullptr ? info->m_Name : "(none)";
-}
-
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<unsigned char> Block()

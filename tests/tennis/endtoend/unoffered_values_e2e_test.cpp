@@ -5,6 +5,7 @@
 // as it was), and Options' Save writes no value the page cannot show.
 #include "DrivenGame.h"
 #include "FileBytes.h"
+#include "ShownText.h"
 
 #include "GameState.h"
 #include "MenuPage.h"
@@ -28,16 +29,6 @@ void PutI32(Bytes &bytes, size_t at, int32_t value)
 {
     for (int i = 0; i < 4; i++)
         bytes[at + (size_t)i] = (unsigned char)((uint32_t)value >> (8 * i));
-}
-
-// The text of an object of the page as the person sees it: "(hidden)" when it is not shown.
-std::string Shown(const char *object)
-{
-    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
-    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
-    if (found == nullptr || found->GetText() == nullptr)
-        return "(none)";
-    return found->IsVisible() ? found->GetText() : "(hidden)";
 }
 
 // The Options page's rows that show a number, and the settings record's fields, by the variable behind each.

@@ -121,6 +121,24 @@ TEST_F(MenuContainerTest, ProcessBodiesJoinAndRunWhileEntered)
     EXPECT_EQ(Prints(), "ONE TWO");
 }
 
+// A page list whose END was lost (a damaged script) holds the next event line:
+// run on entering, it opens the exit list, which then records the lines run
+// after it. Run on leaving, that list must not record into itself (for ever)
+// but run its lines.
+TEST_F(MenuContainerTest, AListNeverRecordsIntoItselfWhileRunning)
+{
+    ASSERT_TRUE(Load("INT X\nMENU P\n ONMENUENTER\n  ONMENUEXIT\n  ADD X 1\n END\nEND\n"));
+    CMenuPage *page = Page();
+    SetMenuStepBudget(1000); // a list that grows for ever ends here, not in a hang
+    page->Enter();
+    EXPECT_EQ(Int("X"), 0) << "recorded into the exit list, as a script that opens a list asks";
+    page->Exit();
+    EXPECT_EQ(Int("X"), 1);
+    EXPECT_TRUE(Contains("P: event list opened while it runs, closed\n"));
+    EXPECT_GT(GetMenuStepBudget(), 0) << "the run ended by itself";
+    SetMenuStepBudget(-1);
+}
+
 TEST_F(MenuContainerTest, LeavingPageRunsLocalEffectsButNotItsProcessList)
 {
     ASSERT_TRUE(Load("INT X\nMENU P\n OBJECT TEXT A\n END\n ONPROCESS\n  ADD X 100\n END\nEND\n"));

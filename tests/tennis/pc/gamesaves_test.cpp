@@ -40,10 +40,11 @@ Bytes SettingsFile(unsigned char fill = 0)
 {
     Bytes r(SETTINGS_RECORD_SIZE, fill);
     r[0] = 12, r[1] = 0, r[2] = 1570 & 0xFF, r[3] = 1570 >> 8;
-    const unsigned char values[] = {2, 11, 12, 13, 14, 15, 1, 3, 1, 2, 1, 6, 0, 1, 200, 7, 90};
+    const unsigned char values[] = {1, 11, 12, 13, 14, 15, 1, 3, 1, 2, 1, 6, 0, 1, 200, 7, 90};
     for (size_t i = 0; i < sizeof(values); i++)
         r[4 + i] = values[i];
-    r[29] = 0, r[30] = 1, r[31] = 0, r[32] = 5;
+    r[21] = r[22] = r[23] = r[24] = 0;
+    r[29] = 0, r[30] = 1, r[31] = 0, r[32] = 1;
     return r;
 }
 
@@ -116,6 +117,7 @@ TEST_F(Settings, SavedRecordMatchesItsBytesAndValueLines)
 
 TEST_F(Settings, VolumesRoundTripExactly)
 {
+    m_Host.m_Values[0] = 1;  // stereo, the audio mode the game keeps
     m_Host.m_Values[1] = 10; // effects
     m_Host.m_Values[3] = 26; // music
     ASSERT_EQ(1, m_Saves.SaveGameSettings(0));
@@ -131,7 +133,7 @@ TEST_F(Settings, AppliesEveryFieldInTheRecordsOrderWithStore)
     gc_TraceSettings.m_Verbosity = 0;
     ASSERT_EQ(1, m_Saves.LoadGameSettings(0));
     const std::vector<std::string> expected = {
-        "SetAudioMode 2 store",       "SetSfxVolume 11 store",       "SetSpeechVolume 12 store",
+        "SetAudioMode 1 store",       "SetSfxVolume 11 store",       "SetSpeechVolume 12 store",
         "SetMusicVolume 13 store",    "SetCrowdVolume 14 store",     "SetCommentaryVolume 15 store",
         "SetGameSpeed 1 store",       "SetSetsPerMatch 3 store",     "SetTieBreak 1 store",
         "SetDifficultyLevel 2 store", "SetAIDifficultyLevel 1 store", "SetGamesPerSet 6 store",
@@ -151,7 +153,7 @@ TEST_F(Settings, DefaultsFileIsReadForPositiveNumbers)
     EXPECT_EQ(-1, m_Saves.LoadGameSettings(0));
     EXPECT_TRUE(m_Host.m_Calls.empty());
     EXPECT_EQ(1, m_Saves.LoadGameSettings(1));
-    EXPECT_EQ("SetAudioMode 2 store", m_Host.m_Calls.at(0));
+    EXPECT_EQ("SetAudioMode 1 store", m_Host.m_Calls.at(0));
 }
 
 TEST_F(Settings, ShortOrForeignFilesChangeNothingNowOrInTheNextSave)
@@ -211,8 +213,10 @@ TEST_F(Settings, OnlyTheValuesTheOptionsOfferLoad)
         const char *setter;
         const char *refusal; // null when the value loads
     } cases[] = {
-        {4, 0, "SetAudioMode", nullptr},
-        {4, 2, "SetAudioMode", nullptr},
+        // The sound plays in stereo only: another mode would not be kept.
+        {4, 1, "SetAudioMode", nullptr},
+        {4, 0, "SetAudioMode", "CGameSaves: audio mode 0 refused\n"},
+        {4, 2, "SetAudioMode", "CGameSaves: audio mode 2 refused\n"},
         {4, 3, "SetAudioMode", "CGameSaves: audio mode 3 refused\n"},
         {5, 0, "SetSfxVolume", nullptr},
         {5, 10, "SetSfxVolume", nullptr}, // a level between the page's steps
@@ -264,6 +268,69 @@ TEST_F(Settings, OnlyTheValuesTheOptionsOfferLoad)
             EXPECT_TRUE(Contains(c.refusal));
         }
         EXPECT_EQ(15 - (c.refusal != nullptr ? 1 : 0), (int)m_Host.m_Calls.size()) << "every other setting loads";
+    }
+}
+
+// The wide screen and the pads' fields hold only what the game keeps: a pad's
+// one control set (0) and vibration off or on (0, 1). Anything else is refused
+// with a line naming the pad, and the pad keeps what it had, so that the next
+// save does not rewrite the player's file without a word.
+TEST_F(Settings, PadAndScreenValuesTheGameCannotKeepAreRefused)
+{
+    struct Case {
+        size_t at;
+        unsigned char value;
+        const char *refusal; // null when the value loads
+    } cases[] = {
+        {17, 0, nullptr},
+        {17, 1, nullptr},
+        {17, 2, "CGameSaves: wide screen 2 refused\n"},
+        {17, 255, "CGameSaves: wide screen 255 refused\n"},
+        {21, 0, nullptr},
+        {21, 1, "CGameSaves: pad 1 control set 1 refused\n"},
+        {21, 255, "CGameSaves: pad 1 control set 255 refused\n"},
+        {24, 3, "CGameSaves: pad 4 control set 3 refused\n"},
+        {29, 1, nullptr},
+        {29, 2, "CGameSaves: pad 1 vibration 2 refused\n"},
+        {29, 255, "CGameSaves: pad 1 vibration 255 refused\n"},
+        {32, 0, nullptr},
+        {32, 5, "CGameSaves: pad 4 vibration 5 refused\n"},
+    };
+    gc_TraceSettings.m_Verbosity = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " = " + std::to_string(c.value));
+        for (CPad &pad : m_Host.m_Pads) {
+            pad.SetControlConfig(0);
+            pad.SetVibrationEnabled(false);
+        }
+        Bytes r = SettingsFile();
+        r[c.at] = c.value;
+        WriteFile("settings.cfg", r);
+        m_Host.m_Calls.clear();
+        Lines().clear();
+        ASSERT_EQ(1, m_Saves.LoadGameSettings(0));
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(Contains("refused"));
+        } else {
+            EXPECT_TRUE(Contains(c.refusal));
+            const auto refusal = [](const std::string &line) { return line.find("refused") != std::string::npos; };
+            EXPECT_EQ(1, std::count_if(Lines().begin(), Lines().end(), refusal));
+        }
+        const auto called = [&](const char *call) {
+            return std::count(m_Host.m_Calls.begin(), m_Host.m_Calls.end(), call) == 1;
+        };
+        const bool wide = called("SetWidescreen 1 store view 0"), narrow = called("SetWidescreen 0 store view 0");
+        if (c.at == 17)
+            EXPECT_EQ(c.refusal == nullptr, c.value == 0 ? narrow : wide);
+        // What the game holds after the load is what the next save writes.
+        m_Host.m_Values[12] = wide ? 1 : 0;
+        ASSERT_EQ(1, m_Saves.SaveGameSettings(0));
+        const Bytes saved = ReadFile("settings.cfg");
+        if (c.refusal == nullptr)
+            EXPECT_EQ(c.value, saved[c.at]) << "taken as read";
+        else
+            EXPECT_EQ(0, saved[c.at]) << "what the game had before: narrow, set 0, no vibration";
+        EXPECT_TRUE(m_Host.m_Pads[1].IsVibrationEnabled()) << "pad 2's own vibration loads";
     }
 }
 

@@ -28,7 +28,7 @@ using game_process::WaitForExit;
 TEST(Ostelin, StartsAndShutsDownOnTerminate)
 {
     TempFolder folder;
-    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = StartGame(folder);
     ASSERT_GT(child, 0);
 
@@ -77,7 +77,7 @@ TEST(Ostelin, StartsAndShutsDownOnTerminate)
 TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
 {
     TempFolder folder;
-    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = game_process::Start(OSTELIN_PROGRAM, folder, {"traceverbositylevel=1"});
     ASSERT_GT(child, 0);
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
@@ -89,26 +89,65 @@ TEST(Ostelin, StartAndQuitLeaveNoEngineAssertion)
     EXPECT_EQ(std::string::npos, log.find("ASSERT: ")) << log;
 }
 
-// A start whose archive is missing, empty or cut short has nothing to show:
-// it ends by itself with one line on the terminal and a failing exit status,
-// instead of running on behind a black window. (WaitForExit's patience only
-// catches a program that does not end.)
+// A start whose archive is missing, empty or cut short, or opens but lacks
+// the menus the game starts with, has nothing to show: it ends by itself with
+// one line on the terminal and a failing exit status, instead of running on
+// behind a black window. (WaitForExit's patience only catches a program that
+// does not end.)
 TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 {
+    const std::string unopened =
+        "Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n";
+    const std::string noMenus =
+        "Ostelin: the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.\n";
+    const std::string refusedOpen = "Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n";
+    const std::string refusedMenus =
+        "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are missing; bailing out...\n";
     struct Case {
         const char *name;
         void (*make)(const TempFolder &folder);
+        const std::string &line;   // on the terminal
+        const std::string &reason; // in the log
     };
     const Case cases[] = {
-        {"missing", [](const TempFolder &) {}},
-        {"empty", [](const TempFolder &folder) { WriteBytes(folder / "DATAPC.PAK", {}); }},
+        {"missing", [](const TempFolder &) {}, unopened, refusedOpen},
+        {"empty", [](const TempFolder &folder) { WriteBytes(folder / "DATAPC.PAK", {}); }, unopened, refusedOpen},
         {"cut in half",
          [](const TempFolder &folder) {
              const std::string path = BuildPak(folder, "DATAPC.PAK", {{"FRONTEND/TITLE.BMP", std::string(4096, 'x')}});
              std::vector<unsigned char> bytes = ReadBytes(path);
              bytes.resize(bytes.size() / 2);
              WriteBytes(path, bytes);
-         }},
+         },
+         unopened, refusedOpen},
+        // A header alone: no directory and no file.
+        {"well formed, nothing in it",
+         [](const TempFolder &folder) {
+             std::vector<unsigned char> bytes(28, 0);
+             for (int i = 0; i < 4; i++)
+                 bytes[(size_t)i] = (unsigned char)"PK02"[i];
+             WriteBytes(folder / "DATAPC.PAK", bytes);
+         },
+         noMenus, refusedMenus},
+        {"none of the game's files",
+         [](const TempFolder &folder) { BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}}); }, noMenus,
+         refusedMenus},
+        {"one first script missing",
+         [](const TempFolder &folder) {
+             PakContents files = FirstMenus();
+             std::erase_if(files, [](const auto &file) { return file.first == "SCRIPTS\\globals.scr"; });
+             BuildPak(folder, "DATAPC.PAK", files);
+         },
+         noMenus, refusedMenus},
+        {"no title page",
+         [](const TempFolder &folder) {
+             PakContents files = FirstMenus();
+             for (auto &file : files)
+                 if (file.first == "SCRIPTS\\title.scr")
+                     file.second = "MENU Elsewhere\nEND\n";
+             BuildPak(folder, "DATAPC.PAK", files);
+         },
+         noMenus, refusedMenus},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,18 +159,20 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
         EXPECT_EQ(1, WaitForExit(child)) << "-1: it did not end by itself";
         EXPECT_EQ("", OwnLeaks(folder));
         const std::string log = ReadLog(folder);
-        const size_t missing = log.find("Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n");
-        EXPECT_NE(std::string::npos, missing) << log;
-        EXPECT_NE(std::string::npos, log.find("RwInitialise crashed and burned. D'oh.\n", missing)) << log;
-        EXPECT_EQ(std::string::npos, log.find("CTennisApp::Initialize()")) << log;
+        const size_t refused = log.find(c.reason);
+        EXPECT_NE(std::string::npos, refused) << log;
+        EXPECT_NE(std::string::npos, log.find("RwInitialise crashed and burned. D'oh.\n", refused)) << log;
+        EXPECT_EQ(std::string::npos, log.find("Vellum is now initialised.\n")) << log;
+        if (&c.reason == &refusedOpen)
+            EXPECT_EQ(std::string::npos, log.find("CTennisApp::Initialize()")) << log;
+        EXPECT_EQ(std::string::npos, log.find("ASSERT: ")) << log;
         // The terminal holds that one line (before any leak checker's report).
         std::ifstream in(folder / "stderr.txt", std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
         std::string terminal = all.str();
         terminal = terminal.substr(0, terminal.find("\n====="));
-        EXPECT_EQ("Ostelin: the game's data DATAPC.PAK cannot be opened in this folder; nothing can be shown.\n",
-                  terminal);
+        EXPECT_EQ(c.line, terminal);
     }
 }
 
@@ -141,7 +182,7 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 TEST(Ostelin, WithoutADisplayStopsWithAMessage)
 {
     TempFolder folder;
-    BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}});
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.Path().c_str()) != 0)

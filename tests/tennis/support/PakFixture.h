@@ -32,6 +32,17 @@ inline std::string BuildPak(const TempFolder &folder, const std::string &name, c
     return path;
 }
 
+// The least an archive needs for the program to start: the menu scripts it
+// reads first (none may be empty) and the title page among them.
+inline PakContents FirstMenus()
+{
+    PakContents files;
+    for (const char *name : {"Objects", "ObjExPC", "ObjUS", "globals", "languagepc"})
+        files.push_back({std::string("SCRIPTS\\") + name + ".scr", "// nothing more\n"});
+    files.push_back({"SCRIPTS\\title.scr", "MENU TitleScreen\nEND\n"});
+    return files;
+}
+
 inline std::vector<unsigned char> ReadBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -37,8 +37,6 @@ const SDemoSetting kOptions[] = {
     {"SPEED", "OPTSPEED", FindSettingRange("GAMESPEED"), false},
 };
 
-// The pad settings page's vibration: on or off (the record keeps it per pad).
-const SSettingRange kVibration = {"CONTROLVIBRATE", "vibration", 0, 1, 1, false};
 
 // The value label's name of a row.
 std::string ValueName(const SDemoSetting &row) { return std::string(row.m_Button) + "VALUE"; }
@@ -164,7 +162,7 @@ void ControlsPage(std::vector<std::string> &lines)
 // says so beside it; Back or Escape then still put the copy back.
 void PadSettingsPage(std::vector<std::string> &lines)
 {
-    const SDemoSetting vibration = {"VIBRATE", "VIBRATION", &kVibration, true};
+    const SDemoSetting vibration = {"VIBRATE", "VIBRATION", FindSettingRange("CONTROLVIBRATE"), true};
     lines.push_back("MENU PADSETTINGSMENU");
     Heading(lines, "PADSETTINGS");
     lines.insert(lines.end(), {" OBJECT CUSTOMSETTINGSSETUP PADSETUP", " END"});

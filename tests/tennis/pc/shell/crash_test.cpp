@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -143,6 +144,59 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
         // The terminal learns of it in one line, whatever the debugger output does.
         EXPECT_NE(std::string::npos,
                   ReadFile(folder / "stderr.txt").find("Ostelin: the game crashed (signal 11); the log crash.log says more.\n"));
+    }
+}
+
+// Every fatal signal of a fault ends as a segmentation fault does: the line on
+// the terminal, the crash lines closing the log, exit code 255; and a second
+// fault of any kind while the engine is being terminated reaches the second handler.
+TEST(CrashHandler, EveryFatalSignalEndsTheSameWay)
+{
+    struct Case {
+        int signal;
+        int whileTerminating; // 0: none
+        bool log = true;      // false: the log could not be written
+    };
+    const Case cases[] = {
+        {SIGABRT, 0}, {SIGBUS, 0}, {SIGFPE, 0},       {SIGILL, 0},      {SIGSEGV, 0},
+        {SIGTRAP, 0}, {SIGSYS, 0}, {SIGBUS, SIGABRT}, {SIGFPE, SIGILL}, {SIGABRT, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.whileTerminating != 0 ? " then a second fault" : "") +
+                     (c.log ? "" : " without a log"));
+        TempFolder folder;
+        const int code = InChild([&] {
+            PrepareCrash(folder);
+            if (!c.log) {
+                fclose(LogFile);
+                LogFile = nullptr;
+            }
+            FakeShellHost host;
+            if (c.whileTerminating != 0) {
+                const int second = c.whileTerminating;
+                host.m_OnTerminate = [second] { raise(second); };
+                StartEngine(host);
+            }
+            raise(c.signal);
+        });
+        EXPECT_EQ(255, code);
+        const std::string number = std::to_string(c.signal);
+        std::string terminal = ReadFile(folder / "stderr.txt");
+        terminal = terminal.substr(0, terminal.find("\n====="));
+        if (!c.log) {
+            EXPECT_EQ("Ostelin: the game crashed (signal " + number + "); no log could be written.\n", terminal);
+            continue;
+        }
+        const std::string log = ReadFile(folder / "crash.log");
+        EXPECT_NE(std::string::npos,
+                  log.find("DIED!! GOING TO CRASH!! ARRRGGHH!! IN CRASHHANDLER!!  (v2)    sig = " + number + "\n"))
+            << log;
+        if (c.whileTerminating != 0)
+            EXPECT_NE(std::string::npos,
+                      log.find("IN CRASHHANDLER2!!\t\tsig = " + std::to_string(c.whileTerminating) + "\n"))
+                << log;
+        EXPECT_TRUE(log.ends_with("Bailing out now...\ncrash.log - many issues, many dilemmas\n")) << log;
+        EXPECT_EQ("Ostelin: the game crashed (signal " + number + "); the log crash.log says more.\n", terminal);
     }
 }
 

@@ -398,6 +398,45 @@ TEST_F(WinMainTest, StartUpFailuresEndWithOneLineAndAFailingStatus)
         unsetenv("SDL_VIDEODRIVER");
 }
 
+// A log that cannot be written (a folder holds its name) is said in one line:
+// once the start has gone through, or inside the one line of a start that fails.
+TEST_F(WinMainTest, AnUnwritableLogIsSaidInOneLine)
+{
+    struct Case {
+        const char *name;
+        void (*prepare)(FakeShellHost &host);
+        int status;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"the start goes through", [](FakeShellHost &) {}, 0,
+         "Ostelin: cannot write the log valdrix_pc_court.log in this folder; the game goes on without it.\n"},
+        {"the engine does not start", [](FakeShellHost &h) { h.m_FailRwInitialise = true; }, 1,
+         "Ostelin: the game cannot start: the engine did not start (and the log valdrix_pc_court.log cannot be "
+         "written in this folder).\n"},
+        {"the application refuses", [](FakeShellHost &h) { h.m_StartFailure = "its data cannot be read."; }, 1,
+         "Ostelin: its data cannot be read.\n"},
+    };
+    std::filesystem::create_directory("valdrix_pc_court.log");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Host = FakeShellHost();
+        m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
+            if (count == 1)
+                PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
+        };
+        Win32TestResetMessages();
+        Win32TestCreateVirtualWindows(TRUE);
+        c.prepare(m_Host);
+        StandardErrorCapture terminal;
+        EXPECT_EQ(c.status, Run(""));
+        const std::string said = terminal.Text();
+        EXPECT_NE(std::string::npos, said.find(c.line)) << said;
+        EXPECT_EQ(said.find("Ostelin: "), said.rfind("Ostelin: ")) << "one line of the program's own:\n" << said;
+    }
+    std::filesystem::remove("valdrix_pc_court.log");
+}
+
 TEST_F(WinMainTest, WithoutASoundDeviceTheMainLoopIsReached)
 {
     DSoundTestFailDeviceCreation(TRUE);
