@@ -13,6 +13,7 @@
 #include "MenuDefine.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "ShownText.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
 
@@ -27,17 +28,6 @@
 namespace {
 
 const char *const kTiePage = "DAVISCUPCURRENTROUNDRESULTSTABLE";
-
-// The text of an object of the page as the person sees it: "(hidden)" when
-// it is not shown, "(none)" when it has no text or an empty one.
-std::string Shown(const char *object)
-{
-    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
-    CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr;
-    if (found == nullptr || found->GetText() == nullptr || found->GetText()[0] == '\0')
-        return "(none)";
-    return found->IsVisible() ? found->GetText() : "(hidden)";
-}
 
 bool HoldsPerson(int t)
 {
