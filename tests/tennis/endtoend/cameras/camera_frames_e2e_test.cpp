@@ -399,7 +399,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
         const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(view))->pos;
         std::ostringstream text;
         text << camera << " at (" << std::lround(at.x) << ", " << std::lround(at.y) << ", " << std::lround(at.z)
-             << "), " << official.m_Who << " most in the middle: " << fault;
+             << "): " << fault;
         if (CBall *ball = GetTennisApp()->IsReplaying() ? GetTennisApp()->Present().GetReplayBall() : nullptr) {
             RwV3d b{};
             ball->GetPositionXYZ(&b.x, &b.y, &b.z);

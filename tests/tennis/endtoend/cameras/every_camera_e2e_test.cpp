@@ -110,9 +110,7 @@ void LookForOfficials(int view, const std::string &what, SFindings &findings, CD
                 what.c_str(), view, pixels.m_Whole, pixels.m_View, pixels.m_Middle, pixels.m_MiddleArea,
                 pixels.m_Player, pixels.m_PlayerHidden, fault.empty() ? "" : " FAULT");
     if (!fault.empty())
-        findings.Add(what + " at " + Where(ViewPosition(view)) + " (" + official.m_Who + " most in the middle): " +
-                         fault,
-                     &shown);
+        findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + fault, &shown);
 }
 
 // View 0 as it stands: nothing between it and the court, the court in the
@@ -345,11 +343,12 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
         }
 }
 
-// Where a point may leave the players when a cut scene films them: across
-// (x) and from the net toward their own end (z), each player at his own end
-// (a partner 3 m nearer the middle across): the baseline's middle and
-// corners, half way up, and by the net (the director stands them 2 m off
-// it) on either side, clear of the ball boy kneeling there. The close cameras run their paths round
+// Where a point may leave the players when a cut scene films them, each at
+// his own end, the spot turned with the court half (a partner 3 m nearer
+// the middle across): the baseline's middle and corners, half way up, and by
+// the net (the director stands them 2 m off it) on either side, on the
+// umpire's side at one end and on the other at the other, clear of the net's
+// ball boys, who kneel turned with their half too. The close cameras run their paths round
 // the players wherever they stand; from the sweep's start behind the
 // umpire's chair a player by the net on his side was filmed through the
 // chair and the umpire.
@@ -357,7 +356,7 @@ struct SPlayerSpot {
     float m_X, m_Z;
 };
 const SPlayerSpot kPlayerSpots[] = {{0.0f, 12.0f}, {-4.0f, 12.0f}, {4.0f, 12.0f}, {-4.5f, 7.0f},
-                              {4.5f, 7.0f},  {-2.5f, 2.5f},  {2.5f, 2.5f}};
+                                    {4.5f, 7.0f},  {-4.0f, 2.0f},  {4.0f, 2.0f}};
 
 void LookFromTheCutScenesWherever(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
@@ -381,7 +380,7 @@ void LookFromTheCutScenesWherever(CDrivenGame &game, const std::string &arena, S
                             continue;
                         const float end = player->GetPosition()->z > 0.0f ? 1.0f : -1.0f;
                         const float x = index == 1 ? spot.m_X - std::copysign(3.0f, spot.m_X) : spot.m_X;
-                        player->SetPosition(x, 0.0f, end * spot.m_Z);
+                        player->SetPosition(end * x, 0.0f, end * spot.m_Z);
                     }
                 const std::vector<int> views = StartCutScene(cinematic, seed, flags, &chosen);
                 for (int view : views) {
