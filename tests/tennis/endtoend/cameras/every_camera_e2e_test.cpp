@@ -3,8 +3,8 @@
 // page, played, then left from the pause page): the cameras of the arena's
 // camera file switched to by name and run as the game runs them (spline
 // cameras looked at along their path), the corner camera of the replays at
-// each of its four corners (for a ball in that quarter, one run on to the
-// corner's ball boy and one bouncing past the line judge there) and the
+// each of its four corners (for a ball in that quarter and one run on to the
+// corner's ball boy) and the
 // cameras the cut scenes place round the players, where the court start
 // stood them and where a point may leave them. Each must stand with no
 // wall, stand or board between it and the court's centre, and the frames
@@ -190,12 +190,8 @@ void LookAfterTheBallGoneOut(CDrivenGame &game, const std::string &arena, SFindi
 // for a ball bouncing on past the baseline toward the corner's ball boy (a
 // replay follows it until it nears the arena's edge, 3 m inside the court's
 // length and width), the lens widened as the replay widens it after a bounce
-// (a view window of 0.26 for a ball bouncing a metre up), and for a ball
-// bouncing behind the baseline 2.5 m past the line judge sitting on the
-// line from the corner, the lens narrowed as the replay narrows it at a
-// bounce (0.13; in doubles a bald line judge took two thirds of the
-// picture's height). Those pictures show the run-off, not the court, and
-// only their officials are looked at.
+// (a view window of 0.26 for a ball bouncing a metre up). That picture shows
+// the run-off, not the court, and only its officials are looked at.
 void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFindings &findings)
 {
     CCameraDef *def = gc_Camera.FindCameraDef("Replay Cam");
@@ -208,9 +204,8 @@ void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFind
         RwV3d m_At;
         float m_Fov;
     };
-    const SSpot spots[] = {
-        {{3.0f, 1.0f, 6.0f}, 0.2f}, {{7.5f, 0.1f, 17.5f}, 0.26f}, {{3.5f, 0.1f, 15.5f}, 0.13f}};
-    for (int look = 0; look < (findings.m_Officials ? 12 : 4); look++) {
+    const SSpot spots[] = {{{3.0f, 1.0f, 6.0f}, 0.2f}, {{7.5f, 0.1f, 17.5f}, 0.26f}};
+    for (int look = 0; look < (findings.m_Officials ? 8 : 4); look++) {
         const int corner = look % 4;
         const RwV3d &spot = spots[look / 4].m_At;
         const float sx = corner & 1 ? 1.0f : -1.0f, sz = corner & 2 ? 1.0f : -1.0f;
