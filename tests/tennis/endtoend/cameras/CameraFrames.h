@@ -94,7 +94,7 @@ constexpr float kOfficialWholeBoxPrefilter = 1.0f / 12.0f;
 constexpr float kOfficialOverPlayerPrefilter = 0.2f;
 constexpr float kOfficialHeight = 2.0f / 3.0f;
 bool WorthDrawing(const SOfficialSeen &seen);
-// How far a view's boxes go past those limits, the largest of the three
+// How far a view's boxes go past those limits, the largest of the four
 // over its limit: the view worst placed of a screen of several.
 float Score(const SOfficialSeen &seen);
 // The officials' pixels in a view's picture (view 0's is the whole frame,
@@ -116,8 +116,8 @@ SOfficialPixels OfficialPixels(CDrivenGame &game, const SDrivenFrame &shown, int
 // "" for nothing:
 // - one standing over two thirds of its height, the officials' pixels in it
 //   a thousandth of it at the least (the umpire and his chair about 70 % of
-//   a close-up's height at its side; a bald line judge two thirds of a low
-//   replay's picture in doubles);
+//   a close-up's height at its side; a line judge over four fifths of a
+//   replay's picture as it opened zoomed in on the ball);
 // - their bodies over a tenth of its middle (a line judge or ball boy a few
 //   metres off shows whole within it; the umpire's legs before the low
 //   camera at the net that looked across the court took 7,400 of the
@@ -127,8 +127,7 @@ SOfficialPixels OfficialPixels(CDrivenGame &game, const SDrivenFrame &shown, int
 //   stands (from just behind the umpire's chair, he and the chair took a
 //   seventh of a close-up's picture);
 // - a quarter or more of the figure of the player the view shows covered by
-//   them (the close-up from behind the umpire's chair showed the chair's
-//   legs and the umpire across the player), for a figure of some size.
+//   them, for a figure of some size: a close-up is its player's.
 constexpr int kOfficialMiddleShare = 10;
 constexpr int kOfficialWholeShare = 10;
 constexpr int kOfficialSeenPixels = 640 * 448 / 1000;
