@@ -14,6 +14,8 @@ constexpr int kDestBall = 3;
 constexpr int kDestPlayer1 = 10;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kPrimeStep = 0.0001f;
+// The corner camera's view window while the ball flies.
+constexpr float kCornerFOV = 0.2f;
 // A ball past a baseline ends the replay when it comes to a ball boy or a
 // line judge: within this distance of him across the ground and lower than
 // this height, which none of them reaches standing. A ball above it flies
@@ -132,6 +134,7 @@ void CReplayDirector::BeginReplay()
     m_Replaying = true;
 
     const char *camera = nullptr;
+    CCameraDef *corner = nullptr;
     if (!secondPass && (m_Host.GetLastShotFlags() & rpSMASHSHOT))
         ChooseSmashCamera(&camera);
     if (camera == nullptr) {
@@ -141,7 +144,8 @@ void CReplayDirector::BeginReplay()
             ExitReplay();
             return;
         }
-        def->SetFOV(0.2f, 0.0f, 1.0f, false);
+        def->SetFOV(kCornerFOV, 0.0f, 1.0f, false);
+        corner = def;
         RwV3d ball = m_Host.GetMatchBallPosition();
         def->SetPosition(FloatSign(ball.x) * m_Host.GetCourtWidth() / 2.0f, m_Host.GetReplayCameraHeight(),
                          FloatSign(ball.z) * m_Host.GetCourtLength() / 2.0f);
@@ -178,6 +182,13 @@ void CReplayDirector::BeginReplay()
     m_Host.ProcessBallReplay(kPrimeStep);
 
     m_Host.SetCamera(camera);
+    // The switch's own update ran the corner camera's one-update ramp to its
+    // end of 0, and the bounce zoom, which moves at most 2 units a second,
+    // would open from there: the first frames looked at a patch round the
+    // ball a seventh of the width (the corner boards behind it, no court or
+    // player). The zoom starts from the camera's own width.
+    if (corner != nullptr)
+        corner->SetFOVNow(kCornerFOV, true);
 }
 
 // ---------------------------------------------------------------- update

@@ -124,14 +124,19 @@ const std::vector<CDemoCamera> s_Table = {
 };
 
 // Inside the boards: the pan runs along the near end, the sweep round the
-// +z half, from beside the court at the net to beside it at the net. The cut
-// scene's close camera runs the sweep looking at a player at either end: its
-// ends stand high enough to look over the umpire in his chair beside the net
-// (3 m up, the camera at the -x end looked through his legs at the court's
-// middle), and on the line of the net he stands out of the way of a look
-// down the court.
+// +z half. The cut scene's close camera runs the sweep looking at a player
+// at either end, from high over the court: its ends stand in front of the
+// officials by the net, never behind them (from beside the net behind the
+// umpire's chair it looked at a player by the net through the chair and the
+// umpire, and across the net past him at the far end, the chair over two
+// thirds of the picture's height), and its middle well above the line
+// judges and ball boys behind the baseline (at 5 m it passed among them,
+// their heads cut by the near plane). 10 to 12 m up, a line of sight to a
+// player anywhere passes an official by the net or behind a baseline
+// several metres above his head, and one behind the player lies below the
+// picture's foot.
 const float s_PanPoints[] = {-9, 5, -19.5f, -4.5f, 5.5f, -20.5f, 0, 6, -20.8f, 4.5f, 5.5f, -20.5f, 9, 5, -19.5f};
-const float s_SweepPoints[] = {-10, 6, 0, -8, 4, 12, 0, 5, 18, 8, 4, 12, 10, 6, 0};
+const float s_SweepPoints[] = {-6, 10, 4, -5, 11, 10, 0, 12, 13, 5, 11, 10, 6, 10, 4};
 
 void Put32(std::vector<uint8_t> &bytes, uint32_t value)
 {
@@ -151,12 +156,15 @@ std::string DemoCameraInf(bool doubles)
     text += "INTROCAM";
     text += "\nNUMCINECAMERAS 2\nSPLINE CAMPAN\nSPLINE CAMSWEEP\n\n"
             // The cut scene's second close camera runs this path over the -z
-            // half looking at a player: high enough that the line judge behind
-            // a player at the far baseline stands above the picture's middle
-            // (at 2.5 m his legs crossed it, the player small below them).
+            // half looking at a player, the sweep's mirror and as high: the
+            // line judge behind a player at the far baseline stands below the
+            // picture (at 2.5 m his legs crossed its middle, the player small
+            // below them), and no official comes within its near plane (10 m
+            // once a cut scene has filmed a player through it; 5 m up over the
+            // court it cut the umpire's head away).
             "SPLINEBEGIN CINEPATH\n"
-            "SPLINEPOINT -8 5 -10\nSPLINEPOINT -4 5.5 -6\nSPLINEPOINT 0 6 -4\nSPLINEPOINT 4 5.5 -6\n"
-            "SPLINEPOINT 8 5 -10\nSPLINERESAMPLE\nSPLINEEND\n";
+            "SPLINEPOINT -6 10 -4\nSPLINEPOINT -5 11 -10\nSPLINEPOINT 0 12 -13\nSPLINEPOINT 5 11 -10\n"
+            "SPLINEPOINT 6 10 -4\nSPLINERESAMPLE\nSPLINEEND\n";
     for (const CDemoCamera &camera : s_Table) {
         if (doubles ? !camera.m_Doubles : !camera.m_Singles)
             continue;

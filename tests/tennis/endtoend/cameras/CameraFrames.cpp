@@ -20,6 +20,7 @@
 #include "TennisAppPresent.h"
 
 #include "rpcollis.h"
+#include "rwcore.h"
 #include "rpworld.h"
 
 #include <algorithm>
@@ -227,10 +228,13 @@ int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player)
     RwFrame *frame = player != nullptr ? player->GetFrame() : nullptr;
     if (frame == nullptr)
         return -1;
+    // Put back exactly as it stood (a replayed figure stands where its
+    // recording puts it, not at its position in the match).
+    const RwMatrix kept = *RwFrameGetMatrix(frame);
     const RwV3d away = {500.0f, 0.0f, 500.0f};
     RwFrameTranslate(frame, &away, rwCOMBINEPOSTCONCAT);
     const SDrivenFrame without = Drawn(game);
-    player->SetPositionV(player->GetPosition());
+    RwFrameTransform(frame, &kept, rwCOMBINEREPLACE);
     return Differing(shown, without);
 }
 
@@ -253,39 +257,55 @@ int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown)
 
 namespace {
 
-// An official's box on the screen of the camera, in the view window's
-// units (-1 to 1 across and down); false when no part of it is in front of
-// the near plane. The body is sampled from the feet to the top of the head.
-bool ScreenBox(RwCamera *camera, COfficial &official, float box[4])
+// A point's place on the camera's screen in the view window's units (-1 to
+// 1 across and down) and its depth along the camera's look; false when it
+// lies on or behind the near plane.
+bool OnTheScreen(RwCamera *camera, const RwV3d &p, float *x, float *y, float *depth)
 {
-    RwFrame *frame = official.GetFrame();
-    RwV3d head{};
-    if (frame == nullptr || !official.GetHeadPos(&head))
-        return false;
     const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
     const RwV2d *window = RwCameraGetViewWindow(camera);
-    const float nearClip = RwCameraGetNearClipPlane(camera);
-    const RwV3d feet = RwFrameGetLTM(frame)->pos;
-    const float top = head.y + 0.15f;  // the head's bone is at its middle
+    const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
+    *depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
+    if (*depth <= RwCameraGetNearClipPlane(camera))
+        return false;
+    *x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (*depth * window->x);
+    *y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (*depth * window->y);
+    return true;
+}
+
+// A figure's box on the screen of the camera, in the view window's units,
+// and the nearest and farthest depth of the figure in front of the near
+// plane: every vertex of the skinned figure as it stands now, so a seated
+// umpire's box runs from the feet of his high chair on the ground to the
+// top of his head. False when no part of it is in front of the near plane.
+struct SScreenBox {
+    float m_Box[4];  // left, right, bottom, top
+    float m_Near, m_Far;
+};
+bool FigureBox(RwCamera *camera, CAnimChar &figure, SScreenBox *out)
+{
     bool any = false;
-    for (int step = 0; step <= 16; step++) {
-        const float f = (float)step / 16.0f;
-        const RwV3d p = {feet.x + (head.x - feet.x) * f, feet.y + (top - feet.y) * f, feet.z + (head.z - feet.z) * f};
-        const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
-        const float depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
-        if (depth <= nearClip)
+    for (const RwV3d &v : SkinnedVertices(&figure)) {
+        float x, y, depth;
+        if (!OnTheScreen(camera, v, &x, &y, &depth))
             continue;
-        const float x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (depth * window->x);
-        const float y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (depth * window->y);
-        const float half = 0.25f / (depth * window->x);
         if (!any) {
-            box[0] = x - half, box[1] = x + half, box[2] = y, box[3] = y;
+            *out = {{x, x, y, y}, depth, depth};
             any = true;
         }
-        box[0] = std::min(box[0], x - half), box[1] = std::max(box[1], x + half);
-        box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
+        out->m_Box[0] = std::min(out->m_Box[0], x), out->m_Box[1] = std::max(out->m_Box[1], x);
+        out->m_Box[2] = std::min(out->m_Box[2], y), out->m_Box[3] = std::max(out->m_Box[3], y);
+        out->m_Near = std::min(out->m_Near, depth), out->m_Far = std::max(out->m_Far, depth);
     }
     return any;
+}
+
+// The share of the rectangle (in the view window's units) that the box covers.
+float Covered(const float box[4], float left, float right, float bottom, float top)
+{
+    const float across = std::max(0.0f, std::min(box[1], right) - std::max(box[0], left));
+    const float down = std::max(0.0f, std::min(box[3], top) - std::max(box[2], bottom));
+    return across * down / ((right - left) * (top - bottom));
 }
 
 // The official's screen probes, placed as the character places them, in the
@@ -407,18 +427,40 @@ std::vector<SOfficial> Officials()
     return officials;
 }
 
-// The share of the middle of the camera's picture (its middle third across
-// and down) that the official's box covers; 0 for a body the court does not
-// draw.
-float MiddleShare(RwCamera *camera, COfficial &official)
+// The shares of the camera's picture that the official's figure's box
+// covers: of its middle (the middle third across and down), of the whole
+// picture, and of the box of the player the view shows (only when some of
+// the official stands nearer than the player's farthest point); all 0 for a
+// body the court does not draw.
+struct SShares {
+    float m_Middle = 0.0f, m_Whole = 0.0f, m_OverPlayer = 0.0f, m_Height = 0.0f;
+};
+SShares Shares(RwCamera *camera, COfficial &official, CAnimChar *player)
 {
     constexpr float kThird = 1.0f / 3.0f;
-    float box[4];
-    if (!BodyDrawn(camera, official) || !ScreenBox(camera, official, box))
-        return 0.0f;
-    const float across = std::max(0.0f, std::min(box[1], kThird) - std::max(box[0], -kThird));
-    const float down = std::max(0.0f, std::min(box[3], kThird) - std::max(box[2], -kThird));
-    return across * down / (4.0f * kThird * kThird);
+    SShares shares;
+    SScreenBox box, seen;
+    if (!BodyDrawn(camera, official) || !FigureBox(camera, official, &box))
+        return shares;
+    shares.m_Middle = Covered(box.m_Box, -kThird, kThird, -kThird, kThird);
+    shares.m_Whole = Covered(box.m_Box, -1.0f, 1.0f, -1.0f, 1.0f);
+    if (box.m_Box[1] > -1.0f && box.m_Box[0] < 1.0f)
+        shares.m_Height = std::max(0.0f, std::min(box.m_Box[3], 1.0f) - std::max(box.m_Box[2], -1.0f)) / 2.0f;
+    if (player != nullptr && FigureBox(camera, *player, &seen) && box.m_Near < seen.m_Far &&
+        seen.m_Box[1] > seen.m_Box[0] && seen.m_Box[3] > seen.m_Box[2])
+        shares.m_OverPlayer =
+            Covered(box.m_Box, seen.m_Box[0], seen.m_Box[1], seen.m_Box[2], seen.m_Box[3]);
+    return shares;
+}
+
+// The player a view shows (views 0 to 3), or none.
+CPlayer *ViewPlayer(int view)
+{
+    CTennisApp *app = GetTennisApp();
+    CTennisAppMatch *match = app != nullptr ? dynamic_cast<CTennisAppMatch *>(&app->Match()) : nullptr;
+    if (match == nullptr || view < 0 || view > 3)
+        return nullptr;
+    return match->GetPlayer(app->GetViewPlayer(view));
 }
 
 std::string Named(const SOfficial &o)
@@ -436,18 +478,31 @@ SOfficialSeen OfficialInTheMiddle(int view)
     RwCamera *camera = gc_Camera.GetCamera(view);
     if (camera == nullptr || RwCameraGetFrame(camera) == nullptr)
         return seen;
+    CPlayer *player = ViewPlayer(view);
     for (const SOfficial &o : Officials()) {
         if (o.m_Official->IsHidden())
             continue;
         if (view == 0 && seen.m_Headless.empty() && DrawnWithoutHead(camera, *o.m_Official))
             seen.m_Headless = Named(o);
-        const float share = MiddleShare(camera, *o.m_Official);
-        if (share > seen.m_Middle) {
-            seen.m_Middle = share;
+        const SShares shares = Shares(camera, *o.m_Official, player);
+        if (shares.m_Middle > seen.m_Middle) {
+            seen.m_Middle = shares.m_Middle;
             seen.m_Who = Named(o);
         }
+        seen.m_Whole = std::max(seen.m_Whole, shares.m_Whole);
+        if (shares.m_Height > seen.m_Height) {
+            seen.m_Height = shares.m_Height;
+            seen.m_Tallest = Named(o);
+        }
+        seen.m_OverPlayer = std::max(seen.m_OverPlayer, shares.m_OverPlayer);
     }
     return seen;
+}
+
+bool WorthDrawing(const SOfficialSeen &seen)
+{
+    return seen.m_Middle > kOfficialBoxPrefilter || seen.m_Whole > kOfficialWholeBoxPrefilter ||
+           seen.m_OverPlayer > kOfficialOverPlayerPrefilter || seen.m_Height > kOfficialHeight;
 }
 
 std::vector<int> ShownViews()
@@ -462,6 +517,12 @@ std::vector<int> ShownViews()
     return views;
 }
 
+float Score(const SOfficialSeen &seen)
+{
+    return std::max({seen.m_Middle / kOfficialBoxPrefilter, seen.m_Whole / kOfficialWholeBoxPrefilter,
+                     seen.m_OverPlayer / kOfficialOverPlayerPrefilter, seen.m_Height / kOfficialHeight});
+}
+
 SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
 {
     SOfficialSeen most;
@@ -470,7 +531,7 @@ SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
         const SOfficialSeen seen = OfficialInTheMiddle(shown);
         if (headless.empty() && !seen.m_Headless.empty())
             headless = seen.m_Headless + " in view " + std::to_string(shown);
-        if (seen.m_Middle > most.m_Middle || most.m_Who.empty()) {
+        if (Score(seen) > Score(most) || most.m_Who.empty()) {
             most = seen;
             if (view != nullptr)
                 *view = shown;
@@ -518,20 +579,100 @@ SOfficialCut OfficialCutByTheEdge(CDrivenGame &game)
     return cut;
 }
 
-int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown)
+namespace {
+
+// The view's picture in the frame's pixels: view 0's is the whole frame,
+// a cut scene's halves and its inset are parts of it.
+RwRect ViewRect(int view, const SDrivenFrame &shown)
+{
+    RwCamera *camera = gc_Camera.GetCamera(view);
+    RwRaster *raster = camera != nullptr ? RwCameraGetRaster(camera) : nullptr;
+    if (view == 0 || raster == nullptr || RwRasterGetParent(raster) == raster)
+        return {0, 0, shown.m_Width, shown.m_Height};
+    const int x = std::clamp<int>(raster->xOffset, 0, shown.m_Width);
+    const int y = std::clamp<int>(raster->yOffset, 0, shown.m_Height);
+    return {x, y, std::min<int>(raster->width, shown.m_Width - x), std::min<int>(raster->height, shown.m_Height - y)};
+}
+
+// The frame drawn again with the player carried away (none: as it stands)
+// and the officials' bodies left out or drawn; the player is put back
+// exactly where he stood.
+SDrivenFrame DrawnWithout(CDrivenGame &game, CPlayer *player, bool officials)
 {
     CourtPasses &passes = gc_Court.Passes();
     void (*renderOfficial)(CCourt &, int, int) = passes.renderOfficial;
-    passes.renderOfficial = [](CCourt &, int, int) {};
-    const SDrivenFrame without = Drawn(game);
+    if (!officials)
+        passes.renderOfficial = [](CCourt &, int, int) {};
+    RwFrame *frame = player != nullptr ? player->GetFrame() : nullptr;
+    RwMatrix kept{};
+    if (frame != nullptr) {
+        kept = *RwFrameGetMatrix(frame);
+        const RwV3d away = {500.0f, 0.0f, 500.0f};
+        RwFrameTranslate(frame, &away, rwCOMBINEPOSTCONCAT);
+    }
+    const SDrivenFrame drawn = Drawn(game);
+    if (frame != nullptr)
+        RwFrameTransform(frame, &kept, rwCOMBINEREPLACE);
     passes.renderOfficial = renderOfficial;
+    return drawn;
+}
+
+} // namespace
+
+SOfficialPixels OfficialPixels(CDrivenGame &game, const SDrivenFrame &shown, int view)
+{
+    SOfficialPixels seen;
+    const SDrivenFrame without = DrawnWithout(game, nullptr, false);
     if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)
-        return -1;
-    int pixels = 0;
-    for (int y = shown.m_Height / 3; y < 2 * shown.m_Height / 3; y++)
-        for (int x = shown.m_Width / 3; x < 2 * shown.m_Width / 3; x++)
-            pixels += Changed(shown, without, (size_t)y * shown.m_Width + x) ? 1 : 0;
-    return pixels;
+        return seen;
+    const RwRect r = ViewRect(view, shown);
+    seen.m_View = r.w * r.h;
+    seen.m_MiddleArea = (r.w - r.w / 3 - r.w / 3) * (r.h - r.h / 3 - r.h / 3);
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++) {
+            if (!Changed(shown, without, (size_t)y * shown.m_Width + x))
+                continue;
+            seen.m_Whole++;
+            const bool middle = x >= r.x + r.w / 3 && x < r.x + r.w - r.w / 3 && y >= r.y + r.h / 3 &&
+                                y < r.y + r.h - r.h / 3;
+            seen.m_Middle += middle ? 1 : 0;
+        }
+    CPlayer *player = ViewPlayer(view);
+    if (player == nullptr || seen.m_Whole == 0)
+        return seen;
+    // The player's figure with no official drawn, and what of it the frame
+    // as it stands shows: the rest an official covers.
+    const SDrivenFrame bare = DrawnWithout(game, player, false);
+    const SDrivenFrame gone = DrawnWithout(game, player, true);
+    seen.m_Player = 0;
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++) {
+            const size_t pixel = (size_t)y * shown.m_Width + x;
+            if (!Changed(without, bare, pixel))
+                continue;
+            seen.m_Player++;
+            seen.m_PlayerHidden += Changed(shown, gone, pixel) ? 0 : 1;
+        }
+    return seen;
+}
+
+std::string OfficialPixelsFault(const SOfficialSeen &boxes, const SOfficialPixels &seen)
+{
+    if (seen.m_View <= 0)
+        return "";
+    std::string fault;
+    if (boxes.m_Height > kOfficialHeight && seen.m_Whole >= kOfficialSeenPixels)
+        fault += boxes.m_Tallest + " stands over " + std::to_string((int)std::lround(boxes.m_Height * 100.0f)) +
+                 "% of its picture's height";
+    if (seen.m_Middle * kOfficialMiddleShare > seen.m_MiddleArea)
+        fault += std::string(fault.empty() ? "" : "; ") + "officials cover " + std::to_string(seen.m_Middle) + " pixels of the middle of its picture";
+    if (seen.m_Whole * kOfficialWholeShare > seen.m_View)
+        fault += std::string(fault.empty() ? "" : "; ") + "officials fill " + std::to_string(seen.m_Whole) + " of its " +
+                 std::to_string(seen.m_View) + " pixels";
+    if (seen.m_Player >= kHiddenPlayerAtLeast && seen.m_PlayerHidden * kPlayerHiddenShare > seen.m_Player)
+        fault += std::string(fault.empty() ? "" : "; ") + "officials hide " + std::to_string(seen.m_PlayerHidden) +
+                 " of the " + std::to_string(seen.m_Player) + " pixels of its player";
+    return fault;
 }
 
 std::vector<std::string> FiguresPlacedWrong(bool placed)

@@ -56,38 +56,85 @@ int FigurePixels(CDrivenGame &game, const SDrivenFrame &shown, CPlayer *player);
 // marks are left out of the frame.
 int MeterPixels(CDrivenGame &game, const SDrivenFrame &shown);
 // The officials (the umpire, the line judges and the ball boys) in a view's
-// picture: the share of its middle (the middle third across and down) that
-// the box of the one most in it covers, the box standing from the official's
-// feet to the top of the head, half a metre wide, facing the camera; and who
-// that is ("" for none). Only bodies the court draws for the view's camera
-// count (the character's own test of its screen probes), wherever the
-// camera looks: a ball boy at the ball a replay follows is in its way as
+// picture, each by the box on the screen of his whole figure as it stands
+// (every vertex of it: the seated umpire's runs from the feet of his high
+// chair on the ground to the top of his head): the share of the picture's
+// middle (the middle third across and down) that the box of the one most in
+// it covers, and who that is ("" for none); the largest share of the whole
+// picture one box covers; and the largest share of the box of the player the
+// view shows (views 0 to 3) that the box of an official standing partly
+// nearer than the player covers. Only bodies the court draws for the view's
+// camera count (the character's own test of its screen probes), wherever
+// the camera looks: a ball boy at the ball a replay follows is in its way as
 // much as any other (the replay's corner camera behind a baseline post
 // followed a ball to his feet, his body over a third of its picture). Also
-// an official drawn
-// without his head in view 0's picture: drawn, within kHeadlessReach of the
-// camera, his feet beyond the near plane and the top of his head in front of
-// it (the replay corner's plane 5 m out cut a ball boy's head away, the
-// picture's top well above him).
+// an official drawn without his head in view 0's picture: drawn, within
+// kHeadlessReach of the camera, his feet beyond the near plane and the top
+// of his head in front of it (the replay corner's plane 5 m out cut a ball
+// boy's head away, the picture's top well above him).
 struct SOfficialSeen {
     float m_Middle = 0.0f;
     std::string m_Who;
     std::string m_Headless;  // an official drawn without his head ("" for none)
+    float m_Whole = 0.0f;
+    float m_OverPlayer = 0.0f;
+    // The largest share of the picture's height one box covers (clipped to
+    // the picture, of a box some of which stands in it across), and whose.
+    float m_Height = 0.0f;
+    std::string m_Tallest;
 };
 SOfficialSeen OfficialInTheMiddle(int view);
-// An official's body in the middle of a picture: a tenth of its pixels at
-// the most where the frame is drawn (a line judge or ball boy a few metres
-// off shows whole within it; the umpire's legs before the low camera at the
-// net that looked across the court took 7,400 of them, a line judge's legs
-// across a close-up of the far player 6,500). Where the picture is not drawn
-// (a cut scene's split halves and picture in picture) its box over two
-// fifths of the middle at the most: the box is half a metre wide, a body's
-// outline fills a third of it or so. A box under a tenth of the middle is
-// not looked at further.
-constexpr int kOfficialPixels = (640 / 3) * (448 / 3) / 10;
-constexpr float kHeadlessReach = 12.0f;
-constexpr float kOfficialBox = 0.4f;
+// Boxes worth drawing the frame for, to count the officials' pixels: a
+// tenth of the middle, a twelfth of the whole picture, a fifth of the
+// player's box, or two thirds of the picture's height. A box is larger than
+// the body in it (an arm held out, the chair's legs apart), so these let
+// through no body the pixels would find at fault.
 constexpr float kOfficialBoxPrefilter = 0.1f;
+constexpr float kOfficialWholeBoxPrefilter = 1.0f / 12.0f;
+constexpr float kOfficialOverPlayerPrefilter = 0.2f;
+constexpr float kOfficialHeight = 2.0f / 3.0f;
+bool WorthDrawing(const SOfficialSeen &seen);
+// How far a view's boxes go past those limits, the largest of the four
+// over its limit: the view worst placed of a screen of several.
+float Score(const SOfficialSeen &seen);
+// The officials' pixels in a view's picture (view 0's is the whole frame,
+// a cut scene's halves and inset parts of it) in the frame shown: the frame
+// drawn again without their bodies. Also the figure of the player the view
+// shows (none for the inset), drawn without officials, and how much of it
+// an official covers in the frame shown: the frame drawn again without the
+// player with and without the officials.
+struct SOfficialPixels {
+    int m_View = 0;        // the picture's pixels
+    int m_MiddleArea = 0;  // of them, in its middle third across and down
+    int m_Whole = 0;       // the officials' pixels in it
+    int m_Middle = 0;      // of them, in its middle
+    int m_Player = -1;     // the player's figure (-1: no player)
+    int m_PlayerHidden = 0;
+};
+SOfficialPixels OfficialPixels(CDrivenGame &game, const SDrivenFrame &shown, int view);
+// What is wrong with the officials in a picture (their boxes and pixels),
+// "" for nothing:
+// - one standing over two thirds of its height, the officials' pixels in it
+//   a thousandth of it at the least (the umpire and his chair about 70 % of
+//   a close-up's height at its side; a line judge over four fifths of a
+//   replay's picture as it opened zoomed in on the ball);
+// - their bodies over a tenth of its middle (a line judge or ball boy a few
+//   metres off shows whole within it; the umpire's legs before the low
+//   camera at the net that looked across the court took 7,400 of the
+//   frame's 31,800, a line judge's legs across a close-up of the far
+//   player 6,500);
+// - over a tenth of the whole picture: a figure that fills it, wherever it
+//   stands (from just behind the umpire's chair, he and the chair took a
+//   seventh of a close-up's picture);
+// - a quarter or more of the figure of the player the view shows covered by
+//   them, for a figure of some size: a close-up is its player's.
+constexpr int kOfficialMiddleShare = 10;
+constexpr int kOfficialWholeShare = 10;
+constexpr int kOfficialSeenPixels = 640 * 448 / 1000;
+constexpr int kPlayerHiddenShare = 4;
+constexpr int kHiddenPlayerAtLeast = 200;
+std::string OfficialPixelsFault(const SOfficialSeen &boxes, const SOfficialPixels &seen);
+constexpr float kHeadlessReach = 12.0f;
 // The views whose pictures are on the screen: view 0, or a cut scene's two
 // halves (views 2 and 3), and its picture in picture (view 4).
 std::vector<int> ShownViews();
@@ -113,9 +160,6 @@ SOfficialCut OfficialCutByTheEdge(CDrivenGame &game);
 // the least is a fault (the umpire's legs grew to 1,000 pixels as the
 // winner's shot widened; a hand of his at the edge shows a hundred or so).
 constexpr int kCutPixels = 640 * 448 / 1000;
-// The officials' pixels in the middle third (across and down) of view 0's
-// frame shown: the frame drawn again without their bodies.
-int OfficialPixelsInTheMiddle(CDrivenGame &game, const SDrivenFrame &shown);
 // The figures on the court (the players, the umpire, the line judges and the
 // ball boys not hidden), each where its feet stand, and what is wrong with
 // where they stand, one line a fault: a figure outside the arena's boards

@@ -23,9 +23,11 @@
 // first point the crowd is looked at from the broadcast camera (the end
 // stand it looks at must show its crowd too) and from the game's other
 // cameras at that same moment. On every frame to the end of the winner's
-// scene no official's body may fill the middle of any picture the screen
-// shows, nor be drawn without his head in a replay or the winner's scene,
-// nor hang into the winner's scene from the picture's edge; and no figure
+// scene no official's body (the umpire's high chair with him) may fill the
+// middle of any picture the screen shows, nor a picture, nor hide the
+// player it shows, nor be drawn without his head in a replay or the winner's scene,
+// nor hang into the winner's scene from the picture's edge; every replay
+// must open on a frame that shows the play (the floor and a player); and no figure
 // may stand in the stands, nor a player placed by a cut scene or the
 // winner's scene inside another figure (the doubles' losers were placed on
 // one spot); and a player the scene seats on the players' chairs must come
@@ -299,12 +301,15 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     std::vector<SCrowdView> moment;
     bool crowdLooked = false;
     // Every frame from the first point to the court's fade at the end (the
-    // replays and the winner's scene among them): no official's body in the
-    // middle of any picture on the screen, nor, in a replay or the winner's
-    // scene, one drawn without his head; each camera's worst moment is kept.
+    // replays and the winner's scene among them): no official's body (the
+    // umpire's high chair with him) in the middle of any picture on the
+    // screen, none filling a picture or hiding the player it shows, nor, in a
+    // replay or the winner's scene, one drawn without his head; each
+    // camera's first fault is kept.
     std::map<std::string, std::string> officialFaults;
     std::map<int, float> seatedLowest;
     std::map<std::string, float> officialWorst;
+    std::map<std::string, DWORD> officialLooked;
     auto watchOfficials = [&] {
         if (!started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
             return;
@@ -369,39 +374,41 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                 officialFaults[camera0 + " cut"] = fault.str();
             }
         }
-        // Each camera's worst box is looked at further: in view 0's frame
-        // drawn, its pixels, elsewhere its box.
+        // A view whose officials' boxes are worth it has its frame drawn and
+        // their pixels counted: at each camera's worst boxes so far, and a
+        // quarter second after its last look (the close cameras move, and
+        // a later part of a shot may hide the player more).
+        const float score = Score(official);
         float &worst = officialWorst[camera];
-        if (official.m_Middle <= std::max(worst, kOfficialBoxPrefilter)) {
-            worst = std::max(worst, official.m_Middle);
+        DWORD &last = officialLooked[camera];
+        if (!WorthDrawing(official) || (score <= worst && timeGetTime() - last < 250))
             return;
-        }
-        worst = official.m_Middle;
-        const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(view))->pos;
-        std::ostringstream fault;
-        fault << official.m_Who << " covers ";
+        worst = std::max(worst, score);
+        last = timeGetTime();
         const SDrivenFrame shown = Drawn(game);
-        if (view == 0) {
-            const int pixels = OfficialPixelsInTheMiddle(game, shown);
-            if (pixels <= kOfficialPixels)
-                return;
-            fault << pixels << " pixels";
-        } else {
-            if (official.m_Middle <= kOfficialBox)
-                return;
-            fault << (int)std::lround(official.m_Middle * 100.0f) << "%";
+        const SOfficialPixels pixels = OfficialPixels(game, shown, view);
+        const std::string fault = OfficialPixelsFault(official, pixels);
+        if (getenv("E2E_CAMERAS") != nullptr) {
+            fprintf(stderr, "%s %u officials in %s: %d of %d pixels, %d of the middle's %d, player %d hidden %d%s\n",
+                    c.m_Name, (unsigned)timeGetTime(), camera.c_str(), pixels.m_Whole, pixels.m_View,
+                    pixels.m_Middle, pixels.m_MiddleArea, pixels.m_Player, pixels.m_PlayerHidden,
+                    fault.empty() ? "" : " FAULT");
         }
-        fault << " of the middle of the picture of " << camera << " at (" << std::lround(at.x) << ", "
-              << std::lround(at.y) << ", " << std::lround(at.z) << ")";
+        if (fault.empty() || officialFaults.count(camera) != 0)
+            return;
+        const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(view))->pos;
+        std::ostringstream text;
+        text << camera << " at (" << std::lround(at.x) << ", " << std::lround(at.y) << ", " << std::lround(at.z)
+             << "): " << fault;
         if (CBall *ball = GetTennisApp()->IsReplaying() ? GetTennisApp()->Present().GetReplayBall() : nullptr) {
             RwV3d b{};
             ball->GetPositionXYZ(&b.x, &b.y, &b.z);
-            fault << ", the ball at (" << b.x << ", " << b.y << ", " << b.z << ")";
+            text << ", the ball at (" << b.x << ", " << b.y << ", " << b.z << ")";
         }
         if (saved < 12)
             shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" + std::to_string(saved++) +
                                    ".png"));
-        officialFaults[camera] = fault.str();
+        officialFaults[camera] = text.str();
     };
     // The lost scene (the arcade's round lost) films the losing side: both
     // losers must be filmed together at some look, each a figure of its own.
@@ -507,6 +514,40 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                     sample.m_Fault.c_str());
         samples.push_back(sample);
     };
+    // The first frame of every replay, and of a smash replay's second pass
+    // on the corner camera: it shows the play, the floor round the court a
+    // fair part of it and a player in it. (The corner camera's first frame
+    // once looked at the corner boards, no court or player in it.)
+    bool wasReplaying = false;
+    std::string replayCamera;
+    std::vector<std::string> replayStarts;
+    auto watchReplayStart = [&] {
+        CTennisApp &app = *GetTennisApp();
+        const bool replaying = DrivenCourtOnScreen() && Match() != nullptr && app.IsReplaying() && !app.IsPaused();
+        const std::string camera = replaying ? ViewCamera() : "";
+        const bool start = replaying && (!wasReplaying || camera != replayCamera);
+        wasReplaying = replaying;
+        replayCamera = camera;
+        if (!start)
+            return;
+        const SDrivenFrame shown = Drawn(game);
+        const int floor = CourtPixels(game, shown, true);
+        int figure = 0;
+        for (int slot = 0; slot < 4; slot++)
+            if (CPlayer *player = Match()->GetPlayer(slot))
+                figure = std::max(figure, FigurePixels(game, shown, player));
+        const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(0))->pos;
+        std::ostringstream look;
+        look << camera << " at (" << at.x << ", " << at.y << ", " << at.z << "): floor " << floor
+             << " pixels, the largest player " << figure << " pixels";
+        if (floor < kCourtPixels || figure < kFigurePixels) {
+            look << " FAULT";
+            if (saved < 12)
+                shown.Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-replay-" +
+                                       std::to_string(saved++) + ".png"));
+        }
+        replayStarts.push_back(look.str());
+    };
     std::vector<SDrivenStep> steps = ToTheCourt(c.m_Match, c.m_Games);
     int servedFrames = 0;
     auto handThePoint = [&] {
@@ -521,6 +562,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                      [&] {
                          handThePoint();
                          lookAtMeter();
+                         watchReplayStart();
                          look();
                          watchOfficials();
                          watchLosers();
@@ -580,6 +622,15 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     EXPECT_EQ(bad, 0) << bad << " of " << samples.size() << " frames looked at fail:\n" << faults.str();
     for (const auto &[camera, fault] : officialFaults)
         ADD_FAILURE() << fault;
+    std::ostringstream starts;
+    for (const std::string &start : replayStarts) {
+        starts << "  " << start << "\n";
+        EXPECT_EQ(start.find("FAULT"), std::string::npos) << "a replay's first frame: " << start;
+    }
+    if (getenv("E2E_CAMERAS") != nullptr)
+        fprintf(stderr, "%s replays' first frames:\n%s", c.m_Name, starts.str().c_str());
+    if (c.m_ShotKey == 0 && c.m_Match == eSingles)
+        EXPECT_FALSE(replayStarts.empty()) << "no replay shown";
     // The doubles exhibition ends in the won scene, which seats the two
     // losers side by side; a player seated with nothing under him stood in
     // the air beside the court, and the two losers' standing figures, seen
@@ -592,7 +643,7 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
             << " m above the ground";
     if (getenv("E2E_CAMERAS") != nullptr)
         for (const auto &[camera, worst] : officialWorst)
-            fprintf(stderr, "%s officials: %s at most %.2f of the middle\n", c.m_Name, camera.c_str(), worst);
+            fprintf(stderr, "%s officials: %s boxes at most %.2f of their limits\n", c.m_Name, camera.c_str(), worst);
     if (!c.m_MeterRound)
         return;
     // The key's round: the cameras met before the first came back (the

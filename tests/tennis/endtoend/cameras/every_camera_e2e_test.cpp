@@ -4,14 +4,18 @@
 // camera file switched to by name and run as the game runs them (spline
 // cameras looked at along their path), the corner camera of the replays at
 // each of its four corners (for a ball in that quarter and one run on to the
-// corner's ball boy) and the cameras the cut scenes place round the players. Each must stand with no wall, stand or board between it and the
-// court's centre, and the frames drawn from the file's cameras and the
-// replay corners must show a fair part of the court. The default camera
-// must show the crowd of the end stand it looks at. On the first court of
-// each run no official's body (ball boys among them) may fill the middle of
-// any of these pictures, nor be drawn without his head; and there the first
-// frame of a cut scene drawn through views not yet shown (the split halves,
-// the inset) must be the same frame as drawn again.
+// corner's ball boy) and the
+// cameras the cut scenes place round the players, where the court start
+// stood them and where a point may leave them. Each must stand with no
+// wall, stand or board between it and the court's centre, and the frames
+// drawn from the file's cameras and the replay corners must show a fair part
+// of the court. The default camera must show the crowd of the end stand it
+// looks at. On the first court of each run no official's body (the umpire's
+// high chair with him, ball boys among them) may fill the middle of any of
+// these pictures, nor fill a picture, nor hide the player it shows, nor be
+// drawn without his head; and there the first frame of a cut scene drawn
+// through views not yet shown (the split halves, the inset) must be the same
+// frame as drawn again.
 #include "CameraFrames.h"
 
 #include "Ball.h"
@@ -21,6 +25,7 @@
 #include "Court.h"
 #include "GameRand.h"
 #include "GameState.h"
+#include "Player.h"
 #include "MenuScriptHandler.h"
 #include "TennisApp.h"
 #include "TennisAppMatch.h"
@@ -80,31 +85,32 @@ std::string Where(const RwV3d &p)
     return s.str();
 }
 
-// No official's body in the middle of the view's picture (the limits are
-// CameraFrames.h's): its pixels where view 0's frame is drawn (game and
-// shown given), else its box.
-void LookForOfficials(int view, const std::string &what, SFindings &findings, CDrivenGame *game = nullptr,
-                      const SDrivenFrame *shown = nullptr)
+// No official's body in the middle of the view's picture, none filling it,
+// none hiding its player (the limits are CameraFrames.h's): where the
+// officials' boxes are worth it, the frame drawn (the cut scene's views
+// through the split screen) and their pixels counted.
+void LookForOfficials(int view, const std::string &what, SFindings &findings, CDrivenGame &game)
 {
     const SOfficialSeen official = OfficialInTheMiddle(view);
     if (!official.m_Headless.empty())
         findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + official.m_Headless +
                          " is drawn without his head",
-                     shown);
-    if (official.m_Middle <= kOfficialBoxPrefilter)
+                     nullptr);
+    if (!WorthDrawing(official))
         return;
-    std::string line = what + " at " + Where(ViewPosition(view)) + ": " + official.m_Who + " covers ";
-    if (game != nullptr && shown != nullptr) {
-        const int pixels = OfficialPixelsInTheMiddle(*game, *shown);
-        if (pixels <= kOfficialPixels)
-            return;
-        line += std::to_string(pixels) + " pixels of the middle of its picture";
-    } else {
-        if (official.m_Middle <= kOfficialBox)
-            return;
-        line += std::to_string((int)std::lround(official.m_Middle * 100.0f)) + "% of the middle of its picture";
-    }
-    findings.Add(line, shown);
+    if (view != 0)
+        App().SetSplitScreenActive(true);
+    const SDrivenFrame shown = Drawn(game);
+    const SOfficialPixels pixels = OfficialPixels(game, shown, view);
+    const std::string fault = OfficialPixelsFault(official, pixels);
+    if (view != 0)
+        App().SetSplitScreenActive(false);
+    if (getenv("E2E_CAMERAS") != nullptr)
+        fprintf(stderr, "%s view %d: officials %d of %d pixels, %d of the middle's %d, player %d hidden %d%s\n",
+                what.c_str(), view, pixels.m_Whole, pixels.m_View, pixels.m_Middle, pixels.m_MiddleArea,
+                pixels.m_Player, pixels.m_PlayerHidden, fault.empty() ? "" : " FAULT");
+    if (!fault.empty())
+        findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + fault, &shown);
 }
 
 // View 0 as it stands: nothing between it and the court, the court in the
@@ -119,7 +125,7 @@ void LookAtView0(CDrivenGame &game, const std::string &what, SFindings &findings
     if (court < kCourtPixels)
         findings.Add(what + " at " + Where(at) + ": court " + std::to_string(court) + " pixels", &shown);
     if (findings.m_Officials)
-        LookForOfficials(0, what, findings, &game, &shown);
+        LookForOfficials(0, what, findings, game);
 }
 
 // Each camera of the file, switched to as the game does and run for up to
@@ -141,6 +147,8 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
         const bool moves = def != nullptr && (def->GetType() == 1 || def->GetDestKind() == 1 ||
                                               (def->GetType() >= 20 && def->GetType() <= 24));
         for (int update = 0; update <= (moves ? 240 : 0); update++) {
+            // A frame drawn leaves the menus' view current.
+            gc_Camera.SetCurrentView(0);
             if (gc_Camera.GetCurrentCameraDef() != def)
                 break;
             if (update % 60 == 0)
@@ -215,8 +223,7 @@ void LookFromTheReplayCorners(CDrivenGame &game, const std::string &arena, SFind
         if (look < 4) {
             LookAtView0(game, what, findings);
         } else {
-            const SDrivenFrame shown = Drawn(game);
-            LookForOfficials(0, what, findings, &game, &shown);
+            LookForOfficials(0, what, findings, game);
         }
     }
 }
@@ -308,13 +315,9 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
                 for (int update = 0; update <= 250; update++) {
                     if (update % 50 == 0) {
                         const std::string when = what + " after " + std::to_string(update) + " updates";
-                        if (view == 0 && OfficialInTheMiddle(0).m_Middle > kOfficialBoxPrefilter) {
-                            const SDrivenFrame shown = Drawn(game);
-                            LookForOfficials(view, when, findings, &game, &shown);
-                        } else {
-                            LookForOfficials(view, when, findings);
-                        }
+                        LookForOfficials(view, when, findings, game);
                     }
+                    gc_Camera.SetCurrentView(view);
                     gc_Camera.Process(1.0f / 60.0f);
                 }
             }
@@ -333,6 +336,72 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
                              nullptr);
             at++;
         }
+}
+
+// Where a point may leave the players when a cut scene films them, each at
+// his own end, the spot turned with the court half (a partner 3 m nearer
+// the middle across): the baseline's middle and corners, half way up, and by
+// the net (the director stands them 2 m off it) on either side, on the
+// umpire's side at one end and on the other at the other, clear of the net's
+// ball boys, who kneel turned with their half too. The close cameras run their paths round
+// the players wherever they stand; from the sweep's start behind the
+// umpire's chair a player by the net on his side was filmed through the
+// chair and the umpire.
+struct SPlayerSpot {
+    float m_X, m_Z;
+};
+const SPlayerSpot kPlayerSpots[] = {{0.0f, 12.0f}, {-4.0f, 12.0f}, {4.0f, 12.0f}, {-4.5f, 7.0f},
+                                    {4.5f, 7.0f},  {-4.0f, 2.0f},  {4.0f, 2.0f}};
+
+void LookFromTheCutScenesWherever(CDrivenGame &game, const std::string &arena, SFindings &findings)
+{
+    CCinematic &cinematic = App().Present().Cinematic();
+    CTennisAppMatch *match = dynamic_cast<CTennisAppMatch *>(&App().Match());
+    if (match == nullptr)
+        return;
+    std::vector<RwV3d> kept;
+    for (int slot = 0; slot < 4; slot++)
+        kept.push_back(match->GetPlayer(slot) != nullptr ? *match->GetPlayer(slot)->GetPosition() : RwV3d{});
+    const unsigned int kinds[] = {cinTWOVIEWS, cinMAINVIEW, cinMAINVIEW | cinFILMTEAM1};
+    for (const SPlayerSpot &spot : kPlayerSpots) {
+        for (unsigned int flags : kinds) {
+            for (unsigned int seed = 1; seed <= 2; seed++) {
+                std::string chosen;
+                GameSrand(seed);
+                for (int team = 0; team < 2; team++)
+                    for (int index = 0; index < 2; index++) {
+                        CPlayer *player = dynamic_cast<CPlayer *>(gc_GameState.GetPlayer(team, index));
+                        if (player == nullptr)
+                            continue;
+                        const float end = player->GetPosition()->z > 0.0f ? 1.0f : -1.0f;
+                        const float x = index == 1 ? spot.m_X - std::copysign(3.0f, spot.m_X) : spot.m_X;
+                        player->SetPosition(end * x, 0.0f, end * spot.m_Z);
+                    }
+                const std::vector<int> views = StartCutScene(cinematic, seed, flags, &chosen);
+                for (int view : views) {
+                    gc_Camera.SetCurrentView(view);
+                    const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
+                    const std::string what = arena + " cut scene (players at " + std::to_string(spot.m_X) + ", " +
+                                             std::to_string(spot.m_Z) + ", seed " + std::to_string(seed) +
+                                             ", flags " + std::to_string(flags) + ") view " + std::to_string(view) +
+                                             " camera " +
+                                             (def != nullptr && def->GetName() != nullptr ? def->GetName() : "?");
+                    for (int update = 0; update <= 250; update++) {
+                        if (update % 25 == 0)
+                            LookForOfficials(view, what + " after " + std::to_string(update) + " updates", findings,
+                                             game);
+                        gc_Camera.SetCurrentView(view);
+                        gc_Camera.Process(1.0f / 60.0f);
+                    }
+                }
+                gc_Camera.SetCurrentView(0);
+                cinematic.Finish();
+            }
+        }
+    }
+    for (int slot = 0; slot < 4; slot++)
+        if (match->GetPlayer(slot) != nullptr)
+            match->GetPlayer(slot)->SetPositionV(&kept[slot]);
 }
 
 // The default camera, a broadcast camera at one end, settled: the crowd
@@ -359,6 +428,8 @@ void LookAtTheArena(CDrivenGame &game, const std::string &arena, SFindings &find
     LookAfterTheBallGoneOut(game, arena, findings);
     LookFromTheReplayCorners(game, arena, findings);
     LookFromTheCutScenes(game, arena, findings);
+    if (findings.m_Officials)
+        LookFromTheCutScenesWherever(game, arena, findings);
 }
 
 // The courts the menus offer (the court index's order), each loaded in
