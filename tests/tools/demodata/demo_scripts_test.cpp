@@ -362,6 +362,8 @@ public:
         m_Name = std::to_string(m_Set) + ":" + std::to_string(control);
         return m_Name.c_str();
     }
+    // Every control has its own key here.
+    int GetSharingControl(int) override { return -1; }
     int GetPadCount() override { return 2; }
     int m_Set = 1, m_Polls = 0, m_BoundControl = -1;
     std::string m_Key, m_Bound, m_Name;
