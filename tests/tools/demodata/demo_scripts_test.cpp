@@ -677,16 +677,16 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     EXPECT_EQ(TextOf("MoveLeftBind"), "1:0");
     EXPECT_EQ(TextOf("SliceBind"), "1:7");
     EXPECT_EQ(TextOf("TopSpinBind"), "1:6");
-    // The camera is a control like the others; the pause key is only shown.
+    // The camera is a control like the others; the pause key (control 9) is only shown.
     EXPECT_EQ(TextOf("CameraBind"), "1:8");
     EXPECT_EQ(TextOf("PauseRow"), "Pause");
-    EXPECT_EQ(TextOf("PauseBind"), "Escape");
+    EXPECT_EQ(TextOf("PauseBind"), "1:9");
     // Left on the player walks back round to the fourth set and names its controls.
     m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Bindings.m_Set, 4);
     EXPECT_EQ(TextOf("PlayerSelect"), "Player 4");
     EXPECT_EQ(TextOf("NormalShotBind"), "4:4");
-    EXPECT_EQ(TextOf("PauseBind"), "None");
+    EXPECT_EQ(TextOf("PauseBind"), "4:9");
     m_Runner.Frame(MENU_KEY_RIGHT);
     EXPECT_EQ(m_Bindings.m_Set, 1);
     // The lob: select waits, the menus' keys do nothing meanwhile, the key is shown once taken.
