@@ -309,6 +309,14 @@ TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDouble
                          EXPECT_STREQ(Editor()->GetText() != nullptr ? Editor()->GetText() : "", "");
                          EXPECT_EQ(Editor()->GetKeyCursor(), -1);
                      }});
+    // Escape while spelling goes back to the list and keeps the name as it was.
+    steps.push_back({"renaming again", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR")});
+    steps.push_back({"cleared again", DIK_RETURN, [] { return std::string(Editor()->GetText()).empty(); }});
+    steps.push_back({"spelling left", DIK_ESCAPE, OnPage("NAMEEDITMENU", "PLAYERSUBMENU"), [] {
+                         EXPECT_STREQ(GetTennisApp()->GetPlayerInfo(0)->m_Name, "Ab");
+                         EXPECT_EQ(ListItem("PLAYERSUBMENU", 0), "1 - Ab");
+                         EXPECT_EQ(Editor()->GetKeyCursor(), -1);
+                     }});
     steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EDITNAME")});
     // An exhibition: the renamed player against the next in the list.
     MainMenuMove(steps, "EDITNAME", "EXHIBITION");

@@ -364,8 +364,8 @@ public:
     }
     // Every control has its own key here.
     int GetSharingControl(int) override { return -1; }
-    int GetPadCount() override { return 2; }
-    int m_Set = 1, m_Polls = 0, m_BoundControl = -1;
+    int GetPadCount() override { return m_Pads; }
+    int m_Set = 1, m_Polls = 0, m_BoundControl = -1, m_Pads = 2;
     std::string m_Key, m_Bound, m_Name;
 };
 
@@ -460,6 +460,45 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
     EXPECT_EQ(GetMenuKeywordRuns(TOKEN_QUIT), quits + 1);
     for (const std::string &line : MenuScriptRunner::Lines())
         EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// The third and fourth people play on pads: a set-up with more people than
+// pads (the keyboard's two and the joysticks found) says so under the
+// exhibition's buttons, as the set-up is chosen or the page opens.
+TEST_F(DemoScriptsPagesTest, TheExhibitionSaysWhenPeopleOutnumberThePads)
+{
+    const std::string none3 = "Person 3 plays on a pad,\nand no pad is connected";
+    const std::string none4 = "Persons 3 and 4 play on pads,\nand no pad is connected";
+    const std::string one4 = "Persons 3 and 4 play on pads,\nand only one is connected";
+    const struct {
+        int m_Pads;
+        std::string m_Notes[7]; // by set-up; "" hidden
+    } cases[] = {
+        {2, {"", "", "", "", "", none3, none4}},
+        {3, {"", "", "", "", "", "", one4}},
+        {4, {"", "", "", "", "", "", ""}},
+    };
+    auto note = [] {
+        CMenuPage *page = MenuScriptRunner::Handler().GetCurrentPage();
+        CMenuComponent *found = page != nullptr ? page->FindObject("PADNOTE") : nullptr;
+        if (found == nullptr)
+            return std::string("(none)");
+        return found->IsVisible() && found->GetText() != nullptr ? std::string(found->GetText()) : std::string();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Pads << " pads");
+        m_Bindings.m_Pads = c.m_Pads;
+        MenuScriptRunner::Handler().SetVariableInt("MATCHSETUP", 6);
+        FromMainMenu(0);
+        ASSERT_EQ(m_Runner.Current(), "EXHIBITIONMENU");
+        EXPECT_EQ(note(), c.m_Notes[6]) << "as the page opens";
+        m_Runner.Frame(MENU_KEY_DOWN);
+        for (int setup = 0; setup < 7; setup++) {
+            m_Runner.Frame(MENU_KEY_RIGHT);
+            ASSERT_EQ(m_Runner.Int("MATCHSETUP"), setup);
+            EXPECT_EQ(note(), c.m_Notes[setup]) << "set-up " << setup;
+        }
+    }
 }
 
 // Each match page hands the player page its game mode, the court screen's
