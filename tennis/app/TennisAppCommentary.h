@@ -75,6 +75,7 @@ class CTennisAppOverlayHost : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override;
     bool IsReplaying() override;
+    bool IsEndOfMatchScene() override;
     RpClump *GetMarkerClump(int slot) override;
     int GetFrameCounter() override;
 };

@@ -28,6 +28,7 @@ class CDefaultOverlayHost final : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override { return false; }
     bool IsReplaying() override { return false; }
+    bool IsEndOfMatchScene() override { return false; }
     RpClump *GetMarkerClump(int) override { return nullptr; }
     int GetFrameCounter() override { return 0; }
 };
@@ -64,8 +65,10 @@ IPlayerOverlayHost &GetPlayerOverlayHost() { return *gs_OverlayHost; }
 void CPlayer::RenderGroundMarker()
 {
     IPlayerOverlayHost &host = GetPlayerOverlayHost();
+    // The marker shows a person where the player stands in play: the scenes
+    // after the last point, which seat the loser on the chairs, have none.
     if (m_ControllerNumber == -1 || IsComputerControlled() || host.IsSplitScreen() || host.IsReplaying() ||
-        !Match().GetIndicators() || !m_MarkerPlaced)
+        host.IsEndOfMatchScene() || !Match().GetIndicators() || !m_MarkerPlaced)
         return;
     CBall *ball = Match().GetBall();
     RpClump *clump =
