@@ -232,7 +232,7 @@ class RecordingOverlayHost : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override { return m_Split; }
     bool IsReplaying() override { return m_Replaying; }
-    bool IsEndOfMatchScene() override { return m_EndOfMatch; }
+    bool IsMatchOver() override { return m_EndOfMatch; }
     RpClump *GetMarkerClump(int slot) override { return slot == 0 ? m_Marker : nullptr; }
     void RenderClump(RpClump *clump) override
     {
