@@ -187,6 +187,10 @@ const CPlayerInfo *CTennisAppTournamentHost::GetPlayerInfo(int number)
 
 bool CTennisAppOverlayHost::IsSplitScreen() { return GetTennisApp() != nullptr && GetTennisApp()->IsSplitScreen(); }
 bool CTennisAppOverlayHost::IsReplaying() { return GetTennisApp() != nullptr && GetTennisApp()->IsReplaying(); }
+bool CTennisAppOverlayHost::IsMatchOver()
+{
+    return gc_GameState.GetScore().IsMatchOver() || gc_GameState.GetEndOfMatchScene() != 0;
+}
 
 RpClump *CTennisAppOverlayHost::GetMarkerClump(int slot)
 {

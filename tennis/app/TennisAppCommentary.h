@@ -75,6 +75,7 @@ class CTennisAppOverlayHost : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override;
     bool IsReplaying() override;
+    bool IsMatchOver() override;
     RpClump *GetMarkerClump(int slot) override;
     int GetFrameCounter() override;
 };

@@ -123,21 +123,23 @@ public:
 class CAppMenuBindings : public IMenuBindings {
 public:
     const char *CaptureBinding(int control) override { return ::CaptureBinding(control); }
-    // A control the bindings keep no name for (the camera's, until it is bound on
-    // the controls page) shows the name of the key or joystick input it has,
-    // or "None" when it has none.
+    // The input each control has, named in the key-name language: what the
+    // game reads, even where Bindings.DAT kept another name.
     const char *GetBindingName(int control) override
     {
-        const char *name = ::GetBindingName(control);
-        if (name[0] != '\0' || control < 0 || control >= CONTROL_COUNT)
-            return name;
-        const int set = GcurrentBindingSet >= 1 && GcurrentBindingSet <= BINDING_TABLES ? GcurrentBindingSet : 1;
-        return BoundInputName(GbindingTables[set - 1].m_Entries[control], m_Made);
+        if (control < 0 || control >= CONTROL_COUNT)
+            return ::GetBindingName(control);
+        return ShownBindingName(SelectedSet(), control, m_Made);
     }
+    int GetSharingControl(int control) override { return SharingControl(SelectedSet(), control); }
     int GetPadCount() override { return GetJoystickCount() + 2; }
 
 private:
-    char m_Made[BINDING_NAME_SIZE] = ""; // a key's name made from its code
+    static int SelectedSet()
+    {
+        return GcurrentBindingSet >= 1 && GcurrentBindingSet <= BINDING_TABLES ? GcurrentBindingSet : 1;
+    }
+    char m_Made[BINDING_NAME_SIZE] = ""; // the name shown
 };
 
 class CAppShellHost : public CShellHost {

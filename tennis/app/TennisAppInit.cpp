@@ -8,6 +8,7 @@
 #include "Camera.h"
 #include "Clumps.h"
 #include "Commentator.h"
+#include "KeyNames.h"
 #include "MenuImage.h"
 #include "MenuScriptHandler.h"
 #include "Onscreen.h"
@@ -249,6 +250,8 @@ void CTennisApp::InitializeGame(int stage)
     if (stage == 0) {
         const int language = gc_MenuScriptHandler.GetVariableIntValue("LANGUAGE");
         Trace(-1, TRACE_MAIN, "CTennisApp::InitializeGame() - Selected language: %d\n", language);
+        // The controls page and the bindings report name keys in the chosen language.
+        Glanguage = language;
         gc_MenuScriptHandler.AllocateMenuResources();
         if (IsFrontendOn())
             gc_MenuScriptHandler.WriteTexDictionary(2);

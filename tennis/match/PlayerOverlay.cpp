@@ -28,6 +28,7 @@ class CDefaultOverlayHost final : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override { return false; }
     bool IsReplaying() override { return false; }
+    bool IsMatchOver() override { return false; }
     RpClump *GetMarkerClump(int) override { return nullptr; }
     int GetFrameCounter() override { return 0; }
 };
@@ -64,8 +65,10 @@ IPlayerOverlayHost &GetPlayerOverlayHost() { return *gs_OverlayHost; }
 void CPlayer::RenderGroundMarker()
 {
     IPlayerOverlayHost &host = GetPlayerOverlayHost();
+    // The marker shows a person where the player stands in play: once the
+    // last point is played (the loser then sits on the chairs) there is none.
     if (m_ControllerNumber == -1 || IsComputerControlled() || host.IsSplitScreen() || host.IsReplaying() ||
-        !Match().GetIndicators() || !m_MarkerPlaced)
+        host.IsMatchOver() || !Match().GetIndicators() || !m_MarkerPlaced)
         return;
     CBall *ball = Match().GetBall();
     RpClump *clump =

@@ -1,5 +1,5 @@
-// What the player's marks need of the application and the scene: split screen
-// and replay, the ground-marker clumps by controller, the camera they face,
+// What the player's marks need of the application and the scene: split screen,
+// replay and the match's end, the ground-marker clumps by controller, the camera they face,
 // the court's lights, the 2D overlay and the frame counter the full serve
 // meter flashes by. The application installs its own; the default reads the
 // game's camera, court and overlay, with no split screen, no replay and no
@@ -17,6 +17,9 @@ public:
     virtual ~IPlayerOverlayHost() = default;
     virtual bool IsSplitScreen() = 0;
     virtual bool IsReplaying() = 0;
+    // The match's last point is played: what follows (the winner's scene, the
+    // loser on the chairs, the final score) is no play.
+    virtual bool IsMatchOver() = 0;
     // The ground-marker clump of controller slot 0-3; null when none.
     virtual RpClump *GetMarkerClump(int slot) = 0;
     // Draws a marker clump (the model cache's visibility-tested drawing).

@@ -229,6 +229,9 @@ private:
     void TextCommand(const char *text, int &position);
     void PositionCommand(int token, const char *text, int &position);
     void GetKeyCommand(int control);
+    // KEYCLASH := other (a control's number + 1, 0 none) and KEYCLASHROW := the
+    // row that shares its input with it (0: the row just bound), where declared.
+    void ShowSharedInput(int row, int other);
     void ImageCommand(int token, const char *text, int &position);
     void StoreInt(int token, const char *text, int &position, int value);
     // The script handler at the top of the owner chain, or null.

@@ -31,8 +31,12 @@ public:
     // once and give the display name of what was bound, "UNDEFINED" when
     // nothing was pressed.
     virtual const char *CaptureBinding(int control) = 0;
-    // The display name of control 0 to 8 in the selected set.
+    // The display name of control 0 to 8 in the selected set, and of 9, the pause control.
     virtual const char *GetBindingName(int control) = 0;
+    // The lowest other control (0 to 9, 9 the pause control) of the selected set
+    // bound to the same input as control 0 to 9; -1 when none is, or when the
+    // control binds nothing.
+    virtual int GetSharingControl(int control) = 0;
     // Joysticks found at start-up plus 2.
     virtual int GetPadCount() = 0;
 };

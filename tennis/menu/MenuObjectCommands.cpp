@@ -478,18 +478,11 @@ void CMenuComponent::GetKeyCommand(int control)
             hitEnter->SetInt(-1);
         if (CMenuComponent *object = label(s_BindLabels[control]))
             object->SetText(name);
-        // The bindings take a key another control of the set already has; a
-        // page that declares KEYCLASH learns which (its number + 1, 0 none)
-        // and can say so.
-        if (CMenuVariable *clash = FindVariable("KEYCLASH")) {
-            int other = 0;
-            for (int i = 0; i < 9 && other == 0; ++i) {
-                const char *bound = i != control ? bindings->GetBindingName(i) : nullptr;
-                if (bound != nullptr && strcmp(bound, name) == 0)
-                    other = i + 1;
-            }
-            clash->SetInt(other);
-        }
+        // The bindings take a key another control of the set already has (the
+        // pause control's too, whose key then only pauses): a page that
+        // declares KEYCLASH learns which (its number + 1, 10 for pause, 0
+        // none) and can say so; KEYCLASHROW 0 says it is the row just bound.
+        ShowSharedInput(0, bindings->GetSharingControl(control) + 1);
     } else if (control >= 256) {
         bindings->CaptureBinding(control);
         char player[24];
@@ -500,7 +493,29 @@ void CMenuComponent::GetKeyCommand(int control)
         for (int i = 0; i < 9; ++i)
             if (CMenuComponent *object = label(s_BindLabels[i]))
                 object->SetText(bindings->GetBindingName(i));
+        if (CMenuComponent *object = label("PauseBind"))
+            object->SetText(bindings->GetBindingName(9));
+        // A set that came with two controls on one input (a bindings file
+        // written so): the first row that shares an earlier row's input or the
+        // pause control's, and that control, for the page to say so.
+        int row = 0, other = 0;
+        for (int i = 0; i < 9 && row == 0; ++i) {
+            const int shared = bindings->GetSharingControl(i);
+            if (shared >= 0 && (shared < i || shared == 9)) {
+                row = i + 1;
+                other = shared + 1;
+            }
+        }
+        ShowSharedInput(row, other);
     }
+}
+
+void CMenuComponent::ShowSharedInput(int row, int other)
+{
+    if (CMenuVariable *clash = FindVariable("KEYCLASH"))
+        clash->SetInt(other);
+    if (CMenuVariable *clashRow = FindVariable("KEYCLASHROW"))
+        clashRow->SetInt(other != 0 ? row : 0);
 }
 
 int CMenuComponent::ExecuteFlowCommand(int token, const char *text, int &position)

@@ -146,13 +146,22 @@ void TakeBinding(int set, int control, int kind, int code, const char *name, int
     GjoystickNumber[table] = (uint32_t)joystick;
 }
 
+// A joystick input as the capture names it: "JOY<n>_<direction>" or "JOY<n>_BUTTON<b>".
+void JoystickInputName(int joystick, int code, char (&name)[48])
+{
+    static const char *const kDirections[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+    if (code >= JOYSTICK_LEFT && code <= JOYSTICK_DOWN)
+        std::snprintf(name, sizeof(name), "JOY%d_%s", joystick, kDirections[code - JOYSTICK_LEFT]);
+    else
+        std::snprintf(name, sizeof(name), "JOY%d_BUTTON%d", joystick, code);
+}
+
 // A joystick's input for capture: a stick pushed more than 50 from the centre, else the
 // lowest button down; false when it rests.
 bool JoystickInput(int joystick, int &code, char (&name)[48])
 {
     const DIJOYSTATE *state = GetJoystickState(joystick);
     const LONG centre = 128, reach = 50;
-    static const char *const kDirections[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
     int direction = -1;
     if (state->lX < centre - reach)
         direction = 0;
@@ -164,13 +173,13 @@ bool JoystickInput(int joystick, int &code, char (&name)[48])
         direction = 3;
     if (direction >= 0) {
         code = JOYSTICK_LEFT + direction;
-        std::snprintf(name, sizeof(name), "JOY%d_%s", joystick, kDirections[direction]);
+        JoystickInputName(joystick, code, name);
         return true;
     }
     for (int b = 0; b < 32; b++) {
         if (state->rgbButtons[b] & 0x80) {
             code = b;
-            std::snprintf(name, sizeof(name), "JOY%d_BUTTON%d", joystick, b);
+            JoystickInputName(joystick, code, name);
             return true;
         }
     }
@@ -454,4 +463,36 @@ const char *GetBindingName(int control)
     if (control < 0 || control >= BINDING_NAMES)
         return "";
     return BindingNames[set - 1][control];
+}
+
+const char *ShownBindingName(int set, int control, char (&made)[BINDING_NAME_SIZE])
+{
+    if (set < 1 || set > BINDING_TABLES || control < 0 || control >= CONTROL_COUNT)
+        return "";
+    const BindingEntry &entry = GbindingTables[set - 1].m_Entries[control];
+    if (entry.m_Kind == BINDING_JOYSTICK && entry.m_Code >= 0 && entry.m_Code < JOYSTICK_CODE_COUNT) {
+        char name[48];
+        JoystickInputName((int)GjoystickNumber[set - 1], entry.m_Code, name);
+        CopyName(made, name);
+        return made;
+    }
+    return BoundInputName(entry, made);
+}
+
+int SharingControl(int set, int control)
+{
+    if (set < 1 || set > BINDING_TABLES || control < 0 || control >= CONTROL_COUNT)
+        return -1;
+    const BindingEntry *entries = GbindingTables[set - 1].m_Entries;
+    const BindingEntry &own = entries[control];
+    // Key 0 and an unbound entry are no input: controls left free share nothing.
+    const bool input = (own.m_Kind == BINDING_KEYBOARD && own.m_Code > 0 && own.m_Code <= 255) ||
+                       (own.m_Kind == BINDING_JOYSTICK && own.m_Code >= 0 && own.m_Code < JOYSTICK_CODE_COUNT);
+    if (!input)
+        return -1;
+    for (int c = 0; c < CONTROL_COUNT; c++) {
+        if (c != control && entries[c].m_Kind == own.m_Kind && entries[c].m_Code == own.m_Code)
+            return c;
+    }
+    return -1;
 }

@@ -98,3 +98,10 @@ void OpenPadsFromBindings();
 const char *CaptureBinding(int number);
 // The display name of a control 0..8 of the selected set ("" for other numbers).
 const char *GetBindingName(int control);
+// What the controls page shows for control 0..9 of set 1..4: the input the game
+// reads, named now (a key in the key-name language, a joystick input as the
+// capture names it, "JOY<n>_..."), whatever name the file kept; "" outside those.
+const char *ShownBindingName(int set, int control, char (&made)[BINDING_NAME_SIZE]);
+// The lowest other control of set 1..4 bound to the same input as control 0..9;
+// -1 when none is, or when the control binds nothing.
+int SharingControl(int set, int control);

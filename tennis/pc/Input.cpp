@@ -25,6 +25,8 @@ IDirectInputDevice8A *g_Joysticks[INPUT_MAX_JOYSTICKS];
 IDirectInputEffect *g_JoystickEffects[INPUT_MAX_JOYSTICKS];
 int g_JoystickCount = 0;
 DIJOYSTATE g_JoystickStates[INPUT_MAX_JOYSTICKS];
+// Every joystick's record at the poll before: a pad input's press is down now and up then.
+DIJOYSTATE g_PreviousJoystickStates[INPUT_MAX_JOYSTICKS];
 BYTE g_PreviousButtons[32];
 
 IDirectInputDevice8A *g_CurrentJoystick = nullptr;
@@ -185,6 +187,7 @@ void PollInput()
     std::memcpy(g_PreviousKeyState, g_KeyState, sizeof(g_KeyState));
     std::memset(g_KeyState, 0, sizeof(g_KeyState));
     std::memcpy(g_PreviousButtons, g_JoystickStates[0].rgbButtons, sizeof(g_PreviousButtons));
+    std::memcpy(g_PreviousJoystickStates, g_JoystickStates, sizeof(g_PreviousJoystickStates));
     for (int j = 0; j < g_JoystickCount; j++)
         std::memset(g_JoystickStates[j].rgbButtons, 0, sizeof(g_JoystickStates[j].rgbButtons));
     ReadKeyboard();
@@ -302,6 +305,7 @@ void ShutdownInput()
     std::memset(g_KeyState, 0, sizeof(g_KeyState));
     std::memset(g_PreviousKeyState, 0, sizeof(g_PreviousKeyState));
     std::memset(g_JoystickStates, 0, sizeof(g_JoystickStates));
+    std::memset(g_PreviousJoystickStates, 0, sizeof(g_PreviousJoystickStates));
     std::memset(g_PreviousButtons, 0, sizeof(g_PreviousButtons));
     g_Capturing = false;
 }
@@ -365,6 +369,13 @@ const DIJOYSTATE *GetJoystickState(int joystick)
     if (joystick < 0 || joystick >= INPUT_MAX_JOYSTICKS)
         return nullptr;
     return &g_JoystickStates[joystick];
+}
+
+const DIJOYSTATE *GetPreviousJoystickState(int joystick)
+{
+    if (joystick < 0 || joystick >= INPUT_MAX_JOYSTICKS)
+        return nullptr;
+    return &g_PreviousJoystickStates[joystick];
 }
 
 const BYTE *GetPreviousJoystickButtons() { return g_PreviousButtons; }

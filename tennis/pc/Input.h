@@ -71,6 +71,8 @@ void ReacquireJoystick();
 int GetJoystickCount();
 // Joystick n's record from the last poll; null outside 0..3.
 const DIJOYSTATE *GetJoystickState(int joystick);
+// Joystick n's record at the poll before the last; null outside 0..3.
+const DIJOYSTATE *GetPreviousJoystickState(int joystick);
 // Joystick 0's buttons at the previous poll (32 bytes).
 const BYTE *GetPreviousJoystickButtons();
 // The current and previous key states (256 bytes each).

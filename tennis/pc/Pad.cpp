@@ -65,6 +65,16 @@ int AxisDirection(LONG value, int centre)
     return 0;
 }
 
+// A joystick record as directions (-1, 0, +1 per axis) and its 32 button bytes; no record rests.
+void ReadJoystickState(const DIJOYSTATE *state, const int centre[3], int *x, int *y, int *z, uint8_t buttons[32])
+{
+    *x = state != nullptr ? AxisDirection(state->lX, centre[0]) : 0;
+    *y = state != nullptr ? AxisDirection(state->lY, centre[1]) : 0;
+    *z = state != nullptr ? AxisDirection(state->lZ, centre[2]) : 0;
+    for (int i = 0; i < 32; i++)
+        buttons[i] = state != nullptr ? state->rgbButtons[i] : 0;
+}
+
 // (preset) x (control) codes and kinds of SetDefaultBindings.
 constexpr int kPresetCodes[4][CONTROL_COUNT] = {
     {203, 205, 200, 208, 28, 44, 45, 46, 211, 1},
@@ -223,8 +233,10 @@ bool CPad::ControlDown(int control, bool edge)
             return false;
         return edge ? BoundKeyWentDown(entry.m_Code) : IsBoundKeyDown(entry.m_Code);
     }
+    // A pad input read on its press is down now and was up at the poll before,
+    // as a key's is: held, it would step the camera or pause again every update.
     if (entry.m_Kind == BINDING_JOYSTICK)
-        return JoystickTest(entry.m_Code);
+        return JoystickTest(entry.m_Code, false) && !(edge && JoystickTest(entry.m_Code, true));
     return false;
 }
 
@@ -243,26 +255,27 @@ int CPad::GetPressedKey() const
     return FindPressedKey();
 }
 
-void CPad::ReadJoystick(int *x, int *y, int *z, uint8_t buttons[32], uint8_t *previous)
+int CPad::JoystickNumber() const
 {
     bool joystickTable = m_BindingTable != nullptr && m_BindingTable->m_Entries[0].m_Kind == BINDING_JOYSTICK;
-    int joystick = joystickTable && m_Slot > 0 ? m_Slot : 0;
+    return joystickTable && m_Slot > 0 ? m_Slot : 0;
+}
+
+void CPad::ReadJoystick(int *x, int *y, int *z, uint8_t buttons[32], uint8_t *previous)
+{
     // A slot beyond the four joysticks has no record: it reads at rest.
-    const DIJOYSTATE *state = GetJoystickState(joystick);
-    *x = state != nullptr ? AxisDirection(state->lX, m_JoystickCentre[0]) : 0;
-    *y = state != nullptr ? AxisDirection(state->lY, m_JoystickCentre[1]) : 0;
-    *z = state != nullptr ? AxisDirection(state->lZ, m_JoystickCentre[2]) : 0;
-    for (int i = 0; i < 32; i++)
-        buttons[i] = state != nullptr ? state->rgbButtons[i] : 0;
+    ReadJoystickState(GetJoystickState(JoystickNumber()), m_JoystickCentre, x, y, z, buttons);
     if (previous != nullptr)
         memset(previous, 0, 32);
 }
 
-bool CPad::JoystickTest(int code)
+bool CPad::JoystickTest(int code, bool previousPoll)
 {
     int x, y, z;
     uint8_t buttons[32];
-    ReadJoystick(&x, &y, &z, buttons);
+    const int joystick = JoystickNumber();
+    ReadJoystickState(previousPoll ? GetPreviousJoystickState(joystick) : GetJoystickState(joystick),
+                      m_JoystickCentre, &x, &y, &z, buttons);
     switch (code) {
     case JOYSTICK_LEFT: return x == -1;
     case JOYSTICK_RIGHT: return x == 1;

@@ -87,7 +87,8 @@ public:
             m_Pressures[p] = (int16_t)(level < 0 ? 0 : level > 255 ? 255 : level);
     }
 
-    // Binding controls 8 and 9 on a key's press edge (or the joystick test).
+    // Binding controls 8 and 9 on their input's press: a key's or pad input's
+    // that is down now and was up at the poll before.
     bool CameraControlPressed();
     bool PauseControlPressed();
     // The lowest key that went down at this poll, -1 for none.
@@ -124,7 +125,10 @@ public:
 private:
     int Pressed(int button, bool consume);
     bool ControlDown(int control, bool edge);
-    bool JoystickTest(int code);
+    // The joystick test on the last poll's record, or on the one before it.
+    bool JoystickTest(int code, bool previousPoll);
+    // The joystick the pad reads: its slot's with a joystick table, else joystick 0.
+    int JoystickNumber() const;
     void UpdateStick(int raw, int axis, float *out);
 
     const BindingTable *m_BindingTable;

@@ -3,11 +3,15 @@
 // too) waits for a key, takes the one pressed and shows its name, and Escape
 // then leaves the page; the keys are in Bindings.DAT once the program has
 // ended normally, and the next start uses them and shows them on the page.
+// A key two controls share is named in a note, the pause key's included,
+// whether a capture took it or the file came so; the keys' names follow the
+// language chosen at the start.
 #include "DrivenGame.h"
 #include "FileBytes.h"
 #include "PageFit.h"
 
 #include "Bindings.h"
+#include "KeyNames.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
 #include "dinput.h"
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,25 @@ std::string Text(const std::string &object)
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
     CMenuComponent *found = page != nullptr ? page->FindObject(object.c_str()) : nullptr;
     return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
+}
+
+// The text as the person sees it: "(hidden)" when the object is not shown.
+std::string Shown(const std::string &object)
+{
+    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
+    CMenuComponent *found = page != nullptr ? page->FindObject(object.c_str()) : nullptr;
+    return found != nullptr && !found->IsVisible() ? "(hidden)" : Text(object);
+}
+
+// The notes of a shared key: after a capture, and for a set that came so.
+std::string Notes()
+{
+    return Shown("ClashNote") + " | " + Shown("ClashPair");
+}
+
+std::function<bool()> Settled(const std::string &page, const std::string &focus)
+{
+    return [page, focus] { return OnPage(page, focus)() && gc_MenuScriptHandler.GetLeavingPage() == nullptr; };
 }
 
 // A row of the page: its button and the label that shows the control's key.
@@ -131,6 +155,131 @@ TEST(ControlsEndToEnd, EveryRowTakesAKeyKeptOverANewStart)
     EXPECT_GT(fit.JudgedFrames(), 0);
     EXPECT_EQ(fit.Faults(), "");
     EXPECT_EQ(game.Log().find("ASSERT"), std::string::npos) << "the log took an assertion";
+}
+
+// Each person binds a control to the set's pause key (Escape, 2): the key
+// is taken, and the note says Pause has it too.
+TEST(ControlsEndToEnd, AKeyThePauseControlHasIsNamedInTheNote)
+{
+    CDrivenGame game;
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
+    MainMenuMove(steps, "EXHIBITION", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, Settled("CONTROLSMENU", "PlayerSelect"), [] {
+                         EXPECT_EQ(Notes(), "(hidden) | (hidden)");
+                         EXPECT_EQ(Text("PauseBind"), "Escape");
+                     }});
+    const struct {
+        int m_Person;
+        int m_Row; // control, and the presses down from the player's button less one
+        int m_Key;
+        const char *m_Name;
+    } cases[] = {{0, CONTROL_ACTION2, DIK_ESCAPE, "Escape"}, {1, CONTROL_CAMERA, DIK_2, "2"}};
+    for (const auto &c : cases) {
+        const std::string row = kRows[c.m_Row].m_Button, label = kRows[c.m_Row].m_Label;
+        if (c.m_Person == 1)
+            steps.push_back({"player 2's keys", DIK_RIGHT, [] { return DrivenInt("BINDSET") == 257; },
+                             [] { EXPECT_EQ(Text("PauseBind"), "2"); }});
+        Down(steps, c.m_Row + 1, "CONTROLSMENU", row);
+        steps.push_back({row + " awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; }});
+        steps.push_back({row + " on the pause key", c.m_Key,
+                         [label, c] { return DrivenInt("GETKEY") == 0 && Text(label) == c.m_Name; }, [c] {
+                             EXPECT_EQ(GbindingTables[c.m_Person].m_Entries[c.m_Row].m_Code, c.m_Key);
+                             EXPECT_EQ(Notes(), "The same key as Pause | (hidden)");
+                         },
+                         60});
+        for (int up = 0; up <= c.m_Row; up++)
+            steps.push_back({"back up", DIK_UP, Always()});
+        steps.push_back({"player button", 0, OnPage("CONTROLSMENU", "PlayerSelect")});
+    }
+    steps.push_back({"controls left", DIK_ESCAPE, Settled("MAINMENU", "CONTROLS")});
+    EXPECT_EQ(DrivenWalk(game, steps), "");
+}
+
+// A Bindings.DAT written with one key on two controls (the game takes the
+// file as it is): the page shows the keys the game reads, not the names the
+// file kept, and a note names the row and the other control, Pause included.
+TEST(ControlsEndToEnd, AFileWithOneKeyOnTwoControlsShowsTheNote)
+{
+    const struct {
+        const char *m_Name;
+        int m_Table, m_Control, m_Code;
+        const char *m_Label, *m_Key, *m_Pair;
+    } cases[] = {
+        {"player 1's Right on Left", 0, CONTROL_RIGHT, 203, "MoveRightBind", "Left", "Right:\nthe same key as Left"},
+        {"player 2's camera on pause", 1, CONTROL_CAMERA, DIK_2, "CameraBind", "2",
+         "Change camera:\nthe same key as Pause"},
+        {"player 1's top spin on Lob's J", 0, CONTROL_ACTION4, 36, "SliceBind", "J", "Top spin:\nthe same key as Lob"},
+    };
+    CDrivenGame game;
+    CPageFit fit;
+    game.SetEachFrame([&fit] { fit.NextFrame(); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        SetDefaultBindingTables();
+        Bytes file(BINDINGS_FILE_SIZE);
+        WriteBindings(file.data());
+        // Only the code changes: the name the file keeps for the control stays the old key's.
+        const size_t entry = (size_t)c.m_Table * 80 + (size_t)c.m_Control * 8;
+        file[entry] = BINDING_KEYBOARD;
+        file[entry + 4] = (unsigned char)c.m_Code;
+        WriteBytes(game.Folder() / "Bindings.DAT", file);
+
+        std::vector<SDrivenStep> steps = TitleToMainMenu();
+        MainMenuMove(steps, "EXHIBITION", "CONTROLS");
+        // Each person's set as it opens: the person's with the shared key
+        // names the row and the other control, the other has no note.
+        auto shows = [c](int table) {
+            if (c.m_Table != table) {
+                EXPECT_EQ(Notes(), "(hidden) | (hidden)");
+                return;
+            }
+            EXPECT_EQ(Text(c.m_Label), c.m_Key);
+            EXPECT_EQ(Notes(), "(hidden) | " + std::string(c.m_Pair));
+        };
+        // The notes stay up a while: the page is judged with them shown.
+        auto read = [&game] {
+            return SDrivenStep{"note read", 0, [&game, at = std::make_shared<int>(-1)] {
+                                   if (*at < 0)
+                                       *at = game.Frames();
+                                   return game.Frames() >= *at + 20;
+                               }};
+        };
+        steps.push_back({"controls", DIK_RETURN, Settled("CONTROLSMENU", "PlayerSelect"), [shows] { shows(0); }});
+        steps.push_back(read());
+        steps.push_back({"player 2's keys", DIK_RIGHT, [] { return DrivenInt("BINDSET") == 257; },
+                         [shows] { shows(1); }});
+        steps.push_back(read());
+        steps.push_back({"controls left", DIK_ESCAPE, Settled("MAINMENU", "CONTROLS")});
+        EXPECT_EQ(DrivenWalk(game, steps), "");
+    }
+    EXPECT_GT(fit.JudgedFrames(), 0);
+    EXPECT_EQ(fit.Faults(), "");
+}
+
+// The language chosen at the start names the keys on the Controls page.
+TEST(ControlsEndToEnd, KeyNamesFollowTheLanguageChosenAtTheStart)
+{
+    const struct {
+        const char *m_Button;
+        int m_Down;
+        const char *m_Left, *m_Escape;
+    } cases[] = {{"FRENCH", 1, "Gauche", "Echap"}, {"SPANISH", 4, "Izquierda", "ESC"}, {"ENGLISH", 0, "Left", "Escape"}};
+    CDrivenGame game;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_Button);
+        std::vector<SDrivenStep> steps = {{"title", 0, OnPage("TitleScreen", "TITLE"), [] {}, 120},
+                                          {"language", DIK_RETURN, OnPage("LanguageSelectionMenu", "ENGLISH")}};
+        Down(steps, c.m_Down, "LanguageSelectionMenu", c.m_Button);
+        steps.push_back({"main menu", DIK_RETURN, OnPage("MAINMENU", "EXHIBITION")});
+        MainMenuMove(steps, "EXHIBITION", "CONTROLS");
+        steps.push_back({"controls", DIK_RETURN, Settled("CONTROLSMENU", "PlayerSelect"), [c] {
+                             EXPECT_EQ(Text("MoveLeftBind"), c.m_Left);
+                             EXPECT_EQ(Text("PauseBind"), c.m_Escape);
+                         }});
+        steps.push_back({"controls left", DIK_ESCAPE, Settled("MAINMENU", "CONTROLS")});
+        EXPECT_EQ(DrivenWalk(game, steps), "");
+    }
+    Glanguage = LANGUAGE_ENGLISH;
 }
 
 } // namespace

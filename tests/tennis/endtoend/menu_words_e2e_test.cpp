@@ -291,8 +291,10 @@ TEST(MenuWordsEndToEnd, EveryScriptStatementRunsAndEveryObjectTypeDraws)
     steps.insert(steps.end(), {
         {"name editor", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU")},
         {"renaming", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "EDITOR")},
+        // Escape while renaming goes back to the list; Escape there leaves.
+        {"list from the renaming", DIK_ESCAPE, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU")},
         {"main from the names", DIK_ESCAPE, OnSettledPage("MAINMENU", "EDITNAME")},
-        // Left while renaming, the page comes back as at its first visit: no
+        // Left after renaming, the page comes back as at its first visit: no
         // name under the keyboard, no key or edit cursor.
         {"name editor again", DIK_RETURN, OnSettledPage("NAMEEDITMENU", "PLAYERSUBMENU"),
          [] {

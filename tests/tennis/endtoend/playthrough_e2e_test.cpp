@@ -232,6 +232,29 @@ SKeyCell KeyCell(int key, int widest, int width)
 
 CCustomNameEditor *Editor() { return dynamic_cast<CCustomNameEditor *>(PageObject("EDITOR")); }
 
+// Escape while a name is spelt goes back to the list of players and leaves
+// the name as it was; Escape on the list then leaves the page.
+TEST(OstelinPlayThrough, EscapeWhileSpellingANameGoesBackToTheList)
+{
+    CDrivenGame game;
+    std::string startName;
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
+    MainMenuMove(steps, "EXHIBITION", "EDITNAME");
+    steps.push_back({"name editor", DIK_RETURN, OnPage("NAMEEDITMENU", "PLAYERSUBMENU"),
+                     [&] { startName = DefineText("PLAYERNAME1"); }});
+    steps.push_back({"first player chosen", DIK_RETURN, OnPage("NAMEEDITMENU", "EDITOR")});
+    // The cursor starts on the clear key: the name is emptied, but not kept.
+    steps.push_back({"cleared", DIK_RETURN, [] { return std::string(Editor()->GetText()).empty(); }});
+    steps.push_back({"spelling left", DIK_ESCAPE, OnPage("NAMEEDITMENU", "PLAYERSUBMENU"), [&] {
+                         EXPECT_EQ(DefineText("PLAYERNAME1"), startName);
+                         EXPECT_EQ(ListItem("PLAYERSUBMENU", 0), startName);
+                         EXPECT_EQ(PageText("EDITHEAD"), "Choose the player to rename");
+                         EXPECT_EQ(Editor()->GetKeyCursor(), -1);
+                     }});
+    steps.push_back({"name editor left", DIK_ESCAPE, OnPage("MAINMENU", "EDITNAME")});
+    EXPECT_EQ(DrivenWalk(game, steps), "");
+}
+
 TEST(OstelinPlayThrough, TitleControlsNameEditorExhibitionPausePracticeAndDoubles)
 {
     CDrivenGame game;

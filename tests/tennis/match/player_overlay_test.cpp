@@ -232,6 +232,7 @@ class RecordingOverlayHost : public IPlayerOverlayHost {
 public:
     bool IsSplitScreen() override { return m_Split; }
     bool IsReplaying() override { return m_Replaying; }
+    bool IsMatchOver() override { return m_EndOfMatch; }
     RpClump *GetMarkerClump(int slot) override { return slot == 0 ? m_Marker : nullptr; }
     void RenderClump(RpClump *clump) override
     {
@@ -251,7 +252,7 @@ public:
         float scale;
         RwRGBA colour;
     };
-    bool m_Split = false, m_Replaying = false;
+    bool m_Split = false, m_Replaying = false, m_EndOfMatch = false;
     RpClump *m_Marker = nullptr;
     RwCamera *m_Camera = nullptr;
     COnscreen *m_Onscreen = nullptr;
@@ -384,6 +385,7 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
         bool computer, split, replay, indicators, clump;
         bool drawn;
         bool placed = true;  // the update has placed the marker under the player
+        bool endOfMatch = false;  // the winner's scene, the loser on the chairs
     } rows[] = {{"pad 1", 1, false, false, false, true, true, true},
                 {"not yet placed by the update", 1, false, false, false, true, true, false, false},
                 {"computer player", -2, true, false, false, true, true, false},
@@ -393,7 +395,8 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
                 {"replay", 1, false, false, true, true, true, false},
                 {"INDICATORS off", 1, false, false, false, false, true, false},
                 {"no clump for pad 2", 2, false, false, false, true, true, false},
-                {"no clump at all", 1, false, false, false, true, false, false}};
+                {"no clump at all", 1, false, false, false, true, false, false},
+                {"the winner's scene", 1, false, false, false, true, true, false, true, true}};
     RpClump *marker = m_Host.m_Marker;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -401,6 +404,7 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
         P().SetComputerControlled(row.computer);
         m_Host.m_Split = row.split;
         m_Host.m_Replaying = row.replay;
+        m_Host.m_EndOfMatch = row.endOfMatch;
         m_Match.SetIndicators(row.indicators, false);
         m_Host.m_Marker = row.clump ? marker : nullptr;
         P().m_MarkerPlaced = row.placed;
@@ -409,6 +413,7 @@ TEST_F(PlayerOverlayDevice, GroundMarkerOnlyForAHumanWithAPad)
         EXPECT_EQ(m_Host.m_Drawn.size(), row.drawn ? 1u : 0u);
     }
     m_Host.m_Marker = marker;
+    m_Host.m_EndOfMatch = false;
 }
 
 TEST_F(PlayerOverlayDevice, GroundMarkerAlphaAndSmashMarkers)

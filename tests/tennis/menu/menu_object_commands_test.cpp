@@ -9,12 +9,14 @@
 #include "MenuTestFixture.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char *const s_Page =
     "SDEFINE TITLE \"Main menu\"\nINT IV\nSET IV 7\nREAL RV\nSET RV 0.5\nSTRING SV\nSET SV \"Q\"\n"
-    "INT HITENTER\n"
+    "INT HITENTER\nINT KEYCLASH\nINT KEYCLASHROW\n"
     "MENU P\n OBJECT TEXT T\n END\n OBJECT TEXT U\n END\n OBJECT TEXT CALLER\n END\n"
     " OBJECT TEXT MoveDownBind\n END\n OBJECT TEXT PlayerSelect\n END\n OBJECT TEXT MoveLeftBind\n END\nEND\n"
     "MENU Q\nEND\nMENU IV\nEND\nDIALOG D\nEND\n";
@@ -359,6 +361,39 @@ TEST_F(MenuObjectCommandsTest, GetKeyCapturesBindings)
         EXPECT_STREQ(Object("MoveDownBind")->GetText(), "S2C3");
     }
     EXPECT_EQ(m_Bindings.m_Captures.size(), captures);
+}
+
+// A shared input: a capture names the other control (its number + 1, pause
+// 10) for the row just bound (KEYCLASHROW 0); showing the set names the first
+// row that shares an earlier row's input or the pause control's, and that control.
+TEST_F(MenuObjectCommandsTest, GetKeyNamesTheControlThatSharesTheInput)
+{
+    const struct {
+        const char *m_Name;
+        std::vector<std::pair<int, int>> m_Shared; // control, the control sharing its input
+        const char *m_Line;
+        int m_Clash, m_Row;
+    } cases[] = {
+        {"nothing shared", {}, "GETKEY -1", 0, 0},
+        {"right on left's key", {{0, 1}, {1, 0}}, "GETKEY -1", 1, 2},
+        {"lob on pause's key", {{5, 9}, {9, 5}}, "GETKEY -1", 10, 6},
+        {"the first row that shares", {{2, 7}, {7, 2}, {4, 9}, {9, 4}}, "GETKEY -1", 10, 5},
+        {"lob just bound to pause's key", {{5, 9}, {9, 5}}, "GETKEY 5", 10, 0},
+        {"camera just bound to shot's key", {{8, 4}, {4, 8}}, "GETKEY 8", 5, 0},
+    };
+    m_Bindings.m_Pressed = "Key";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        for (int &sharing : m_Bindings.m_Sharing)
+            sharing = -1;
+        for (const auto &[control, other] : c.m_Shared)
+            m_Bindings.m_Sharing[control] = other;
+        m_Handler.SetVariableInt("KEYCLASH", -9);
+        m_Handler.SetVariableInt("KEYCLASHROW", -9);
+        Run(Object("CALLER"), c.m_Line);
+        EXPECT_EQ(Int("KEYCLASH"), c.m_Clash);
+        EXPECT_EQ(Int("KEYCLASHROW"), c.m_Row);
+    }
 }
 
 // Widget commands reach lists, teletypes and models through their widget

@@ -167,6 +167,42 @@ TEST_F(BindingsFile, EveryEntryPrintsARealName)
         EXPECT_EQ(line.find("(null)"), std::string::npos) << line;
 }
 
+// The controls page names the input each control reads now, in the key-name
+// language, whatever name the file kept, and finds the control that shares
+// it (the pause control among them); controls bound to nothing share nothing.
+TEST_F(BindingsFile, ThePageNamesTheInputReadAndTheControlSharingIt)
+{
+    SetDefaultBindingTables();
+    GbindingTables[0].m_Entries[CONTROL_RIGHT] = {BINDING_KEYBOARD, 203};   // Left's key; the name kept is "Right"
+    GbindingTables[0].m_Entries[CONTROL_ACTION2] = {BINDING_KEYBOARD, 1};   // the pause control's Escape
+    GbindingTables[3].m_Entries[CONTROL_ACTION4] = {BINDING_JOYSTICK, 0};   // Action1's button
+    const struct {
+        int set, control, language;
+        const char *name;
+        int sharing;
+    } cases[] = {
+        {1, CONTROL_LEFT, LANGUAGE_ENGLISH, "Left", CONTROL_RIGHT},
+        {1, CONTROL_RIGHT, LANGUAGE_ENGLISH, "Left", CONTROL_LEFT},
+        {1, CONTROL_RIGHT, LANGUAGE_FRENCH, "Gauche", CONTROL_LEFT},
+        {1, CONTROL_ACTION2, LANGUAGE_SPANISH, "ESC", CONTROL_PAUSE},
+        {1, CONTROL_PAUSE, LANGUAGE_ENGLISH, "Escape", CONTROL_ACTION2},
+        {1, CONTROL_UP, LANGUAGE_ENGLISH, "Up", -1},
+        {4, CONTROL_ACTION4, LANGUAGE_ENGLISH, "JOY1_BUTTON0", CONTROL_ACTION1},
+        {4, CONTROL_DOWN, LANGUAGE_ENGLISH, "JOY1_DOWN", -1},
+        {4, CONTROL_CAMERA, LANGUAGE_ENGLISH, "None", -1}, // key 0, as the pause control's
+        {2, CONTROL_CAMERA, LANGUAGE_ENGLISH, "None", -1},
+        {5, CONTROL_LEFT, LANGUAGE_ENGLISH, "", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << ", control " << c.control);
+        Glanguage = c.language;
+        char made[BINDING_NAME_SIZE];
+        EXPECT_STREQ(c.name, ShownBindingName(c.set, c.control, made));
+        EXPECT_EQ(c.sharing, SharingControl(c.set, c.control));
+    }
+    Glanguage = LANGUAGE_ENGLISH;
+}
+
 TEST_F(BindingsFile, HostileFilesTakeTheDefaultsForTheirBadPartsAndAreKept)
 {
     const struct {

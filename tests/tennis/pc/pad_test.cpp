@@ -1,6 +1,7 @@
-// Pads: press edges and the consume bit, pressure emulation, the pause control
-// on its press edge, sticks at rest, the joystick test's dead zone, bindings
-// that point outside the input tables, presets and vibration.
+// Pads: press edges and the consume bit, pressure emulation, the pause and
+// camera controls on their input's press (a key's or a pad's), sticks at rest,
+// the joystick test's dead zone, bindings that point outside the input
+// tables, presets and vibration.
 #include "Pad.h"
 
 #include "InputFixture.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -237,6 +239,100 @@ TEST_F(Pads, JoystickNearTheCentreGivesNoDirection)
         m_Pad.Update();
         EXPECT_EQ(c.x == -1 ? 16 : 0, m_Pad.GetLeftPressure()) << c.value;
         m_Pad.Update();
+    }
+}
+
+// Every control the controls page binds, and the pause control, on a key, a
+// pad button and a pad direction, each taken by the page's capture (the pause
+// control, which the page does not bind, set directly). Held for a while, a
+// control read on its press (the camera, pause) fires once, and again only on
+// a new press; a held control's pressure holds at full while the input is
+// down and drops once it is let go.
+TEST_F(Pads, EveryControlFiresOncePerPressOrHoldsOnAKeyAPadButtonAndAPadDirection)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    VirtualJoystick joystick;
+    ASSERT_TRUE(joystick.Ok());
+    InitializeJoystick();
+    ASSERT_EQ(1, GetJoystickCount());
+
+    const int kKeyJ = 36;
+    const struct {
+        const char *name;
+        int kind;
+        int code; // -1: whichever button the capture takes
+        std::function<void(bool)> hold;
+    } inputs[] = {
+        {"key J", BINDING_KEYBOARD, kKeyJ, [](bool down) { DInputTestKey(kKeyJ, down ? TRUE : FALSE); }},
+        {"pad button", BINDING_JOYSTICK, -1,
+         [&joystick](bool down) { joystick.SetButton(SDL_CONTROLLER_BUTTON_A, down); }},
+        {"pad pushed right", BINDING_JOYSTICK, JOYSTICK_RIGHT,
+         [&joystick](bool down) { joystick.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, down ? 32767 : 0); }},
+    };
+    const struct {
+        int control;
+        int (CPad::*pressure)() const; // null: no pressure
+        bool (CPad::*pressed)();       // null: not read on its press
+    } controls[] = {
+        {CONTROL_LEFT, &CPad::GetLeftPressure, nullptr},
+        {CONTROL_RIGHT, &CPad::GetRightPressure, nullptr},
+        {CONTROL_UP, &CPad::GetUpPressure, nullptr},
+        {CONTROL_DOWN, &CPad::GetDownPressure, nullptr},
+        {CONTROL_ACTION1, &CPad::GetAction1Pressure, nullptr},
+        {CONTROL_ACTION2, &CPad::GetAction2Pressure, nullptr},
+        {CONTROL_ACTION3, &CPad::GetAction3Pressure, nullptr},
+        {CONTROL_ACTION4, &CPad::GetAction4Pressure, nullptr},
+        {CONTROL_CAMERA, &CPad::GetExtra1Pressure, &CPad::CameraControlPressed},
+        {CONTROL_PAUSE, nullptr, &CPad::PauseControlPressed},
+    };
+    GcurrentBindingSet = 1;
+    for (const auto &input : inputs) {
+        for (const auto &c : controls) {
+            SCOPED_TRACE(testing::Message() << input.name << ", control " << c.control);
+            for (BindingEntry &entry : GbindingTables[0].m_Entries)
+                entry = {BINDING_NONE, BINDING_NONE};
+            m_Pad.SetBindingTable(0);
+            input.hold(true);
+            PollInput();
+            if (c.control < BINDING_NAMES) {
+                ASSERT_STRNE("UNDEFINED", CaptureBinding(c.control));
+            } else {
+                int x, y, z;
+                uint8_t buttons[32];
+                m_Pad.ReadJoystick(&x, &y, &z, buttons);
+                int button = 0;
+                while (button < 31 && buttons[button] == 0)
+                    button++;
+                GbindingTables[0].m_Entries[c.control] = {input.kind, input.code >= 0 ? input.code : button};
+            }
+            const BindingEntry bound = GbindingTables[0].m_Entries[c.control];
+            EXPECT_EQ(input.kind, bound.m_Kind);
+            if (input.code >= 0)
+                EXPECT_EQ(input.code, bound.m_Code);
+            input.hold(false);
+            for (int i = 0; i < 10; i++)
+                Step();
+
+            for (int press = 1; press <= 2; press++) {
+                int fired = 0;
+                input.hold(true);
+                for (int i = 0; i < 30; i++) {
+                    Step();
+                    if (c.pressed != nullptr && (m_Pad.*c.pressed)())
+                        fired++;
+                    if (c.pressure != nullptr && i >= 16)
+                        EXPECT_EQ(255, (m_Pad.*c.pressure)()) << "held, update " << i;
+                }
+                EXPECT_EQ(c.pressed != nullptr ? 1 : 0, fired) << "press " << press;
+                input.hold(false);
+                for (int i = 0; i < 8; i++) {
+                    Step();
+                    EXPECT_FALSE(c.pressed != nullptr && (m_Pad.*c.pressed)()) << "let go, update " << i;
+                }
+                if (c.pressure != nullptr)
+                    EXPECT_EQ(0, (m_Pad.*c.pressure)()) << "let go";
+            }
+        }
     }
 }
 

@@ -70,9 +70,14 @@ public:
         snprintf(m_Name, sizeof m_Name, "S%dC%d", m_Set, control);
         return m_Name;
     }
+    int GetSharingControl(int control) override
+    {
+        return control >= 0 && control < 10 ? m_Sharing[control] : -1;
+    }
     int GetPadCount() override { return 2 + m_Joysticks; }
 
     std::string m_Pressed;  // the key name captured; empty: nothing pressed
+    int m_Sharing[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // by control: the other control on its input
     std::vector<int> m_Captures;
     int m_Set = 1;
     int m_Joysticks = 0;

@@ -362,8 +362,10 @@ public:
         m_Name = std::to_string(m_Set) + ":" + std::to_string(control);
         return m_Name.c_str();
     }
-    int GetPadCount() override { return 2; }
-    int m_Set = 1, m_Polls = 0, m_BoundControl = -1;
+    // Every control has its own key here.
+    int GetSharingControl(int) override { return -1; }
+    int GetPadCount() override { return m_Pads; }
+    int m_Set = 1, m_Polls = 0, m_BoundControl = -1, m_Pads = 2;
     std::string m_Key, m_Bound, m_Name;
 };
 
@@ -458,6 +460,45 @@ TEST_F(DemoScriptsPagesTest, TheMainMenuLeadsToEveryModeAndSetting)
     EXPECT_EQ(GetMenuKeywordRuns(TOKEN_QUIT), quits + 1);
     for (const std::string &line : MenuScriptRunner::Lines())
         EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// The third and fourth people play on pads: a set-up with more people than
+// pads (the keyboard's two and the joysticks found) says so under the
+// exhibition's buttons, as the set-up is chosen or the page opens.
+TEST_F(DemoScriptsPagesTest, TheExhibitionSaysWhenPeopleOutnumberThePads)
+{
+    const std::string none3 = "Person 3 plays on a pad,\nand no pad is connected";
+    const std::string none4 = "Persons 3 and 4 play on pads,\nand no pad is connected";
+    const std::string one4 = "Persons 3 and 4 play on pads,\nand only one is connected";
+    const struct {
+        int m_Pads;
+        std::string m_Notes[7]; // by set-up; "" hidden
+    } cases[] = {
+        {2, {"", "", "", "", "", none3, none4}},
+        {3, {"", "", "", "", "", "", one4}},
+        {4, {"", "", "", "", "", "", ""}},
+    };
+    auto note = [] {
+        CMenuPage *page = MenuScriptRunner::Handler().GetCurrentPage();
+        CMenuComponent *found = page != nullptr ? page->FindObject("PADNOTE") : nullptr;
+        if (found == nullptr)
+            return std::string("(none)");
+        return found->IsVisible() && found->GetText() != nullptr ? std::string(found->GetText()) : std::string();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Pads << " pads");
+        m_Bindings.m_Pads = c.m_Pads;
+        MenuScriptRunner::Handler().SetVariableInt("MATCHSETUP", 6);
+        FromMainMenu(0);
+        ASSERT_EQ(m_Runner.Current(), "EXHIBITIONMENU");
+        EXPECT_EQ(note(), c.m_Notes[6]) << "as the page opens";
+        m_Runner.Frame(MENU_KEY_DOWN);
+        for (int setup = 0; setup < 7; setup++) {
+            m_Runner.Frame(MENU_KEY_RIGHT);
+            ASSERT_EQ(m_Runner.Int("MATCHSETUP"), setup);
+            EXPECT_EQ(note(), c.m_Notes[setup]) << "set-up " << setup;
+        }
+    }
 }
 
 // Each match page hands the player page its game mode, the court screen's
@@ -675,16 +716,16 @@ TEST_F(DemoScriptsPagesTest, TheControlsPageWaitsForAKeyAndShowsIt)
     EXPECT_EQ(TextOf("MoveLeftBind"), "1:0");
     EXPECT_EQ(TextOf("SliceBind"), "1:7");
     EXPECT_EQ(TextOf("TopSpinBind"), "1:6");
-    // The camera is a control like the others; the pause key is only shown.
+    // The camera is a control like the others; the pause key (control 9) is only shown.
     EXPECT_EQ(TextOf("CameraBind"), "1:8");
     EXPECT_EQ(TextOf("PauseRow"), "Pause");
-    EXPECT_EQ(TextOf("PauseBind"), "Escape");
+    EXPECT_EQ(TextOf("PauseBind"), "1:9");
     // Left on the player walks back round to the fourth set and names its controls.
     m_Runner.Frame(MENU_KEY_LEFT);
     EXPECT_EQ(m_Bindings.m_Set, 4);
     EXPECT_EQ(TextOf("PlayerSelect"), "Player 4");
     EXPECT_EQ(TextOf("NormalShotBind"), "4:4");
-    EXPECT_EQ(TextOf("PauseBind"), "None");
+    EXPECT_EQ(TextOf("PauseBind"), "4:9");
     m_Runner.Frame(MENU_KEY_RIGHT);
     EXPECT_EQ(m_Bindings.m_Set, 1);
     // The lob: select waits, the menus' keys do nothing meanwhile, the key is shown once taken.

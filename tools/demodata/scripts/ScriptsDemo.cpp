@@ -296,6 +296,8 @@ std::vector<std::string> GlobalsScript()
         Format("SET SCREENX %d", first.m_ScreenX), "INT SCREENY", Format("SET SCREENY %d", first.m_ScreenY), "INT GAMMA",
         Format("SET GAMMA %d", first.m_Gamma),
         "// Game flow",
+        "// The name editor: 1 while a name is spelt",
+        "INT NAMESPELLING",
         "INT GAMEMODE", "INT ARCADEMODE", "INT ARCADEROUND", "INT ARCADEHUMANPARTNER",
         "STRING ARCADEPLAYERNAME1", "STRING ARCADEPLAYERNAME2", "STRING ARCADEPLAYERNAME3",
         "STRING ARCADEPLAYERNAME4", "INT COURTID", "STRING COURTNAME", "SET COURTNAME AUSTRALI", "INT QUITCOURT",
@@ -596,7 +598,7 @@ void NameEditorPage(std::vector<std::string> &lines)
     for (int p = 1; p <= 32; p++)
         lines.push_back(Format("  MENULISTADDITEM PLAYERNAME%d", p));
     lines.insert(lines.end(), {"  ONSELECT", "   MENULISTGETSELECTION PLAYERSUBMENU SELECTION", "   CALL EDITOR SELECTION",
-                               "   CALL EDITOR 40"});
+                               "   CALL EDITOR 40", "   SET NAMESPELLING 1"});
     for (int p = 0; p < 32; p++)
         lines.insert(lines.end(), {Format("   IF SELECTION == %d", p), Format("    SETTEXT WHOSE PLAYERNAME%d", p + 1),
                                    "   ENDIF"});
@@ -607,7 +609,7 @@ void NameEditorPage(std::vector<std::string> &lines)
     // player puts both cursors away, and its name is then emptied (the player
     // is handed over again when one is chosen).
     lines.insert(lines.end(), {"   SETTEXT EDITHEAD EDITINGNAME", "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 0",
-                               "   ACTIVATE EDITOR", "  END", "  ONACTIVATE", "   VISIBLE",
+                               "   ACTIVATE EDITOR", "  END", "  ONACTIVATE", "   SET NAMESPELLING 0", "   VISIBLE",
                                "   MENULISTENABLEITEM PLAYERSUBMENU SELECTION 1", "   SETTEXT EDITHEAD CHOOSEPLAYER",
                                "   SETTEXT WHOSE \" \"", "   CALL EDITOR 0", "   SETTEXT EDITOR \"\"", "  END", " END"});
     Label(lines, "EDITHEAD", 230, 84, "CHOOSEPLAYER");
@@ -617,7 +619,9 @@ void NameEditorPage(std::vector<std::string> &lines)
     Label(lines, "KEYHELP1", 230, 396, "NAMEKEYS1", 400);
     Label(lines, "KEYHELP2", 230, 418, "NAMEKEYS2", 400);
     lines.insert(lines.end(), {" ONMENUENTER", "  CALL EDITOR -1", "  CALL PLAYERSUBMENU 0", "  MENULISTOPEN PLAYERSUBMENU 0 0",
-                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  GOTOMENU MAINMENU", " END",
+                               // Escape while a name is spelt goes back to the list, the name as it was.
+                               "  ACTIVATE PLAYERSUBMENU", " END", " ONMENUCNTRLCANCEL", "  IF NAMESPELLING == 1",
+                               "   ACTIVATE PLAYERSUBMENU", "  ELSE", "   GOTOMENU MAINMENU", "  ENDIF", " END",
                                // The next visit starts from the top of a closed list.
                                " ONMENUEXIT", "  MENULISTSETSELECTION PLAYERSUBMENU 0", "  MENULISTCLOSE PLAYERSUBMENU 0 0",
                                " END", "END"});

@@ -82,12 +82,20 @@ std::vector<std::string> DemoKeptStrings()
         words.push_back(line);
     for (int n = 1; n <= 5; n++)
         words.push_back(Format("SDEFINE ARCRND%d \"(arcade round %s of 5)\"", n, std::to_string(n).c_str()));
-    // The controls page's note of a key two controls share, by the other control's row.
-    const char *const controls[9][2] = {{"KEYLEFT", "Left"},   {"KEYRIGHT", "Right"}, {"KEYUP", "Up"},
-                                        {"KEYDOWN", "Down"},   {"KEYSHOT", "Shot"},   {"KEYLOB", "Lob"},
-                                        {"KEYSLICE", "Slice"}, {"KEYTOPSPIN", "Top spin"}, {"KEYCAMERA", "Change camera"}};
+    // The controls page's note of a key two controls share, by the other
+    // control (pause last): after a key is taken, and for a set that came with
+    // a shared key, naming the row that has it ("KEYPAIR<row>_<other>").
+    const char *const controls[10][2] = {{"KEYLEFT", "Left"},   {"KEYRIGHT", "Right"}, {"KEYUP", "Up"},
+                                         {"KEYDOWN", "Down"},   {"KEYSHOT", "Shot"},   {"KEYLOB", "Lob"},
+                                         {"KEYSLICE", "Slice"}, {"KEYTOPSPIN", "Top spin"},
+                                         {"KEYCAMERA", "Change camera"}, {"KEYPAUSE", "Pause"}};
     for (const auto &control : controls)
         words.push_back(std::string("SDEFINE KEYCLASH") + control[0] + " \"The same key as " + control[1] + "\"");
+    for (int row = 0; row < 9; row++)
+        for (int other = 0; other < 10; other++)
+            if (other < row || other == 9)
+                words.push_back(Format("SDEFINE KEYPAIR%d_", row) + std::to_string(other) + " \"" +
+                                controls[row][1] + ":\\nthe same key as " + controls[other][1] + "\"");
     return words;
 }
 
@@ -98,7 +106,9 @@ std::vector<std::string> DemoKeptGlobals()
             "// The surface of the person's own court in the cup's surface dialog (0 to 3)", "INT OWNSURFACE",
             "// The main menu's note of the last save",
             "INT SAVEDWHAT", "// The controls page: the row that already had the key just taken (0: none)",
-            "INT KEYCLASH"};
+            "INT KEYCLASH",
+            "// The controls page: the row that shares its key with KEYCLASH's control (0: the row just bound)",
+            "INT KEYCLASHROW"};
 }
 
 std::vector<std::string> PickWhoObjects()

@@ -82,6 +82,14 @@ std::vector<std::string> MatchSetupText()
     std::vector<std::string> lines;
     for (int n = 0; n < kDemoMatchSetups; n++)
         lines.insert(lines.end(), {Format("IF MATCHSETUP == %d", n), Format(" SETTEXT SETUP SETUP%d", n), "ENDIF"});
+    // The third and fourth people play on the first and second pad: a set-up
+    // with more people than pads (the keyboard counts as two) says so. The
+    // match still starts; a person without a pad cannot move.
+    lines.insert(lines.end(), {"GETTOTALPADS PADCOUNT", "SETNOTVISIBLE PADNOTE", "IF MATCHSETUP == 5",
+                               " IF PADCOUNT < 3", "  SETTEXT PADNOTE PADSNONE3", "  SETVISIBLE PADNOTE", " ENDIF",
+                               "ENDIF", "IF MATCHSETUP == 6", " IF PADCOUNT == 2", "  SETTEXT PADNOTE PADSNONE4",
+                               "  SETVISIBLE PADNOTE", " ENDIF", " IF PADCOUNT == 3", "  SETTEXT PADNOTE PADSONE4",
+                               "  SETVISIBLE PADNOTE", " ENDIF", "ENDIF"});
     return lines;
 }
 
@@ -91,6 +99,9 @@ void MatchSetupChoice(std::vector<std::string> &lines, int y, const std::string 
     ButtonAt(lines, "SETUP", "SETUP0", 160, y, 280, 28, up, down, {"ACTIVATE " + down}, true);
     Stepper(lines, "MATCHSETUP", 1, 0, kDemoMatchSetups - 1, true, MatchSetupText());
     lines.push_back(" END");
+    // Under the page's buttons: the people a set-up has that no pad is there for.
+    lines.insert(lines.end(), {" OBJECT NOTE PADNOTE", Format("  POSWH 160 %d 280 44", y + 160),
+                               "  COLOR 255 120 80 255", "  FONT 2 0", "  NOTVISIBLE", " END"});
 }
 
 std::vector<std::string> DemoModesScript()
@@ -136,9 +147,9 @@ std::vector<std::string> DemoModesStrings()
         "SDEFINE PRESSKEY \"Press a key\"",
         "SDEFINE KEYCAMERA \"Change camera\"",
         "SDEFINE KEYPAUSE \"Pause\"",
-        "SDEFINE KEYESCAPE \"Escape\"",
-        "SDEFINE KEYTWO \"2\"",
-        "SDEFINE KEYNONE \"None\"",
+        "SDEFINE PADSNONE3 \"Person 3 plays on a pad,\\nand no pad is connected\"",
+        "SDEFINE PADSNONE4 \"Persons 3 and 4 play on pads,\\nand no pad is connected\"",
+        "SDEFINE PADSONE4 \"Persons 3 and 4 play on pads,\\nand only one is connected\"",
         "SDEFINE SKIPNOTE \"Space: next point. Space, arrows, Tab, F1: skip a replay or close-up\"",
         "SDEFINE PADSETTINGS \"Pad settings\"",
         "SDEFINE VIBRATION \"Vibration\"",

@@ -27,7 +27,8 @@ std::vector<std::string> DemoModesGlobals();
 // seven set-ups of the court screen (0 one person against the computer up to
 // 6 four people in doubles) and show its name; select moves to down.
 void MatchSetupChoice(std::vector<std::string> &lines, int y, const std::string &up, const std::string &down);
-// Lines that show the current set-up's name on the set-up button.
+// Lines that show the current set-up's name on the set-up button, and the
+// note under the buttons when the set-up has more people than pads.
 std::vector<std::string> MatchSetupText();
 
 // The number of set-ups, and the court screen's call that picks set-up n.

@@ -91,7 +91,9 @@ void OptionsPage(std::vector<std::string> &lines)
 // GETKEY fills by control number; in play control 6 slices and control 7
 // plays topspin, so those two rows are named for what they do. The pause key
 // is not one the page binds: its row only shows the set's key, and a note
-// names Space, the first person's key that starts the next point.
+// names Space, the first person's key that starts the next point. A key two
+// controls share (pause among them) is named in a note: after a capture, the
+// other control; for a set that came so, the row and the other control.
 void ControlsPage(std::vector<std::string> &lines)
 {
     const struct {
@@ -105,12 +107,27 @@ void ControlsPage(std::vector<std::string> &lines)
     };
     const int count = (int)(sizeof controls / sizeof controls[0]);
     const int y = 112, step = 25;
-    // The pause key of each binding set, as the bindings hold it.
-    const std::vector<std::string> pauseKey = {
-        "IF BINDSET == 256", " SETTEXT PauseBind KEYESCAPE", "ENDIF", "IF BINDSET == 257", " SETTEXT PauseBind KEYTWO",
-        "ENDIF", "IF BINDSET > 257", " SETTEXT PauseBind KEYNONE", "ENDIF"};
-    std::vector<std::string> showSet = {"GETKEY BINDSET", "GETKEY -1", "SETNOTVISIBLE ClashNote"};
-    showSet.insert(showSet.end(), pauseKey.begin(), pauseKey.end());
+    // A shared key: KEYCLASH the other control's number + 1 (10 pause),
+    // KEYCLASHROW the row's (0: the row just bound).
+    std::vector<std::string> clash = {"SETNOTVISIBLE ClashNote", "SETNOTVISIBLE ClashPair", "IF KEYCLASHROW == 0"};
+    for (int i = 0; i <= count; i++)
+        clash.insert(clash.end(), {Format(" IF KEYCLASH == %d", i + 1),
+                                   std::string("  SETTEXT ClashNote KEYCLASH") + (i < count ? controls[i].m_Text : "KEYPAUSE"),
+                                   "  SETVISIBLE ClashNote", " ENDIF"});
+    clash.push_back("ELSE");
+    for (int row = 0; row < count; row++) {
+        clash.push_back(Format(" IF KEYCLASHROW == %d", row + 1));
+        for (int other = 0; other <= count; other++)
+            if (other < row || other == count)
+                clash.insert(clash.end(), {Format("  IF KEYCLASH == %d", other + 1),
+                                           Format("   SETTEXT ClashPair KEYPAIR%d_", row) + std::to_string(other),
+                                           "   SETVISIBLE ClashPair", "  ENDIF"});
+        clash.push_back(" ENDIF");
+    }
+    clash.push_back("ENDIF");
+    // The set's keys as the bindings hold them (the pause key's too), and a key two share.
+    std::vector<std::string> showSet = {"GETKEY BINDSET", "GETKEY -1"};
+    showSet.insert(showSet.end(), clash.begin(), clash.end());
     lines.push_back("MENU CONTROLSMENU");
     Heading(lines, "CONTROLS");
     ButtonAt(lines, "PlayerSelect", "\"Player 1\"", 120, 84, 260, 24, "", controls[0].m_Button,
@@ -132,14 +149,12 @@ void ControlsPage(std::vector<std::string> &lines)
     ButtonAt(lines, "BACK", "BACK", 120, y + step * (count + 2), 260, 22, "PADSETUP", "", {"GOTOMENU MAINMENU"});
     // The keys that skip a replay or a close-up: every menu key of the keyboard but Enter and Escape.
     Label(lines, "SkipNote", 120, y + step * (count + 3) + 4, "SKIPNOTE", 500);
-    // A key that another control of the set has too: the note names that control.
+    // A key that another control of the set has too: the note names that
+    // control beside the set's name; the note of a set that came so names the
+    // row as well, on two lines above it.
     lines.insert(lines.end(), {" OBJECT NOTE ClashNote", "  POSWH 388 84 246 24", "  COLOR 255 120 80 255",
-                               "  FONT 2 0", "  NOTVISIBLE", " END"});
-    std::vector<std::string> clash = {"SETNOTVISIBLE ClashNote"};
-    for (int i = 0; i < count; i++)
-        clash.insert(clash.end(), {Format("IF KEYCLASH == %d", i + 1),
-                                   std::string(" SETTEXT ClashNote KEYCLASH") + controls[i].m_Text, " SETVISIBLE ClashNote",
-                                   "ENDIF"});
+                               "  FONT 2 0", "  NOTVISIBLE", " END", " OBJECT NOTE ClashPair", "  POSWH 388 58 246 50",
+                               "  COLOR 255 120 80 255", "  FONT 2 0", "  NOTVISIBLE", " END"});
     lines.insert(lines.end(), {" ONMENUENTER", "  SET GETKEY 0"});
     for (const std::string &line : showSet)
         lines.push_back("  " + line);

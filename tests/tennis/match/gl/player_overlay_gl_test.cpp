@@ -82,6 +82,7 @@ class SceneHost : public IPlayerOverlayHost
   public:
     bool IsSplitScreen() override { return false; }
     bool IsReplaying() override { return false; }
+    bool IsMatchOver() override { return false; }
     int GetFrameCounter() override { return 0; }
     RpClump *GetMarkerClump(int slot) override { return slot == 0 ? marker : nullptr; }
     void RenderClump(RpClump *clump) override { RpClumpRender(clump); }
