@@ -9,6 +9,7 @@
 #include "DrivenGame.h"
 #include "FileBytes.h"
 #include "PageFit.h"
+#include "ShownText.h"
 
 #include "Bindings.h"
 #include "KeyNames.h"
@@ -27,20 +28,11 @@
 
 namespace {
 
-
 std::string Text(const std::string &object)
 {
     CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
     CMenuComponent *found = page != nullptr ? page->FindObject(object.c_str()) : nullptr;
     return found != nullptr && found->GetText() != nullptr ? found->GetText() : "(none)";
-}
-
-// The text as the person sees it: "(hidden)" when the object is not shown.
-std::string Shown(const std::string &object)
-{
-    CMenuPage *page = gc_MenuScriptHandler.GetCurrentPage();
-    CMenuComponent *found = page != nullptr ? page->FindObject(object.c_str()) : nullptr;
-    return found != nullptr && !found->IsVisible() ? "(hidden)" : Text(object);
 }
 
 // The notes of a shared key: after a capture, and for a set that came so.
