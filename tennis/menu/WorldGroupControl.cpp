@@ -28,7 +28,7 @@ int WorldGroupWinner()
     if (cup.m_CurrentTie < WORLD_GROUP_TIES)
         return -1;
     const SWorldGroupTie &final = cup.m_Ties[WORLD_GROUP_TIES - 1];
-    const int country = final.m_Country[final.m_Rubbers[1] > final.m_Rubbers[0] ? 1 : 0];
+    const int country = final.m_Country[WorldGroupTieWinner(final)];
     return country >= 0 && country < WORLD_GROUP_COUNTRIES ? country : -1;
 }
 

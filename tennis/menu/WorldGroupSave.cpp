@@ -45,23 +45,6 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
-// The two ties whose winners fill tie t's sides (side s from feeder s); false for a first-round tie.
-bool Feeders(int t, int feeder[2])
-{
-    if (t < 8)
-        return false;
-    const int first = t < 12 ? 2 * (t - 8) : t < 14 ? 8 + 2 * (t - 12) : 12;
-    feeder[0] = first;
-    feeder[1] = first + 1;
-    return true;
-}
-
-// The side that won a decided tie: the one with more rubbers.
-int Winner(const SWorldGroupTie &tie)
-{
-    return tie.m_Rubbers[1] > tie.m_Rubbers[0] ? 1 : 0;
-}
-
 // Why the draw is not one the cup could have come to, null when it is. The
 // first round holds every country once; a tie before the current one has
 // been decided (three rubbers or more to its winner), and its winner, and
@@ -86,19 +69,19 @@ const char *CheckDraw(const SWorldGroupTournament &r, int *where)
         const SWorldGroupTie &tie = r.m_Ties[t];
         *where = t;
         if (t < r.m_CurrentTie) {
-            const int won = tie.m_Rubbers[Winner(tie)];
+            const int won = tie.m_Rubbers[WorldGroupTieWinner(tie)];
             if (won < 3 || tie.m_Rubbers[0] + tie.m_Rubbers[1] > WORLD_GROUP_RUBBERS)
                 return "decided tie's rubbers";
         } else if (t > r.m_CurrentTie && tie.m_NextRubber != 0) {
             return "rubbers of a tie to come";
         }
-        int feeder[2];
-        if (!Feeders(t, feeder))
-            continue;
-        for (int s = 0; s < 2; s++) {
-            const SWorldGroupTie &from = r.m_Ties[feeder[s]];
-            const int expected = feeder[s] < r.m_CurrentTie ? from.m_Country[Winner(from)] : -1;
-            if (tie.m_Country[s] != expected)
+        // The ties that feed this one, in the order of the sides they fill.
+        for (int f = 0; f < t; f++) {
+            if (WorldGroupNextTie(f) != t)
+                continue;
+            const SWorldGroupTie &from = r.m_Ties[f];
+            const int expected = f < r.m_CurrentTie ? from.m_Country[WorldGroupTieWinner(from)] : -1;
+            if (tie.m_Country[f % 2] != expected)
                 return "country not the winner of its tie";
         }
     }

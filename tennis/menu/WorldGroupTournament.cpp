@@ -143,6 +143,11 @@ int WorldGroupNextTie(int tie)
     return tie < 14 ? 14 : -1;
 }
 
+int WorldGroupTieWinner(const SWorldGroupTie &tie)
+{
+    return tie.m_Rubbers[1] > tie.m_Rubbers[0] ? 1 : 0;
+}
+
 SWorldGroupTournament *GetWorldGroupTournament()
 {
     return &s_Record;
@@ -197,7 +202,7 @@ void DecideWorldGroupTie()
     if (!tie)
         return;
     int t = s_Record.m_CurrentTie;
-    int winner = tie->m_Rubbers[1] > tie->m_Rubbers[0] ? 1 : 0;
+    int winner = WorldGroupTieWinner(*tie);
     int next = WorldGroupNextTie(t);
     if (next >= 0)
         s_Record.m_Ties[next].m_Country[t % 2] = tie->m_Country[winner];

@@ -57,8 +57,10 @@ extern const int gc_WorldGroupRubberOrder[WORLD_GROUP_RUBBERS][2];
 extern const int gc_WorldGroupSurfaces[4][4];
 
 int WorldGroupRound(int tie);
-// The tie the winner of 'tie' moves into; -1 for the final.
+// The tie the winner of 'tie' moves into (on side 'tie' % 2); -1 for the final.
 int WorldGroupNextTie(int tie);
+// The side (0 or 1) that won a decided tie: the one with more rubbers.
+int WorldGroupTieWinner(const SWorldGroupTie &tie);
 
 SWorldGroupTournament *GetWorldGroupTournament();
 

@@ -22,7 +22,20 @@
 
 namespace {
 
-class WinMainTest : public ShellFixture {};
+class WinMainTest : public ShellFixture {
+protected:
+    // A fresh host whose game closes the window at its first update, on fresh windows.
+    void FreshHostClosingAtFirstUpdate()
+    {
+        m_Host = FakeShellHost();
+        m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
+            if (count == 1)
+                PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
+        };
+        Win32TestResetMessages();
+        Win32TestCreateVirtualWindows(TRUE);
+    }
+};
 
 // What the program writes to standard error while it lives (the file
 // descriptor itself, so the sanitizers' and the stand-in's lines are in too).
@@ -238,13 +251,7 @@ TEST_F(WinMainTest, VerbosityOptionIsAppliedBeforeTheCommandLineIsSplit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.commandLine);
-        m_Host = FakeShellHost();
-        m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
-            if (count == 1)
-                PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
-        };
-        Win32TestResetMessages();
-        Win32TestCreateVirtualWindows(TRUE);
+        FreshHostClosingAtFirstUpdate();
         Lines().clear();
         ASSERT_EQ(0, Run(c.commandLine));
         EXPECT_EQ(c.words, m_Host.m_Words);
@@ -276,13 +283,7 @@ TEST_F(WinMainTest, SavesFolderIsFoundOrMade)
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all("Saves");
         c.prepare();
-        m_Host = FakeShellHost();
-        m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
-            if (count == 1)
-                PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
-        };
-        Win32TestResetMessages();
-        Win32TestCreateVirtualWindows(TRUE);
+        FreshHostClosingAtFirstUpdate();
         Lines().clear();
         ASSERT_EQ(0, Run(""));
         std::vector<std::string> lines = {"Checking for saves directory...\n"};
@@ -420,13 +421,7 @@ TEST_F(WinMainTest, AnUnwritableLogIsSaidInOneLine)
     std::filesystem::create_directory("valdrix_pc_court.log");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_Host = FakeShellHost();
-        m_Host.m_OnUpdate = [](FakeShellApp &, int count, float) {
-            if (count == 1)
-                PostMessageA(GmainWindow, WM_CLOSE, 0, 0);
-        };
-        Win32TestResetMessages();
-        Win32TestCreateVirtualWindows(TRUE);
+        FreshHostClosingAtFirstUpdate();
         c.prepare(m_Host);
         StandardErrorCapture terminal;
         EXPECT_EQ(c.status, Run(""));
