@@ -32,6 +32,8 @@ bool DInputValidCooperativeLevel(HWND window, DWORD flags);
 
 // The injected result for this call on this device, S_OK when none is due.
 HRESULT DInputTestInjected(DInputTestCall call, int device);
+// True, with the character, when a test set what the layout gives that key.
+bool DInputTestKeyCharacter(int scanCode, int *character);
 void DInputTestRecordEffect(const DInputTestEffectCall &call);
 bool DInputTestForeground();
 void DInputTestResetOrdinals();

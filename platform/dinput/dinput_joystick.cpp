@@ -5,13 +5,21 @@
 // order). Axes are scaled into each axis's range with its dead zone; at rest
 // an axis reports the range's centre (128 for 0 to 255).
 //
+// A pad unplugged reads as lost; SDL gives it a new instance when it is
+// plugged in again, so acquiring a device whose pad is gone looks for an
+// attached pad of the same kind (SDL's device GUID) that no other device
+// holds and reads that one from then on, as DirectInput gives a pad plugged
+// back to the device it left.
+//
 // The constant-force effect is an SDL haptic constant effect where the device
 // has one, else SDL rumble with the magnitude as the motors' strength. A
 // device with neither has no force-feedback actuators, so it gets no effect.
 #include "dinput_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,6 +35,13 @@ struct AxisSetting {
 };
 
 class CJoystick;
+
+// Every joystick device alive, so a pad plugged back goes to none that still has its own.
+std::vector<CJoystick *> &LiveJoysticks()
+{
+    static std::vector<CJoystick *> live;
+    return live;
+}
 
 class CEffect final : public IDirectInputEffect {
 public:
@@ -62,8 +77,9 @@ private:
 class CJoystick final : public IDirectInputDevice8A {
 public:
     CJoystick(SDL_Joystick *joystick, SDL_GameController *controller, int ordinal)
-        : m_Joystick(joystick), m_Controller(controller), m_Ordinal(ordinal)
+        : m_Joystick(joystick), m_Controller(controller), m_Guid(SDL_JoystickGetGUID(joystick)), m_Ordinal(ordinal)
     {
+        LiveJoysticks().push_back(this);
         // SDL's parts stay up while a device lives, even past its DirectInput object.
         SDL_InitSubSystem(kSdlParts);
         if (SDL_WasInit(SDL_INIT_HAPTIC) && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
@@ -161,6 +177,8 @@ public:
             return DIERR_NOTINITIALIZED;
         if (!InForeground())
             return DIERR_OTHERAPPHASPRIO;
+        if (SDL_JoystickGetAttached(m_Joystick) != SDL_TRUE && !PlugBackIn())
+            return DIERR_INPUTLOST; // unplugged, and not back yet
         if (m_Acquired)
             return DI_NOEFFECT;
         m_Acquired = true;
@@ -283,15 +301,56 @@ public:
 private:
     ~CJoystick() override
     {
+        std::vector<CJoystick *> &live = LiveJoysticks();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+        CloseDevice();
+        if (m_HapticPart)
+            SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+        SDL_QuitSubSystem(kSdlParts);
+    }
+
+    void CloseDevice()
+    {
         if (m_Haptic != nullptr)
             SDL_HapticClose(m_Haptic);
+        m_Haptic = nullptr;
         if (m_Controller != nullptr)
             SDL_GameControllerClose(m_Controller);
         else
             SDL_JoystickClose(m_Joystick);
-        if (m_HapticPart)
-            SDL_QuitSubSystem(SDL_INIT_HAPTIC);
-        SDL_QuitSubSystem(kSdlParts);
+        m_Controller = nullptr;
+    }
+
+    // Takes an attached pad of this device's kind that no other device holds,
+    // in place of the one that was unplugged; false when there is none. The
+    // pad plugged back gets no haptic force: rumble stands in for it.
+    bool PlugBackIn()
+    {
+        SDL_JoystickUpdate(); // notices pads plugged in since the last look
+        for (int i = 0; i < SDL_NumJoysticks(); i++) {
+            SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+            if (std::memcmp(&guid, &m_Guid, sizeof(guid)) != 0 || HeldByAnother(SDL_JoystickGetDeviceInstanceID(i)))
+                continue;
+            SDL_GameController *controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
+            SDL_Joystick *joystick =
+                controller != nullptr ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(i);
+            if (joystick == nullptr)
+                continue;
+            CloseDevice();
+            m_Joystick = joystick;
+            m_Controller = controller;
+            return true;
+        }
+        return false;
+    }
+
+    bool HeldByAnother(SDL_JoystickID id) const
+    {
+        for (const CJoystick *other : LiveJoysticks()) {
+            if (other != this && SDL_JoystickInstanceID(other->m_Joystick) == id)
+                return true;
+        }
+        return false;
     }
 
     bool InForeground() const { return (m_Flags & DISCL_FOREGROUND) == 0 || DInputWindowHasFocus(m_Window); }
@@ -412,6 +471,7 @@ private:
     ULONG m_References = 1;
     SDL_Joystick *m_Joystick;
     SDL_GameController *m_Controller; // null for a plain joystick
+    SDL_JoystickGUID m_Guid;          // the kind of pad, to know it when it is plugged back
     SDL_Haptic *m_Haptic = nullptr;   // only when it plays a constant force
     bool m_HapticPart = false;        // SDL's haptic part is held by this device
     int m_Ordinal;

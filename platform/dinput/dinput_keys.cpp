@@ -1,6 +1,8 @@
 // SDL scan codes to DirectInput scan codes: every key of the PC keyboards the
 // game has a name for. Extended keys carry 0x80 on top of their set-1 code.
-#include "dinput.h"
+// And back, for the character the keyboard layout in use gives a key: SDL
+// knows the layout once its video part is up.
+#include "dinput_internal.h"
 
 #include <SDL.h>
 
@@ -69,4 +71,24 @@ int DInputKeyFromSDLScancode(int sdlScancode)
             return row.dik;
     }
     return 0;
+}
+
+int DInputKeyCharacter(int scanCode)
+{
+    int key = 0;
+    if (!DInputTestKeyCharacter(scanCode, &key)) {
+        if (scanCode <= 0 || scanCode > 255 || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+            return 0;
+        for (const KeyRow &row : kKeys) {
+            if (row.dik == scanCode) {
+                key = SDL_GetKeyFromScancode(row.sdl);
+                break;
+            }
+        }
+    }
+    // SDL's key codes below 128 are the characters; others (the keypad's, the
+    // function keys', a layout's accented letters) are no plain character.
+    if (key <= ' ' || key > '~')
+        return 0;
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }

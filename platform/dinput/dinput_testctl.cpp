@@ -1,7 +1,9 @@
 // The DirectInput stand-in's test controls: injected results, scripted keys,
-// the foreground of windows without a display and the record of effect calls.
+// the foreground of windows without a display, the keyboard layout's
+// characters and the record of effect calls.
 #include "dinput_internal.h"
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -16,6 +18,7 @@ struct Injection {
 struct TestState {
     std::vector<Injection> injections;
     std::vector<DInputTestEffectCall> effects;
+    std::map<int, int> keyCharacters; // scan code -> what the layout gives it
     bool foreground = true;
     int joystickOrdinal = 0;
 };
@@ -49,6 +52,17 @@ HRESULT DInputTestInjected(DInputTestCall call, int device)
 
 void DInputTestKey(int scanCode, BOOL down) { DInputKeyEvent(scanCode, down != FALSE); }
 
+void DInputTestSetKeyCharacter(int scanCode, int character) { Tests().keyCharacters[scanCode] = character; }
+
+bool DInputTestKeyCharacter(int scanCode, int *character)
+{
+    auto found = Tests().keyCharacters.find(scanCode);
+    if (found == Tests().keyCharacters.end())
+        return false;
+    *character = found->second;
+    return true;
+}
+
 void DInputTestSetForeground(BOOL foreground) { Tests().foreground = foreground != FALSE; }
 
 bool DInputTestForeground() { return Tests().foreground; }
@@ -68,6 +82,7 @@ void DInputTestReset(void)
     TestState &t = Tests();
     t.injections.clear();
     t.effects.clear();
+    t.keyCharacters.clear();
     t.foreground = true;
     DInputResetKeyboardForTests();
 }

@@ -35,6 +35,10 @@ void DInputTestFail(DInputTestCall call, int device, HRESULT result, int times =
 // A key goes down or up as if the SDL pump had delivered it (scan code 0..255).
 void DInputTestKey(int scanCode, BOOL down);
 
+// The keyboard layout gives that key (scan code 1..255) that character, as
+// DInputKeyCharacter reports it (0: none), until the reset.
+void DInputTestSetKeyCharacter(int scanCode, int character);
+
 // Whether windows without an SDL window count as the active window (default TRUE).
 void DInputTestSetForeground(BOOL foreground);
 
@@ -53,5 +57,5 @@ struct DInputTestEffectCall {
 std::vector<DInputTestEffectCall> DInputTestEffectCalls(void);
 void DInputTestClearEffectCalls(void);
 
-// Forgets injections, scripted keys, the effect record and the foreground setting.
+// Forgets injections, scripted keys, the layout's characters, the effect record and the foreground setting.
 void DInputTestReset(void);

@@ -3,6 +3,7 @@
 #include "TennisApp.h"
 
 #include "Camera.h"
+#include "Bindings.h"
 #include "CharTexDictionary.h"
 #include "Clumps.h"
 #include "Court.h"
@@ -42,6 +43,16 @@ void PakLoadTick()
         s_App->TickLoadingScreen(1.0f);
         s_App->RefreshLoadingScreen();
     }
+}
+
+// The bindings reopen a pad on the joystick its set reads: every pad when
+// they are loaded, and a set's pad when a capture took an input for it.
+void OpenPadForBindings(int pad, int port, int slot)
+{
+    if (s_App == nullptr)
+        return;
+    if (CPad *opened = s_App->GetPad(pad))
+        opened->Open(port, slot);
 }
 
 } // namespace
@@ -113,6 +124,7 @@ CTennisApp::~CTennisApp()
     RemoveTennisAppHosts();
     if (s_App == this) {
         SetPakLoadProgress(nullptr, nullptr);
+        SetPadOpenFunction(nullptr);
         s_App = nullptr;
     }
 }
@@ -190,6 +202,9 @@ void CTennisApp::InitPads()
         for (int slot = 0; slot < 4 && m_PadCount < 4; slot++)
             if (m_Pads[m_PadCount].Open(port, slot))
                 m_PadCount++;
+    // The bindings, loaded next, say which joystick each pad reads.
+    if (s_App == this)
+        SetPadOpenFunction(OpenPadForBindings);
 }
 
 CPad *CTennisApp::GetPad(int n) { return n >= 0 && n < 4 && n < m_PadCount ? &m_Pads[n] : nullptr; }

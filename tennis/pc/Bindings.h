@@ -63,7 +63,8 @@ extern char BindingNames[BINDING_TABLES][BINDING_NAMES][BINDING_NAME_SIZE];
 extern int GcurrentBindingSet;
 
 // Reopens a pad on a joystick: pad 0..3, port, slot (the joystick number).
-// Installed by the application; without one, pads are not reopened.
+// The application installs it when it makes its pads; without one (a test of
+// the bindings alone), pads are not reopened.
 typedef void (*PadOpenFunction)(int pad, int port, int slot);
 void SetPadOpenFunction(PadOpenFunction open);
 

@@ -3,10 +3,15 @@
 // The keyboard is read as a whole 256-byte state each poll, and the previous
 // state is kept, so "went down" is "down now and up at the previous poll":
 // holding a key gives its menu bit in one poll only, which the menus rely on
-// to move one step per press. Joysticks are read in order; a failed read
-// ends the joystick pass for that poll (a lost one is acquired again and its
-// effect restarted). Joystick 0's first hat is forced to centred after every
-// read, so it never reports a direction.
+// to move one step per press. Joysticks are read in order, each on its own:
+// one whose read fails (unplugged, or lost to another program) reads at rest
+// for that poll, so nothing of it stays held, and the others are read as
+// usual; a lost one is acquired again and its effect restarted, and it is
+// read again once it is back (the device layer finds a pad plugged in again).
+// Press edges compare a read with the joystick's last good read, so a button
+// held through a failed read is not pressed a second time. Joystick 0's
+// first hat is forced to centred after every read, so it never reports a
+// direction.
 #include "Input.h"
 
 #include "ShellGlobals.h"
@@ -24,10 +29,12 @@ BYTE g_PreviousKeyState[256];
 IDirectInputDevice8A *g_Joysticks[INPUT_MAX_JOYSTICKS];
 IDirectInputEffect *g_JoystickEffects[INPUT_MAX_JOYSTICKS];
 int g_JoystickCount = 0;
+// This poll's records: as read, or at rest for a joystick whose read failed.
 DIJOYSTATE g_JoystickStates[INPUT_MAX_JOYSTICKS];
-// Every joystick's record at the poll before: a pad input's press is down now and up then.
+// Each joystick's last good read; a failed read leaves it as it was.
+DIJOYSTATE g_LastReadStates[INPUT_MAX_JOYSTICKS];
+// Each joystick's last good read before this poll: a pad input's press is down now and up then.
 DIJOYSTATE g_PreviousJoystickStates[INPUT_MAX_JOYSTICKS];
-BYTE g_PreviousButtons[32];
 
 IDirectInputDevice8A *g_CurrentJoystick = nullptr;
 IDirectInputEffect *g_Effect = nullptr; // the effect of the joystick opened last
@@ -46,6 +53,18 @@ const MenuKey kMenuKeys[] = {
 };
 
 bool ValidScanCode(int scanCode) { return scanCode >= 0 && scanCode < 256; }
+
+// A joystick record with its stick in the middle of the range the game sets
+// (0 to 255), no button down and every hat centred.
+DIJOYSTATE RestingJoystick()
+{
+    DIJOYSTATE state;
+    std::memset(&state, 0, sizeof(state));
+    state.lX = state.lY = state.lZ = 128;
+    for (DWORD &hat : state.rgdwPOV)
+        hat = 0xFFFFFFFF;
+    return state;
+}
 
 BOOL CountActuator(const DIDEVICEOBJECTINSTANCEA *, void *context)
 {
@@ -88,7 +107,7 @@ BOOL JoystickCreateCallback(const DIDEVICEINSTANCEA *instance, void *)
     }
     int number = g_JoystickCount++;
     g_Joysticks[number] = joystick;
-    std::memset(&g_JoystickStates[number], 0, sizeof(DIJOYSTATE));
+    g_JoystickStates[number] = g_LastReadStates[number] = g_PreviousJoystickStates[number] = RestingJoystick();
     g_CurrentJoystick = joystick;
     ForceFeedbackControl(FORCE_FEEDBACK_CREATE, 0);
     g_JoystickEffects[number] = g_Effect;
@@ -114,14 +133,18 @@ void ReadJoysticks()
         g_CurrentJoystick = g_Joysticks[j];
         g_CurrentJoystick->Acquire();
         g_CurrentJoystick->Poll();
-        HRESULT hr = g_CurrentJoystick->GetDeviceState(sizeof(DIJOYSTATE), &g_JoystickStates[j]);
+        DIJOYSTATE state;
+        HRESULT hr = g_CurrentJoystick->GetDeviceState(sizeof(DIJOYSTATE), &state);
         if (FAILED(hr)) {
+            // Gone or lost: nothing of it is down now, and the next joystick is still read.
+            g_JoystickStates[j] = RestingJoystick();
             if (hr == DIERR_INPUTLOST)
                 ReacquireJoystick();
-            return;
+            continue;
         }
         if (j == 0)
-            g_JoystickStates[0].rgdwPOV[0] = 0xFFFFFFFF;
+            state.rgdwPOV[0] = 0xFFFFFFFF;
+        g_JoystickStates[j] = g_LastReadStates[j] = state;
     }
 }
 
@@ -186,10 +209,7 @@ void PollInput()
         return;
     std::memcpy(g_PreviousKeyState, g_KeyState, sizeof(g_KeyState));
     std::memset(g_KeyState, 0, sizeof(g_KeyState));
-    std::memcpy(g_PreviousButtons, g_JoystickStates[0].rgbButtons, sizeof(g_PreviousButtons));
-    std::memcpy(g_PreviousJoystickStates, g_JoystickStates, sizeof(g_PreviousJoystickStates));
-    for (int j = 0; j < g_JoystickCount; j++)
-        std::memset(g_JoystickStates[j].rgbButtons, 0, sizeof(g_JoystickStates[j].rgbButtons));
+    std::memcpy(g_PreviousJoystickStates, g_LastReadStates, sizeof(g_PreviousJoystickStates));
     ReadKeyboard();
     ReadJoysticks();
 }
@@ -304,9 +324,8 @@ void ShutdownInput()
     }
     std::memset(g_KeyState, 0, sizeof(g_KeyState));
     std::memset(g_PreviousKeyState, 0, sizeof(g_PreviousKeyState));
-    std::memset(g_JoystickStates, 0, sizeof(g_JoystickStates));
-    std::memset(g_PreviousJoystickStates, 0, sizeof(g_PreviousJoystickStates));
-    std::memset(g_PreviousButtons, 0, sizeof(g_PreviousButtons));
+    for (int j = 0; j < INPUT_MAX_JOYSTICKS; j++)
+        g_JoystickStates[j] = g_LastReadStates[j] = g_PreviousJoystickStates[j] = RestingJoystick();
     g_Capturing = false;
 }
 
@@ -366,19 +385,22 @@ int GetJoystickCount() { return g_JoystickCount; }
 
 const DIJOYSTATE *GetJoystickState(int joystick)
 {
+    static const DIJOYSTATE resting = RestingJoystick();
     if (joystick < 0 || joystick >= INPUT_MAX_JOYSTICKS)
         return nullptr;
-    return &g_JoystickStates[joystick];
+    // A joystick that was never there rests: a pad set to read it moves no one.
+    return joystick < g_JoystickCount ? &g_JoystickStates[joystick] : &resting;
 }
 
 const DIJOYSTATE *GetPreviousJoystickState(int joystick)
 {
+    static const DIJOYSTATE resting = RestingJoystick();
     if (joystick < 0 || joystick >= INPUT_MAX_JOYSTICKS)
         return nullptr;
-    return &g_PreviousJoystickStates[joystick];
+    return joystick < g_JoystickCount ? &g_PreviousJoystickStates[joystick] : &resting;
 }
 
-const BYTE *GetPreviousJoystickButtons() { return g_PreviousButtons; }
+const BYTE *GetPreviousJoystickButtons() { return g_PreviousJoystickStates[0].rgbButtons; }
 const BYTE *GetCurrentKeyState() { return g_KeyState; }
 const BYTE *GetPreviousKeyState() { return g_PreviousKeyState; }
 IDirectInputDevice8A *GetKeyboardDevice() { return g_Keyboard; }

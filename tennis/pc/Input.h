@@ -69,11 +69,12 @@ void ReacquireJoystick();
 
 // State for the pads and the binding capture.
 int GetJoystickCount();
-// Joystick n's record from the last poll; null outside 0..3.
+// Joystick n's record from the last poll: at rest when its read failed or when
+// there is no joystick n; null outside 0..3.
 const DIJOYSTATE *GetJoystickState(int joystick);
-// Joystick n's record at the poll before the last; null outside 0..3.
+// Joystick n's last good read before the last poll (at rest when there is none); null outside 0..3.
 const DIJOYSTATE *GetPreviousJoystickState(int joystick);
-// Joystick 0's buttons at the previous poll (32 bytes).
+// Joystick 0's buttons at its last good read before the last poll (32 bytes).
 const BYTE *GetPreviousJoystickButtons();
 // The current and previous key states (256 bytes each).
 const BYTE *GetCurrentKeyState();

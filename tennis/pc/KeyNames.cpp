@@ -1,8 +1,12 @@
 // The key-name tables of the five languages (see KeyNames.h). The French and
 // German tables name the letter and punctuation keys after those countries'
 // keyboard layouts (the key at a scan code's place carries another letter);
-// names are plain ASCII, as the overlay fonts have no accented letters.
+// they serve only until the keyboard's own layout is known, which then names
+// every key that types a character. Names are plain ASCII, as the overlay
+// fonts have no accented letters.
 #include "KeyNames.h"
+
+#include "dinput.h"
 
 int Glanguage = LANGUAGE_ENGLISH;
 
@@ -185,6 +189,16 @@ const CKeyName *GetKeyNameTable(int language)
 
 const char *GetKeyName(int scanCode)
 {
+    // A key that types a character is named by what the person's own layout
+    // puts on it, whatever the language: the key-name tables spell the letter
+    // keys of one country's keyboard, and a French table on an American
+    // keyboard would call the Q key "A". The keys with words keep the language's.
+    static char s_Characters[128][2];
+    const int character = DInputKeyCharacter(scanCode);
+    if (character > ' ' && character < 127) {
+        s_Characters[character][0] = (char)character;
+        return s_Characters[character];
+    }
     const CKeyName *table = CurrentTable();
     for (int i = KEY_NAME_JOYSTICK_ENTRIES; i < KEY_NAME_ENTRIES; i++) {
         if (table[i].m_Code == scanCode)

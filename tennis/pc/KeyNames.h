@@ -22,7 +22,9 @@ extern int Glanguage;
 
 // The table of a language; null outside 0..4.
 const CKeyName *GetKeyNameTable(int language);
-// The name of a keyboard scan code (only the keyboard part is searched); null when it has none.
+// The name of a keyboard scan code: the character the keyboard layout in use
+// gives the key when it types one (a letter in upper case), else the
+// language's name (only the keyboard part is searched); null when it has none.
 const char *GetKeyName(int scanCode);
 // The name of a joystick code 0..35 (only the joystick part is searched); null otherwise.
 const char *GetJoystickCodeName(int code);

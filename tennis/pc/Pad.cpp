@@ -257,8 +257,11 @@ int CPad::GetPressedKey() const
 
 int CPad::JoystickNumber() const
 {
-    bool joystickTable = m_BindingTable != nullptr && m_BindingTable->m_Entries[0].m_Kind == BINDING_JOYSTICK;
-    return joystickTable && m_Slot > 0 ? m_Slot : 0;
+    // Every joystick input of the pad's set is read on the joystick its slot
+    // names, whatever its first control is bound to: that is the joystick the
+    // controls page shows for them ("JOY1_BUTTON0"), and the one a capture
+    // took them from.
+    return m_Slot;
 }
 
 void CPad::ReadJoystick(int *x, int *y, int *z, uint8_t buttons[32], uint8_t *previous)

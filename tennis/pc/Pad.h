@@ -127,7 +127,7 @@ private:
     bool ControlDown(int control, bool edge);
     // The joystick test on the last poll's record, or on the one before it.
     bool JoystickTest(int code, bool previousPoll);
-    // The joystick the pad reads: its slot's with a joystick table, else joystick 0.
+    // The joystick the pad's joystick inputs are read on: its slot's.
     int JoystickNumber() const;
     void UpdateStick(int raw, int axis, float *out);
 

@@ -135,7 +135,7 @@ TEST(Readme, KeysAndButtonsAreTheDefaultBindingsInTheGamesNames)
         {"Move left", CONTROL_LEFT},   {"Move right", CONTROL_RIGHT},  {"Move up", CONTROL_UP},
         {"Move down", CONTROL_DOWN},   {"Normal shot", CONTROL_ACTION1}, {"Lob", CONTROL_ACTION2},
         {"Slice (a drop shot near the net)", CONTROL_ACTION3},         {"Topspin", CONTROL_ACTION4},
-        {"Change camera", CONTROL_CAMERA}, {"Pause", CONTROL_PAUSE},
+        {"Change camera (singles only)", CONTROL_CAMERA}, {"Pause", CONTROL_PAUSE},
     };
     Glanguage = LANGUAGE_ENGLISH;
     SetDefaultBindingTables();

@@ -1,6 +1,6 @@
 // The input layer: key edges and the menu-key mask, the background, lost
 // devices, start-up failures, joysticks on SDL virtual pads (at most four,
-// lost reads) and the force-feedback effect.
+// failed reads, unplugged and plugged in again) and the force-feedback effect.
 #include "InputFixture.h"
 #include "VirtualJoystick.h"
 
@@ -169,26 +169,75 @@ TEST_F(InputJoysticks, ReadsSticksAndButtonsInTheGamesRange)
     EXPECT_EQ(0x80, GetPreviousJoystickButtons()[0]);
 }
 
-TEST_F(InputJoysticks, FailedReadEndsThePassAndALostOneRestartsItsEffect)
+// A failed read leaves that joystick at rest for the poll (nothing of it
+// stays held) and the next one is still read; its last good read stays the
+// one its next read is compared with, so a button held through it is no new
+// press. A lost one is acquired again and its effect restarted.
+TEST_F(InputJoysticks, AFailedReadRestsThatJoystickAloneAndALostOneRestartsItsEffect)
 {
     Attach(2);
     InitializeJoystick();
-    m_Pads[1]->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    for (auto &pad : m_Pads) {
+        pad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+        pad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    }
+    PollInput();
     DInputTestClearEffectCalls();
 
-    DInputTestFail(DINPUT_TEST_GET_DEVICE_STATE, 0, DIERR_INPUTLOST);
-    PollInput();
-    EXPECT_EQ(0, GetJoystickState(1)->rgbButtons[0]); // joystick 1 was not read this poll
-    std::vector<DInputTestEffectCall> restarts = Calls("SetParameters");
-    ASSERT_EQ(1u, restarts.size());
-    EXPECT_EQ(0, restarts[0].magnitude);
-    EXPECT_EQ(DWORD(DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START), restarts[0].flags);
+    const struct {
+        HRESULT result;
+        size_t restarts; // effect restarts so far
+    } cases[] = {{DIERR_INPUTLOST, 1}, {DIERR_NOTACQUIRED, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.result);
+        DInputTestFail(DINPUT_TEST_GET_DEVICE_STATE, 0, c.result);
+        PollInput();
+        EXPECT_EQ(0, GetJoystickState(0)->rgbButtons[0]) << "the failed one rests";
+        EXPECT_EQ(128, GetJoystickState(0)->lX);
+        EXPECT_EQ(0xFFFFFFFFu, GetJoystickState(0)->rgdwPOV[0]);
+        EXPECT_EQ(0x80, GetJoystickState(1)->rgbButtons[0]) << "the next one is read";
+        EXPECT_EQ(0, GetJoystickState(1)->lX);
+        EXPECT_EQ(0x80, GetPreviousJoystickState(0)->rgbButtons[0]) << "the last good read";
+        EXPECT_EQ(0x80, GetPreviousJoystickButtons()[0]);
+        PollInput();
+        EXPECT_EQ(0x80, GetJoystickState(0)->rgbButtons[0]);
+        EXPECT_EQ(0x80, GetPreviousJoystickState(0)->rgbButtons[0]) << "held through: no new press";
+        std::vector<DInputTestEffectCall> restarts = Calls("SetParameters");
+        ASSERT_EQ(c.restarts, restarts.size()) << "only a lost device is restarted";
+        EXPECT_EQ(0, restarts[0].magnitude);
+        EXPECT_EQ(DWORD(DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START), restarts[0].flags);
+    }
+}
 
-    DInputTestFail(DINPUT_TEST_GET_DEVICE_STATE, 0, DIERR_NOTACQUIRED);
+// A pad unplugged reads at rest while the others go on; plugged in again (a
+// new SDL device of the same kind) it is read again on the same joystick.
+TEST_F(InputJoysticks, APadUnpluggedRestsAndIsReadAgainOncePluggedBackIn)
+{
+    Attach(2);
+    InitializeJoystick();
+    ASSERT_EQ(2, GetJoystickCount());
+    m_Pads[0]->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    m_Pads[1]->SetButton(SDL_CONTROLLER_BUTTON_B, true);
     PollInput();
-    EXPECT_EQ(1u, Calls("SetParameters").size()); // only a lost device is restarted
+    ASSERT_EQ(0x80, GetJoystickState(0)->rgbButtons[0]);
+
+    m_Pads[0].reset(); // unplugged
+    for (int poll = 0; poll < 3; poll++) {
+        PollInput();
+        EXPECT_EQ(0, GetJoystickState(0)->rgbButtons[0]) << poll;
+        EXPECT_EQ(0x80, GetJoystickState(1)->rgbButtons[1]) << poll;
+    }
+    EXPECT_TRUE(IsAnyInputDown()); // the second pad's button
+
+    m_Pads[0] = std::make_unique<VirtualJoystick>(); // plugged in again
+    ASSERT_TRUE(m_Pads[0]->Ok());
+    m_Pads[0]->SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
     PollInput();
-    EXPECT_EQ(0x80, GetJoystickState(1)->rgbButtons[0]);
+    PollInput();
+    EXPECT_EQ(2, GetJoystickCount());
+    EXPECT_EQ(255, GetJoystickState(0)->lY) << "read again";
+    EXPECT_EQ(0, GetJoystickState(0)->rgbButtons[0]);
+    EXPECT_EQ(0x80, GetJoystickState(1)->rgbButtons[1]);
 }
 
 TEST_F(InputJoysticks, ForceFeedbackOnATwoAxisDevice)

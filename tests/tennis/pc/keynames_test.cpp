@@ -1,10 +1,16 @@
 // The key-name tables: shape of every language's table, the names the
-// game's screens show, and which part each lookup searches.
+// game's screens show, the keyboard layout's characters over them, and which
+// part each lookup searches.
 #include "KeyNames.h"
+
+#include "dinput.h"
+#include "dinput_testctl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,6 +75,45 @@ TEST(KeyNames, LocalisedNames)
     }
     Glanguage = 9; // out of range: English
     EXPECT_STREQ("Escape", GetKeyName(1));
+}
+
+// Once the keyboard's layout is known, a key that types a character is named
+// by it in every language; the keys with words keep the language's words.
+TEST(KeyNames, AKeyThatTypesACharacterIsNamedByTheLayout)
+{
+    LanguageGuard guard;
+    struct LayoutGuard {
+        ~LayoutGuard() { DInputTestReset(); }
+    } layout;
+    // (scan code, what the layout types) of an American and of a French keyboard.
+    const std::vector<std::pair<int, int>> american = {{16, 'q'}, {17, 'w'}, {21, 'y'}, {30, 'a'}, {39, ';'},
+                                                       {44, 'z'}, {12, '-'}, {1, 27},   {28, '\r'}, {57, ' '}};
+    const std::vector<std::pair<int, int>> french = {{16, 'a'}, {17, 'z'}, {30, 'q'}, {39, 'm'}, {44, 'w'},
+                                                     {50, ','}, {41, 0xB2}, {1, 27},  {28, '\r'}, {57, ' '}};
+    const struct {
+        const std::vector<std::pair<int, int>> *layout;
+        int language;
+        int scanCode;
+        const char *name;
+    } cases[] = {
+        {&american, LANGUAGE_FRENCH, 16, "Q"},  {&american, LANGUAGE_FRENCH, 30, "A"},
+        {&american, LANGUAGE_FRENCH, 17, "W"},  {&american, LANGUAGE_FRENCH, 39, ";"},
+        {&american, LANGUAGE_GERMAN, 21, "Y"},  {&american, LANGUAGE_GERMAN, 44, "Z"},
+        {&american, LANGUAGE_FRENCH, 12, "-"},  {&american, LANGUAGE_FRENCH, 1, "Echap"},
+        {&american, LANGUAGE_FRENCH, 28, "Entree"}, {&american, LANGUAGE_FRENCH, 57, "Espace"},
+        {&american, LANGUAGE_FRENCH, 211, "Suppr"}, {&american, LANGUAGE_SPANISH, 1, "ESC"},
+        {&french, LANGUAGE_ENGLISH, 16, "A"},   {&french, LANGUAGE_ENGLISH, 39, "M"},
+        {&french, LANGUAGE_ENGLISH, 50, ","},   {&french, LANGUAGE_ENGLISH, 1, "Escape"},
+        {&french, LANGUAGE_FRENCH, 41, "Exposant 2"}, // no plain character: the language's name
+        {&french, LANGUAGE_FRENCH, 16, "A"},    {&french, LANGUAGE_GERMAN, 203, "Links"},
+    };
+    for (const auto &c : cases) {
+        DInputTestReset();
+        for (const auto &[code, character] : *c.layout)
+            DInputTestSetKeyCharacter(code, character);
+        Glanguage = c.language;
+        EXPECT_STREQ(c.name, GetKeyName(c.scanCode)) << c.language << "/" << c.scanCode;
+    }
 }
 
 TEST(KeyNames, EachLookupSearchesOnlyItsOwnPart)

@@ -1,7 +1,8 @@
 // Pads: press edges and the consume bit, pressure emulation, the pause and
-// camera controls on their input's press (a key's or a pad's), sticks at rest,
-// the joystick test's dead zone, bindings that point outside the input
-// tables, presets and vibration.
+// camera controls on their input's press (a key's or a pad's, held through a
+// failed read too), sticks at rest, the joystick test's dead zone and the
+// joystick a pad reads, bindings that point outside the input tables,
+// presets and vibration.
 #include "Pad.h"
 
 #include "InputFixture.h"
@@ -334,6 +335,91 @@ TEST_F(Pads, EveryControlFiresOncePerPressOrHoldsOnAKeyAPadButtonAndAPadDirectio
             }
         }
     }
+}
+
+// A pad's joystick inputs are read on the joystick its slot names (the one
+// the controls page shows, "JOY1_..."), whatever its set's first control is
+// bound to: player 1 with his keys and one shot on the second pad.
+TEST_F(Pads, JoystickInputsAreReadOnThePadsSlotWhateverTheFirstControl)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    VirtualJoystick first, second;
+    ASSERT_TRUE(first.Ok() && second.Ok());
+    InitializeJoystick();
+    ASSERT_EQ(2, GetJoystickCount());
+    GbindingTables[0].m_Entries[CONTROL_ACTION1] = {BINDING_JOYSTICK, 0};
+    m_Pad.SetBindingTable(0);
+    const struct {
+        int slot;
+        VirtualJoystick *pressed;
+        int pressure; // after one update
+    } cases[] = {{1, &second, 16}, {1, &first, 0}, {0, &first, 16}, {0, &second, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << (c.pressed == &first ? "first" : "second"));
+        m_Pad.Open(0, c.slot);
+        c.pressed->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+        Step();
+        EXPECT_EQ(c.pressure, m_Pad.GetAction1Pressure());
+        c.pressed->SetButton(SDL_CONTROLLER_BUTTON_A, false);
+        for (int i = 0; i < 8; i++)
+            Step();
+        Step(DIK_LEFT, true); // the keys stay the keyboard's
+        EXPECT_EQ(16, m_Pad.GetLeftPressure());
+        Step(DIK_LEFT, false);
+        for (int i = 0; i < 8; i++)
+            Step();
+    }
+}
+
+// A camera button held on two pads while the first pad's read fails (lost,
+// then unplugged and plugged in again): each pad's camera steps once for the
+// one press, and nothing of the lost pad stays down meanwhile.
+TEST_F(Pads, AButtonHeldThroughAFailedReadIsOnePress)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    auto first = std::make_unique<VirtualJoystick>();
+    VirtualJoystick second;
+    ASSERT_TRUE(first->Ok() && second.Ok());
+    InitializeJoystick();
+    ASSERT_EQ(2, GetJoystickCount());
+    CPad pads[2];
+    for (int n = 0; n < 2; n++) {
+        GbindingTables[2 + n].m_Entries[CONTROL_CAMERA] = {BINDING_JOYSTICK, 0};
+        pads[n].SetBindingTable(2 + n);
+        pads[n].Open(0, n);
+    }
+    int fired[2] = {};
+    auto step = [&] {
+        PollInput();
+        for (int n = 0; n < 2; n++) {
+            pads[n].Update();
+            fired[n] += pads[n].CameraControlPressed() ? 1 : 0;
+        }
+    };
+    first->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    second.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    for (int i = 0; i < 3; i++)
+        step();
+    DInputTestFail(DINPUT_TEST_GET_DEVICE_STATE, 0, DIERR_INPUTLOST);
+    step();
+    // 48 after three updates held, 32 less for the read that failed.
+    EXPECT_EQ(16, pads[0].GetExtra1Pressure()) << "the lost pad's button is up for the failed read";
+    EXPECT_EQ(64, pads[1].GetExtra1Pressure());
+    for (int i = 0; i < 3; i++)
+        step();
+    first.reset(); // unplugged with the button down
+    for (int i = 0; i < 20; i++)
+        step();
+    EXPECT_EQ(0, pads[0].GetExtra1Pressure()) << "nothing of the unplugged pad stays down";
+    EXPECT_EQ(255, pads[1].GetExtra1Pressure()) << "the other pad plays on";
+    first = std::make_unique<VirtualJoystick>(); // plugged in again
+    ASSERT_TRUE(first->Ok());
+    first->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    for (int i = 0; i < 3; i++)
+        step();
+    EXPECT_EQ(48, pads[0].GetExtra1Pressure()) << "read again";
+    EXPECT_EQ(1, fired[0]);
+    EXPECT_EQ(1, fired[1]);
 }
 
 TEST_F(Pads, DefaultBindingPresets)
