@@ -9,6 +9,7 @@
 #include "PlayerInfo.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -298,7 +299,9 @@ void CCustomNameEditor::OnExtra1()
         snprintf(info->m_Name, sizeof info->m_Name, "%s", name);
         // The short name is what the tournament's draw and its match captions
         // show: the edited name stands there too (cut to fit), not the old one.
-        snprintf(info->m_ShortName, sizeof info->m_ShortName, "%s", name);
+        const size_t shortLength = std::min(strlen(name), sizeof info->m_ShortName - 1);
+        memcpy(info->m_ShortName, name, shortLength);
+        info->m_ShortName[shortLength] = '\0';
         WriteDefine(player, info->m_Name);
     }
     if (GetParent() != nullptr) {
