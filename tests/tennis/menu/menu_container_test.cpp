@@ -121,22 +121,78 @@ TEST_F(MenuContainerTest, ProcessBodiesJoinAndRunWhileEntered)
     EXPECT_EQ(Prints(), "ONE TWO");
 }
 
-// A page list whose END was lost (a damaged script) holds the next event line:
-// run on entering, it opens the exit list, which then records the lines run
-// after it. Run on leaving, that list must not record into itself (for ever)
-// but run its lines.
-TEST_F(MenuContainerTest, AListNeverRecordsIntoItselfWhileRunning)
+// A list whose END was lost (a damaged script) holds the lines after it, the
+// next block's opening line among them. Run, that line would open another
+// list (or the same one), which would then record the lines run after it, on
+// every run: the per-frame list filling the cancel list each frame. The line
+// is skipped instead, named once in the log, and the lines after it run.
+TEST_F(MenuContainerTest, ABlockLineRunFromAListIsSkipped)
 {
-    ASSERT_TRUE(Load("INT X\nMENU P\n ONMENUENTER\n  ONMENUEXIT\n  ADD X 1\n END\nEND\n"));
-    CMenuPage *page = Page();
-    SetMenuStepBudget(1000); // a list that grows for ever ends here, not in a hang
-    page->Enter();
-    EXPECT_EQ(Int("X"), 0) << "recorded into the exit list, as a script that opens a list asks";
-    page->Exit();
-    EXPECT_EQ(Int("X"), 1);
-    EXPECT_TRUE(Contains("P: event list opened while it runs, closed\n"));
-    EXPECT_GT(GetMenuStepBudget(), 0) << "the run ended by itself";
-    SetMenuStepBudget(-1);
+    struct Case {
+        const char *name;
+        const char *script;
+        int frames;       // updates of the entered page, then a cancel and the exit
+        int x;            // X at the end
+        const char *line; // in the log, once
+    };
+    const Case cases[] = {
+        {"the enter list opening the exit list", "INT X\nMENU P\n ONMENUENTER\n  ONMENUEXIT\n  ADD X 1\n END\nEND\n", 0, 1,
+         "P: ONMENUEXIT run from a list (an END lost before it), skipped\n"},
+        {"the per-frame list opening the cancel list",
+         "INT X\nMENU P\n ONPROCESS\n  ADD X 1\n ONMENUCNTRLCANCEL\n  ADD X 1000\n END\nEND\n", 600, 600 * 1001,
+         "P: ONMENUCNTRLCANCEL run from a list (an END lost before it), skipped\n"},
+        {"the per-frame list opening itself", "INT X\nMENU P\n ONPROCESS\n  ONPROCESS\n  ADD X 1\n END\nEND\n", 600, 600,
+         "P: ONPROCESS run from a list (an END lost before it), skipped\n"},
+        {"the per-frame list opening an object",
+         "INT X\nMENU P\n ONPROCESS\n  OBJECT TEXT A\n  ADD X 1\n END\nEND\n", 600, 600,
+         "P: OBJECT run from a list (an END lost before it), skipped\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Handler.Reset();
+        m_Handler.SetScriptSource(&m_Source);
+        Lines().clear();
+        ASSERT_TRUE(Load(c.script));
+        CMenuPage *page = Page();
+        SetMenuStepBudget(100000); // a list that grows for ever ends here, not in a hang
+        page->Enter();
+        for (int frame = 0; frame < c.frames; frame++)
+            page->Update(MENU_STEP);
+        page->Cancel();
+        page->Exit();
+        EXPECT_GT(GetMenuStepBudget(), 0) << "the runs ended by themselves";
+        SetMenuStepBudget(-1);
+        EXPECT_EQ(Int("X"), c.x);
+        EXPECT_EQ(page->GetChildren(), nullptr);
+        // Every list holds what the script gave it and no more.
+        for (int event = 0; event < MENU_PAGE_EVENT_COUNT; event++)
+            if (CMenuCommandList *list = page->PeekPageEvent(event))
+                EXPECT_LE(list->GetCount(), 3) << "page event " << event;
+        EXPECT_LE(page->GetOnProcessList()->GetCount(), 3);
+        std::string log;
+        for (const std::string &line : Lines())
+            log += line;
+        const size_t at = log.find(c.line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.line, at + 1), std::string::npos) << "said more than once";
+    }
+}
+
+// However it is filled, a list holds at most its limit of commands; the first
+// one dropped is named in the log.
+TEST_F(MenuContainerTest, AListHoldsAtMostItsLimit)
+{
+    ASSERT_TRUE(Load("MENU P\nEND\n"));
+    CMenuCommandList list(Page());
+    for (int i = 0; i < MENU_MAX_LIST_COMMANDS; i++)
+        ASSERT_TRUE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_FALSE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_FALSE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_EQ(list.GetCount(), MENU_MAX_LIST_COMMANDS);
+    int count = 0;
+    for (const std::string &line : Lines())
+        count += line.find("P: an event list holds 4096 commands already, later lines dropped\n") != std::string::npos;
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(MenuContainerTest, LeavingPageRunsLocalEffectsButNotItsProcessList)

@@ -241,13 +241,14 @@ TEST_F(MenuControlFlowTest, StepBudgetCoversScriptsLoadedFromALoop)
 TEST_F(MenuControlFlowTest, ListNeverRecordsIntoItselfWhileRunning)
 {
     // ONSELECT recorded inside the select body: run, it would reopen the
-    // running list and append the rest of the body to it for ever.
+    // running list and append the rest of the body to it for ever. It is
+    // skipped, and the rest of the body runs.
     ASSERT_TRUE(Load("INT N\nONSELECT\nADD N 1\nONSELECT\nADD N 10\nEND\n"));
     CMenuCommandList *list = m_Handler.PeekEventList(MENU_EVENT_SELECT);
     ASSERT_NE(list, nullptr);
     m_Handler.OnSelect();
     EXPECT_EQ(Int("N"), 11);
-    EXPECT_TRUE(Contains("handler block opened while it runs, closed\n"));
+    EXPECT_TRUE(Contains("ONSELECT run from a list (an END lost before it), skipped\n"));
     EXPECT_EQ(m_Handler.GetOpenHandler(), nullptr);
     int count = 0;
     for (CMenuCommand *c = list->GetFirst(); c != nullptr; c = MenuNext(c))
