@@ -298,7 +298,7 @@ void CCustomNameEditor::OnExtra1()
         snprintf(info->m_Name, sizeof info->m_Name, "%s", name);
         // The short name is what the tournament's draw and its match captions
         // show: the edited name stands there too (cut to fit), not the old one.
-        snprintf(info->m_ShortName, sizeof info->m_ShortName, "%s", name);
+        snprintf(info->m_ShortName, sizeof info->m_ShortName, "%.*s", (int)sizeof info->m_ShortName - 1, name);
         WriteDefine(player, info->m_Name);
     }
     if (GetParent() != nullptr) {
