@@ -88,25 +88,6 @@ CMenuCommand *RunLoop(CMenuCommand *forNode, CMenuComponent *owner);
 
 enum { NEUTRAL, TAKING, SEEKING, DONE };
 
-// Keywords that open a block to record into (an event list, an object, a
-// page, a recipe). Such a line is only ever recorded into a list when the END
-// before it was lost; run, it would have the list's later lines, on every run,
-// recorded into another list (which then grows each frame) or into new objects.
-bool OpensARecording(int token)
-{
-    switch (token) {
-    case TOKEN_MENU:
-    case TOKEN_DIALOG:
-    case TOKEN_OBJECT:
-    case TOKEN_COMPONENT:
-    case TOKEN_ONRENDERBEGIN:
-    case TOKEN_ONRENDEREND:
-    case TOKEN_ONCIRCLE:
-    case TOKEN_ONSQUARE: return true;
-    default: return token >= TOKEN_ONUP && token <= TOKEN_ONDIALOGCANCEL;
-    }
-}
-
 CMenuCommand *RunIfBlock(CMenuCommand *first, bool skip, CMenuComponent *owner)
 {
     CDepth depth;
@@ -353,8 +334,11 @@ int ExecuteCommandNode(CMenuCommand *command, CMenuComponent *owner)
     const char *text = command->GetText();
     int position = 0;
     int token = command->GetToken();
-    if (OpensARecording(token)) {
-        // A damaged line: skipped, and named in the log the first time.
+    // Such a line is never recorded into a list read from a script (see
+    // OpensABlock); one that got into a list all the same would, run, have the
+    // list's later lines recorded into another list (which would then grow on
+    // every run) or into new objects. It is skipped, and named in the log once.
+    if (OpensABlock(token)) {
         if (!command->IsRefused())
             Trace(-1, TRACE_MENUS, "%s: %s run from a list (an END lost before it), skipped\n",
                   owner->GetName() != nullptr ? owner->GetName() : "(unnamed)", GetKeywordName(token));

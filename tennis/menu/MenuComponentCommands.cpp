@@ -249,8 +249,19 @@ static int EventOfToken(int token)
     }
 }
 
+bool CMenuComponent::CloseListBefore(int token)
+{
+    if (m_OpenHandler == nullptr || !OpensABlock(token))
+        return false;
+    Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
+          GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
+    m_OpenHandler = nullptr;
+    return true;
+}
+
 int CMenuComponent::ExecuteCommand(int token, const char *text, int &position)
 {
+    CloseListBefore(token);
     if (ExecuteRecording(token, text, position))
         return 1;
     int event = EventOfToken(token);

@@ -141,6 +141,13 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
               GetName() != nullptr ? GetName() : "(unnamed)");
         m_ListBeingDefined = nullptr;
     }
+    // No block stands inside an event list: its opening line there means the
+    // list's END was lost, and closes the list before it opens its own block.
+    if (m_ListBeingDefined != nullptr && OpensABlock(token)) {
+        Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
+              GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
+        m_ListBeingDefined = nullptr;
+    }
     if (m_ListBeingDefined != nullptr) {
         if (token == TOKEN_END) {
             m_ListBeingDefined = nullptr;

@@ -338,7 +338,8 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
             return 1;
     }
     // A handler block of the handler itself records every line, its own
-    // statements included.
+    // statements included, but for a block's opening line (its END was lost).
+    CloseListBefore(token);
     if (GetOpenHandler() != nullptr || GetOpenLocalEffect() != nullptr)
         return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
     char name[MENU_FILE_NAME_SIZE];
