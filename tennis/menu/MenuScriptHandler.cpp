@@ -246,7 +246,7 @@ bool CMenuScriptHandler::ParseLine()
     if (count == 0)
         return false;
     if (cut)
-        Trace(-1, TRACE_MENUS, "Keyword cut to %d characters in %s: %s\n", count,
+        Trace(0, TRACE_MENUS, "Keyword cut to %d characters in %s: %s\n", count,
               GetMenuSourceName() != nullptr ? GetMenuSourceName() : "", keyword);
     int token = LookupKeyword(keyword);
     if (token == TOKEN_STOP) {
@@ -254,7 +254,7 @@ bool CMenuScriptHandler::ParseLine()
         return false;
     }
     if (token < 0) {
-        Trace(-1, TRACE_MENUS, "*** COMMAND %s UNKNOWN ***\n", keyword);
+        Trace(0, TRACE_MENUS, "*** COMMAND %s UNKNOWN ***\n", keyword);
         while (m_Position < length && text[m_Position] != '\n')
             ++m_Position;
         return true;
@@ -281,7 +281,7 @@ void CMenuScriptHandler::ReadComponent(const char *text, int &position)
         return;
     }
     if (!recipe->ParseComponent(text, position)) {
-        Trace(-1, TRACE_MENUS, "COMPONENT %s: a comment never ends, recipe dropped\n", name);
+        Trace(0, TRACE_MENUS, "COMPONENT %s: a comment never ends, recipe dropped\n", name);
         delete recipe;
         return;
     }
