@@ -204,7 +204,7 @@ int CMenuComponent::EvaluateCondition(const char *text, int &position)
 int CMenuComponent::ExecuteRecording(int token, const char *text, int &position)
 {
     if (m_OpenHandler != nullptr && m_OpenHandler->IsRunning()) {
-        Trace(0, TRACE_MENUS, "%s: handler block opened while it runs, closed\n",
+        Trace(-1, TRACE_MENUS, "%s: handler block opened while it runs, closed\n",
               GetName() != nullptr ? GetName() : "(unnamed)");
         m_OpenHandler = nullptr;
     }
