@@ -114,6 +114,7 @@ bool CTennisApp::Initialize()
 
     CMenuScriptHandler &menus = gc_MenuScriptHandler;
     menus.SetScriptsDirectory(m_ScriptsDirectory);
+    const int unreadBefore = menus.GetUnreadScriptCount();
     bool read = true;
     for (const char *file : {"Objects", "ObjExPC", "ObjUS"})
         read = menus.LoadComponentFile(file) && read;
@@ -126,10 +127,13 @@ bool CTennisApp::Initialize()
     menus.AllocateMenuResources();
     read = menus.LoadTextScript("languagepc") && read;
     // An archive that opens but lacks these (one that holds none of the
-    // game's files, say) would leave a black window with nobody told why.
+    // game's files, say) would leave a black window with nobody told why; one
+    // that lacks a script they load in turn (the main menu's, say) would leave
+    // the pages after the title with nothing to go to. The log names the file.
+    read = read && menus.GetUnreadScriptCount() == unreadBefore;
     if (!read || menus.FindPage("TitleScreen") == nullptr) {
-        Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are "
-                              "missing; bailing out...\n");
+        Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - the first menu scripts, a script they load or their page "
+                              "TitleScreen are missing; bailing out...\n");
         m_StartFailure = "the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.";
         return false;
     }

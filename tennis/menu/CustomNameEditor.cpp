@@ -9,7 +9,6 @@
 #include "PlayerInfo.h"
 #include "trace.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -299,9 +298,7 @@ void CCustomNameEditor::OnExtra1()
         snprintf(info->m_Name, sizeof info->m_Name, "%s", name);
         // The short name is what the tournament's draw and its match captions
         // show: the edited name stands there too (cut to fit), not the old one.
-        const size_t shortLength = std::min(strlen(name), sizeof info->m_ShortName - 1);
-        memcpy(info->m_ShortName, name, shortLength);
-        info->m_ShortName[shortLength] = '\0';
+        snprintf(info->m_ShortName, sizeof info->m_ShortName, "%.*s", (int)sizeof info->m_ShortName - 1, name);
         WriteDefine(player, info->m_Name);
     }
     if (GetParent() != nullptr) {

@@ -7,6 +7,7 @@
 #include "MenuDefine.h"
 #include "MenuScriptHandler.h"
 #include "Pad.h"
+#include "SettingRanges.h"
 #include "trace.h"
 
 namespace {
@@ -27,7 +28,7 @@ void CCustomSettingsSetup::ShowPad()
         Trace(0, TRACE_MENUS, "CCustomSettingsSetup: no pad %d\n", m_CurrentPad);
         return;
     }
-    gc_MenuScriptHandler.SetVariable("CONTROLCONFIG", pad->GetControlConfig() + 1);
+    gc_MenuScriptHandler.SetVariable("CONTROLCONFIG", pad->GetControlConfig() + CONTROL_CONFIG_VARIABLE_OFFSET);
     gc_MenuScriptHandler.SetVariable("CONTROLVIBRATE", pad->IsVibrationEnabled() ? 1 : 0);
     CMenuComponent *name = GetParent() != nullptr ? GetParent()->FindObject("CONTNAME") : nullptr;
     if (name != nullptr) {
@@ -72,7 +73,7 @@ void CCustomSettingsSetup::OnCall(int number)
         if (pad == nullptr)
             return;
         pad->SetVibrationEnabled(gc_MenuScriptHandler.GetVariableIntValue("CONTROLVIBRATE") != 0);
-        host.SetPadControlConfig(m_CurrentPad, gc_MenuScriptHandler.GetVariableIntValue("CONTROLCONFIG") - 1);
+        host.SetPadControlConfig(m_CurrentPad, gc_MenuScriptHandler.GetVariableIntValue("CONTROLCONFIG") - CONTROL_CONFIG_VARIABLE_OFFSET);
         break;
     }
     case 15:

@@ -2,7 +2,9 @@
 #include "MenuCommandList.h"
 
 #include "MenuCommand.h"
+#include "MenuComponent.h"
 #include "MenuKeywords.h"
+#include "trace.h"
 
 CMenuCommandList::CMenuCommandList(CMenuComponent *owner)
     : CMenuNode(MENU_KIND_COMMAND_LIST), m_First(nullptr), m_Last(nullptr), m_Owner(owner), m_Running(0)
@@ -17,6 +19,14 @@ CMenuCommandList::~CMenuCommandList()
 bool CMenuCommandList::AddCommand(int token, const char *text)
 {
     NoteMenuStatementDeferred();
+    if (m_Count >= MENU_MAX_LIST_COMMANDS) {
+        if (!m_Full)
+            Trace(-1, TRACE_MENUS, "%s: an event list holds %d commands already, later lines dropped\n",
+                  m_Owner != nullptr && m_Owner->GetName() != nullptr ? m_Owner->GetName() : "(unnamed)",
+                  MENU_MAX_LIST_COMMANDS);
+        m_Full = true;
+        return false;
+    }
     CMenuCommand *command = new CMenuCommand(false);
     if (command == nullptr)
         return false;
@@ -30,6 +40,7 @@ bool CMenuCommandList::AddCommand(int token, const char *text)
     else
         m_Last->SetNext(command);
     m_Last = command;
+    ++m_Count;
     return true;
 }
 

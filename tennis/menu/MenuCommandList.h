@@ -26,16 +26,22 @@ enum EMenuCommandResult : int {
 // this deep; a deeper one ends the run of the outermost list with a trace line.
 constexpr int MENU_MAX_RUN_DEPTH = 64;
 
+// A list holds at most this many commands (far more than any page's handler
+// needs); later ones are dropped with a trace line, so that no list grows
+// without bound however a damaged script has it filled.
+constexpr int MENU_MAX_LIST_COMMANDS = 4096;
+
 class CMenuCommandList : public CMenuNode {
 public:
     explicit CMenuCommandList(CMenuComponent *owner);
     ~CMenuCommandList() override;
 
     // Appends a command of that token with a copy of text; false when out of
-    // memory (nothing is appended).
+    // memory or the list is full (nothing is appended).
     bool AddCommand(int token, const char *text);
     CMenuCommand *GetFirst() const { return m_First; }
     CMenuComponent *GetOwner() const { return m_Owner; }
+    int GetCount() const { return m_Count; }
     // True while the list is being run (also from inside its own commands).
     bool IsRunning() const { return m_Running > 0; }
     // The ON<event> keyword whose block fills the body (-1 for none); a run
@@ -50,6 +56,8 @@ private:
     CMenuCommand *m_Last;     // the tail, so appending costs nothing
     CMenuComponent *m_Owner;  // not owned
     int m_Running;            // nesting count of runs in progress
+    int m_Count = 0;          // commands held
+    bool m_Full = false;      // a command was dropped (and the log told)
     int m_EventToken = -1;
 };
 

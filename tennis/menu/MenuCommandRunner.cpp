@@ -334,6 +334,17 @@ int ExecuteCommandNode(CMenuCommand *command, CMenuComponent *owner)
     const char *text = command->GetText();
     int position = 0;
     int token = command->GetToken();
+    // Such a line is never recorded into a list read from a script (see
+    // OpensABlock); one that got into a list all the same would, run, have the
+    // list's later lines recorded into another list (which would then grow on
+    // every run) or into new objects. It is skipped, and named in the log once.
+    if (OpensABlock(token)) {
+        if (!command->IsRefused())
+            Trace(-1, TRACE_MENUS, "%s: %s run from a list (an END lost before it), skipped\n",
+                  owner->GetName() != nullptr ? owner->GetName() : "(unnamed)", GetKeywordName(token));
+        command->SetRefused();
+        return MENU_RESULT_DONE;
+    }
     CountMenuKeywordRun(token);
     switch (token) {
     case TOKEN_END: return MENU_RESULT_END;

@@ -344,7 +344,7 @@ bool CMenuComponent::CloseOpenRecording(const char *where)
 {
     bool open = m_OpenHandler != nullptr || m_OpenLocalEffect != nullptr;
     if (open)
-        Trace(0, TRACE_MENUS, "%s: %s left open in %s, closed\n", GetName() != nullptr ? GetName() : "(unnamed)",
+        Trace(-1, TRACE_MENUS, "%s: %s left open in %s, closed\n", GetName() != nullptr ? GetName() : "(unnamed)",
               m_OpenHandler != nullptr ? "handler block" : "local effect", where != nullptr ? where : "");
     m_OpenHandler = nullptr;
     m_OpenLocalEffect = nullptr;

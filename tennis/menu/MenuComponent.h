@@ -178,6 +178,10 @@ public:
     // End of a script or of the object's block: a handler or local effect
     // left open is closed with a trace line naming where; false when none was.
     bool CloseOpenRecording(const char *where);
+    // A block's opening line met while an event list of the object is being
+    // filled: the list's END was lost, and the list is closed here (with a
+    // trace line) so that the line opens its own block. False when none was.
+    bool CloseListBefore(int token);
 
     // Lists.
     CMenuVariable *GetVariables() const { return m_Variables; }

@@ -204,7 +204,7 @@ int CMenuComponent::EvaluateCondition(const char *text, int &position)
 int CMenuComponent::ExecuteRecording(int token, const char *text, int &position)
 {
     if (m_OpenHandler != nullptr && m_OpenHandler->IsRunning()) {
-        Trace(0, TRACE_MENUS, "%s: handler block opened while it runs, closed\n",
+        Trace(-1, TRACE_MENUS, "%s: handler block opened while it runs, closed\n",
               GetName() != nullptr ? GetName() : "(unnamed)");
         m_OpenHandler = nullptr;
     }
@@ -249,8 +249,19 @@ static int EventOfToken(int token)
     }
 }
 
+bool CMenuComponent::CloseListBefore(int token)
+{
+    if (m_OpenHandler == nullptr || !OpensABlock(token))
+        return false;
+    Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
+          GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
+    m_OpenHandler = nullptr;
+    return true;
+}
+
 int CMenuComponent::ExecuteCommand(int token, const char *text, int &position)
 {
+    CloseListBefore(token);
     if (ExecuteRecording(token, text, position))
         return 1;
     int event = EventOfToken(token);

@@ -137,8 +137,15 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
     // from a page's list (one whose END a damaged script lost) would otherwise
     // have the rest of the list, run later, append itself to it for ever.
     if (m_ListBeingDefined != nullptr && m_ListBeingDefined->IsRunning()) {
-        Trace(0, TRACE_MENUS, "%s: event list opened while it runs, closed\n",
+        Trace(-1, TRACE_MENUS, "%s: event list opened while it runs, closed\n",
               GetName() != nullptr ? GetName() : "(unnamed)");
+        m_ListBeingDefined = nullptr;
+    }
+    // No block stands inside an event list: its opening line there means the
+    // list's END was lost, and closes the list before it opens its own block.
+    if (m_ListBeingDefined != nullptr && OpensABlock(token)) {
+        Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
+              GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
         m_ListBeingDefined = nullptr;
     }
     if (m_ListBeingDefined != nullptr) {
@@ -171,13 +178,13 @@ void CMenuContainer::EndDefinition(const char *where)
 {
     if (m_ObjectBeingDefined != nullptr) {
         const char *name = m_ObjectBeingDefined->GetName();
-        Trace(0, TRACE_MENUS, "OBJECT %s left open in %s, closed\n", name != nullptr ? name : "(unnamed)",
+        Trace(-1, TRACE_MENUS, "OBJECT %s left open in %s, closed\n", name != nullptr ? name : "(unnamed)",
               where != nullptr ? where : "");
         m_ObjectBeingDefined->CloseOpenRecording(where);
         m_ObjectBeingDefined = nullptr;
     }
     if (m_ListBeingDefined != nullptr) {
-        Trace(0, TRACE_MENUS, "%s: event list left open in %s, closed\n", GetName() != nullptr ? GetName() : "",
+        Trace(-1, TRACE_MENUS, "%s: event list left open in %s, closed\n", GetName() != nullptr ? GetName() : "",
               where != nullptr ? where : "");
         m_ListBeingDefined = nullptr;
     }

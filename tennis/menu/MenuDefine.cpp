@@ -4,6 +4,7 @@
 #include "MenuMemory.h"
 #include "trace.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -99,6 +100,13 @@ const char *GetDefineTextOrBlank(const char *name)
     if (define == nullptr || define->GetText() == nullptr)
         return " ";
     return define->GetText();
+}
+
+const char *DefineText(const char *name, char *out, size_t size)
+{
+    const CMenuDefine *define = GetDefine(name);
+    snprintf(out, size, "%s", define != nullptr && define->GetText() != nullptr ? define->GetText() : "");
+    return out;
 }
 
 void DestroyDefineList()

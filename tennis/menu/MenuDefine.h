@@ -6,6 +6,8 @@
 
 #include "MenuNode.h"
 
+#include <cstddef>
+
 // An SDEFINEFL capacity above this is cut to it (with a trace line): the
 // capacity comes from a script and sizes an allocation.
 constexpr int MENU_DEFINE_MAX_CAPACITY = 4096;
@@ -37,6 +39,10 @@ CMenuDefine *FindDefine(const char *name);
 CMenuDefine *GetDefine(const char *name);
 // The text of the first define of that name, " " when none.
 const char *GetDefineTextOrBlank(const char *name);
+// GetDefine's text (cut to fit, "" for a define without text) copied into out
+// of size bytes; returns out. A copy, as what a page shows must not change
+// when a later miss of GetDefine rewrites its shared record.
+const char *DefineText(const char *name, char *out, size_t size);
 // Destroys the list and the shared record (the script handler's shutdown).
 void DestroyDefineList();
 // The head of the list, for walking it.

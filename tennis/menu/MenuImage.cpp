@@ -33,9 +33,9 @@ void CMenuImage::TakeSize(RwTexture *texture, const char *failure, const char *m
     if (raster == nullptr) {
         const char *name = GetName() != nullptr ? GetName() : "";
         if (mask != nullptr)
-            Trace(0, TRACE_MENUS, failure, name, mask);
+            Trace(-1, TRACE_MENUS, failure, name, mask);
         else
-            Trace(0, TRACE_MENUS, failure, name);
+            Trace(-1, TRACE_MENUS, failure, name);
         return;
     }
     m_Width = (float)RwRasterGetWidth(raster);
@@ -82,7 +82,7 @@ bool CMenuImage::Read(const char *file)
     RwImageSetPath("frontend\\");
     RwTexture *texture = RwTextureRead(file, nullptr);
     if (texture == nullptr) {
-        Trace(0, TRACE_MENUS, "  FAILED to load menu texture %s\n", GetName() != nullptr ? GetName() : "");
+        Trace(-1, TRACE_MENUS, "  FAILED to load menu texture %s\n", GetName() != nullptr ? GetName() : "");
         return false;
     }
     // A texture the read found already in a dictionary (the other half of a

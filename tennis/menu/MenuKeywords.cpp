@@ -346,6 +346,21 @@ int LookupKeyword(const char *keyword)
     return -1;
 }
 
+bool OpensABlock(int token)
+{
+    switch (token) {
+    case TOKEN_MENU:
+    case TOKEN_DIALOG:
+    case TOKEN_OBJECT:
+    case TOKEN_COMPONENT:
+    case TOKEN_ONRENDERBEGIN:
+    case TOKEN_ONRENDEREND:
+    case TOKEN_ONCIRCLE:
+    case TOKEN_ONSQUARE: return true;
+    default: return token >= TOKEN_ONUP && token <= TOKEN_ONDIALOGCANCEL;
+    }
+}
+
 const char *GetKeywordName(int token)
 {
     for (const CKeyword *row = s_Keywords; row->m_Token != -1; ++row)

@@ -277,6 +277,10 @@ constexpr int MENU_KEYWORD_SIZE = 32;  // statement keywords hold at most 31 cha
 int LookupKeyword(const char *keyword);
 // The keyword of a token, null for a number that is not a token.
 const char *GetKeywordName(int token);
+// Whether the keyword opens a block whose lines are kept (an event list, an
+// object, a page or dialog, a recipe). None can stand inside an event list:
+// met there, the END before it was lost.
+bool OpensABlock(int token);
 
 // OBJECT type names (exact, case-sensitive): the type, or 0 with the trace
 // line "UNKNOWN OBJECT %s" for a null or unknown name.

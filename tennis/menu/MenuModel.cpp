@@ -86,7 +86,7 @@ void CMenuModel::AllocateResources()
     snprintf(file, sizeof file, "%s.DFF", name);
     m_Clump = gc_Clumps.LoadDFF(file, true);
     if (m_Clump == nullptr)
-        Trace(0, TRACE_MENUS, "IMAGE3D %s: no model \"%s\"\n", GetName() != nullptr ? GetName() : "", file);
+        Trace(-1, TRACE_MENUS, "IMAGE3D %s: no model \"%s\"\n", GetName() != nullptr ? GetName() : "", file);
     SetPosition(m_Position[0], m_Position[1], m_Position[2]);
 }
 

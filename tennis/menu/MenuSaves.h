@@ -19,7 +19,7 @@ public:
     virtual int SaveGameSettings(int which) = 0;
     virtual int LoadGameSettings(int which) = 0;
     virtual int SaveGameSave(int which, int slot) = 0;
-    // Loads the tournament saved in slot (1 to 8): 1 when it was read and
+    // Loads the cup saved in slot (1 to 8): 1 when it was read and
     // taken; 0 when nothing is saved there; -1 when a save is there but cannot
     // be read or is refused, or the slot is outside 1 to 8.
     virtual int LoadGameSave(int which, int slot) = 0;

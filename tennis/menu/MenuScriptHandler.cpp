@@ -97,13 +97,15 @@ void CMenuScriptHandler::Reset()
 bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char **buffer, int *length)
 {
     if (m_LoadDepth >= MENU_MAX_LOAD_DEPTH) {
-        Trace(0, TRACE_MENUS, "Script %s refused: scripts nested more than %d deep\n", name, MENU_MAX_LOAD_DEPTH);
+        Trace(-1, TRACE_MENUS, "Script %s refused: scripts nested more than %d deep\n", name, MENU_MAX_LOAD_DEPTH);
+        ++m_UnreadScripts;
         return false;
     }
     if (m_LoadDepth == 0)
         m_LoadCount = 0;
     if (m_LoadCount >= MENU_MAX_LOADS) {
-        Trace(0, TRACE_MENUS, "Script %s refused: more than %d scripts read in one load\n", name, MENU_MAX_LOADS);
+        Trace(-1, TRACE_MENUS, "Script %s refused: more than %d scripts read in one load\n", name, MENU_MAX_LOADS);
+        ++m_UnreadScripts;
         return false;
     }
     ++m_LoadCount;
@@ -111,7 +113,8 @@ bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char 
     snprintf(path, sizeof path, "%s%s%s.scr", m_ScriptsDirectory, "\\", name);
     int handle = m_Source != nullptr ? m_Source->OpenFile(path) : -1;
     if (handle < 0) {
-        Trace(0, TRACE_MENUS, failure, name, handle);
+        Trace(-1, TRACE_MENUS, failure, name, handle);
+        ++m_UnreadScripts;
         return false;
     }
     int size = m_Source->GetFileLength(handle);
@@ -121,6 +124,7 @@ bool CMenuScriptHandler::ReadScript(const char *name, const char *failure, char 
     *buffer = (char *)MenuAlloc((size_t)size + 1);
     if (*buffer == nullptr) {
         m_Source->CloseFile(handle);
+        ++m_UnreadScripts;
         return false;
     }
     int read = m_Source->ReadFile(*buffer, (size_t)size, handle);
@@ -334,7 +338,8 @@ int CMenuScriptHandler::ExecuteCommand(int token, const char *text, int &positio
             return 1;
     }
     // A handler block of the handler itself records every line, its own
-    // statements included.
+    // statements included, but for a block's opening line (its END was lost).
+    CloseListBefore(token);
     if (GetOpenHandler() != nullptr || GetOpenLocalEffect() != nullptr)
         return CMenuComponent::ExecuteCommand(token, text, position) == 1 ? 1 : 0;
     char name[MENU_FILE_NAME_SIZE];

@@ -79,6 +79,9 @@ public:
     bool LoadDefinesFile(const char *name);
     bool LoadComponentFile(const char *name);
     bool LoadTextScript(const char *name);
+    // Scripts that could not be read since the handler was made, the ones a
+    // script loads in turn (whose loaders' results nobody sees) included.
+    int GetUnreadScriptCount() const { return m_UnreadScripts; }
     // Reads and runs the next statement; false at the end of the text or at STOP.
     bool ParseLine();
     int ExecuteCommand(int token, const char *text, int &position) override;
@@ -276,6 +279,7 @@ private:
     char m_ScriptsDirectory[MENU_PATH_SIZE / 2];
     int m_LoadDepth;          // loads in progress
     int m_LoadCount;          // scripts read since the outermost load began
+    int m_UnreadScripts = 0;  // see GetUnreadScriptCount
 };
 
 // The frontend's one handler, made before main.

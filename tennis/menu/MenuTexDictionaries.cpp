@@ -84,7 +84,7 @@ void CMenuScriptHandler::LoadTexDictionarySlot(int slot, bool fromFile)
         RwTexDictionary *dictionary = ReadTexDictionary(kSlotFiles[slot]);
         m_TexDictionaries[slot] = dictionary;
         if (dictionary == nullptr) {
-            Trace(0, TRACE_MENUS, "LOADTEXDICTIONARY %d: \"%s\" holds no readable texture dictionary\n", slot,
+            Trace(-1, TRACE_MENUS, "LOADTEXDICTIONARY %d: \"%s\" holds no readable texture dictionary\n", slot,
                   kSlotFiles[slot]);
             return;
         }

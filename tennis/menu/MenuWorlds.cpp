@@ -157,7 +157,7 @@ void CMenuScriptHandler::LoadMenuWorld(const char *file, int index)
         RwStreamClose(stream, nullptr);
     }
     if (world.m_World == nullptr) {
-        Trace(0, TRACE_MENUS, "LOADWORLD: \"%s\" holds no readable world\n", file != nullptr ? file : "");
+        Trace(-1, TRACE_MENUS, "LOADWORLD: \"%s\" holds no readable world\n", file != nullptr ? file : "");
         return;
     }
     if (world.m_Ambient != nullptr)

@@ -33,14 +33,6 @@ bool s_Started = false;
 bool s_HasSavePoint = false;
 uint8_t s_SavePoint[TOURNAMENT_STATE_SIZE];
 
-// The define's text, or "" (copied: see WorldGroupDefine).
-const char *DefineText(const char *name, char *out, size_t size)
-{
-    const CMenuDefine *define = GetDefine(name);
-    snprintf(out, size, "%s", define != nullptr && define->GetText() != nullptr ? define->GetText() : "");
-    return out;
-}
-
 void SetObjectText(CMenuContainer *page, const char *object, const char *text)
 {
     if (CMenuComponent *found = page != nullptr ? page->FindObject(object) : nullptr)

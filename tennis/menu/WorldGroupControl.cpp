@@ -34,14 +34,6 @@ int WorldGroupWinner()
 
 namespace {
 
-// The define's text, or "" (copied: see WorldGroupDefine).
-const char *DefineText(const char *name, char *out, size_t size)
-{
-    const CMenuDefine *define = GetDefine(name);
-    snprintf(out, size, "%s", define != nullptr && define->GetText() != nullptr ? define->GetText() : "");
-    return out;
-}
-
 // The person's tie, its country out, or the cup's end and its winner.
 void ShowStanding(CMenuContainer *page)
 {
@@ -49,7 +41,7 @@ void ShowStanding(CMenuContainer *page)
     if (status == nullptr)
         return;
     const SWorldGroupTournament &cup = *GetWorldGroupTournament();
-    char word[128], text[256];
+    char word[128];
     if (IsWorldGroupPersonTie(cup.m_CurrentTie)) {
         DefineText("CUPNEXT", word, sizeof word);
         status->SetText(word);
@@ -61,14 +53,17 @@ void ShowStanding(CMenuContainer *page)
         status->SetText(word);
         return;
     }
-    DefineText("CUPOUT", text, sizeof text);
-    if (winner >= 0) {
-        char name[128];
-        DefineText("CUPWINNER", word, sizeof word);
-        WorldGroupDefine("COUNTRY", winner + 1, name, sizeof name);
-        const size_t used = strlen(text);
-        snprintf(text + used, sizeof text - used, "  %s %s", word, name);
+    char out[128];
+    DefineText("CUPOUT", out, sizeof out);
+    if (winner < 0) {
+        status->SetText(out);
+        return;
     }
+    char name[128];
+    DefineText("CUPWINNER", word, sizeof word);
+    WorldGroupDefine("COUNTRY", winner + 1, name, sizeof name);
+    char text[sizeof out + sizeof word + sizeof name + 3]; // the three whole, two spaces and one
+    snprintf(text, sizeof text, "%s  %s %s", out, word, name);
     status->SetText(text);
 }
 
@@ -100,7 +95,7 @@ void CCustomWorldGroupControl::OnCall(int call)
         int t = cup.m_CurrentTie;
         // Out or over: no tie of the person's to go on with.
         if (!IsWorldGroupPersonTie(t)) {
-            Trace(0, TRACE_MENUS, "CCustomWorldGroupControl: tie %d is not the person's: the cup is over for country %d\n",
+            Trace(-1, TRACE_MENUS, "CCustomWorldGroupControl: tie %d is not the person's: the cup is over for country %d\n",
                   t, cup.m_Country);
             gc_MenuScriptHandler.GotoMenuByName("MAINMENU");
             return;

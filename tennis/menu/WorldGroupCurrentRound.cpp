@@ -39,7 +39,7 @@ bool PersonTieOr(const char *refused)
     const SWorldGroupTournament &cup = *GetWorldGroupTournament();
     if (IsWorldGroupPersonTie(cup.m_CurrentTie))
         return true;
-    Trace(0, TRACE_MENUS, "CCustomCurrentRoundControl: tie %d does not hold country %d: %s\n", cup.m_CurrentTie,
+    Trace(-1, TRACE_MENUS, "CCustomCurrentRoundControl: tie %d does not hold country %d: %s\n", cup.m_CurrentTie,
           cup.m_Country, refused);
     gc_MenuScriptHandler.SetVariableInt("ENDCRMENU", 1);
     return false;
@@ -131,7 +131,7 @@ void CCustomCurrentRoundControl::StartMatch()
     int p = cup.m_Country;
     int q = tie->m_Country[0] != p ? tie->m_Country[0] : tie->m_Country[1];
     if (q < 0 || q >= WORLD_GROUP_COUNTRIES) {
-        Trace(0, TRACE_MENUS, "CCustomCurrentRoundControl: tie %d has no opponent yet\n", cup.m_CurrentTie);
+        Trace(-1, TRACE_MENUS, "CCustomCurrentRoundControl: tie %d has no opponent yet\n", cup.m_CurrentTie);
         return;
     }
     gc_MenuScriptHandler.SetVariableInt("GAMEMODE", 5);

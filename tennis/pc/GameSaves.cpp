@@ -45,9 +45,9 @@ enum : size_t {
 constexpr int kPads = 4;
 
 // The record's fields held to the settings' table of values, by the menu
-// variable that keeps each (the pad page shows a pad's control set one more
-// than the record keeps it). The screen's position and gamma have no page
-// that steps them: they are kept as read.
+// variable that keeps each (a pad's control set is held there one more than
+// the record keeps it). The screen's position and gamma have no page that
+// steps them: they are kept as read.
 struct SRangedField {
     size_t m_At;
     const char *m_Variable;
@@ -68,10 +68,10 @@ const SRangedField kRangedFields[] = {
     {SET_AI_DIFFICULTY, "AIDIFFICULTYLEVEL", 0, 0},
     {SET_GAMES_PER_SET, "GAMESPERSET", 0, 0},
     {SET_WIDESCREEN, "WIDESCREEN", 0, 0},
-    {SET_CONTROL_CONFIG + 0, "CONTROLCONFIG", 1, 1},
-    {SET_CONTROL_CONFIG + 1, "CONTROLCONFIG", 1, 2},
-    {SET_CONTROL_CONFIG + 2, "CONTROLCONFIG", 1, 3},
-    {SET_CONTROL_CONFIG + 3, "CONTROLCONFIG", 1, 4},
+    {SET_CONTROL_CONFIG + 0, "CONTROLCONFIG", CONTROL_CONFIG_VARIABLE_OFFSET, 1},
+    {SET_CONTROL_CONFIG + 1, "CONTROLCONFIG", CONTROL_CONFIG_VARIABLE_OFFSET, 2},
+    {SET_CONTROL_CONFIG + 2, "CONTROLCONFIG", CONTROL_CONFIG_VARIABLE_OFFSET, 3},
+    {SET_CONTROL_CONFIG + 3, "CONTROLCONFIG", CONTROL_CONFIG_VARIABLE_OFFSET, 4},
     {SET_VIBRATION + 0, "CONTROLVIBRATE", 0, 1},
     {SET_VIBRATION + 1, "CONTROLVIBRATE", 0, 2},
     {SET_VIBRATION + 2, "CONTROLVIBRATE", 0, 3},
@@ -93,7 +93,7 @@ bool Accepted(const unsigned char *r, size_t at)
         if (field.m_Pad != 0)
             snprintf(pad, sizeof pad, "pad %d ", field.m_Pad);
         const char *name = range != nullptr ? range->m_Name : field.m_Variable;
-        Trace(0, TRACE_PLATFORM, "CGameSaves: %s%s %d refused\n", pad, name, r[at]);
+        Trace(-1, TRACE_PLATFORM, "CGameSaves: %s%s %d refused\n", pad, name, r[at]);
         return false;
     }
     TRACE_ASSERT(!"CGameSaves: a field outside the table of ranged fields");
@@ -191,7 +191,7 @@ int WriteFileSafely(const char *path, const void *data, size_t size)
     written = fclose(file) == 0 && written;
     if (written && rename(tempPath, hostPath) == 0)
         return 1;
-    Trace(0, TRACE_PLATFORM, "Could not write %s; the old file is kept\n", path);
+    Trace(-1, TRACE_PLATFORM, "Could not write %s; the old file is kept\n", path);
     remove(tempPath);
     return 0;
 }
@@ -268,7 +268,7 @@ int CGameSaves::LoadGameSettings(int n)
     const char *name = n > 0 ? kDefaultsFile : kSettingsFile;
     FILE *file = HostFileOpen(name, "rb");
     if (file == nullptr) {
-        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %s cannot be opened\n", name);
+        Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %s cannot be opened\n", name);
         return -1;
     }
     unsigned char record[SETTINGS_RECORD_SIZE];
@@ -281,12 +281,12 @@ int CGameSaves::LoadGameSettings(int n)
 int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size, ESettingsTake take)
 {
     if (size < SETTINGS_RECORD_SIZE) {
-        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %zu bytes is not a whole record\n", size);
+        Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %zu bytes is not a whole record\n", size);
         return -1;
     }
     unsigned int version = GetU16(data + SET_VERSION);
     if (version != SETTINGS_VERSION) {
-        Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - version %u is not %d, ignored\n", version,
+        Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - version %u is not %d, ignored\n", version,
               SETTINGS_VERSION);
         // Read but not taken: a caller that goes on to save (the reset to the
         // defaults) must not report or write settings that were never applied.
@@ -297,7 +297,7 @@ int CGameSaves::ReadSettingsRecord(const unsigned char *data, size_t size, ESett
         for (const auto &field : kRangedFields)
             every = Accepted(data, field.m_At) && every;
         if (!every) {
-            Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - not every value can be taken, ignored\n");
+            Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - not every value can be taken, ignored\n");
             return 0;
         }
     }

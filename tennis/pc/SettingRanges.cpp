@@ -3,8 +3,9 @@
 // a match is best of one, three or five sets, and the other settings are
 // choices of one step. The sound plays in stereo only (every sound played
 // sets the mode back to stereo), so stereo is the one audio mode kept; the
-// PC's pads have one control set (the pad page shows it as 1, the record
-// keeps 0); on and off settings are 0 or 1.
+// PC's pads have one control set (its menu variable holds it as 1, the
+// record keeps 0: see CONTROL_CONFIG_VARIABLE_OFFSET); on and off settings
+// are 0 or 1.
 #include "SettingRanges.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The values each setting of the settings record may hold: the rows of the
 // Options page (each steps a menu variable from its first value to its last),
 // the computer's difficulty (the difficulty's stored copy), the sound's mode,
-// the wide screen and the pad page's control set and vibration. The
+// the wide screen and a pad's control set and vibration. The
 // menu-script builder makes the Options and pad pages' rows from this table,
 // and the readers of the settings files and of the tournament save refuse a
 // value it does not hold, so no file can bring in a value the game would not
@@ -17,6 +17,10 @@ struct SSettingRange {
 
     bool Allows(int value) const;
 };
+
+// The menu variable CONTROLCONFIG holds a pad's control set this much more
+// than the pad and the settings record keep it: the PC's one set is 1 there, 0 here.
+constexpr int CONTROL_CONFIG_VARIABLE_OFFSET = 1;
 
 // The row of a menu variable; null for one the table does not hold.
 const SSettingRange *FindSettingRange(const char *variable);

@@ -48,7 +48,9 @@ void ShowBlackFrame(int width, int height, HWND window);
 // arithmetic, illegal instruction, segmentation fault, trap, bad system call).
 // CrashHandler terminates the engine when it runs and exits with -1 through
 // the normal exit path; CrashHandler2 (a fault during that) exits at once.
-// Neither returns.
+// Neither returns, and neither outlasts a guard of a few seconds: handling
+// stuck on a lock the crash left held (the allocator's, say) is cut short
+// with the same status.
 [[noreturn]] void CrashHandler(int signal);
 [[noreturn]] void CrashHandler2(int signal);
 // Installs handler for each of those signals (a fault inside a handler reaches the next one).

@@ -30,7 +30,7 @@ bool CScriptReader::Open(const char *path)
     Close();
     m_Position = 0;
     if (path == nullptr || strlen(path) >= sizeof(m_Path)) {
-        Trace(0, TRACE_SCRIPT, "CScriptReader::Open: path longer than %d characters: %.79s...\n",
+        Trace(-1, TRACE_SCRIPT, "CScriptReader::Open: path longer than %d characters: %.79s...\n",
               (int)sizeof(m_Path) - 1, path != nullptr ? path : "");
         return false;
     }
@@ -38,7 +38,7 @@ bool CScriptReader::Open(const char *path)
 
     m_Handle = gc_DataPak.OpenFile(m_Path, "rb");
     if (m_Handle == -1) {
-        Trace(0, TRACE_SCRIPT, "Failed to open file %s. Error = %d\n", m_Path, -1);
+        Trace(-1, TRACE_SCRIPT, "Failed to open file %s. Error = %d\n", m_Path, -1);
         m_Handle = 0;
         return false;
     }
@@ -46,7 +46,7 @@ bool CScriptReader::Open(const char *path)
     // The locked heap: the allocation function this program gives the engine.
     m_Text = static_cast<unsigned char *>(LockedMalloc(length > 0 ? (size_t)length : 1));
     if (m_Text == nullptr) {
-        Trace(0, TRACE_SCRIPT, "Failed to allocate file buffer %d bytes\n", length);
+        Trace(-1, TRACE_SCRIPT, "Failed to allocate file buffer %d bytes\n", length);
         gc_DataPak.CloseFile(m_Handle);
         m_Handle = 0;
         return false;

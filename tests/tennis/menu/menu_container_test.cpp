@@ -121,22 +121,111 @@ TEST_F(MenuContainerTest, ProcessBodiesJoinAndRunWhileEntered)
     EXPECT_EQ(Prints(), "ONE TWO");
 }
 
-// A page list whose END was lost (a damaged script) holds the next event line:
-// run on entering, it opens the exit list, which then records the lines run
-// after it. Run on leaving, that list must not record into itself (for ever)
-// but run its lines.
-TEST_F(MenuContainerTest, AListNeverRecordsIntoItselfWhileRunning)
+// A list whose END was lost (a damaged script) meets the next block's opening
+// line, which no event list can hold: the list is closed there, named in the
+// log, and the line opens its own block, whose END then closes it as the
+// script meant. Kept in the list, the line would, run, open another list (or
+// the same one) recording the lines run after it on every run: the per-frame
+// list filling the cancel list each frame.
+TEST_F(MenuContainerTest, AnEventListMeetingABlockLineIsClosedThere)
 {
-    ASSERT_TRUE(Load("INT X\nMENU P\n ONMENUENTER\n  ONMENUEXIT\n  ADD X 1\n END\nEND\n"));
+    struct Case {
+        const char *name;
+        const char *script;
+        int frames;       // updates of the entered page, then a cancel and the exit
+        int x;            // X at the end
+        int children;     // objects of the page
+        const char *line; // in the log
+    };
+    const Case cases[] = {
+        {"the enter list before the exit list", "INT X\nMENU P\n ONMENUENTER\n ONMENUEXIT\n  ADD X 1\n END\nEND\n", 0, 1, 0,
+         "P: END lost before ONMENUEXIT, its event list closed there\n"},
+        {"the per-frame list before the cancel list",
+         "INT X\nMENU P\n ONPROCESS\n  ADD X 1\n ONMENUCNTRLCANCEL\n  ADD X 1000\n END\nEND\n", 600, 1600, 0,
+         "P: END lost before ONMENUCNTRLCANCEL, its event list closed there\n"},
+        {"the per-frame list before another of its blocks",
+         "INT X\nMENU P\n ONPROCESS\n  ADD X 1\n ONPROCESS\n  ADD X 10\n END\nEND\n", 600, 6600, 0,
+         "P: END lost before ONPROCESS, its event list closed there\n"},
+        {"the per-frame list before an object",
+         "INT X\nMENU P\n ONPROCESS\n  ADD X 1\n OBJECT TEXT A\n  ONSELECT\n   ADD X 5\n  END\n END\nEND\n", 600,
+         600, 1, "P: END lost before OBJECT, its event list closed there\n"},
+        {"an object's list before the next of its lists",
+         "INT X\nMENU P\n OBJECT TEXT A\n  ONSELECT\n   ADD X 5\n  ONACTIVATE\n   ADD X 7\n  END\n END\nEND\n", 0, 0,
+         1, "A: END lost before ONACTIVATE, its event list closed there\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Handler.Reset();
+        m_Handler.SetScriptSource(&m_Source);
+        Lines().clear();
+        ASSERT_TRUE(Load(c.script));
+        CMenuPage *page = Page();
+        SetMenuStepBudget(100000); // a list that grows for ever ends here, not in a hang
+        page->Enter();
+        for (int frame = 0; frame < c.frames; frame++)
+            page->Update(MENU_STEP);
+        page->Cancel();
+        page->Exit();
+        EXPECT_GT(GetMenuStepBudget(), 0) << "the runs ended by themselves";
+        SetMenuStepBudget(-1);
+        EXPECT_EQ(Int("X"), c.x);
+        EXPECT_EQ((int)ChildNames(page).size(), c.children);
+        // Every list holds what the script gave it and no more.
+        for (int event = 0; event < MENU_PAGE_EVENT_COUNT; event++)
+            if (CMenuCommandList *list = page->PeekPageEvent(event))
+                EXPECT_LE(list->GetCount(), 2) << "page event " << event;
+        EXPECT_LE(page->GetOnProcessList()->GetCount(), 2);
+        if (CMenuComponent *a = page->FindObject("A")) {
+            EXPECT_EQ(a->PeekEventList(MENU_EVENT_SELECT)->GetCount(), 1);
+            a->OnSelect();
+            EXPECT_EQ(Int("X"), c.x + 5);
+        }
+        EXPECT_TRUE(Contains(c.line));
+    }
+}
+
+// A block's opening line that got into a list all the same is skipped when
+// the list runs, named in the log once, and the list's other lines run: run
+// every frame, it opens no list and builds no object.
+TEST_F(MenuContainerTest, ABlockLineRunFromAListIsSkipped)
+{
+    ASSERT_TRUE(Load("INT X\nMENU P\nEND\n"));
     CMenuPage *page = Page();
-    SetMenuStepBudget(1000); // a list that grows for ever ends here, not in a hang
-    page->Enter();
-    EXPECT_EQ(Int("X"), 0) << "recorded into the exit list, as a script that opens a list asks";
-    page->Exit();
-    EXPECT_EQ(Int("X"), 1);
-    EXPECT_TRUE(Contains("P: event list opened while it runs, closed\n"));
-    EXPECT_GT(GetMenuStepBudget(), 0) << "the run ended by itself";
-    SetMenuStepBudget(-1);
+    CMenuCommandList *list = page->GetOnProcessList();
+    for (int token : {TOKEN_ONMENUCNTRLCANCEL, TOKEN_OBJECT, TOKEN_ONPROCESS})
+        list->AddCommand(token, token == TOKEN_OBJECT ? "TEXT A" : "");
+    list->AddCommand(TOKEN_ADD, "X 1");
+    Lines().clear();
+    for (int frame = 0; frame < 600; frame++)
+        page->Update(MENU_STEP);
+    EXPECT_EQ(Int("X"), 600);
+    EXPECT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(page->PeekPageEvent(MENU_PAGE_CONTROL_CANCEL), nullptr);
+    EXPECT_EQ(page->GetChildren(), nullptr);
+    for (const char *keyword : {"ONMENUCNTRLCANCEL", "OBJECT", "ONPROCESS"}) {
+        const std::string line = std::string("P: ") + keyword + " run from a list (an END lost before it), skipped\n";
+        int count = 0;
+        for (const std::string &said : Lines())
+            count += said == line;
+        EXPECT_EQ(count, 1) << line;
+    }
+}
+
+// However it is filled, a list holds at most its limit of commands; the first
+// one dropped is named in the log.
+TEST_F(MenuContainerTest, AListHoldsAtMostItsLimit)
+{
+    ASSERT_TRUE(Load("MENU P\nEND\n"));
+    CMenuCommandList list(Page());
+    for (int i = 0; i < MENU_MAX_LIST_COMMANDS; i++)
+        ASSERT_TRUE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_FALSE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_FALSE(list.AddCommand(TOKEN_PRINTF, "x"));
+    EXPECT_EQ(list.GetCount(), MENU_MAX_LIST_COMMANDS);
+    int count = 0;
+    for (const std::string &line : Lines())
+        count += line.find("P: an event list holds 4096 commands already, later lines dropped\n") != std::string::npos;
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(MenuContainerTest, LeavingPageRunsLocalEffectsButNotItsProcessList)

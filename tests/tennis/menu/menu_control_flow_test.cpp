@@ -240,19 +240,21 @@ TEST_F(MenuControlFlowTest, StepBudgetCoversScriptsLoadedFromALoop)
 
 TEST_F(MenuControlFlowTest, ListNeverRecordsIntoItselfWhileRunning)
 {
-    // ONSELECT recorded inside the select body: run, it would reopen the
-    // running list and append the rest of the body to it for ever.
+    // ONSELECT inside the select body (its END lost): kept there and run, it
+    // would reopen the running list and append the rest of the body to it for
+    // ever. It closes the body instead and opens the list again, whose later
+    // block appends to it.
     ASSERT_TRUE(Load("INT N\nONSELECT\nADD N 1\nONSELECT\nADD N 10\nEND\n"));
     CMenuCommandList *list = m_Handler.PeekEventList(MENU_EVENT_SELECT);
     ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Contains("END lost before ONSELECT, its event list closed there\n"));
     m_Handler.OnSelect();
     EXPECT_EQ(Int("N"), 11);
-    EXPECT_TRUE(Contains("handler block opened while it runs, closed\n"));
     EXPECT_EQ(m_Handler.GetOpenHandler(), nullptr);
     int count = 0;
     for (CMenuCommand *c = list->GetFirst(); c != nullptr; c = MenuNext(c))
         ++count;
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 2);
 }
 
 }  // namespace

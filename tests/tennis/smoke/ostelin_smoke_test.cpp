@@ -102,12 +102,14 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
         "Ostelin: the game's data DATAPC.PAK lacks the menus the game starts with; nothing can be shown.\n";
     const std::string refusedOpen = "Couldn't open DATAPC.PAK file!! argh!!\nBailing out...\n";
     const std::string refusedMenus =
-        "CTennisApp::Initialize() - the first menu scripts or their page TitleScreen are missing; bailing out...\n";
+        "CTennisApp::Initialize() - the first menu scripts, a script they load or their page TitleScreen are "
+        "missing; bailing out...\n";
     struct Case {
         const char *name;
         void (*make)(const TempFolder &folder);
         const std::string &line;   // on the terminal
         const std::string &reason; // in the log
+        const char *named = "";     // in the log too: the file it could not read
     };
     const Case cases[] = {
         {"missing", [](const TempFolder &) {}, unopened, refusedOpen},
@@ -139,6 +141,17 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
              BuildPak(folder, "DATAPC.PAK", files);
          },
          noMenus, refusedMenus},
+        // Read by a first script in turn: the pages after the title would have nothing to go to.
+        {"a script a first one loads missing",
+         [](const TempFolder &folder) {
+             PakContents files = FirstMenus();
+             for (auto &file : files)
+                 if (file.first == "SCRIPTS\\languagepc.scr")
+                     file.second = "LOADDEFINES english\nLOADOBJECTS mainmenu\nMENU LanguageSelectionMenu\nEND\n";
+             files.push_back({"SCRIPTS\\english.scr", "SDEFINE HELLO \"Hello\"\n"});
+             BuildPak(folder, "DATAPC.PAK", files);
+         },
+         noMenus, refusedMenus, "Failed to open component file MAINMENU. Error = -1\n"},
         {"no title page",
          [](const TempFolder &folder) {
              PakContents files = FirstMenus();
@@ -161,6 +174,7 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
         const std::string log = ReadLog(folder);
         const size_t refused = log.find(c.reason);
         EXPECT_NE(std::string::npos, refused) << log;
+        EXPECT_NE(std::string::npos, log.find(c.named)) << log;
         EXPECT_NE(std::string::npos, log.find("RwInitialise crashed and burned. D'oh.\n", refused)) << log;
         EXPECT_EQ(std::string::npos, log.find("Vellum is now initialised.\n")) << log;
         if (&c.reason == &refusedOpen)
@@ -174,6 +188,35 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
         terminal = terminal.substr(0, terminal.find("\n====="));
         EXPECT_EQ(c.line, terminal);
     }
+}
+
+// Without a trace option the log still names what the game refuses of a
+// player's files and the game files it cannot read: a stored setting out of
+// its values and a script the title page loads that the archive lacks.
+TEST(Ostelin, ADefaultStartLogsWhatItRefusesAndCannotRead)
+{
+    TempFolder folder;
+    PakContents files = FirstMenus();
+    for (auto &file : files)
+        if (file.first == "SCRIPTS\\title.scr")
+            file.second = "MENU TitleScreen\n ONMENUENTER\n  LOADSCRIPT nosuch\n END\nEND\n";
+    BuildPak(folder, "DATAPC.PAK", files);
+    // The settings record (1,574 bytes of version 12) with every value 0: an
+    // audio mode the game does not keep; pad 1's control set is 255.
+    std::vector<unsigned char> settings(1574, 0);
+    settings[0] = 12;
+    settings[21] = 255;
+    WriteBytes(folder / "settings.cfg", settings);
+    const pid_t child = StartGame(folder);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(game_process::WaitForLogLine(folder, "Failed to open text script NOSUCH. Error = -1\n"))
+        << ReadLog(folder);
+    kill(child, SIGTERM);
+    EXPECT_EQ(0, WaitForExit(child));
+    const std::string log = ReadLog(folder);
+    for (const char *line : {"CGameSaves: audio mode 0 refused\n", "CGameSaves: pad 1 control set 255 refused\n"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << " missing in:\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("traceverbositylevel=")) << "started with a trace option";
 }
 
 // With no display to open a window on, and no headless driver asked for, the

@@ -26,8 +26,21 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CRASH_TEST_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRASH_TEST_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#ifdef CRASH_TEST_SANITIZED_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -44,6 +57,33 @@ int InChild(const std::function<void()> &body)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// As InChild, but a child still running after limitSeconds is killed and
+// gives -2: the limit only keeps a hang from stopping the test run.
+int InChildWithin(int limitSeconds, const std::function<void()> &body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(99);
+    }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    const timespec pause = {0, 10 * 1000 * 1000};
+    for (int waited = 0; waited < limitSeconds * 100; waited++) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0)
+            return -1;
+        nanosleep(&pause, nullptr);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -2;
 }
 
 std::string ReadFile(const std::string &name)
@@ -197,6 +237,93 @@ TEST(CrashHandler, EveryFatalSignalEndsTheSameWay)
                 << log;
         EXPECT_TRUE(log.ends_with("Bailing out now...\ncrash.log - many issues, many dilemmas\n")) << log;
         EXPECT_EQ("Ostelin: the game crashed (signal " + number + "); the log crash.log says more.\n", terminal);
+    }
+}
+
+namespace {
+
+// A thread of the child that takes what the case says and keeps it: the
+// crash then comes while it is held.
+volatile bool s_Holding = false;
+
+void *HoldTheLogLock(void *)
+{
+    flockfile(LogFile);
+    s_Holding = true;
+    for (;;)
+        pause();
+}
+
+#ifdef CRASH_TEST_SANITIZED_ALLOCATOR
+// Once set, every free waits inside the allocator for ever, as it does on an
+// allocator lock the crash left held.
+volatile bool s_AllocatorStuck = false;
+
+void FreeThatNeverReturns(const volatile void *)
+{
+    while (s_AllocatorStuck)
+        pause();
+}
+
+void AnyMalloc(const volatile void *, size_t) {}
+
+void *StickInTheAllocator(void *)
+{
+    void *volatile block = malloc(16);
+    s_AllocatorStuck = true;
+    s_Holding = true;
+    free(block);
+    return nullptr;
+}
+#endif
+
+void StartHolder(void *(*hold)(void *))
+{
+    pthread_t holder;
+    if (pthread_create(&holder, nullptr, hold, nullptr) != 0)
+        _exit(97);
+    const timespec pause = {0, 1000 * 1000};
+    while (!s_Holding)
+        nanosleep(&pause, nullptr);
+}
+
+} // namespace
+
+// An abort while a lock the handling needs is held by another thread: the
+// log's stream (the handler's lines wait on it) or the allocator (an abort of
+// the heap checks comes while the allocator's lock is taken; the teardown's
+// frees wait on it). The handling is cut short: the terminal's line and
+// exit code 255, whether the engine runs or not.
+TEST(CrashHandler, EndsWhenTheHandlingWaitsOnAHeldLock)
+{
+    struct Case {
+        const char *name;
+        void *(*hold)(void *);
+        bool engineUp;
+    };
+    std::vector<Case> cases = {{"the log's lock", HoldTheLogLock, false}, {"the log's lock", HoldTheLogLock, true}};
+#ifdef CRASH_TEST_SANITIZED_ALLOCATOR
+    cases.push_back({"the allocator", StickInTheAllocator, false});
+    cases.push_back({"the allocator", StickInTheAllocator, true});
+#endif
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.engineUp ? ", engine running" : ""));
+        TempFolder folder;
+        const int code = InChildWithin(30, [&] {
+            PrepareCrash(folder);
+#ifdef CRASH_TEST_SANITIZED_ALLOCATOR
+            if (__sanitizer_install_malloc_and_free_hooks(AnyMalloc, FreeThatNeverReturns) == 0)
+                _exit(96);
+#endif
+            FakeShellHost host;
+            if (c.engineUp)
+                StartEngine(host);
+            StartHolder(c.hold);
+            raise(SIGABRT);
+        });
+        EXPECT_EQ(255, code) << (code == -2 ? "still running: the handling hangs" : "");
+        EXPECT_NE(std::string::npos, ReadFile(folder / "stderr.txt")
+                                         .find("Ostelin: the game crashed (signal 6); the log crash.log says more.\n"));
     }
 }
 
