@@ -84,6 +84,10 @@ bool RecordWorldGroupRubber()
         played++;
     }
     if (rubber.m_Sets[h] == w) {
+        // Sets after the one that won the match were never played: they hold
+        // nothing, whatever the score kept for them.
+        for (int i = played; i < n; i++)
+            rubber.m_Games[i][0] = rubber.m_Games[i][1] = 0;
         tie.m_Rubbers[h]++;
     } else {
         tie.m_Rubbers[o]++;

@@ -53,6 +53,7 @@ protected:
             int match = m_Tournament->GetTournamentMatchNumber();
             if (HumanIn(m_Tournament->GetMatchRecord(match))) {
                 m_Host.m_WinningTeam = humanWins(match) ? 0 : 1;
+                m_Tournament->EditState().m_MatchesPlayed++; // as the draw counts the person's matches
                 m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
             } else if (match == TOURNAMENT_FINAL) {
                 m_Tournament->SetMatchResult(0); // the final is the caller's to settle
@@ -70,7 +71,6 @@ protected:
         m_Tournament->InitTournament(3, 0);
         PlayUntil(9, [](int) { return true; });
         m_Tournament->TournamentNextMatch();
-        m_Tournament->EditState().m_MatchesPlayed = 4;
         m_Tournament->EditState().m_SavedSetsPerMatch = 3;
         m_Tournament->EditState().m_SavedGamesPerSet = 6;
         m_Tournament->EditState().m_Reserved[17] = 0xA5; // kept as read
@@ -289,7 +289,7 @@ TEST_F(TournamentTest, SaveDataDescribesTheTournamentWithinItsBuffer)
     char description[64];
     ASSERT_TRUE(m_Tournament->GetTournamentSaveData(description, sizeof(description), saved.data(), saved.size()));
     int32_t money = m_Tournament->GetState().m_TotalWinnings[31] + m_Tournament->GetState().m_Winnings[31];
-    EXPECT_EQ(std::string(description), "HARBOUR OPEN, FIRST ROUND, MATCH 4, $" + std::to_string(money));
+    EXPECT_EQ(std::string(description), "HARBOUR OPEN, FIRST ROUND, MATCH 1, $" + std::to_string(money));
     char small[12];
     memset(small, 'z', sizeof(small));
     m_Tournament->GetTournamentSaveData(small, 10, saved.data(), saved.size());
@@ -302,7 +302,9 @@ TEST_F(TournamentTest, ASavedBlockRoundTripsByteForByte)
 {
     Block block = MidTournament();
     STournamentState read;
-    ASSERT_TRUE(ReadTournamentState(block.data(), block.size(), &read));
+    const uint32_t funds[TOURNAMENT_COUNT] = {m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund,
+                                              m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund};
+    ASSERT_TRUE(ReadTournamentState(block.data(), block.size(), funds, &read));
     Block again(TOURNAMENT_STATE_SIZE);
     WriteTournamentState(read, again.data());
     EXPECT_EQ(again, block);
@@ -324,9 +326,10 @@ TEST_F(TournamentTest, ASavedBlockRoundTripsByteForByte)
 
 TEST_F(TournamentTest, LoadingMovesOnFromADecidedMatchAndFinishesAtTheFinal)
 {
-    Block block = MidTournament();
-    int match = block[3];
-    block[2920 + 3 * 124 + match * 4] |= DRAW_WINNER; // side A won the current match
+    MidTournament();
+    const int match = m_Tournament->GetTournamentMatchNumber();
+    PlayUntil(match, [](int) { return true; }); // the current match decided, as a save after it holds it
+    Block block = Bytes();
     ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
     EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), match + 1);
 
@@ -373,7 +376,7 @@ TEST_F(TournamentTest, EveryBlockTheTournamentSavesLoads)
             for (int won = 0; t.IsPersonToPlay(); won++) {
                 m_Host.m_WinningTeam = won < lastWon ? 0 : 1;
                 Block saved(TOURNAMENT_STATE_SIZE);
-                ASSERT_TRUE(t.GetTournamentSaveData(nullptr, 0, saved.data(), saved.size()));
+                ASSERT_TRUE(t.RecordPersonMatch(nullptr, 0, saved.data(), saved.size()));
                 CTournament other;
                 other.SetHost(&m_Host);
                 EXPECT_TRUE(other.LoadTournament(saved.data(), saved.size())) << "after a match: " << Output();
@@ -592,8 +595,7 @@ TEST_F(TournamentTest, EveryLoadOfASavePlaysTheRestOutTheSameWay)
     m_Tournament->InitTournament(4, 0);
     m_Tournament->PlayComputerMatches();
     m_Host.m_WinningTeam = 1;
-    m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
-    m_Tournament->RecordTournamentMatchWinner();
+    ASSERT_TRUE(m_Tournament->RecordPersonMatch(nullptr, 0, nullptr, 0));
     m_Tournament->EditState().m_SavedSetsPerMatch = 3;
     m_Tournament->EditState().m_SavedGamesPerSet = 6;
     const Block saved = Bytes();
