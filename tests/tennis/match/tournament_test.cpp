@@ -403,6 +403,7 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
     while (!(valid[draw + 4 * (size_t)other] & DRAW_COMPUTER))
         other++;
     const uint8_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)];
+    const uint8_t winner0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 0 : 2)];
     auto put32 = [](Block &b, size_t at, int32_t v) {
         for (int i = 0; i < 4; i++)
             b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
@@ -455,6 +456,18 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"a loser moved on", [&](Block &b) { b[draw + 4 * 16] = loser0; }, "not the winner of the match before"},
         {"a quarter-final filled before its second round", [&](Block &b) { b[draw + 4 * 24] = b[draw + 4 * 16]; },
          "not the winner of the match before"},
+        // Counts the game never writes: the draw counts one match a round the
+        // person reached, and pays each winner the prize of the last round won.
+        {"matches played 31", [&](Block &b) { put32(b, 4168, 31); }, "matches played not the person's matches decided"},
+        {"matches played past the round", [&](Block &b) { put32(b, 4168, 2); }, "matches played not the person's"},
+        {"no match played after the person's", [&](Block &b) { put32(b, 4168, 0); }, "matches played not the person's"},
+        {"the person's winnings -1", [&](Block &b) { put32(b, 256, -1); }, "winnings not the prize of the rounds won"},
+        {"a first-round winner paid the second round's prize",
+         [&](Block &b) { put32(b, 132 + 4 * (size_t)(winner0 & DRAW_INDEX), 17500); }, "winnings not the prize"},
+        {"a first-round loser paid what no round pays", [&](Block &b) { put32(b, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 1); },
+         "winnings not the prize"},
+        {"a total of -1", [&](Block &b) { put32(b, 4 + 4 * 7, -1); }, "total winnings not a sum of prizes"},
+        {"a total no prizes add up to", [&](Block &b) { put32(b, 4 + 4 * 7, 12345); }, "total winnings not a sum"},
     };
     Block state = Bytes();
     for (const Case &c : cases) {
@@ -466,6 +479,13 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         EXPECT_NE(Output().find(c.m_Why), std::string::npos) << c.m_What << ": " << Output();
     }
     EXPECT_EQ(m_Host.m_CareerState, 0); // nothing of the menus was touched either
+    // What the game does write: a prize left from a tournament given up to a
+    // player without a win in this draw, and totals of prizes.
+    Block kept = valid;
+    put32(kept, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 500000);
+    put32(kept, 4 + 4 * 7, 10000 + 17500 + 500000);
+    put32(kept, 4 + 4 * 31, 3 * 200000);
+    EXPECT_TRUE(m_Tournament->LoadTournament(kept.data(), kept.size())) << Output();
 }
 
 // Every rule the Options page offers loads, and becomes the match's.
