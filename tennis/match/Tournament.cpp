@@ -7,6 +7,8 @@
 #include "PlayerInfo.h"
 #include "trace.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -286,8 +288,11 @@ void CTournament::RecordTournamentMatchWinner()
         return;
     m_Finished = true;
     for (int i = 0; i < TOURNAMENT_PLAYERS; i++) {
-        // Totals carry over from tournament to tournament; they wrap rather than overflow.
-        m_State.m_TotalWinnings[i] = (int32_t)((uint32_t)m_State.m_TotalWinnings[i] + (uint32_t)m_State.m_Winnings[i]);
+        // Totals carry over from tournament to tournament; one that would
+        // pass the most a total holds stays there (a saved total is checked
+        // as a sum of prizes or that most, never a wrapped one).
+        const int64_t total = (int64_t)m_State.m_TotalWinnings[i] + (int64_t)m_State.m_Winnings[i];
+        m_State.m_TotalWinnings[i] = (int32_t)std::min<int64_t>(std::max<int64_t>(total, INT32_MIN), INT32_MAX);
         m_State.m_Winnings[i] = 0;
     }
 }

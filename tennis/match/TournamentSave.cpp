@@ -168,14 +168,15 @@ int PersonMatchesDecided(const STournamentState &s)
 }
 
 // Whether an amount is a sum of prize shares, each taken any number of times
-// (0 for none): what a player's finished tournaments can have banked. The
+// (0 for none), or the most a total holds: what a player's finished
+// tournaments can have banked. The
 // amounts are reckoned in units of the shares' greatest common divisor;
 // from the product of the smallest and the largest share on every amount is
 // such a sum, and below it a table of the sums decides, as far as a table of
 // 65,536 units goes (beyond that any multiple of the unit is taken).
 bool IsSumOfShares(int32_t amount, const std::vector<int32_t> &shares)
 {
-    if (amount == 0)
+    if (amount == 0 || amount == INT32_MAX) // nothing yet, or the most a total holds
         return true;
     int64_t unit = 0;
     for (int32_t share : shares)

@@ -1,8 +1,8 @@
 // The tournament's chooser and draw screens (see TournamentScreens.h).
 //
 // The draw records the person's match on the way back from the court through
-// GetTournamentSaveData, which takes the finished match's winner, credits the
-// round's prize and fills the saved block: that block is the save point the
+// RecordPersonMatch, which counts it, takes the finished match's winner,
+// credits the round's prize and fills the saved block: that block is the save point the
 // Save button writes, so a saved tournament is the one just after a match (a
 // load moves on from it as the game does). A tournament just started saves
 // as it stands.

@@ -51,14 +51,16 @@ bool InRange(int value, int low, int high)
 // Whether a set ends at 'won' games to 'lost' for the side with 'won': six
 // to four or fewer, seven to five, seven-six by a tie-break where the set has
 // one, else two clear from six all. A left rubber's set in play is completed
-// to one of these for the other side, so a left rubber needs no rule of its own.
+// to one of these for the other side, so a left rubber needs no rule of its
+// own. A game count is kept up to 127: a set without a tie-break that went
+// past it is kept at 127 to 125 or more.
 bool SetEndsAt(int won, int lost, bool tieBreak)
 {
     if (won == 6)
         return lost >= 0 && lost <= 4;
     if (won == 7 && (lost == 5 || lost == 6))
         return lost == 5 || tieBreak;
-    return !tieBreak && won > 7 && won - lost == 2;
+    return !tieBreak && won > 7 && (won - lost == 2 || (won == 127 && lost >= 125));
 }
 
 bool IsEmptyRubber(const SWorldGroupRubber &rubber)

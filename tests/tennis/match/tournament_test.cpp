@@ -392,6 +392,25 @@ TEST_F(TournamentTest, EveryBlockTheTournamentSavesLoads)
     }
 }
 
+// A total of prizes near the most a total holds, loaded and added to by a
+// won final, stays at that most, and the save after the final loads again.
+TEST_F(TournamentTest, ATotalNearTheMostStaysThereAndTheNextSaveLoads)
+{
+    m_Tournament->InitTournament(2, 0);
+    m_Tournament->EditState().m_TotalWinnings[TOURNAMENT_HUMAN] = INT32_MAX - 1147; // a sum of prizes (2500 x 858,993)
+    m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    m_Tournament->EditState().m_SavedGamesPerSet = 6;
+    const Block start = Bytes();
+    ASSERT_TRUE(m_Tournament->LoadTournament(start.data(), start.size())) << Output();
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
+    ASSERT_TRUE(m_Tournament->IsFinished());
+    EXPECT_EQ(m_Tournament->GetState().m_TotalWinnings[TOURNAMENT_HUMAN], INT32_MAX);
+    const Block saved = Bytes();
+    CTournament loaded;
+    loaded.SetHost(&m_Host);
+    EXPECT_TRUE(loaded.LoadTournament(saved.data(), saved.size())) << Output();
+}
+
 // Each field that indexes or prints is checked; a refused block changes nothing.
 TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
 {

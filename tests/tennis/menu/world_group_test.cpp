@@ -668,6 +668,9 @@ TEST_F(WorldGroupTest, APlayedRubberHoldsOnlyAScoreItsMatchCanEndAt)
         {"last set left at 6-6", {{6, 3}, {3, 6}, {6, 8}}, 1, 2, true},
         {"lost with a tie-break won", {{5, 7}, {7, 6}, {4, 6}}, 1, 2, true},
         {"lost 12-14 without tie-breaks", {{3, 6}, {12, 14}}, 0, 2, true},
+        // A game count is kept up to 127: a last set that went past it (left at 249-251).
+        {"a last set past what a game count holds", {{4, 6}, {7, 6}, {127, 127}}, 1, 2, true},
+        {"a set past 127 games in a match with tie-breaks", {{6, 7}, {127, 127}}, 0, 2, false},
         {"a last set won by a tie-break", {{6, 3}, {3, 6}, {6, 7}}, 1, 2, false},
         {"a set after the match was won", {{0, 6}, {0, 6}, {0, 6}}, 0, 2, false},
         {"a tie-break and a set two clear from six all", {{6, 7}, {6, 8}}, 0, 2, false},
