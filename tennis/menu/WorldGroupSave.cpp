@@ -52,15 +52,15 @@ bool InRange(int value, int low, int high)
 // to four or fewer, seven to five, seven-six by a tie-break where the set has
 // one, else two clear from six all. A left rubber's set in play is completed
 // to one of these for the other side, so a left rubber needs no rule of its
-// own. A game count is kept up to 127: a set without a tie-break that went
-// past it is kept at 127 to 125 or more.
+// own (nor a set that ran past the 127 games a count holds: it is kept two
+// clear below it).
 bool SetEndsAt(int won, int lost, bool tieBreak)
 {
     if (won == 6)
         return lost >= 0 && lost <= 4;
     if (won == 7 && (lost == 5 || lost == 6))
         return lost == 5 || tieBreak;
-    return !tieBreak && won > 7 && (won - lost == 2 || (won == 127 && lost >= 125));
+    return !tieBreak && won > 7 && won - lost == 2;
 }
 
 bool IsEmptyRubber(const SWorldGroupRubber &rubber)

@@ -309,6 +309,11 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
         // The last set has no tie-break.
         {"last set left at 6-6", 3, {{6, 3}, {3, 6}, {6, 6}}, {{6, 3}, {3, 6}, {6, 8}}, 1, 2, false},
         {"last set won 8-6", 3, {{6, 3}, {3, 6}, {8, 6}}, {{6, 3}, {3, 6}, {8, 6}}, 2, 1, true},
+        // A set that ran past the 127 games a count holds keeps its margin, two clear below it.
+        {"a set won 130-128", 0, {{130, 128}, {6, 0}}, {{127, 125}, {6, 0}}, 2, 0, true, false},
+        {"lost 262-264", 0, {{6, 2}, {262, 264}, {1, 6}}, {{6, 2}, {125, 127}, {1, 6}}, 1, 2, false, false},
+        {"last set left at 300-300", 3, {{6, 3}, {3, 6}, {300, 300}}, {{6, 3}, {3, 6}, {125, 127}}, 1, 2, false, false},
+        {"last set left at 126-127", 3, {{6, 3}, {3, 6}, {126, 127}}, {{6, 3}, {3, 6}, {125, 127}}, 1, 2, false, false},
     };
     for (int personSide = 0; personSide < 2; personSide++) {
         for (const Case &c : cases) {
@@ -668,9 +673,9 @@ TEST_F(WorldGroupTest, APlayedRubberHoldsOnlyAScoreItsMatchCanEndAt)
         {"last set left at 6-6", {{6, 3}, {3, 6}, {6, 8}}, 1, 2, true},
         {"lost with a tie-break won", {{5, 7}, {7, 6}, {4, 6}}, 1, 2, true},
         {"lost 12-14 without tie-breaks", {{3, 6}, {12, 14}}, 0, 2, true},
-        // A game count is kept up to 127: a last set that went past it (left at 249-251).
-        {"a last set past what a game count holds", {{4, 6}, {7, 6}, {127, 127}}, 1, 2, true},
-        {"a set past 127 games in a match with tie-breaks", {{6, 7}, {127, 127}}, 0, 2, false},
+        // A game count is kept up to 127: a last set that went past it is kept two clear below it.
+        {"a last set kept two clear below 127 games", {{4, 6}, {7, 6}, {125, 127}}, 1, 2, true},
+        {"a set of 127-127", {{4, 6}, {7, 6}, {127, 127}}, 1, 2, false},
         {"a last set won by a tie-break", {{6, 3}, {3, 6}, {6, 7}}, 1, 2, false},
         {"a set after the match was won", {{0, 6}, {0, 6}, {0, 6}}, 0, 2, false},
         {"a tie-break and a set two clear from six all", {{6, 7}, {6, 8}}, 0, 2, false},
