@@ -458,6 +458,9 @@ TEST_F(WorldGroupTest, DamagedRecordIsRefusedAndTheCupInPlayKept)
         EXPECT_EQ(Bytes(), inPlay) << c.what;
     }
     EXPECT_TRUE(Contains("save refused"));
+    // A reason about the whole record (the person's country, the current tie) names no tie.
+    EXPECT_TRUE(Contains("save refused, country out of range\n")) << Output();
+    EXPECT_FALSE(Contains("(tie -1)")) << Output();
     EXPECT_TRUE(LoadWorldGroupTournament(good.data()));
     EXPECT_EQ(Bytes(), good);
 }
