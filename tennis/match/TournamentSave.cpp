@@ -7,11 +7,11 @@
 // names are printed: so the tournament must be below 10, the round at most 4,
 // the match at most 30, every entry of every draw empty or a roster index
 // below 32 with only the winner and computer bits besides, the saved result
-// a side (0 or 1), the person's player (kept in the
-// first reserved byte) none or 1 to 32, and every name ended within its 40
-// bytes. The saved sets per match and games per set become the match's rules,
-// so they must be ones the Options page offers (the settings' table of
-// values): a match of -2 games a set would never end. The current draw must
+// a side (0 or 1), the person's player (kept in the first reserved byte)
+// none or 1 to 32, and every name ended within its 40 bytes. The saved sets
+// per match and games per set become the match's rules, so they must be ones
+// the Options page offers (the settings' table of values): a match of -2
+// games a set would never end. The current draw must
 // be one the tournament could have come to (CheckDraw): an edited block that
 // puts a player in the draw twice, or a round the draw does not agree with,
 // would otherwise be played on as if the game had written it. So must the
@@ -167,41 +167,54 @@ int PersonMatchesDecided(const STournamentState &s)
     return decided;
 }
 
-// Whether an amount is a sum of prize shares, each taken any number of times
+// Which amounts are sums of prize shares, each taken any number of times
 // (0 for none), or the most a total holds: what a player's finished
-// tournaments can have banked. The
-// amounts are reckoned in units of the shares' greatest common divisor;
-// from the product of the smallest and the largest share on every amount is
-// such a sum, and below it a table of the sums decides, as far as a table of
-// 65,536 units goes (beyond that any multiple of the unit is taken).
-bool IsSumOfShares(int32_t amount, const std::vector<int32_t> &shares)
-{
-    if (amount == 0 || amount == INT32_MAX) // nothing yet, or the most a total holds
-        return true;
-    int64_t unit = 0;
-    for (int32_t share : shares)
-        unit = std::gcd(unit, (int64_t)share);
-    if (amount < 0 || unit == 0 || amount % unit != 0)
-        return false;
-    const int64_t target = amount / unit;
-    const int64_t smallest = *std::min_element(shares.begin(), shares.end()) / unit;
-    const int64_t largest = *std::max_element(shares.begin(), shares.end()) / unit;
-    constexpr int64_t kTable = 65536;
-    if (target >= smallest * largest || target >= kTable)
-        return true;
-    std::vector<bool> sum((size_t)target + 1, false);
-    sum[0] = true;
-    for (int64_t v = 1; v <= target; v++) {
-        for (int32_t share : shares) {
-            const int64_t step = share / unit;
-            if (step <= v && sum[(size_t)(v - step)]) {
-                sum[(size_t)v] = true;
-                break;
-            }
-        }
+// tournaments can have banked. Amounts are reckoned in units of the shares'
+// greatest common divisor; from the product of the smallest and the largest
+// share on, every multiple of the unit is such a sum, and below it a table
+// of the sums decides, made once up to the largest amount asked about and
+// at most 65,536 units long (beyond that any multiple of the unit is taken).
+class CPrizeSums {
+public:
+    CPrizeSums(const std::vector<int32_t> &shares, const int32_t *amounts, int count)
+    {
+        for (int32_t share : shares)
+            m_Unit = std::gcd(m_Unit, (int64_t)share);
+        if (m_Unit == 0)
+            return;
+        const int64_t smallest = *std::min_element(shares.begin(), shares.end()) / m_Unit;
+        const int64_t largest = *std::max_element(shares.begin(), shares.end()) / m_Unit;
+        m_AllFrom = std::min<int64_t>(smallest * largest, kTable);
+        int64_t needed = 0;
+        for (int i = 0; i < count; i++)
+            if (amounts[i] > 0 && amounts[i] % m_Unit == 0)
+                needed = std::max<int64_t>(needed, std::min<int64_t>(amounts[i] / m_Unit, m_AllFrom - 1));
+        m_Sums.assign((size_t)needed + 1, false);
+        m_Sums[0] = true;
+        for (int64_t v = 1; v <= needed; v++)
+            for (int32_t share : shares)
+                if (share / m_Unit <= v && m_Sums[(size_t)(v - share / m_Unit)]) {
+                    m_Sums[(size_t)v] = true;
+                    break;
+                }
     }
-    return sum[(size_t)target];
-}
+
+    bool Holds(int32_t amount) const
+    {
+        if (amount == 0 || amount == INT32_MAX) // nothing yet, or the most a total holds
+            return true;
+        if (amount < 0 || m_Unit == 0 || amount % m_Unit != 0)
+            return false;
+        const int64_t units = amount / m_Unit;
+        return units >= m_AllFrom || m_Sums[(size_t)units];
+    }
+
+private:
+    static constexpr int64_t kTable = 65536;
+    int64_t m_Unit = 0;
+    int64_t m_AllFrom = 0;
+    std::vector<bool> m_Sums;
+};
 
 // Why the winnings are not ones the game could have paid, null when they
 // are. A player who has won a match of the current draw holds this
@@ -229,6 +242,7 @@ const char *CheckWinnings(const STournamentState &s, const uint32_t funds[TOURNA
             lastRoundWon[draw[m][2 * side] & DRAW_INDEX] = TournamentRoundOf(m);
     }
     const bool banked = s.m_Match == TOURNAMENT_FINAL && MarkedSide(draw[TOURNAMENT_FINAL]) >= 0;
+    const CPrizeSums sums(shares, s.m_TotalWinnings, TOURNAMENT_PLAYERS);
     for (int i = 0; i < TOURNAMENT_PLAYERS; i++) {
         const int32_t won = s.m_Winnings[i];
         bool fits;
@@ -240,7 +254,7 @@ const char *CheckWinnings(const STournamentState &s, const uint32_t funds[TOURNA
             fits = won == 0 || std::find(shares.begin(), shares.end(), won) != shares.end();
         if (!fits)
             return "winnings not the prize of the rounds won";
-        if (!IsSumOfShares(s.m_TotalWinnings[i], shares))
+        if (!sums.Holds(s.m_TotalWinnings[i]))
             return "total winnings not a sum of prizes";
     }
     return nullptr;

@@ -487,6 +487,7 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
          "winnings not the prize"},
         {"a total of -1", [&](Block &b) { put32(b, 4 + 4 * 7, -1); }, "total winnings not a sum of prizes"},
         {"a total no prizes add up to", [&](Block &b) { put32(b, 4 + 4 * 7, 12345); }, "total winnings not a sum"},
+        {"a total below the smallest prize", [&](Block &b) { put32(b, 4 + 4 * 7, 5000); }, "total winnings not a sum"},
     };
     Block state = Bytes();
     for (const Case &c : cases) {
