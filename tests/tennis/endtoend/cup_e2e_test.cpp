@@ -384,8 +384,31 @@ std::vector<STableRow> TableRows(const CPageFit &fit)
     return rows;
 }
 
-// The players on court, the person's team first: in a single one a side,
-// in the doubles the two of each side joined as the page joins them.
+// A side's players as the page joins them ("first / second"), in name
+// order, so a doubles pair compares whoever of the two stands first.
+std::string Side(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string &name : names)
+        joined += (joined.empty() ? "" : " / ") + name;
+    return joined;
+}
+
+std::string Side(const std::string &pageRow)
+{
+    std::vector<std::string> names;
+    for (size_t at = 0;;) {
+        const size_t bar = pageRow.find(" / ", at);
+        names.push_back(pageRow.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos)
+            return Side(names);
+        at = bar + 3;
+    }
+}
+
+// The players on court, the person's team first: one a side in a single,
+// two in the doubles.
 std::vector<std::string> PlayersOnCourt(int r)
 {
     CTennisApp *app = GetTennisApp();
@@ -395,8 +418,8 @@ std::vector<std::string> PlayersOnCourt(int r)
         return std::string(player != nullptr ? player->GetName() : "(none)");
     };
     if (r != WORLD_GROUP_DOUBLES)
-        return {name(0), name(1)};
-    return {name(0) + " / " + name(1), name(2) + " / " + name(3)};
+        return {Side({name(0)}), Side({name(1)})};
+    return {Side({name(0), name(1)}), Side({name(2), name(3)})};
 }
 
 // Rubber r played on court with its players checked against the page's row,
@@ -414,7 +437,7 @@ void PlayThePagesRow(std::vector<SDrivenStep> &steps, int r, const CPageFit &fit
                          *courtFrames = 0;
                          const std::vector<STableRow> rows = TableRows(fit);
                          ASSERT_EQ(rows.size(), 2u * WORLD_GROUP_RUBBERS) << "the tie's table has a row a side a rubber";
-                         *row = {rows[(size_t)(2 * r + 1)].m_Name, rows[(size_t)(2 * r)].m_Name};
+                         *row = {Side(rows[(size_t)(2 * r + 1)].m_Name), Side(rows[(size_t)(2 * r)].m_Name)};
                      },
                      300, [] { return SameName(DrivenFocus(), "PLAYMATCH") ? 0 : DIK_UP; }});
     steps.push_back({name + " on court", DIK_RETURN,
@@ -448,8 +471,8 @@ void PlayThePagesRow(std::vector<SDrivenStep> &steps, int r, const CPageFit &fit
                          const std::vector<STableRow> rows = TableRows(fit);
                          ASSERT_EQ(rows.size(), 2u * WORLD_GROUP_RUBBERS);
                          const STableRow &person = rows[(size_t)(2 * r + 1)], &other = rows[(size_t)(2 * r)];
-                         EXPECT_EQ(person.m_Name, (*row)[0]) << name;
-                         EXPECT_EQ(other.m_Name, (*row)[1]) << name;
+                         EXPECT_EQ(Side(person.m_Name), (*row)[0]) << name;
+                         EXPECT_EQ(Side(other.m_Name), (*row)[1]) << name;
                          ASSERT_EQ(person.m_Scores.size(), (size_t)WORLD_GROUP_SETS) << name;
                          ASSERT_EQ(other.m_Scores.size(), (size_t)WORLD_GROUP_SETS) << name;
                          for (int k = 0; k < 2; k++)
