@@ -159,10 +159,10 @@ const char *CTennisAppTournamentHost::GetTournamentName(int tournament)
     return court != nullptr ? court : "";
 }
 
-uint32_t CTennisAppTournamentHost::GetPrizeFund()
+uint32_t CTennisAppTournamentHost::GetPrizeFund(int tournament)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "TOURNFUNDS[%d]", (int)gc_Tournament.GetState().m_Tournament);
+    std::snprintf(name, sizeof name, "TOURNFUNDS[%d]", tournament);
     const int fund = gc_MenuScriptHandler.GetVariableIntValue(name);
     return fund > 0 ? (uint32_t)fund : 0u;
 }

@@ -59,7 +59,7 @@ public:
     void SetMenuVariable(const char *name, int value) override;
     const char *GetDefineText(const char *name) override;
     const char *GetTournamentName(int tournament) override;
-    uint32_t GetPrizeFund() override;
+    uint32_t GetPrizeFund(int tournament) override;
     const CPlayerInfo *GetPlayerInfo(int number) override;
     int GetCourtSurface(int court) override;
     void SetSeriesFlag(bool on) override;

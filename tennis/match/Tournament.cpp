@@ -7,6 +7,8 @@
 #include "PlayerInfo.h"
 #include "trace.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -21,7 +23,7 @@ public:
     void SetMenuVariable(const char *, int) override {}
     const char *GetDefineText(const char *) override { return "MISSING"; }
     const char *GetTournamentName(int) override { return ""; }
-    uint32_t GetPrizeFund() override { return 0; }
+    uint32_t GetPrizeFund(int) override { return 0; }
     const CPlayerInfo *GetPlayerInfo(int) override { return nullptr; }
     int GetCourtSurface(int) override { return 0; }
     void SetSeriesFlag(bool) override {}
@@ -31,12 +33,6 @@ public:
 };
 
 CNoTournamentHost gc_DefaultHost;
-
-// Round boundaries: matches [from, to) feed the round starting at target.
-struct SBoundary {
-    int m_From, m_To, m_Target;
-};
-const SBoundary kBoundaries[4] = {{0, 16, 16}, {16, 24, 24}, {24, 28, 28}, {28, 30, 30}};
 
 // The side (0 A, 1 B) whose first place carries the winner mark, or -1. An
 // empty place (255) carries every bit but is nobody: it never wins.
@@ -81,6 +77,38 @@ int SurfaceAttribute(int code)
 }
 
 } // namespace
+
+const int gc_TournamentRoundStart[6] = {0, 16, 24, 28, TOURNAMENT_FINAL, TOURNAMENT_MATCHES};
+
+int TournamentRoundOf(int match)
+{
+    int round = 0;
+    while (round < 4 && match >= gc_TournamentRoundStart[round + 1])
+        round++;
+    return round;
+}
+
+int TournamentWinnerMatch(int match)
+{
+    const int round = TournamentRoundOf(match);
+    if (round >= 4)
+        return -1;
+    return gc_TournamentRoundStart[round + 1] + (match - gc_TournamentRoundStart[round]) / 2;
+}
+
+int32_t TournamentPrizeShare(uint32_t fund, int round)
+{
+    // In 64 bits: a fund of over 214 million would wrap when multiplied by 20.
+    const uint64_t wide = fund;
+    switch (round) {
+    case 0: return (int32_t)(wide / 100);
+    case 1: return (int32_t)((uint64_t)((double)wide * 1.75) / 100);
+    case 2: return (int32_t)((uint64_t)((double)wide * 7.5) / 100);
+    case 3: return (int32_t)(wide * 20 / 100);
+    case 4: return (int32_t)(wide / 2);
+    default: return 0;
+    }
+}
 
 CTournament::CTournament() { memset(&m_State, 0, sizeof(m_State)); }
 
@@ -167,18 +195,19 @@ int CTournament::ComputerRand()
 void CTournament::AdvanceWinners()
 {
     uint8_t (*draw)[4] = m_State.m_Draws[m_State.m_Tournament];
-    for (const SBoundary &b : kBoundaries) {
-        if (b.m_Target < m_State.m_Match)
+    for (int round = 0; round < 4; round++) {
+        const int from = gc_TournamentRoundStart[round], target = gc_TournamentRoundStart[round + 1];
+        if (target < m_State.m_Match)
             continue;
-        for (int m = b.m_From; m < b.m_To && m < m_State.m_Match; m++) {
+        for (int m = from; m < target && m < m_State.m_Match; m++) {
             int side = DecidedSide(draw[m]);
             if (side < 0)
                 continue;
-            uint8_t *target = draw[b.m_Target + (m - b.m_From) / 2] + ((m - b.m_From) % 2) * 2;
-            target[0] = draw[m][2 * side] ^ DRAW_WINNER;
+            uint8_t *place = draw[TournamentWinnerMatch(m)] + ((m - from) % 2) * 2;
+            place[0] = draw[m][2 * side] ^ DRAW_WINNER;
             uint8_t second = draw[m][2 * side + 1];
             if (second != DRAW_EMPTY)
-                target[1] = second ^ DRAW_WINNER;
+                place[1] = second ^ DRAW_WINNER;
         }
     }
 }
@@ -217,7 +246,7 @@ void CTournament::TournamentNextMatch()
     AdvanceWinners();
     int match = m_State.m_Match;
     // A loaded block may hold any round up to the final's; it never rises past it.
-    bool newRound = match == 16 || match == 24 || match == 28 || match == TOURNAMENT_FINAL;
+    bool newRound = match == gc_TournamentRoundStart[TournamentRoundOf(match)];
     if (newRound && m_State.m_Round < 4)
         m_State.m_Round++;
     if (match == TOURNAMENT_FINAL)
@@ -241,16 +270,7 @@ int CTournament::TournamentGetMatchResult()
 
 int32_t CTournament::GetPrizeShare(int round) const
 {
-    // In 64 bits: a fund of over 214 million would wrap when multiplied by 20.
-    uint64_t fund = Host().GetPrizeFund();
-    switch (round) {
-    case 0: return (int32_t)(fund / 100);
-    case 1: return (int32_t)((uint64_t)((double)fund * 1.75) / 100);
-    case 2: return (int32_t)((uint64_t)((double)fund * 7.5) / 100);
-    case 3: return (int32_t)(fund * 20 / 100);
-    case 4: return (int32_t)(fund / 2);
-    default: return 0;
-    }
+    return TournamentPrizeShare(Host().GetPrizeFund(m_State.m_Tournament), round);
 }
 
 void CTournament::RecordTournamentMatchWinner()
@@ -268,8 +288,11 @@ void CTournament::RecordTournamentMatchWinner()
         return;
     m_Finished = true;
     for (int i = 0; i < TOURNAMENT_PLAYERS; i++) {
-        // Totals carry over from tournament to tournament; they wrap rather than overflow.
-        m_State.m_TotalWinnings[i] = (int32_t)((uint32_t)m_State.m_TotalWinnings[i] + (uint32_t)m_State.m_Winnings[i]);
+        // Totals carry over from tournament to tournament; one that would
+        // pass the most a total holds stays there (a saved total is checked
+        // as a sum of prizes or that most, never a wrapped one).
+        const int64_t total = (int64_t)m_State.m_TotalWinnings[i] + (int64_t)m_State.m_Winnings[i];
+        m_State.m_TotalWinnings[i] = (int32_t)std::min<int64_t>(std::max<int64_t>(total, INT32_MIN), INT32_MAX);
         m_State.m_Winnings[i] = 0;
     }
 }

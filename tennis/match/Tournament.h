@@ -67,10 +67,23 @@ struct STournamentState {
     int32_t m_SavedResult;                       // 4180
 };
 
-// The block's saved form and back. ReadTournamentState checks everything and
+// The rounds: round r (0 first .. 4 final) holds the matches from
+// gc_TournamentRoundStart[r] up to the next round's start.
+extern const int gc_TournamentRoundStart[6];
+int TournamentRoundOf(int match);
+// The match a match's winner moves into (on side A from a round's even
+// match, side B from its odd one); -1 for the final.
+int TournamentWinnerMatch(int match);
+// The prize share of a match won in round 0 to 4 of a tournament with that
+// fund (0 beyond): 1%, 1.75%, 7.5%, 20% and 50%.
+int32_t TournamentPrizeShare(uint32_t fund, int round);
+
+// The block's saved form and back. ReadTournamentState checks everything
+// (the winnings against the prize shares of the ten tournaments' funds) and
 // changes nothing in state unless it returns true; why is in the trace.
 void WriteTournamentState(const STournamentState &state, uint8_t out[TOURNAMENT_STATE_SIZE]);
-bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state);
+bool ReadTournamentState(const uint8_t *data, size_t size, const uint32_t funds[TOURNAMENT_COUNT],
+                         STournamentState *state);
 
 class CTournament {
 public:
@@ -103,6 +116,13 @@ public:
     // The block into buffer (bufferSize at least TOURNAMENT_STATE_SIZE; null
     // only records the result) with its description, bounded by descriptionSize.
     bool GetTournamentSaveData(char *description, size_t descriptionSize, uint8_t *buffer, size_t bufferSize);
+    // Back from the person's match (the current one, still undecided): counts
+    // it among the matches played, then as GetTournamentSaveData. False, with
+    // nothing changed, when the current match is not the person's to play.
+    bool RecordPersonMatch(char *description, size_t descriptionSize, uint8_t *buffer, size_t bufferSize);
+    // The block as it stands, with the match rules now in force and the
+    // current result: what Save writes before any match since a start or load.
+    void WriteSavePoint(uint8_t out[TOURNAMENT_STATE_SIZE]);
     // Restores a saved block; false, with nothing changed, when it does not fit.
     bool LoadTournament(const uint8_t *data, size_t size);
     // The same through a file of the saves folder (written to a temporary
@@ -126,7 +146,7 @@ public:
     int GetMatchResult() const { return m_MatchResult; }
     void SetMatchResult(int result) { m_MatchResult = result; }
     int GetResultPlayer() const { return m_ResultPlayer; }
-    // The prize share of a match won in the round (0 to 4; 0 beyond).
+    // The prize share of a match won in the round (0 to 4; 0 beyond) of this tournament.
     int32_t GetPrizeShare(int round) const;
     const uint8_t *GetMatchRecord(int match) const;
     // The state of the random numbers that settle the computer's matches.

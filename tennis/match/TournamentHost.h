@@ -24,7 +24,7 @@ public:
 
     // Tournament data of the menus.
     virtual const char *GetTournamentName(int tournament) = 0;
-    virtual uint32_t GetPrizeFund() = 0;
+    virtual uint32_t GetPrizeFund(int tournament) = 0; // 0 to 9
     virtual const CPlayerInfo *GetPlayerInfo(int number) = 0; // roster record, null when absent
     virtual int GetCourtSurface(int court) = 0;               // 1 grass, 2 clay, 4 hard, 8 carpet
 

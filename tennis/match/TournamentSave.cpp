@@ -6,15 +6,18 @@
 // round and match, the winnings and roster by each entry's bits 0-5, and its
 // names are printed: so the tournament must be below 10, the round at most 4,
 // the match at most 30, every entry of every draw empty or a roster index
-// below 32 with only the winner and computer bits besides, the matches played
-// 0 to 31, the saved result a side (0 or 1), the person's player (kept in the
-// first reserved byte) none or 1 to 32, and every name ended within its 40
-// bytes. The saved sets per match and games per set become the match's rules,
-// so they must be ones the Options page offers (the settings' table of
-// values): a match of -2 games a set would never end. The current draw must
+// below 32 with only the winner and computer bits besides, the saved result
+// a side (0 or 1), the person's player (kept in the first reserved byte)
+// none or 1 to 32, and every name ended within its 40 bytes. The saved sets
+// per match and games per set become the match's rules, so they must be ones
+// the Options page offers (the settings' table of values): a match of -2
+// games a set would never end. The current draw must
 // be one the tournament could have come to (CheckDraw): an edited block that
 // puts a player in the draw twice, or a round the draw does not agree with,
-// would otherwise be played on as if the game had written it.
+// would otherwise be played on as if the game had written it. So must the
+// counts: the matches played are the person's matches decided in the draw
+// (the draw counts each on the way back from it, and the next save adds one
+// to what was loaded), and the winnings are the prizes of the rounds won.
 #include "Tournament.h"
 
 #include "GameSaves.h"
@@ -23,8 +26,10 @@
 #include "SettingRanges.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 int ITournamentHost::GetWinningTeam() { return gc_GameState.GetWinningTeam(); }
@@ -77,12 +82,6 @@ private:
     const uint8_t *m_In;
 };
 
-// The round (0 first .. 4 final) of a match.
-int RoundOfMatch(int match)
-{
-    return match < 16 ? 0 : match < 24 ? 1 : match < 28 ? 2 : match < 30 ? 3 : 4;
-}
-
 // The side whose first place carries the winner mark, -1 for none; -2 when both do.
 int MarkedSide(const uint8_t *record)
 {
@@ -104,7 +103,7 @@ int MarkedSide(const uint8_t *record)
 const char *CheckDraw(const STournamentState &s)
 {
     const uint8_t (*draw)[4] = s.m_Draws[s.m_Tournament];
-    if (s.m_Round != RoundOfMatch(s.m_Match))
+    if (s.m_Round != TournamentRoundOf(s.m_Match))
         return "round not the current match's";
     bool seen[TOURNAMENT_PLAYERS] = {};
     for (int m = 0; m < 16; m++) {
@@ -133,11 +132,11 @@ const char *CheckDraw(const STournamentState &s)
             return "match before the current one undecided";
         if (m > s.m_Match && decided >= 0)
             return "match after the current one decided";
-        if (m < 16)
+        const int round = TournamentRoundOf(m);
+        if (round == 0)
             continue;
-        // Matches [from, from + 2 * count) feed the round of matches [target, target + count).
-        const int target = m < 24 ? 16 : m < 28 ? 24 : m < 30 ? 28 : 30;
-        const int from = target == 16 ? 0 : target == 24 ? 16 : target == 28 ? 24 : 28;
+        // The two matches of the round before whose winners meet here.
+        const int target = gc_TournamentRoundStart[round], from = gc_TournamentRoundStart[round - 1];
         for (int side = 0; side < 2; side++) {
             const int feeder = from + 2 * (m - target) + side;
             const uint8_t *fed = draw[feeder];
@@ -152,8 +151,117 @@ const char *CheckDraw(const STournamentState &s)
     return nullptr;
 }
 
+// The person's matches decided in the current draw: the matches the draw
+// counted as played on the way back from each (one a round reached).
+int PersonMatchesDecided(const STournamentState &s)
+{
+    const uint8_t (*draw)[4] = s.m_Draws[s.m_Tournament];
+    int decided = 0;
+    for (int m = 0; m <= s.m_Match && m < TOURNAMENT_MATCHES; m++) {
+        bool person = false;
+        for (int side = 0; side < 2; side++)
+            person = person || (draw[m][2 * side] != DRAW_EMPTY && (draw[m][2 * side] & DRAW_INDEX) == TOURNAMENT_HUMAN);
+        if (person && MarkedSide(draw[m]) >= 0)
+            decided++;
+    }
+    return decided;
+}
+
+// Which amounts are sums of prize shares, each taken any number of times
+// (0 for none), or the most a total holds: what a player's finished
+// tournaments can have banked. Amounts are reckoned in units of the shares'
+// greatest common divisor; from the product of the smallest and the largest
+// share on, every multiple of the unit is such a sum, and below it a table
+// of the sums decides, made once up to the largest amount asked about and
+// at most 65,536 units long (beyond that any multiple of the unit is taken).
+class CPrizeSums {
+public:
+    CPrizeSums(const std::vector<int32_t> &shares, const int32_t *amounts, int count)
+    {
+        for (int32_t share : shares)
+            m_Unit = std::gcd(m_Unit, (int64_t)share);
+        if (m_Unit == 0)
+            return;
+        const int64_t smallest = *std::min_element(shares.begin(), shares.end()) / m_Unit;
+        const int64_t largest = *std::max_element(shares.begin(), shares.end()) / m_Unit;
+        m_AllFrom = std::min<int64_t>(smallest * largest, kTable);
+        int64_t needed = 0;
+        for (int i = 0; i < count; i++)
+            if (amounts[i] > 0 && amounts[i] % m_Unit == 0)
+                needed = std::max<int64_t>(needed, std::min<int64_t>(amounts[i] / m_Unit, m_AllFrom - 1));
+        m_Sums.assign((size_t)needed + 1, false);
+        m_Sums[0] = true;
+        for (int64_t v = 1; v <= needed; v++)
+            for (int32_t share : shares)
+                if (share / m_Unit <= v && m_Sums[(size_t)(v - share / m_Unit)]) {
+                    m_Sums[(size_t)v] = true;
+                    break;
+                }
+    }
+
+    bool Holds(int32_t amount) const
+    {
+        if (amount == 0 || amount == INT32_MAX) // nothing yet, or the most a total holds
+            return true;
+        if (amount < 0 || m_Unit == 0 || amount % m_Unit != 0)
+            return false;
+        const int64_t units = amount / m_Unit;
+        return units >= m_AllFrom || m_Sums[(size_t)units];
+    }
+
+private:
+    static constexpr int64_t kTable = 65536;
+    int64_t m_Unit = 0;
+    int64_t m_AllFrom = 0;
+    std::vector<bool> m_Sums;
+};
+
+// Why the winnings are not ones the game could have paid, null when they
+// are. A player who has won a match of the current draw holds this
+// tournament's share of the last round won, one who has not nothing or,
+// left from a tournament given up before its final, a share of any of them;
+// once the final is decided all are banked (0). The totals are sums of
+// shares.
+const char *CheckWinnings(const STournamentState &s, const uint32_t funds[TOURNAMENT_COUNT])
+{
+    std::vector<int32_t> shares;
+    for (int t = 0; t < TOURNAMENT_COUNT; t++) {
+        for (int round = 0; round <= 4; round++) {
+            const int32_t share = TournamentPrizeShare(funds[t], round);
+            if (share > 0)
+                shares.push_back(share);
+        }
+    }
+    const uint8_t (*draw)[4] = s.m_Draws[s.m_Tournament];
+    int lastRoundWon[TOURNAMENT_PLAYERS];
+    for (int &round : lastRoundWon)
+        round = -1;
+    for (int m = 0; m <= s.m_Match && m < TOURNAMENT_MATCHES; m++) {
+        const int side = MarkedSide(draw[m]);
+        if (side >= 0)
+            lastRoundWon[draw[m][2 * side] & DRAW_INDEX] = TournamentRoundOf(m);
+    }
+    const bool banked = s.m_Match == TOURNAMENT_FINAL && MarkedSide(draw[TOURNAMENT_FINAL]) >= 0;
+    const CPrizeSums sums(shares, s.m_TotalWinnings, TOURNAMENT_PLAYERS);
+    for (int i = 0; i < TOURNAMENT_PLAYERS; i++) {
+        const int32_t won = s.m_Winnings[i];
+        bool fits;
+        if (banked)
+            fits = won == 0;
+        else if (lastRoundWon[i] >= 0)
+            fits = won == TournamentPrizeShare(funds[s.m_Tournament], lastRoundWon[i]);
+        else
+            fits = won == 0 || std::find(shares.begin(), shares.end(), won) != shares.end();
+        if (!fits)
+            return "winnings not the prize of the rounds won";
+        if (!sums.Holds(s.m_TotalWinnings[i]))
+            return "total winnings not a sum of prizes";
+    }
+    return nullptr;
+}
+
 // Why a block read into state does not fit, or null when it does.
-const char *CheckState(const STournamentState &s)
+const char *CheckState(const STournamentState &s, const uint32_t funds[TOURNAMENT_COUNT])
 {
     if (s.m_Tournament >= TOURNAMENT_COUNT)
         return "tournament out of range";
@@ -180,7 +288,11 @@ const char *CheckState(const STournamentState &s)
         for (const char *name : {line[0], line[1]})
             if (memchr(name, '\0', TOURNAMENT_LINE_NAME_SIZE) == nullptr)
                 return "draw line name not terminated";
-    return CheckDraw(s);
+    if (const char *why = CheckDraw(s))
+        return why;
+    if (s.m_MatchesPlayed != PersonMatchesDecided(s))
+        return "matches played not the person's matches decided";
+    return CheckWinnings(s, funds);
 }
 
 } // namespace
@@ -207,7 +319,8 @@ void WriteTournamentState(const STournamentState &s, uint8_t out[TOURNAMENT_STAT
     w.I32(s.m_SavedResult);
 }
 
-bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *state)
+bool ReadTournamentState(const uint8_t *data, size_t size, const uint32_t funds[TOURNAMENT_COUNT],
+                         STournamentState *state)
 {
     if (data == nullptr || size != TOURNAMENT_STATE_SIZE) {
         Trace(-1, TRACE_TOURNAMENT, "LoadTournament: the saved tournament is %zu bytes, not %zu\n",
@@ -233,7 +346,7 @@ bool ReadTournamentState(const uint8_t *data, size_t size, STournamentState *sta
     s.m_SavedSetsPerMatch = r.I32();
     s.m_SavedGamesPerSet = r.I32();
     s.m_SavedResult = r.I32();
-    if (const char *why = CheckState(s)) {
+    if (const char *why = CheckState(s, funds)) {
         Trace(-1, TRACE_TOURNAMENT, "LoadTournament: saved tournament refused: %s\n", why);
         return false;
     }
@@ -270,10 +383,31 @@ bool CTournament::GetTournamentSaveData(char *description, size_t descriptionSiz
     return true;
 }
 
+bool CTournament::RecordPersonMatch(char *description, size_t descriptionSize, uint8_t *buffer, size_t bufferSize)
+{
+    if (!IsPersonToPlay()) {
+        Trace(0, TRACE_TOURNAMENT, "RecordPersonMatch: match %d is not the person's to play\n", m_State.m_Match);
+        return false;
+    }
+    m_State.m_MatchesPlayed++;
+    return GetTournamentSaveData(description, descriptionSize, buffer, bufferSize);
+}
+
+void CTournament::WriteSavePoint(uint8_t out[TOURNAMENT_STATE_SIZE])
+{
+    m_State.m_SavedSetsPerMatch = Host().GetSetsPerMatch();
+    m_State.m_SavedGamesPerSet = Host().GetGamesPerSet();
+    m_State.m_SavedResult = m_MatchResult;
+    WriteTournamentState(m_State, out);
+}
+
 bool CTournament::LoadTournament(const uint8_t *data, size_t size)
 {
     Trace(0, TRACE_TOURNAMENT, "TOURNAMENT LOADED\n");
-    if (!ReadTournamentState(data, size, &m_State))
+    uint32_t funds[TOURNAMENT_COUNT];
+    for (int t = 0; t < TOURNAMENT_COUNT; t++)
+        funds[t] = Host().GetPrizeFund(t);
+    if (!ReadTournamentState(data, size, funds, &m_State))
         return false;
     if (GetComputerRandState() == 0) {
         // Saved before the state was kept: the block's own bytes (FNV-1a) give

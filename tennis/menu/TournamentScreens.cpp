@@ -1,8 +1,8 @@
 // The tournament's chooser and draw screens (see TournamentScreens.h).
 //
 // The draw records the person's match on the way back from the court through
-// GetTournamentSaveData, which takes the finished match's winner, credits the
-// round's prize and fills the saved block: that block is the save point the
+// RecordPersonMatch, which counts it, takes the finished match's winner,
+// credits the round's prize and fills the saved block: that block is the save point the
 // Save button writes, so a saved tournament is the one just after a match (a
 // load moves on from it as the game does). A tournament just started saves
 // as it stands.
@@ -42,12 +42,7 @@ void SetObjectText(CMenuContainer *page, const char *object, const char *text)
 // The tournament as it stands, with the rules it is played by, as the save point.
 void TakeSavePoint()
 {
-    STournamentState &state = gc_Tournament.EditState();
-    ITournamentHost &host = gc_Tournament.GetHost();
-    state.m_SavedSetsPerMatch = host.GetSetsPerMatch();
-    state.m_SavedGamesPerSet = host.GetGamesPerSet();
-    state.m_SavedResult = gc_Tournament.GetMatchResult();
-    WriteTournamentState(state, s_SavePoint);
+    gc_Tournament.WriteSavePoint(s_SavePoint);
     s_HasSavePoint = true;
 }
 
@@ -176,10 +171,9 @@ void CCustomTournamentDraw::Enter()
     ITournamentHost &host = gc_Tournament.GetHost();
     // The application keeps its career menu state in CAREERMENU (SetCareerMenuState).
     if (gc_MenuScriptHandler.GetVariableIntValue("CAREERMENU") == 1 && gc_Tournament.IsPersonToPlay()) {
-        // Back from the person's match: its winner, prize and names go into the save point.
-        gc_Tournament.EditState().m_MatchesPlayed++;
+        // Back from the person's match: its count, winner, prize and names go into the save point.
         char description[128];
-        gc_Tournament.GetTournamentSaveData(description, sizeof description, s_SavePoint, sizeof s_SavePoint);
+        gc_Tournament.RecordPersonMatch(description, sizeof description, s_SavePoint, sizeof s_SavePoint);
         s_HasSavePoint = true;
         Trace(0, TRACE_MENUS, "CCustomTournamentDraw: match recorded: %s\n", description);
         if (gc_Tournament.GetTournamentMatchNumber() < TOURNAMENT_FINAL)

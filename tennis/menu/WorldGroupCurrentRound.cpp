@@ -163,8 +163,11 @@ void CCustomCurrentRoundControl::StartMatch()
         ApplyWorldGroupRubberRules(3, 6);
         const int players[4][2] = {{pad, 0}, {-1, 3}, {-1, -1}, {-1, -1}};
         host.SetGamePlayers(players);
-        host.SetPlayerModel(0, Player(p, gc_WorldGroupRubberOrder[r][0]));
-        host.SetPlayerModel(1, Player(q, gc_WorldGroupRubberOrder[r][1]));
+        // Each country fields the player of its own side's column, as the
+        // page names them: the person's country may stand on either line.
+        const int side = tie->m_Country[0] == p ? 0 : 1;
+        host.SetPlayerModel(0, Player(p, gc_WorldGroupRubberOrder[r][side]));
+        host.SetPlayerModel(1, Player(q, gc_WorldGroupRubberOrder[r][1 - side]));
     }
     SetWorldGroupMatchInProgress(true);
     gc_MenuScriptHandler.EndMenu(0);

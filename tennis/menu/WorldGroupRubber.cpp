@@ -15,9 +15,26 @@ namespace {
 // Every rubber's sets are of six games (ApplyWorldGroupRubberRules).
 constexpr int kSetGames = 6;
 
+// A game count is kept in a byte, up to 127.
+constexpr int kMostGames = 127;
+
 int8_t Games(int games)
 {
-    return (int8_t)(games < 0 ? 0 : games > 127 ? 127 : games);
+    return (int8_t)(games < 0 ? 0 : games > kMostGames ? kMostGames : games);
+}
+
+// A set's games into the record: a set without a tie-break that ran past
+// what a count holds keeps its margin, both counts brought down together, so
+// it keeps its winner (or stays in play).
+void KeepSet(int mine, int theirs, int8_t *kept, int8_t *keptTheirs)
+{
+    const int over = (mine > theirs ? mine : theirs) - kMostGames;
+    if (over > 0) {
+        mine -= over;
+        theirs -= over;
+    }
+    *kept = Games(mine);
+    *keptTheirs = Games(theirs);
 }
 
 // The side (0 or 1) that has won the set, -1 while it is in play.
@@ -70,8 +87,7 @@ bool RecordWorldGroupRubber()
     for (int i = 0; i < n; i++) {
         int mine = 0, theirs = 0;
         host.GetSetRecord(i, &mine, &theirs);
-        rubber.m_Games[i][h] = Games(mine);
-        rubber.m_Games[i][o] = Games(theirs);
+        KeepSet(mine, theirs, &rubber.m_Games[i][h], &rubber.m_Games[i][o]);
     }
     // The match's last set has no tie-break; the others one when the rules have it.
     const bool tieBreaks = host.GetTieBreak();
@@ -84,12 +100,19 @@ bool RecordWorldGroupRubber()
         played++;
     }
     if (rubber.m_Sets[h] == w) {
+        // Sets after the one that won the match were never played: they hold
+        // nothing, whatever the score kept for them.
+        for (int i = played; i < n; i++)
+            rubber.m_Games[i][0] = rubber.m_Games[i][1] = 0;
         tie.m_Rubbers[h]++;
     } else {
         tie.m_Rubbers[o]++;
         for (int i = played; i < n; i++) {
             int8_t *games = rubber.m_Games[i];
             if (rubber.m_Sets[o] < w) {
+                // Two clear of a count near the most kept: the person's brought down to fit.
+                if (games[h] > kMostGames - 2)
+                    games[h] = kMostGames - 2;
                 int8_t needed = CompletingGames(games[h], tieBreaks && i < n - 1);
                 games[o] = games[o] > needed ? games[o] : needed;
                 rubber.m_Sets[o]++;

@@ -1,9 +1,11 @@
 // The cup record in its saved form: written and read field by field, one
 // signed byte each. A saved record comes from the player's disk and may have
 // been edited, so every number that indexes a table is checked before any
-// of the record is taken, and so is the draw: only a cup the game itself
-// could have come to is taken, one that plays on to its end without a
-// country meeting itself or the person's country left behind.
+// of the record is taken, and so are the draw and the rubbers: only a cup the
+// game itself could have come to is taken, one that plays on to its end
+// without a country meeting itself or the person's country left behind, and
+// whose every rubber holds a score its match could end at, counted for the
+// side that won it.
 #include "WorldGroupTournament.h"
 
 #include "MenuDefine.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -45,14 +48,99 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
+// Whether a set ends at 'won' games to 'lost' for the side with 'won': six
+// to four or fewer, seven to five, seven-six by a tie-break where the set has
+// one, else two clear from six all. A left rubber's set in play is completed
+// to one of these for the other side, so a left rubber needs no rule of its
+// own (nor a set that ran past the 127 games a count holds: it is kept two
+// clear below it).
+bool SetEndsAt(int won, int lost, bool tieBreak)
+{
+    if (won == 6)
+        return lost >= 0 && lost <= 4;
+    if (won == 7 && (lost == 5 || lost == 6))
+        return lost == 5 || tieBreak;
+    return !tieBreak && won > 7 && won - lost == 2;
+}
+
+bool IsEmptyRubber(const SWorldGroupRubber &rubber)
+{
+    if (rubber.m_Sets[0] != 0 || rubber.m_Sets[1] != 0)
+        return false;
+    for (const int8_t *games : rubber.m_Games) {
+        if (games[0] != 0 || games[1] != 0)
+            return false;
+    }
+    return true;
+}
+
+// The side (0 or 1) that won played rubber r, or -1 when its sets and games
+// are no score its match can end at: sets won one after the other, each at a
+// score a set ends at, until a side has the sets that win (two of three, in
+// the doubles three of five), the sets after 0-0 and the set counts those
+// won. The Options' tie-break holds for a whole match: every set but the
+// last has one, or none has.
+int RubberWinner(const SWorldGroupRubber &rubber, int r)
+{
+    const int n = r == WORLD_GROUP_DOUBLES ? 5 : 3;
+    const int w = r == WORLD_GROUP_DOUBLES ? 3 : 2;
+    for (bool tieBreaks : {true, false}) {
+        int sets[2] = {0, 0};
+        int k = 0;
+        for (; k < n && sets[0] < w && sets[1] < w; k++) {
+            const int8_t *games = rubber.m_Games[k];
+            const bool tieBreak = tieBreaks && k < n - 1;
+            const int side = SetEndsAt(games[0], games[1], tieBreak)   ? 0
+                             : SetEndsAt(games[1], games[0], tieBreak) ? 1
+                                                                        : -1;
+            if (side < 0)
+                break;
+            sets[side]++;
+        }
+        bool restEmpty = true;
+        for (int j = k; j < WORLD_GROUP_SETS; j++)
+            restEmpty = restEmpty && rubber.m_Games[j][0] == 0 && rubber.m_Games[j][1] == 0;
+        if ((sets[0] == w || sets[1] == w) && restEmpty && rubber.m_Sets[0] == sets[0] && rubber.m_Sets[1] == sets[1])
+            return sets[0] == w ? 0 : 1;
+    }
+    return -1;
+}
+
+// Why a tie's rubbers are not ones the cup could have come to, null when they
+// are: the first 'played' hold scores their matches could end at, the rest
+// are empty, and in the person's tie ('counted') the rubbers won are those
+// its rubbers give, each counted for the side that won it. (A computer's tie
+// is decided without rubbers: its rubbers won stand alone.)
+const char *CheckRubbers(const SWorldGroupTie &tie, int played, bool counted)
+{
+    int won[2] = {0, 0};
+    for (int r = 0; r < WORLD_GROUP_RUBBERS; r++) {
+        const SWorldGroupRubber &rubber = tie.m_Rubber[r];
+        if (r >= played) {
+            if (!IsEmptyRubber(rubber))
+                return "score of a rubber not played";
+            continue;
+        }
+        const int winner = RubberWinner(rubber, r);
+        if (winner < 0)
+            return "rubber's sets and games no match ends at";
+        won[winner]++;
+    }
+    if (counted && (won[0] != tie.m_Rubbers[0] || won[1] != tie.m_Rubbers[1]))
+        return "rubbers won not those its rubbers' sets give";
+    return nullptr;
+}
+
 // Why the draw is not one the cup could have come to, null when it is. The
 // first round holds every country once; a tie before the current one has
 // been decided (three rubbers or more to its winner), and its winner, and
 // only it, stands in the tie it feeds; the current tie and those after it are
 // still to be decided, only the person's current tie has rubbers played, and
-// no tie after the current one has any. So no side meets itself, the person's
-// country is in the current tie, in a tie still to come, or out, and a
-// finished cup has all fifteen ties decided.
+// no tie after the current one has any. A decided tie is five rubbers long:
+// the person's played all five, a simulated one none, its rubbers won
+// adding up to five. So no side meets itself, the person's country is in the
+// current tie, in a tie still to come, or out, and a finished cup has all
+// fifteen ties decided.
 const char *CheckDraw(const SWorldGroupTournament &r, int *where)
 {
     bool seen[WORLD_GROUP_COUNTRIES] = {};
@@ -68,13 +156,24 @@ const char *CheckDraw(const SWorldGroupTournament &r, int *where)
     for (int t = 0; t < WORLD_GROUP_TIES; t++) {
         const SWorldGroupTie &tie = r.m_Ties[t];
         *where = t;
+        const bool person = tie.m_Country[0] == r.m_Country || tie.m_Country[1] == r.m_Country;
         if (t < r.m_CurrentTie) {
             const int won = tie.m_Rubbers[WorldGroupTieWinner(tie)];
-            if (won < 3 || tie.m_Rubbers[0] + tie.m_Rubbers[1] > WORLD_GROUP_RUBBERS)
+            if (won < 3 || tie.m_Rubbers[0] + tie.m_Rubbers[1] != WORLD_GROUP_RUBBERS)
                 return "decided tie's rubbers";
-        } else if (t > r.m_CurrentTie && tie.m_NextRubber != 0) {
+            if (tie.m_NextRubber != (person ? WORLD_GROUP_RUBBERS : 0))
+                return person ? "person's decided tie with rubbers unplayed" : "rubbers played in a computer's tie";
+        } else if (t == r.m_CurrentTie) {
+            // A tie whose five rubbers are played is decided and behind the current one.
+            if (tie.m_NextRubber >= WORLD_GROUP_RUBBERS)
+                return "current tie's rubbers all played";
+            if (tie.m_NextRubber != 0 && !person)
+                return "rubbers of a tie without the person";
+        } else if (tie.m_NextRubber != 0) {
             return "rubbers of a tie to come";
         }
+        if (const char *fault = CheckRubbers(tie, person ? tie.m_NextRubber : 0, person))
+            return fault;
         // The ties that feed this one, in the order of the sides they fill.
         for (int f = 0; f < t; f++) {
             if (WorldGroupNextTie(f) != t)
@@ -85,15 +184,6 @@ const char *CheckDraw(const SWorldGroupTournament &r, int *where)
                 return "country not the winner of its tie";
         }
     }
-    const SWorldGroupTie *current = r.m_CurrentTie < WORLD_GROUP_TIES ? &r.m_Ties[r.m_CurrentTie] : nullptr;
-    *where = r.m_CurrentTie;
-    if (current == nullptr)
-        return nullptr;
-    // A tie whose five rubbers are played is decided and behind the current one.
-    if (current->m_NextRubber >= WORLD_GROUP_RUBBERS)
-        return "current tie's rubbers all played";
-    if (current->m_NextRubber != 0 && current->m_Country[0] != r.m_Country && current->m_Country[1] != r.m_Country)
-        return "rubbers of a tie without the person";
     return nullptr;
 }
 
@@ -201,7 +291,11 @@ bool ReadWorldGroupRecord(const unsigned char *data, SWorldGroupTournament *resu
     }
     int where;
     if (const char *fault = Check(r, &where)) {
-        Trace(-1, TRACE_MENUS, "WorldGroupTournament: save refused, %s (tie %d)\n", fault, where);
+        // A reason about the whole record names no tie.
+        if (where >= 0)
+            Trace(-1, TRACE_MENUS, "WorldGroupTournament: save refused, %s (tie %d)\n", fault, where);
+        else
+            Trace(-1, TRACE_MENUS, "WorldGroupTournament: save refused, %s\n", fault);
         return false;
     }
     *result = r;

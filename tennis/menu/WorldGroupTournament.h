@@ -6,9 +6,11 @@
 //
 // A save is the one file a player may copy or edit, so a loaded record is
 // checked whole before any of it is taken (every number that indexes a table,
-// for the ties still to come rubbers won that add up to those played, and a
+// for the ties still to come rubbers won that add up to those played, a
 // draw the cup could have come to: every country once in the first round,
-// later ties filled only by the winners of decided ones), and every operation on the
+// later ties filled only by the winners of decided ones, each decided tie five
+// rubbers long; and rubbers that hold scores their matches could end at,
+// counted for the sides that won them), and every operation on the
 // current tie does nothing once the cup is over (current tie 15) or the tie's
 // rubbers are all played.
 #pragma once

@@ -4,12 +4,17 @@
 // the person plays. A refused record must leave the cup in play as it was;
 // an accepted one is played to the end (computer ties simulated, the
 // person's rubbers played, skipped, or started and recorded through the
-// current-tie screen) within a bounded number of steps: wherever the
-// simulation stops the current tie is the person's country against another,
-// no tie ever puts a country against itself, nothing moves past the 15th
-// tie, and the record stays one the loader takes all the way. A rubber's
-// match is played by the rubber's rules (five sets for the doubles, three
-// for a single) and the person's own come back with its result.
+// current-tie screen) within a bounded number of steps, saved after every
+// step as the game saves it and loaded again, which must take it back byte
+// for byte: the game never writes a save it then refuses. Throughout,
+// wherever the simulation stops the current tie is the person's country
+// against another, no tie ever puts a country against itself, nothing moves
+// past the 15th tie, and the person's country is never left behind: it is
+// in the current tie or one to come, out by a tie it lost, or the cup's
+// winner. A rubber's match is played by the rubber's rules (five sets for the
+// doubles, three for a single), game by game as a match's score counts them,
+// to its end or left on the way, and the person's own rules come back with
+// its result.
 #include "FakeWorldGroupHost.h"
 #include "GameRand.h"
 #include "MenuScriptHandler.h"
@@ -46,15 +51,40 @@ bool Within(int value, int low, int high) { return value >= low && value <= high
 constexpr int kPersonSets = 1;
 constexpr int kPersonGames = 4;
 
-// Play must never leave a record its own loader would refuse, an index
-// outside its table, a tie of a country against itself or a current tie past
-// the 15th; outside a rubber's match the rules are the person's own.
-void CheckStillValid(const FakeWorldGroupHost &host)
+// The person's country is still in the cup (in the current tie or one to
+// come), out by a decided tie it lost, or the winner of the final.
+void CheckPersonNotLeftBehind()
 {
-    std::vector<unsigned char> bytes = Bytes();
-    SWorldGroupTournament copy;
-    if (!ReadWorldGroupRecord(bytes.data(), &copy))
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    for (int t = 0; t < WORLD_GROUP_TIES; t++) {
+        const SWorldGroupTie &tie = cup.m_Ties[t];
+        const bool holds = tie.m_Country[0] == cup.m_Country || tie.m_Country[1] == cup.m_Country;
+        if (!holds)
+            continue;
+        if (t >= cup.m_CurrentTie)
+            return; // still to play
+        if (tie.m_Country[WorldGroupTieWinner(tie)] != cup.m_Country)
+            return; // out
+        if (t == WORLD_GROUP_TIES - 1)
+            return; // the cup's winner
+    }
+    abort(); // neither in a tie to play, nor out, nor the winner
+}
+
+// Play must never leave a record the game's own save and load would not take
+// back as it was, an index outside its table, a tie of a country against
+// itself, a current tie past the 15th or the person's country left behind;
+// outside a rubber's match the rules are the person's own. The cup goes on
+// from the record loaded.
+void SaveAndLoadAgain(const FakeWorldGroupHost &host)
+{
+    const std::vector<unsigned char> before = Bytes();
+    std::vector<unsigned char> bytes(WORLD_GROUP_RECORD_SIZE);
+    char name[64];
+    SaveWorldGroupTournament(name, sizeof name, bytes.data());
+    if (bytes != before || !LoadWorldGroupTournament(bytes.data()) || Bytes() != before)
         abort();
+    const SWorldGroupTournament &copy = *GetWorldGroupTournament();
     if (!Within(copy.m_Country, 0, WORLD_GROUP_COUNTRIES - 1) || !Within(copy.m_CurrentTie, 0, WORLD_GROUP_TIES))
         abort();
     for (const SWorldGroupTie &tie : copy.m_Ties) {
@@ -69,18 +99,56 @@ void CheckStillValid(const FakeWorldGroupHost &host)
     }
     if (!AreWorldGroupRubberRulesApplied() && (host.m_SetsPerMatch != kPersonSets || host.m_GamesPerSet != kPersonGames))
         abort();
+    CheckPersonNotLeftBehind();
 }
 
-// Where the simulation stops short of the cup's end the person plays: the
-// current tie holds the person's country on one side and another on the other.
+// Where the simulation stops short of the cup's end the person plays (the
+// simulation stops at no other tie): the other side is another country.
 void CheckPersonsTie()
 {
     const SWorldGroupTournament &cup = *GetWorldGroupTournament();
     const SWorldGroupTie &tie = cup.m_Ties[cup.m_CurrentTie];
-    const int person = tie.m_Country[0] == cup.m_Country ? 0 : tie.m_Country[1] == cup.m_Country ? 1 : -1;
-    if (person < 0 || !Within(tie.m_Country[1 - person], 0, WORLD_GROUP_COUNTRIES - 1) ||
-        tie.m_Country[1 - person] == cup.m_Country)
+    const int other = tie.m_Country[0] == cup.m_Country ? tie.m_Country[1] : tie.m_Country[0];
+    if (!Within(other, 0, WORLD_GROUP_COUNTRIES - 1) || other == cup.m_Country)
         abort();
+}
+
+// Whether a set of six games ends at mine to theirs for the side with mine,
+// as a match's score counts: six to four or fewer, seven to five, seven-six
+// after a tie-break where the set has one, else two clear.
+bool SetWon(int mine, int theirs, bool tieBreak)
+{
+    if (tieBreak)
+        return (mine == 6 && theirs <= 4) || mine == 7;
+    return mine >= 6 && mine - theirs >= 2;
+}
+
+// The set records of a match of 'sets' sets (every set but the last with a
+// tie-break when tieBreaks: the tie-break is one game here), played game by
+// game as the input's bits say (a bit set: the person's team wins it), and
+// left after the number of games the input names, or played to its end.
+std::vector<std::pair<int, int>> PlayedSets(Results &results, int sets, bool tieBreaks)
+{
+    const int toWin = sets / 2 + 1;
+    const int leaveAfter = results.Next(); // 200 and over: to the end
+    std::vector<std::pair<int, int>> record((size_t)sets, {0, 0});
+    int won[2] = {0, 0}, bits = 0, left = 0, k = 0;
+    for (int game = 0; k < sets && won[0] < toWin && won[1] < toWin && (leaveAfter >= 200 || game < leaveAfter); game++) {
+        if (left == 0) {
+            bits = results.Next();
+            left = 8;
+        }
+        std::pair<int, int> &set = record[(size_t)k];
+        ((bits & 1) != 0 ? set.first : set.second)++;
+        bits >>= 1;
+        left--;
+        const bool tieBreak = tieBreaks && k < sets - 1;
+        if (SetWon(set.first, set.second, tieBreak))
+            won[0]++, k++;
+        else if (SetWon(set.second, set.first, tieBreak))
+            won[1]++, k++;
+    }
+    return record;
 }
 
 } // namespace
@@ -110,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     char name[64];
     GetWorldGroupSaveDisplayName(name, sizeof name, save.data());
-    CheckStillValid(host);
+    SaveAndLoadAgain(host);
     Results results{data + WORLD_GROUP_RECORD_SIZE, size - WORLD_GROUP_RECORD_SIZE};
     CCustomCurrentRoundControl screen;
     // Every step moves a tie or a rubber on: 15 ties and at most 5 rubbers
@@ -119,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (step == 200)
             abort(); // a cup that cannot be played to its end
         if (SimulateNextWorldGroupTie()) {
-            CheckStillValid(host);
+            SaveAndLoadAgain(host);
             continue;
         }
         CheckPersonsTie();
@@ -136,18 +204,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!IsWorldGroupMatchInProgress() || host.m_SetsPerMatch != (rubber == WORLD_GROUP_DOUBLES ? 5 : 3) ||
                 host.m_GamesPerSet != 6)
                 abort();
-            host.m_Sets.clear();
-            for (int s = 0; s < 5; s++)
-                host.m_Sets.push_back({results.Next() % 9, results.Next() % 9});
+            host.m_TieBreak = (results.Next() & 1) != 0;
+            host.m_Sets = PlayedSets(results, host.m_SetsPerMatch, host.m_TieBreak);
             screen.OnCall(0);
         }
-        CheckStillValid(host);
+        SaveAndLoadAgain(host);
     }
     SimulateNextWorldGroupTie();
     for (int call : {0, 1, 2})
         screen.OnCall(call);
-    SaveWorldGroupTournament(name, sizeof name, save.data());
-    CheckStillValid(host);
+    SaveAndLoadAgain(host);
     SetWorldGroupHost(nullptr);
     ClearWorldGroupTournament();
     return 0;

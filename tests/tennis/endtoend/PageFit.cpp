@@ -52,6 +52,9 @@ CPageFit::~CPageFit()
 void CPageFit::NextFrame()
 {
     Judge();
+    m_LastTexts.clear();
+    for (const SText &text : m_Texts)
+        m_LastTexts.push_back({text.text, text.own.x1, text.own.y1});
     m_Panels.clear();
     m_Texts.clear();
     m_FrameFaults.clear();

@@ -54,6 +54,13 @@ public:
     std::string Faults() const;
     // Frames judged so far (a walk that judged none saw no settled page).
     int JudgedFrames() const { return m_Judged; }
+    // The texts the last frame printed, in drawing order, each with the
+    // corner of the quad it was printed over (what a person reads there).
+    struct SPrinted {
+        std::string m_Text;
+        float m_X, m_Y;
+    };
+    const std::vector<SPrinted> &LastTexts() const { return m_LastTexts; }
 
     void Flush() override;
     void ClearTexture() override;
@@ -156,6 +163,7 @@ private:
     int m_Order = 0;
     std::vector<SPanel> m_Panels;
     std::vector<SText> m_Texts;
+    std::vector<SPrinted> m_LastTexts;
     std::vector<std::string> m_FrameFaults;  // found while drawing (glyphs, white boxes)
     std::vector<std::string> m_CutTexts;     // texts whose letters the clip rectangle cut
     std::set<std::string> m_Faults;

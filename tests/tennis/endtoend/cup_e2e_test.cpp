@@ -6,19 +6,26 @@
 // every match on court hold the person's country, and the draw and the main
 // menu say in words when the person's country is out or the cup is over. A
 // cup saved at a tie in the middle and loaded again, in the same run and
-// after a restart, comes to the same end.
+// after a restart, comes to the same end. With the person's country on the
+// lower line of its tie, each rubber is played by the players the tie's page
+// names in its row, and its result stays in that row.
 #include "DrivenGame.h"
+#include "PageFit.h"
 
 #include "GameState.h"
 #include "MenuDefine.h"
 #include "MenuPage.h"
 #include "MenuScriptHandler.h"
+#include "Player.h"
 #include "ShownText.h"
+#include "TennisApp.h"
+#include "TennisAppMatch.h"
 #include "WorldGroupTournament.h"
 #include "dinput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -316,6 +323,199 @@ TEST(CupEndToEnd, TiesWonGoOnToTheFinalAndASavedCupComesToTheSameEnd)
     again.insert(again.end(), toEnd.begin(), toEnd.end());
     EXPECT_EQ(Walk(game, again, watch), "");
     EXPECT_EQ(PersonTies(), end) << "the loaded cup came to another end";
+}
+
+// The person's country on the lower line (side 1) of its current tie, seen on the draw.
+bool OnTheLowerLine()
+{
+    const SWorldGroupTournament &cup = *GetWorldGroupTournament();
+    return OnPage("DCDRAWMENU", "PLAYTIE")() && HoldsPerson(cup.m_CurrentTie) &&
+           cup.m_Ties[cup.m_CurrentTie].m_Country[1] == cup.m_Country;
+}
+
+// Drawn again (Escape to the main menu, the same country's cup chosen anew)
+// until the person's country stands on the lower line of its first tie.
+void DrawUntilOnTheLowerLine(std::vector<SDrivenStep> &steps)
+{
+    for (int attempt = 0; attempt < 10; attempt++) {
+        const std::string name = "draw " + std::to_string(attempt + 2);
+        auto key = [](int pressed) { return [pressed] { return OnTheLowerLine() ? 0 : pressed; }; };
+        steps.push_back({name + ": main menu", 0, [] { return OnTheLowerLine() || OnPage("MAINMENU", "CUP")(); },
+                         [] {}, 300, key(DIK_ESCAPE)});
+        steps.push_back({name + ": country", 0,
+                         [] { return OnTheLowerLine() || OnPage("DCCOUNTRYMENU", "CHOOSER")(); }, [] {}, 300,
+                         key(DIK_RETURN)});
+        steps.push_back({name + ": drawn", 0, OnPage("DCDRAWMENU", "PLAYTIE"), [] {}, 300, key(DIK_RETURN)});
+    }
+    steps.back().m_Check = [] { ASSERT_TRUE(OnTheLowerLine()) << "ten draws never put the country on the lower line"; };
+}
+
+// The names in the rows of the tie's table as the page printed them on its
+// last frame, top to bottom: rubber r's side s is row 2r + s. The names are
+// the texts at the table's left edge, each row's scores to their right.
+struct STableRow {
+    std::string m_Name;
+    std::vector<std::string> m_Scores;
+};
+
+std::vector<STableRow> TableRows(const CPageFit &fit)
+{
+    std::vector<CPageFit::SPrinted> names;
+    float left = 1e9f;
+    for (const CPageFit::SPrinted &text : fit.LastTexts())
+        if (text.m_Y > 140.0f && text.m_Text.find_first_not_of("0123456789") != std::string::npos)
+            left = std::min(left, text.m_X);
+    for (const CPageFit::SPrinted &text : fit.LastTexts())
+        if (text.m_X == left && text.m_Y > 140.0f)
+            names.push_back(text);
+    std::sort(names.begin(), names.end(), [](const auto &a, const auto &b) { return a.m_Y < b.m_Y; });
+    std::vector<STableRow> rows;
+    for (const CPageFit::SPrinted &name : names) {
+        STableRow row{name.m_Text, {}};
+        std::vector<CPageFit::SPrinted> scores;
+        for (const CPageFit::SPrinted &text : fit.LastTexts())
+            if (text.m_Y == name.m_Y && text.m_X > name.m_X)
+                scores.push_back(text);
+        std::sort(scores.begin(), scores.end(), [](const auto &a, const auto &b) { return a.m_X < b.m_X; });
+        for (const CPageFit::SPrinted &score : scores)
+            row.m_Scores.push_back(score.m_Text);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A side's players as the page joins them ("first / second"), in name
+// order, so a doubles pair compares whoever of the two stands first.
+std::string Side(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string &name : names)
+        joined += (joined.empty() ? "" : " / ") + name;
+    return joined;
+}
+
+std::string Side(const std::string &pageRow)
+{
+    std::vector<std::string> names;
+    for (size_t at = 0;;) {
+        const size_t bar = pageRow.find(" / ", at);
+        names.push_back(pageRow.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos)
+            return Side(names);
+        at = bar + 3;
+    }
+}
+
+// The players on court, the person's team first: one a side in a single,
+// two in the doubles.
+std::vector<std::string> PlayersOnCourt(int r)
+{
+    CTennisApp *app = GetTennisApp();
+    auto *match = app != nullptr ? dynamic_cast<CTennisAppMatch *>(&app->Match()) : nullptr;
+    auto name = [match](int slot) {
+        CPlayer *player = match != nullptr ? match->GetPlayer(slot) : nullptr;
+        return std::string(player != nullptr ? player->GetName() : "(none)");
+    };
+    if (r != WORLD_GROUP_DOUBLES)
+        return {Side({name(0)}), Side({name(1)})};
+    return {Side({name(0), name(1)}), Side({name(2), name(3)})};
+}
+
+// Rubber r played on court with its players checked against the page's row,
+// the person's team given the sets that win it, and left from the pause page;
+// back on the page (before the last rubber) its row shows that result.
+void PlayThePagesRow(std::vector<SDrivenStep> &steps, int r, const CPageFit &fit)
+{
+    const std::string name = "rubber " + std::to_string(r + 1);
+    auto row = std::make_shared<std::vector<std::string>>(); // the page's row: the person's side first
+    auto courtFrames = std::make_shared<int>(0);
+    // The page drawn with its whole table, then its row read.
+    auto tableShown = [&fit] { return OnPage(kTiePage, "PLAYMATCH")() && TableRows(fit).size() == 2u * WORLD_GROUP_RUBBERS; };
+    steps.push_back({name + " play focused", 0, tableShown,
+                     [&fit, row, courtFrames, r] {
+                         *courtFrames = 0;
+                         const std::vector<STableRow> rows = TableRows(fit);
+                         ASSERT_EQ(rows.size(), 2u * WORLD_GROUP_RUBBERS) << "the tie's table has a row a side a rubber";
+                         *row = {Side(rows[(size_t)(2 * r + 1)].m_Name), Side(rows[(size_t)(2 * r)].m_Name)};
+                     },
+                     300, [] { return SameName(DrivenFocus(), "PLAYMATCH") ? 0 : DIK_UP; }});
+    steps.push_back({name + " on court", DIK_RETURN,
+                     [courtFrames] {
+                         *courtFrames = DrivenCourtOnScreen() ? *courtFrames + 1 : 0;
+                         return *courtFrames >= 60;
+                     },
+                     [row, r, name] {
+                         EXPECT_TRUE(AtRubber(r)());
+                         EXPECT_EQ(PlayersOnCourt(r), *row) << name << ": the players on court are not the page's row";
+                         for (int s = 0; s < (r == WORLD_GROUP_DOUBLES ? 3 : 2); s++)
+                             gc_GameState.GetScore().SkipSetForTeam(0);
+                     },
+                     3000});
+    steps.push_back({name + " paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); },
+                     [] {}, 3000, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }});
+    steps.push_back({name + " quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
+                     [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }});
+    steps.push_back({name + " left", 0, AfterRubber(r), [] {}, 1200,
+                     [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }});
+    if (r + 1 == WORLD_GROUP_RUBBERS)
+        return;
+    // A frame of the page drawn since: the row names the same players, the
+    // person's won sets in the person's line (the upper line is side 0).
+    steps.push_back({name + " in the table", 0,
+                     [&fit, r] {
+                         const std::vector<STableRow> rows = TableRows(fit);
+                         return rows.size() == 2u * WORLD_GROUP_RUBBERS && !rows[(size_t)(2 * r)].m_Scores.empty();
+                     },
+                     [&fit, row, r, name] {
+                         const std::vector<STableRow> rows = TableRows(fit);
+                         ASSERT_EQ(rows.size(), 2u * WORLD_GROUP_RUBBERS);
+                         const STableRow &person = rows[(size_t)(2 * r + 1)], &other = rows[(size_t)(2 * r)];
+                         EXPECT_EQ(Side(person.m_Name), (*row)[0]) << name;
+                         EXPECT_EQ(Side(other.m_Name), (*row)[1]) << name;
+                         ASSERT_EQ(person.m_Scores.size(), (size_t)WORLD_GROUP_SETS) << name;
+                         ASSERT_EQ(other.m_Scores.size(), (size_t)WORLD_GROUP_SETS) << name;
+                         for (int k = 0; k < 2; k++)
+                             EXPECT_GT(std::stoi(person.m_Scores[(size_t)k]), std::stoi(other.m_Scores[(size_t)k]))
+                                 << name << " set " << k + 1 << ": the result is not in the row of the players who played";
+                     }});
+}
+
+// The person's country on the lower line of its first tie: every rubber is
+// played by the players of the page's row, and its result is kept in that
+// row. Both singles with players of different orders (the fourth and fifth
+// rubbers) would be played in each other's pairing if a side's players were
+// taken from the other side's column.
+TEST(CupEndToEnd, OnTheLowerLineEveryRubberIsPlayedByThePagesRow)
+{
+    ClearWorldGroupTournament();
+    CDrivenGame game;
+    game.SetPixelsEvery(30);
+    SCupWatch watch;
+    CPageFit fit;
+    game.SetEachFrame([&watch, &fit] {
+        watch.Frame();
+        fit.NextFrame();
+    });
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
+    ToDraw(steps, 2);
+    DrawUntilOnTheLowerLine(steps);
+    ToTie(steps);
+    auto tie = std::make_shared<int>(-1);
+    steps.back().m_Check = [tie] {
+        EXPECT_TRUE(AtRubber(0)());
+        *tie = GetWorldGroupTournament()->m_CurrentTie;
+    };
+    for (int r = 0; r < WORLD_GROUP_RUBBERS; r++)
+        PlayThePagesRow(steps, r, fit);
+    EXPECT_EQ(Walk(game, steps, watch), "");
+    EXPECT_EQ(watch.m_Matches, WORLD_GROUP_RUBBERS);
+    // Every rubber recorded on the person's side, the lower line: the tie won 5-0.
+    ASSERT_GE(*tie, 0);
+    const SWorldGroupTie &played = GetWorldGroupTournament()->m_Ties[*tie];
+    EXPECT_EQ(played.m_Rubbers[1], 5);
+    for (int r = 0; r < WORLD_GROUP_RUBBERS; r++)
+        EXPECT_EQ(played.m_Rubber[r].m_Sets[1], r == WORLD_GROUP_DOUBLES ? 3 : 2) << "rubber " << r + 1;
 }
 
 } // namespace

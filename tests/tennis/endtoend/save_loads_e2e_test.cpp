@@ -1,7 +1,7 @@
 // Load a cup and Load a tournament walked by key presses on the built
 // archives, with no save, a save of random bytes, a real save cut to 500
-// bytes, real saves edited into draws the game could never have written and
-// saves that cannot be opened: each load says on the main menu why
+// bytes, real saves edited into draws or counts the game could never have
+// written and saves that cannot be opened: each load says on the main menu why
 // it did not load, changes nothing (the cup and the tournament in play, the
 // match rules, the save file byte for byte), and the clubhouse counts only the
 // cups that would load and names the one saved (and none once the save is gone
@@ -156,13 +156,25 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
     // Saves edited into a draw the game could never have written: the cup's
     // current tie moved on past the person's undecided tie, a country on both
     // sides of the person's tie; the person twice in the tournament's first
-    // round, the final's round over the first round.
+    // round, the final's round over the first round. And saves whose counts
+    // the game could never reach: rubbers that do not add up, a rubber to
+    // play with a score, a decided tie of three rubbers, a set no match ends
+    // at; matches played past the round, winnings no round pays.
     auto edited = [](Bytes bytes, const std::function<void(Bytes &)> &edit) {
         edit(bytes);
         return bytes;
     };
     const int personsTie = savedCup[1];
     const size_t personsTieAt = 4 + 75 * (size_t)personsTie;
+    // The person's side of its tie, and a computer's tie decided before it.
+    const int h = savedCup[personsTieAt] == savedCup[0] ? 0 : 1, o = 1 - h;
+    ASSERT_GT(personsTie, 0) << "the saved cup has a computer's tie decided before the person's";
+    const size_t decidedAt = 4;
+    const int decidedWinner = savedCup[decidedAt + 9] > savedCup[decidedAt + 8] ? 1 : 0;
+    auto put32 = [](Bytes &b, size_t at, int32_t v) {
+        for (int i = 0; i < 4; i++)
+            b[at + (size_t)i] = (unsigned char)((uint32_t)v >> (8 * i));
+    };
     const size_t draw = 2920 + 124 * (size_t)savedTournament[1];
     const size_t otherMatch = savedTournament[draw + 4 * 6] & DRAW_COMPUTER ? 6 : 7;
     const struct {
@@ -185,6 +197,52 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
          edited(savedCup, [&](Bytes &b) { b[personsTieAt + 1] = b[personsTieAt]; }),
          edited(savedTournament, [](Bytes &b) { b[2] = 4; }), "save refused, first-round country",
          "saved tournament refused: round not the current match's"},
+        // Counts the game never writes: the cup's rubbers won 3-0 to the
+        // person with every rubber's sets against; 31 matches played.
+        {"rubbers that do not add up, 31 matches played",
+         edited(savedCup,
+                [&](Bytes &b) {
+                    b[personsTieAt + 4] = 3;
+                    b[personsTieAt + 8 + h] = 3;
+                    for (int r = 0; r < 3; r++) {
+                        const size_t rubber = personsTieAt + 10 + 13 * (size_t)r;
+                        b[rubber + o] = r == WORLD_GROUP_DOUBLES ? 3 : 2;
+                        for (int k = 0; k < b[rubber + o]; k++)
+                            b[rubber + 2 + 2 * k + o] = 6;
+                    }
+                }),
+         edited(savedTournament, [&](Bytes &b) { put32(b, 4168, 31); }),
+         "save refused, rubbers won not those its rubbers' sets give",
+         "saved tournament refused: matches played not the person's matches decided"},
+        {"a rubber to play with sets 99 and games 120, the person's winnings -1",
+         edited(savedCup,
+                [&](Bytes &b) {
+                    b[personsTieAt + 10] = 99;
+                    b[personsTieAt + 12] = 120;
+                }),
+         edited(savedTournament, [&](Bytes &b) { put32(b, 256, -1); }), "save refused, score of a rubber not played",
+         "saved tournament refused: winnings not the prize of the rounds won"},
+        {"a decided tie of three rubbers, a total no prizes add up to",
+         edited(savedCup,
+                [&](Bytes &b) {
+                    b[decidedAt + 8 + decidedWinner] = 3;
+                    b[decidedAt + 8 + 1 - decidedWinner] = 0;
+                }),
+         edited(savedTournament, [&](Bytes &b) { put32(b, 4 + 4 * 3, 12345); }), "save refused, decided tie's rubbers",
+         "saved tournament refused: total winnings not a sum of prizes"},
+        // The person's first rubber won 6-100 6-0; a match played before the person's first.
+        {"a set of 6-100, a match played past the round",
+         edited(savedCup,
+                [&](Bytes &b) {
+                    b[personsTieAt + 4] = 1;
+                    b[personsTieAt + 8 + h] = 1;
+                    b[personsTieAt + 10 + h] = 2;
+                    b[personsTieAt + 12 + h] = b[personsTieAt + 14 + h] = 6;
+                    b[personsTieAt + 12 + o] = 100;
+                }),
+         edited(savedTournament, [&](Bytes &b) { put32(b, 4168, 1); }),
+         "save refused, rubber's sets and games no match ends at",
+         "saved tournament refused: matches played not the person's matches decided"},
     };
     for (const auto &saves : damaged) {
         SCOPED_TRACE(saves.m_What);

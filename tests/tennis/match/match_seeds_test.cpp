@@ -23,13 +23,18 @@ void Write(const std::filesystem::path &path, const std::vector<uint8_t> &bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
-// Plays matches, the human's side winning when humanWins.
+// Plays matches, the human's side winning when humanWins; the human's are
+// counted and recorded as the draw records them.
 void Step(CTournament &t, FakeTournamentHost &host, int matches, bool humanWins)
 {
     for (int m = 0; m < matches; m++) {
         host.m_WinningTeam = humanWins ? 0 : 1;
-        t.SetMatchResult(t.TournamentGetMatchResult());
-        t.RecordTournamentMatchWinner();
+        if (t.IsPersonToPlay()) {
+            t.RecordPersonMatch(nullptr, 0, nullptr, 0);
+        } else {
+            t.SetMatchResult(t.TournamentGetMatchResult());
+            t.RecordTournamentMatchWinner();
+        }
         t.TournamentNextMatch();
     }
 }
@@ -57,6 +62,7 @@ TEST(MatchSeeds, DISABLED_WriteFuzzSeeds)
     Write(corpus / "commentary_tables" / "demo", input);
 
     FakeTournamentHost host;
+    host.m_Fund = 4000000000u; // the fund the fuzz target's host gives
     CTournament t;
     t.SetHost(&host);
     GameSrand(3);

@@ -53,6 +53,7 @@ protected:
             int match = m_Tournament->GetTournamentMatchNumber();
             if (HumanIn(m_Tournament->GetMatchRecord(match))) {
                 m_Host.m_WinningTeam = humanWins(match) ? 0 : 1;
+                m_Tournament->EditState().m_MatchesPlayed++; // as the draw counts the person's matches
                 m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
             } else if (match == TOURNAMENT_FINAL) {
                 m_Tournament->SetMatchResult(0); // the final is the caller's to settle
@@ -70,7 +71,6 @@ protected:
         m_Tournament->InitTournament(3, 0);
         PlayUntil(9, [](int) { return true; });
         m_Tournament->TournamentNextMatch();
-        m_Tournament->EditState().m_MatchesPlayed = 4;
         m_Tournament->EditState().m_SavedSetsPerMatch = 3;
         m_Tournament->EditState().m_SavedGamesPerSet = 6;
         m_Tournament->EditState().m_Reserved[17] = 0xA5; // kept as read
@@ -289,7 +289,7 @@ TEST_F(TournamentTest, SaveDataDescribesTheTournamentWithinItsBuffer)
     char description[64];
     ASSERT_TRUE(m_Tournament->GetTournamentSaveData(description, sizeof(description), saved.data(), saved.size()));
     int32_t money = m_Tournament->GetState().m_TotalWinnings[31] + m_Tournament->GetState().m_Winnings[31];
-    EXPECT_EQ(std::string(description), "HARBOUR OPEN, FIRST ROUND, MATCH 4, $" + std::to_string(money));
+    EXPECT_EQ(std::string(description), "HARBOUR OPEN, FIRST ROUND, MATCH 1, $" + std::to_string(money));
     char small[12];
     memset(small, 'z', sizeof(small));
     m_Tournament->GetTournamentSaveData(small, 10, saved.data(), saved.size());
@@ -302,7 +302,9 @@ TEST_F(TournamentTest, ASavedBlockRoundTripsByteForByte)
 {
     Block block = MidTournament();
     STournamentState read;
-    ASSERT_TRUE(ReadTournamentState(block.data(), block.size(), &read));
+    const uint32_t funds[TOURNAMENT_COUNT] = {m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund,
+                                              m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund, m_Host.m_Fund};
+    ASSERT_TRUE(ReadTournamentState(block.data(), block.size(), funds, &read));
     Block again(TOURNAMENT_STATE_SIZE);
     WriteTournamentState(read, again.data());
     EXPECT_EQ(again, block);
@@ -324,9 +326,10 @@ TEST_F(TournamentTest, ASavedBlockRoundTripsByteForByte)
 
 TEST_F(TournamentTest, LoadingMovesOnFromADecidedMatchAndFinishesAtTheFinal)
 {
-    Block block = MidTournament();
-    int match = block[3];
-    block[2920 + 3 * 124 + match * 4] |= DRAW_WINNER; // side A won the current match
+    MidTournament();
+    const int match = m_Tournament->GetTournamentMatchNumber();
+    PlayUntil(match, [](int) { return true; }); // the current match decided, as a save after it holds it
+    Block block = Bytes();
     ASSERT_TRUE(m_Tournament->LoadTournament(block.data(), block.size()));
     EXPECT_EQ(m_Tournament->GetTournamentMatchNumber(), match + 1);
 
@@ -373,7 +376,7 @@ TEST_F(TournamentTest, EveryBlockTheTournamentSavesLoads)
             for (int won = 0; t.IsPersonToPlay(); won++) {
                 m_Host.m_WinningTeam = won < lastWon ? 0 : 1;
                 Block saved(TOURNAMENT_STATE_SIZE);
-                ASSERT_TRUE(t.GetTournamentSaveData(nullptr, 0, saved.data(), saved.size()));
+                ASSERT_TRUE(t.RecordPersonMatch(nullptr, 0, saved.data(), saved.size()));
                 CTournament other;
                 other.SetHost(&m_Host);
                 EXPECT_TRUE(other.LoadTournament(saved.data(), saved.size())) << "after a match: " << Output();
@@ -389,6 +392,25 @@ TEST_F(TournamentTest, EveryBlockTheTournamentSavesLoads)
     }
 }
 
+// A total of prizes near the most a total holds, loaded and added to by a
+// won final, stays at that most, and the save after the final loads again.
+TEST_F(TournamentTest, ATotalNearTheMostStaysThereAndTheNextSaveLoads)
+{
+    m_Tournament->InitTournament(2, 0);
+    m_Tournament->EditState().m_TotalWinnings[TOURNAMENT_HUMAN] = INT32_MAX - 1147; // a sum of prizes (2500 x 858,993)
+    m_Tournament->EditState().m_SavedSetsPerMatch = 3;
+    m_Tournament->EditState().m_SavedGamesPerSet = 6;
+    const Block start = Bytes();
+    ASSERT_TRUE(m_Tournament->LoadTournament(start.data(), start.size())) << Output();
+    PlayUntil(TOURNAMENT_FINAL, [](int) { return true; });
+    ASSERT_TRUE(m_Tournament->IsFinished());
+    EXPECT_EQ(m_Tournament->GetState().m_TotalWinnings[TOURNAMENT_HUMAN], INT32_MAX);
+    const Block saved = Bytes();
+    CTournament loaded;
+    loaded.SetHost(&m_Host);
+    EXPECT_TRUE(loaded.LoadTournament(saved.data(), saved.size())) << Output();
+}
+
 // Each field that indexes or prints is checked; a refused block changes nothing.
 TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
 {
@@ -400,6 +422,7 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
     while (!(valid[draw + 4 * (size_t)other] & DRAW_COMPUTER))
         other++;
     const uint8_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)];
+    const uint8_t winner0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 0 : 2)];
     auto put32 = [](Block &b, size_t at, int32_t v) {
         for (int i = 0; i < 4; i++)
             b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
@@ -452,6 +475,19 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"a loser moved on", [&](Block &b) { b[draw + 4 * 16] = loser0; }, "not the winner of the match before"},
         {"a quarter-final filled before its second round", [&](Block &b) { b[draw + 4 * 24] = b[draw + 4 * 16]; },
          "not the winner of the match before"},
+        // Counts the game never writes: the draw counts one match a round the
+        // person reached, and pays each winner the prize of the last round won.
+        {"matches played 31", [&](Block &b) { put32(b, 4168, 31); }, "matches played not the person's matches decided"},
+        {"matches played past the round", [&](Block &b) { put32(b, 4168, 2); }, "matches played not the person's"},
+        {"no match played after the person's", [&](Block &b) { put32(b, 4168, 0); }, "matches played not the person's"},
+        {"the person's winnings -1", [&](Block &b) { put32(b, 256, -1); }, "winnings not the prize of the rounds won"},
+        {"a first-round winner paid the second round's prize",
+         [&](Block &b) { put32(b, 132 + 4 * (size_t)(winner0 & DRAW_INDEX), 17500); }, "winnings not the prize"},
+        {"a first-round loser paid what no round pays", [&](Block &b) { put32(b, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 1); },
+         "winnings not the prize"},
+        {"a total of -1", [&](Block &b) { put32(b, 4 + 4 * 7, -1); }, "total winnings not a sum of prizes"},
+        {"a total no prizes add up to", [&](Block &b) { put32(b, 4 + 4 * 7, 12345); }, "total winnings not a sum"},
+        {"a total below the smallest prize", [&](Block &b) { put32(b, 4 + 4 * 7, 5000); }, "total winnings not a sum"},
     };
     Block state = Bytes();
     for (const Case &c : cases) {
@@ -463,6 +499,13 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         EXPECT_NE(Output().find(c.m_Why), std::string::npos) << c.m_What << ": " << Output();
     }
     EXPECT_EQ(m_Host.m_CareerState, 0); // nothing of the menus was touched either
+    // What the game does write: a prize left from a tournament given up to a
+    // player without a win in this draw, and totals of prizes.
+    Block kept = valid;
+    put32(kept, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 500000);
+    put32(kept, 4 + 4 * 7, 10000 + 17500 + 500000);
+    put32(kept, 4 + 4 * 31, 3 * 200000);
+    EXPECT_TRUE(m_Tournament->LoadTournament(kept.data(), kept.size())) << Output();
 }
 
 // Every rule the Options page offers loads, and becomes the match's.
@@ -592,8 +635,7 @@ TEST_F(TournamentTest, EveryLoadOfASavePlaysTheRestOutTheSameWay)
     m_Tournament->InitTournament(4, 0);
     m_Tournament->PlayComputerMatches();
     m_Host.m_WinningTeam = 1;
-    m_Tournament->SetMatchResult(m_Tournament->TournamentGetMatchResult());
-    m_Tournament->RecordTournamentMatchWinner();
+    ASSERT_TRUE(m_Tournament->RecordPersonMatch(nullptr, 0, nullptr, 0));
     m_Tournament->EditState().m_SavedSetsPerMatch = 3;
     m_Tournament->EditState().m_SavedGamesPerSet = 6;
     const Block saved = Bytes();

@@ -274,9 +274,10 @@ TEST_F(WorldGroupScreensTest, RubberThreeWithThePersonOnSideOne)
     char court[64] = "";
     m_Handler.GetVariableString("COURTNAME", court, sizeof court);
     EXPECT_STREQ(court, "Arena3");
+    // The page's row takes the court: the person's P3 (slot 0) against P8.
     EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"team 0 Belmark / Bel", "team 1 Etavia / Eta", "sets 3",
-                                                        "games 6", "players 0,0 -1,3 -1,-1 -1,-1", "model 0 2",
-                                                        "model 1 9"}));
+                                                        "games 6", "players 0,0 -1,3 -1,-1 -1,-1", "model 0 3",
+                                                        "model 1 8"}));
     EXPECT_TRUE(IsWorldGroupMatchInProgress());
     EXPECT_TRUE(m_Handler.IsMenuFinished(true));
 }

@@ -309,6 +309,11 @@ TEST_F(WorldGroupTest, PlayedRubberIsRecordedAndAnUnfinishedOneCompleted)
         // The last set has no tie-break.
         {"last set left at 6-6", 3, {{6, 3}, {3, 6}, {6, 6}}, {{6, 3}, {3, 6}, {6, 8}}, 1, 2, false},
         {"last set won 8-6", 3, {{6, 3}, {3, 6}, {8, 6}}, {{6, 3}, {3, 6}, {8, 6}}, 2, 1, true},
+        // A set that ran past the 127 games a count holds keeps its margin, two clear below it.
+        {"a set won 130-128", 0, {{130, 128}, {6, 0}}, {{127, 125}, {6, 0}}, 2, 0, true, false},
+        {"lost 262-264", 0, {{6, 2}, {262, 264}, {1, 6}}, {{6, 2}, {125, 127}, {1, 6}}, 1, 2, false, false},
+        {"last set left at 300-300", 3, {{6, 3}, {3, 6}, {300, 300}}, {{6, 3}, {3, 6}, {125, 127}}, 1, 2, false, false},
+        {"last set left at 126-127", 3, {{6, 3}, {3, 6}, {126, 127}}, {{6, 3}, {3, 6}, {125, 127}}, 1, 2, false, false},
     };
     for (int personSide = 0; personSide < 2; personSide++) {
         for (const Case &c : cases) {
@@ -453,6 +458,9 @@ TEST_F(WorldGroupTest, DamagedRecordIsRefusedAndTheCupInPlayKept)
         EXPECT_EQ(Bytes(), inPlay) << c.what;
     }
     EXPECT_TRUE(Contains("save refused"));
+    // A reason about the whole record (the person's country, the current tie) names no tie.
+    EXPECT_TRUE(Contains("save refused, country out of range\n")) << Output();
+    EXPECT_FALSE(Contains("(tie -1)")) << Output();
     EXPECT_TRUE(LoadWorldGroupTournament(good.data()));
     EXPECT_EQ(Bytes(), good);
 }
@@ -516,6 +524,16 @@ TEST_F(WorldGroupTest, ADrawTheCupCouldNeverHaveComeToIsRefused)
     // The first-round tie whose winner was not the person's opponent's feeder, and its loser's side.
     const SWorldGroupTie &first = Cup().m_Ties[0];
     const int loser0 = first.m_Rubbers[0] > first.m_Rubbers[1] ? 1 : 0;
+    // The person's side of the current tie, the person's first-round tie and a computer's first-round tie.
+    const int h = Cup().m_Ties[t].m_Country[0] == 9 ? 0 : 1, o = 1 - h;
+    int personsFirst = 0, computers = 0;
+    while (Cup().m_Ties[personsFirst].m_Country[0] != 9 && Cup().m_Ties[personsFirst].m_Country[1] != 9)
+        personsFirst++;
+    while (computers == personsFirst)
+        computers++;
+    const SWorldGroupTie &computer = Cup().m_Ties[computers];
+    const int computerWinner = WorldGroupTieWinner(computer);
+    auto named = [](const char *why, int n) { return std::string(why) + " (tie " + std::to_string(n) + ")"; };
     struct Case {
         const char *m_What;
         std::function<void(std::vector<unsigned char> &)> m_Edit;
@@ -558,6 +576,43 @@ TEST_F(WorldGroupTest, ADrawTheCupCouldNeverHaveComeToIsRefused)
              b[2] = 4;
          },
          "decided tie's rubbers (tie " + std::to_string(t) + ")"},
+        // Rubbers that do not add up.
+        {"rubbers won 3-0 to the person, every rubber's sets against",
+         [&](std::vector<unsigned char> &b) {
+             b[at + 4] = 3;
+             b[at + 8 + h] = 3;
+             b[at + 8 + o] = 0;
+             for (int r = 0; r < 3; r++) {
+                 const size_t rubber = at + 10 + 13 * (size_t)r;
+                 b[rubber + o] = r == WORLD_GROUP_DOUBLES ? 3 : 2;
+                 for (int k = 0; k < b[rubber + o]; k++)
+                     b[rubber + 2 + 2 * k + o] = 6;
+             }
+         },
+         named("rubbers won not those its rubbers' sets give", t)},
+        {"a rubber still to play holding sets 99 and games 120",
+         [&](std::vector<unsigned char> &b) {
+             b[at + 10 + 13] = 99;
+             b[at + 10 + 13 + 2] = 120;
+         },
+         named("score of a rubber not played", t)},
+        {"a rubber still to play holding a set of 6-0",
+         [&](std::vector<unsigned char> &b) { b[at + 10 + 13 * 4 + 2 + 2 * 4 + h] = 6; }, named("score of a rubber not played", t)},
+        {"a decided first-round tie of three rubbers",
+         [&](std::vector<unsigned char> &b) {
+             b[tie(computers) + 8 + computerWinner] = 3;
+             b[tie(computers) + 8 + 1 - computerWinner] = 0;
+         },
+         named("decided tie's rubbers", computers)},
+        {"a computer's tie with a rubber's score",
+         [&](std::vector<unsigned char> &b) { b[tie(computers) + 10 + 13 * 3 + 2] = 6; },
+         named("score of a rubber not played", computers)},
+        {"the person's decided tie with its fifth rubber unplayed",
+         [&](std::vector<unsigned char> &b) { b[tie(personsFirst) + 4] = 4; },
+         named("person's decided tie with rubbers unplayed", personsFirst)},
+        {"a game count no set can reach: 0-100",
+         [&](std::vector<unsigned char> &b) { b[at + 10 + 2 + o] = 100; },
+         named("rubber's sets and games no match ends at", t)},
     };
     // The cup in play: a new draw whose first tie the person's country 1 is not in.
     ResetWorldGroupTournament();
@@ -587,6 +642,79 @@ TEST_F(WorldGroupTest, ADrawTheCupCouldNeverHaveComeToIsRefused)
     EXPECT_FALSE(LoadWorldGroupTournament(early.data()));
     EXPECT_TRUE(Contains("rubbers of a tie without the person")) << Output();
     EXPECT_TRUE(LoadWorldGroupTournament(good.data()));
+}
+
+// A played rubber holds a score its match can end at, or be left at and
+// completed for the other side: each set won at six to four or fewer, seven
+// to five, seven-six by a tie-break (never in the last set), or two clear from
+// six all where the set has no tie-break (tie-breaks on or off for the whole
+// match), the sets won in order up to the sets that win and no set after. The
+// score goes into the first rubber of the person's tie, which the other side
+// won (its rubber is counted for it).
+TEST_F(WorldGroupTest, APlayedRubberHoldsOnlyAScoreItsMatchCanEndAt)
+{
+    GameSrand(8);
+    StartWorldGroupTournament(9);
+    while (SimulateNextWorldGroupTie()) {
+    }
+    SkipWorldGroupRubber();
+    const std::vector<unsigned char> good = Bytes();
+    const size_t rubber = 4 + 75 * (size_t)Cup().m_CurrentTie + 10;
+    const int h = Cup().m_Ties[Cup().m_CurrentTie].m_Country[0] == 9 ? 0 : 1, o = 1 - h;
+    using Sets = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char *m_What;
+        Sets m_Games;            // the person's games first, set by set
+        int m_PersonSets, m_OtherSets;
+        bool m_Taken;
+    } cases[] = {
+        {"skipped", {{0, 6}, {0, 6}}, 0, 2, true},
+        {"left at 6-6 with tie-breaks", {{6, 7}, {0, 6}}, 0, 2, true},
+        {"left at 6-6 without", {{6, 8}, {0, 6}}, 0, 2, true},
+        {"left at 7-6 without", {{7, 9}, {0, 6}}, 0, 2, true},
+        {"left ahead 6-2 1-0", {{6, 2}, {1, 6}, {0, 6}}, 1, 2, true},
+        {"last set left at 6-6", {{6, 3}, {3, 6}, {6, 8}}, 1, 2, true},
+        {"lost with a tie-break won", {{5, 7}, {7, 6}, {4, 6}}, 1, 2, true},
+        {"lost 12-14 without tie-breaks", {{3, 6}, {12, 14}}, 0, 2, true},
+        // A game count is kept up to 127: a last set that went past it is kept two clear below it.
+        {"a last set kept two clear below 127 games", {{4, 6}, {7, 6}, {125, 127}}, 1, 2, true},
+        {"a set of 127-127", {{4, 6}, {7, 6}, {127, 127}}, 1, 2, false},
+        {"a last set won by a tie-break", {{6, 3}, {3, 6}, {6, 7}}, 1, 2, false},
+        {"a set after the match was won", {{0, 6}, {0, 6}, {0, 6}}, 0, 2, false},
+        {"a tie-break and a set two clear from six all", {{6, 7}, {6, 8}}, 0, 2, false},
+        {"a set of 0-9", {{0, 9}, {0, 6}}, 0, 2, false},
+        {"a set of 4-7", {{4, 7}, {0, 6}}, 0, 2, false},
+        {"a set still in play at 5-6", {{5, 6}, {0, 6}, {0, 6}}, 0, 2, false},
+        {"a set not played before the sets that win", {{0, 0}, {0, 6}, {0, 6}}, 0, 2, false},
+        {"set counts not the sets won", {{0, 6}, {0, 6}}, 1, 2, false},
+        {"two sets won and none counted", {{0, 6}, {0, 6}}, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> edited = good;
+        for (size_t at = rubber; at < rubber + 12; at++)
+            edited[at] = 0;
+        edited[rubber + h] = (unsigned char)c.m_PersonSets;
+        edited[rubber + o] = (unsigned char)c.m_OtherSets;
+        for (size_t k = 0; k < c.m_Games.size(); k++) {
+            edited[rubber + 2 + 2 * k + h] = (unsigned char)c.m_Games[k].first;
+            edited[rubber + 2 + 2 * k + o] = (unsigned char)c.m_Games[k].second;
+        }
+        Lines().clear();
+        SWorldGroupTournament read;
+        EXPECT_EQ(ReadWorldGroupRecord(edited.data(), &read), c.m_Taken) << c.m_What << ": " << Output();
+        if (!c.m_Taken)
+            EXPECT_TRUE(Contains("rubber's sets and games no match ends at")) << c.m_What << ": " << Output();
+    }
+    // The person's own win, counted for the other side.
+    std::vector<unsigned char> won = good;
+    won[rubber + h] = 2;
+    won[rubber + o] = 0;
+    won[rubber + 2 + h] = won[rubber + 4 + h] = 6;
+    won[rubber + 2 + o] = won[rubber + 4 + o] = 0;
+    Lines().clear();
+    SWorldGroupTournament read;
+    EXPECT_FALSE(ReadWorldGroupRecord(won.data(), &read));
+    EXPECT_TRUE(Contains("rubbers won not those its rubbers' sets give")) << Output();
 }
 
 std::vector<unsigned char> ReadFixture(const char *name)

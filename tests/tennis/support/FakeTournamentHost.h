@@ -37,7 +37,7 @@ public:
         return found == m_Defines.end() ? "MISSING" : found->second.c_str();
     }
     const char *GetTournamentName(int t) override { return t == 3 ? "HARBOUR OPEN" : "OPEN"; }
-    uint32_t GetPrizeFund() override { return m_Fund; }
+    uint32_t GetPrizeFund(int) override { return m_Fund; }
     const CPlayerInfo *GetPlayerInfo(int i) override
     {
         return i >= 0 && i < (int)m_Roster.size() ? &m_Roster[(size_t)i] : nullptr;
