@@ -705,17 +705,22 @@ SInViewPixels InViewPixels(CDrivenGame &game, int view, const SOfficialSeen &box
         app == nullptr)
         return seen;
     // The pictures alone: the score panel, the call-outs, the cut scene's
-    // caption and the players' marks drawn over them are left out.
+    // caption and the players' marks drawn over them are left out. Both
+    // drawings see the same flashes in the stands, and the game's draws
+    // are left as they were: the match goes on as if nobody had looked.
     CHud &hud = app->Present().Hud();
     const bool marks = ArePlayerCaptionsShown();
+    const unsigned int draws = GameRandState();
     hud.SetReplayBanner(false);
     SetPlayerCaptionsShown(false);
     const SDrivenFrame shown = Drawn(game);
     s_RenderOfficial = passes.renderOfficial;
     s_LeftOutKind = boxes.m_InViewKind, s_LeftOutIndex = boxes.m_InViewIndex;
     passes.renderOfficial = RenderOfficialBut;
+    GameSrand(draws);
     const SDrivenFrame without = Drawn(game);
     passes.renderOfficial = s_RenderOfficial;
+    GameSrand(draws);
     hud.SetReplayBanner(true);
     SetPlayerCaptionsShown(marks);
     if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)

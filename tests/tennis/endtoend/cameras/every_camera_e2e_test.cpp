@@ -149,6 +149,14 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
         gc_Camera.SetCurrentView(0);
         // The players these cameras follow are those the game gives them.
         App().SetViewPlayer(0, 0);
+        // A camera that follows a player keeps the clip planes it works out
+        // for him; each is given its own back once looked at. (The cut
+        // scene's inset, aimed at a team, never follows a player: looked at
+        // here through view 0, it kept a near plane beyond the line judge
+        // below it, whom the cut scenes after drew cut away.)
+        CCameraDef *named = gc_Camera.FindCameraDef(name.c_str());
+        const float nearClip = named != nullptr ? named->GetNearClip() : 0.0f;
+        const float farClip = named != nullptr ? named->GetFarClip() : 0.0f;
         gc_Camera.SetCamera(name.c_str(), false, 1, true);
         CCameraDef *def = gc_Camera.GetCurrentCameraDef();
         // Splines run along; the game's own cameras glide to where they settle.
@@ -163,6 +171,8 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
                 LookAtView0(game, arena + " " + name + " after " + std::to_string(update) + " updates", findings);
             gc_Camera.Process(1.0f / 60.0f);
         }
+        if (named != nullptr)
+            named->SetClip(nearClip, farClip);
     }
 }
 
