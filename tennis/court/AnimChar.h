@@ -221,6 +221,9 @@ public:
     // Every skinned atomic's world bounding sphere lies inside the frustum of
     // the screen camera (false without one).
     bool IsFullyInView();
+    // Some skinned atomic's world bounding sphere reaches into the frustum of
+    // the screen camera (false without one).
+    bool IsPartlyInView();
     // That material colour on every skinned atomic, modulating its geometry.
     void SetColour(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a);
     void SetCastsShadows(bool casts) { m_bCastsShadows = casts ? 1 : 0; }

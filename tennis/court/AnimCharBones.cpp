@@ -327,6 +327,19 @@ void CAnimChar::GetScreenPos(RwV3d *out, float dx, float dy, float dz) const
     }
 }
 
+bool CAnimChar::IsPartlyInView()
+{
+    RwCamera *camera = GetAnimCharScreenCamera();
+    if (camera == nullptr)
+        return false;
+    for (int i = 0; i < m_nAtomics; i++) {
+        const RwSphere *sphere = RpAtomicGetWorldBoundingSphere(m_ppAtomics[i]);
+        if (sphere != nullptr && RwCameraFrustumTestSphere(camera, sphere) != rwSPHEREOUTSIDE)
+            return true;
+    }
+    return false;
+}
+
 bool CAnimChar::IsFullyInView()
 {
     RwCamera *camera = GetAnimCharScreenCamera();

@@ -59,6 +59,8 @@ void CAnimChar::Render()
                 GetScreenPos(&p, offset.x, offset.y, offset.z);
                 parts.probes[i] = RwV2d{p.x, p.y};
             }
+        if (parts.checkOnScreen)
+            parts.boundsInView = IsPartlyInView();
         if (m_pHeldClump != nullptr && !CharBehindCamera(parts.view, parts.testPoint)) {
             UpdateHeldClump();
             parts.held = m_pHeldClump;

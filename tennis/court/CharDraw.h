@@ -29,9 +29,11 @@ struct CharDrawParts {
     // The point whose depth decides whether the character is behind the camera.
     RwV3d testPoint = {0.0f, 0.0f, 0.0f};
     const RwMatrix *view = nullptr;
-    // While the match is shown: the probes' screen positions (640 x 448).
+    // While the match is shown: the probes' screen positions (640 x 448),
+    // and whether the bounds of the body's atomics reach into the picture.
     bool checkOnScreen = false;
     RwV2d probes[CHAR_SCREEN_PROBES] = {};
+    bool boundsInView = false;
 };
 
 // The test point lies behind the camera (depth below 0).
@@ -40,7 +42,8 @@ bool CharBehindCamera(const RwMatrix *view, const RwV3d &testPoint);
 bool CharAllOffScreen(const RwV2d probes[CHAR_SCREEN_PROBES]);
 
 // Draws the character; the head models always, the body and held object
-// only in front of the camera, the body only when some probe is on screen.
+// only in front of the camera, the body only when some probe is on screen
+// or its bounds reach into the picture.
 void RenderCharacter(CKitTextureSwap &swap, const CharDrawParts &parts, ICourtModels *models);
 
 // The debug drawing of a character's bones: a line from each frame's parent

@@ -10,6 +10,8 @@ void GameSrand(unsigned int seed)
     s_RandState = seed;
 }
 
+unsigned int GameRandState() { return s_RandState; }
+
 int GameRand()
 {
     s_RandState = s_RandState * 214013u + 2531011u;

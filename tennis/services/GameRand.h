@@ -9,3 +9,6 @@ constexpr int GAME_RAND_MAX = 32767;
 
 void GameSrand(unsigned int seed);
 int GameRand();
+// The generator's state, which GameSrand puts back: for one that looks at
+// the game (a frame drawn again) and must leave its draws as it found them.
+unsigned int GameRandState();

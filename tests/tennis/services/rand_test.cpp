@@ -40,6 +40,14 @@ TEST(GameRand, ReseedingRepeatsTheSequence)
     GameSrand(12345);
     for (int value : first)
         EXPECT_EQ(GameRand(), value);
+    // The state taken mid-way and put back goes on from there.
+    GameSrand(12345);
+    GameRand();
+    const unsigned int state = GameRandState();
+    GameRand();
+    GameSrand(state);
+    EXPECT_EQ(GameRand(), first[1]);
+    EXPECT_EQ(GameRand(), first[2]);
 }
 
 } // namespace

@@ -39,9 +39,9 @@ std::string DemoCourtInf(const CDemoCourt &court)
            "COURTCENTRE 0 0 0\n"
            "COURTSURFACE " + court.m_Surface + "\n"
            // The replays' corner camera stands over the boards' corner nearest
-           // the ball, its near plane 5 m out. 3 m up, the corner's ball boy
-           // behind the baseline stood across that plane for a ball run out
-           // toward him, drawn without his head; 5 m up it looks down past him.
+           // the ball, its near plane 5 m out: 5 m up it looks down past the
+           // corner's ball boy behind the baseline, whose head a lower camera's
+           // plane would cut away for a ball run out toward him.
            "COURTWIDTH 21.973\nCOURTLENGTH 42.34\nREPLAYCAMERAHEIGHT 5\nARENASIZE 2\n"
            + std::string(chairs) +
            "AMBIENT 0.35 0.35 0.38 1\n"

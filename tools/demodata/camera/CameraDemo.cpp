@@ -52,8 +52,8 @@ const std::vector<CDemoCamera> s_Table = {
     // scene or a replay that ends before that camera has run its path goes
     // back through the camera stack, and a camera taken off the stack
     // leaves without its leaving events, while the one given back enters
-    // with its entering ones. Without these the serve meter stayed hidden
-    // from the first short cut scene on, in every camera of the round.
+    // with its entering ones: these bring the serve meter back after such a
+    // scene, in every camera of the round.
     {"MAIN1", "PLAYER", "DEFAULT1 POSITION 0 2 0 FOV 0.35 0.35 1 CLIP 0.75 400 NEXT MAIN2\n"
      "  ONENTER SHOWOVERLAYS SHOWPLAYERCAPTIONS END",
      false, true},
@@ -100,9 +100,9 @@ const std::vector<CDemoCamera> s_Table = {
      true, true},
     {"CINEMATIC2", "INTRO", "SPLINEOBJECT POSITION CINEPATH 120 DESTPOSITION PLAYER1 FOV 0.4 0.4 1 SWITCH 240 SCORECAM",
      true, true},
-    // Across the court from beside it, low, a little towards the +z end:
-    // on the line of the net the -x one looked through the umpire's chair,
-    // his legs filling the middle of the picture in singles.
+    // Across the court from beside it, low, a little towards the +z end,
+    // off the line of the net, so the -x one looks past the umpire's chair,
+    // not through it.
     {"TESTCAM0", "REPLAY", "FIXED POSITION 10 3 5.5 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
     {"TESTCAM1", "REPLAY", "FIXED POSITION -10 3 5.5 DESTPOSITION 0 1 0 FOV 0.5 0.5 1", true, true},
     {"TESTCAM2", "REPLAY", "FIXED POSITION 0 12 -20 DESTPOSITION 0 0 0 FOV 0.7 0.7 1 CLIP 1 300", true, true},
@@ -125,16 +125,12 @@ const std::vector<CDemoCamera> s_Table = {
 
 // Inside the boards: the pan runs along the near end, the sweep round the
 // +z half. The cut scene's close camera runs the sweep looking at a player
-// at either end, from high over the court: its ends stand in front of the
-// officials by the net, never behind them (from beside the net behind the
-// umpire's chair it looked at a player by the net through the chair and the
-// umpire, and across the net past him at the far end, the chair over two
-// thirds of the picture's height), and its middle well above the line
-// judges and ball boys behind the baseline (at 5 m it passed among them,
-// their heads cut by the near plane). 10 to 12 m up, a line of sight to a
-// player anywhere passes an official by the net or behind a baseline
-// several metres above his head, and one behind the player lies below the
-// picture's foot.
+// at either end, from 10 to 12 m over the court: its ends stand in front of
+// the officials by the net, on the court's side of the umpire's chair, and
+// its middle high above the line judges and ball boys behind the baseline.
+// So a line of sight to a player anywhere passes an official by the net or
+// behind a baseline several metres above his head, an official behind the
+// player lies below the picture's foot, and none stands near the camera.
 const float s_PanPoints[] = {-9, 5, -19.5f, -4.5f, 5.5f, -20.5f, 0, 6, -20.8f, 4.5f, 5.5f, -20.5f, 9, 5, -19.5f};
 const float s_SweepPoints[] = {-6, 10, 4, -5, 11, 10, 0, 12, 13, 5, 11, 10, 6, 10, 4};
 
@@ -158,10 +154,7 @@ std::string DemoCameraInf(bool doubles)
             // The cut scene's second close camera runs this path over the -z
             // half looking at a player, the sweep's mirror and as high: the
             // line judge behind a player at the far baseline stands below the
-            // picture (at 2.5 m his legs crossed its middle, the player small
-            // below them), and no official comes within its near plane (10 m
-            // once a cut scene has filmed a player through it; 5 m up over the
-            // court it cut the umpire's head away).
+            // picture, and no official stands near the camera.
             "SPLINEBEGIN CINEPATH\n"
             "SPLINEPOINT -6 10 -4\nSPLINEPOINT -5 11 -10\nSPLINEPOINT 0 12 -13\nSPLINEPOINT 5 11 -10\n"
             "SPLINEPOINT 6 10 -4\nSPLINERESAMPLE\nSPLINEEND\n";

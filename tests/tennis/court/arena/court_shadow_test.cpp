@@ -509,15 +509,20 @@ TEST_F(KitSwapTest, CharactersBehindTheCameraOrOffScreenDrawLess)
         const char *name;
         float depth;
         bool offScreen;
+        bool boundsInView;
         int atomicsDrawn;  // body and racket
     } cases[] = {
-        {"in view", 5.0f, false, 2},
-        {"behind the camera", -1.0f, false, 0},
-        {"all probes off screen", 5.0f, true, 1},
+        {"in view", 5.0f, false, true, 2},
+        {"behind the camera", -1.0f, false, true, 0},
+        {"all probes off screen", 5.0f, true, false, 1},
+        // The seated umpire's probes start at his seat: his high chair below
+        // them shows in a close-up whose picture his probes are all out of.
+        {"all probes off screen, its bounds in view", 5.0f, true, true, 2},
     };
     CKitTextureSwap swap;
     for (const auto &c : cases) {
         parts.testPoint = {0.0f, 1.0f, c.depth};
+        parts.boundsInView = c.boundsInView;
         for (int i = 0; i < CHAR_SCREEN_PROBES; i++)
             parts.probes[i] = c.offScreen ? RwV2d{i % 2 ? -6.0f : 646.0f, 200.0f} : RwV2d{320.0f, 200.0f};
         g_AtomicsDrawn = 0;
@@ -529,6 +534,7 @@ TEST_F(KitSwapTest, CharactersBehindTheCameraOrOffScreenDrawLess)
     }
     // One probe just inside the margin keeps the body.
     parts.testPoint = {0.0f, 1.0f, 5.0f};
+    parts.boundsInView = false;
     for (RwV2d &p : parts.probes)
         p = {-6.0f, 200.0f};
     parts.probes[2] = {-4.0f, 200.0f};

@@ -11,6 +11,7 @@
 #include "LineJudge.h"
 #include "Umpire.h"
 #include "GameRand.h"
+#include "Hud.h"
 #include "Player.h"
 #include "PlayerSequence.h"
 #include "SkinnedVertices.h"
@@ -260,13 +261,14 @@ namespace {
 // A point's place on the camera's screen in the view window's units (-1 to
 // 1 across and down) and its depth along the camera's look; false when it
 // lies on or behind the near plane.
-bool OnTheScreen(RwCamera *camera, const RwV3d &p, float *x, float *y, float *depth)
+// With nearest, the point must lie beyond that depth instead.
+bool OnTheScreen(RwCamera *camera, const RwV3d &p, float *x, float *y, float *depth, float nearest = -1.0f)
 {
     const RwMatrix *eye = RwFrameGetLTM(RwCameraGetFrame(camera));
     const RwV2d *window = RwCameraGetViewWindow(camera);
     const RwV3d d = {p.x - eye->pos.x, p.y - eye->pos.y, p.z - eye->pos.z};
     *depth = d.x * eye->at.x + d.y * eye->at.y + d.z * eye->at.z;
-    if (*depth <= RwCameraGetNearClipPlane(camera))
+    if (*depth <= (nearest >= 0.0f ? nearest : RwCameraGetNearClipPlane(camera)))
         return false;
     *x = (d.x * eye->right.x + d.y * eye->right.y + d.z * eye->right.z) / (*depth * window->x);
     *y = (d.x * eye->up.x + d.y * eye->up.y + d.z * eye->up.z) / (*depth * window->y);
@@ -296,6 +298,30 @@ bool FigureBox(RwCamera *camera, CAnimChar &figure, SScreenBox *out)
         out->m_Box[0] = std::min(out->m_Box[0], x), out->m_Box[1] = std::max(out->m_Box[1], x);
         out->m_Box[2] = std::min(out->m_Box[2], y), out->m_Box[3] = std::max(out->m_Box[3], y);
         out->m_Near = std::min(out->m_Near, depth), out->m_Far = std::max(out->m_Far, depth);
+    }
+    return any;
+}
+
+// A figure inside the picture, the near plane left aside: the box on the
+// screen of its vertices in front of the camera, clipped to the picture
+// (false when none is in it), and whether some of those lies nearer than
+// the near plane, where nothing is drawn.
+constexpr float kAhead = 0.05f;
+bool FigureInView(RwCamera *camera, CAnimChar &figure, float box[4], bool *nearPlaneCut)
+{
+    const float nearClip = RwCameraGetNearClipPlane(camera);
+    bool any = false;
+    *nearPlaneCut = false;
+    for (const RwV3d &v : SkinnedVertices(&figure)) {
+        float x, y, depth;
+        if (!OnTheScreen(camera, v, &x, &y, &depth, kAhead) || std::fabs(x) > 1.0f || std::fabs(y) > 1.0f)
+            continue;
+        *nearPlaneCut = *nearPlaneCut || depth <= nearClip;
+        if (!any)
+            box[0] = box[1] = x, box[2] = box[3] = y;
+        any = true;
+        box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
+        box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
     }
     return any;
 }
@@ -495,6 +521,18 @@ SOfficialSeen OfficialInTheMiddle(int view)
             seen.m_Tallest = Named(o);
         }
         seen.m_OverPlayer = std::max(seen.m_OverPlayer, shares.m_OverPlayer);
+        float box[4];
+        bool cut = false;
+        if (!FigureInView(camera, *o.m_Official, box, &cut))
+            continue;
+        if (cut && seen.m_NearPlaneCut.empty())
+            seen.m_NearPlaneCut = Named(o);
+        const float share = Covered(box, -1.0f, 1.0f, -1.0f, 1.0f);
+        if (share > seen.m_InViewShare) {
+            seen.m_InViewShare = share;
+            seen.m_InView = Named(o);
+            seen.m_InViewKind = o.m_Kind, seen.m_InViewIndex = o.m_Index;
+        }
     }
     return seen;
 }
@@ -523,12 +561,14 @@ float Score(const SOfficialSeen &seen)
                      seen.m_OverPlayer / kOfficialOverPlayerPrefilter, seen.m_Height / kOfficialHeight});
 }
 
-SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view)
+SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view, std::vector<SOfficialSeen> *each)
 {
     SOfficialSeen most;
     std::string headless;
     for (int shown : ShownViews()) {
         const SOfficialSeen seen = OfficialInTheMiddle(shown);
+        if (each != nullptr)
+            each->push_back(seen);
         if (headless.empty() && !seen.m_Headless.empty())
             headless = seen.m_Headless + " in view " + std::to_string(shown);
         if (Score(seen) > Score(most) || most.m_Who.empty()) {
@@ -654,6 +694,56 @@ SOfficialPixels OfficialPixels(CDrivenGame &game, const SDrivenFrame &shown, int
             seen.m_PlayerHidden += Changed(shown, gone, pixel) ? 0 : 1;
         }
     return seen;
+}
+
+SInViewPixels InViewPixels(CDrivenGame &game, int view, const SOfficialSeen &boxes)
+{
+    SInViewPixels seen;
+    CourtPasses &passes = gc_Court.Passes();
+    CTennisApp *app = GetTennisApp();
+    if (boxes.m_InViewShare < kInViewShare || boxes.m_InViewKind < 0 || passes.renderOfficial == nullptr ||
+        app == nullptr)
+        return seen;
+    // The pictures alone: the score panel, the call-outs, the cut scene's
+    // caption and the players' marks drawn over them are left out. Both
+    // drawings see the same flashes in the stands, and the game's draws
+    // are left as they were: the match goes on as if nobody had looked.
+    CHud &hud = app->Present().Hud();
+    const bool marks = ArePlayerCaptionsShown();
+    const unsigned int draws = GameRandState();
+    hud.SetReplayBanner(false);
+    SetPlayerCaptionsShown(false);
+    const SDrivenFrame shown = Drawn(game);
+    s_RenderOfficial = passes.renderOfficial;
+    s_LeftOutKind = boxes.m_InViewKind, s_LeftOutIndex = boxes.m_InViewIndex;
+    passes.renderOfficial = RenderOfficialBut;
+    GameSrand(draws);
+    const SDrivenFrame without = Drawn(game);
+    passes.renderOfficial = s_RenderOfficial;
+    GameSrand(draws);
+    hud.SetReplayBanner(true);
+    SetPlayerCaptionsShown(marks);
+    if (without.m_Width != shown.m_Width || without.m_Height != shown.m_Height)
+        return seen;
+    const RwRect r = ViewRect(view, shown);
+    seen.m_View = r.w * r.h;
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++)
+            seen.m_Official += Changed(shown, without, (size_t)y * shown.m_Width + x) ? 1 : 0;
+    return seen;
+}
+
+std::string OfficialUndrawnFault(const SOfficialSeen &boxes, const SInViewPixels &seen)
+{
+    std::string fault;
+    if (!boxes.m_NearPlaneCut.empty())
+        fault = boxes.m_NearPlaneCut + " is cut by the near plane";
+    const float box = boxes.m_InViewShare * (float)seen.m_View;
+    if (seen.m_View > 0 && boxes.m_InViewShare >= kInViewShare && (float)(seen.m_Official * kInViewDrawnShare) < box)
+        fault += std::string(fault.empty() ? "" : "; ") + boxes.m_InView + " is inside the picture (his box " +
+                 std::to_string((int)std::lround(box)) + " pixels) but drawn in " +
+                 std::to_string(seen.m_Official);
+    return fault;
 }
 
 std::string OfficialPixelsFault(const SOfficialSeen &boxes, const SOfficialPixels &seen)

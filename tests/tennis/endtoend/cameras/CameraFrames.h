@@ -82,6 +82,17 @@ struct SOfficialSeen {
     // the picture, of a box some of which stands in it across), and whose.
     float m_Height = 0.0f;
     std::string m_Tallest;
+    // An official some of whose figure lies inside the picture but between
+    // the camera and its near plane, that part left undrawn ("" for none);
+    // whether the court draws his body or not.
+    std::string m_NearPlaneCut;
+    // The official whose figure inside the picture, the near plane left
+    // aside, has the largest box (clipped to the picture), its share of the
+    // picture, and his kind and index among the court's officials: the
+    // one whose pixels tell whether the officials in view are drawn.
+    std::string m_InView;
+    float m_InViewShare = 0.0f;
+    int m_InViewKind = -1, m_InViewIndex = -1;
 };
 SOfficialSeen OfficialInTheMiddle(int view);
 // Boxes worth drawing the frame for, to count the officials' pixels: a
@@ -135,11 +146,31 @@ constexpr int kPlayerHiddenShare = 4;
 constexpr int kHiddenPlayerAtLeast = 200;
 std::string OfficialPixelsFault(const SOfficialSeen &boxes, const SOfficialPixels &seen);
 constexpr float kHeadlessReach = 12.0f;
+// An official inside the view must be drawn: the one most in it (the
+// boxes' m_InView), his box over a hundredth of the picture, must show in
+// a twentieth of his box's pixels at the least (a figure fills a third of
+// its box or more). The seated umpire went undrawn in a close-up that
+// showed only his high chair's legs, its shadow on the grass beside them.
+// Also no official cut by the near plane (the boxes' m_NearPlaneCut).
+constexpr float kInViewShare = 1.0f / 100.0f;
+constexpr int kInViewDrawnShare = 20;
+// The in-view official's pixels in a view's picture (the frame drawn with
+// and without him, the overlays over the pictures left out), and the
+// picture's pixels; both 0 when no official stands that much in view.
+struct SInViewPixels {
+    int m_Official = 0;
+    int m_View = 0;
+};
+SInViewPixels InViewPixels(CDrivenGame &game, int view, const SOfficialSeen &boxes);
+// What is wrong with the officials in view, "" for nothing: one cut by the
+// near plane, or the one most in view not drawn.
+std::string OfficialUndrawnFault(const SOfficialSeen &boxes, const SInViewPixels &seen);
 // The views whose pictures are on the screen: view 0, or a cut scene's two
 // halves (views 2 and 3), and its picture in picture (view 4).
 std::vector<int> ShownViews();
-// The official most in the middle of any view on the screen, and which view.
-SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view = nullptr);
+// The official most in the middle of any view on the screen, and which
+// view; with each, every view's own (the views in ShownViews' order).
+SOfficialSeen OfficialInTheMiddleOfTheScreen(int *view = nullptr, std::vector<SOfficialSeen> *each = nullptr);
 // A near official hanging into view 0's picture from its edge, his head out
 // of it: drawn, within kHeadlessReach of the camera, some screen probe of
 // his body on the screen and his head (its middle) beyond the near plane but

@@ -26,7 +26,8 @@
 // scene no official's body (the umpire's high chair with him) may fill the
 // middle of any picture the screen shows, nor a picture, nor hide the
 // player it shows, nor be drawn without his head in a replay or the winner's scene,
-// nor hang into the winner's scene from the picture's edge; every replay
+// nor hang into the winner's scene from the picture's edge, nor, inside a
+// picture, be left undrawn or cut by its near plane; every replay
 // must open on a frame that shows the play (the floor and a player); and no figure
 // may stand in the stands, nor a player placed by a cut scene or the
 // winner's scene inside another figure (the doubles' losers were placed on
@@ -310,11 +311,13 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
     std::map<int, float> seatedLowest;
     std::map<std::string, float> officialWorst;
     std::map<std::string, DWORD> officialLooked;
+    std::map<std::string, DWORD> undrawnLooked;
     auto watchOfficials = [&] {
         if (!started || !DrivenCourtOnScreen() || Match() == nullptr || GetTennisApp()->GetFadeLevel() > 0)
             return;
         int view = 0;
-        const SOfficialSeen official = OfficialInTheMiddleOfTheScreen(&view);
+        std::vector<SOfficialSeen> each;
+        const SOfficialSeen official = OfficialInTheMiddleOfTheScreen(&view, &each);
         gc_Camera.SetCurrentView(view);
         const CCameraDef *def = gc_Camera.GetCurrentCameraDef();
         gc_Camera.SetCurrentView(0);
@@ -331,6 +334,35 @@ TEST_P(CameraFramesEndToEnd, EveryFrameShowsTheCourtAndEveryPointThePersonsPlaye
                 Drawn(game).Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-official-" +
                                              std::to_string(saved++) + ".png"));
             officialFaults[camera + " headless"] = official.m_Headless + " is drawn without his head in " + camera;
+        }
+        // Every picture on the screen: the official most inside it drawn,
+        // none cut by its near plane; a picture's frame drawn at most every
+        // quarter second.
+        const std::vector<int> views = ShownViews();
+        for (size_t i = 0; i < views.size() && i < each.size(); i++) {
+            const SOfficialSeen &in = each[i];
+            if (in.m_InViewShare < kInViewShare && in.m_NearPlaneCut.empty())
+                continue;
+            gc_Camera.SetCurrentView(views[i]);
+            const CCameraDef *shownDef = gc_Camera.GetCurrentCameraDef();
+            gc_Camera.SetCurrentView(0);
+            const char *name = shownDef != nullptr && shownDef->GetName() != nullptr ? shownDef->GetName() : "?";
+            const std::string key = prefix + name + " in view " + std::to_string(views[i]) + " undrawn";
+            DWORD &last = undrawnLooked[key];
+            if (officialFaults.count(key) != 0 || (last != 0 && timeGetTime() - last < 250))
+                continue;
+            last = timeGetTime();
+            const std::string fault = OfficialUndrawnFault(in, InViewPixels(game, views[i], in));
+            if (fault.empty())
+                continue;
+            const RwV3d at = RwFrameGetLTM(gc_Camera.GetViewFrame(views[i]))->pos;
+            std::ostringstream text;
+            text << key.substr(0, key.size() - 8) << " at (" << std::lround(at.x) << ", " << std::lround(at.y) << ", "
+                 << std::lround(at.z) << "): " << fault;
+            if (saved < 12)
+                Drawn(game).Save(PicturePath(std::string("camera-frames-") + c.m_Name + "-undrawn-" +
+                                             std::to_string(saved++) + ".png"));
+            officialFaults[key] = text.str();
         }
         // Every figure where someone can stand, and each in its own place:
         // the cut scenes and the winner's scene place the players and the

@@ -13,7 +13,8 @@
 // looks at. On the first court of each run no official's body (the umpire's
 // high chair with him, ball boys among them) may fill the middle of any of
 // these pictures, nor fill a picture, nor hide the player it shows, nor be
-// drawn without his head; and there the first frame of a cut scene drawn
+// drawn without his head, nor be left undrawn inside a picture or cut by its
+// near plane; and there the first frame of a cut scene drawn
 // through views not yet shown (the split halves, the inset) must be the same
 // frame as drawn again.
 #include "CameraFrames.h"
@@ -96,19 +97,26 @@ void LookForOfficials(int view, const std::string &what, SFindings &findings, CD
         findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + official.m_Headless +
                          " is drawn without his head",
                      nullptr);
-    if (!WorthDrawing(official))
+    const bool inView = official.m_InViewShare >= kInViewShare || !official.m_NearPlaneCut.empty();
+    if (!WorthDrawing(official) && !inView)
         return;
     if (view != 0)
         App().SetSplitScreenActive(true);
     const SDrivenFrame shown = Drawn(game);
-    const SOfficialPixels pixels = OfficialPixels(game, shown, view);
-    const std::string fault = OfficialPixelsFault(official, pixels);
+    const SOfficialPixels pixels = WorthDrawing(official) ? OfficialPixels(game, shown, view) : SOfficialPixels{};
+    std::string fault = OfficialPixelsFault(official, pixels);
+    const SInViewPixels drawn = InViewPixels(game, view, official);
+    const std::string undrawn = OfficialUndrawnFault(official, drawn);
+    fault += (fault.empty() || undrawn.empty() ? "" : "; ") + undrawn;
     if (view != 0)
         App().SetSplitScreenActive(false);
     if (getenv("E2E_CAMERAS") != nullptr)
-        fprintf(stderr, "%s view %d: officials %d of %d pixels, %d of the middle's %d, player %d hidden %d%s\n",
+        fprintf(stderr,
+                "%s view %d: officials %d of %d pixels, %d of the middle's %d, player %d hidden %d, %s in view "
+                "%.3f drawn %d%s\n",
                 what.c_str(), view, pixels.m_Whole, pixels.m_View, pixels.m_Middle, pixels.m_MiddleArea,
-                pixels.m_Player, pixels.m_PlayerHidden, fault.empty() ? "" : " FAULT");
+                pixels.m_Player, pixels.m_PlayerHidden, official.m_InView.c_str(), official.m_InViewShare,
+                drawn.m_Official, fault.empty() ? "" : " FAULT");
     if (!fault.empty())
         findings.Add(what + " at " + Where(ViewPosition(view)) + ": " + fault, &shown);
 }
@@ -141,6 +149,14 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
         gc_Camera.SetCurrentView(0);
         // The players these cameras follow are those the game gives them.
         App().SetViewPlayer(0, 0);
+        // A camera that follows a player keeps the clip planes it works out
+        // for him; each is given its own back once looked at. (The cut
+        // scene's inset, aimed at a team, never follows a player: looked at
+        // here through view 0, it kept a near plane beyond the line judge
+        // below it, whom the cut scenes after drew cut away.)
+        CCameraDef *named = gc_Camera.FindCameraDef(name.c_str());
+        const float nearClip = named != nullptr ? named->GetNearClip() : 0.0f;
+        const float farClip = named != nullptr ? named->GetFarClip() : 0.0f;
         gc_Camera.SetCamera(name.c_str(), false, 1, true);
         CCameraDef *def = gc_Camera.GetCurrentCameraDef();
         // Splines run along; the game's own cameras glide to where they settle.
@@ -155,6 +171,8 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
                 LookAtView0(game, arena + " " + name + " after " + std::to_string(update) + " updates", findings);
             gc_Camera.Process(1.0f / 60.0f);
         }
+        if (named != nullptr)
+            named->SetClip(nearClip, farClip);
     }
 }
 
@@ -346,7 +364,9 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
 // ball boys, who kneel turned with their half too. The close cameras run their paths round
 // the players wherever they stand; from the sweep's start behind the
 // umpire's chair a player by the net on his side was filmed through the
-// chair and the umpire.
+// chair and the umpire, and from high over a player by the net on his
+// side the close camera showed the shadow of the chair and the umpire but
+// neither of them.
 struct SPlayerSpot {
     float m_X, m_Z;
 };
