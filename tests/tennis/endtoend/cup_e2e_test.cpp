@@ -130,6 +130,18 @@ std::function<bool()> AfterRubber(int r)
     return [] { return !DrivenCourtOnScreen() && OnPage("DCDRAWMENU", "PLAYTIE")(); };
 }
 
+// The rubber on court left from the pause page: Escape, Quit match, and back
+// where the rubber's end leads.
+void LeaveFromThePause(std::vector<SDrivenStep> &steps, const std::string &name, int r)
+{
+    steps.push_back({name + " paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); },
+                     [] {}, 3000, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }});
+    steps.push_back({name + " quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
+                     [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }});
+    steps.push_back({name + " left", 0, AfterRubber(r), [] {}, 1200,
+                     [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }});
+}
+
 // Rubber r skipped with the Skip button.
 void Skip(std::vector<SDrivenStep> &steps, int r)
 {
@@ -161,12 +173,7 @@ void PlayAndLeave(std::vector<SDrivenStep> &steps, int r, bool win)
                          }
                      },
                      3000});
-    steps.push_back({name + " paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); },
-                     [] {}, 3000, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }});
-    steps.push_back({name + " quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
-                     [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }});
-    steps.push_back({name + " left", 0, AfterRubber(r), [] {}, 1200,
-                     [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }});
+    LeaveFromThePause(steps, name, r);
 }
 
 // The person's current tie, rubber by rubber: 'S' skipped, 'L' played and
@@ -452,12 +459,7 @@ void PlayThePagesRow(std::vector<SDrivenStep> &steps, int r, const CPageFit &fit
                              gc_GameState.GetScore().SkipSetForTeam(0);
                      },
                      3000});
-    steps.push_back({name + " paused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "RESUMEMATCH")(); },
-                     [] {}, 3000, [] { return DrivenCourtOnScreen() ? DIK_ESCAPE : 0; }});
-    steps.push_back({name + " quit focused", 0, [] { return !DrivenCourtOnScreen() || OnPage("PauseMenu", "QUITMATCH")(); },
-                     [] {}, 300, [] { return DrivenCourtOnScreen() ? DIK_DOWN : 0; }});
-    steps.push_back({name + " left", 0, AfterRubber(r), [] {}, 1200,
-                     [] { return DrivenCourtOnScreen() ? DIK_RETURN : 0; }});
+    LeaveFromThePause(steps, name, r);
     if (r + 1 == WORLD_GROUP_RUBBERS)
         return;
     // A frame of the page drawn since: the row names the same players, the
