@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kPositions = 4;
 
-const char *DefineText(const char *name)
-{
-    CMenuDefine *define = GetDefine(name);
-    return define != nullptr && define->GetText() != nullptr ? define->GetText() : "";
-}
-
 const char *DefineTextNumbered(const char *format, int n)
 {
     char name[48];

@@ -109,6 +109,12 @@ const char *DefineText(const char *name, char *out, size_t size)
     return out;
 }
 
+const char *DefineText(const char *name)
+{
+    const CMenuDefine *define = GetDefine(name);
+    return define != nullptr && define->GetText() != nullptr ? define->GetText() : "";
+}
+
 void DestroyDefineList()
 {
     delete s_DefineHead;

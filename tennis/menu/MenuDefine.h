@@ -43,6 +43,9 @@ const char *GetDefineTextOrBlank(const char *name);
 // of size bytes; returns out. A copy, as what a page shows must not change
 // when a later miss of GetDefine rewrites its shared record.
 const char *DefineText(const char *name, char *out, size_t size);
+// GetDefine's text itself, "" for a define without text: for use at once,
+// before another lookup can miss and rewrite the shared record.
+const char *DefineText(const char *name);
 // Destroys the list and the shared record (the script handler's shutdown).
 void DestroyDefineList();
 // The head of the list, for walking it.

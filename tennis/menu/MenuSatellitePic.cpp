@@ -49,12 +49,6 @@ constexpr int kBlendInvSrcAlpha = 6;
 constexpr int kFilterNearest = 1;
 constexpr int kFilterLinear = 2;
 
-const char *DefineText(const char *name)
-{
-    CMenuDefine *define = GetDefine(name);
-    return define != nullptr && define->GetText() != nullptr ? define->GetText() : "";
-}
-
 int Truncate(float value)
 {
     return std::isfinite(value) && std::fabs(value) < 2.0e9f ? (int)value : 0;

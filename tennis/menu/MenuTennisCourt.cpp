@@ -130,12 +130,6 @@ int Truncate(float value)
     return std::isfinite(value) && std::fabs(value) < 2.0e9f ? (int)value : 0;
 }
 
-const char *DefineText(const char *name)
-{
-    CMenuDefine *define = GetDefine(name);
-    return define != nullptr && define->GetText() != nullptr ? define->GetText() : "";
-}
-
 } // namespace
 
 CMenuTennisCourt::CMenuTennisCourt()
