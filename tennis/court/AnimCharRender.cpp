@@ -59,7 +59,8 @@ void CAnimChar::Render()
                 GetScreenPos(&p, offset.x, offset.y, offset.z);
                 parts.probes[i] = RwV2d{p.x, p.y};
             }
-        if (parts.checkOnScreen)
+        // The bounds are tested only for a figure its probes put off the picture.
+        if (parts.checkOnScreen && CharAllOffScreen(parts.probes))
             parts.boundsInView = IsPartlyInView();
         if (m_pHeldClump != nullptr && !CharBehindCamera(parts.view, parts.testPoint)) {
             UpdateHeldClump();
