@@ -1,9 +1,9 @@
 // The crash handlers and the global objects' order, each in a forked child so
 // that the process under test can end as the program would: exit code 255
 // after the crash lines (and one line on standard error), the engine
-// terminated when it was up, a second fault
-// ending without exit handlers, a third at once; and the global objects built in their
-// order and destroyed in the reverse order at exit.
+// terminated when it was up, a second fault ending without exit handlers, a
+// third at once; and the global objects built in their order and destroyed
+// in the reverse order at exit.
 #include "FakeDisplayModes.h"
 #include "FakeShellApp.h"
 #include "GlobalOrder.h"
