@@ -43,11 +43,11 @@ void RenderCharacter(CKitTextureSwap &swap, const CharDrawParts &parts, ICourtMo
         if (CharBehindCamera(parts.view, parts.testPoint)) {
             Trace(5, TRACE_ANIMCHAR, "Hiding animchar\n");
         } else {
-            // The probes stand on a figure's feet, 0 to 2 m up: the seated
-            // umpire's start at his seat, so his high chair below them (and
-            // he with it) went undrawn in a close-up showing only the chair.
-            // A body whose bounds reach into the picture is drawn whatever
-            // its probes say.
+            // The probes stand on a figure's feet, 0 to 2 m up, and the seated
+            // umpire's at his seat: a close-up showing only his high chair has
+            // every probe off the picture while the chair (part of his body)
+            // is in it. A body whose bounds reach into the picture is drawn
+            // whatever its probes say.
             const bool bodyShown =
                 !parts.checkOnScreen || !CharAllOffScreen(parts.probes) || parts.boundsInView;
             if (bodyShown) {

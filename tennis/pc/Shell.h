@@ -47,7 +47,9 @@ void ShowBlackFrame(int width, int height, HWND window);
 // Crash handlers, for every fatal signal of a fault (abort, bus error,
 // arithmetic, illegal instruction, segmentation fault, trap, bad system call).
 // CrashHandler terminates the engine when it runs and exits with -1 through
-// the normal exit path; CrashHandler2 (a fault during that) exits at once.
+// the normal exit path; CrashHandler2 (a fault during that) writes its lines,
+// closes the log and exits with -1 without the exit handlers; a fault inside
+// CrashHandler2 ends the process where it comes, with the same status.
 // Neither returns, and neither outlasts a guard of a few seconds: handling
 // stuck on a lock the crash left held (the allocator's, say) is cut short
 // with the same status.

@@ -6,6 +6,7 @@
 // match rules, the save file byte for byte), and the clubhouse counts only the
 // cups that would load and names the one saved (and none once the save is gone
 // while the game runs).
+#include "CupRecordEdits.h"
 #include "DrivenGame.h"
 #include "FileBytes.h"
 #include "ShownText.h"
@@ -200,17 +201,7 @@ TEST(SaveLoadsEndToEnd, ALoadThatCannotLoadSaysWhyAndChangesNothing)
         // Counts the game never writes: the cup's rubbers won 3-0 to the
         // person with every rubber's sets against; 31 matches played.
         {"rubbers that do not add up, 31 matches played",
-         edited(savedCup,
-                [&](Bytes &b) {
-                    b[personsTieAt + 4] = 3;
-                    b[personsTieAt + 8 + h] = 3;
-                    for (int r = 0; r < 3; r++) {
-                        const size_t rubber = personsTieAt + 10 + 13 * (size_t)r;
-                        b[rubber + o] = r == WORLD_GROUP_DOUBLES ? 3 : 2;
-                        for (int k = 0; k < b[rubber + o]; k++)
-                            b[rubber + 2 + 2 * k + o] = 6;
-                    }
-                }),
+         edited(savedCup, [&](Bytes &b) { EditRubbersWonAgainstTheirSets(b, personsTieAt, h); }),
          edited(savedTournament, [&](Bytes &b) { put32(b, 4168, 31); }),
          "save refused, rubbers won not those its rubbers' sets give",
          "saved tournament refused: matches played not the person's matches decided"},

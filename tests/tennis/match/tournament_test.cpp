@@ -508,6 +508,43 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
     EXPECT_TRUE(m_Tournament->LoadTournament(kept.data(), kept.size())) << Output();
 }
 
+// Each tournament pays from its own fund. A winner in this draw holds this
+// tournament's share of his last round won; a player without a win here may
+// hold a share of any tournament's fund (left from one given up), and a total
+// adds up shares of every fund.
+TEST_F(TournamentTest, WinningsAreCheckedAgainstEachTournamentsOwnFund)
+{
+    const Block valid = MidTournament(); // tournament 3, saved with a fund of 1,000,000
+    m_Host.m_FundOf = {{3, 1000000}};
+    m_Host.m_Fund = 300; // the others' shares, 3 5 22 60 150, are not sums of this one's (of 2,500s)
+    const size_t draw = 2920 + 3 * 124;
+    const size_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)] & DRAW_INDEX;
+    const size_t winner0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 0 : 2)] & DRAW_INDEX;
+    auto put32 = [](Block &b, size_t at, int32_t v) {
+        for (int i = 0; i < 4; i++)
+            b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
+    };
+    struct Case {
+        const char *m_What;
+        std::function<void(Block &)> m_Edit;
+        bool m_Loads;
+    } cases[] = {
+        {"as saved: a first-round winner holding this tournament's first-round share", [](Block &) {}, true},
+        {"a first-round winner holding another tournament's first-round share",
+         [&](Block &b) { put32(b, 132 + 4 * winner0, 3); }, false},
+        {"a player without a win here holding another tournament's winner's share",
+         [&](Block &b) { put32(b, 132 + 4 * loser0, 150); }, true},
+        {"a total of this tournament's first-round share and another's winner's share",
+         [&](Block &b) { put32(b, 4 + 4 * 7, 10000 + 150); }, true},
+    };
+    for (const Case &c : cases) {
+        Block block = valid;
+        c.m_Edit(block);
+        Lines().clear();
+        EXPECT_EQ(c.m_Loads, m_Tournament->LoadTournament(block.data(), block.size())) << c.m_What << ": " << Output();
+    }
+}
+
 // Every rule the Options page offers loads, and becomes the match's.
 TEST_F(TournamentTest, EveryRuleTheOptionsOfferLoads)
 {

@@ -1,6 +1,7 @@
 // The national-team cup: the draw, the simulated ties, skipped and played
 // rubbers with their completion, the court choice, the end of the cup, the
 // save names and the saved record with its checks.
+#include "CupRecordEdits.h"
 #include "FakeWorldGroupHost.h"
 #include "GameRand.h"
 #include "MenuTestFixture.h"
@@ -578,17 +579,7 @@ TEST_F(WorldGroupTest, ADrawTheCupCouldNeverHaveComeToIsRefused)
          "decided tie's rubbers (tie " + std::to_string(t) + ")"},
         // Rubbers that do not add up.
         {"rubbers won 3-0 to the person, every rubber's sets against",
-         [&](std::vector<unsigned char> &b) {
-             b[at + 4] = 3;
-             b[at + 8 + h] = 3;
-             b[at + 8 + o] = 0;
-             for (int r = 0; r < 3; r++) {
-                 const size_t rubber = at + 10 + 13 * (size_t)r;
-                 b[rubber + o] = r == WORLD_GROUP_DOUBLES ? 3 : 2;
-                 for (int k = 0; k < b[rubber + o]; k++)
-                     b[rubber + 2 + 2 * k + o] = 6;
-             }
-         },
+         [&](std::vector<unsigned char> &b) { EditRubbersWonAgainstTheirSets(b, at, h); },
          named("rubbers won not those its rubbers' sets give", t)},
         {"a rubber still to play holding sets 99 and games 120",
          [&](std::vector<unsigned char> &b) {

@@ -1,7 +1,8 @@
 // Test fake of the menus and application around the tournament draw: menu
 // variables and defines as maps, a roster of 32 players with short names
-// "P<n>" and ratings the test sets, a court table of surface codes, a fixed
-// winning team and a record of the flags and rules set.
+// "P<n>" and ratings the test sets, the prize funds the test sets, a court
+// table of surface codes, a fixed winning team and a record of the flags and
+// rules set.
 #pragma once
 
 #include "PlayerInfo.h"
@@ -37,7 +38,11 @@ public:
         return found == m_Defines.end() ? "MISSING" : found->second.c_str();
     }
     const char *GetTournamentName(int t) override { return t == 3 ? "HARBOUR OPEN" : "OPEN"; }
-    uint32_t GetPrizeFund(int) override { return m_Fund; }
+    uint32_t GetPrizeFund(int t) override
+    {
+        auto own = m_FundOf.find(t);
+        return own == m_FundOf.end() ? m_Fund : own->second;
+    }
     const CPlayerInfo *GetPlayerInfo(int i) override
     {
         return i >= 0 && i < (int)m_Roster.size() ? &m_Roster[(size_t)i] : nullptr;
@@ -58,6 +63,7 @@ public:
     std::vector<CPlayerInfo> m_Roster;
     int m_Surfaces[16] = {1, 2, 4, 8, 1, 2, 4, 8, 1, 2, 0, 0, 0, 0, 0, 0};
     uint32_t m_Fund = 1000000;
+    std::map<int, uint32_t> m_FundOf; // tournaments with a fund of their own, the others m_Fund
     int m_WinningTeam = 0;
     int m_Sets = 3, m_Games = 6;
     bool m_WroteBack = false;

@@ -149,9 +149,9 @@ constexpr float kHeadlessReach = 12.0f;
 // An official inside the view must be drawn: the one most in it (the
 // boxes' m_InView), his box over a hundredth of the picture, must show in
 // a twentieth of his box's pixels at the least (a figure fills a third of
-// its box or more). The seated umpire went undrawn in a close-up that
-// showed only his high chair's legs, its shadow on the grass beside them.
-// Also no official cut by the near plane (the boxes' m_NearPlaneCut).
+// its box or more), also in a close-up that shows only the seated umpire's
+// high chair's legs and its shadow on the grass beside them. Also no
+// official cut by the near plane (the boxes' m_NearPlaneCut).
 constexpr float kInViewShare = 1.0f / 100.0f;
 constexpr int kInViewDrawnShare = 20;
 // The in-view official's pixels in a view's picture (the frame drawn with

@@ -152,8 +152,8 @@ void LookThroughTheFilesCameras(CDrivenGame &game, const std::string &arena, SFi
         // A camera that follows a player keeps the clip planes it works out
         // for him; each is given its own back once looked at. (The cut
         // scene's inset, aimed at a team, never follows a player: looked at
-        // here through view 0, it kept a near plane beyond the line judge
-        // below it, whom the cut scenes after drew cut away.)
+        // here through view 0, it would keep a near plane beyond the line
+        // judge below it, and the cut scenes after would draw him cut away.)
         CCameraDef *named = gc_Camera.FindCameraDef(name.c_str());
         const float nearClip = named != nullptr ? named->GetNearClip() : 0.0f;
         const float farClip = named != nullptr ? named->GetFarClip() : 0.0f;
@@ -362,11 +362,10 @@ void LookFromTheCutScenes(CDrivenGame &game, const std::string &arena, SFindings
 // the net (the director stands them 2 m off it) on either side, on the
 // umpire's side at one end and on the other at the other, clear of the net's
 // ball boys, who kneel turned with their half too. The close cameras run their paths round
-// the players wherever they stand; from the sweep's start behind the
-// umpire's chair a player by the net on his side was filmed through the
-// chair and the umpire, and from high over a player by the net on his
-// side the close camera showed the shadow of the chair and the umpire but
-// neither of them.
+// the players wherever they stand: a player by the net on the umpire's side
+// is filmed past the chair and the umpire from the sweep's start behind the
+// chair, and from high over him the close camera has the chair and the
+// umpire in view beside their shadow; each must show them drawn whole.
 struct SPlayerSpot {
     float m_X, m_Z;
 };

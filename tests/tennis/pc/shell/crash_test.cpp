@@ -1,9 +1,9 @@
 // The crash handlers and the global objects' order, each in a forked child so
 // that the process under test can end as the program would: exit code 255
 // after the crash lines (and one line on standard error), the engine
-// terminated when it was up, a second fault
-// ending at once without exit handlers; and the global objects built in their
-// order and destroyed in the reverse order at exit.
+// terminated when it was up, a second fault ending without exit handlers, a
+// third at once; and the global objects built in their order and destroyed
+// in the reverse order at exit.
 #include "FakeDisplayModes.h"
 #include "FakeShellApp.h"
 #include "GlobalOrder.h"
@@ -44,46 +44,60 @@
 
 namespace {
 
-// Runs body in a child process; its exit code, or -1 when it did not exit.
-int InChild(const std::function<void()> &body)
+// The write end of the pipe on which a child started with a limit says it
+// crashes now; -1 in a child without one.
+int s_CrashSaid = -1;
+
+// The child's fault: said to the parent first, so that a limit counts the
+// crash's handling only, not the child's start.
+void Crash(int signal)
 {
+    if (s_CrashSaid >= 0)
+        (void)!write(s_CrashSaid, "c", 1);
+    raise(signal);
+}
+
+// Runs body in a child process; its exit code, or -1 when it did not exit.
+// With a limit, a child still running limitSeconds after its Crash is killed
+// and gives -2.
+int InChild(const std::function<void()> &body, int limitSeconds = 0)
+{
+    int said[2] = {-1, -1};
+    if (limitSeconds > 0 && pipe(said) != 0)
+        return -1;
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
+        if (said[0] >= 0)
+            close(said[0]);
+        s_CrashSaid = said[1];
         body();
         _exit(99);
     }
     int status = 0;
+    if (limitSeconds > 0) {
+        close(said[1]);
+        char byte;
+        const bool crashed = child > 0 && read(said[0], &byte, 1) == 1;
+        close(said[0]);
+        const timespec pause = {0, 10 * 1000 * 1000};
+        for (int waited = 0; crashed && waited < limitSeconds * 100; waited++) {
+            const pid_t ended = waitpid(child, &status, WNOHANG);
+            if (ended == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (ended < 0)
+                return -1;
+            nanosleep(&pause, nullptr);
+        }
+        if (crashed) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -2;
+        }
+    }
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-// As InChild, but a child still running after limitSeconds is killed and
-// gives -2: the limit only keeps a hang from stopping the test run.
-int InChildWithin(int limitSeconds, const std::function<void()> &body)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        body();
-        _exit(99);
-    }
-    if (child < 0)
-        return -1;
-    int status = 0;
-    const timespec pause = {0, 10 * 1000 * 1000};
-    for (int waited = 0; waited < limitSeconds * 100; waited++) {
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (ended < 0)
-            return -1;
-        nanosleep(&pause, nullptr);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -2;
 }
 
 std::string ReadFile(const std::string &name)
@@ -102,6 +116,14 @@ void WriteExitMarker()
 }
 
 void Quiet(const char *) {}
+
+// The debugger output of a child whose second crash handler faults too: the
+// line comes here before it reaches the log.
+void FaultOnTheSecondHandlersSecondLine(const char *text)
+{
+    if (strstr(text, "We must have crashed") != nullptr)
+        raise(SIGSEGV);
+}
 
 // The child's start: the log open, the marker for exit handlers, the handler installed.
 void PrepareCrash(const TempFolder &folder)
@@ -141,7 +163,8 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
         const char *name;
         bool engineUp;
         bool faultWhileTerminating;
-        std::vector<std::string> lines; // in order
+        bool faultInSecondHandler; // as it writes its second line
+        std::vector<std::string> lines; // in order, each once
         std::vector<std::string> absent;
         bool exitHandlersRun;
     };
@@ -149,14 +172,18 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
     // The last line names the log written.
     const std::string closing = "crash.log - many issues, many dilemmas\n";
     const Case cases[] = {
-        {"engine not running", false, false, {died, "Bailing out now...\n", closing}, {"Terminated Vellum okay.\n"},
-         true},
-        {"engine running", true, false, {died, "Terminated Vellum okay.\n", "Bailing out now...\n", closing}, {},
-         true},
-        {"fault while terminating the engine", true, true,
+        {"engine not running", false, false, false, {died, "Bailing out now...\n", closing},
+         {"Terminated Vellum okay.\n"}, true},
+        {"engine running", true, false, false, {died, "Terminated Vellum okay.\n", "Bailing out now...\n", closing},
+         {}, true},
+        {"fault while terminating the engine", true, true, false,
          {died, "IN CRASHHANDLER2!!\t\tsig = 11\n", "We must have crashed trying to terminate Vellum.\n",
           "Bailing out now...\n", closing},
          {"Terminated Vellum okay.\n"}, false},
+        // The third fault ends the process where it comes: the second
+        // handler's line written, nothing after it.
+        {"fault inside the second handler", true, true, true, {died, "IN CRASHHANDLER2!!\t\tsig = 11\n"},
+         {"Terminated Vellum okay.\n", "We must have crashed", "Bailing out now...\n", closing}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +193,8 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
             FakeShellHost host;
             if (c.faultWhileTerminating)
                 host.m_OnTerminate = [] { raise(SIGSEGV); };
+            if (c.faultInSecondHandler)
+                SetTraceDebugOutput(FaultOnTheSecondHandlersSecondLine);
             if (c.engineUp)
                 StartEngine(host);
             raise(SIGSEGV);
@@ -176,6 +205,7 @@ TEST(CrashHandler, EndsWithTheCrashLinesAndCode255)
         for (const std::string &line : c.lines) {
             const size_t found = log.find(line, at);
             ASSERT_NE(std::string::npos, found) << "\"" << line << "\" missing or out of order in:\n" << log;
+            EXPECT_EQ(std::string::npos, log.find(line, found + 1)) << "\"" << line << "\" twice in:\n" << log;
             at = found + line.size();
         }
         for (const std::string &line : c.absent)
@@ -292,10 +322,12 @@ void StartHolder(void *(*hold)(void *))
 // An abort while a lock the handling needs is held by another thread: the
 // log's stream (the handler's lines wait on it) or the allocator (an abort of
 // the heap checks comes while the allocator's lock is taken; the teardown's
-// frees wait on it). The handling is cut short: the terminal's line and
-// exit code 255, whether the engine runs or not.
+// frees wait on it). The handling is cut short within a few seconds of the
+// crash: the terminal's line and exit code 255, whether the engine runs or
+// not. The guard is 2 s; the limit leaves the stopped child time to be run.
 TEST(CrashHandler, EndsWhenTheHandlingWaitsOnAHeldLock)
 {
+    constexpr int kHandlingSeconds = 6;
     struct Case {
         const char *name;
         void *(*hold)(void *);
@@ -309,19 +341,21 @@ TEST(CrashHandler, EndsWhenTheHandlingWaitsOnAHeldLock)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.engineUp ? ", engine running" : ""));
         TempFolder folder;
-        const int code = InChildWithin(30, [&] {
-            PrepareCrash(folder);
+        const int code = InChild(
+            [&] {
+                PrepareCrash(folder);
 #ifdef CRASH_TEST_SANITIZED_ALLOCATOR
-            if (__sanitizer_install_malloc_and_free_hooks(AnyMalloc, FreeThatNeverReturns) == 0)
-                _exit(96);
+                if (__sanitizer_install_malloc_and_free_hooks(AnyMalloc, FreeThatNeverReturns) == 0)
+                    _exit(96);
 #endif
-            FakeShellHost host;
-            if (c.engineUp)
-                StartEngine(host);
-            StartHolder(c.hold);
-            raise(SIGABRT);
-        });
-        EXPECT_EQ(255, code) << (code == -2 ? "still running: the handling hangs" : "");
+                FakeShellHost host;
+                if (c.engineUp)
+                    StartEngine(host);
+                StartHolder(c.hold);
+                Crash(SIGABRT);
+            },
+            kHandlingSeconds);
+        EXPECT_EQ(255, code) << (code == -2 ? "still running: the guard does not end the handling" : "");
         EXPECT_NE(std::string::npos, ReadFile(folder / "stderr.txt")
                                          .find("Ostelin: the game crashed (signal 6); the log crash.log says more.\n"));
     }
