@@ -301,7 +301,8 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID &interf
 // The DirectInput scan code of an SDL scan code; 0 for a key without one.
 int DInputKeyFromSDLScancode(int sdlScancode);
 // The character the keyboard layout in use puts on a DirectInput scan code's
-// key, unshifted, a letter in upper case ('A' for the key beside Tab on an
-// AZERTY keyboard); 0 when the key gives no plain ASCII character (Space,
-// Escape, the keypad, an accented letter) or no layout is known yet.
+// key, unshifted, as its Unicode value, a plain letter in upper case ('A' for
+// the key beside Tab on an AZERTY keyboard, 0xF6 for the German O umlaut
+// key); 0 when the key types no visible character (Space, Escape, the
+// keypad, a dead accent) or no layout is known yet.
 int DInputKeyCharacter(int scanCode);

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // The keyboard every keyboard device reads: bit 7 per scan code, kept from the
 // pump's key events whether or not a device is acquired.
 struct DInputKeyboardSink {
@@ -34,6 +36,8 @@ bool DInputValidCooperativeLevel(HWND window, DWORD flags);
 HRESULT DInputTestInjected(DInputTestCall call, int device);
 // True, with the character, when a test set what the layout gives that key.
 bool DInputTestKeyCharacter(int scanCode, int *character);
+// True, with the serial, when a test set the serial of that pad.
+bool DInputTestPadSerial(SDL_JoystickID id, std::string *serial);
 void DInputTestRecordEffect(const DInputTestEffectCall &call);
 bool DInputTestForeground();
 void DInputTestResetOrdinals();

@@ -9,7 +9,12 @@
 // plugged in again, so acquiring a device whose pad is gone looks for an
 // attached pad of the same kind (SDL's device GUID) that no other device
 // holds and reads that one from then on, as DirectInput gives a pad plugged
-// back to the device it left.
+// back to the device it left. Where SDL reports the pads' serial numbers, a
+// pad goes back to the device that had it: one whose serial another device
+// lost waits for that device. Pads without one (SDL's virtual pads, and pads
+// whose driver reads none) cannot be told from another of their kind, so the
+// first device to look takes the first such pad; their device paths are no
+// help, as the system hands the numbers in them out again on plugging.
 //
 // The constant-force effect is an SDL haptic constant effect where the device
 // has one, else SDL rumble with the magnitude as the motors' strength. A
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +41,35 @@ struct AxisSetting {
 };
 
 class CJoystick;
+
+// Opens SDL's device `index` as a game controller where SDL knows it (then
+// *controller is set), else as a plain joystick; null when it cannot be opened.
+SDL_Joystick *OpenPad(int index, SDL_GameController **controller)
+{
+    *controller = SDL_IsGameController(index) ? SDL_GameControllerOpen(index) : nullptr;
+    return *controller != nullptr ? SDL_GameControllerGetJoystick(*controller) : SDL_JoystickOpen(index);
+}
+
+// The serial number SDL reports for an open pad; "" when it has none.
+std::string PadSerial(SDL_Joystick *joystick)
+{
+    std::string serial;
+    if (DInputTestPadSerial(SDL_JoystickInstanceID(joystick), &serial))
+        return serial;
+    const char *reported = SDL_JoystickGetSerial(joystick);
+    return reported != nullptr ? reported : "";
+}
+
+// The serial of SDL's device `index`, read by opening it for a moment.
+std::string DeviceSerial(int index)
+{
+    SDL_Joystick *joystick = SDL_JoystickOpen(index);
+    if (joystick == nullptr)
+        return "";
+    std::string serial = PadSerial(joystick);
+    SDL_JoystickClose(joystick);
+    return serial;
+}
 
 // Every joystick device alive, so a pad plugged back goes to none that still has its own.
 std::vector<CJoystick *> &LiveJoysticks()
@@ -322,24 +357,45 @@ private:
     }
 
     // Takes an attached pad of this device's kind that no other device holds,
-    // in place of the one that was unplugged; false when there is none. The
-    // pad plugged back gets no haptic force: rumble stands in for it.
+    // in place of the one that was unplugged: its own (by serial) first, else
+    // the first whose serial no other unplugged device had; false when there
+    // is none. The pad plugged back gets no haptic force: rumble stands in for it.
     bool PlugBackIn()
     {
         SDL_JoystickUpdate(); // notices pads plugged in since the last look
+        const std::string own = PadSerial(m_Joystick); // SDL keeps it past the unplugging
+        int chosen = -1;
         for (int i = 0; i < SDL_NumJoysticks(); i++) {
             SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
             if (std::memcmp(&guid, &m_Guid, sizeof(guid)) != 0 || HeldByAnother(SDL_JoystickGetDeviceInstanceID(i)))
                 continue;
-            SDL_GameController *controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
-            SDL_Joystick *joystick =
-                controller != nullptr ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(i);
-            if (joystick == nullptr)
-                continue;
-            CloseDevice();
-            m_Joystick = joystick;
-            m_Controller = controller;
-            return true;
+            const std::string serial = DeviceSerial(i);
+            if (!serial.empty() && serial == own) {
+                chosen = i;
+                break;
+            }
+            if (chosen < 0 && !LostByAnother(serial))
+                chosen = i;
+        }
+        SDL_GameController *controller = nullptr;
+        SDL_Joystick *joystick = chosen >= 0 ? OpenPad(chosen, &controller) : nullptr;
+        if (joystick == nullptr)
+            return false;
+        CloseDevice();
+        m_Joystick = joystick;
+        m_Controller = controller;
+        return true;
+    }
+
+    // Whether another device of this kind whose pad is unplugged had that serial.
+    bool LostByAnother(const std::string &serial) const
+    {
+        if (serial.empty())
+            return false;
+        for (const CJoystick *other : LiveJoysticks()) {
+            if (other != this && SDL_JoystickGetAttached(other->m_Joystick) != SDL_TRUE &&
+                std::memcmp(&other->m_Guid, &m_Guid, sizeof(m_Guid)) == 0 && PadSerial(other->m_Joystick) == serial)
+                return true;
         }
         return false;
     }
@@ -665,9 +721,8 @@ HRESULT DInputCreateJoystick(SDL_JoystickID id, IDirectInputDevice8A **device)
     HRESULT injected = DInputTestInjected(DINPUT_TEST_CREATE_DEVICE, ordinal);
     if (injected != S_OK)
         return injected;
-    SDL_GameController *controller = SDL_IsGameController(index) ? SDL_GameControllerOpen(index) : nullptr;
-    SDL_Joystick *joystick =
-        controller != nullptr ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(index);
+    SDL_GameController *controller = nullptr;
+    SDL_Joystick *joystick = OpenPad(index, &controller);
     if (joystick == nullptr)
         return DIERR_DEVICENOTREG;
     *device = new CJoystick(joystick, controller, ordinal);

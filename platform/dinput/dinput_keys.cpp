@@ -1,7 +1,8 @@
 // SDL scan codes to DirectInput scan codes: every key of the PC keyboards the
 // game has a name for. Extended keys carry 0x80 on top of their set-1 code.
 // And back, for the character the keyboard layout in use gives a key: SDL
-// knows the layout once its video part is up.
+// knows the layout once its video part is up (under X11 it reads the
+// server's keymap; the headless drivers give the American one).
 #include "dinput_internal.h"
 
 #include <SDL.h>
@@ -86,9 +87,11 @@ int DInputKeyCharacter(int scanCode)
             }
         }
     }
-    // SDL's key codes below 128 are the characters; others (the keypad's, the
-    // function keys', a layout's accented letters) are no plain character.
-    if (key <= ' ' || key > '~')
+    // SDL's key code of a key that types a character is that character's
+    // Unicode value; the others (the keypad's, the function keys', a dead
+    // accent's) carry SDLK_SCANCODE_MASK. Space, Delete and the control
+    // characters type nothing a name could show.
+    if ((key & SDLK_SCANCODE_MASK) != 0 || key <= ' ' || (key >= 0x7F && key <= 0x9F) || key > 0x10FFFF)
         return 0;
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }

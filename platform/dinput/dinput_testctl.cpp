@@ -1,9 +1,10 @@
 // The DirectInput stand-in's test controls: injected results, scripted keys,
 // the foreground of windows without a display, the keyboard layout's
-// characters and the record of effect calls.
+// characters, the pads' serial numbers and the record of effect calls.
 #include "dinput_internal.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +20,7 @@ struct TestState {
     std::vector<Injection> injections;
     std::vector<DInputTestEffectCall> effects;
     std::map<int, int> keyCharacters; // scan code -> what the layout gives it
+    std::map<int, std::string> padSerials; // SDL instance id -> serial number
     bool foreground = true;
     int joystickOrdinal = 0;
 };
@@ -63,6 +65,20 @@ bool DInputTestKeyCharacter(int scanCode, int *character)
     return true;
 }
 
+void DInputTestSetPadSerial(int instanceId, const char *serial)
+{
+    Tests().padSerials[instanceId] = serial != nullptr ? serial : "";
+}
+
+bool DInputTestPadSerial(SDL_JoystickID id, std::string *serial)
+{
+    auto found = Tests().padSerials.find((int)id);
+    if (found == Tests().padSerials.end())
+        return false;
+    *serial = found->second;
+    return true;
+}
+
 void DInputTestSetForeground(BOOL foreground) { Tests().foreground = foreground != FALSE; }
 
 bool DInputTestForeground() { return Tests().foreground; }
@@ -83,6 +99,7 @@ void DInputTestReset(void)
     t.injections.clear();
     t.effects.clear();
     t.keyCharacters.clear();
+    t.padSerials.clear();
     t.foreground = true;
     DInputResetKeyboardForTests();
 }

@@ -35,9 +35,13 @@ void DInputTestFail(DInputTestCall call, int device, HRESULT result, int times =
 // A key goes down or up as if the SDL pump had delivered it (scan code 0..255).
 void DInputTestKey(int scanCode, BOOL down);
 
-// The keyboard layout gives that key (scan code 1..255) that character, as
-// DInputKeyCharacter reports it (0: none), until the reset.
+// The keyboard layout gives that key (scan code 1..255) that character (its
+// Unicode value, as SDL's key code for it; 0: none), until the reset.
 void DInputTestSetKeyCharacter(int scanCode, int character);
+
+// SDL reports that serial number for the pad of that SDL instance id (SDL's
+// virtual pads report none), until the reset.
+void DInputTestSetPadSerial(int instanceId, const char *serial);
 
 // Whether windows without an SDL window count as the active window (default TRUE).
 void DInputTestSetForeground(BOOL foreground);
@@ -57,5 +61,6 @@ struct DInputTestEffectCall {
 std::vector<DInputTestEffectCall> DInputTestEffectCalls(void);
 void DInputTestClearEffectCalls(void);
 
-// Forgets injections, scripted keys, the layout's characters, the effect record and the foreground setting.
+// Forgets injections, scripted keys, the layout's characters, the pads' serials, the effect record and the
+// foreground setting.
 void DInputTestReset(void);

@@ -40,7 +40,7 @@
 
 // Of the input layer (Input.h, whose key names clash with the menus' own).
 unsigned int GetKeyboardButtons(void *state, int slot);
-int GetJoystickCount();
+int GetConnectedJoystickCount();
 
 namespace {
 
@@ -132,7 +132,8 @@ public:
         return ShownBindingName(SelectedSet(), control, m_Made);
     }
     int GetSharingControl(int control) override { return SharingControl(SelectedSet(), control); }
-    int GetPadCount() override { return GetJoystickCount() + 2; }
+    // The exhibition's note and the clubhouse count the pads a person can play on now.
+    int GetPadCount() override { return GetConnectedJoystickCount() + 2; }
 
 private:
     static int SelectedSet()

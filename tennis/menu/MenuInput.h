@@ -37,6 +37,6 @@ public:
     // bound to the same input as control 0 to 9; -1 when none is, or when the
     // control binds nothing.
     virtual int GetSharingControl(int control) = 0;
-    // Joysticks found at start-up plus 2.
+    // The joysticks found at start-up that are plugged in now, plus 2 (the keyboard's two players).
     virtual int GetPadCount() = 0;
 };

@@ -478,6 +478,13 @@ void CMenuComponent::GetKeyCommand(int control)
             hitEnter->SetInt(-1);
         if (CMenuComponent *object = label(s_BindLabels[control]))
             object->SetText(name);
+        // A pad input moves every pad control of the set to that pad: the
+        // other rows are named again, so the page names the pad the game reads.
+        for (int i = 0; i < 9; ++i)
+            if (CMenuComponent *object = label(s_BindLabels[i]); object != nullptr && i != control)
+                object->SetText(bindings->GetBindingName(i));
+        if (CMenuComponent *object = label("PauseBind"))
+            object->SetText(bindings->GetBindingName(9));
         // The bindings take a key another control of the set already has (the
         // pause control's too, whose key then only pauses): a page that
         // declares KEYCLASH learns which (its number + 1, 10 for pause, 0

@@ -131,6 +131,8 @@ void KeepDamagedFile(const std::string &path, const unsigned char *data, size_t 
           kept.c_str());
 }
 
+void JoystickInputName(int joystick, int code, char (&name)[48]);
+
 void TakeBinding(int set, int control, int kind, int code, const char *name, int joystick)
 {
     int table = set - 1;
@@ -140,10 +142,24 @@ void TakeBinding(int set, int control, int kind, int code, const char *name, int
         CopyName(GkeyNameBuffer, name);
     SetInputCaptureActive(false);
     g_EnterCount = 0;
-    // Set n belongs to pad n - 1, which now reads the joystick that gave the input.
+    // Set n belongs to pad n - 1, whose joystick controls all read on one
+    // joystick: a joystick input moves them to the joystick that gave it. A
+    // key is no joystick's, so the pad keeps the one it reads.
+    if (kind != BINDING_JOYSTICK)
+        return;
     if (g_PadOpen != nullptr)
         g_PadOpen(table, 0, joystick);
     GjoystickNumber[table] = (uint32_t)joystick;
+    // The names the file keeps for the set's other joystick controls name the joystick they now read.
+    for (int c = 0; c < BINDING_NAMES; c++) {
+        const BindingEntry &entry = GbindingTables[table].m_Entries[c];
+        if (c != control && entry.m_Kind == BINDING_JOYSTICK && entry.m_Code >= 0 &&
+            entry.m_Code < JOYSTICK_CODE_COUNT) {
+            char moved[48];
+            JoystickInputName(joystick, entry.m_Code, moved);
+            CopyName(BindingNames[table][c], moved);
+        }
+    }
 }
 
 // A joystick input as the capture names it: "JOY<n>_<direction>" or "JOY<n>_BUTTON<b>".

@@ -94,8 +94,9 @@ void OpenPadsFromBindings();
 
 // 256..259 select set 1..4 and return "UNDEFINED"; 0..8 (the camera's included) try to
 // capture an input for that control of the selected set: the new name, or "UNDEFINED"
-// until one came. Any other number is refused at once with "UNDEFINED" (an assertion),
-// and no capture is left waiting.
+// until one came. A joystick input also moves the set's pad to that joystick (every
+// joystick control of the set reads it); a key leaves the pad on its joystick. Any other
+// number is refused at once with "UNDEFINED" (an assertion), and no capture is left waiting.
 const char *CaptureBinding(int number);
 // The display name of a control 0..8 of the selected set ("" for other numbers).
 const char *GetBindingName(int control);

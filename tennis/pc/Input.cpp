@@ -35,6 +35,8 @@ DIJOYSTATE g_JoystickStates[INPUT_MAX_JOYSTICKS];
 DIJOYSTATE g_LastReadStates[INPUT_MAX_JOYSTICKS];
 // Each joystick's last good read before this poll: a pad input's press is down now and up then.
 DIJOYSTATE g_PreviousJoystickStates[INPUT_MAX_JOYSTICKS];
+// Whether each joystick's last read succeeded: false while its pad is unplugged.
+bool g_JoystickConnected[INPUT_MAX_JOYSTICKS];
 
 IDirectInputDevice8A *g_CurrentJoystick = nullptr;
 IDirectInputEffect *g_Effect = nullptr; // the effect of the joystick opened last
@@ -108,6 +110,7 @@ BOOL JoystickCreateCallback(const DIDEVICEINSTANCEA *instance, void *)
     int number = g_JoystickCount++;
     g_Joysticks[number] = joystick;
     g_JoystickStates[number] = g_LastReadStates[number] = g_PreviousJoystickStates[number] = RestingJoystick();
+    g_JoystickConnected[number] = true;
     g_CurrentJoystick = joystick;
     ForceFeedbackControl(FORCE_FEEDBACK_CREATE, 0);
     g_JoystickEffects[number] = g_Effect;
@@ -135,6 +138,7 @@ void ReadJoysticks()
         g_CurrentJoystick->Poll();
         DIJOYSTATE state;
         HRESULT hr = g_CurrentJoystick->GetDeviceState(sizeof(DIJOYSTATE), &state);
+        g_JoystickConnected[j] = SUCCEEDED(hr);
         if (FAILED(hr)) {
             // Gone or lost: nothing of it is down now, and the next joystick is still read.
             g_JoystickStates[j] = RestingJoystick();
@@ -310,6 +314,7 @@ void ShutdownInput()
         g_Joysticks[j] = nullptr;
     }
     g_JoystickCount = 0;
+    std::memset(g_JoystickConnected, 0, sizeof(g_JoystickConnected));
     g_CurrentJoystick = nullptr;
     g_Effect = nullptr;
     g_EffectAxes = 0;
@@ -382,6 +387,14 @@ unsigned int GetKeyboardButtons(void *, int)
 }
 
 int GetJoystickCount() { return g_JoystickCount; }
+
+int GetConnectedJoystickCount()
+{
+    int connected = 0;
+    for (int j = 0; j < g_JoystickCount; j++)
+        connected += g_JoystickConnected[j] ? 1 : 0;
+    return connected;
+}
 
 const DIJOYSTATE *GetJoystickState(int joystick)
 {

@@ -69,6 +69,8 @@ void ReacquireJoystick();
 
 // State for the pads and the binding capture.
 int GetJoystickCount();
+// The joysticks of GetJoystickCount whose last read succeeded: those plugged in now.
+int GetConnectedJoystickCount();
 // Joystick n's record from the last poll: at rest when its read failed or when
 // there is no joystick n; null outside 0..3.
 const DIJOYSTATE *GetJoystickState(int joystick);

@@ -2,11 +2,14 @@
 // German tables name the letter and punctuation keys after those countries'
 // keyboard layouts (the key at a scan code's place carries another letter);
 // they serve only until the keyboard's own layout is known, which then names
-// every key that types a character. Names are plain ASCII, as the overlay
-// fonts have no accented letters.
+// every key that types a character the menus' fonts can draw: ASCII and
+// Latin-1, so a German keyboard's umlaut keys read as their letters. The
+// tables' own names are plain ASCII.
 #include "KeyNames.h"
 
 #include "dinput.h"
+
+#include <cstdio>
 
 int Glanguage = LANGUAGE_ENGLISH;
 
@@ -178,6 +181,47 @@ const CKeyName *CurrentTable()
     return table != nullptr ? table : kEnglish;
 }
 
+// The language's name of a keyboard scan code (only the keyboard part is searched).
+const char *TableName(int scanCode)
+{
+    const CKeyName *table = CurrentTable();
+    for (int i = KEY_NAME_JOYSTICK_ENTRIES; i < KEY_NAME_ENTRIES; i++) {
+        if (table[i].m_Code == scanCode)
+            return table[i].m_Name;
+    }
+    return nullptr;
+}
+
+// The one-byte name of a character a key types: the character itself where
+// the menus' fonts draw it (printable ASCII and the Latin-1 letters and
+// signs, which they hold at their own codes), a small letter as its capital;
+// 0 for a character they cannot draw.
+int KeyCharacterName(int character)
+{
+    if (character > ' ' && character < 0x7F)
+        return character;
+    if (character <= 0xA0 || character > 0xFF || character == 0xAD)
+        return 0; // beyond Latin-1, no-break space and soft hyphen
+    // Latin-1's small letters sit 0x20 above their capitals (the division
+    // sign between them excepted); sharp s and y diaeresis have none there.
+    if (character >= 0xE0 && character <= 0xFE && character != 0xF7)
+        return character - 0x20;
+    return character;
+}
+
+// Whether a key other than scanCode types the single character `name` spells.
+bool TypedByAnotherKey(const char *name, int scanCode)
+{
+    if (name[0] == '\0' || name[1] != '\0')
+        return false; // words name no character a key types
+    const int sign = (unsigned char)name[0];
+    for (int other = 1; other < 256; other++) {
+        if (other != scanCode && KeyCharacterName(DInputKeyCharacter(other)) == sign)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const CKeyName *GetKeyNameTable(int language)
@@ -193,18 +237,20 @@ const char *GetKeyName(int scanCode)
     // puts on it, whatever the language: the key-name tables spell the letter
     // keys of one country's keyboard, and a French table on an American
     // keyboard would call the Q key "A". The keys with words keep the language's.
-    static char s_Characters[128][2];
-    const int character = DInputKeyCharacter(scanCode);
-    if (character > ' ' && character < 127) {
+    static char s_Characters[256][2];
+    static char s_Codes[256][16]; // "Key 255" at most
+    const int character = KeyCharacterName(DInputKeyCharacter(scanCode));
+    if (character != 0) {
         s_Characters[character][0] = (char)character;
         return s_Characters[character];
     }
-    const CKeyName *table = CurrentTable();
-    for (int i = KEY_NAME_JOYSTICK_ENTRIES; i < KEY_NAME_ENTRIES; i++) {
-        if (table[i].m_Code == scanCode)
-            return table[i].m_Name;
-    }
-    return nullptr;
+    const char *name = TableName(scanCode);
+    if (name == nullptr || scanCode <= 0 || scanCode > 255 || !TypedByAnotherKey(name, scanCode))
+        return name;
+    // The table's sign is what another key of this keyboard types: the code
+    // tells the two apart.
+    std::snprintf(s_Codes[scanCode], sizeof(s_Codes[scanCode]), "Key %d", scanCode);
+    return s_Codes[scanCode];
 }
 
 const char *GetJoystickCodeName(int code)

@@ -23,8 +23,10 @@ extern int Glanguage;
 // The table of a language; null outside 0..4.
 const CKeyName *GetKeyNameTable(int language);
 // The name of a keyboard scan code: the character the keyboard layout in use
-// gives the key when it types one (a letter in upper case), else the
-// language's name (only the keyboard part is searched); null when it has none.
+// gives the key when it types one the menus' fonts draw (ASCII or Latin-1, a
+// letter in upper case, one byte), else the language's name (only the
+// keyboard part is searched), or "Key <code>" where that name is a sign
+// another key of the keyboard types; null when it has none.
 const char *GetKeyName(int scanCode);
 // The name of a joystick code 0..35 (only the joystick part is searched); null otherwise.
 const char *GetJoystickCodeName(int code);

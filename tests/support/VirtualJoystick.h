@@ -44,6 +44,8 @@ public:
     VirtualJoystick &operator=(const VirtualJoystick &) = delete;
 
     bool Ok() const { return m_Joystick != nullptr; }
+    // SDL's instance id of the pad.
+    SDL_JoystickID Id() const { return m_Id; }
     // Game-controller axes and buttons (SDL_CONTROLLER_AXIS_..., SDL_CONTROLLER_BUTTON_...).
     void SetAxis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(m_Joystick, axis, value); }
     void SetButton(int button, bool down) { SDL_JoystickSetVirtualButton(m_Joystick, button, down ? 1 : 0); }

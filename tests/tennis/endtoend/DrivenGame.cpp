@@ -452,6 +452,21 @@ void PracticeToPlayers(std::vector<SDrivenStep> &steps)
     steps.push_back({"practice player", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
 }
 
+void ExhibitionToLastPlayer(std::vector<SDrivenStep> &steps, int setup, int players, std::function<void()> atSetup)
+{
+    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
+    steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
+    for (int n = 1; n <= setup; n++)
+        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; },
+                         n < setup ? std::function<void()>([] {}) : atSetup});
+    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
+    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
+    for (int n = 0; n + 1 < players; n++) {
+        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
+        steps.push_back({"next " + std::to_string(n), DIK_DOWN, Always()});
+    }
+}
+
 std::string DrivenWalk(CDrivenGame &game, const std::vector<SDrivenStep> &steps)
 {
     std::string failed;

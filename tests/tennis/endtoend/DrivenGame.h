@@ -172,6 +172,13 @@ std::vector<SDrivenStep> TitleToMainMenu();
 // From the main menu focused on Practice: the practice page on its first
 // court, then Play to the practice's player list.
 void PracticeToPlayers(std::vector<SDrivenStep> &steps);
+// From the main menu focused on Exhibition: the exhibition page, its set-up
+// stepped right to `setup` (0 one person against the computer; atSetup
+// checks the page once there), Play, and on the player list each player but
+// the last chosen as the next in the list. The last choice, which starts
+// the court, is the walk's own.
+void ExhibitionToLastPlayer(std::vector<SDrivenStep> &steps, int setup, int players,
+                            std::function<void()> atSetup = [] {});
 // Runs the steps; "" when every step ran and the program ended with 0, else
 // the failed step and the exit code, followed by the pages the walk visited.
 std::string DrivenWalk(CDrivenGame &game, const std::vector<SDrivenStep> &steps);

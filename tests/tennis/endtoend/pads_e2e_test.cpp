@@ -2,10 +2,14 @@
 // game controllers before the program starts (so it finds them as a person's
 // pads plugged in): in "Doubles, four people" the third and fourth person
 // play on the first and second pad, and the exhibition's note names whoever
-// has no pad; a control bound on the Controls page from the second pad plays
-// on the second pad; a pad unplugged in the middle of a match stops only its
+// has no pad plugged in; a control bound on the Controls page from the
+// second pad plays on the second pad, a key bound after it leaves the
+// player's pad controls there, and the page names the pad read right after
+// each capture; a pad unplugged in the middle of a match stops only its
 // own person, lets go of everything it held, and plays again once plugged
-// back in, a button held through it counting as one press.
+// back in, a button held through it counting as one press; two pads of one
+// model plugged back in the other order go back to their persons where SDL
+// tells them apart by serial number.
 #include "DrivenGame.h"
 #include "ShownText.h"
 #include "VirtualJoystick.h"
@@ -59,6 +63,8 @@ public:
         m_Pads[n] = std::make_unique<VirtualJoystick>();
     }
     void Unplug(int n) { m_Pads[n].reset(); }
+    // SDL reports that serial number for the pad plugged in as n now.
+    void GiveSerial(int n, const char *serial) { DInputTestSetPadSerial(m_Pads[n]->Id(), serial); }
     // The stick pushed left, or let go.
     void Left(int n, bool pushed)
     {
@@ -106,22 +112,21 @@ SDrivenStep Wait(const std::string &name, CDrivenGame &game, int frames, std::fu
 // match begun.
 void ToExhibitionMatch(std::vector<SDrivenStep> &steps, int setup, int players, const std::string &note)
 {
-    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
-    steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
-    for (int n = 1; n <= setup; n++)
-        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; },
-                         n < setup ? std::function<void()>([] {})
-                                   : [note] { EXPECT_EQ(Shown("PADNOTE"), note) << "the exhibition's pad note"; }});
-    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
-    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
-    for (int n = 0; n + 1 < players; n++) {
-        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
-        steps.push_back({"next " + std::to_string(n), DIK_DOWN, Always()});
-    }
+    ExhibitionToLastPlayer(steps, setup, players,
+                           [note] { EXPECT_EQ(Shown("PADNOTE"), note) << "the exhibition's pad note"; });
     steps.push_back({"court", DIK_RETURN,
                      [players] { return DrivenCourtOnScreen() && Match() != nullptr && Match()->GetPlayer(players - 1); },
                      [] {}, 3000});
     steps.push_back({"first point", 0, [] { return gc_GameState.IsPointInPlay(); }, [] {}, 900});
+}
+
+// A step that runs `act` at once, between two frames.
+SDrivenStep Act(const std::string &name, std::function<void()> act)
+{
+    return {name, 0, Always(), [] {}, 10, [act] {
+                act();
+                return 0;
+            }};
 }
 
 // Left as a person leaves, so the program ends on its menus.
@@ -239,6 +244,140 @@ TEST(PadsEndToEnd, AControlBoundFromTheSecondPadPlaysOnTheSecondPad)
     }));
     LeaveMatch(steps);
     EXPECT_EQ(DrivenWalk(game, steps), "");
+}
+
+// On the Controls page, over two pads: player 1's Shot bound from the first
+// pad, his Change camera from the second, then his Lob from a key; then
+// player 4's Change camera (None at first) from a key. Right after each
+// capture every row names the pad the game reads for that player; a key
+// leaves the player's pad where it was. In "Doubles, four people" the
+// second pad's button then plays player 1's shot and player 4's, the first
+// pad's player 3's, and each pad's stick moves its own person.
+TEST(PadsEndToEnd, AKeyBoundAfterAPadLeavesThePlayersPadWhereThePageNamesIt)
+{
+    const int kKeyJ = 36, kKeyC = 46; // scan codes
+    CPlugged pads(2);
+    ASSERT_TRUE(pads.Ok()) << SDL_GetError();
+    CDrivenGame game;
+    // The rows of a set that read a pad name the one the game reads.
+    auto rowsNameThePadRead = [](int set, std::vector<std::pair<const char *, const char *>> rows) {
+        const std::string pad = "JOY" + std::to_string(GjoystickNumber[set - 1]) + "_";
+        for (const auto &[label, input] : rows)
+            EXPECT_EQ(Shown(label), input[0] == '_' ? pad + (input + 1) : std::string(input)) << label;
+    };
+    std::vector<SDrivenStep> steps = TitleToMainMenu();
+    MainMenuMove(steps, "EXHIBITION", "CONTROLS");
+    steps.push_back({"controls", DIK_RETURN, OnPage("CONTROLSMENU", "PlayerSelect")});
+    // A pad button bound to the focused row: pressed until the capture takes it, then let go.
+    auto bindPadButton = [&](const std::string &row, const char *label, int pad, int button, std::string name,
+                             std::function<void()> check) {
+        steps.push_back({row + " awaits an input", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; }});
+        steps.push_back({row + " from pad " + std::to_string(pad + 1), 0,
+                         [label, name] { return DrivenInt("GETKEY") == 0 && Shown(label) == name; }, check, 60,
+                         [&pads, pad, button] {
+                             pads.Button(pad, button, true);
+                             return 0;
+                         }});
+        steps.push_back(Act(row + ": button let go", [&pads, pad, button] { pads.Button(pad, button, false); }));
+        steps.push_back(Wait(row + ": at rest", game, 5));
+    };
+    auto up = [&steps](int times, const std::string &focus) {
+        for (int n = 1; n <= times; n++)
+            steps.push_back({"up to " + focus, DIK_UP, n < times ? Always() : OnPage("CONTROLSMENU", focus)});
+    };
+    Down(steps, 5, "CONTROLSMENU", "NORMALSHOT");
+    bindPadButton("shot", "NormalShotBind", 0, SDL_CONTROLLER_BUTTON_A, "JOY0_BUTTON0", [] {});
+    Down(steps, 4, "CONTROLSMENU", "CAMERA");
+    bindPadButton("camera", "CameraBind", 1, SDL_CONTROLLER_BUTTON_Y, "JOY1_BUTTON3", [=] {
+        EXPECT_EQ(GjoystickNumber[0], 1u);
+        rowsNameThePadRead(1, {{"NormalShotBind", "_BUTTON0"}, {"CameraBind", "_BUTTON3"}, {"MoveLeftBind", "Left"}});
+    });
+    up(3, "LOBSHOT");
+    steps.push_back({"lob awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; }});
+    steps.push_back({"lob from J", kKeyJ, [] { return DrivenInt("GETKEY") == 0 && Shown("LobShotBind") == "J"; }, [=] {
+                         EXPECT_EQ(GjoystickNumber[0], 1u) << "player 1's pad";
+                         rowsNameThePadRead(1, {{"NormalShotBind", "_BUTTON0"}, {"CameraBind", "_BUTTON3"},
+                                                {"LobShotBind", "J"}});
+                     }, 60});
+    up(6, "PlayerSelect");
+    for (int set = 2; set <= 4; set++)
+        steps.push_back(
+            {"player " + std::to_string(set), DIK_RIGHT, [set] { return DrivenInt("BINDSET") == 255 + set; }});
+    Down(steps, 9, "CONTROLSMENU", "CAMERA");
+    steps.push_back({"player 4's camera awaits a key", DIK_RETURN, [] { return DrivenInt("GETKEY") == 1; },
+                     [] { EXPECT_EQ(GbindingTables[3].m_Entries[CONTROL_CAMERA].m_Code, 0); }});
+    steps.push_back({"player 4's camera from C", kKeyC,
+                     [] { return DrivenInt("GETKEY") == 0 && Shown("CameraBind") == "C"; }, [=] {
+                         EXPECT_EQ(GjoystickNumber[2], 0u) << "player 3's pad";
+                         EXPECT_EQ(GjoystickNumber[3], 1u) << "player 4's pad";
+                         rowsNameThePadRead(4, {{"MoveLeftBind", "_LEFT"}, {"NormalShotBind", "_BUTTON0"}});
+                     }, 60});
+    steps.push_back({"controls left", DIK_ESCAPE, OnPage("MAINMENU", "CONTROLS")});
+    MainMenuMove(steps, "CONTROLS", "EXHIBITION");
+    ToExhibitionMatch(steps, 6, 4, "(hidden)");
+    const struct {
+        int m_Pad;
+        const char *m_Shot; // the persons whose shot the pad's first button plays
+    } presses[] = {{0, "3"}, {1, "1 4"}};
+    for (const auto &p : presses) {
+        const std::string pad = "pad " + std::to_string(p.m_Pad + 1);
+        steps.push_back(Act(pad + "'s button", [&pads, p] { pads.Button(p.m_Pad, SDL_CONTROLLER_BUTTON_A, true); }));
+        steps.push_back(Wait(pad + "'s button held", game, 10,
+                             [pad, p] { EXPECT_EQ(Reading(caNORMAL), p.m_Shot) << pad << "'s button"; }));
+        steps.push_back(
+            Act(pad + "'s button let go", [&pads, p] { pads.Button(p.m_Pad, SDL_CONTROLLER_BUTTON_A, false); }));
+        steps.push_back(Wait(pad + " at rest", game, 20));
+    }
+    EachPadMoves(steps, game, pads, {"3", "4"});
+    LeaveMatch(steps);
+    EXPECT_EQ(DrivenWalk(game, steps), "");
+}
+
+// Two pads of one model, both unplugged on the main menu: the exhibition's
+// note for "Doubles, four people" says no pad is connected. Plugged back in
+// the middle of the match in the other order, the second pad first: where
+// SDL reports the pads' serial numbers each person plays on his own pad
+// again; where it reports none the pads cannot be told apart, and the
+// first pad back goes to the third person, whose pad was found first.
+TEST(PadsEndToEnd, TwoPadsOfOneModelPluggedBackInTheOtherOrder)
+{
+    const struct {
+        bool m_Serials;
+        std::vector<std::string> m_Moves; // who moves on each pad once both are back
+    } cases[] = {
+        {true, {"3", "4"}},
+        {false, {"4", "3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_Serials ? "pads with serial numbers" : "pads without");
+        CPlugged pads(2);
+        ASSERT_TRUE(pads.Ok()) << SDL_GetError();
+        CDrivenGame game;
+        const char *const serials[2] = {"pad-serial-1", "pad-serial-2"};
+        auto plugIn = [&pads, &c, serials](int n) {
+            pads.PlugIn(n);
+            if (c.m_Serials)
+                pads.GiveSerial(n, serials[n]);
+        };
+        std::vector<SDrivenStep> steps = TitleToMainMenu();
+        steps.push_back(Act("serial numbers", [&] {
+            for (int n = 0; n < 2 && c.m_Serials; n++)
+                pads.GiveSerial(n, serials[n]);
+        }));
+        steps.push_back(Act("both pads unplugged", [&pads] {
+            pads.Unplug(0);
+            pads.Unplug(1);
+        }));
+        steps.push_back(Wait("both pads gone", game, 10));
+        ToExhibitionMatch(steps, 6, 4, "Persons 3 and 4 play on pads,\nand no pad is connected");
+        steps.push_back(Act("second pad plugged back in", [plugIn] { plugIn(1); }));
+        steps.push_back(Wait("second pad back", game, 30));
+        steps.push_back(Act("first pad plugged back in", [plugIn] { plugIn(0); }));
+        steps.push_back(Wait("first pad back", game, 30));
+        EachPadMoves(steps, game, pads, c.m_Moves);
+        LeaveMatch(steps);
+        EXPECT_EQ(DrivenWalk(game, steps), "");
+    }
 }
 
 // The first of two pads unplugged in the middle of "Doubles, four people",

@@ -506,20 +506,24 @@ TEST_F(Capture, JoystickZeroReplacesAKeyTakenInTheSameCall)
 TEST_F(Capture, ThePadIsReopenedOnTheJoystickThatGaveTheInput)
 {
     Attach(2);
-    GjoystickNumber[3] = 0;
+    GjoystickNumber[3] = 0; // the set as a file kept it: on the first joystick
+    std::strcpy(BindingNames[3][CONTROL_LEFT], "JOY0_LEFT");
     CaptureBinding(259);
     m_Pads[1]->SetButton(SDL_CONTROLLER_BUTTON_B, true);
     EXPECT_EQ("JOY1_BUTTON1", Poll(4));
     ASSERT_EQ(1u, FakePads::Opened().size());
     EXPECT_EQ((std::array<int, 3>{3, 0, 1}), FakePads::Opened()[0]);
     EXPECT_EQ(1u, GjoystickNumber[3]);
+    EXPECT_STREQ("JOY1_LEFT", BindingNames[3][CONTROL_LEFT]) << "the name the file keeps for the stick";
 
-    // A key gives joystick number 0 to the pad.
+    // A key leaves the pad on the joystick it reads, and its other controls there.
     m_Pads[1]->SetButton(SDL_CONTROLLER_BUTTON_B, false);
     DInputTestKey(DIK_SPACE, TRUE);
     EXPECT_EQ("Space", Poll(4));
-    EXPECT_EQ((std::array<int, 3>{3, 0, 0}), FakePads::Opened()[1]);
-    EXPECT_EQ(0u, GjoystickNumber[3]);
+    EXPECT_EQ(1u, FakePads::Opened().size());
+    EXPECT_EQ(1u, GjoystickNumber[3]);
+    char made[BINDING_NAME_SIZE];
+    EXPECT_STREQ("JOY1_LEFT", ShownBindingName(4, CONTROL_LEFT, made));
 }
 
 } // namespace

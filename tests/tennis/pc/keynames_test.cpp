@@ -1,14 +1,18 @@
 // The key-name tables: shape of every language's table, the names the
-// game's screens show, the keyboard layout's characters over them, and which
-// part each lookup searches.
+// game's screens show, the keyboard layout's characters over them (read from
+// SDL's keymap, or set by a test for layouts with letters beyond ASCII), and
+// which part each lookup searches.
 #include "KeyNames.h"
 
 #include "dinput.h"
 #include "dinput_testctl.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -104,7 +108,7 @@ TEST(KeyNames, AKeyThatTypesACharacterIsNamedByTheLayout)
         {&american, LANGUAGE_FRENCH, 211, "Suppr"}, {&american, LANGUAGE_SPANISH, 1, "ESC"},
         {&french, LANGUAGE_ENGLISH, 16, "A"},   {&french, LANGUAGE_ENGLISH, 39, "M"},
         {&french, LANGUAGE_ENGLISH, 50, ","},   {&french, LANGUAGE_ENGLISH, 1, "Escape"},
-        {&french, LANGUAGE_FRENCH, 41, "Exposant 2"}, // no plain character: the language's name
+        {&french, LANGUAGE_FRENCH, 41, "\xB2"}, // beyond ASCII: the character, as the fonts draw it
         {&french, LANGUAGE_FRENCH, 16, "A"},    {&french, LANGUAGE_GERMAN, 203, "Links"},
     };
     for (const auto &c : cases) {
@@ -114,6 +118,92 @@ TEST(KeyNames, AKeyThatTypesACharacterIsNamedByTheLayout)
         Glanguage = c.language;
         EXPECT_STREQ(c.name, GetKeyName(c.scanCode)) << c.language << "/" << c.scanCode;
     }
+}
+
+// A German and a French keyboard as their layouts type each key unshifted
+// (0: a dead accent, which types nothing by itself): every key gets a name
+// of its own in every language, a letter or sign beyond ASCII as the
+// character the menus' fonts draw (Latin-1), and a table's sign that another
+// key types gives way to the key's code.
+TEST(KeyNames, EveryKeyOfAGermanOrFrenchKeyboardHasANameOfItsOwn)
+{
+    LanguageGuard guard;
+    struct LayoutGuard {
+        ~LayoutGuard() { DInputTestReset(); }
+    } layout;
+    const std::vector<std::pair<int, int>> german = {
+        {2, '1'},   {3, '2'},  {4, '3'},  {5, '4'},  {6, '5'},  {7, '6'},   {8, '7'},   {9, '8'},  {10, '9'},
+        {11, '0'},  {12, 0xDF}, {13, 0},  {16, 'q'}, {17, 'w'}, {18, 'e'},  {19, 'r'},  {20, 't'}, {21, 'z'},
+        {22, 'u'},  {23, 'i'}, {24, 'o'}, {25, 'p'}, {26, 0xFC}, {27, '+'}, {30, 'a'},  {31, 's'}, {32, 'd'},
+        {33, 'f'},  {34, 'g'}, {35, 'h'}, {36, 'j'}, {37, 'k'}, {38, 'l'},  {39, 0xF6}, {40, 0xE4}, {41, 0},
+        {43, '#'},  {44, 'y'}, {45, 'x'}, {46, 'c'}, {47, 'v'}, {48, 'b'},  {49, 'n'},  {50, 'm'}, {51, ','},
+        {52, '.'},  {53, '-'}, {86, '<'},
+    };
+    const std::vector<std::pair<int, int>> french = {
+        {2, '&'},   {3, 0xE9}, {4, '"'},  {5, '\''}, {6, '('},  {7, '-'},   {8, 0xE8},  {9, '_'},  {10, 0xE7},
+        {11, 0xE0}, {12, ')'}, {13, '='}, {16, 'a'},  {17, 'z'}, {18, 'e'},  {19, 'r'},  {20, 't'}, {21, 'y'},
+        {22, 'u'},  {23, 'i'}, {24, 'o'}, {25, 'p'},  {26, 0},   {27, '$'},  {30, 'q'},  {31, 's'}, {32, 'd'},
+        {33, 'f'},  {34, 'g'}, {35, 'h'}, {36, 'j'},  {37, 'k'}, {38, 'l'},  {39, 'm'},  {40, 0xF9}, {41, 0xB2},
+        {43, '*'},  {44, 'w'}, {45, 'x'}, {46, 'c'},  {47, 'v'}, {48, 'b'},  {49, 'n'},  {50, ','}, {51, ';'},
+        {52, ':'},  {53, '!'}, {86, '<'},
+    };
+    const struct {
+        const std::vector<std::pair<int, int>> *layout;
+        int scanCode;
+        const char *name;
+    } named[] = {
+        {&german, 12, "\xDF"}, {&german, 39, "\xD6"}, {&german, 26, "\xDC"}, {&german, 40, "\xC4"},
+        {&german, 53, "-"},     {&german, 21, "Z"},     {&french, 40, "\xD9"}, {&french, 41, "\xB2"},
+        {&french, 3, "\xC9"},  {&french, 7, "-"},      {&french, 55, "Key 55"}, // the keypad's "*", typed by 43
+    };
+    for (const auto *keyboard : {&german, &french}) {
+        DInputTestReset();
+        for (const auto &[code, character] : *keyboard)
+            DInputTestSetKeyCharacter(code, character);
+        for (int language = 0; language < LANGUAGE_COUNT; language++) {
+            Glanguage = language;
+            SCOPED_TRACE(testing::Message() << (keyboard == &german ? "German" : "French") << " keyboard, language "
+                                            << language);
+            for (const auto &n : named)
+                if (n.layout == keyboard)
+                    EXPECT_STREQ(n.name, GetKeyName(n.scanCode)) << "scan code " << n.scanCode;
+            std::map<std::string, int> owners;
+            for (int code = 1; code < 256; code++) {
+                const char *name = GetKeyName(code);
+                if (name == nullptr)
+                    continue;
+                auto [at, added] = owners.emplace(name, code);
+                EXPECT_TRUE(added) << "\"" << name << "\" names keys " << at->second << " and " << code;
+            }
+        }
+    }
+}
+
+// Without a layout set by a test, the names come from SDL's own keymap (the
+// American one under the offscreen driver): the French table calls the key
+// beside Tab "A", the keymap names it by the Q it types.
+TEST(KeyNames, TheLayoutIsReadFromSDLsKeymap)
+{
+    LanguageGuard guard;
+    DInputTestReset();
+    EXPECT_EQ(0, DInputKeyCharacter(16)) << "no layout before SDL's video is up";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+    const struct {
+        int scanCode;
+        int character;
+        const char *french; // the name with the French table
+    } keys[] = {
+        {16, 'Q', "Q"}, {30, 'A', "A"}, {44, 'Z', "Z"}, {39, ';', ";"}, {12, '-', "-"}, {41, '`', "`"},
+        {1, 0, "Echap"}, {57, 0, "Espace"}, {71, 0, "Pave num 7"}, {59, 0, "F1"}, {203, 0, "Gauche"},
+    };
+    Glanguage = LANGUAGE_FRENCH;
+    for (const auto &k : keys) {
+        EXPECT_EQ(k.character, DInputKeyCharacter(k.scanCode)) << k.scanCode;
+        EXPECT_STREQ(k.french, GetKeyName(k.scanCode)) << k.scanCode;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 TEST(KeyNames, EachLookupSearchesOnlyItsOwnPart)

@@ -47,22 +47,6 @@ std::vector<SDrivenStep> OptionsSet(int difficulty)
     return steps;
 }
 
-// An exhibition of the set-up (0 one person against the computer, 1 two
-// people, 2 doubles with one person), every player the next in the list.
-void Exhibition(std::vector<SDrivenStep> &steps, int setup, int players)
-{
-    steps.push_back({"exhibition", DIK_RETURN, OnPage("EXHIBITIONMENU", "COURTCHOICE")});
-    steps.push_back({"set-up focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "SETUP")});
-    for (int n = 1; n <= setup; n++)
-        steps.push_back({"set-up " + std::to_string(n), DIK_RIGHT, [n] { return DrivenInt("MATCHSETUP") == n; }});
-    steps.push_back({"play focused", DIK_DOWN, OnPage("EXHIBITIONMENU", "PLAY")});
-    steps.push_back({"players", DIK_RETURN, OnPage("PLAYERSELECTMENU", "PLAYERSUBMENU")});
-    for (int n = 0; n + 1 < players; n++) {
-        steps.push_back({"choice " + std::to_string(n), DIK_RETURN, [n] { return DrivenInt("SELECTION") == 100 + n; }});
-        steps.push_back({"next " + std::to_string(n), DIK_DOWN, Always()});
-    }
-}
-
 // The last choice starts the court; the persons play until it is left.
 void Play(std::vector<SDrivenStep> &steps, int frames, std::function<bool()> over = nullptr)
 {
@@ -129,7 +113,7 @@ TEST(ScriptedPersonEndToEnd, ReturnsTheComputersServesAtDifficultyOne)
     std::vector<SDrivenStep> steps = OptionsSet(1);
     for (int match = 0; match < kMatches; match++) {
         std::vector<SDrivenStep> one;
-        Exhibition(one, 0, 2);
+        ExhibitionToLastPlayer(one, 0, 2);
         Play(one, 20000);
         for (SDrivenStep &step : one)
             steps.push_back(match == 0 ? step : Unless(step, enough));
@@ -153,7 +137,7 @@ TEST_P(ScriptedPersonDifficulty, WinsPointsOfAWholeMatch)
     CScriptedPerson person(game, 0, SPersonKeys::Player1());
     std::vector<SDrivenStep> steps = OptionsSet(difficulty);
     steps.back().m_Check = [difficulty] { EXPECT_EQ(DrivenInt("DIFFICULTYLEVEL"), difficulty); };
-    Exhibition(steps, 0, 2);
+    ExhibitionToLastPlayer(steps, 0, 2);
     Play(steps, 20000);
     steps[steps.size() - 2].m_Check = [difficulty] {
         EXPECT_EQ(gc_GameState.GetDifficultyLevel(), difficulty);
@@ -181,7 +165,7 @@ TEST(ScriptedPersonEndToEnd, TwoPersonsKeepRalliesGoing)
     CScriptedPerson second(game, 1, SPersonKeys::Player2());
     second.SetStartsPoints(false);
     std::vector<SDrivenStep> steps = OptionsSet(1);
-    Exhibition(steps, 1, 2);
+    ExhibitionToLastPlayer(steps, 1, 2);
     // Two players of one strength can hold a game at deuce for long: fifteen points are enough.
     Play(steps, 20000, [&first] {
         const SPersonFigures &figures = first.Figures();
@@ -204,7 +188,7 @@ TEST(ScriptedPersonEndToEnd, OnePersonInDoubles)
     CDrivenGame game;
     CScriptedPerson person(game, 0, SPersonKeys::Player1());
     std::vector<SDrivenStep> steps = OptionsSet(1);
-    Exhibition(steps, 2, 4);
+    ExhibitionToLastPlayer(steps, 2, 4);
     Play(steps, 20000);
     const SOutcome outcome = RunWith(game, steps, {&person}, "person-doubles-last-frame.png");
     Report("doubles", person, outcome);
