@@ -17,6 +17,9 @@
 // 4 MB through a match, all of it free and never reused by the threads that
 // do allocate, and the driver's rasterising threads barely allocate, so they
 // do not contend for the one heap.
+//
+// A fault is caught from the start of main, before the display opens: a crash
+// there says so on the terminal and ends with the crash's status like any other.
 #include "AppGlobals.h"
 #include "Shell.h"
 #include "Crowd.h"
@@ -36,6 +39,9 @@
 
 int main(int argc, char **argv)
 {
+    // Caught from the first instant: opening the display and building the
+    // global objects below can fault as well as anything later.
+    InstallCrashHandler(CrashHandler);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     mallopt(M_ARENA_MAX, 1);

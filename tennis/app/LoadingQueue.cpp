@@ -64,7 +64,7 @@ bool CLoadingQueue::PickNext()
     if (m_LoadedSequences < m_PlayerFile->GetSequenceCount()) {
         ILoadingSequence *sequence = m_PlayerFile->GetSequence(m_LoadedSequences);
         if (sequence == nullptr) {
-            Trace(0, TRACE_MAIN, "Sequence %d missing from the player file\n", m_LoadedSequences);
+            Trace(-1, TRACE_MAIN, "Sequence %d missing from the player file\n", m_LoadedSequences);
             return false;
         }
         if (sequence->IsLoaded()) {

@@ -131,6 +131,8 @@ bool CTennisApp::Initialize()
     // that lacks a script they load in turn (the main menu's, say) would leave
     // the pages after the title with nothing to go to. The log names the file.
     read = read && menus.GetUnreadScriptCount() == unreadBefore;
+    if (read && menus.FindPage("TitleScreen") == nullptr)
+        Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - the menu scripts hold no page TitleScreen\n");
     if (!read || menus.FindPage("TitleScreen") == nullptr) {
         Trace(-1, TRACE_MAIN, "CTennisApp::Initialize() - the first menu scripts, a script they load or their page "
                               "TitleScreen are missing; bailing out...\n");

@@ -146,7 +146,7 @@ int CCamera::LoadSpline(const char *path)
     }
     RpSpline *spline = RpSplineRead(path);
     if (spline == nullptr) {
-        Trace(0, TRACE_CAMERA, "Failed to load spline %s\n", path);
+        Trace(-1, TRACE_CAMERA, "Failed to load spline %s\n", path);
         return -1;
     }
     const char *name = path;

@@ -388,7 +388,7 @@ void CAnimChar::SetCharacterByName(const char *name)
 {
     int index = m_pCharFile != nullptr && name != nullptr ? m_pCharFile->FindCharacter(name) : -1;
     if (index < 0)
-        Trace(0, TRACE_ANIMCHAR, "Unable to find char file %s\n", name != nullptr ? name : "(null)");
+        Trace(-1, TRACE_ANIMCHAR, "Unable to find char file %s\n", name != nullptr ? name : "(null)");
     SetCharacter(index);
 }
 

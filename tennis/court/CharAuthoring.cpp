@@ -311,7 +311,7 @@ bool CCharFile::MergeDFF(const char *path, const char *dir, const char *name, co
           ext);
     RpClump *clump = ReadClumpFile(path);
     if (clump == nullptr) {
-        Trace(0, TRACE_CHARFILE, "Cannot read from file %s", path);
+        Trace(-1, TRACE_CHARFILE, "Cannot read from file %s", path);
         return true;
     }
     if (addClump) {
@@ -342,7 +342,7 @@ bool CCharFile::MergeDFF(const char *path, const char *dir, const char *name, co
     if (!noSpline) {
         spline = RpSplineRead(splinePath);
         if (spline == nullptr)
-            Trace(0, TRACE_CHARFILE, "Cannot read spline file '%s'", splinePath);
+            Trace(-1, TRACE_CHARFILE, "Cannot read spline file '%s'", splinePath);
     }
     if (AddSequence(animation, name, animPath, animation->duration, spline) < 0) {
         RtAnimAnimationDestroy(animation);

@@ -125,7 +125,7 @@ bool CCharFile::Read(const char *path, bool adjustHeight, bool loadCharacters, b
         for (int i = 0; i < m_nCharacters;) {
             m_pCharacters[i].Load(dir);
             if (m_pCharacters[i].m_nAtomics == 0) {
-                Trace(0, TRACE_CHARFILE, "Cannot read character: '%s'\n", m_pCharacters[i].m_Name);
+                Trace(-1, TRACE_CHARFILE, "Cannot read character: '%s'\n", m_pCharacters[i].m_Name);
                 RemoveCharacter(i);
             } else {
                 i++;
@@ -136,7 +136,7 @@ bool CCharFile::Read(const char *path, bool adjustHeight, bool loadCharacters, b
         for (int i = 0; i < m_nSequences;) {
             m_pSequences[i].Read(dir, adjustHeight);
             if (m_pSequences[i].m_pAnimation == nullptr) {
-                Trace(0, TRACE_CHARFILE, "Cannot read sequence: '%s' (file %s)\n", m_pSequences[i].m_Name,
+                Trace(-1, TRACE_CHARFILE, "Cannot read sequence: '%s' (file %s)\n", m_pSequences[i].m_Name,
                       m_pSequences[i].m_File);
                 RemoveSequence(i);
             } else {

@@ -195,7 +195,7 @@ bool CCharacterData::Read(CCharFile *owner, RwStream *stream, int version, uint3
     const uint64_t needed = version >= 126 ? (uint64_t)n * CHARFILE_NAME_SIZE
                                            : (uint64_t)n + (uint64_t)owner->GetClumpCount();
     if (n < 0 || needed > Remaining(stream, end)) {
-        Trace(0, TRACE_CHARFILE, "CCharacterData::Read: bad clump count %d\n", n);
+        Trace(-1, TRACE_CHARFILE, "CCharacterData::Read: bad clump count %d\n", n);
         return false;
     }
     if (!ReadText(stream, end, m_Name, CHARFILE_NAME_SIZE))
@@ -240,7 +240,7 @@ bool CCharacterData::Read(CCharFile *owner, RwStream *stream, int version, uint3
                 if (!JoinPath(name, sizeof(name), m_Name, number, "") ||
                     !JoinPath(entryFile, sizeof(entryFile), name, ".dff", "") ||
                     !JoinPath(entryPath, sizeof(entryPath), path, name, ".dff")) {
-                    Trace(0, TRACE_CHARFILE, "CCharacterData::Read: clump names of '%s' too long\n", m_Name);
+                    Trace(-1, TRACE_CHARFILE, "CCharacterData::Read: clump names of '%s' too long\n", m_Name);
                     return false;
                 }
             }

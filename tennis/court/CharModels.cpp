@@ -78,7 +78,7 @@ bool CClumpData::Acquire()
         char fileName[CHARFILE_NAME_SIZE];
         if (!JoinPath(fileName, sizeof(fileName), m_Directory, "CHARS\\", m_File) || fileName[0] == '\0') {
             TRACE_ASSERT(strlen(fileName) < sizeof(fileName));
-            Trace(0, TRACE_CHARFILE, "Clump file of '%s' cannot be named\n", m_Name);
+            Trace(-1, TRACE_CHARFILE, "Clump file of '%s' cannot be named\n", m_Name);
             return false;
         }
         Trace(-1, TRACE_CHARFILE, "Loading clump %s... (Current texture dictionary: 0x%08x)\n", fileName,
@@ -97,7 +97,7 @@ bool CClumpData::Acquire()
             RwStreamClose(stream, nullptr);
         }
         if (model == nullptr) {
-            Trace(0, TRACE_CHARFILE, "  Could not load\n");
+            Trace(-1, TRACE_CHARFILE, "  Could not load\n");
             return false;
         }
         Trace(0, TRACE_CHARFILE, "  Loaded\n");

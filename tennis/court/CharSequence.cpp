@@ -96,7 +96,7 @@ void CSequenceData::Read(const char *dir, bool adjustHeight)
 {
     char path[CHARFILE_PATH_SIZE];
     if (!GetAnimationPath(path, sizeof(path), dir)) {
-        Trace(0, TRACE_CHARFILE, "Sequence '%s': animation path cannot be made from '%s'\n", m_Name, m_File);
+        Trace(-1, TRACE_CHARFILE, "Sequence '%s': animation path cannot be made from '%s'\n", m_Name, m_File);
         return;
     }
     Trace(5, TRACE_CHARFILE, "Reading RpHAnimAnimation file %s\n", path);
@@ -153,7 +153,7 @@ void CSequenceData::Read(const char *dir, bool adjustHeight)
         }
         if (m_pSpline == nullptr) {
             m_bSpline = 0;
-            Trace(0, TRACE_CHARFILE, "#*#*#*# Cannot read spline %s (sequence '%s') #*#*#*#\n", splinePath, m_Name);
+            Trace(-1, TRACE_CHARFILE, "#*#*#*# Cannot read spline %s (sequence '%s') #*#*#*#\n", splinePath, m_Name);
         }
     }
     if (m_pCharFile != nullptr)

@@ -65,13 +65,13 @@ RpClump *CClumps::LoadDFF(const char *name, bool clone)
                                              : snprintf(path, sizeof(path), "%s", name);
         size_t length = written > 0 ? (size_t)written : 0;
         if (written < 0 || length >= sizeof(path) || strlen(name) < 3) {
-            Trace(1, TRACE_CLUMPS, "Failed to load DFF file %s: bad name\n", name);
+            Trace(-1, TRACE_CLUMPS, "Failed to load DFF file %s: bad name\n", name);
             return nullptr;
         }
         memcpy(path + length - 3, "DFF", 3);
         clump = ReadClump(path);
         if (clump == nullptr)
-            Trace(1, TRACE_CLUMPS, "Failed to load DFF file %s\n", path);
+            Trace(-1, TRACE_CLUMPS, "Failed to load DFF file %s\n", path);
     }
     if (clump != nullptr) {
         for (int i = 0; i < CLUMPS_SLOTS; i++) {

@@ -152,7 +152,7 @@ void CCourt::SetCurrentTexDictionary()
     if (m_pTexDictionary)
         RwTexDictionarySetCurrent(m_pTexDictionary);
     else
-        Trace(0, TRACE_COURT, "Failed to set court dictionary\n");
+        Trace(-1, TRACE_COURT, "Failed to set court dictionary\n");
 }
 
 void CCourt::SetStartCamera(const char *name)
@@ -160,7 +160,7 @@ void CCourt::SetStartCamera(const char *name)
     if (!name)
         return;
     if (std::strlen(name) >= sizeof m_StartCamera) {
-        Trace(0, TRACE_COURT, "INF ERROR: STARTCAMERA NAME %s TOO LONG\n", name);
+        Trace(-1, TRACE_COURT, "INF ERROR: STARTCAMERA NAME %s TOO LONG\n", name);
         return;
     }
     std::strcpy(m_StartCamera, name);

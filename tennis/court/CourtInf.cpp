@@ -87,7 +87,7 @@ int16_t ToCentimetres(float metres)
 {
     float cm = metres * 100.0f;
     if (!std::isfinite(cm) || cm > 32767.0f || cm < -32768.0f) {
-        Trace(0, TRACE_COURT, "INF ERROR: CAMFLASH %f OUT OF RANGE\n", (double)metres);
+        Trace(-1, TRACE_COURT, "INF ERROR: CAMFLASH %f OUT OF RANGE\n", (double)metres);
         cm = !std::isfinite(cm) ? 0.0f : (cm > 0.0f ? 32767.0f : -32768.0f);
     }
     return (int16_t)cm;
@@ -102,7 +102,7 @@ int CCourt::ReadWhole(const char *keyword)
     float value = m_Reader.ReadNumber();
     // int's range is [-2^31, 2^31); 2147483648.0f is the first float past it.
     if (!std::isfinite(value) || value >= 2147483648.0f || value < -2147483648.0f) {
-        Trace(0, TRACE_COURT, "INF ERROR: %s NUMBER OUT OF RANGE\n", keyword);
+        Trace(-1, TRACE_COURT, "INF ERROR: %s NUMBER OUT OF RANGE\n", keyword);
         return 0;
     }
     return (int)value;
@@ -118,7 +118,7 @@ bool CCourt::ReadName(char *out, int size, const char *keyword, const char *form
     char built[256];
     int length = std::snprintf(built, sizeof built, format, a, word, b);
     if (length < 0 || length >= size) {
-        Trace(0, TRACE_COURT, "INF ERROR: %s NAME %s TOO LONG\n", keyword, word);
+        Trace(-1, TRACE_COURT, "INF ERROR: %s NAME %s TOO LONG\n", keyword, word);
         return false;
     }
     std::memcpy(out, built, (size_t)length + 1);
@@ -128,7 +128,7 @@ bool CCourt::ReadName(char *out, int size, const char *keyword, const char *form
 void CCourt::SkipLine(const char *message)
 {
     if (message)
-        Trace(0, TRACE_COURT, "%s", message);
+        Trace(-1, TRACE_COURT, "%s", message);
     m_Reader.SkipLine();
 }
 
@@ -140,7 +140,7 @@ bool CCourt::ReadCourtInf(const char *directory, bool singles)
         return false;
     size_t length = std::strlen(directory);
     if (length == 0 || length > (size_t)COURT_DIRECTORY_SIZE) {
-        Trace(0, TRACE_COURT, "INF ERROR: DIRECTORY %s TOO LONG\n", directory);
+        Trace(-1, TRACE_COURT, "INF ERROR: DIRECTORY %s TOO LONG\n", directory);
         m_Reader.Close();
         return false;
     }
@@ -166,7 +166,7 @@ bool CCourt::HasRenderRoom(int entries, const char *keyword)
 {
     if (m_nRenderOps + entries <= COURT_MAX_RENDER_OPS)
         return true;
-    Trace(0, TRACE_COURT, "INF ERROR: %s RENDER LIST FULL\n", keyword);
+    Trace(-1, TRACE_COURT, "INF ERROR: %s RENDER LIST FULL\n", keyword);
     m_Reader.SkipLine();
     return false;
 }
@@ -253,14 +253,14 @@ void CCourt::ExecuteInfCommand(int code, bool singles)
         // Four judges are made for any count but 0; every later loop uses the count.
         int count = ReadWhole("LINEJUDGES");
         if (count != 0 && count != COURT_NUM_LINE_JUDGES)
-            Trace(0, TRACE_COURT, "INF ERROR: LINEJUDGES %d, 0 OR 4 EXPECTED\n", count);
+            Trace(-1, TRACE_COURT, "INF ERROR: LINEJUDGES %d, 0 OR 4 EXPECTED\n", count);
         m_nLineJudges = count != 0 ? COURT_NUM_LINE_JUDGES : 0;
         break;
     }
     case ciBALLBOYS: {
         int count = ReadWhole("BALLBOYS");
         if (count < 0 || count > COURT_MAX_BALL_BOYS) {
-            Trace(0, TRACE_COURT, "INF ERROR: BALLBOYS %d OUTSIDE 0 TO 6\n", count);
+            Trace(-1, TRACE_COURT, "INF ERROR: BALLBOYS %d OUTSIDE 0 TO 6\n", count);
             count = count < 0 ? 0 : COURT_MAX_BALL_BOYS;
         }
         m_nBallBoys = count;
@@ -381,7 +381,7 @@ void CCourt::ExecuteInfCommand(int code, bool singles)
     case ciPLAYERCHAIRSXOFFSET: m_ChairsXOffset = ReadValue(); break;
     case ciPLAYERCHAIRSYOFFSET: m_ChairsYOffset = ReadValue(); break;
     default:
-        Trace(0, TRACE_COURT, "UNHANDLED INF COMMAND %d\n", code);
+        Trace(-1, TRACE_COURT, "UNHANDLED INF COMMAND %d\n", code);
         m_Reader.SkipLine();
         break;
     }
@@ -396,7 +396,7 @@ void CCourt::InfLineJudgeModel(bool second)
     m_Reader.ReadToken(word, sizeof word);
     // The name and its "high" form must both fit.
     if (std::strlen(word) + 4 >= (size_t)COURT_MODEL_NAME_SIZE) {
-        Trace(0, TRACE_COURT, "INF ERROR: %s NAME %s TOO LONG\n", keyword, word);
+        Trace(-1, TRACE_COURT, "INF ERROR: %s NAME %s TOO LONG\n", keyword, word);
         return;
     }
     std::strcpy(model, word);
@@ -480,7 +480,7 @@ void CCourt::InfDoor()
     RpClump *clump = m_pModels ? m_pModels->Find(file) : nullptr;
     float closed = ReadValue(), open = ReadValue();
     if (!clump) {
-        Trace(0, TRACE_COURT, "Cannot find clump %s\n", name);
+        Trace(-1, TRACE_COURT, "Cannot find clump %s\n", name);
         return;
     }
     m_Doors[m_nDoors++].Init(clump, closed, open);
@@ -517,12 +517,12 @@ void CCourt::InfBSP()
     std::snprintf(path, sizeof path, "ARENAS\\%s\\%s.BSP", m_BSPDirectory, "ARENA");
     // A second BSP line would lose the first world and its lights' tie to it.
     if (m_pWorld) {
-        Trace(0, TRACE_COURT, "INF ERROR: BSP ALREADY LOADED\n");
+        Trace(-1, TRACE_COURT, "INF ERROR: BSP ALREADY LOADED\n");
         return;
     }
     m_pWorld = LoadBSP(path);
     if (!m_pWorld) {
-        Trace(0, TRACE_COURT, "INF ERROR: Failed to load court %s\n", path);
+        Trace(-1, TRACE_COURT, "INF ERROR: Failed to load court %s\n", path);
         return;
     }
     if (m_pModels)
@@ -616,7 +616,7 @@ void CCourt::InfAmbient()
     m_AmbientColour = {r, g, b, a};
     m_pAmbientLight = RpLightCreate(rpLIGHTTYPEAMBIENT);
     if (!m_pAmbientLight) {
-        Trace(0, TRACE_COURT, "INF ERROR: FAILED TO CREATE AMBIENT LIGHT\n");
+        Trace(-1, TRACE_COURT, "INF ERROR: FAILED TO CREATE AMBIENT LIGHT\n");
         return;
     }
     RpWorldAddLight(m_pWorld, m_pAmbientLight);
@@ -654,7 +654,7 @@ void CCourt::InfLight(bool spot)
         return;
     }
     if (m_nLights >= COURT_MAX_LIGHTS) {
-        Trace(0, TRACE_COURT, "INF ERROR: %s TABLE FULL\n", keyword);
+        Trace(-1, TRACE_COURT, "INF ERROR: %s TABLE FULL\n", keyword);
         m_Reader.SkipLine();
         return;
     }
@@ -680,7 +680,7 @@ void CCourt::InfLight(bool spot)
         v[i] = ReadValue();
     RpLight *light = RpLightCreate(spot ? rpLIGHTTYPESPOT : rpLIGHTTYPEDIRECTIONAL);
     if (!light) {
-        Trace(0, TRACE_COURT, spot ? "INF ERROR: FAILED TO CREATE SPOT LIGHT %s\n"
+        Trace(-1, TRACE_COURT, spot ? "INF ERROR: FAILED TO CREATE SPOT LIGHT %s\n"
                                    : "INF ERROR: FAILED TO CREATE DIRECT LIGHT %s\n",
               name);
         name[0] = '\0';

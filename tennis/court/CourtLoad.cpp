@@ -53,7 +53,7 @@ bool CCourt::Load(const char *name, bool singles)
                                "\\", name, "\\");
     // The directory members hold the arena directory less its separator.
     if (length < 0 || length > COURT_DIRECTORY_SIZE) {
-        Trace(0, TRACE_COURT, "INF ERROR: ARENA NAME %s TOO LONG\n", name);
+        Trace(-1, TRACE_COURT, "INF ERROR: ARENA NAME %s TOO LONG\n", name);
         m_ArenaDirectory[0] = '\0';
         return false;
     }
@@ -153,7 +153,7 @@ void CCourt::ReadCourtTextures()
     if (m_bScuffMarks) {
         m_pScuffTexture = ReadCourtTexture("scuff2.bmp", "scuff2.bmp");
         if (!m_pScuffTexture)
-            Trace(0, TRACE_COURT, "!!! FAILED TO LOAD BALL SCUFF TEXTURE !!!\n");
+            Trace(-1, TRACE_COURT, "!!! FAILED TO LOAD BALL SCUFF TEXTURE !!!\n");
     }
     m_pFlareTexture = ReadCourtTexture("lf", nullptr);
     m_pCameraFlashTexture = ReadCourtTexture("camflash", nullptr);
@@ -213,10 +213,10 @@ RpWorld *CCourt::LoadBSP(const char *path)
     RpWorld *world = nullptr;
     RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path);
     if (!stream) {
-        Trace(0, TRACE_COURT, "   Failed to find BSP file: %s\n", path);
+        Trace(-1, TRACE_COURT, "   Failed to find BSP file: %s\n", path);
     } else {
         if (!RwStreamFindChunk(stream, rwID_WORLD, nullptr, nullptr)) {
-            Trace(0, TRACE_COURT, "   Failed to find BSP chunk\n");
+            Trace(-1, TRACE_COURT, "   Failed to find BSP chunk\n");
         } else {
             world = RpWorldStreamRead(stream);
             if (m_pHost)

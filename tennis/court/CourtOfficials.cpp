@@ -67,7 +67,7 @@ void CCourt::LoadOfficials()
         if (!*files[i])
             *files[i] = new CCharFile;
         if (!(*files[i])->Read(names[i], true, false, true, nullptr))
-            Trace(0, TRACE_OFFICIALS, "Cannot read %s\n", names[i]);
+            Trace(-1, TRACE_OFFICIALS, "Cannot read %s\n", names[i]);
     }
     CUmpire::InitAnimList(m_pUmpireFile);
     CLineJudge::InitAnimList(m_pLineJudgeFile);
@@ -108,7 +108,7 @@ void CCourt::LoadUmpire()
         return;
     CCharFile *file = m_pUmpireFile;
     if (!file || file->GetCharacterCount() == 0) {
-        Trace(0, TRACE_OFFICIALS, "No umpire: Umpire.chr has no characters\n");
+        Trace(-1, TRACE_OFFICIALS, "No umpire: Umpire.chr has no characters\n");
         return;
     }
     PrepareFile(file, m_ArenaDirectory);

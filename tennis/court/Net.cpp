@@ -217,13 +217,13 @@ void CNet::Create(float x, float y, float z)
     }
     m_pStrapTexture = RwTextureRead("Net_midNEW1a", nullptr);
     if (!m_pStrapTexture)
-        Trace(0, TRACE_NET, "Failed To load net Texture Net_midNew1a\n");
+        Trace(-1, TRACE_NET, "Failed To load net Texture Net_midNew1a\n");
     m_pBandTexture = RwTextureRead("NetTop", "NetTop_o");
     if (!m_pBandTexture)
-        Trace(0, TRACE_NET, "Failed To load net Texture NetTop\n");
+        Trace(-1, TRACE_NET, "Failed To load net Texture NetTop\n");
     m_pBandFarTexture = RwTextureRead("NetTop2", "NetTop2_o");
     if (!m_pBandFarTexture)
-        Trace(0, TRACE_NET, "Failed To load net Texture NetTop2\n");
+        Trace(-1, TRACE_NET, "Failed To load net Texture NetTop2\n");
     if (s_Host) {
         s_Host->SetModelDirectory("MODELS");
         m_pNetModel = s_Host->LoadModel("NETNEW.DFF");

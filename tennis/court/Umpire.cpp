@@ -18,7 +18,7 @@ void InitOfficialAnimList(CCharFile *file, const char *className, const char *co
         list[i] = file ? file->FindSequence(names[i]) : -1;
         if (list[i] < 0) {
             list[i] = -1;
-            Trace(0, TRACE_OFFICIALS, "Cannot find sequence '%s'\n", names[i]);
+            Trace(-1, TRACE_OFFICIALS, "Cannot find sequence '%s'\n", names[i]);
         }
     }
     Trace(10, TRACE_OFFICIALS, "%s::InitAnimList() Exiting\n", className);

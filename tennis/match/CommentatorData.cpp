@@ -40,11 +40,11 @@ bool CCommentator::LoadData(CPakFile &pak)
     FreeData();
     std::vector<uint8_t> records, lists;
     if (!ReadWhole(pak, kRecordsPath, &records)) {
-        Trace(0, TRACE_COMMENTATOR, "CCommentator::LoadData: %s missing; no commentary\n", kRecordsPath);
+        Trace(-1, TRACE_COMMENTATOR, "CCommentator::LoadData: %s missing; no commentary\n", kRecordsPath);
         return false;
     }
     if (!ReadWhole(pak, kListsPath, &lists)) {
-        Trace(0, TRACE_COMMENTATOR, "CCommentator::LoadData: %s missing; no commentary\n", kListsPath);
+        Trace(-1, TRACE_COMMENTATOR, "CCommentator::LoadData: %s missing; no commentary\n", kListsPath);
         return false;
     }
     return SetData(records.data(), records.size(), lists.data(), lists.size());

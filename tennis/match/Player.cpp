@@ -174,7 +174,7 @@ void CPlayer::SetDetailLevel(int level)
         name = m_pPlayerInfo->m_ModelHigh;
     SetTexDictionaryIndex(level == 2 ? 1 : 0);
     if (level == 0 && m_pCharFile->FindCharacter(name) < 0)
-        Trace(0, TRACE_PLAYER, "Can't find player model '%s'; using '%s' instead\n", name, m_pPlayerInfo->m_ModelHigh);
+        Trace(-1, TRACE_PLAYER, "Can't find player model '%s'; using '%s' instead\n", name, m_pPlayerInfo->m_ModelHigh);
     int index = name != nullptr ? m_pCharFile->FindCharacter(name) : -1;
     if (index != GetCharacterIndex())
         SetCharacter(index);

@@ -57,7 +57,7 @@ RpClump *LoadHead(const char *name, const char *player)
     snprintf(file, sizeof(file), "%s.DFF", name);
     RpClump *clump = gc_Clumps.LoadDFF(file, true);
     if (clump == nullptr)
-        Trace(0, TRACE_PLAYER, "Player %s: cannot load head model %s\n", player, file);
+        Trace(-1, TRACE_PLAYER, "Player %s: cannot load head model %s\n", player, file);
     return clump;
 }
 
@@ -98,10 +98,10 @@ bool CPlayer::LoadModel()
     if (m_pHeadAtomic != nullptr && m_pHeadHierarchy != nullptr)
         RpSkinAtomicSetHAnimHierarchy(m_pHeadAtomic, m_pHeadHierarchy);
     if (anim == nullptr) {
-        Trace(0, TRACE_PLAYER, "Player %s: cannot read head animation %s\n", info->m_Name, path);
+        Trace(-1, TRACE_PLAYER, "Player %s: cannot read head animation %s\n", info->m_Name, path);
         whole = false;
     } else if (!HeadAnimationFits(m_pHeadHierarchy, anim)) {
-        Trace(0, TRACE_PLAYER, "Player %s: head animation %s does not fit head model %s\n", info->m_Name, path,
+        Trace(-1, TRACE_PLAYER, "Player %s: head animation %s does not fit head model %s\n", info->m_Name, path,
               info->m_HeadModel);
         RtAnimAnimationDestroy(anim);
         whole = false;

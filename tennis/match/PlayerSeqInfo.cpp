@@ -60,7 +60,7 @@ bool AcceptSpeed(const char *keyword, const CPlayerSeqRow *row, float value)
 {
     if (std::isfinite(value) && value > 0.0f)
         return true;
-    Trace(0, TRACE_PLAYER, "%s %f for '%s' refused: not a positive speed\n", keyword, (double)value, row->m_Anim);
+    Trace(-1, TRACE_PLAYER, "%s %f for '%s' refused: not a positive speed\n", keyword, (double)value, row->m_Anim);
     return false;
 }
 
@@ -130,7 +130,7 @@ void CPlayer::ReadShotFile(const char *path)
         // value beyond it (or not a number) would launch the ball out of any
         // finite flight.
         if (row != nullptr && !(std::fabs(value) <= kShotValueLimit)) {
-            Trace(0, TRACE_PLAYER, "%s %g for '%s' refused: out of range\n", kKeywords[keyword].m_Text, (double)value,
+            Trace(-1, TRACE_PLAYER, "%s %g for '%s' refused: out of range\n", kKeywords[keyword].m_Text, (double)value,
                   token);
             continue;
         }
@@ -168,7 +168,7 @@ void CPlayer::BuildAnimLists(CCharFile *file)
         CSequenceData *record = file->GetSequence(anim);
         if (record == nullptr) {
             if (row.m_Anim[0] != '\0')
-                Trace(0, TRACE_PLAYER, "Cannot find sequence '%s' for %s\n", row.m_Anim, GetSeqName(seq));
+                Trace(-1, TRACE_PLAYER, "Cannot find sequence '%s' for %s\n", row.m_Anim, GetSeqName(seq));
             continue;
         }
         record->m_Flags = static_cast<int32_t>(row.m_ShotFlags);

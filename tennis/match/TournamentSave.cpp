@@ -452,7 +452,7 @@ bool CTournament::LoadTournamentFile(const char *path)
 {
     FILE *file = HostFileOpen(path, "rb");
     if (file == nullptr) {
-        Trace(0, TRACE_TOURNAMENT, "LoadTournament: cannot open %s\n", path);
+        Trace(-1, TRACE_TOURNAMENT, "LoadTournament: cannot open %s\n", path);
         return false;
     }
     // One byte more than a block, so a longer file is seen and refused.

@@ -18,6 +18,8 @@
 #include "MenuVariable.h"
 #include "trace.h"
 
+#include <cstdio>
+
 static float s_SwitchValue = 0.0f;
 static long s_StepBudget = -1;
 static int s_Depth = 0;     // nested walkers in progress
@@ -406,6 +408,7 @@ void RunCommandList(CMenuCommandList *list)
             ++list->m_Running;
             CountMenuKeywordRun(list->m_EventToken);
             CMenuComponent *owner = list->GetOwner();
+            CMenuEffects *openBefore = owner != nullptr ? owner->GetOpenLocalEffect() : nullptr;
             for (CMenuCommand *node = list->GetFirst(); node != nullptr && owner != nullptr; node = Next(node)) {
                 if (!Step())
                     break;
@@ -423,6 +426,17 @@ void RunCommandList(CMenuCommandList *list)
                 if (closing == nullptr)
                     break;
                 node = closing;
+            }
+            // A local effect the list opened ends with it: still open here,
+            // its ENDLOCALEFFECT was lost, and it would take every command the
+            // owner runs after the list.
+            if (owner != nullptr && owner->GetOpenLocalEffect() != nullptr &&
+                owner->GetOpenLocalEffect() != openBefore) {
+                const char *event = GetKeywordName(list->m_EventToken);
+                char where[64];
+                snprintf(where, sizeof where, "the end of its %s%slist", event != nullptr ? event : "",
+                         event != nullptr ? " " : "");
+                owner->CloseLocalEffectBefore(where);
             }
             --list->m_Running;
         }

@@ -182,6 +182,17 @@ public:
     // filled: the list's END was lost, and the list is closed here (with a
     // trace line) so that the line opens its own block. False when none was.
     bool CloseListBefore(int token);
+    // A local effect still open where it cannot go on (a block's line, or the
+    // end of the list that opened it): its ENDLOCALEFFECT was lost, and it is
+    // closed with one trace line naming next. False when none was open.
+    bool CloseLocalEffectBefore(const char *next);
+    // The open handler and local effect dropped without a word (their block's
+    // closing line was named already).
+    void DropOpenRecording()
+    {
+        m_OpenHandler = nullptr;
+        m_OpenLocalEffect = nullptr;
+    }
 
     // Lists.
     CMenuVariable *GetVariables() const { return m_Variables; }

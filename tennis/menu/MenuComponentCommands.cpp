@@ -198,9 +198,10 @@ int CMenuComponent::EvaluateCondition(const char *text, int &position)
 }
 
 // Handler blocks and local effects being filled take every line but their
-// own END. A handler that is running is never recorded into: a recorded
-// ON<event> line run from its own list would otherwise append the rest of the
-// list to itself, which the run then reaches, for ever.
+// own END. A handler that is running is never recorded into: a page's own
+// handler block (an ONSELECT of the page) stays open past its END, which the
+// page takes as its own, and the block run later would otherwise record each
+// of its lines into itself as it runs them, for ever.
 int CMenuComponent::ExecuteRecording(int token, const char *text, int &position)
 {
     if (m_OpenHandler != nullptr && m_OpenHandler->IsRunning()) {
@@ -218,6 +219,10 @@ int CMenuComponent::ExecuteRecording(int token, const char *text, int &position)
         m_OpenHandler->AddCommand(token, line);
         return 1;
     }
+    // A block's opening line or an END cannot stand in a local effect: its
+    // ENDLOCALEFFECT was lost, and the line goes on to open or close its block.
+    if (m_OpenLocalEffect != nullptr && (OpensABlock(token) || token == TOKEN_END))
+        CloseLocalEffectBefore(GetKeywordName(token));
     if (m_OpenLocalEffect != nullptr) {
         if (token == TOKEN_ENDLOCALEFFECT) {
             m_OpenLocalEffect = nullptr;
@@ -253,9 +258,17 @@ bool CMenuComponent::CloseListBefore(int token)
 {
     if (m_OpenHandler == nullptr || !OpensABlock(token))
         return false;
-    Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
-          GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
+    TraceLostEnd(GetName(), "END", GetKeywordName(token), "its event list");
     m_OpenHandler = nullptr;
+    return true;
+}
+
+bool CMenuComponent::CloseLocalEffectBefore(const char *next)
+{
+    if (m_OpenLocalEffect == nullptr)
+        return false;
+    TraceLostEnd(GetName(), "ENDLOCALEFFECT", next, "its local effect");
+    m_OpenLocalEffect = nullptr;
     return true;
 }
 

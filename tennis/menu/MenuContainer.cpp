@@ -123,8 +123,23 @@ void CMenuContainer::RunOnProcess()
         RunCommandList(m_ProcessList);
 }
 
+// Lines that never stand inside an object: another object, a page or dialog,
+// a recipe.
+static bool ClosesAnObject(int token)
+{
+    return token == TOKEN_OBJECT || token == TOKEN_MENU || token == TOKEN_DIALOG || token == TOKEN_COMPONENT;
+}
+
 int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
 {
+    // No object holds another object or a page: such a line inside an open
+    // object means the object's END was lost. The object is closed there with
+    // one line and the line opens its own block.
+    if (m_ObjectBeingDefined != nullptr && ClosesAnObject(token)) {
+        TraceLostEnd(m_ObjectBeingDefined->GetName(), "END", GetKeywordName(token), "the object");
+        m_ObjectBeingDefined->DropOpenRecording();
+        m_ObjectBeingDefined = nullptr;
+    }
     if (m_ObjectBeingDefined != nullptr) {
         CMenuComponent *child = m_ObjectBeingDefined;
         if (child->ExecuteCommand(token, text, position) == -1) {
@@ -133,9 +148,10 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
         }
         return 1;
     }
-    // A list that is running is never recorded into: an ON<event> line run
-    // from a page's list (one whose END a damaged script lost) would otherwise
-    // have the rest of the list, run later, append itself to it for ever.
+    // A list that is running is never recorded into: a script loaded by a
+    // page's list while the page is still being read (GOTOMENU in its block)
+    // may open that list again, and the lines it adds would be run by the
+    // run itself and added again by every later run.
     if (m_ListBeingDefined != nullptr && m_ListBeingDefined->IsRunning()) {
         Trace(-1, TRACE_MENUS, "%s: event list opened while it runs, closed\n",
               GetName() != nullptr ? GetName() : "(unnamed)");
@@ -144,8 +160,7 @@ int CMenuContainer::ExecuteCommand(int token, const char *text, int &position)
     // No block stands inside an event list: its opening line there means the
     // list's END was lost, and closes the list before it opens its own block.
     if (m_ListBeingDefined != nullptr && OpensABlock(token)) {
-        Trace(-1, TRACE_MENUS, "%s: END lost before %s, its event list closed there\n",
-              GetName() != nullptr ? GetName() : "(unnamed)", GetKeywordName(token));
+        TraceLostEnd(GetName(), "END", GetKeywordName(token), "its event list");
         m_ListBeingDefined = nullptr;
     }
     if (m_ListBeingDefined != nullptr) {

@@ -361,6 +361,12 @@ bool OpensABlock(int token)
     }
 }
 
+void TraceLostEnd(const char *owner, const char *lost, const char *next, const char *closed)
+{
+    Trace(-1, TRACE_MENUS, "%s: %s lost before %s, %s closed there\n", owner != nullptr ? owner : "(unnamed)", lost,
+          next, closed);
+}
+
 const char *GetKeywordName(int token)
 {
     for (const CKeyword *row = s_Keywords; row->m_Token != -1; ++row)

@@ -281,6 +281,10 @@ const char *GetKeywordName(int token);
 // object, a page or dialog, a recipe). None can stand inside an event list:
 // met there, the END before it was lost.
 bool OpensABlock(int token);
+// The one log line for a closing keyword a damaged script lost, met where the
+// block could not go on: "<owner>: <lost> lost before <next>, <closed> closed
+// there". A null owner reads "(unnamed)".
+void TraceLostEnd(const char *owner, const char *lost, const char *next, const char *closed);
 
 // OBJECT type names (exact, case-sensitive): the type, or 0 with the trace
 // line "UNKNOWN OBJECT %s" for a null or unknown name.

@@ -55,30 +55,41 @@ void CopyName(char *to, const char *from)
     to[n] = '\0';
 }
 
+// A table's input for control c by default. Tables 2 and 3 bind the joystick
+// for controls 0 to 7 and key 0 for the rest.
+BindingEntry DefaultEntry(int table, int c)
+{
+    bool joystick = table >= 2 && c < CONTROL_CAMERA;
+    return {joystick ? BINDING_JOYSTICK : BINDING_KEYBOARD, kDefaultCodes[table][c]};
+}
+
 void DefaultTable(int table)
 {
-    for (int c = 0; c < CONTROL_COUNT; c++) {
-        // Tables 2 and 3 bind the joystick for controls 0 to 7 and key 0 for the rest.
-        bool joystick = table >= 2 && c < CONTROL_CAMERA;
-        GbindingTables[table].m_Entries[c] = {joystick ? BINDING_JOYSTICK : BINDING_KEYBOARD,
-                                              kDefaultCodes[table][c]};
-    }
+    for (int c = 0; c < CONTROL_COUNT; c++)
+        GbindingTables[table].m_Entries[c] = DefaultEntry(table, c);
+}
+
+// The display name control c of a set has by default (the last name is empty).
+void DefaultName(int set, int c, char (&out)[BINDING_NAME_SIZE])
+{
+    static const char *const kDirections[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+    std::memset(out, 0, sizeof(out));
+    if (c >= BINDING_NAMES - 1)
+        return;
+    char name[32];
+    if (set < 2)
+        std::snprintf(name, sizeof(name), "%s", kDefaultKeyNames[set][c]);
+    else if (c < 4)
+        std::snprintf(name, sizeof(name), "JOY%d_%s", set - 2, kDirections[c]);
+    else
+        std::snprintf(name, sizeof(name), "JOY%d_BUTTON%d", set - 2, c - 4);
+    CopyName(out, name);
 }
 
 void DefaultNames(int set)
 {
-    static const char *const kDirections[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
-    std::memset(BindingNames[set], 0, sizeof(BindingNames[set]));
-    for (int c = 0; c < BINDING_NAMES - 1; c++) {
-        char name[32];
-        if (set < 2)
-            std::snprintf(name, sizeof(name), "%s", kDefaultKeyNames[set][c]);
-        else if (c < 4)
-            std::snprintf(name, sizeof(name), "JOY%d_%s", set - 2, kDirections[c]);
-        else
-            std::snprintf(name, sizeof(name), "JOY%d_BUTTON%d", set - 2, c - 4);
-        CopyName(BindingNames[set][c], name);
-    }
+    for (int c = 0; c < BINDING_NAMES; c++)
+        DefaultName(set, c, BindingNames[set][c]);
 }
 
 uint32_t ReadU32(const unsigned char *p)
@@ -223,23 +234,12 @@ bool ReadBindings(const unsigned char *data, size_t size)
         SetDefaultBindingTables();
         return false;
     }
+    // Each entry stands alone: a damaged one (a kind or code no input has) gets
+    // its control's default input and name back, and the rest of its set is kept.
     bool good = true;
     for (int t = 0; t < BINDING_TABLES; t++) {
         const unsigned char *at = data + t * kTableBytes;
-        bool tableGood = true;
-        for (int c = 0; c < CONTROL_COUNT && tableGood; c++)
-            tableGood = ValidEntry(ReadU32(at + c * 8), ReadU32(at + c * 8 + 4));
         const unsigned char *names = data + kNamesAt + t * BINDING_NAMES * BINDING_NAME_SIZE;
-        if (!tableGood) {
-            Trace(-1, TRACE_PLATFORM, "LoadBindingsFile() - binding table %d is damaged - using its defaults.\n", t);
-            DefaultTable(t);
-            DefaultNames(t);
-            good = false;
-            continue;
-        }
-        for (int c = 0; c < CONTROL_COUNT; c++) {
-            GbindingTables[t].m_Entries[c] = {(int32_t)ReadU32(at + c * 8), (int32_t)ReadU32(at + c * 8 + 4)};
-        }
         for (int n = 0; n < BINDING_NAMES; n++) {
             const unsigned char *name = names + n * BINDING_NAME_SIZE;
             std::memcpy(BindingNames[t][n], name, BINDING_NAME_SIZE);
@@ -249,6 +249,21 @@ bool ReadBindings(const unsigned char *data, size_t size)
                 BindingNames[t][n][BINDING_NAME_SIZE - 1] = '\0';
                 good = false;
             }
+        }
+        for (int c = 0; c < CONTROL_COUNT; c++) {
+            const uint32_t kind = ReadU32(at + c * 8), code = ReadU32(at + c * 8 + 4);
+            if (ValidEntry(kind, code)) {
+                GbindingTables[t].m_Entries[c] = {(int32_t)kind, (int32_t)code};
+                continue;
+            }
+            Trace(-1, TRACE_PLATFORM,
+                  "LoadBindingsFile() - control %d of set %d is damaged (kind %d, code %d) - its default put back, "
+                  "the set's other controls kept.\n",
+                  c, t + 1, (int)kind, (int)code);
+            GbindingTables[t].m_Entries[c] = DefaultEntry(t, c);
+            if (c < BINDING_NAMES)
+                DefaultName(t, c, BindingNames[t][c]);
+            good = false;
         }
     }
     bool numbersGood = true;

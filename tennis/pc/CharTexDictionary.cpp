@@ -111,13 +111,13 @@ bool CCharTexDictionary::Read()
         if (m_pDict != nullptr) {
             // Already holds one: keep it rather than leak it.
         } else if (stream == nullptr) {
-            Trace(0, TRACE_SCRIPT, "  Cannot open %s\n", m_Name);
+            Trace(-1, TRACE_SCRIPT, "  Cannot open %s\n", m_Name);
             ok = false;
         } else if (!RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr)) {
-            Trace(0, TRACE_SCRIPT, "  Cannot find TD chunk\n");
+            Trace(-1, TRACE_SCRIPT, "  Cannot find TD chunk\n");
             ok = false;
         } else if ((m_pDict = RwTexDictionaryStreamRead(stream)) == nullptr) {
-            Trace(0, TRACE_SCRIPT, "  Cannot read TD from TD chunk\n");
+            Trace(-1, TRACE_SCRIPT, "  Cannot read TD from TD chunk\n");
             ok = false;
         } else {
             Trace(5, TRACE_SCRIPT, "  Finished\n");
@@ -136,7 +136,7 @@ bool CCharTexDictionary::Write()
 {
     Trace(10, TRACE_SCRIPT, "CCharTexDictionary::Write() entry\n");
     if (!m_ReadFromFile)
-        Trace(0, TRACE_SCRIPT, "  Could not open file %s for writing\n", m_Name);
+        Trace(-1, TRACE_SCRIPT, "  Could not open file %s for writing\n", m_Name);
     Trace(10, TRACE_SCRIPT, "CCharTexDictionary::Write() exit\n");
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -106,11 +107,38 @@ CDisplayChoice ParseDisplayConfigText(const char *text, size_t length) {
 }
 
 CDisplayChoice ReadDisplayConfig(const char *path) {
-    FILE *file = path != nullptr ? fopen(path, "rb") : nullptr;
-    if (file == nullptr)
+    if (path == nullptr)
         return CDisplayChoice();
-    std::string text(kMaxDisplayConfigBytes, '\0');
+    // A missing file is the usual case and says nothing; one that is there but
+    // cannot be read (no permission, a folder of that name) is named, so a
+    // setting the player wrote is never passed over without a word.
+    errno = 0;
+    FILE *file = fopen(path, "rb");
+    if (file == nullptr) {
+        if (errno != ENOENT)
+            Trace(-1, TRACE_PLATFORM, "Display: %s cannot be read (%s) - its settings are not used.\n", path,
+                  strerror(errno));
+        return CDisplayChoice();
+    }
+    // One byte past the limit tells a file of exactly the limit from a longer one.
+    std::string text(kMaxDisplayConfigBytes + 1, '\0');
     size_t got = fread(&text[0], 1, text.size(), file);
+    int readError = ferror(file) != 0 ? errno : 0;
     fclose(file);
+    if (readError != 0) {
+        Trace(-1, TRACE_PLATFORM, "Display: %s cannot be read (%s) - its settings are not used.\n", path,
+              strerror(readError));
+        return CDisplayChoice();
+    }
+    if (got > kMaxDisplayConfigBytes) {
+        // Whole lines within the limit are read; the line the limit cuts and
+        // every line after it are named and left unread, so a cut number is
+        // never taken for another one.
+        size_t lastEnd = text.rfind('\n', kMaxDisplayConfigBytes - 1);
+        got = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+        long firstUnread = 1 + (long)std::count(text.begin(), text.begin() + (std::ptrdiff_t)got, '\n');
+        Trace(-1, TRACE_PLATFORM, "Display: %s is longer than %zu bytes - line %ld and after are not read.\n", path,
+              kMaxDisplayConfigBytes, firstUnread);
+    }
     return ParseDisplayConfigText(text.data(), got);
 }

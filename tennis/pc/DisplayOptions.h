@@ -27,7 +27,9 @@ CDisplayChoice ParseDisplayCommandLine(int count, const char *const *words);
 // The settings of a display.cfg text of that many bytes (no terminator needed).
 CDisplayChoice ParseDisplayConfigText(const char *text, size_t length);
 
-// The settings of the file; an empty choice when it is missing or unreadable.
-// Only the first kMaxDisplayConfigBytes are read.
+// The settings of the file; an empty choice when it is missing or cannot be
+// read (the latter with a trace line). Of a longer file only the whole lines
+// within the first kMaxDisplayConfigBytes are read, and a trace line names the
+// first line left unread.
 constexpr size_t kMaxDisplayConfigBytes = 16384;
 CDisplayChoice ReadDisplayConfig(const char *path);

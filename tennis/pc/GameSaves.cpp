@@ -266,9 +266,14 @@ int CGameSaves::LoadGameSettings(int n)
     Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings(%d)\n", n);
     Trace(0, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - loading config file\n");
     const char *name = n > 0 ? kDefaultsFile : kSettingsFile;
+    errno = 0;
     FILE *file = HostFileOpen(name, "rb");
     if (file == nullptr) {
-        Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %s cannot be opened\n", name);
+        // No settings.cfg is the first start of a game folder, not a failure.
+        if (n <= 0 && errno == ENOENT)
+            Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - no %s yet; the defaults are used\n", name);
+        else
+            Trace(-1, TRACE_PLATFORM, "CGameSaves::LoadGameSettings() - %s cannot be opened\n", name);
         return -1;
     }
     unsigned char record[SETTINGS_RECORD_SIZE];

@@ -101,7 +101,7 @@ const char *KeywordText(int id)
 void CopyField(char *out, size_t size, const char *text, const char *what)
 {
     if (strlen(text) >= size)
-        Trace(0, TRACE_SCRIPT, "%s \"%s\" cut to %zu characters in PLAYERS.INF\n", what, text, size - 1);
+        Trace(-1, TRACE_SCRIPT, "%s \"%s\" cut to %zu characters in PLAYERS.INF\n", what, text, size - 1);
     snprintf(out, size, "%s", text);
 }
 
@@ -112,9 +112,9 @@ void ReadQuoted(CScriptReader &reader, char *out, int id)
     if (quoted)
         return;
     if (id == KW_NAME || id == KW_SHORTNAME || id == KW_COUNTRY || id == KW_HOMETOWN)
-        Trace(0, TRACE_SCRIPT, "Bad %s statement\n", KeywordText(id));
+        Trace(-1, TRACE_SCRIPT, "Bad %s statement\n", KeywordText(id));
     else
-        Trace(0, TRACE_SCRIPT, "Bad %s statement in PLAYERS.INF\n", KeywordText(id));
+        Trace(-1, TRACE_SCRIPT, "Bad %s statement in PLAYERS.INF\n", KeywordText(id));
 }
 
 char *QuotedTarget(PlayerValues &v, int id)
@@ -162,13 +162,13 @@ void NameDictionaries(CPlayerInfo &p, const PlayerValues &v, const char *directo
     for (CCharTexDictionary *d : {p.GetLowDictionary(), p.GetDictionary()}) {
         for (int i = 0; i < CHAR_BODY_NAMES; i++) {
             if (strlen(v.m_Body[i]) >= CHAR_TEXTURE_NAME_SIZE)
-                Trace(0, TRACE_SCRIPT, "%s \"%s\" cut to %d characters in PLAYERS.INF\n",
+                Trace(-1, TRACE_SCRIPT, "%s \"%s\" cut to %d characters in PLAYERS.INF\n",
                       KeywordText(kBodyKeywords[i]), v.m_Body[i], CHAR_TEXTURE_NAME_SIZE - 1);
             d->SetBodyTextureName(i, v.m_Body[i]);
         }
         for (int i = 0; i < CHAR_HEAD_NAMES; i++) {
             if (strlen(v.m_HeadNames[i]) >= CHAR_TEXTURE_NAME_SIZE)
-                Trace(0, TRACE_SCRIPT, "%s \"%s\" cut to %d characters in PLAYERS.INF\n",
+                Trace(-1, TRACE_SCRIPT, "%s \"%s\" cut to %d characters in PLAYERS.INF\n",
                       KeywordText(KW_DMHEAD0 + i), v.m_HeadNames[i], CHAR_TEXTURE_NAME_SIZE - 1);
             d->SetHeadTextureName(i, v.m_HeadNames[i]);
         }
@@ -227,7 +227,7 @@ int ReadWhole(CScriptReader &reader, int id)
     float value = reader.ReadNumber();
     if (value > -1000000.0f && value < 1000000.0f)
         return (int)value;
-    Trace(0, TRACE_SCRIPT, "%s %g out of range in PLAYERS.INF, 0 used\n", KeywordText(id), value);
+    Trace(-1, TRACE_SCRIPT, "%s %g out of range in PLAYERS.INF, 0 used\n", KeywordText(id), value);
     return 0;
 }
 
@@ -251,7 +251,7 @@ void ReadBit(CScriptReader &reader, const CScriptKeyword *words, int *bits, cons
             return;
         }
     }
-    Trace(0, TRACE_SCRIPT, unknown, word);
+    Trace(-1, TRACE_SCRIPT, unknown, word);
 }
 
 } // namespace
@@ -280,12 +280,12 @@ int LoadPlayerInfo(const char *path, std::vector<CPlayerInfo> *roster, float *wa
         case KW_NUMPLAYERS: {
             float n = reader.ReadNumber();
             if (!(n >= 1.0f)) {
-                Trace(0, TRACE_SCRIPT, "NUMPLAYERS %g ignored in PLAYERS.INF\n", n);
+                Trace(-1, TRACE_SCRIPT, "NUMPLAYERS %g ignored in PLAYERS.INF\n", n);
                 break;
             }
             int count = n > (float)PLAYER_ROSTER_MAX ? PLAYER_ROSTER_MAX : (int)n;
             if (n > (float)PLAYER_ROSTER_MAX)
-                Trace(0, TRACE_SCRIPT, "NUMPLAYERS %g cut to %d in PLAYERS.INF\n", n, PLAYER_ROSTER_MAX);
+                Trace(-1, TRACE_SCRIPT, "NUMPLAYERS %g cut to %d in PLAYERS.INF\n", n, PLAYER_ROSTER_MAX);
             if ((size_t)count > roster->size())
                 roster->resize((size_t)count); // the players read so far move along
             break;
@@ -296,7 +296,7 @@ int LoadPlayerInfo(const char *path, std::vector<CPlayerInfo> *roster, float *wa
                 open = true;
                 BeginPlayer(v);
             } else {
-                Trace(0, TRACE_SCRIPT, "Too many players in PLAYERS.INF\n");
+                Trace(-1, TRACE_SCRIPT, "Too many players in PLAYERS.INF\n");
                 SkipPlayer(reader);
             }
             break;
@@ -304,7 +304,7 @@ int LoadPlayerInfo(const char *path, std::vector<CPlayerInfo> *roster, float *wa
             if (open)
                 StorePlayer((*roster)[(size_t)begun - 1], v, directory);
             else
-                Trace(0, TRACE_SCRIPT, "ENDPLAYER without NEWPLAYER ignored in PLAYERS.INF\n");
+                Trace(-1, TRACE_SCRIPT, "ENDPLAYER without NEWPLAYER ignored in PLAYERS.INF\n");
             open = false;
             break;
         case KW_YEAR: v.m_Year = ReadWhole(reader, id); break;

@@ -236,7 +236,7 @@ int COnscreen::AddImage(const char *name, const char *maskName)
         std::snprintf(image.m_Name, sizeof(image.m_Name), "%s", name);
         image.m_Texture = RwTextureRead(name, maskName);
         if (image.m_Texture == nullptr) {
-            Trace(0, TRACE_ONSCREEN, "(COnscreen) Failed to open texture %s\n", name);
+            Trace(-1, TRACE_ONSCREEN, "(COnscreen) Failed to open texture %s\n", name);
             return -1;
         }
         RwRaster *raster = RwTextureGetRaster(image.m_Texture);

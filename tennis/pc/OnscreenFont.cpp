@@ -125,7 +125,7 @@ int COnscreen::AddFont(const char *name, int spacing, int spaceWidth, int lineHe
     font.m_Texture = RwTextureRead(textureName, textureName);
     RwRaster *raster = font.m_Texture != nullptr ? RwTextureGetRaster(font.m_Texture) : nullptr;
     if (raster == nullptr) {
-        Trace(0, TRACE_ONSCREEN, "Failed to load font texture %s\n", textureName);
+        Trace(-1, TRACE_ONSCREEN, "Failed to load font texture %s\n", textureName);
         std::memset(&font, 0, sizeof(font));
         return -1;
     }

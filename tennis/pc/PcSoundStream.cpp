@@ -69,7 +69,7 @@ int SOUND_PlayStreamFromFile(const char *fileName, int channel, int left, int ri
     char host[PATH_MAX];
     WaveReader probe;
     if (MakeHostPath(fileName, host, sizeof(host)) == nullptr || FAILED(probe.Open(host, nullptr, WAVEFILE_READ))) {
-        Trace(0, TRACE_PLATFORM, "Couldn't find stream %s\n", fileName);
+        Trace(-1, TRACE_PLATFORM, "Couldn't find stream %s\n", fileName);
         return 0;
     }
     const WAVEFORMATEX *format = probe.Format();

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -398,3 +399,56 @@ TEST(ReadmeProgram, TheLogOptionsFileHoldsTheLinesItSays)
 }
 
 } // namespace
+
+// The README says the log, without any trace option, names every game file
+// the game could not find or read: no line of the game that says so is
+// written at a level a default start leaves out. The archive's own look-ups
+// stay hidden: the game probes it for files under several names, and the
+// caller names the file it could not do without.
+TEST(Readme, TheDefaultLogNamesEveryGameFileTheGameCannotRead)
+{
+    ASSERT_NE(std::string::npos, Readme().find("names every game file the game could not\n  find or read"));
+    const std::regex failure("[Ff]ail(ed|s)? [Tt]o ([Ff]ind|[Ll]oad|[Oo]pen|[Rr]ead)|FAILED TO (FIND|LOAD|OPEN|READ)|"
+                             "([Cc]annot|[Cc]an't|[Cc]ouldn't|[Cc]ould not|[Uu]nable to) (find|open|read|load)|"
+                             "INF ERROR|NOT FOUND");
+    const std::regex literal("\"((?:[^\"\\\\]|\\\\.)*)\"");
+    const std::set<std::string> probes = {"tennis/services/PakFile.cpp"};
+    std::vector<std::string> hidden;
+    const std::filesystem::path root = std::filesystem::path(OSTELIN_SOURCE_DIR) / "tennis";
+    int files = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        files++;
+        const std::string name = std::filesystem::relative(entry.path(), OSTELIN_SOURCE_DIR).string();
+        if (probes.count(name) != 0)
+            continue;
+        const std::string text = ReadText(entry.path().string());
+        // Each "Trace(<level>, ..." with a level of 0 or more, and the text of its string literals.
+        for (size_t at = text.find("Trace("); at != std::string::npos; at = text.find("Trace(", at + 1)) {
+            if (at > 0 && (std::isalnum((unsigned char)text[at - 1]) || text[at - 1] == '_'))
+                continue;
+            size_t digits = at + 6;
+            while (digits < text.size() && std::isspace((unsigned char)text[digits]))
+                digits++;
+            size_t end = digits;
+            while (end < text.size() && std::isdigit((unsigned char)text[end]))
+                end++;
+            if (end == digits || text[end] != ',')
+                continue;
+            const std::string statement = text.substr(end, text.find(';', end) - end);
+            std::string words;
+            for (auto word = std::sregex_iterator(statement.begin(), statement.end(), literal);
+                 word != std::sregex_iterator(); ++word)
+                words += (*word)[1].str();
+            if (std::regex_search(words, failure))
+                hidden.push_back(name + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + (long)at, '\n')) +
+                                 " (level " + text.substr(digits, end - digits) + "): " + words);
+        }
+    }
+    EXPECT_GT(files, 100) << "the game's sources were not found in " << root;
+    std::string list;
+    for (const std::string &line : hidden)
+        list += line + "\n";
+    EXPECT_TRUE(hidden.empty()) << "written only with a trace option:\n" << list;
+}

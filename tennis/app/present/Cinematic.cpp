@@ -175,7 +175,7 @@ int CCinematic::PoseAtEndOfMatch(int player, int scene)
             m_Host.SetPosition(player, 0.0f, 0.0f, 2.0f);
             Settle(player);
             if (!m_Host.HoldTrophy(player))
-                Trace(0, kTraceChannel, "SLVCUP.DFF NOT FOUND\n");
+                Trace(-1, kTraceChannel, "SLVCUP.DFF NOT FOUND\n");
             s_LineUp = true;
             return (int)0x40000000;
         }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 class AppCourtFixture : public TraceCapture {
 protected:
@@ -30,6 +31,17 @@ protected:
     {
         TraceCapture::SetUp();
         gc_TraceSettings.m_Verbosity = 0;
+        StartCourt(OSTELIN_TEST_DATAPAK);
+    }
+    void TearDown() override
+    {
+        StopCourt();
+        TraceCapture::TearDown();
+    }
+    // The application started on the archive at pak and the court entered;
+    // StopCourt leaves it and shuts the engine down.
+    void StartCourt(const std::string &pak)
+    {
         gc_MenuScriptHandler.Reset();
         m_App = std::make_unique<CTennisApp>();
         ASSERT_TRUE(ostelin::test::EngineStartForTest(ostelin::test::kPlainMode, 0, AttachPlugins));
@@ -40,7 +52,7 @@ protected:
         ASSERT_TRUE(RwImageRegisterImageFormat("bmp", RtBMPImageRead, nullptr));
         ASSERT_TRUE(RwImageRegisterImageFormat("png", RtPNGImageRead, nullptr));
         gc_DataPak.CloseArchive();
-        ASSERT_TRUE(gc_DataPak.OpenArchive(OSTELIN_TEST_DATAPAK)) << OSTELIN_TEST_DATAPAK;
+        ASSERT_TRUE(gc_DataPak.OpenArchive(pak.c_str())) << pak;
         ASSERT_TRUE(TakeCDBuffer(true));
         m_App->SetMatch(nullptr);
         gc_GameState.SetGameOnscreen(false);
@@ -57,7 +69,7 @@ protected:
         m_App->SetPlayerModel(1, 1);
         m_App->Match().StartCourt(*m_App);
     }
-    void TearDown() override
+    void StopCourt()
     {
         if (m_App != nullptr)
             m_App->Match().DestroyGame(*m_App);
@@ -66,7 +78,6 @@ protected:
         gc_MenuScriptHandler.Reset();
         gc_DataPak.CloseArchive();
         ostelin::test::EngineShutdownForTest();
-        TraceCapture::TearDown();
     }
     CTennisAppMatch &Match() { return static_cast<CTennisAppMatch &>(m_App->Match()); }
 

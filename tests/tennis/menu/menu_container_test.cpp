@@ -184,6 +184,113 @@ TEST_F(MenuContainerTest, AnEventListMeetingABlockLineIsClosedThere)
     }
 }
 
+// An object whose END a damaged script lost (its list's END, its own, or
+// both) meets the next object's or page's line, which no object holds: the
+// object is closed there with one log line and the line opens its own block,
+// so the next button is built and selected as the script meant. A local
+// effect whose ENDLOCALEFFECT a list lost ends with that list, with one log
+// line: the owner's later commands run instead of filling the effect.
+TEST_F(MenuContainerTest, AnObjectOrLocalEffectWhoseEndWasLostIsClosedThere)
+{
+    const std::string b = " OBJECT TEXT B\n  ONSELECT\n   ADD X 10\n  END\n END\nEND\n";
+    struct Case {
+        const char *name;
+        std::string script;
+        const char *page;
+        int frames;                         // updates of the entered page; then A is selected twice, B once
+        int x;                              // X at the end
+        std::vector<std::string> children;  // of the page
+        const char *line;                   // the one kind of line naming a lost end
+    };
+    const Case cases[] = {
+        {"a button's list END", "INT X\nMENU P\n OBJECT TEXT A\n  ONSELECT\n   ADD X 1\n END\n" + b, "P", 0, 12,
+         {"A", "B"}, "A: END lost before OBJECT, the object closed there\n"},
+        {"a button's own END", "INT X\nMENU P\n OBJECT TEXT A\n  ONSELECT\n   ADD X 1\n  END\n" + b, "P", 0, 12,
+         {"A", "B"}, "A: END lost before OBJECT, the object closed there\n"},
+        {"both", "INT X\nMENU P\n OBJECT TEXT A\n  ONSELECT\n   ADD X 1\n" + b, "P", 0, 12, {"A", "B"},
+         "A: END lost before OBJECT, the object closed there\n"},
+        {"before the next page", "INT X\nMENU Q\n OBJECT TEXT A\n  ONSELECT\n   ADD X 1\n  END\nMENU P\n" + b, "P", 0,
+         10, {"B"}, "A: END lost before MENU, the object closed there\n"},
+        {"an effect in the page's enter list",
+         "INT X\nMENU P\n ONMENUENTER\n  BEGINLOCALEFFECT\n END\n ONPROCESS\n  ADD X 1\n END\n" + b, "P", 600, 610,
+         {"B"}, "P: ENDLOCALEFFECT lost before the end of its ONMENUENTER list, its local effect closed there\n"},
+        {"an effect in a button's list",
+         "INT X\nMENU P\n OBJECT TEXT A\n  ONSELECT\n   ADD X 1\n   BEGINLOCALEFFECT\n  END\n END\n" + b, "P", 0, 12,
+         {"A", "B"}, "A: ENDLOCALEFFECT lost before the end of its ONSELECT list, its local effect closed there\n"},
+        {"an effect in an object's block",
+         "INT X\nMENU P\n OBJECT TEXT A\n  BEGINLOCALEFFECT\n  ONSELECT\n   ADD X 1\n  END\n END\n" + b, "P", 0, 12,
+         {"A", "B"}, "A: ENDLOCALEFFECT lost before ONSELECT, its local effect closed there\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Handler.Reset();
+        m_Handler.SetScriptSource(&m_Source);
+        Lines().clear();
+        ASSERT_TRUE(Load(c.script));
+        CMenuPage *page = Page(c.page);
+        if (page == nullptr)
+            continue;
+        EXPECT_EQ(ChildNames(page), c.children);
+        page->Enter();
+        for (int frame = 0; frame < c.frames; frame++)
+            page->Update(MENU_STEP);
+        for (const char *name : {"A", "A", "B"})
+            if (CMenuComponent *button = page->FindObject(name))
+                button->OnSelect();
+        EXPECT_EQ(Int("X"), c.x);
+        EXPECT_TRUE(Contains(c.line)) << Output();
+        for (const std::string &line : Lines())
+            if (line.find(" lost before ") != std::string::npos || line.find("left open") != std::string::npos)
+                EXPECT_EQ(line, c.line);
+        EXPECT_FALSE(Contains("NO FREE CMENUEFFECTS")) << Output();
+    }
+}
+
+// A list is never recorded into while it runs. A script loaded by a page's
+// list while the page is still being defined (GOTOMENU in the page's block
+// runs its enter list and a frame) may open that list again; a page's own
+// handler block (an ONSELECT of the page) stays open past its END, which the
+// page takes for its own. Either way the list is closed with one log line and
+// the lines run as they come: recorded, they would be run by the run itself,
+// and added again by every later run.
+TEST_F(MenuContainerTest, AListOpenedAgainWhileItRunsIsNotRecordedInto)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *loaded; // the script B
+        const char *line;
+        int count;          // commands the list holds
+    };
+    const Case cases[] = {
+        {"the enter list", "INT X\nMENU P\n ONMENUENTER\n  LOADOBJECTS B\n END\n GOTOMENU P\nEND\n",
+         "ONMENUENTER\n ADD X 1\nEND\n", "P: event list opened while it runs, closed\n", 1},
+        {"the per-frame list", "INT X\nMENU P\n ONPROCESS\n  LOADOBJECTS B\n END\n GOTOMENU P\nEND\n",
+         "ONPROCESS\n ADD X 1\nEND\n", "P: event list opened while it runs, closed\n", 1},
+        {"the page's own select block", "INT X\nMENU P\n ONSELECT\n  ADD X 1\n END\nEND\n", "",
+         "P: handler block opened while it runs, closed\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Handler.Reset();
+        m_Handler.SetScriptSource(&m_Source);
+        m_Source.AddScript("B", c.loaded);
+        Lines().clear();
+        ASSERT_TRUE(Load(c.script));
+        CMenuPage *page = Page();
+        CMenuCommandList *list = page->PeekEventList(MENU_EVENT_SELECT);
+        if (list != nullptr)
+            page->OnSelect();
+        else
+            list = std::string(c.name) == "the enter list" ? page->PeekPageEvent(MENU_PAGE_ENTER)
+                                                          : page->GetOnProcessList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Int("X"), 1);
+        EXPECT_TRUE(Contains(c.line)) << Output();
+        EXPECT_EQ(list->GetCount(), c.count) << "the list holds what its block gave it";
+    }
+}
+
 // A block's opening line that got into a list all the same is skipped when
 // the list runs, named in the log once, and the list's other lines run: run
 // every frame, it opens no list and builds no object.

@@ -203,30 +203,37 @@ TEST_F(BindingsFile, ThePageNamesTheInputReadAndTheControlSharingIt)
     Glanguage = LANGUAGE_ENGLISH;
 }
 
+// A damaged entry gets its control's default back and nothing more: the
+// player's other controls of that set, and the other sets, stay as written.
 TEST_F(BindingsFile, HostileFilesTakeTheDefaultsForTheirBadPartsAndAreKept)
 {
     const struct {
         const char *what;
         void (*spoil)(Bytes &);
-        int badTable;       // -1: every table stays as written
+        int badTable;       // the damaged entry's table and control; -1: every entry stays as written
+        int badControl;
+        BindingEntry putBack; // the damaged entry's default
         bool badJoysticks;  // the joystick numbers take the defaults
         bool wholeFile;     // the whole file is refused
     } cases[] = {
-        {"short", [](Bytes &b) { b.pop_back(); }, -1, false, true},
-        {"long", [](Bytes &b) { b.push_back(0); }, -1, false, true},
-        {"empty", [](Bytes &b) { b.clear(); }, -1, false, true},
-        {"kind 2", [](Bytes &b) { PutU32(b, 80 + 3 * 8, 2); }, 1, false, false},
-        {"key 256", [](Bytes &b) { PutU32(b, 4, 256); }, 0, false, false},
-        {"joystick code 36", [](Bytes &b) { PutU32(b, 160 + 8 * 2 + 4, 36); }, 2, false, false},
-        {"half unbound", [](Bytes &b) { PutU32(b, 240, 0xFFFFFFFF); }, 3, false, false},
-        {"joystick number 7", [](Bytes &b) { PutU32(b, 320 + 8, 7); }, -1, true, false},
-        {"name without end", [](Bytes &b) { std::memset(&b[kNames + 16 * 2], 'x', 16); }, -1, false, false},
+        {"short", [](Bytes &b) { b.pop_back(); }, -1, -1, {}, false, true},
+        {"long", [](Bytes &b) { b.push_back(0); }, -1, -1, {}, false, true},
+        {"empty", [](Bytes &b) { b.clear(); }, -1, -1, {}, false, true},
+        {"kind 2", [](Bytes &b) { PutU32(b, 80 + 3 * 8, 2); }, 1, 3, {0, 31}, false, false},
+        {"key 256", [](Bytes &b) { PutU32(b, 4, 256); }, 0, 0, {0, 203}, false, false},
+        {"code -1", [](Bytes &b) { PutU32(b, 4, 0xFFFFFFFF); }, 0, 0, {0, 203}, false, false},
+        {"joystick code 36", [](Bytes &b) { PutU32(b, 160 + 8 * 2 + 4, 36); }, 2, 2, {1, JOYSTICK_UP}, false, false},
+        {"half unbound", [](Bytes &b) { PutU32(b, 240, 0xFFFFFFFF); }, 3, 0, {1, JOYSTICK_LEFT}, false, false},
+        {"the moved key itself", [](Bytes &b) { PutU32(b, 7 * 8 + 4, 300); }, 0, 7, {0, 38}, false, false},
+        {"joystick number 7", [](Bytes &b) { PutU32(b, 320 + 8, 7); }, -1, -1, {}, true, false},
+        {"name without end", [](Bytes &b) { std::memset(&b[kNames + 16 * 2], 'x', 16); }, -1, -1, {}, false, false},
     };
+    const Bytes defaults = DefaultBytes();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Lines().clear();
         // A user's own bindings: keys moved, unbound entries, joystick numbers 1, 2, 3, 0.
-        Bytes user = DefaultBytes();
+        Bytes user = defaults;
         for (int t = 0; t < 4; t++) {
             PutU32(user, t * 80 + 7 * 8 + 4, 3 + t);        // action 4: key 3 + t (or button 3 + t)
             PutU32(user, t * 80 + 8 * 8, 0xFFFFFFFF);        // camera unbound
@@ -242,13 +249,23 @@ TEST_F(BindingsFile, HostileFilesTakeTheDefaultsForTheirBadPartsAndAreKept)
         EXPECT_EQ(hostile, ReadFile(m_Folder / "Bindings.bad"));
         EXPECT_TRUE(Contains("LoadBindingsFile() - the file as it was is kept in"));
         for (int t = 0; t < 4; t++) {
-            bool defaulted = c.wholeFile || t == c.badTable;
-            const BindingEntry &action4 = GbindingTables[t].m_Entries[7];
-            const int defaultAction4[4] = {38, 35, 3, 3};
-            EXPECT_EQ(defaulted ? defaultAction4[t] : 3 + t, action4.m_Code) << t;
-            EXPECT_EQ(defaulted ? 0 : -1, GbindingTables[t].m_Entries[8].m_Kind) << t;
-            EXPECT_STREQ(defaulted ? (t < 2 ? (t == 0 ? "L" : "H") : (t == 2 ? "JOY0_BUTTON3" : "JOY1_BUTTON3"))
-                                   : "Mine",
+            // Every entry but the damaged one is the user's (or, for a refused file, the default).
+            for (int control = 0; control < CONTROL_COUNT; control++) {
+                const BindingEntry &entry = GbindingTables[t].m_Entries[control];
+                const bool damaged = t == c.badTable && control == c.badControl;
+                BindingEntry expected = {(int32_t)U32(user, t * 80 + control * 8),
+                                         (int32_t)U32(user, t * 80 + control * 8 + 4)};
+                if (c.wholeFile)
+                    expected = {(int32_t)U32(defaults, t * 80 + control * 8),
+                                (int32_t)U32(defaults, t * 80 + control * 8 + 4)};
+                else if (damaged)
+                    expected = c.putBack;
+                EXPECT_EQ(expected.m_Kind, entry.m_Kind) << t << " " << control;
+                EXPECT_EQ(expected.m_Code, entry.m_Code) << t << " " << control;
+            }
+            bool defaultName = c.wholeFile || (t == c.badTable && c.badControl == 7);
+            EXPECT_STREQ(defaultName ? (t < 2 ? (t == 0 ? "L" : "H") : (t == 2 ? "JOY0_BUTTON3" : "JOY1_BUTTON3"))
+                                     : "Mine",
                          BindingNames[t][7])
                 << t;
         }
@@ -261,7 +278,9 @@ TEST_F(BindingsFile, HostileFilesTakeTheDefaultsForTheirBadPartsAndAreKept)
         }
         EXPECT_TRUE(Contains("LoadBindingsFile() - successful.\n"));
         if (c.badTable >= 0) {
-            EXPECT_TRUE(Contains("binding table " + std::to_string(c.badTable) + " is damaged"));
+            EXPECT_TRUE(Contains("control " + std::to_string(c.badControl) + " of set " +
+                                 std::to_string(c.badTable + 1) + " is damaged"))
+                << Output();
         }
         if (c.badJoysticks) {
             EXPECT_TRUE(Contains("the joystick numbers are damaged"));

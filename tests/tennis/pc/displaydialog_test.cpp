@@ -10,6 +10,8 @@
 #include "TraceCapture.h"
 #include "engine_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -185,6 +187,60 @@ TEST_F(DisplayDialogTest, FirstSourceWithAUsableChoiceDecides)
             at = found + line.size();
         }
     }
+}
+
+// A display.cfg the game cannot read whole is never passed over without a
+// word: one it cannot read at all (here a folder of that name) is named and the
+// next source decides; of one longer than the reader takes, the whole lines
+// within the limit count and the line the limit cuts ("videomode=12", which
+// cut would read as mode 1) is named with every line after it.
+TEST_F(DisplayDialogTest, AConfigNotReadWholeIsNamed)
+{
+    const std::vector<ModeList> drivers = {
+        {Mode(1024, 768, 32, 0), Mode(640, 480, 32, kExclusive), Mode(1024, 768, 32, kExclusive)},
+    };
+    std::string overLong = "windowed=1\n";
+    overLong += std::string(kMaxDisplayConfigBytes - overLong.size() - 11, '\n');
+    overLong += "videomode=12\nsubsystem=0\n";
+    ASSERT_EQ("videomode=1", overLong.substr(kMaxDisplayConfigBytes - 11, 11));
+    const std::string cutLine =
+        std::to_string(1 + std::count(overLong.begin(), overLong.begin() + (long)overLong.find("videomode"), '\n'));
+    struct Case {
+        const char *name;
+        void (*make)(const std::string &path, const std::string &text);
+        int mode;
+        bool fullScreen;
+        std::string line; // the path stands for "@"
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string &path, const std::string &) { std::filesystem::create_directory(path); }, 1,
+         true, "Display: @ cannot be read (Is a directory) - its settings are not used.\n"},
+        {"over-long", [](const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; },
+         0, false,
+         "Display: @ is longer than " + std::to_string(kMaxDisplayConfigBytes) + " bytes - line " + cutLine +
+             " and after are not read.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto displays = ScriptDisplays(drivers);
+        c.make(ConfigPath(), overLong);
+        m_Platform.SetCommandLineWords(0, nullptr);
+        m_App.SetSize(1, 1);
+        Lines().clear();
+
+        ASSERT_EQ(1, m_Platform.SelectDevice()) << Output();
+        EXPECT_EQ(c.mode, displays->usedMode);
+        EXPECT_EQ(c.fullScreen, m_Platform.IsFullScreen());
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, ConfigPath());
+        EXPECT_TRUE(Contains(line)) << line << " missing in:\n" << Output();
+        EXPECT_FALSE(Contains("names video mode")) << Output();
+        std::filesystem::remove_all(ConfigPath());
+    }
+    // A missing file is the usual case: nothing said.
+    Lines().clear();
+    EXPECT_FALSE(ReadDisplayConfig(ConfigPath().c_str()).Any());
+    EXPECT_EQ("", Output());
 }
 
 TEST(DisplayOptions, ConfigLinesAndCommandWords)

@@ -76,11 +76,32 @@ protected:
 
 using Settings = GameSavesFixture;
 
+// No settings.cfg is a game folder's first start: the log says the defaults
+// are used. One that is there and cannot be opened (a link to itself) is named
+// as such.
 TEST_F(Settings, NoFileGivesMinusOneAndKeepsTheDefaults)
 {
-    EXPECT_EQ(-1, m_Saves.LoadGameSettings(0));
-    EXPECT_TRUE(m_Host.m_Calls.empty());
-    EXPECT_EQ(Bytes(SETTINGS_RECORD_SIZE, 0), Bytes(m_Saves.GetSettingsRecord(), m_Saves.GetSettingsRecord() + SETTINGS_RECORD_SIZE));
+    struct Case {
+        const char *name;
+        bool selfLink;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"first start", false, "CGameSaves::LoadGameSettings() - no settings.cfg yet; the defaults are used\n"},
+        {"unopenable", true, "CGameSaves::LoadGameSettings() - settings.cfg cannot be opened\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines().clear();
+        if (c.selfLink)
+            std::filesystem::create_symlink("settings.cfg", "settings.cfg");
+        EXPECT_EQ(-1, m_Saves.LoadGameSettings(0));
+        EXPECT_TRUE(m_Host.m_Calls.empty());
+        EXPECT_EQ(Bytes(SETTINGS_RECORD_SIZE, 0),
+                  Bytes(m_Saves.GetSettingsRecord(), m_Saves.GetSettingsRecord() + SETTINGS_RECORD_SIZE));
+        EXPECT_TRUE(Contains(c.line)) << Output();
+        EXPECT_FALSE(Contains(c.selfLink ? "defaults are used" : "cannot be opened")) << Output();
+    }
 }
 
 TEST_F(Settings, SavedRecordMatchesItsBytesAndValueLines)

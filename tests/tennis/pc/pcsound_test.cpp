@@ -413,7 +413,7 @@ TEST_F(PcSoundStreamTest, BadFiles)
 {
     WriteList("a.wav\n");
     Start();
-    gc_TraceSettings.m_Verbosity = 0;
+    // Both lines are in the log of a start without trace options.
     EXPECT_EQ(SOUND_PlayStreamFromFile("missing.wav", 20, 1, 1, -1, true), 0);
     EXPECT_TRUE(Contains("Couldn't find stream missing.wav\n"));
     WriteBytes(m_Folder / "empty.wav", WavePcm(1, 22050, 16, {}));

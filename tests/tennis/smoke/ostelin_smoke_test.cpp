@@ -2,7 +2,7 @@
 // offscreen driver) and no sound output: it starts, runs until SIGTERM (which
 // becomes the window's close message) and shuts down with exit code 0 and no
 // leak of its own; without a usable archive it says so on the terminal and
-// ends by itself with 1.
+// ends by itself with 1; a crash from its first instant on ends with 255.
 #include "GameProcess.h"
 #include "PakFixture.h"
 #include "TempFolder.h"
@@ -11,10 +11,17 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,11 +116,12 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
         void (*make)(const TempFolder &folder);
         const std::string &line;   // on the terminal
         const std::string &reason; // in the log
-        const char *named = "";     // in the log too: the file it could not read
+        const char *named;          // in the log too: what it could not read
     };
     const Case cases[] = {
-        {"missing", [](const TempFolder &) {}, unopened, refusedOpen},
-        {"empty", [](const TempFolder &folder) { WriteBytes(folder / "DATAPC.PAK", {}); }, unopened, refusedOpen},
+        {"missing", [](const TempFolder &) {}, unopened, refusedOpen, "Couldn't open DATAPC.PAK file!! argh!!\n"},
+        {"empty", [](const TempFolder &folder) { WriteBytes(folder / "DATAPC.PAK", {}); }, unopened, refusedOpen,
+         "CPakFile::OpenArchive: DATAPC.PAK: no PAK header\n"},
         {"cut in half",
          [](const TempFolder &folder) {
              const std::string path = BuildPak(folder, "DATAPC.PAK", {{"FRONTEND/TITLE.BMP", std::string(4096, 'x')}});
@@ -121,7 +129,7 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
              bytes.resize(bytes.size() / 2);
              WriteBytes(path, bytes);
          },
-         unopened, refusedOpen},
+         unopened, refusedOpen, "CPakFile::OpenArchive: DATAPC.PAK: file 0 lies outside the archive\n"},
         // A header alone: no directory and no file.
         {"well formed, nothing in it",
          [](const TempFolder &folder) {
@@ -130,17 +138,17 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
                  bytes[(size_t)i] = (unsigned char)"PK02"[i];
              WriteBytes(folder / "DATAPC.PAK", bytes);
          },
-         noMenus, refusedMenus},
+         noMenus, refusedMenus, "Failed to open text script title. Error = -1\n"},
         {"none of the game's files",
          [](const TempFolder &folder) { BuildPak(folder, "DATAPC.PAK", {{"README.TXT", "a test archive"}}); }, noMenus,
-         refusedMenus},
+         refusedMenus, "Failed to open component file Objects. Error = -1\n"},
         {"one first script missing",
          [](const TempFolder &folder) {
              PakContents files = FirstMenus();
              std::erase_if(files, [](const auto &file) { return file.first == "SCRIPTS\\globals.scr"; });
              BuildPak(folder, "DATAPC.PAK", files);
          },
-         noMenus, refusedMenus},
+         noMenus, refusedMenus, "Failed to open text script globals. Error = -1\n"},
         // Read by a first script in turn: the pages after the title would have nothing to go to.
         {"a script a first one loads missing",
          [](const TempFolder &folder) {
@@ -160,7 +168,7 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
                      file.second = "MENU Elsewhere\nEND\n";
              BuildPak(folder, "DATAPC.PAK", files);
          },
-         noMenus, refusedMenus},
+         noMenus, refusedMenus, "CTennisApp::Initialize() - the menu scripts hold no page TitleScreen\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,15 +199,23 @@ TEST(Ostelin, WithoutUsableDataEndsWithOneLine)
 }
 
 // Without a trace option the log still names what the game refuses of a
-// player's files and the game files it cannot read: a stored setting out of
-// its values and a script the title page loads that the archive lacks.
+// player's files and the game files it cannot read, and every damaged line it
+// passes over or closes: a stored setting out of its values, a key binding no
+// input has (the player's other keys kept), a display.cfg it cannot read, a
+// script, a world, a model and a texture dictionary the title page asks for
+// that the archive lacks, an object and a local effect whose END was lost.
 TEST(Ostelin, ADefaultStartLogsWhatItRefusesAndCannotRead)
 {
     TempFolder folder;
     PakContents files = FirstMenus();
     for (auto &file : files)
         if (file.first == "SCRIPTS\\title.scr")
-            file.second = "MENU TitleScreen\n ONMENUENTER\n  LOADSCRIPT nosuch\n END\nEND\n";
+            file.second = "MENU TitleScreen\n"
+                          " ONMENUENTER\n  LOADWORLD \"NOSUCH.BSP\"\n  BEGINLOCALEFFECT\n END\n"
+                          " OBJECT TEXT A\n  LOADTEXDICTIONARY 2\n  ONSELECT\n   LOADSCRIPT nosuch\n  END\n"
+                          " OBJECT IMAGE3D M\n  IMAGE NOMODEL\n END\n"
+                          " ONPROCESS\n  LOADSCRIPT nosuch\n END\n"
+                          "END\n";
     BuildPak(folder, "DATAPC.PAK", files);
     // The settings record (1,574 bytes of version 12) with every value 0: an
     // audio mode the game does not keep; pad 1's control set is 255.
@@ -207,6 +223,25 @@ TEST(Ostelin, ADefaultStartLogsWhatItRefusesAndCannotRead)
     settings[0] = 12;
     settings[21] = 255;
     WriteBytes(folder / "settings.cfg", settings);
+    // Player 1's bindings as the game writes them on a first start, with the
+    // Top spin key (control 7) on Q and the Left key's code damaged.
+    {
+        const pid_t first = StartGame(folder);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(game_process::WaitForLogLine(folder, "Vellum is now initialised.\n")) << ReadLog(folder);
+        kill(first, SIGTERM);
+        ASSERT_EQ(0, WaitForExit(first));
+    }
+    std::vector<unsigned char> bindings = ReadBytes(folder / "Bindings.DAT");
+    ASSERT_EQ(912u, bindings.size());
+    PutLE32(bindings, 7 * 8 + 4, 16); // Q
+    PutLE32(bindings, 4, -1);
+    WriteBytes(folder / "Bindings.DAT", bindings);
+    std::filesystem::create_directory(folder / "display.cfg");
+    for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().extension() == ".log")
+            std::filesystem::remove(entry.path());
+
     const pid_t child = StartGame(folder);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(game_process::WaitForLogLine(folder, "Failed to open text script NOSUCH. Error = -1\n"))
@@ -214,9 +249,25 @@ TEST(Ostelin, ADefaultStartLogsWhatItRefusesAndCannotRead)
     kill(child, SIGTERM);
     EXPECT_EQ(0, WaitForExit(child));
     const std::string log = ReadLog(folder);
-    for (const char *line : {"CGameSaves: audio mode 0 refused\n", "CGameSaves: pad 1 control set 255 refused\n"})
+    for (const char *line : {
+             "CGameSaves: audio mode 0 refused\n",
+             "CGameSaves: pad 1 control set 255 refused\n",
+             "LoadBindingsFile() - control 0 of set 1 is damaged (kind 0, code -1) - its default put back, the set's "
+             "other controls kept.\n",
+             "control #0: bound button: Key Left\n",
+             "control #7: bound button: Key Q\n",
+             " cannot be read (Is a directory) - its settings are not used.\n",
+             "LOADWORLD: \"NOSUCH.BSP\" holds no readable world\n",
+             "LOADTEXDICTIONARY 2: \"frontend/title.txd\" holds no readable texture dictionary\n",
+             "Failed to load DFF file FRONTEND\\MODELS\\NOMODEL.DFF\n",
+             "IMAGE3D M: no model \"NOMODEL.DFF\"\n",
+             "A: END lost before OBJECT, the object closed there\n",
+             "TITLESCREEN: ENDLOCALEFFECT lost before the end of its ONMENUENTER list, its local effect closed there\n",
+             "Failed to open text script NOSUCH. Error = -1\n",
+         })
         EXPECT_NE(std::string::npos, log.find(line)) << line << " missing in:\n" << log;
     EXPECT_EQ(std::string::npos, log.find("traceverbositylevel=")) << "started with a trace option";
+    std::filesystem::remove_all(folder / "display.cfg");
 }
 
 // With no display to open a window on, and no headless driver asked for, the
@@ -252,4 +303,67 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
     const std::string said = err.str().substr(0, err.str().find("\n====="));
     EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << "one line:\n" << said;
     EXPECT_EQ(ReadLog(folder), "") << "the game started without a display";
+}
+
+// A fault at the first instant of a start, while the program still waits for
+// its display to answer, is caught like any later one: the terminal's one
+// line and the crash's status 255. The display is a socket of the test's that
+// takes the connection and never answers, so the program is known to wait in
+// its first step when the signal comes.
+TEST(Ostelin, ACrashWhileTheDisplayOpensIsCaught)
+{
+    TempFolder folder;
+    BuildPak(folder, "DATAPC.PAK", FirstMenus());
+    // An X display of the test's own in the abstract socket namespace (the X
+    // library tries it first), at the first number no other holds.
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int display = 0;
+    for (int number = 600; number < 700 && display == 0; number++) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const socklen_t size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(listener, reinterpret_cast<sockaddr *>(&address), size) == 0)
+            display = number;
+    }
+    ASSERT_NE(0, display);
+    ASSERT_EQ(0, listen(listener, 1));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Path().c_str()) != 0)
+            _exit(97);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("LSAN_OPTIONS", "exitcode=0", 1);
+        unsetenv("OSTELIN_DEBUG_OUTPUT");
+        FILE *err = freopen("stderr.txt", "w", stderr);
+        (void)err;
+        char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
+        execv(OSTELIN_PROGRAM, argv);
+        _exit(96);
+    }
+    ASSERT_GT(child, 0);
+    pollfd waiting = {listener, POLLIN, 0};
+    const bool connected = poll(&waiting, 1, 90 * 1000) == 1;
+    const int connection = connected ? accept(listener, nullptr, nullptr) : -1;
+    // The connection's first bytes: the program has sent its greeting and now waits for the answer.
+    char greeting[12];
+    const bool greeted = connection >= 0 && read(connection, greeting, sizeof greeting) > 0;
+    kill(child, SIGSEGV);
+    const int status = WaitForExit(child);
+    if (connection >= 0)
+        close(connection);
+    close(listener);
+    ASSERT_TRUE(greeted) << "the program never reached the display";
+    EXPECT_EQ(255, status);
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string terminal = all.str().substr(0, all.str().find("\n====="));
+    EXPECT_EQ("Ostelin: the game crashed (signal 11); no log could be written.\n", terminal);
 }
