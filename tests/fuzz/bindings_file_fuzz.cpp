@@ -1,8 +1,9 @@
 // Fuzz target for the bindings file: any bytes as "Bindings.DAT". Whatever
 // is read, every entry must be one the pads can index safely (key 0..255,
 // joystick code 0..35, or unbound), every joystick number 0..3, every name
-// terminated; what was read must write back to a file that reads as wholly
-// good and writes back to the same bytes.
+// terminated; every good entry of a whole file is kept as the file holds it,
+// whatever its neighbours hold; what was read must write back to a file that
+// reads as wholly good and writes back to the same bytes.
 #include "Bindings.h"
 #include "trace.h"
 
@@ -23,6 +24,11 @@ bool ValidEntry(const BindingEntry &e)
     return e.m_Kind == BINDING_NONE && e.m_Code == BINDING_NONE;
 }
 
+int32_t ReadI32(const uint8_t *p)
+{
+    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -33,8 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     for (int t = 0; t < BINDING_TABLES; t++) {
         for (int c = 0; c < CONTROL_COUNT; c++) {
-            if (!ValidEntry(GbindingTables[t].m_Entries[c]))
+            const BindingEntry &read = GbindingTables[t].m_Entries[c];
+            if (!ValidEntry(read))
                 abort();
+            if (size != BINDINGS_FILE_SIZE)
+                continue;
+            const uint8_t *entry = data + (t * CONTROL_COUNT + c) * 8;
+            const BindingEntry held = {ReadI32(entry), ReadI32(entry + 4)};
+            if (ValidEntry(held) && (read.m_Kind != held.m_Kind || read.m_Code != held.m_Code))
+                abort(); // a good entry is not lost to a damaged one beside it
         }
         if (GjoystickNumber[t] > 3)
             abort();
