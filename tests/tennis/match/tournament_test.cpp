@@ -19,6 +19,13 @@ namespace {
 
 using Block = std::vector<uint8_t>;
 
+// Writes v into the record at byte `at`, little-endian, as the save holds its 32-bit fields.
+void Put32(Block &b, size_t at, int32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
 class TournamentTest : public TraceCapture {
 protected:
     void SetUp() override
@@ -423,10 +430,6 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         other++;
     const uint8_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)];
     const uint8_t winner0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 0 : 2)];
-    auto put32 = [](Block &b, size_t at, int32_t v) {
-        for (int i = 0; i < 4; i++)
-            b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
-    };
     struct Case {
         const char *m_What;
         std::function<void(Block &)> m_Damage;
@@ -438,22 +441,22 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
         {"entry index 32", [](Block &b) { b[2920 + 3 * 124 + 5] = 0x20; }, "draw entry"},
         {"entry 63 as computer", [](Block &b) { b[2920 + 3 * 124 + 40] = 0xBF; }, "draw entry"},
         {"bad entry in another draw", [](Block &b) { b[2920 + 9 * 124 + 123] = 0x7F; }, "draw entry"},
-        {"matches played -1", [&](Block &b) { put32(b, 4168, -1); }, "matches played"},
-        {"matches played 32", [&](Block &b) { put32(b, 4168, 32); }, "matches played"},
-        {"sets 0", [&](Block &b) { put32(b, 4172, 0); }, "sets per match"},
-        {"sets 6", [&](Block &b) { put32(b, 4172, 6); }, "sets per match"},
+        {"matches played -1", [&](Block &b) { Put32(b, 4168, -1); }, "matches played"},
+        {"matches played 32", [&](Block &b) { Put32(b, 4168, 32); }, "matches played"},
+        {"sets 0", [&](Block &b) { Put32(b, 4172, 0); }, "sets per match"},
+        {"sets 6", [&](Block &b) { Put32(b, 4172, 6); }, "sets per match"},
         // Best of two or of four: the Options page offers one, three or five.
-        {"sets 2", [&](Block &b) { put32(b, 4172, 2); }, "sets per match"},
-        {"sets 4", [&](Block &b) { put32(b, 4172, 4); }, "sets per match"},
+        {"sets 2", [&](Block &b) { Put32(b, 4172, 2); }, "sets per match"},
+        {"sets 4", [&](Block &b) { Put32(b, 4172, 4); }, "sets per match"},
         // A set of -2 games never ends; -1 ends after a game; the extremes overflow.
-        {"games -2", [&](Block &b) { put32(b, 4176, -2); }, "games per set"},
-        {"games -1", [&](Block &b) { put32(b, 4176, -1); }, "games per set"},
-        {"games 0", [&](Block &b) { put32(b, 4176, 0); }, "games per set"},
-        {"games 7", [&](Block &b) { put32(b, 4176, 7); }, "games per set"},
-        {"games INT_MAX", [&](Block &b) { put32(b, 4176, INT32_MAX); }, "games per set"},
-        {"games INT_MIN", [&](Block &b) { put32(b, 4176, INT32_MIN); }, "games per set"},
-        {"result 2", [&](Block &b) { put32(b, 4180, 2); }, "result"},
-        {"result -1", [&](Block &b) { put32(b, 4180, -1); }, "result"},
+        {"games -2", [&](Block &b) { Put32(b, 4176, -2); }, "games per set"},
+        {"games -1", [&](Block &b) { Put32(b, 4176, -1); }, "games per set"},
+        {"games 0", [&](Block &b) { Put32(b, 4176, 0); }, "games per set"},
+        {"games 7", [&](Block &b) { Put32(b, 4176, 7); }, "games per set"},
+        {"games INT_MAX", [&](Block &b) { Put32(b, 4176, INT32_MAX); }, "games per set"},
+        {"games INT_MIN", [&](Block &b) { Put32(b, 4176, INT32_MIN); }, "games per set"},
+        {"result 2", [&](Block &b) { Put32(b, 4180, 2); }, "result"},
+        {"result -1", [&](Block &b) { Put32(b, 4180, -1); }, "result"},
         {"person's player 33", [](Block &b) { b[2802] = 33; }, "person's player"},
         {"unterminated name", [](Block &b) { memset(b.data() + 260 + 40 * 7, 'A', 40); }, "name"},
         {"short block", [](Block &b) { b.pop_back(); }, "is 4183 bytes, not 4184"},
@@ -477,17 +480,17 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
          "not the winner of the match before"},
         // Counts the game never writes: the draw counts one match a round the
         // person reached, and pays each winner the prize of the last round won.
-        {"matches played 31", [&](Block &b) { put32(b, 4168, 31); }, "matches played not the person's matches decided"},
-        {"matches played past the round", [&](Block &b) { put32(b, 4168, 2); }, "matches played not the person's"},
-        {"no match played after the person's", [&](Block &b) { put32(b, 4168, 0); }, "matches played not the person's"},
-        {"the person's winnings -1", [&](Block &b) { put32(b, 256, -1); }, "winnings not the prize of the rounds won"},
+        {"matches played 31", [&](Block &b) { Put32(b, 4168, 31); }, "matches played not the person's matches decided"},
+        {"matches played past the round", [&](Block &b) { Put32(b, 4168, 2); }, "matches played not the person's"},
+        {"no match played after the person's", [&](Block &b) { Put32(b, 4168, 0); }, "matches played not the person's"},
+        {"the person's winnings -1", [&](Block &b) { Put32(b, 256, -1); }, "winnings not the prize of the rounds won"},
         {"a first-round winner paid the second round's prize",
-         [&](Block &b) { put32(b, 132 + 4 * (size_t)(winner0 & DRAW_INDEX), 17500); }, "winnings not the prize"},
-        {"a first-round loser paid what no round pays", [&](Block &b) { put32(b, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 1); },
+         [&](Block &b) { Put32(b, 132 + 4 * (size_t)(winner0 & DRAW_INDEX), 17500); }, "winnings not the prize"},
+        {"a first-round loser paid what no round pays", [&](Block &b) { Put32(b, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 1); },
          "winnings not the prize"},
-        {"a total of -1", [&](Block &b) { put32(b, 4 + 4 * 7, -1); }, "total winnings not a sum of prizes"},
-        {"a total no prizes add up to", [&](Block &b) { put32(b, 4 + 4 * 7, 12345); }, "total winnings not a sum"},
-        {"a total below the smallest prize", [&](Block &b) { put32(b, 4 + 4 * 7, 5000); }, "total winnings not a sum"},
+        {"a total of -1", [&](Block &b) { Put32(b, 4 + 4 * 7, -1); }, "total winnings not a sum of prizes"},
+        {"a total no prizes add up to", [&](Block &b) { Put32(b, 4 + 4 * 7, 12345); }, "total winnings not a sum"},
+        {"a total below the smallest prize", [&](Block &b) { Put32(b, 4 + 4 * 7, 5000); }, "total winnings not a sum"},
     };
     Block state = Bytes();
     for (const Case &c : cases) {
@@ -502,9 +505,9 @@ TEST_F(TournamentTest, InvalidSavedFieldsAreRefused)
     // What the game does write: a prize left from a tournament given up to a
     // player without a win in this draw, and totals of prizes.
     Block kept = valid;
-    put32(kept, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 500000);
-    put32(kept, 4 + 4 * 7, 10000 + 17500 + 500000);
-    put32(kept, 4 + 4 * 31, 3 * 200000);
+    Put32(kept, 132 + 4 * (size_t)(loser0 & DRAW_INDEX), 500000);
+    Put32(kept, 4 + 4 * 7, 10000 + 17500 + 500000);
+    Put32(kept, 4 + 4 * 31, 3 * 200000);
     EXPECT_TRUE(m_Tournament->LoadTournament(kept.data(), kept.size())) << Output();
 }
 
@@ -520,10 +523,6 @@ TEST_F(TournamentTest, WinningsAreCheckedAgainstEachTournamentsOwnFund)
     const size_t draw = 2920 + 3 * 124;
     const size_t loser0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 2 : 0)] & DRAW_INDEX;
     const size_t winner0 = valid[draw + ((valid[draw] & DRAW_WINNER) ? 0 : 2)] & DRAW_INDEX;
-    auto put32 = [](Block &b, size_t at, int32_t v) {
-        for (int i = 0; i < 4; i++)
-            b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
-    };
     struct Case {
         const char *m_What;
         std::function<void(Block &)> m_Edit;
@@ -531,11 +530,11 @@ TEST_F(TournamentTest, WinningsAreCheckedAgainstEachTournamentsOwnFund)
     } cases[] = {
         {"as saved: a first-round winner holding this tournament's first-round share", [](Block &) {}, true},
         {"a first-round winner holding another tournament's first-round share",
-         [&](Block &b) { put32(b, 132 + 4 * winner0, 3); }, false},
+         [&](Block &b) { Put32(b, 132 + 4 * winner0, 3); }, false},
         {"a player without a win here holding another tournament's winner's share",
-         [&](Block &b) { put32(b, 132 + 4 * loser0, 150); }, true},
+         [&](Block &b) { Put32(b, 132 + 4 * loser0, 150); }, true},
         {"a total of this tournament's first-round share and another's winner's share",
-         [&](Block &b) { put32(b, 4 + 4 * 7, 10000 + 150); }, true},
+         [&](Block &b) { Put32(b, 4 + 4 * 7, 10000 + 150); }, true},
     };
     for (const Case &c : cases) {
         Block block = valid;

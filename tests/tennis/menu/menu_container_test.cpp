@@ -15,6 +15,13 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
+    // A table's next row starts from no scripts and no log lines.
+    void StartAgain()
+    {
+        m_Handler.Reset();
+        m_Handler.SetScriptSource(&m_Source);
+        Lines().clear();
+    }
     static std::vector<std::string> ChildNames(CMenuContainer *container)
     {
         std::vector<std::string> names;
@@ -155,9 +162,7 @@ TEST_F(MenuContainerTest, AnEventListMeetingABlockLineIsClosedThere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_Handler.Reset();
-        m_Handler.SetScriptSource(&m_Source);
-        Lines().clear();
+        StartAgain();
         ASSERT_TRUE(Load(c.script));
         CMenuPage *page = Page();
         SetMenuStepBudget(100000); // a list that grows for ever ends here, not in a hang
@@ -223,9 +228,7 @@ TEST_F(MenuContainerTest, AnObjectOrLocalEffectWhoseEndWasLostIsClosedThere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_Handler.Reset();
-        m_Handler.SetScriptSource(&m_Source);
-        Lines().clear();
+        StartAgain();
         ASSERT_TRUE(Load(c.script));
         CMenuPage *page = Page(c.page);
         if (page == nullptr)
@@ -272,10 +275,8 @@ TEST_F(MenuContainerTest, AListOpenedAgainWhileItRunsIsNotRecordedInto)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_Handler.Reset();
-        m_Handler.SetScriptSource(&m_Source);
+        StartAgain();
         m_Source.AddScript("B", c.loaded);
-        Lines().clear();
         ASSERT_TRUE(Load(c.script));
         CMenuPage *page = Page();
         CMenuCommandList *list = page->PeekEventList(MENU_EVENT_SELECT);

@@ -30,6 +30,25 @@ using game_process::OwnLeaks;
 using game_process::ReadLog;
 using game_process::WaitForExit;
 
+// In a forked child: runs the game windowed in `folder` on the X display
+// `display`, with no Wayland session (whose library would otherwise say it
+// has no runtime folder), no sound device, and its standard error kept in
+// the folder's stderr.txt. Ends the child with 97 or 96 when it cannot.
+[[noreturn]] void ExecWindowedOnDisplay(const TempFolder &folder, const std::string &display)
+{
+    if (chdir(folder.Path().c_str()) != 0)
+        _exit(97);
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    FILE *err = freopen("stderr.txt", "w", stderr);
+    (void)err;
+    char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
+    execv(OSTELIN_PROGRAM, argv);
+    _exit(96);
+}
+
 } // namespace
 
 TEST(Ostelin, StartsAndShutsDownOnTerminate)
@@ -279,19 +298,8 @@ TEST(Ostelin, WithoutADisplayStopsWithAMessage)
     BuildPak(folder, "DATAPC.PAK", FirstMenus());
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(folder.Path().c_str()) != 0)
-            _exit(97);
         unsetenv("SDL_VIDEODRIVER");
-        unsetenv("WAYLAND_DISPLAY");
-        // No Wayland session either (whose library would otherwise say it has no runtime folder).
-        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-        setenv("DISPLAY", ":999", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        FILE *err = freopen("stderr.txt", "w", stderr);
-        (void)err;
-        char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
-        execv(OSTELIN_PROGRAM, argv);
-        _exit(96);
+        ExecWindowedOnDisplay(folder, ":999");
     }
     ASSERT_GT(child, 0);
     EXPECT_EQ(1, WaitForExit(child));
@@ -332,20 +340,10 @@ TEST(Ostelin, ACrashWhileTheDisplayOpensIsCaught)
     ASSERT_EQ(0, listen(listener, 1));
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(folder.Path().c_str()) != 0)
-            _exit(97);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("LSAN_OPTIONS", "exitcode=0", 1);
         unsetenv("OSTELIN_DEBUG_OUTPUT");
-        FILE *err = freopen("stderr.txt", "w", stderr);
-        (void)err;
-        char *argv[] = {const_cast<char *>("Ostelin"), const_cast<char *>("-windowed"), nullptr};
-        execv(OSTELIN_PROGRAM, argv);
-        _exit(96);
+        ExecWindowedOnDisplay(folder, ":" + std::to_string(display));
     }
     ASSERT_GT(child, 0);
     pollfd waiting = {listener, POLLIN, 0};
